@@ -1,0 +1,22 @@
+# Gathers the .cpp files below the given folders (relative to the source root).
+function(kwz_collect_sources out)
+  set(result)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND result ${found})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# kwz_test(NAME <name> [LIBS <lib>...]): one GoogleTest program made of every
+# .cpp file in the calling folder, registered with CTest as one test.
+find_package(GTest REQUIRED)
+function(kwz_test)
+  cmake_parse_arguments(T "" "NAME" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${T_NAME} ${sources})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${T_NAME} PRIVATE KWZ_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "KWZ_DISPLAY=headless:1024x768x24;ASAN_OPTIONS=detect_leaks=0")
+endfunction()

@@ -1,0 +1,7 @@
+// The umbrella header of our Windows 3.1 layer.
+#pragma once
+
+#include <win16/types.h>
+#include <win16/kernel.h>
+#include <win16/gdi.h>
+#include <win16/user.h>
