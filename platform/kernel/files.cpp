@@ -30,7 +30,6 @@
 #include <vector>
 
 static_assert(sizeof(OFSTRUCT) == 136, "OFSTRUCT keeps its Win16 size");
-static_assert(sizeof(find_t) == 43, "find_t is the DOS find buffer");
 
 namespace kernel {
 namespace {
@@ -160,7 +159,8 @@ int OpenHostFile(const std::string& path, Sharing s, bool create, UINT* error) {
   struct stat st;
   bool exists = stat(path.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return *error = DOSERR_ACCESS_DENIED, -1;
-  if (!exists && !create) return *error = ParentExists(path) ? DOSERR_FILE_NOT_FOUND : DOSERR_PATH_NOT_FOUND, -1;
+  if (!exists && !ParentExists(path)) return *error = DOSERR_PATH_NOT_FOUND, -1;
+  if (!exists && !create) return *error = DOSERR_FILE_NOT_FOUND, -1;
   if (create) s.read = s.write = true;
   // Read-only is the missing write permission, checked here because a
   // process running as root would be let through by the host.

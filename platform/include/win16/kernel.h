@@ -236,8 +236,9 @@ int GetTempFileName(BYTE driveLetter, LPCSTR prefix, UINT unique, LPSTR tempFile
 #define _A_SUBDIR 0x10
 #define _A_ARCH 0x20
 
-// The DOS find buffer, 43 bytes: the search state lives in the reserved bytes.
-#pragma pack(push, 1)
+// The DOS find buffer with its fields in DOS order; it lives only in memory,
+// so it keeps natural alignment (48 bytes here, 43 packed in DOS). The
+// search state lives in the reserved bytes.
 struct find_t {
   char reserved[21];
   char attrib;
@@ -246,7 +247,6 @@ struct find_t {
   int32_t size;
   char name[13];
 };
-#pragma pack(pop)
 
 // Finds the first file matching a DOS pattern ("DIR\*.SPD", "*.*", '?'),
 // matched against 8.3 names: host names that are not valid 8.3 names are not
@@ -301,7 +301,8 @@ struct KwzExportTable {
 };
 #define KWZ_MODULE_EXPORTS_SYMBOL "KwzModuleExports"
 typedef const KwzExportTable* (*KwzModuleExportsProc)();
-#define KWZ_PROC(f) (reinterpret_cast<FARPROC>(f))
+// Any function as a table entry (through the generic function type).
+#define KWZ_PROC(f) (reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(f)))
 
 // Built-in modules are the platform's own libraries (CTL3D, MUSCROLL, ATM and
 // later ones), found by name before any file. A resident module counts as
