@@ -4,7 +4,7 @@
 // once, and written whole through a temporary file and a rename, so a reader
 // never sees half a file. Lines are "[section]" headers, "key=value" pairs,
 // ";" comments and anything else, which is kept but never matched. The
-// reader takes any bytes: a ^Z ends the file as in DOS text files, and a NUL
+// reader takes any bytes: a final ^Z of a DOS text file is dropped, and a NUL
 // ends the name or value it is in.
 #include <win16/kernel.h>
 
@@ -85,7 +85,9 @@ std::vector<Line> ReadLines(const std::string& path) {
     data.append(chunk, static_cast<size_t>(n));
   }
   close(fd);
-  if (size_t eof = data.find('\x1A'); eof != std::string::npos) data.resize(eof);
+  // DOS editors end text files with ^Z; a ^Z anywhere else is just a byte,
+  // so a rewrite never drops what follows it.
+  while (!data.empty() && data.back() == '\x1A') data.pop_back();
   size_t start = 0;
   while (start < data.size()) {
     size_t end = data.find('\n', start);
