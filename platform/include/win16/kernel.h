@@ -301,8 +301,8 @@ struct KwzExportTable {
 };
 #define KWZ_MODULE_EXPORTS_SYMBOL "KwzModuleExports"
 typedef const KwzExportTable* (*KwzModuleExportsProc)();
-// Any function as a table entry (through the generic function type).
-#define KWZ_PROC(f) (reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(f)))
+// Any function as a table entry.
+#define KWZ_PROC(f) (reinterpret_cast<FARPROC>(f))
 
 // Built-in modules are the platform's own libraries (CTL3D, MUSCROLL, ATM and
 // later ones), found by name before any file. A resident module counts as
