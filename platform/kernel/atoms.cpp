@@ -96,7 +96,8 @@ UINT Name(AtomTable& t, ATOM atom, LPSTR buffer, int size) {
     return 0;
   }
   if (atom < MAXINTATOM) {
-    text = "#" + std::to_string(atom);
+    text.assign(1, '#');
+    text += std::to_string(atom);
   } else if (Entry* e = Slot(t, atom)) {
     text = e->name;
   } else {

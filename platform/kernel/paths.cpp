@@ -93,7 +93,8 @@ std::string LocaleChar(const char* value, const char* fallback) {
 // [intl] as Windows' Control Panel would write it for the user's locale.
 // The C and POSIX locales are no one's locale and give the US settings.
 std::string IntlSection() {
-  std::string measure = "1", decimal = ".", thousand = ",";
+  bool metric = false;
+  std::string decimal = ".", thousand = ",";
   const char* name = nullptr;
   for (const char* var : {"LC_ALL", "LC_MEASUREMENT", "LANG"}) {
     const char* v = std::getenv(var);
@@ -107,14 +108,14 @@ std::string IntlSection() {
   if (userLocale) {
     if (locale_t loc = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr))) {
       const char* m = nl_langinfo_l(_NL_MEASUREMENT_MEASUREMENT, loc);
-      if (m && m[0] == 1) measure = "0";
+      metric = m && m[0] == 1;
       decimal = LocaleChar(nl_langinfo_l(RADIXCHAR, loc), ".");
       thousand = LocaleChar(nl_langinfo_l(THOUSEP, loc), decimal == "," ? "." : ",");
       freelocale(loc);
     }
   }
   std::string list = decimal == "," ? ";" : ",";
-  return "[intl]\r\niMeasure=" + measure + "\r\nsDecimal=" + decimal + "\r\nsThousand=" + thousand +
+  return std::string("[intl]\r\niMeasure=") + (metric ? "0" : "1") + "\r\nsDecimal=" + decimal + "\r\nsThousand=" + thousand +
          "\r\nsList=" + list + "\r\n";
 }
 

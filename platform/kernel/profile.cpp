@@ -286,7 +286,10 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     lines.insert(lines.begin() + static_cast<long>(insert), Classify(keyText + "=" + valueText));
   } else {
     if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back(Classify(""));
-    lines.push_back(Classify("[" + Trim(OneLine(section)) + "]"));
+    std::string header(1, '[');
+    header += Trim(OneLine(section));
+    header += ']';
+    lines.push_back(Classify(header));
     lines.push_back(Classify(keyText + "=" + valueText));
   }
   return WriteLines(path, lines);

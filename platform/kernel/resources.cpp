@@ -21,12 +21,18 @@ std::map<std::pair<uint16_t, UINT>, const char*>& StringTables() {
   return tables;
 }
 
+std::string IdKey(unsigned id) {
+  std::string key(1, '#');
+  key += std::to_string(id);
+  return key;
+}
+
 // A resource type or name as a key: ids as "#n", strings in upper case.
 std::string Key(LPCSTR idOrName) {
-  if (IS_INTRESOURCE(idOrName)) return "#" + std::to_string(static_cast<WORD>(reinterpret_cast<uintptr_t>(idOrName)));
+  if (IS_INTRESOURCE(idOrName)) return IdKey(static_cast<WORD>(reinterpret_cast<uintptr_t>(idOrName)));
   std::string s = idOrName;
   if (s.size() > 1 && s[0] == '#' && s.find_first_not_of("0123456789", 1) == std::string::npos)
-    return "#" + std::to_string(static_cast<WORD>(std::stoul(s.substr(1, 6))));
+    return IdKey(static_cast<WORD>(std::stoul(s.substr(1, 6))));
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return s;
@@ -91,7 +97,7 @@ HRSRC StringBlock(uint16_t module, UINT block) {
     bytes.insert(bytes.end(), text.begin(), text.end());
   }
   if (!any) return HRSRC();
-  HRSRC h = Add(module, Key(RT_STRING), "#" + std::to_string(block), nullptr, 0);
+  HRSRC h = Add(module, Key(RT_STRING), IdKey(block), nullptr, 0);
   if (!h) return h;
   Resource& r = Resources()[h.value - 1];
   r.owned = std::move(bytes);
@@ -112,7 +118,7 @@ int LoadString(HINSTANCE module, UINT id, LPSTR buffer, int size) {
   auto it = StringTables().find({module.value, id});
   if (it != StringTables().end()) {
     text = it->second;
-  } else if (HRSRC h = Find(module.value, Key(RT_STRING), "#" + std::to_string(id / 16 + 1))) {
+  } else if (HRSRC h = Find(module.value, Key(RT_STRING), IdKey(id / 16 + 1))) {
     // A block registered as raw bytes: walk the length-prefixed strings.
     const Resource& r = Resources()[h.value - 1];
     auto* p = static_cast<const BYTE*>(r.data);
