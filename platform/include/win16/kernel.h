@@ -1,5 +1,6 @@
-// KERNEL: global and local memory, and (added by the KERNEL layer) files,
-// INI files, resources, atoms, modules and the clock.
+// KERNEL: global and local memory, files and DOS file services, paths and
+// the Windows directory, INI files, resources, atoms, the clock, modules,
+// WinExec, debug output and the ANSI string helpers.
 #pragma once
 
 #include <win16/types.h>
@@ -95,4 +96,276 @@ void KernelRegisterStringTable(HINSTANCE module, const StringResource* entries, 
 // id is not in the module's table or the buffer has no room.
 int LoadString(HINSTANCE module, UINT id, LPSTR buffer, int size);
 
+#pragma GCC visibility pop
+
+#pragma GCC visibility push(default)
+
+// ---- Resource identifiers ---------------------------------------------------
+// A resource name or type is either a string or a 16-bit id carried in the
+// pointer value (its high part zero), as Windows does it.
+#define MAKEINTRESOURCE(i) ((LPSTR)(uintptr_t)(WORD)(i))
+#define IS_INTRESOURCE(p) ((((uintptr_t)(p)) >> 16) == 0)
+#define RT_CURSOR MAKEINTRESOURCE(1)
+#define RT_BITMAP MAKEINTRESOURCE(2)
+#define RT_ICON MAKEINTRESOURCE(3)
+#define RT_MENU MAKEINTRESOURCE(4)
+#define RT_DIALOG MAKEINTRESOURCE(5)
+#define RT_STRING MAKEINTRESOURCE(6)
+#define RT_FONTDIR MAKEINTRESOURCE(7)
+#define RT_FONT MAKEINTRESOURCE(8)
+#define RT_ACCELERATOR MAKEINTRESOURCE(9)
+#define RT_RCDATA MAKEINTRESOURCE(10)
+#define RT_GROUP_CURSOR MAKEINTRESOURCE(12)
+#define RT_GROUP_ICON MAKEINTRESOURCE(14)
+
+// One resource of a module: its type and name (each an id through
+// MAKEINTRESOURCE or a string; string names match case-insensitively, and
+// "#123" stands for the id 123) and its bytes, which the module keeps alive.
+struct ResourceEntry {
+  LPCSTR type;
+  LPCSTR name;
+  const void* data;
+  DWORD size;
+};
+// Registers a module's resources; registering a (type, name) again replaces it.
+void KernelRegisterResources(HINSTANCE module, const ResourceEntry* entries, size_t count);
+
+HRSRC FindResource(HINSTANCE module, LPCSTR name, LPCSTR type);
+// The resource's bytes in a moveable global block; loading a resource that
+// is already loaded returns the same block and counts one more use.
+HGLOBAL LoadResource(HINSTANCE module, HRSRC resource);
+void* LockResource(HGLOBAL resource);
+#define UnlockResource(h) GlobalUnlock(h)
+DWORD SizeofResource(HINSTANCE module, HRSRC resource);
+// Zero when the last use was released (or a use was counted down), as on Win16.
+BOOL FreeResource(HGLOBAL resource);
+
+// ---- Atoms ---------------------------------------------------------------------
+// String atoms are 0xC000..0xFFFF, reference counted and matched
+// case-insensitively; integer atoms (MAKEINTATOM, or the string "#n") are
+// 1..0xBFFF and never counted.
+#define MAKEINTATOM(i) ((LPCSTR)(uintptr_t)(WORD)(i))
+#define MAXINTATOM 0xC000
+ATOM GlobalAddAtom(LPCSTR name);
+ATOM GlobalFindAtom(LPCSTR name);
+// Zero on success, the atom itself when it was not in the table.
+ATOM GlobalDeleteAtom(ATOM atom);
+UINT GlobalGetAtomName(ATOM atom, LPSTR buffer, int size);
+BOOL InitAtomTable(int entries);
+ATOM AddAtom(LPCSTR name);
+ATOM FindAtom(LPCSTR name);
+ATOM DeleteAtom(ATOM atom);
+UINT GetAtomName(ATOM atom, LPSTR buffer, int size);
+
+// ---- Clock and version -----------------------------------------------------------
+// Milliseconds since the platform started, wrapping at 32 bits.
+DWORD GetTickCount();
+DWORD GetCurrentTime();
+// Windows 3.10 on DOS 5.0: low byte 3, next byte 10, high word 0x0500.
+DWORD GetVersion();
+// Test clock: once set, GetTickCount returns the set time and moves only by
+// KernelTestAdvanceClock; KernelTestRealClock returns to the host clock.
+void KernelTestSetClock(DWORD ticks);
+void KernelTestAdvanceClock(DWORD milliseconds);
+void KernelTestRealClock();
+
+// ---- Files -------------------------------------------------------------------------
+#define OFS_MAXPATHNAME 128
+// The Win16 record: 136 bytes, szPathName receives the full host path.
+struct OFSTRUCT {
+  BYTE cBytes;
+  BYTE fFixedDisk;
+  UINT nErrCode;
+  BYTE reserved[4];  // DOS time and date of the file, for OF_VERIFY
+  char szPathName[OFS_MAXPATHNAME];
+};
+typedef OFSTRUCT* LPOFSTRUCT;
+
+#define OF_READ 0x0000
+#define OF_WRITE 0x0001
+#define OF_READWRITE 0x0002
+#define OF_SHARE_COMPAT 0x0000
+#define OF_SHARE_EXCLUSIVE 0x0010
+#define OF_SHARE_DENY_WRITE 0x0020
+#define OF_SHARE_DENY_READ 0x0030
+#define OF_SHARE_DENY_NONE 0x0040
+#define OF_PARSE 0x0100
+#define OF_DELETE 0x0200
+#define OF_VERIFY 0x0400
+#define OF_CANCEL 0x0800
+#define OF_CREATE 0x1000
+#define OF_PROMPT 0x2000
+#define OF_EXIST 0x4000
+#define OF_REOPEN 0x8000
+
+// DOS error codes left in OFSTRUCT.nErrCode and returned by the _dos_ calls.
+#define DOSERR_FILE_NOT_FOUND 2
+#define DOSERR_PATH_NOT_FOUND 3
+#define DOSERR_TOO_MANY_OPEN_FILES 4
+#define DOSERR_ACCESS_DENIED 5
+#define DOSERR_NO_MORE_FILES 18
+#define DOSERR_SHARING_VIOLATION 32
+
+// Sharing modes hold between all handles of this process and of other
+// processes that use this layer (advisory locks on the host file).
+HFILE OpenFile(LPCSTR fileName, LPOFSTRUCT of, UINT style);
+HFILE _lopen(LPCSTR path, int mode);
+// Creates or truncates the file and opens it for reading and writing;
+// attribute 1 makes the new file read-only (the handle stays writable).
+HFILE _lcreat(LPCSTR path, int attribute);
+UINT _lread(HFILE file, void* buffer, UINT count);
+// A count of 0 cuts the file at the current position.
+UINT _lwrite(HFILE file, const void* buffer, UINT count);
+LONG _hread(HFILE file, void* buffer, LONG count);
+LONG _hwrite(HFILE file, const void* buffer, LONG count);
+LONG _llseek(HFILE file, LONG offset, int origin);
+HFILE _lclose(HFILE file);
+// Name of a new temporary file in $TEMP (else $TMP, else /tmp):
+// "~" + up to three characters of the prefix + four hex digits + ".TMP".
+// With unique 0 the number is chosen and the file created; the buffer must
+// hold 144 characters. Returns the number used, 0 on failure.
+int GetTempFileName(BYTE driveLetter, LPCSTR prefix, UINT unique, LPSTR tempFileName);
+
+// ---- DOS file services --------------------------------------------------------------
+// What Win16 programs reach through DOS calls: attributes and directory search.
+#define _A_NORMAL 0x00
+#define _A_RDONLY 0x01
+#define _A_HIDDEN 0x02
+#define _A_SYSTEM 0x04
+#define _A_VOLID 0x08
+#define _A_SUBDIR 0x10
+#define _A_ARCH 0x20
+
+// The DOS find buffer with its fields in DOS order; it lives only in memory,
+// so it keeps natural alignment (48 bytes here, 43 packed in DOS). The
+// search state lives in the reserved bytes.
+struct find_t {
+  char reserved[21];
+  char attrib;
+  WORD wr_time;
+  WORD wr_date;
+  int32_t size;
+  char name[13];
+};
+
+// Finds the first file matching a DOS pattern ("DIR\*.SPD", "*.*", '?'),
+// matched against 8.3 names: host names that are not valid 8.3 names are not
+// listed. Names come back in upper case. Normal files are always listed;
+// hidden files and directories only when their bit is in attrib. Returns 0,
+// or the DOS error (2, 3, 18).
+unsigned _dos_findfirst(LPCSTR pattern, unsigned attrib, find_t* find);
+unsigned _dos_findnext(find_t* find);
+// Read-only is the host file without write permission; directories report
+// _A_SUBDIR. Returns 0 or the DOS error.
+unsigned _dos_getfileattr(LPCSTR path, unsigned* attrib);
+unsigned _dos_setfileattr(LPCSTR path, unsigned attrib);
+
+// ---- Directories ----------------------------------------------------------------------
+// The Windows directory is $KWZ_WINDIR, else $XDG_CONFIG_HOME/kwz, else
+// ~/.config/kwz; it is created on first use and WIN.INI seeded there. The
+// system directory is its SYSTEM folder. Both return the length copied, or,
+// when the buffer is too short, the size needed (nothing is copied).
+UINT GetWindowsDirectory(LPSTR buffer, UINT size);
+UINT GetSystemDirectory(LPSTR buffer, UINT size);
+
+// ---- INI files --------------------------------------------------------------------------
+// A file named without a directory is in the Windows directory. Section and
+// key names match case-insensitively; values lose surrounding blanks and one
+// pair of surrounding quotes. A null key lists the section's keys, a null
+// section the file's sections (each zero-terminated, the list ending in a
+// second zero). Writing a null value deletes the key, a null key the section;
+// files are replaced atomically.
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size,
+                            LPCSTR fileName);
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName);
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size);
+UINT GetProfileInt(LPCSTR section, LPCSTR key, int defaultValue);
+BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
+
+// ---- Modules --------------------------------------------------------------------------------
+// Every library (a host shared object) tells its exports through a table:
+// it defines the C function KwzModuleExports returning its KwzExportTable.
+// GetProcAddress finds names case-insensitively and ordinals (MAKEINTRESOURCE
+// style, in the low word) in that table only, never in the host's symbol
+// tables. An entry may have a name, an ordinal (0 for none), or both.
+struct KwzExport {
+  WORD ordinal;
+  LPCSTR name;
+  FARPROC proc;
+};
+struct KwzExportTable {
+  LPCSTR moduleName;  // the module name GetModuleHandle matches, e.g. "ZMCREG"
+  const KwzExport* entries;
+  UINT count;
+};
+#define KWZ_MODULE_EXPORTS_SYMBOL "KwzModuleExports"
+typedef const KwzExportTable* (*KwzModuleExportsProc)();
+// Any function as a table entry.
+#define KWZ_PROC(f) (reinterpret_cast<FARPROC>(f))
+
+// Built-in modules are the platform's own libraries (CTL3D, MUSCROLL, ATM and
+// later ones), found by name before any file. A resident module counts as
+// loaded for GetModuleHandle without a LoadLibrary. Registering a name again
+// adds entries and updates the resident flag.
+HINSTANCE KernelRegisterBuiltinModule(LPCSTR name, const KwzExport* entries, UINT count, BOOL resident);
+// The program registers itself once at start-up: its module name and exports.
+HINSTANCE KernelRegisterProgramModule(LPCSTR name, const KwzExport* entries, UINT count);
+
+// Returns the module, or a value below 32: 2 file not found, 3 path not
+// found, 11 not a library of this system (no export table or not loadable).
+// A name without ".DLL"-style extension gets ".DLL"; a file NAME.DLL is also
+// looked for as NAME.so and libname.so. Names without a directory are looked
+// for in the current, Windows, system and program directories.
+HINSTANCE LoadLibrary(LPCSTR name);
+void FreeLibrary(HINSTANCE module);
+FARPROC GetProcAddress(HINSTANCE module, LPCSTR nameOrOrdinal);
+HMODULE GetModuleHandle(LPCSTR moduleName);
+// The module's full path; 0 and an empty buffer when it does not fit.
+int GetModuleFileName(HINSTANCE module, LPSTR buffer, int size);
+int GetModuleUsage(HINSTANCE module);
+FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance);
+void FreeProcInstance(FARPROC proc);
+
+// ---- Error mode, programs, debug output ---------------------------------------------------------
+#define SEM_FAILCRITICALERRORS 0x0001
+#define SEM_NOGPFAULTERRORBOX 0x0002
+#define SEM_NOOPENFILEERRORBOX 0x8000
+UINT SetErrorMode(UINT mode);
+// Starts a host program without a shell: the command line is split at blanks
+// (double quotes group), the program found like a file (a DOS ".EXE" name
+// also without its extension, then on PATH). Returns a value above 31, or
+// 2 file not found, 11 not executable, 0 out of resources.
+UINT WinExec(LPCSTR commandLine, UINT show);
+void OutputDebugString(LPCSTR text);
+// Tests: capture debug output in a journal instead of writing it to stderr.
+void KernelTestCaptureDebugOutput(BOOL capture);
+// Tests: waits until every program WinExec started has ended.
+void KernelTestWaitForPrograms();
+
+// ---- Strings (the ANSI character set, Windows 1252) -----------------------------------------------
+int lstrcmp(LPCSTR a, LPCSTR b);
+int lstrcmpi(LPCSTR a, LPCSTR b);
+// A pointer value below 0x10000 is a character in its low byte and the
+// converted character comes back the same way, as on Win16.
+LPSTR AnsiUpper(LPSTR text);
+LPSTR AnsiLower(LPSTR text);
+UINT AnsiUpperBuff(LPSTR text, UINT length);
+UINT AnsiLowerBuff(LPSTR text, UINT length);
+LPSTR AnsiNext(LPCSTR current);
+LPSTR AnsiPrev(LPCSTR start, LPCSTR current);
+// The host's file names use the program's own character set, so there is no
+// OEM set to convert to: both copy the text unchanged.
+void AnsiToOem(LPCSTR ansi, LPSTR oem);
+void OemToAnsi(LPCSTR oem, LPSTR ansi);
+
+#pragma GCC visibility pop
+
+// ---- Debug output journal (tests) ------------------------------------------------------------------
+#include <string>
+#include <vector>
+
+#pragma GCC visibility push(default)
+const std::vector<std::string>& KernelDebugOutputJournal();
+void KernelDebugOutputJournalClear();
 #pragma GCC visibility pop

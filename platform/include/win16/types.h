@@ -160,6 +160,8 @@ typedef RECT* LPRECT;
 typedef const RECT* LPCRECT;
 typedef SIZE* LPSIZE;
 
-typedef int (*FARPROC)();
+// The generic function type, so that casting a FARPROC to the procedure's
+// real type (or any procedure to FARPROC) compiles without warnings.
+typedef void (*FARPROC)();
 
 #pragma GCC visibility pop

@@ -1,0 +1,17 @@
+// Internals the other KERNEL units share with the file handles: the DOS
+// sharing rules applied to a host file, so that INI files respect a program
+// holding the file open.
+#pragma once
+
+#include <string>
+
+namespace kernel {
+
+// True when some open handle (of this or another process) forbids opening
+// the file for the given access: another handle denies reading or writing.
+bool SharingForbids(const std::string& hostPath, bool read, bool write);
+
+// The DOS time and date words of a host time stamp (local time).
+void DosTimeDate(long seconds, unsigned short* time, unsigned short* date);
+
+}  // namespace kernel

@@ -1,0 +1,257 @@
+// Host paths, the Windows directory and its first-use seeding.
+#include "kernel/paths.h"
+
+#include <win16/kernel.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace kernel {
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// The entry of dir that matches name ignoring case; the smallest such name
+// when several do, so the choice does not depend on the directory's order.
+bool FindIgnoringCase(const std::string& dir, const std::string& name, std::string* found) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return false;
+  bool any = false;
+  while (dirent* e = readdir(d)) {
+    std::string entry = e->d_name;
+    if (!SameNameIgnoringCase(entry, name)) continue;
+    if (!any || entry < *found) *found = entry;
+    any = true;
+  }
+  closedir(d);
+  return any;
+}
+
+std::vector<std::string> SplitComponents(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : path) {
+    if (c == '/' || c == '\\') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return parts;
+}
+
+bool MakeDirectories(const std::string& path) {
+  std::string cur;
+  for (const std::string& part : SplitComponents(path)) {
+    cur += "/" + part;
+    if (mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+// Writes a whole file through a temporary file and a rename, so a reader
+// never sees half of it.
+bool WriteFileAtomically(const std::string& path, const std::string& text) {
+  std::string temp = path + ".XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) return false;
+  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  fchmod(fd, 0644);
+  ok = close(fd) == 0 && ok;
+  if (ok) ok = rename(name.data(), path.c_str()) == 0;
+  if (!ok) unlink(name.data());
+  return ok;
+}
+
+// A single-byte setting from the locale, or the fallback when the locale
+// gives none or a multibyte one.
+std::string LocaleChar(const char* value, const char* fallback) {
+  if (value && std::strlen(value) == 1 && static_cast<unsigned char>(value[0]) < 0x80) return value;
+  return fallback;
+}
+
+// [intl] as Windows' Control Panel would write it for the user's locale.
+// The C and POSIX locales are no one's locale and give the US settings.
+std::string IntlSection() {
+  bool metric = false;
+  std::string decimal = ".", thousand = ",";
+  const char* name = nullptr;
+  for (const char* var : {"LC_ALL", "LC_MEASUREMENT", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) {
+      name = v;
+      break;
+    }
+  }
+  bool userLocale = name && std::strcmp(name, "C") != 0 && std::strcmp(name, "POSIX") != 0 &&
+                    std::strncmp(name, "C.", 2) != 0;
+  if (userLocale) {
+    if (locale_t loc = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr))) {
+      const char* m = nl_langinfo_l(_NL_MEASUREMENT_MEASUREMENT, loc);
+      metric = m && m[0] == 1;
+      decimal = LocaleChar(nl_langinfo_l(RADIXCHAR, loc), ".");
+      thousand = LocaleChar(nl_langinfo_l(THOUSEP, loc), decimal == "," ? "." : ",");
+      freelocale(loc);
+    }
+  }
+  std::string list = decimal == "," ? ";" : ",";
+  return std::string("[intl]\r\niMeasure=") + (metric ? "0" : "1") + "\r\nsDecimal=" + decimal + "\r\nsThousand=" + thousand +
+         "\r\nsList=" + list + "\r\n";
+}
+
+// The first WIN.INI of a Windows directory: the locale's [intl], and the two
+// printers of this platform (a PostScript printer, the default, and a raster
+// printer), both printing to a file unless the user picks another port.
+std::string SeedWinIni() {
+  return "[windows]\r\n"
+         "device=PostScript Printer,PSCRIPT,FILE:\r\n"
+         "NullPort=None\r\n"
+         "\r\n"
+         "[devices]\r\n"
+         "PostScript Printer=PSCRIPT,FILE:,LPT1:\r\n"
+         "Raster Printer=RASTER,FILE:\r\n"
+         "\r\n" +
+         IntlSection();
+}
+
+std::string HomeDirectory() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "/tmp";
+}
+
+std::string StripTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  return true;
+}
+
+bool HasDirectory(const std::string& path) { return path.find_first_of("/\\:") != std::string::npos; }
+
+std::string BaseName(const std::string& path) {
+  size_t cut = path.find_last_of("/\\:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string HostPath(const std::string& path) {
+  bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
+  std::string cur = absolute ? "/" : "";
+  bool missing = false;  // once a component is missing, the rest cannot exist
+  for (const std::string& part : SplitComponents(path)) {
+    std::string dir = cur.empty() ? "." : cur;
+    std::string joined = cur.empty() ? part : (cur == "/" ? "/" + part : cur + "/" + part);
+    if (!missing && part != "." && part != ".." && !Exists(joined)) {
+      std::string found;
+      if (FindIgnoringCase(dir, part, &found))
+        joined = cur.empty() ? found : (cur == "/" ? "/" + found : cur + "/" + found);
+      else
+        missing = true;
+    }
+    cur = joined;
+  }
+  if (cur.empty()) return absolute ? "/" : "";
+  // A trailing separator names a directory; keep it so callers see it.
+  if (!path.empty() && (path.back() == '/' || path.back() == '\\') && cur != "/") cur += '/';
+  return cur;
+}
+
+std::string FullHostPath(const std::string& path) {
+  std::string resolved = HostPath(path);
+  if (resolved.empty() || resolved[0] != '/') {
+    char cwd[4096];
+    std::string base = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    resolved = base + "/" + resolved;
+  }
+  std::vector<std::string> out;
+  for (const std::string& part : SplitComponents(resolved)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!out.empty()) out.pop_back();
+      continue;
+    }
+    out.push_back(part);
+  }
+  std::string full;
+  for (const std::string& part : out) full += "/" + part;
+  return full.empty() ? "/" : full;
+}
+
+std::string WindowsDirectory() {
+  std::string dir;
+  if (const char* w = std::getenv("KWZ_WINDIR"); w && *w)
+    dir = w;
+  else if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+    dir = std::string(x) + "/kwz";
+  else
+    dir = HomeDirectory() + "/.config/kwz";
+  dir = StripTrailingSlashes(dir);
+  if (!dir.empty() && dir[0] != '/') dir = FullHostPath(dir);
+  MakeDirectories(dir);
+  std::string found;
+  if (!FindIgnoringCase(dir, "WIN.INI", &found)) WriteFileAtomically(dir + "/WIN.INI", SeedWinIni());
+  return dir;
+}
+
+std::string SystemDirectory() {
+  std::string windows = WindowsDirectory();
+  std::string found;
+  std::string dir = windows + "/" + (FindIgnoringCase(windows, "SYSTEM", &found) ? found : "SYSTEM");
+  mkdir(dir.c_str(), 0777);
+  return dir;
+}
+
+std::string ProgramDirectory() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string exe(buf, static_cast<size_t>(n));
+  size_t cut = exe.rfind('/');
+  return cut == 0 ? "/" : exe.substr(0, cut);
+}
+
+}  // namespace kernel
+
+namespace {
+
+UINT CopyDirectory(const std::string& dir, LPSTR buffer, UINT size) {
+  if (dir.size() + 1 > size) {
+    if (buffer && size > 0) buffer[0] = '\0';
+    return static_cast<UINT>(std::min<size_t>(dir.size() + 1, 0xFFFF));
+  }
+  std::memcpy(buffer, dir.c_str(), dir.size() + 1);
+  return static_cast<UINT>(dir.size());
+}
+
+}  // namespace
+
+UINT GetWindowsDirectory(LPSTR buffer, UINT size) { return CopyDirectory(kernel::WindowsDirectory(), buffer, size); }
+
+UINT GetSystemDirectory(LPSTR buffer, UINT size) { return CopyDirectory(kernel::SystemDirectory(), buffer, size); }

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+#include <win16/win16.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "kernel_test_util.h"
+
+namespace {
+
+using kerneltest::WindowsDirTest;
+using FilesTest = WindowsDirTest;
+
+struct SharingCase {
+  UINT first;
+  UINT second;
+  bool secondOpens;
+};
+
+TEST_F(FilesTest, SharingModesBetweenTwoHandles) {
+  const SharingCase cases[] = {
+      {OF_READ | OF_SHARE_DENY_NONE, OF_READ | OF_SHARE_DENY_NONE, true},
+      {OF_READ | OF_SHARE_DENY_NONE, OF_READWRITE | OF_SHARE_DENY_NONE, true},
+      {OF_READWRITE | OF_SHARE_EXCLUSIVE, OF_READ | OF_SHARE_DENY_NONE, false},
+      {OF_READ | OF_SHARE_DENY_NONE, OF_READ | OF_SHARE_EXCLUSIVE, false},
+      {OF_READ | OF_SHARE_DENY_WRITE, OF_READ | OF_SHARE_DENY_WRITE, true},
+      {OF_READ | OF_SHARE_DENY_WRITE, OF_WRITE | OF_SHARE_DENY_NONE, false},
+      {OF_WRITE | OF_SHARE_DENY_NONE, OF_READ | OF_SHARE_DENY_WRITE, false},
+      {OF_READ | OF_SHARE_DENY_READ, OF_READ | OF_SHARE_DENY_NONE, false},
+      {OF_WRITE | OF_SHARE_DENY_READ, OF_WRITE | OF_SHARE_DENY_READ, true},
+      {OF_READ | OF_SHARE_DENY_NONE, OF_CREATE | OF_SHARE_DENY_WRITE, true},
+      {OF_READWRITE | OF_SHARE_DENY_WRITE, OF_CREATE | OF_WRITE | OF_SHARE_DENY_NONE, false},
+      {OF_READ | OF_SHARE_COMPAT, OF_READWRITE | OF_SHARE_COMPAT, true},
+  };
+  std::string path = In("SHARED.DAT");
+  for (const SharingCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.first << " then " << c.second);
+    WriteFile(path, "contents");
+    OFSTRUCT a, b;
+    HFILE h1 = OpenFile(path.c_str(), &a, c.first);
+    ASSERT_NE(h1, HFILE_ERROR);
+    HFILE h2 = OpenFile(path.c_str(), &b, c.second);
+    if (c.secondOpens) {
+      EXPECT_NE(h2, HFILE_ERROR);
+      EXPECT_EQ(b.nErrCode, 0);
+      _lclose(h2);
+    } else {
+      EXPECT_EQ(h2, HFILE_ERROR);
+      EXPECT_EQ(b.nErrCode, DOSERR_SHARING_VIOLATION);
+      // A refused create leaves the file as it was.
+      EXPECT_EQ(ReadFile(path), "contents");
+    }
+    _lclose(h1);
+    // Once the first handle is closed, the second open goes through.
+    HFILE h3 = OpenFile(path.c_str(), &b, c.second);
+    EXPECT_NE(h3, HFILE_ERROR);
+    _lclose(h3);
+  }
+}
+
+TEST_F(FilesTest, SharingHoldsAcrossProcesses) {
+  std::string path = In("KWZ110.INI");
+  WriteFile(path, "[Preferences]\r\n");
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    OFSTRUCT of;
+    HFILE h = OpenFile(path.c_str(), &of, OF_READWRITE | OF_SHARE_EXCLUSIVE);
+    char c = h == HFILE_ERROR ? 'n' : 'y';
+    (void)!write(ready[1], &c, 1);
+    (void)!read(done[0], &c, 1);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  OFSTRUCT of;
+  EXPECT_EQ(OpenFile(path.c_str(), &of, OF_READ | OF_SHARE_DENY_NONE), HFILE_ERROR);
+  EXPECT_EQ(of.nErrCode, DOSERR_SHARING_VIOLATION);
+  EXPECT_EQ(OpenFile(path.c_str(), &of, OF_EXIST | OF_SHARE_DENY_NONE), HFILE_ERROR);
+  EXPECT_EQ(of.nErrCode, DOSERR_SHARING_VIOLATION);
+  // An INI file held that way is neither read nor replaced.
+  EXPECT_FALSE(WritePrivateProfileString("Preferences", "Sound", "1", path.c_str()));
+  (void)!write(done[1], &c, 1);
+  waitpid(child, nullptr, 0);
+  HFILE h = OpenFile(path.c_str(), &of, OF_READ | OF_SHARE_EXCLUSIVE);
+  EXPECT_NE(h, HFILE_ERROR);
+  _lclose(h);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+TEST_F(FilesTest, ExistCreateAndDelete) {
+  std::string path = In("DRAW.KWZ");
+  OFSTRUCT of;
+  EXPECT_EQ(OpenFile(path.c_str(), &of, OF_EXIST | OF_SHARE_DENY_NONE), HFILE_ERROR);
+  EXPECT_EQ(of.nErrCode, DOSERR_FILE_NOT_FOUND);
+  WriteFile(path, "old contents");
+  EXPECT_NE(OpenFile(path.c_str(), &of, OF_EXIST | OF_SHARE_DENY_NONE), HFILE_ERROR);
+  EXPECT_EQ(of.cBytes, sizeof(OFSTRUCT));
+  EXPECT_STREQ(of.szPathName, path.c_str());
+  // OF_EXIST left no handle open: an exclusive open succeeds.
+  HFILE h = OpenFile(path.c_str(), &of, OF_READWRITE | OF_SHARE_EXCLUSIVE);
+  ASSERT_NE(h, HFILE_ERROR);
+  EXPECT_EQ(OpenFile(path.c_str(), &of, OF_DELETE), HFILE_ERROR);
+  EXPECT_EQ(of.nErrCode, DOSERR_SHARING_VIOLATION);
+  _lclose(h);
+  // OF_CREATE truncates an existing file.
+  h = OpenFile(path.c_str(), &of, OF_CREATE | OF_READWRITE | OF_SHARE_EXCLUSIVE);
+  ASSERT_NE(h, HFILE_ERROR);
+  EXPECT_EQ(_llseek(h, 0, 2), 0);
+  _lclose(h);
+  EXPECT_EQ(ReadFile(path), "");
+  EXPECT_NE(OpenFile(path.c_str(), &of, OF_DELETE), HFILE_ERROR);
+  EXPECT_NE(access(path.c_str(), F_OK), 0);
+  EXPECT_EQ(OpenFile(path.c_str(), &of, OF_DELETE), HFILE_ERROR);
+  EXPECT_EQ(of.nErrCode, DOSERR_FILE_NOT_FOUND);
+}
+
+TEST_F(FilesTest, ErrorCodesForMissingPathsDirectoriesAndReadOnlyFiles) {
+  std::string path = In("LOCKED.KWZ");
+  WriteFile(path, "data");
+  ASSERT_EQ(_dos_setfileattr(path.c_str(), _A_RDONLY), 0u);
+  unsigned attrib = 0;
+  ASSERT_EQ(_dos_getfileattr(path.c_str(), &attrib), 0u);
+  EXPECT_EQ(attrib & _A_RDONLY, _A_RDONLY);
+  struct {
+    std::string name;
+    UINT style;
+    UINT error;
+  } cases[] = {
+      {path, OF_WRITE | OF_SHARE_DENY_NONE, DOSERR_ACCESS_DENIED},
+      {path, OF_READWRITE | OF_SHARE_DENY_WRITE, DOSERR_ACCESS_DENIED},
+      {path, OF_CREATE | OF_WRITE, DOSERR_ACCESS_DENIED},
+      {path, OF_DELETE, DOSERR_ACCESS_DENIED},
+      {path, OF_READ | OF_SHARE_DENY_WRITE, 0},
+      {dir_, OF_READ, DOSERR_ACCESS_DENIED},
+      {dir_, OF_WRITE, DOSERR_ACCESS_DENIED},
+      {In("NOFILE.KWZ"), OF_READ, DOSERR_FILE_NOT_FOUND},
+      {In("NODIR/FILE.KWZ"), OF_READ, DOSERR_PATH_NOT_FOUND},
+      {In("NODIR/FILE.KWZ"), OF_CREATE | OF_WRITE, DOSERR_PATH_NOT_FOUND},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + " style " + std::to_string(c.style));
+    OFSTRUCT of;
+    HFILE h = OpenFile(c.name.c_str(), &of, c.style);
+    EXPECT_EQ(of.nErrCode, c.error);
+    EXPECT_EQ(h == HFILE_ERROR, c.error != 0);
+    if (h != HFILE_ERROR && !(c.style & OF_DELETE)) _lclose(h);
+  }
+  EXPECT_EQ(ReadFile(path), "data");
+  ASSERT_EQ(_dos_setfileattr(path.c_str(), _A_NORMAL), 0u);
+  ASSERT_EQ(_dos_getfileattr(path.c_str(), &attrib), 0u);
+  EXPECT_EQ(attrib, 0u);
+  OFSTRUCT of;
+  HFILE h = OpenFile(path.c_str(), &of, OF_WRITE);
+  EXPECT_NE(h, HFILE_ERROR);
+  _lclose(h);
+  ASSERT_EQ(_dos_getfileattr(dir_.c_str(), &attrib), 0u);
+  EXPECT_EQ(attrib & _A_SUBDIR, _A_SUBDIR);
+  EXPECT_EQ(_dos_getfileattr(In("NOFILE").c_str(), &attrib), unsigned(DOSERR_FILE_NOT_FOUND));
+}
+
+TEST_F(FilesTest, PathsTakeBothSeparatorsAndAnyCase) {
+  ASSERT_EQ(mkdir(In("Clip").c_str(), 0777), 0);
+  WriteFile(In("Clip/Shapes.Kwz"), "x");
+  std::string dosName = dir_ + "\\CLIP\\shapes.KWZ";
+  OFSTRUCT of;
+  HFILE h = OpenFile(dosName.c_str(), &of, OF_READ);
+  ASSERT_NE(h, HFILE_ERROR);
+  EXPECT_STREQ(of.szPathName, In("Clip/Shapes.Kwz").c_str());
+  _lclose(h);
+  // A new file in an existing directory of another case is created there.
+  h = OpenFile((dir_ + "\\clip\\NEW.KWZ").c_str(), &of, OF_CREATE | OF_WRITE);
+  ASSERT_NE(h, HFILE_ERROR);
+  _lclose(h);
+  EXPECT_EQ(access(In("Clip/NEW.KWZ").c_str(), F_OK), 0);
+  // A name without a directory is found in the Windows directory.
+  WriteFile(In("KWZFONT.IDX"), "idx");
+  EXPECT_NE(OpenFile("kwzfont.idx", &of, OF_EXIST), HFILE_ERROR);
+  EXPECT_STREQ(of.szPathName, In("KWZFONT.IDX").c_str());
+}
+
+TEST_F(FilesTest, PathsLongerThanTheRecordAreRefused) {
+  std::string name = dir_ + "/" + std::string(200, 'A') + ".KWZ";
+  OFSTRUCT of;
+  std::memset(&of, 0x55, sizeof of);
+  EXPECT_EQ(OpenFile(name.c_str(), &of, OF_CREATE | OF_WRITE), HFILE_ERROR);
+  EXPECT_EQ(of.nErrCode, DOSERR_PATH_NOT_FOUND);
+  EXPECT_NE(access(name.c_str(), F_OK), 0);
+  // A path that fits exactly (127 characters) is taken.
+  std::string fits = dir_ + "/" + std::string(127 - dir_.size() - 1, 'B');
+  ASSERT_EQ(fits.size(), 127u);
+  HFILE h = OpenFile(fits.c_str(), &of, OF_CREATE | OF_WRITE);
+  EXPECT_NE(h, HFILE_ERROR);
+  EXPECT_EQ(std::strlen(of.szPathName), 127u);
+  _lclose(h);
+}
+
+TEST_F(FilesTest, ReadWriteSeekAndTruncate) {
+  std::string path = In("DATA.BIN");
+  HFILE h = _lcreat(path.c_str(), 0);
+  ASSERT_NE(h, HFILE_ERROR);
+  EXPECT_EQ(_lwrite(h, "0123456789", 10), 10u);
+  EXPECT_EQ(_llseek(h, 4, 0), 4);
+  char buf[16] = {};
+  EXPECT_EQ(_lread(h, buf, 3), 3u);
+  EXPECT_STREQ(buf, "456");
+  EXPECT_EQ(_llseek(h, -2, 1), 5);
+  EXPECT_EQ(_lwrite(h, buf, 0), 0u);  // cuts the file here
+  EXPECT_EQ(_llseek(h, 0, 2), 5);
+  EXPECT_EQ(_lread(h, buf, 4), 0u);  // at the end
+  _lclose(h);
+  EXPECT_EQ(ReadFile(path), "01234");
+
+  // Huge reads and writes pass more than 64 KB at once.
+  std::string big(200000, 'z');
+  h = _lopen(path.c_str(), OF_READWRITE);
+  ASSERT_NE(h, HFILE_ERROR);
+  EXPECT_EQ(_hwrite(h, big.data(), static_cast<LONG>(big.size())), 200000);
+  _llseek(h, 0, 0);
+  std::string back(200005, '\0');
+  EXPECT_EQ(_hread(h, back.data(), 200005), 200000);
+  _lclose(h);
+
+  h = _lopen(path.c_str(), OF_WRITE);
+  EXPECT_EQ(_lread(h, buf, 1), static_cast<UINT>(HFILE_ERROR));
+  _lclose(h);
+  h = _lopen(path.c_str(), OF_READ);
+  EXPECT_EQ(_lwrite(h, "x", 1), static_cast<UINT>(HFILE_ERROR));
+  _lclose(h);
+  EXPECT_EQ(_lclose(h), HFILE_ERROR);
+  EXPECT_EQ(_lread(12345, buf, 1), static_cast<UINT>(HFILE_ERROR));
+  EXPECT_EQ(_llseek(12345, 0, 0), HFILE_ERROR);
+  EXPECT_EQ(_lopen(In("MISSING").c_str(), OF_READ), HFILE_ERROR);
+
+  // _lcreat with the read-only attribute: the new file is read-only, the
+  // handle that made it still writes.
+  std::string ro = In("RO.DAT");
+  h = _lcreat(ro.c_str(), _A_RDONLY);
+  ASSERT_NE(h, HFILE_ERROR);
+  EXPECT_EQ(_lwrite(h, "abc", 3), 3u);
+  _lclose(h);
+  EXPECT_EQ(_lopen(ro.c_str(), OF_WRITE), HFILE_ERROR);
+}
+
+TEST_F(FilesTest, FindFirstListsMatchingShortNames) {
+  ASSERT_EQ(mkdir(In("fonts").c_str(), 0777), 0);
+  WriteFile(In("fonts/Dutch.spd"), "12345");
+  WriteFile(In("fonts/SWISS.SPD"), "1");
+  WriteFile(In("fonts/LONGNAME.SPD"), "");
+  WriteFile(In("fonts/toolongname.spd"), "");  // not an 8.3 name
+  WriteFile(In("fonts/notes.txt"), "");
+  WriteFile(In("fonts/README"), "");
+  ASSERT_EQ(mkdir(In("fonts/SUB.SPD").c_str(), 0777), 0);
+  auto list = [&](const std::string& pattern, unsigned attrib) {
+    std::set<std::string> names;
+    find_t f;
+    for (unsigned rc = _dos_findfirst(pattern.c_str(), attrib, &f); rc == 0; rc = _dos_findnext(&f))
+      names.insert(f.name);
+    return names;
+  };
+  std::string dosDir = dir_ + "\\FONTS\\";
+  EXPECT_EQ(list(dosDir + "*.SPD", _A_NORMAL), (std::set<std::string>{"DUTCH.SPD", "LONGNAME.SPD", "SWISS.SPD"}));
+  EXPECT_EQ(list(dosDir + "*.spd", _A_SUBDIR),
+            (std::set<std::string>{"DUTCH.SPD", "LONGNAME.SPD", "SWISS.SPD", "SUB.SPD"}));
+  EXPECT_EQ(list(dosDir + "*", _A_NORMAL), (std::set<std::string>{"README"}));
+  EXPECT_EQ(list(dosDir + "?????.*", _A_NORMAL), (std::set<std::string>{"DUTCH.SPD", "SWISS.SPD", "NOTES.TXT"}));
+  EXPECT_EQ(list(dosDir + "*.*", _A_NORMAL).size(), 5u);
+
+  find_t f;
+  ASSERT_EQ(_dos_findfirst((dosDir + "dutch.spd").c_str(), _A_NORMAL, &f), 0u);
+  EXPECT_STREQ(f.name, "DUTCH.SPD");
+  EXPECT_EQ(f.size, 5);
+  EXPECT_EQ(f.attrib, 0);
+  EXPECT_EQ(_dos_findnext(&f), unsigned(DOSERR_NO_MORE_FILES));
+  EXPECT_EQ(_dos_findnext(&f), unsigned(DOSERR_NO_MORE_FILES));
+  EXPECT_EQ(_dos_findfirst((dosDir + "*.XYZ").c_str(), _A_NORMAL, &f), unsigned(DOSERR_FILE_NOT_FOUND));
+  EXPECT_EQ(_dos_findfirst((dir_ + "/nodir/*.*").c_str(), _A_NORMAL, &f), unsigned(DOSERR_PATH_NOT_FOUND));
+  // A find buffer that was never filled by find-first is not a search.
+  find_t garbage;
+  std::memset(&garbage, 0x4B, sizeof garbage);
+  EXPECT_EQ(_dos_findnext(&garbage), unsigned(DOSERR_NO_MORE_FILES));
+}
+
+TEST_F(FilesTest, TempFileNames) {
+  setenv("TEMP", dir_.c_str(), 1);
+  char name[144];
+  int n = GetTempFileName(0, "~~X", 0, name);
+  ASSERT_GT(n, 0);
+  char expect[32];
+  std::snprintf(expect, sizeof expect, "/~~~X%04X.TMP", n);
+  EXPECT_EQ(std::string(name), dir_ + expect);
+  EXPECT_EQ(access(name, F_OK), 0);  // unique 0 creates the file
+  int m = GetTempFileName(0, "~~X", 0, name);  // the first one exists now
+  EXPECT_NE(m, n);
+  EXPECT_EQ(GetTempFileName(0, "BMP", 0x1234, name), 0x1234);
+  EXPECT_EQ(std::string(name), dir_ + "/~BMP1234.TMP");
+  EXPECT_NE(access(name, F_OK), 0);
+  unsetenv("TEMP");
+}
+
+}  // namespace
