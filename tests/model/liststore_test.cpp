@@ -299,6 +299,13 @@ TEST_F(Store, ListsNamedByACursorCannotBeDeletedOrCompacted) {
   walk.filter = LF_ALL;
   EXPECT_EQ(ListMgr(LM_NEXT, &walk), LS_OK);   // end atom
   EXPECT_EQ(ListMgr(LM_NEXT, &walk), LS_END);  // finished, but still names list 7
+  EXPECT_EQ(AtomTypeByte(CurrentAtom(c)), AT_END);  // pinned again where it stopped
+  ListRequest clone{};
+  clone.cursor = c;
+  uint16_t copy = ListMgr(LM_CLONE_CURSOR, &clone);
+  ASSERT_NE(copy, 0);
+  EXPECT_EQ(AtomTypeByte(CurrentAtom(copy)), AT_END);
+  Close(copy);
   ListRequest rq{};
   rq.list = 7;
   EXPECT_EQ(ListMgr(LM_DELETE_LIST, &rq), LS_BUSY);
