@@ -513,6 +513,30 @@ TEST_F(Store, ErrorsChangeNothing) {
   Close(unpositioned);
 }
 
+TEST_F(Store, AStoredAtomRunningPastItsBlockStopsWalksAndEdits) {
+  ASSERT_EQ(Create(1), LS_OK);
+  Atoms model = {Record(1, 10), Record(2, 10)};
+  for (const Atom& a : model) ASSERT_EQ(Append(1, a), LS_OK);
+  uint16_t c = Open();
+  ASSERT_EQ(Position(c, 1, 0), LS_OK);
+  uint16_t* atom = const_cast<uint16_t*>(CurrentAtom(c));
+  SetAtomLength(atom, 60000);  // as a damaged record would
+  ListRequest rq{};
+  rq.cursor = c;
+  rq.lastList = 1;
+  rq.filter = LF_ALL;
+  EXPECT_EQ(ListMgr(LM_NEXT, &rq), LS_LOCK_FAILED);
+  EXPECT_EQ(CurrentAtom(c), atom);  // the cursor stays where it stood
+  EXPECT_EQ(Delete(c), LS_LOCK_FAILED);
+  EXPECT_EQ(AtCursor(LM_INSERT_AFTER, c, Record(3, 5)), LS_LOCK_FAILED);
+  Close(c);
+  EXPECT_EQ(Compact(1, 1, 0), LS_NOTHING_TO_ADD);  // the copy refuses the record
+  std::vector<uint16_t> used;
+  EXPECT_FALSE(ListBlockUsage(LIST_SCRATCH, &used));
+  SetAtomLength(atom, 10);  // the list was not touched
+  EXPECT_EQ(Records(1), model);
+}
+
 TEST_F(Store, OutOfMemoryLeavesTheListAsItWas) {
   ASSERT_EQ(Create(1), LS_OK);
   Atoms model = {Record(1, 16000)};
