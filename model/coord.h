@@ -5,3 +5,9 @@
 #include <cstdint>
 
 using Coord = int16_t;
+
+// Indices of the four words of a stored box: xmin, xmax, ymin, ymax.
+constexpr int kBoxXMin = 0;
+constexpr int kBoxXMax = 1;
+constexpr int kBoxYMin = 2;
+constexpr int kBoxYMax = 3;

@@ -41,11 +41,6 @@ constexpr int kMaxFlattenPoints = 129;
 // The selection limits that curve bounds start from.
 constexpr Coord kBoundsLimit = 32670;
 
-// Indices of the four words of a box (the order of a stored `Box`).
-constexpr int kBoxXMin = 0;
-constexpr int kBoxXMax = 1;
-constexpr int kBoxYMin = 2;
-constexpr int kBoxYMax = 3;
 
 // ---------------------------------------------------------------- rounding
 

@@ -45,9 +45,6 @@ typedef int* LPINT;
 #define FAR
 #define NEAR
 #define PASCAL
-#define _export
-#define __export
-#define huge
 
 #define LOBYTE(w) ((BYTE)((w) & 0xFF))
 #define HIBYTE(w) ((BYTE)(((WORD)(w) >> 8) & 0xFF))

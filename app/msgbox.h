@@ -1,0 +1,22 @@
+// Message boxes built from string-table ids, the error box with a location
+// code, the mapping of store and file status codes to messages, and the
+// string loaders every subsystem uses.
+#pragma once
+
+#include <win16/win16.h>
+
+// The text of textId with the extra text (at most 70 characters, or none)
+// appended directly, under the caption of captionId; returns the answer.
+int MessageBoxById(UINT captionId, UINT textId, const char* extra, UINT type);
+// A system-modal box: the message, then the extra text and the location code
+// (shown when it is 0 or more), each after a blank for boxes with a stop or
+// exclamation icon and after a line break otherwise.
+int ErrorBox(UINT captionId, UINT textId, const char* extra, int location, UINT type);
+// Shows the message that belongs to a store or file status; 1 when the status
+// is a success and needs none, else the box's answer. The type is not used.
+int ReportFileStatus(UINT captionId, const char* extra, int location, UINT type, uint16_t status);
+
+// The string in one static 256-byte buffer, overwritten by the next call.
+char* LoadStringStatic(UINT id);
+// Clears the buffer and loads the string into it.
+char* LoadStringInto(UINT id, char* buffer, int size);

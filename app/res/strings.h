@@ -1,0 +1,31 @@
+// String-table ids of the program: captions from 3001, messages from 4001.
+#pragma once
+
+#include <win16/win16.h>
+
+enum StringId : UINT {
+  IDS_PROGRAM_TITLE = 1026,
+
+  IDS_CAP_MEMORY_MANAGER = 3001,
+  IDS_CAP_DRAWING_FILE = 3002,
+  IDS_CAP_LAYER = 3008,
+  IDS_CAP_FONT = 3010,
+  IDS_CAP_MODIFYING = 3020,
+
+  IDS_OUT_OF_MEMORY = 4001,
+  IDS_ERROR_READING_FILE = 4007,
+  IDS_ERROR_WRITING_FILE = 4009,
+  IDS_ERROR_CREATING_FILE = 4026,
+  IDS_DISK_FILE_ERROR = 4029,
+  IDS_INTERNAL_MEMORY_ERROR = 4030,
+  IDS_FILE_PROTECTED = 4052,
+  IDS_DISK_FULL = 4070,
+  IDS_UNNAMED_LAYER = 4106,
+};
+
+// The program's module handle, under which its resources are registered.
+extern HINSTANCE AppInstance;
+
+// Registers the program's string table with the kernel once; every string
+// loader calls it first, so the table is there whoever asks first.
+void RegisterProgramStrings();

@@ -1,0 +1,111 @@
+// Object store throughput: appending small path objects to one layer, a full
+// walk, and compaction after every second object was marked deleted. Each
+// should grow linearly with the number of atoms.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "model/atoms.h"
+#include "model/liststore.h"
+
+namespace {
+
+constexpr int16_t kLayer = 10;
+
+// A closed four-point path: INST, subpath, line style, fill, four points.
+std::vector<uint16_t> SmallPath() {
+  std::vector<uint16_t> w(64);
+  uint16_t *objectLength, *subpathLength;
+  uint16_t n = MakePathInstHeader(w.data(), &objectLength, 0);
+  uint16_t sub = n;
+  n += MakeSubpathAtom(w.data() + n, &subpathLength, 0, 0, 100, 0, 100);
+  n += MakeLineStyleAtom(w.data() + n, FK_COLOR);
+  n += MakeFillAtom(w.data() + n, FK_COLOR);
+  n += MakeMoveToAtom(w.data() + n, PackPoint(0, 0), 0x80);
+  n += MakeLineToAtom(w.data() + n, PackPoint(100, 0), 0x80);
+  n += MakeLineToAtom(w.data() + n, PackPoint(100, 100), 0x80);
+  n += MakeLineToAtom(w.data() + n, PackPoint(0, 100), 0x80);
+  GrowAtomLength(objectLength, uint16_t(n - 4));
+  GrowAtomLength(subpathLength, uint16_t(n - sub - 7));
+  w.resize(n);
+  return w;
+}
+
+void ResetStore() {
+  ListRequest rq{};
+  ListMgr(LM_FREE_ALL, &rq);
+  ListMgr(LM_INIT, &rq);
+  rq.list = kLayer;
+  ListMgr(LM_CREATE, &rq);
+}
+
+void Fill(int count, const std::vector<uint16_t>& path) {
+  ListRequest rq{};
+  rq.list = kLayer;
+  rq.data = path.data();
+  rq.count = uint16_t(path.size());
+  for (int i = 0; i < count; ++i) ListMgr(LM_APPEND, &rq);
+}
+
+void BM_Insert(benchmark::State& state) {
+  std::vector<uint16_t> path = SmallPath();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetStore();
+    state.ResumeTiming();
+    Fill(int(state.range(0)), path);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_Walk(benchmark::State& state) {
+  ResetStore();
+  Fill(int(state.range(0)), SmallPath());
+  for (auto _ : state) {
+    ListRequest rq{};
+    rq.owner = ListDocumentId;
+    rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+    rq.firstList = rq.lastList = kLayer;
+    rq.filter = LF_ALL;
+    uint32_t words = 0;
+    for (uint16_t st = ListMgr(LM_FIRST, &rq); st == LS_OK; st = ListMgr(ListNext, &rq)) words += AtomLength(rq.atom);
+    benchmark::DoNotOptimize(words);
+    ListMgr(LM_CLOSE_CURSOR, &rq);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Marks every second object deleted, as the editing engine does, then compacts.
+void MarkEverySecondDeleted() {
+  ListRequest rq{};
+  rq.owner = ListDocumentId;
+  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+  rq.firstList = rq.lastList = kLayer;
+  rq.filter = LF_ALL;
+  int i = 0;
+  for (uint16_t st = ListMgr(LM_FIRST, &rq); st == LS_OK; st = ListMgr(ListNext, &rq))
+    if (AtomTypeByte(rq.atom) == AT_INST && (i++ & 1)) SetAtomTypeByte(rq.atom, AT_DELETED);
+  ListMgr(LM_CLOSE_CURSOR, &rq);
+}
+
+void BM_Compact(benchmark::State& state) {
+  std::vector<uint16_t> path = SmallPath();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetStore();
+    Fill(int(state.range(0)), path);
+    MarkEverySecondDeleted();
+    state.ResumeTiming();
+    ListRequest rq{};
+    rq.firstList = rq.lastList = kLayer;
+    rq.filter = 0;
+    ListMgr(LM_COMPACT, &rq);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_Insert)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Walk)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compact)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
