@@ -1,0 +1,24 @@
+#include "render/hooks.h"
+
+namespace {
+
+uint16_t NoUserAbort() { return 0; }
+int NoErrorBox(UINT, UINT, const char*, int, UINT) { return 0; }
+COLORREF UnseparatedColor(COLORREF colour) { return colour; }
+void NoEnvelope(short*, short*) {}
+void NoLineEnd(HDC, short, short, short, short, int32_t, double, short, short) {}
+HPEN PlainPen(int style, int width, COLORREF colour) { return CreatePen(style, width, colour); }
+HBRUSH PlainBrush(COLORREF colour) { return CreateSolidBrush(colour); }
+short NoPlateLabel(char* buffer, short size) {
+  if (size > 0) buffer[0] = 0;
+  return 0;
+}
+
+constexpr RenderHooks kDefaults{NoUserAbort, NoErrorBox, UnseparatedColor, NoEnvelope,
+                                NoLineEnd,   PlainPen,   PlainBrush,       NoPlateLabel};
+
+}  // namespace
+
+RenderHooks RenderServices = kDefaults;
+
+void ResetRenderHooks() { RenderServices = kDefaults; }
