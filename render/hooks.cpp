@@ -14,8 +14,13 @@ short NoPlateLabel(char* buffer, short size) {
   return 0;
 }
 
+void NoColorValue(const uint8_t*, uint8_t value[6]) {
+  for (int i = 0; i < 6; ++i) value[i] = 0;
+}
+BOOL NoTextOut(HDC, int, int, const char*, int) { return FALSE; }
+
 constexpr RenderHooks kDefaults{NoUserAbort, NoErrorBox, UnseparatedColor, NoEnvelope,
-                                NoLineEnd,   PlainPen,   PlainBrush,       NoPlateLabel};
+                                NoLineEnd,   PlainPen,   PlainBrush,       NoPlateLabel, NoColorValue, NoTextOut};
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // Services of other subsystems that the renderer calls through pointers:
 // the user's request to stop, the error box, the separation colour of the
 // plate being printed, the envelope mapping of points, the line-end
-// decorations, the palette-aware pens and brushes and the plate label text.
+// decorations, the palette-aware pens and brushes and the plate label text and text output.
 // Each pointer starts at a plain default (no stop, no box, colours and
 // points unchanged, no decoration, ordinary GDI objects, no label), so the
 // renderer works and can be tested on its own; the subsystem that owns a
@@ -31,6 +31,11 @@ struct RenderHooks {
   // Writes the label of the plate being printed into buffer (size bytes)
   // and returns its length.
   short (*plateLabelText)(char* buffer, short size);
+  // The ColorValue (6 bytes: magenta, cyan, black, yellow, tint, marker)
+  // of a colour's 4-byte display form (blue, black, red, green).
+  void (*rgbkToCmyk)(const uint8_t display[4], uint8_t value[6]);
+  // Text output, until the GDI's text calls are linked.
+  BOOL (*textOut)(HDC dc, int x, int y, const char* text, int length);
 };
 
 extern RenderHooks RenderServices;
