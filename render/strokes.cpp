@@ -508,7 +508,9 @@ struct WideWalk {
     SelectObject(t.dc, GetStockObject(NULL_PEN));
     int maxLevel = CurrentViewMapping.maxLevel;
 
-    CoordPoint prev{}, cur{}, inDir{}, nextDir{}, firstDir{}, lastStep{};
+    // prevRaw is the previous point before the envelope mapping, from which
+    // the thirds of a straight segment are taken.
+    CoordPoint prev{}, prevRaw{}, cur{}, inDir{}, nextDir{}, firstDir{}, lastStep{};
     bool started = false, closed = false, lineIn = false;
     ChildWalk w{rq.firstChild, rq.container + Word(rq.container, 1), rq.offsetX, rq.offsetY};
     Child c;
@@ -535,8 +537,8 @@ struct WideWalk {
         int level = maxLevel;
         if (c.type == kLineTo) {
           // The thirds of a straight segment, so the envelope can bend it.
-          int dx = c.p.x - prev.x, dy = c.p.y - prev.y;
-          c1 = CoordPoint{Coord(prev.x + dx / 3), Coord(prev.y + dy / 3)};
+          int dx = c.p.x - prevRaw.x, dy = c.p.y - prevRaw.y;
+          c1 = CoordPoint{Coord(prevRaw.x + dx / 3), Coord(prevRaw.y + dy / 3)};
           c2 = CoordPoint{Coord(c.p.x - dx / 3), Coord(c.p.y - dy / 3)};
         } else {
           c1 = c.c1;
@@ -587,6 +589,7 @@ struct WideWalk {
       }
       if (joinNeeded) Join(inDir, cur, nextDir, lastStep, lineIn);
       prev = cur;
+      if (isStart || c.type == kLineTo || c.type == kCurveTo) prevRaw = c.p;
     }
     SetPolyFillMode(t.dc, ALTERNATE);
   }
