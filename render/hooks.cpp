@@ -2,8 +2,6 @@
 
 namespace {
 
-uint16_t NoUserAbort() { return 0; }
-int NoErrorBox(UINT, UINT, const char*, int, UINT) { return 0; }
 COLORREF UnseparatedColor(COLORREF colour) { return colour; }
 void NoEnvelope(short*, short*) {}
 void NoLineEnd(HDC, short, short, short, short, int32_t, double, short, short) {}
@@ -14,13 +12,9 @@ short NoPlateLabel(char* buffer, short size) {
   return 0;
 }
 
-void NoColorValue(const uint8_t*, uint8_t value[6]) {
-  for (int i = 0; i < 6; ++i) value[i] = 0;
-}
 BOOL NoTextOut(HDC, int, int, const char*, int) { return FALSE; }
 
-constexpr RenderHooks kDefaults{NoUserAbort, NoErrorBox, UnseparatedColor, NoEnvelope,
-                                NoLineEnd,   PlainPen,   PlainBrush,       NoPlateLabel, NoColorValue, NoTextOut};
+constexpr RenderHooks kDefaults{UnseparatedColor, NoEnvelope, NoLineEnd, PlainPen, PlainBrush, NoPlateLabel, NoTextOut};
 
 }  // namespace
 

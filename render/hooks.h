@@ -1,9 +1,7 @@
-// Services of other subsystems that the renderer calls through pointers:
-// the user's request to stop, the error box, the separation colour of the
-// plate being printed, the envelope mapping of points, the line-end
+// Services of other subsystems, not yet built, that the renderer calls
+// through pointers: the separation colour of the plate being printed, the envelope mapping of points, the line-end
 // decorations, the palette-aware pens and brushes and the plate label text and text output.
-// Each pointer starts at a plain default (no stop, no box, colours and
-// points unchanged, no decoration, ordinary GDI objects, no label), so the
+// Each pointer starts at a plain default (colours and points unchanged, no decoration, ordinary GDI objects, no label), so the
 // renderer works and can be tested on its own; the subsystem that owns a
 // service installs its routine at start-up, and tests install recorders.
 #pragma once
@@ -13,10 +11,6 @@
 #include <cstdint>
 
 struct RenderHooks {
-  // 1 when the user asked to stop a long drawing, else 0.
-  uint16_t (*checkUserAbort)();
-  // The error box: caption and text string ids, extra text, location, type.
-  int (*errorBox)(UINT captionId, UINT textId, const char* extra, int location, UINT type);
   // The colour of the current separation plate for an RGB colour.
   COLORREF (*separateRgbColor)(COLORREF colour);
   // Maps one drawing-unit point through the active envelope, in place.
@@ -31,9 +25,6 @@ struct RenderHooks {
   // Writes the label of the plate being printed into buffer (size bytes)
   // and returns its length.
   short (*plateLabelText)(char* buffer, short size);
-  // The ColorValue (6 bytes: magenta, cyan, black, yellow, tint, marker)
-  // of a colour's 4-byte display form (blue, black, red, green).
-  void (*rgbkToCmyk)(const uint8_t display[4], uint8_t value[6]);
   // Text output, until the GDI's text calls are linked.
   BOOL (*textOut)(HDC dc, int x, int y, const char* text, int length);
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "color/colormodel.h"
 #include "model/geometry.h"
 #include "render/hooks.h"
 #include "render/strokes.h"
@@ -43,9 +44,11 @@ void SetWidthAndColour(const ImportBundleEntry* widthEntry, const ImportBundleEn
     a.displayColor[1] = 0;
     a.displayColor[2] = rgb[0];
     a.displayColor[3] = rgb[1];
-    uint8_t value[6];
-    RenderServices.rgbkToCmyk(a.displayColor, value);
-    std::memcpy(a.colorValue, value, 6);
+    DisplayColor display{a.displayColor[0], a.displayColor[1], a.displayColor[2], a.displayColor[3]};
+    ColorValue value;
+    RgbkToCmyk(PackDisplayColor(display), &value, 0.5f);
+    const uint8_t bytes[6] = {value.magenta, value.cyan, value.black, value.yellow, value.tint, value.marker};
+    std::memcpy(a.colorValue, bytes, 6);
   }
 }
 

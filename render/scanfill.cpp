@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "render/hooks.h"
+#include "app/busy.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ short ScanFillPolygon(short n, const POINT* points, const RECT* clip, SpanCallba
         ++j;
       }
       EmitSpans(y, left, right, span, true);
-      if (RenderServices.checkUserAbort()) stopped = 1;
+      if (CheckUserAbort()) stopped = 1;
     }
     // The bottom row of the polygon: the edges as they stand at the line
     // where the walk stopped, without its vertex events.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/msgbox.h"
 #include "model/geometry.h"
 #include "render/hooks.h"
 #include "render/renderstate.h"
@@ -205,7 +206,7 @@ struct ThinWalk {
     for (int reduction = 0;; ++reduction) {
       if (maxLevel - reduction < (t.device ? 1 : 0) && reduction > 0) {
         if (t.device)
-          RenderServices.errorBox(3003, 4039, nullptr, 11910, 0x30);
+          ErrorBox(3003, 4039, nullptr, 11910, 0x30);
         return short(k);
       }
       k = -1;

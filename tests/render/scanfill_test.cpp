@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "render/hooks.h"
+#include "app/busy.h"
 
 namespace {
 
@@ -206,12 +206,13 @@ TEST(ScanFillPolygon, NothingForNoPointsOrNoMemory) {
 }
 
 TEST(ScanFillPolygon, StopsWhenTheUserAsks) {
-  RenderServices.checkUserAbort = [] { return uint16_t(1); };
+  BeginWaitCursor();
+  SetUserAbort();
   spans.clear();
   auto p = Pts({{10, 10}, {20, 10}, {20, 60}, {10, 60}});
   RECT clip{0, 0, 100, 100};
   EXPECT_EQ(ScanFillPolygon(4, p.data(), &clip, Collect), 1);
-  ResetRenderHooks();
+  EndWaitCursor();
   EXPECT_LE(spans.size(), 2u);
   EXPECT_FALSE(spans.empty());
 }
