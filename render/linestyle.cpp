@@ -4,12 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "color/attributes.h"
 #include "color/colormodel.h"
+#include "model/atoms.h"
 #include "model/geometry.h"
-#include "render/hooks.h"
 #include "render/strokes.h"
-
-LineAttributes ImportLineAttributes{};
 
 namespace {
 
@@ -34,21 +33,18 @@ const ImportBundleEntry* Selected(const ImportBundleEntry* table, int16_t count,
 // Width and colour from the entries the selectors pick.
 void SetWidthAndColour(const ImportBundleEntry* widthEntry, const ImportBundleEntry* colourEntry,
                        const ImportAttributeState* state) {
-  LineAttributes& a = ImportLineAttributes;
+  AttributeState& a = CurrentAttributes;
   if (widthEntry) a.lineWidth = uint16_t(std::abs(RoundToShort(widthEntry->width * state->scale)));
   if (colourEntry && state->colorTable && colourEntry->colorIndex >= 0 &&
       colourEntry->colorIndex < state->colorCount) {
     const uint8_t* rgb = state->colorTable + 4 * colourEntry->colorIndex;
-    // Display form: blue, black, red, green.
-    a.displayColor[0] = rgb[2];
-    a.displayColor[1] = 0;
-    a.displayColor[2] = rgb[0];
-    a.displayColor[3] = rgb[1];
-    DisplayColor display{a.displayColor[0], a.displayColor[1], a.displayColor[2], a.displayColor[3]};
+    // The display form is the table's colour with no black; the ColorValue
+    // is derived from it.
+    DisplayColor display{rgb[2], 0, rgb[0], rgb[1]};
     ColorValue value;
     RgbkToCmyk(PackDisplayColor(display), &value, 0.5f);
-    const uint8_t bytes[6] = {value.magenta, value.cyan, value.black, value.yellow, value.tint, value.marker};
-    std::memcpy(a.colorValue, bytes, 6);
+    SetAtomDisplayColor(a.lineColour, kColorDisplayByte, display);
+    SetAtomColorValue(a.lineColour, kColorValueByte, value);
   }
 }
 
@@ -57,7 +53,7 @@ uint8_t JoinCode(int16_t code) { return code >= 0 && code <= 2 ? uint8_t(code) :
 }  // namespace
 
 void SetDashFromLineType(short lineType) {
-  uint8_t* dash = ImportLineAttributes.dash;
+  uint8_t* dash = CurrentAttributes.dash;
   std::memset(dash, 0, 8);
   for (const DashRow& row : kDashes) {
     if (row.type != lineType) continue;
@@ -80,9 +76,9 @@ uint8_t MarkerToLineEnd(short m) {
 
 void ApplyImportLineBundle(const ImportLineBlock* block, const ImportAttributeState* state) {
   if (!block || !state) return;
-  LineAttributes& a = ImportLineAttributes;
+  AttributeState& a = CurrentAttributes;
   a.lineKind = kLineKindColor;
-  a.colorKind = uint8_t(kLineKindColor);
+  SetAtomFlagByte(a.lineColour, uint8_t(kLineKindColor));
   const ImportBundleEntry* type = Selected(block->bundles, block->bundleCount, block->typeSelector);
   SetDashFromLineType(type ? type->lineType : 1);
   SetWidthAndColour(Selected(block->bundles, block->bundleCount, block->widthSelector),
@@ -95,9 +91,9 @@ void ApplyImportLineBundle(const ImportLineBlock* block, const ImportAttributeSt
 
 void ApplyImportEdgeBundle(const ImportEdgeBlock* block, const ImportAttributeState* state) {
   if (!block || !state) return;
-  LineAttributes& a = ImportLineAttributes;
+  AttributeState& a = CurrentAttributes;
   a.lineKind = block->visible ? kLineKindColor : 0;
-  a.colorKind = uint8_t(a.lineKind);
+  SetAtomFlagByte(a.lineColour, uint8_t(a.lineKind));
   const ImportBundleEntry* type = Selected(block->bundles, block->bundleCount, block->typeSelector);
   SetDashFromLineType(type ? type->lineType : 1);
   SetWidthAndColour(Selected(block->bundles, block->bundleCount, block->widthSelector),

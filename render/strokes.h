@@ -59,21 +59,8 @@ extern DeviceStrokeState DeviceStroke;
 
 // ------------------------------------------------------ import line styles
 
-// The current line attributes that imported pictures set (the fields of
-// the current attribute state the line constructors copy).
-struct LineAttributes {
-  uint16_t lineKind;
-  uint16_t lineWidth;
-  uint8_t cap;
-  uint8_t join;
-  uint8_t startEnd;
-  uint8_t endEnd;
-  uint8_t dash[8];
-  uint8_t displayColor[4];  // blue, black, red, green
-  uint16_t colorValue[3];   // ColorValue of the line colour
-  uint8_t colorKind;        // kind byte of the line colour solid atom
-};
-extern LineAttributes ImportLineAttributes;
+// Imported pictures set the line fields of the current attribute state
+// (CurrentAttributes) from their line and edge bundles.
 
 // The import device's attribute state: the bundle tables and selectors of
 // its line and edge attribute blocks, the import scale and colour table.

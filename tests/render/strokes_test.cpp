@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "color/attributes.h"
+#include "color/colormodel.h"
+#include "model/atoms.h"
 #include "render/hooks.h"
 #include "render/renderstate.h"
 #include "render/viewmapping.h"
@@ -334,11 +337,11 @@ TEST(LineStyles, DashesOfTheStandardLineTypes) {
                {2, {16, 16}},      {3, {8, 8}},    {4, {48, 8, 8, 8}},       {5, {48, 8, 8, 8, 8, 8}},
                {7, {}}};
   for (const Case& c : cases) {
-    std::memset(ImportLineAttributes.dash, 0xEE, 8);
+    std::memset(CurrentAttributes.dash, 0xEE, 8);
     SetDashFromLineType(c.type);
     std::vector<uint8_t> want = c.dash;
     want.resize(8, 0);
-    EXPECT_EQ(std::vector<uint8_t>(ImportLineAttributes.dash, ImportLineAttributes.dash + 8), want) << c.type;
+    EXPECT_EQ(std::vector<uint8_t>(CurrentAttributes.dash, CurrentAttributes.dash + 8), want) << c.type;
   }
 }
 
@@ -354,16 +357,23 @@ TEST(LineStyles, ImportBundles) {
   uint8_t colours[] = {0, 0, 0, 0, 200, 100, 50, 9};
   ImportAttributeState state{2.5, colours, 2};
   ImportLineBlock line{bundles, 2, 1, 1, 1, 1, 5, 8, 99};
-  ImportLineAttributes = LineAttributes{};
+  InitAttributeDefaults();
   ApplyImportLineBundle(&line, &state);
-  const LineAttributes& a = ImportLineAttributes;
+  const AttributeState& a = CurrentAttributes;
   EXPECT_EQ(a.lineKind, 10);
   EXPECT_EQ(a.dash[0], 16);
   EXPECT_EQ(a.lineWidth, 8);  // 3 x 2.5 = 7.5, rounded away from zero
-  EXPECT_EQ(a.displayColor[0], 50);
-  EXPECT_EQ(a.displayColor[1], 0);
-  EXPECT_EQ(a.displayColor[2], 200);
-  EXPECT_EQ(a.displayColor[3], 100);
+  DisplayColor display = AtomDisplayColor(a.lineColour, kColorDisplayByte);
+  EXPECT_EQ(display.blue, 50);
+  EXPECT_EQ(display.black, 0);
+  EXPECT_EQ(display.red, 200);
+  EXPECT_EQ(display.green, 100);
+  // The colour value follows the display form.
+  DisplayColor again;
+  ColorValue value = AtomColorValue(a.lineColour, kColorValueByte);
+  CmykToRgbk(&value, &again);
+  EXPECT_NEAR(again.red - again.black, 200, 3);
+  EXPECT_EQ(AtomFlagByte(a.lineColour), 10);
   EXPECT_EQ(a.cap, 1);
   EXPECT_EQ(a.join, 0);
   EXPECT_EQ(a.startEnd, 4);
@@ -374,7 +384,7 @@ TEST(LineStyles, ImportBundles) {
   ImportEdgeBlock edge{bundles, 2, 0, 2, 0, 7, 0};
   ApplyImportEdgeBundle(&edge, &state);
   EXPECT_EQ(a.lineKind, 0);
-  EXPECT_EQ(a.colorKind, 0);
+  EXPECT_EQ(AtomFlagByte(a.lineColour), 0);
   EXPECT_EQ(a.dash[0], 0);
   EXPECT_EQ(a.lineWidth, 8);
   EXPECT_EQ(a.join, 2);
