@@ -64,7 +64,7 @@ RealPen RealizePen(const Dc& dc) {
   rp.px = ColorToPixel(dc, lp.lopnColor);
   rp.bkpx = ColorToPixel(dc, dc.st.bkColor);
   rp.opaqueGaps = dc.st.bkMode == OPAQUE;
-  rp.width = std::max(1, LengthToDevice(dc, lp.lopnWidth.x));
+  rp.width = std::clamp(LengthToDevice(dc, lp.lopnWidth.x), 1, 32767);
   rp.style = rp.width == 1 && lp.lopnStyle <= PS_DASHDOTDOT ? static_cast<int>(lp.lopnStyle) : PS_SOLID;
   rp.insideFrame = lp.lopnStyle == PS_INSIDEFRAME;
   return rp;
@@ -104,8 +104,13 @@ void CosmeticLine(const Painter& p, POINT a, POINT b, const RealPen& pen, int& p
   phase = static_cast<int>((phase + n) & 0x3FFFFFFF);
 }
 
+// Rows beyond this distance are never drawn (the surfaces are far
+// smaller) and are dropped, so a wild coordinate cannot make work huge.
+constexpr double kRowLimit = 65536;
+
 void DiskSpans(double cx, double cy, double r, SpanSet& out) {
-  int y0 = static_cast<int>(std::ceil(cy - r)), y1 = static_cast<int>(std::floor(cy + r));
+  int y0 = static_cast<int>(std::max(std::ceil(cy - r), -kRowLimit));
+  int y1 = static_cast<int>(std::min(std::floor(cy + r), kRowLimit));
   for (int y = y0; y <= y1; ++y) {
     double d = r * r - (y - cy) * (y - cy);
     if (d < 0) continue;
@@ -117,6 +122,8 @@ void DiskSpans(double cx, double cy, double r, SpanSet& out) {
 void ConvexSpans(const double* xs, const double* ys, int n, SpanSet& out) {
   double ymin = ys[0], ymax = ys[0];
   for (int i = 1; i < n; ++i) ymin = std::min(ymin, ys[i]), ymax = std::max(ymax, ys[i]);
+  ymin = std::max(ymin, -kRowLimit);
+  ymax = std::min(ymax, kRowLimit);
   for (int y = static_cast<int>(std::ceil(ymin)); y < std::ceil(ymax); ++y) {
     double lo = 1e300, hi = -1e300;
     for (int i = 0; i < n; ++i) {

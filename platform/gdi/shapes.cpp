@@ -129,6 +129,24 @@ SpanSet FilterBy(const SpanSet& s, Keep keep) {
   return out;
 }
 
+void ClipTo(SpanSet& s, const RECT& r) {
+  for (size_t i = 0; i < s.rows.size(); ++i) {
+    int y = s.y0 + static_cast<int>(i);
+    auto& row = s.rows[i];
+    if (y < r.top || y >= r.bottom) {
+      row.clear();
+      continue;
+    }
+    size_t k = 0;
+    for (Span sp : row) {
+      sp.x0 = std::max(sp.x0, r.left);
+      sp.x1 = std::min(sp.x1, r.right);
+      if (sp.x0 < sp.x1) row[k++] = sp;
+    }
+    row.resize(k);
+  }
+}
+
 void LinePixels(POINT a, POINT b, SpanSet& out) {
   int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
   int64_t n = std::max(std::llabs(dx), std::llabs(dy));
@@ -224,6 +242,12 @@ BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, in
     EllipseSpans(bx.inner.left, bx.inner.top, bx.inner.right, bx.inner.bottom, inside);
     ring.Subtract(inside);
   }
+  // The per-pixel angle tests only need to look inside the clip.
+  RECT cb{p.clip->box.left - p.ox, p.clip->box.top - p.oy, p.clip->box.right - p.ox, p.clip->box.bottom - p.oy};
+  if (p.clip->rects.empty()) return TRUE;
+  ClipTo(shape, cb);
+  ClipTo(ring, cb);
+  ClipTo(inside, cb);
   SpanSet border = FilterBy(ring, [&](int x, int y) { return sw.Has(x, y); });
   SpanSet fill;
   if (kind == kPie) {

@@ -234,6 +234,22 @@ TEST(Polygons, ClippedAndFarOffFiguresStayInside) {
   MoveTo(cv2.dc, -100000, 32);
   LineTo(cv2.dc, 100000, 32);
   EXPECT_EQ(cv2.CountInk(), 64);
+  // Wild coordinates from a bad file finish quickly and draw only what shows.
+  Canvas cv3;
+  SelectObject(cv3.dc, GetStockObject(BLACK_BRUSH));
+  const int big = 1000000000;
+  Pie(cv3.dc, -big, -big, big, big, big, 0, 0, -big);
+  Chord(cv3.dc, -big, -big, big, big, big, 0, 0, -big);
+  Ellipse(cv3.dc, -big, -big, big, big);
+  RoundRect(cv3.dc, -big, -big, big, big, big, big);
+  HPEN wide = CreatePen(PS_SOLID, big, RGB(0, 0, 0));
+  HGDIOBJ old = SelectObject(cv3.dc, wide);
+  MoveTo(cv3.dc, -big, -big);
+  LineTo(cv3.dc, big, big);
+  SelectObject(cv3.dc, old);
+  DeleteObject(wide);
+  EXPECT_EQ(cv3.CountInk(), 64 * 64);
+  EXPECT_TRUE(BitBlt(cv3.dc, -big, -big, 2 * big, 2 * big, cv3.dc, 0, 0, SRCCOPY));
 }
 
 }  // namespace
