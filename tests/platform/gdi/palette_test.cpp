@@ -33,8 +33,8 @@ TEST(PaletteDevice, ResolvesPaletteColoursThroughTheRealizedPalette) {
   HDC dc = GdiTestScreenDC();
   // Plain RGB colours only get the static colours.
   EXPECT_EQ(PaintWith(dc, RGB(255, 0, 0)), RGB(255, 0, 0));
-  EXPECT_EQ(PaintWith(dc, RGB(250, 10, 10)), RGB(255, 0, 0));
-  EXPECT_EQ(PaintWith(dc, RGB(10, 20, 30)), RGB(0, 0, 0));
+  EXPECT_EQ(SetPixel(dc, 0, 0, RGB(250, 10, 10)), RGB(255, 0, 0));
+  EXPECT_EQ(SetPixel(dc, 0, 0, RGB(10, 20, 30)), RGB(0, 0, 0));
   HPALETTE pal = MakePalette();
   HPALETTE old = SelectPalette(dc, pal, FALSE);
   EXPECT_EQ(old, HPALETTE(GetStockObject(DEFAULT_PALETTE)));
@@ -86,18 +86,53 @@ TEST(ColourDevices, SixteenColoursAndMonochromeTakeTheNearest) {
   {
     ScreenDepth depth(4);
     HDC dc = GdiTestScreenDC();
-    EXPECT_EQ(PaintWith(dc, RGB(200, 0, 0)), RGB(255, 0, 0));
-    EXPECT_EQ(PaintWith(dc, RGB(100, 10, 0)), RGB(128, 0, 0));
-    EXPECT_EQ(PaintWith(dc, RGB(180, 180, 180)), RGB(192, 192, 192));
+    EXPECT_EQ(SetPixel(dc, 0, 0, RGB(200, 0, 0)), RGB(255, 0, 0));
+    EXPECT_EQ(SetPixel(dc, 0, 0, RGB(100, 10, 0)), RGB(128, 0, 0));
+    EXPECT_EQ(PaintWith(dc, RGB(192, 192, 192)), RGB(192, 192, 192));
     PatBlt(dc, 0, 0, 4, 4, DSTINVERT);
     EXPECT_EQ(GetPixel(dc, 0, 0), RGB(128, 128, 128));
   }
   {
     ScreenDepth depth(1);
     HDC dc = GdiTestScreenDC();
-    EXPECT_EQ(PaintWith(dc, RGB(200, 200, 200)), RGB(255, 255, 255));
-    EXPECT_EQ(PaintWith(dc, RGB(50, 50, 50)), RGB(0, 0, 0));
-    EXPECT_EQ(PaintWith(dc, RGB(0, 0, 255)), RGB(0, 0, 0));
+    EXPECT_EQ(SetPixel(dc, 0, 0, RGB(200, 200, 200)), RGB(255, 255, 255));
+    EXPECT_EQ(SetPixel(dc, 0, 0, RGB(50, 50, 50)), RGB(0, 0, 0));
+    EXPECT_EQ(GetNearestColor(dc, RGB(0, 0, 255)), RGB(0, 0, 0));
+  }
+}
+
+// Brushes of colours the device lacks are dithered; pens are not.
+TEST(ColourDevices, SolidBrushesDitherOnLowColourDevices) {
+  struct Case {
+    int bpp;
+    COLORREF colour, a, b;
+    int countA;  // pixels of colour a in an 8x8 cell
+  } cases[] = {{1, RGB(128, 128, 128), RGB(255, 255, 255), RGB(0, 0, 0), 32},
+               {4, RGB(64, 64, 64), RGB(128, 128, 128), RGB(0, 0, 0), 32},
+               {8, RGB(0, 0, 192), RGB(0, 0, 255), RGB(0, 0, 128), 32}};
+  for (const Case& c : cases) {
+    ScreenDepth depth(c.bpp);
+    HDC dc = GdiTestScreenDC();
+    HBRUSH br = CreateSolidBrush(c.colour);
+    RECT r{0, 0, 8, 8};
+    FillRect(dc, &r, br);
+    DeleteObject(br);
+    int a = 0, b = 0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        COLORREF px = GetPixel(dc, x, y);
+        a += px == c.a;
+        b += px == c.b;
+      }
+    EXPECT_EQ(a, c.countA) << c.bpp;
+    EXPECT_EQ(a + b, 64) << c.bpp;
+    HPEN pen = CreatePen(PS_SOLID, 1, c.colour);
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveTo(dc, 0, 20);
+    LineTo(dc, 8, 20);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    for (int x = 1; x < 8; ++x) EXPECT_EQ(GetPixel(dc, x, 20), GetPixel(dc, 0, 20));
   }
 }
 
