@@ -51,8 +51,14 @@ uint32_t SrcConv::Convert(uint32_t v) const {
     case kMonoToColor: return (v & 1) ? bg : fg;
     case kColorToMono: return v == srcBk ? 1u : 0u;
     default: {
+      unsigned slot = (v * 2654435761u) >> 22;
+      if (memoUsed_[slot] && memoKey_[slot] == v) return memoVal_[slot];
       COLORREF c = PixelToColor(*src, v);
-      return NearestPixelForRgb(dstBpp, GetRValue(c), GetGValue(c), GetBValue(c));
+      uint32_t out = NearestPixelForRgb(dstBpp, GetRValue(c), GetGValue(c), GetBValue(c));
+      memoUsed_[slot] = true;
+      memoKey_[slot] = v;
+      memoVal_[slot] = out;
+      return out;
     }
   }
 }

@@ -154,3 +154,25 @@ TEST(PatBlt, DstInvertTwiceRestoresAndSourceCodesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Blit, ColourDepthsConvertThroughTheirColours) {
+  GdiCreateScreen(32, 32, 8);
+  HDC screen = GdiTestScreenDC();
+  {
+    Canvas rgb(4, 1);
+    SetPixel(rgb.dc, 0, 0, RGB(250, 5, 5));
+    SetPixel(rgb.dc, 1, 0, RGB(0, 0, 130));
+    BitBlt(screen, 0, 0, 4, 1, rgb.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(screen, 0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(screen, 1, 0), RGB(0, 0, 128));
+    PatBlt(rgb.dc, 0, 0, 4, 1, BLACKNESS);
+    BitBlt(rgb.dc, 0, 0, 4, 1, screen, 0, 0, SRCCOPY);
+    EXPECT_EQ(rgb.At(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(rgb.At(2, 0), RGB(255, 255, 255));
+  }
+  GdiCreateScreen(640, 480, 24);
+}
+
+}  // namespace
