@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace gdi {
 namespace {
@@ -215,6 +216,15 @@ HDC CreateCompatibleDC(HDC other) {
   dc->deviceBpp = deviceBpp;
   SelectBitmap(*dc, h, DefaultBitmap());
   return h;
+}
+
+HDC CreateDC(LPCSTR driver, LPCSTR, LPCSTR, const void*) {
+  if (!driver || strcasecmp(driver, "DISPLAY") != 0) return HDC();
+  return GdiCreateScreenDC();
+}
+
+HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init) {
+  return CreateDC(driver, device, output, init);
 }
 
 BOOL DeleteDC(HDC h) {

@@ -141,6 +141,15 @@ TEST(Dcs, DeviceCapsFollowTheScreenDepth) {
   GdiCreateScreen(640, 480, 24);
 }
 
+TEST(Screen, CreateDcForTheDisplay) {
+  HDC dc = CreateDC("display", nullptr, nullptr, nullptr);
+  ASSERT_TRUE(dc);
+  EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASDISPLAY);
+  EXPECT_EQ(GetObjectType(HGDIOBJ(dc.value)), static_cast<UINT>(OBJ_DC));
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_FALSE(CreateDC("NOSUCH", nullptr, nullptr, nullptr));
+}
+
 TEST(Screen, WindowDcOriginAndVisibleRegion) {
   GdiCreateScreen(100, 80, 24);
   HDC dc = GdiCreateScreenDC();
