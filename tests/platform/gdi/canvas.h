@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <win16/win16.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -59,6 +60,28 @@ struct Canvas {
     return r;
   }
 };
+
+// Brute-force model of the fill rule: the point (x, y) is inside when the
+// edges crossing row y at or left of x say so (half-open in y).
+inline bool ModelInside(const std::vector<POINT>& pts, const std::vector<int>& counts, int mode, int x, int y) {
+  int wind = 0, cross = 0, base = 0;
+  for (int n : counts) {
+    for (int i = 0; i < n; ++i) {
+      POINT a = pts[base + i], b = pts[base + (i + 1) % n];
+      if (a.y == b.y) continue;
+      int dir = a.y < b.y ? 1 : -1;
+      if (dir < 0) std::swap(a, b);
+      if (y < a.y || y >= b.y) continue;
+      double xc = a.x + double(y - a.y) * (b.x - a.x) / (b.y - a.y);
+      if (xc <= x) {
+        ++cross;
+        wind += dir;
+      }
+    }
+    base += n;
+  }
+  return mode == ALTERNATE ? (cross & 1) : wind != 0;
+}
 
 // Selects an object for the life of the scope, then restores and deletes it.
 struct Selected {

@@ -133,28 +133,6 @@ TEST(Lines, WidePenHasRoundEndsAndIsNotStyled) {
   EXPECT_EQ(column, 7);
 }
 
-// Brute-force model of the fill rule: the point (x, y) is inside when the
-// edges crossing row y at or left of x say so (half-open in y).
-bool ModelInside(const std::vector<POINT>& pts, const std::vector<int>& counts, int mode, int x, int y) {
-  int wind = 0, cross = 0, base = 0;
-  for (int n : counts) {
-    for (int i = 0; i < n; ++i) {
-      POINT a = pts[base + i], b = pts[base + (i + 1) % n];
-      if (a.y == b.y) continue;
-      int dir = a.y < b.y ? 1 : -1;
-      if (dir < 0) std::swap(a, b);
-      if (y < a.y || y >= b.y) continue;
-      double xc = a.x + double(y - a.y) * (b.x - a.x) / (b.y - a.y);
-      if (xc <= x) {
-        ++cross;
-        wind += dir;
-      }
-    }
-    base += n;
-  }
-  return mode == ALTERNATE ? (cross & 1) : wind != 0;
-}
-
 TEST(Polygons, FillMatchesThePointModelForRandomPolygons) {
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> coord(-4, 67);

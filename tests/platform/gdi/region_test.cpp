@@ -71,6 +71,35 @@ TEST(Regions, CombineMatchesThePixelModel) {
   }
 }
 
+TEST(Regions, RandomPolygonRegionsMatchThePointModelAndCombine) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> c(-3, kN + 3);
+  for (int trial = 0; trial < 20; ++trial) {
+    int mode = trial % 2 ? WINDING : ALTERNATE;
+    std::vector<POINT> pa, pb;
+    for (int i = 0; i < 7; ++i) pa.push_back({c(rng), c(rng)});
+    for (int i = 0; i < 5; ++i) pb.push_back({c(rng), c(rng)});
+    std::vector<int> na{7}, nb{5};
+    HRGN a = CreatePolygonRgn(pa.data(), 7, mode), b = CreatePolygonRgn(pb.data(), 5, mode);
+    Model ma(kN * kN), mb(kN * kN);
+    for (int y = 0; y < kN; ++y)
+      for (int x = 0; x < kN; ++x) {
+        ma[y * kN + x] = ModelInside(pa, na, mode, x, y);
+        mb[y * kN + x] = ModelInside(pb, nb, mode, x, y);
+      }
+    ASSERT_EQ(ModelOf(a), ma) << trial;
+    ASSERT_EQ(ModelOf(b), mb) << trial;
+    HRGN d = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(d, a, b, RGN_XOR);
+    Model want(kN * kN);
+    for (int i = 0; i < kN * kN; ++i) want[i] = ma[i] != mb[i];
+    EXPECT_EQ(ModelOf(d), want) << trial;
+    DeleteObject(a);
+    DeleteObject(b);
+    DeleteObject(d);
+  }
+}
+
 TEST(Regions, PolygonRegionsFollowTheFillModes) {
   POINT star[5] = {{24, 2}, {38, 44}, {2, 16}, {46, 16}, {10, 44}};
   HRGN alt = CreatePolygonRgn(star, 5, ALTERNATE), wind = CreatePolygonRgn(star, 5, WINDING);
