@@ -1,6 +1,8 @@
 // Colours on each screen depth: the palette device resolving PALETTEINDEX
 // and PALETTERGB through the selected, realized palette, AnimatePalette,
 // and nearest colours on the 16-colour and monochrome devices.
+#include <cstring>
+
 #include "canvas.h"
 
 namespace {
@@ -152,6 +154,52 @@ TEST(ColourDevices, PaletteIndexOnATrueColourDcUsesTheEntryColour) {
   WORD count = 0;
   EXPECT_EQ(GetObject(pal, sizeof count, &count), 2);
   EXPECT_EQ(count, 8);
+  DeleteObject(pal);
+}
+
+}  // namespace
+
+namespace {
+
+// The renderer's 256-colour path: a palette of its own realized on the
+// screen, then 8-bit DIBs and DIB pattern brushes of palette indices.
+TEST(PaletteDevice, PaletteIndexDibsAndPatternBrushesShowThePaletteColours) {
+  ScreenDepth depth(8);
+  HDC dc = GdiTestScreenDC();
+  std::vector<BYTE> buf(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 256;
+  for (int i = 0; i < 256; ++i)
+    lp->palPalEntry[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), 77, static_cast<BYTE>(i >= 10 && i < 246 ? PC_NOCOLLAPSE : 0)};
+  HPALETTE pal = CreatePalette(lp);
+  HPALETTE old = SelectPalette(dc, pal, FALSE);
+  EXPECT_EQ(RealizePalette(dc), 236u);
+  // An 8x8 DIB whose pixel bytes are palette indices 40 + x.
+  std::vector<BYTE> dib(40 + 256 * 2 + 64, 0);
+  dib[0] = 40;
+  dib[4] = 8;
+  dib[8] = 8;
+  dib[12] = 1;
+  dib[14] = 8;
+  for (int i = 0; i < 256; ++i) dib[40 + 2 * i] = static_cast<BYTE>(i);
+  BYTE* bits = dib.data() + 40 + 512;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) bits[y * 8 + x] = static_cast<BYTE>(40 + x);
+  const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.data());
+  EXPECT_EQ(StretchDIBits(dc, 0, 0, 8, 8, 0, 0, 8, 8, bits, info, DIB_PAL_COLORS, SRCCOPY), 8);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(GetPixel(dc, x, 3), RGB(40 + x, 215 - x, 77)) << x;
+  HGLOBAL packed = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(dib.size()));
+  std::memcpy(GlobalLock(packed), dib.data(), dib.size());
+  GlobalUnlock(packed);
+  HBRUSH brush = CreateDIBPatternBrush(packed, DIB_PAL_COLORS);
+  RECT r{16, 0, 32, 8};
+  FillRect(dc, &r, brush);
+  EXPECT_EQ(GetPixel(dc, 16, 0), RGB(40, 215, 77));
+  EXPECT_EQ(GetPixel(dc, 25, 5), RGB(41, 214, 77));
+  DeleteObject(brush);
+  GlobalFree(packed);
+  SelectPalette(dc, old, FALSE);
   DeleteObject(pal);
 }
 
