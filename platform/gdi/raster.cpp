@@ -90,16 +90,26 @@ void CosmeticLine(const Painter& p, POINT a, POINT b, const RealPen& pen, int& p
     i0 = std::max<int64_t>(i0, start - hi + 1);
     i1 = std::min<int64_t>(i1, start - lo + 1);
   }
+  // With a rectangular clip the pixels are written here directly.
+  const bool simple = p.clip->rects.size() == 1;
+  const RECT& cr = p.clip->rects.empty() ? box : p.clip->rects[0];
+  auto plot = [&](int x, int y, uint32_t px) {
+    if (!simple) return PaintSpanSolid(p, y, x, x + 1, px);
+    int sx = x + p.ox, sy = y + p.oy;
+    if (sx < cr.left || sx >= cr.right || sy < cr.top || sy >= cr.bottom) return;
+    uint32_t& d = p.s->Row(sy)[sx];
+    d = p.rop2 == R2_COPYPEN ? (px & p.mask) : Rop2Apply(p.rop2, px, d, p.mask);
+  };
   for (int64_t i = i0; i < i1; ++i) {
     // The minor coordinate rounds to nearest; halves round away from the start.
     int64_t minor = FloorDiv(2 * i * m + n, 2 * n);
     int x = static_cast<int>(xMajor ? a.x + sx * i : a.x + sx * minor);
     int y = static_cast<int>(xMajor ? a.y + sy * minor : a.y + sy * i);
     if (pen.style != PS_SOLID && !StyleOn(pen.style, static_cast<int>((phase + i) & 0x3FFFFFFF))) {
-      if (pen.opaqueGaps) PaintSpanSolid(p, y, x, x + 1, pen.bkpx);
+      if (pen.opaqueGaps) plot(x, y, pen.bkpx);
       continue;
     }
-    PaintSpanSolid(p, y, x, x + 1, pen.px);
+    plot(x, y, pen.px);
   }
   phase = static_cast<int>((phase + n) & 0x3FFFFFFF);
 }
