@@ -44,9 +44,18 @@ using namespace gdi;
 
 HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bits, const void* data) {
   UINT total = planes * bits;
-  if (total == 0 || total > 32) return HBITMAP();
+  if (total != 1 && total != 4 && total != 8 && total != 24 && total != 32) return HBITMAP();
   HBITMAP bm = NewBitmap(w, h, DepthFor(static_cast<int>(total)));
-  if (bm && data) {
+  if (bm && data && total == 32) {
+    // 32-bit rows (blue, green, red, unused) become the 24-bit colour surface.
+    Surface& s = Obj(bm.value, OBJ_BITMAP)->bitmap->surf;
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x) {
+        const uint8_t* q = p + (static_cast<size_t>(y) * s.width + x) * 4;
+        s.Row(y)[x] = q[0] | (q[1] << 8) | (uint32_t(q[2]) << 16);
+      }
+  } else if (bm && data) {
     const Surface& s = Obj(bm.value, OBJ_BITMAP)->bitmap->surf;
     SetBitmapBits(bm, static_cast<DWORD>(RowBytes(s)) * s.height, data);
   }

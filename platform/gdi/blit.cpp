@@ -51,8 +51,14 @@ uint32_t SrcConv::Convert(uint32_t v) const {
     case kMonoToColor: return (v & 1) ? bg : fg;
     case kColorToMono: return v == srcBk ? 1u : 0u;
     default: {
+      unsigned slot = (v * 2654435761u) >> 22;
+      if (memoUsed_[slot] && memoKey_[slot] == v) return memoVal_[slot];
       COLORREF c = PixelToColor(*src, v);
-      return NearestPixelForRgb(dstBpp, GetRValue(c), GetGValue(c), GetBValue(c));
+      uint32_t out = NearestPixelForRgb(dstBpp, GetRValue(c), GetGValue(c), GetBValue(c));
+      memoUsed_[slot] = true;
+      memoKey_[slot] = v;
+      memoVal_[slot] = out;
+      return out;
     }
   }
 }
@@ -86,23 +92,20 @@ void BlitCore(Dc& dst, int x, int y, int w, int h, const Surface* src, const Src
   if (UsesSource(code) && !src) return;
   bool needPat = UsesPattern(code);
   bool mirrorX = false, mirrorY = false;
-  if (w < 0) x += w, w = -w, mirrorX = !mirrorX;
-  if (h < 0) y += h, h = -h, mirrorY = !mirrorY;
-  if (sw < 0) sx += sw, sw = -sw, mirrorX = !mirrorX;
-  if (sh < 0) sy += sh, sh = -sh, mirrorY = !mirrorY;
+  // A negative extent runs from the given corner pixel backwards, so that
+  // (w - 1, 0, -w, h) mirrors a block onto the same pixels.
+  if (w < 0) x += w + 1, w = -w, mirrorX = !mirrorX;
+  if (h < 0) y += h + 1, h = -h, mirrorY = !mirrorY;
+  if (sw < 0) sx += sw + 1, sw = -sw, mirrorX = !mirrorX;
+  if (sh < 0) sy += sh + 1, sh = -sh, mirrorY = !mirrorY;
   if (w == 0 || h == 0 || (needSrc && (sw == 0 || sh == 0))) return;
   Surface& ds = *dst.surf;
-  // Overlapping blits within one surface read from a copy of the source.
+  // Blits within one surface read from a copy of it, so that overlapping
+  // source and destination rectangles (scrolling) come out right.
   Surface copy;
   if (needSrc && src == &ds) {
-    copy.Resize(sw, sh, ds.bpp, 0);
-    for (int r = 0; r < sh; ++r)
-      for (int c = 0; c < sw; ++c) {
-        int yy = sy + r, xx = sx + c;
-        copy.Row(r)[c] = (yy >= 0 && yy < ds.height && xx >= 0 && xx < ds.width) ? ds.Row(yy)[xx] : 0;
-      }
+    copy = ds;
     src = &copy;
-    sx = sy = 0;
   }
   bool stretch = needSrc && (sw != w || sh != h || mirrorX || mirrorY);
   RealBrush br = needPat ? RealizeBrush(dst, dst.st.brush) : RealBrush{};
@@ -160,7 +163,14 @@ void BlitCore(Dc& dst, int x, int y, int w, int h, const Surface* src, const Src
       }
       int n = b - a;
       const uint32_t* P = nullptr;
-      if (needPat) {
+      if (needPat && br.solid) {
+        if (code == 0xF0) {
+          std::fill(ds.Row(static_cast<int>(yy)) + a, ds.Row(static_cast<int>(yy)) + b, br.px & mask);
+          continue;
+        }
+        if (prow.size() < static_cast<size_t>(n)) prow.assign(static_cast<size_t>(n), br.px);
+        P = prow.data();
+      } else if (needPat) {
         prow.resize(static_cast<size_t>(n));
         int py = ((static_cast<int>(yy) - br.orgY) & 7) * 8;
         for (int i = 0; i < n; ++i) prow[i] = br.null ? 0 : br.pat[py + ((a + i - br.orgX) & 7)];

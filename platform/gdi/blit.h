@@ -13,6 +13,14 @@ struct SrcConv {
   const Surface* src = nullptr;
   int dstBpp = 24;
   uint32_t Convert(uint32_t v) const;
+
+ private:
+  // Colour matching between depths is a search; a small direct-mapped
+  // memo keeps photographs and gradients cheap.
+  static constexpr int kMemo = 1024;
+  mutable uint32_t memoKey_[kMemo]{};
+  mutable uint32_t memoVal_[kMemo]{};
+  mutable bool memoUsed_[kMemo]{};
 };
 SrcConv MakeConv(const Surface& src, const Dc* srcDc, const Dc& dst);
 

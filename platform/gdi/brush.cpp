@@ -24,6 +24,46 @@ bool HatchBit(int hatch, int x, int y) {
   return false;
 }
 
+// The 8x8 ordered-dither thresholds, 0 to 63.
+const uint8_t kBayer[64] = {0,  32, 8,  40, 2,  34, 10, 42, 48, 16, 56, 24, 50, 18, 58, 26,
+                            12, 44, 4,  36, 14, 46, 6,  38, 60, 28, 52, 20, 62, 30, 54, 22,
+                            3,  35, 11, 43, 1,  33, 9,  41, 51, 19, 59, 27, 49, 17, 57, 25,
+                            15, 47, 7,  39, 13, 45, 5,  37, 63, 31, 55, 23, 61, 29, 53, 21};
+
+// Between the channel levels 0, 128 and 255 of the standard colours, the
+// upper level is taken where the value's share of the step passes the
+// threshold.
+int DitherChannel(int v, int t) {
+  int lo = v <= 128 ? 0 : 128, hi = v <= 128 ? 128 : 255;
+  int on = ((v - lo) * 64 + (hi - lo) / 2) / (hi - lo);  // cells of the 64 at the upper level
+  return t < on ? hi : lo;
+}
+
+// A plain RGB brush colour the device cannot show is dithered, as display
+// drivers do on 16-colour, 256-colour and monochrome screens: over the
+// standard colours, or black and white by brightness. Pens, and palette
+// colours, always take the nearest colour.
+bool DitherSolid(const Dc& dc, COLORREF c, RealBrush& rb) {
+  int bpp = dc.surf ? dc.surf->bpp : dc.deviceBpp;
+  if (bpp == 24 || (c >> 24) != 0) return false;
+  uint8_t r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+  Surface probe;
+  probe.bpp = bpp;
+  if (PixelToColor(probe, ColorToPixel(dc, c)) == (c & 0xFFFFFF)) return false;
+  int lum = (r * 30 + g * 59 + b * 11) / 100;
+  for (int i = 0; i < 64; ++i) {
+    int t = kBayer[i];
+    if (bpp == 1) {
+      rb.pat[i] = t < (lum * 64 + 127) / 255 ? 1u : 0u;
+    } else {
+      int dr = DitherChannel(r, t), dg = DitherChannel(g, t), db = DitherChannel(b, t);
+      rb.pat[i] = ColorToPixel(dc, RGB(dr, dg, db));
+    }
+    rb.draw[i] = 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 RealBrush RealizeBrush(const Dc& dc, HBRUSH brush) {
@@ -60,6 +100,7 @@ RealBrush RealizeBrush(const Dc& dc, HBRUSH brush) {
     }
     default:
       rb.null = false;
+      if (DitherSolid(dc, b.color, rb)) return rb;
       rb.solid = true;
       rb.px = ColorToPixel(dc, b.color);
       for (int i = 0; i < 64; ++i) {

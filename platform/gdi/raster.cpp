@@ -64,7 +64,7 @@ RealPen RealizePen(const Dc& dc) {
   rp.px = ColorToPixel(dc, lp.lopnColor);
   rp.bkpx = ColorToPixel(dc, dc.st.bkColor);
   rp.opaqueGaps = dc.st.bkMode == OPAQUE;
-  rp.width = std::max(1, LengthToDevice(dc, lp.lopnWidth.x));
+  rp.width = std::clamp(LengthToDevice(dc, lp.lopnWidth.x), 1, 32767);
   rp.style = rp.width == 1 && lp.lopnStyle <= PS_DASHDOTDOT ? static_cast<int>(lp.lopnStyle) : PS_SOLID;
   rp.insideFrame = lp.lopnStyle == PS_INSIDEFRAME;
   return rp;
@@ -90,22 +90,37 @@ void CosmeticLine(const Painter& p, POINT a, POINT b, const RealPen& pen, int& p
     i0 = std::max<int64_t>(i0, start - hi + 1);
     i1 = std::min<int64_t>(i1, start - lo + 1);
   }
+  // With a rectangular clip the pixels are written here directly.
+  const bool simple = p.clip->rects.size() == 1;
+  const RECT& cr = p.clip->rects.empty() ? box : p.clip->rects[0];
+  auto plot = [&](int x, int y, uint32_t px) {
+    if (!simple) return PaintSpanSolid(p, y, x, x + 1, px);
+    int sx = x + p.ox, sy = y + p.oy;
+    if (sx < cr.left || sx >= cr.right || sy < cr.top || sy >= cr.bottom) return;
+    uint32_t& d = p.s->Row(sy)[sx];
+    d = p.rop2 == R2_COPYPEN ? (px & p.mask) : Rop2Apply(p.rop2, px, d, p.mask);
+  };
   for (int64_t i = i0; i < i1; ++i) {
     // The minor coordinate rounds to nearest; halves round away from the start.
     int64_t minor = FloorDiv(2 * i * m + n, 2 * n);
     int x = static_cast<int>(xMajor ? a.x + sx * i : a.x + sx * minor);
     int y = static_cast<int>(xMajor ? a.y + sy * minor : a.y + sy * i);
     if (pen.style != PS_SOLID && !StyleOn(pen.style, static_cast<int>((phase + i) & 0x3FFFFFFF))) {
-      if (pen.opaqueGaps) PaintSpanSolid(p, y, x, x + 1, pen.bkpx);
+      if (pen.opaqueGaps) plot(x, y, pen.bkpx);
       continue;
     }
-    PaintSpanSolid(p, y, x, x + 1, pen.px);
+    plot(x, y, pen.px);
   }
   phase = static_cast<int>((phase + n) & 0x3FFFFFFF);
 }
 
+// Rows beyond this distance are never drawn (the surfaces are far
+// smaller) and are dropped, so a wild coordinate cannot make work huge.
+constexpr double kRowLimit = 65536;
+
 void DiskSpans(double cx, double cy, double r, SpanSet& out) {
-  int y0 = static_cast<int>(std::ceil(cy - r)), y1 = static_cast<int>(std::floor(cy + r));
+  int y0 = static_cast<int>(std::max(std::ceil(cy - r), -kRowLimit));
+  int y1 = static_cast<int>(std::min(std::floor(cy + r), kRowLimit));
   for (int y = y0; y <= y1; ++y) {
     double d = r * r - (y - cy) * (y - cy);
     if (d < 0) continue;
@@ -117,6 +132,8 @@ void DiskSpans(double cx, double cy, double r, SpanSet& out) {
 void ConvexSpans(const double* xs, const double* ys, int n, SpanSet& out) {
   double ymin = ys[0], ymax = ys[0];
   for (int i = 1; i < n; ++i) ymin = std::min(ymin, ys[i]), ymax = std::max(ymax, ys[i]);
+  ymin = std::max(ymin, -kRowLimit);
+  ymax = std::min(ymax, kRowLimit);
   for (int y = static_cast<int>(std::ceil(ymin)); y < std::ceil(ymax); ++y) {
     double lo = 1e300, hi = -1e300;
     for (int i = 0; i < n; ++i) {

@@ -98,8 +98,11 @@ void SpanSet::Add(int y, int x0, int x1) {
   if (x0 >= x1) return;
   if (rows.empty()) y0 = y;
   if (y < y0) {
-    rows.insert(rows.begin(), static_cast<size_t>(y0 - y), {});
-    y0 = y;
+    // Grow at the front by at least the current size, so that shapes
+    // walked upwards stay linear.
+    size_t grow = std::max<size_t>(static_cast<size_t>(y0 - y), rows.size() + 16);
+    rows.insert(rows.begin(), grow, {});
+    y0 -= static_cast<int>(grow);
   }
   size_t i = static_cast<size_t>(y - y0);
   if (i >= rows.size()) rows.resize(i + 1);

@@ -12,10 +12,11 @@
 
 namespace gdi {
 
-void EllipseSpans(int l, int t, int r, int b, SpanSet& out) {
+void EllipseSpans(int l, int t, int r, int b, SpanSet& out, int ylo, int yhi) {
   if (r - l <= 0 || b - t <= 0) return;
-  double cx = (l + r - 1) / 2.0, cy = (t + b - 1) / 2.0, ra = (r - l) / 2.0, rb = (b - t) / 2.0;
-  int y0 = std::max(t, -65536), y1 = std::min(b, 65536);
+  double cx = (l + double(r) - 1) / 2.0, cy = (t + double(b) - 1) / 2.0, ra = (double(r) - l) / 2.0,
+         rb = (double(b) - t) / 2.0;
+  int y0 = std::max({t, ylo, -65536}), y1 = std::min({b, yhi, 65536});
   for (int y = y0; y < y1; ++y) {
     double q = (y - cy) / rb, k = 1.0 - q * q;
     if (k < 0) continue;
@@ -25,17 +26,18 @@ void EllipseSpans(int l, int t, int r, int b, SpanSet& out) {
   }
 }
 
-void RoundRectSpans(int l, int t, int r, int b, int ew, int eh, SpanSet& out) {
-  ew = std::min(std::abs(ew), r - l);
-  eh = std::min(std::abs(eh), b - t);
+void RoundRectSpans(int l, int t, int r, int b, int ew, int eh, SpanSet& out, int ylo, int yhi) {
+  ew = static_cast<int>(std::min<int64_t>(std::abs(ew), int64_t(r) - l));
+  eh = static_cast<int>(std::min<int64_t>(std::abs(eh), int64_t(b) - t));
+  int y0 = std::max({t, ylo, -65536}), y1 = std::min({b, yhi, 65536});
   if (ew < 2 || eh < 2) {
-    for (int y = std::max(t, -65536); y < std::min(b, 65536); ++y) out.Add(y, l, r);
+    for (int y = y0; y < y1; ++y) out.Add(y, l, r);
     return;
   }
   SpanSet top, bottom;
-  EllipseSpans(l, t, l + ew, t + eh, top);
-  EllipseSpans(l, b - eh, l + ew, b, bottom);
-  for (int y = std::max(t, -65536); y < std::min(b, 65536); ++y) {
+  EllipseSpans(l, t, l + ew, t + eh, top, ylo, yhi);
+  EllipseSpans(l, b - eh, l + ew, b, bottom, ylo, yhi);
+  for (int y = y0; y < y1; ++y) {
     int inset = 0;
     const SpanSet* e = y < t + eh / 2 ? &top : y >= b - eh / 2 ? &bottom : nullptr;
     if (e) {
@@ -55,12 +57,21 @@ namespace {
 
 enum ShapeKind { kRect, kRound, kEllipse };
 
-void ShapeSpans(ShapeKind k, int l, int t, int r, int b, int ew, int eh, SpanSet& out) {
+// The rows a painter's clip can show, widened by a margin.
+struct Rows {
+  int lo, hi;
+};
+Rows ClipRows(const Painter& p, int margin) {
+  if (p.clip->rects.empty()) return Rows{0, 0};
+  return Rows{p.clip->box.top - p.oy - margin, p.clip->box.bottom - p.oy + margin};
+}
+
+void ShapeSpans(ShapeKind k, int l, int t, int r, int b, int ew, int eh, SpanSet& out, Rows rows) {
   if (r <= l || b <= t) return;
   switch (k) {
-    case kRect: RoundRectSpans(l, t, r, b, 0, 0, out); break;
-    case kRound: RoundRectSpans(l, t, r, b, ew, eh, out); break;
-    case kEllipse: EllipseSpans(l, t, r, b, out); break;
+    case kRect: RoundRectSpans(l, t, r, b, 0, 0, out, rows.lo, rows.hi); break;
+    case kRound: RoundRectSpans(l, t, r, b, ew, eh, out, rows.lo, rows.hi); break;
+    case kEllipse: EllipseSpans(l, t, r, b, out, rows.lo, rows.hi); break;
   }
 }
 
@@ -129,6 +140,24 @@ SpanSet FilterBy(const SpanSet& s, Keep keep) {
   return out;
 }
 
+void ClipTo(SpanSet& s, const RECT& r) {
+  for (size_t i = 0; i < s.rows.size(); ++i) {
+    int y = s.y0 + static_cast<int>(i);
+    auto& row = s.rows[i];
+    if (y < r.top || y >= r.bottom) {
+      row.clear();
+      continue;
+    }
+    size_t k = 0;
+    for (Span sp : row) {
+      sp.x0 = std::max(sp.x0, r.left);
+      sp.x1 = std::min(sp.x1, r.right);
+      if (sp.x0 < sp.x1) row[k++] = sp;
+    }
+    row.resize(k);
+  }
+}
+
 void LinePixels(POINT a, POINT b, SpanSet& out) {
   int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
   int64_t n = std::max(std::llabs(dx), std::llabs(dy));
@@ -162,11 +191,12 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
   RealPen pen = RealizePen(*dc);
   RealBrush br = RealizeBrush(*dc, dc->st.brush);
   SpanSet fill, border;
+  Rows rows = ClipRows(p, 2);
   if (pen.null) {
-    ShapeSpans(kind, d.left, d.top, d.right - 1, d.bottom - 1, ew, eh, fill);
+    ShapeSpans(kind, d.left, d.top, d.right - 1, d.bottom - 1, ew, eh, fill, rows);
   } else if (pen.width == 1) {
     SpanSet s;
-    ShapeSpans(kind, d.left, d.top, d.right, d.bottom, ew, eh, s);
+    ShapeSpans(kind, d.left, d.top, d.right, d.bottom, ew, eh, s, rows);
     Outline(s, border, fill);
     if (kind == kRect && pen.style != PS_SOLID && d.right - d.left > 1 && d.bottom - d.top > 1) {
       // A styled frame walks the box clockwise from the top-left corner.
@@ -180,8 +210,8 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
     Boxes bx = PenBoxes(d, pen.width, pen.insideFrame);
     int iw = std::max(0, ew - pen.width), ih = std::max(0, eh - pen.width);
     ShapeSpans(kind, bx.outer.left, bx.outer.top, bx.outer.right, bx.outer.bottom, ew + pen.width, eh + pen.width,
-               border);
-    ShapeSpans(kind, bx.inner.left, bx.inner.top, bx.inner.right, bx.inner.bottom, iw, ih, fill);
+               border, rows);
+    ShapeSpans(kind, bx.inner.left, bx.inner.top, bx.inner.right, bx.inner.bottom, iw, ih, fill, rows);
     border.Subtract(fill);
   }
   PaintSpansBrush(p, fill, br);
@@ -214,16 +244,23 @@ BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, in
   RealPen pen = RealizePen(*dc);
   RealBrush br = kind == kArc ? RealBrush{} : RealizeBrush(*dc, dc->st.brush);
   SpanSet shape, ring, inside;
+  Rows rows = ClipRows(p, 2);
   if (pen.null || pen.width == 1) {
-    EllipseSpans(d.left, d.top, d.right - (pen.null ? 1 : 0), d.bottom - (pen.null ? 1 : 0), shape);
+    EllipseSpans(d.left, d.top, d.right - (pen.null ? 1 : 0), d.bottom - (pen.null ? 1 : 0), shape, rows.lo, rows.hi);
     Outline(shape, ring, inside);
     if (pen.null) ring = SpanSet{};
   } else {
     Boxes bx = PenBoxes(d, pen.width, pen.insideFrame);
-    EllipseSpans(bx.outer.left, bx.outer.top, bx.outer.right, bx.outer.bottom, ring);
-    EllipseSpans(bx.inner.left, bx.inner.top, bx.inner.right, bx.inner.bottom, inside);
+    EllipseSpans(bx.outer.left, bx.outer.top, bx.outer.right, bx.outer.bottom, ring, rows.lo, rows.hi);
+    EllipseSpans(bx.inner.left, bx.inner.top, bx.inner.right, bx.inner.bottom, inside, rows.lo, rows.hi);
     ring.Subtract(inside);
   }
+  // The per-pixel angle tests only need to look inside the clip.
+  RECT cb{p.clip->box.left - p.ox, p.clip->box.top - p.oy, p.clip->box.right - p.ox, p.clip->box.bottom - p.oy};
+  if (p.clip->rects.empty()) return TRUE;
+  ClipTo(shape, cb);
+  ClipTo(ring, cb);
+  ClipTo(inside, cb);
   SpanSet border = FilterBy(ring, [&](int x, int y) { return sw.Has(x, y); });
   SpanSet fill;
   if (kind == kPie) {

@@ -369,6 +369,10 @@ LONG SetBitmapBits(HBITMAP bitmap, DWORD bytes, const void* bits);
 
 // ---- Device contexts ----------------------------------------------------------------
 HDC CreateCompatibleDC(HDC dc);
+// "DISPLAY" (in any case) gives a DC on the screen; printer drivers are
+// added by the printing layer, so other names fail for now.
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
+HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
 BOOL DeleteDC(HDC dc);
 int SaveDC(HDC dc);
 BOOL RestoreDC(HDC dc, int saved);
