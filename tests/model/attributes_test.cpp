@@ -185,29 +185,47 @@ Words PathObject(int* styleAt, int* subpathAt) {
   return p;
 }
 
+// A text object of one line: its line style atom, then two characters.
+Words TextObject(int* styleAt, int* lineAt) {
+  Words p(200, 0xEEEE);
+  uint16_t *objectLength, *lineLength;
+  uint16_t n = MakeTextInstHeader(p.data(), &objectLength, 0);
+  *lineAt = n;
+  n += MakeTextLineAtom(p.data() + n, &lineLength, 0, PackPoint(100, 0), 50, PackPoint(0, 10));
+  *styleAt = n;
+  n += MakeLineStyleAtom(p.data() + n, FK_COLOR);
+  n += MakeTextCharAtom(p.data() + n, AT_TEXT_CHAR, 0, 10, 40, 'A');
+  n += MakeTextCharAtom(p.data() + n, AT_TEXT_CHAR, 40, 10, 40, 'B');
+  GrowAtomLength(lineLength, uint16_t(n - *lineAt - kTextLineHeaderWords));
+  GrowAtomLength(objectLength, uint16_t(n - kInstHeaderWords));
+  return p;
+}
+
 TEST_F(Attributes, AnAtomInsideAnObjectGrowsAndShrinksWithTheObject) {
-  int styleAt, subpathAt;
-  const Words original = PathObject(&styleAt, &subpathAt);
-  const uint16_t objectWords = AtomLength(original.data());
-  const uint16_t subpathWords = AtomLength(original.data() + subpathAt);
-  Words p = original;
-  AttributeMask m;
-  ClearAttributeMask(&m);
-  m.group[AG_LINE_COLOUR] = 1;
+  for (auto build : {PathObject, TextObject}) {
+    int styleAt, containerAt;
+    const Words original = build(&styleAt, &containerAt);
+    const uint16_t objectWords = AtomLength(original.data());
+    const uint16_t containerWords = AtomLength(original.data() + containerAt);
+    Words p = original;
+    AttributeMask m;
+    ClearAttributeMask(&m);
+    m.group[AG_LINE_COLOUR] = 1;
 
-  CurrentAttributes.lineKind = FK_TEXTURE;
-  EXPECT_EQ(ApplyLineAttributes(p.data() + styleAt, &m, p.data()), 1);
-  EXPECT_EQ(AtomLength(p.data()), objectWords + 5);
-  EXPECT_EQ(AtomLength(p.data() + subpathAt), subpathWords + 5);
-  EXPECT_EQ(AtomLength(p.data() + styleAt), kLineEffectWords);
-  // Everything behind the atom moved up by five words, unchanged.
-  const int rest = styleAt + kLineStyleWords;
-  EXPECT_TRUE(std::equal(original.begin() + rest, original.begin() + objectWords, p.begin() + rest + 5));
-  EXPECT_EQ(p[objectWords + 5], 0xEEEE);
+    CurrentAttributes.lineKind = FK_TEXTURE;
+    EXPECT_EQ(ApplyLineAttributes(p.data() + styleAt, &m, p.data()), 1);
+    EXPECT_EQ(AtomLength(p.data()), objectWords + 5);
+    EXPECT_EQ(AtomLength(p.data() + containerAt), containerWords + 5);
+    EXPECT_EQ(AtomLength(p.data() + styleAt), kLineEffectWords);
+    // Everything behind the atom moved up by five words, unchanged.
+    const int rest = styleAt + kLineStyleWords;
+    EXPECT_TRUE(std::equal(original.begin() + rest, original.begin() + objectWords, p.begin() + rest + 5));
+    EXPECT_EQ(p[objectWords + 5], 0xEEEE);
 
-  CurrentAttributes.lineKind = FK_COLOR;
-  EXPECT_EQ(ApplyLineAttributes(p.data() + styleAt, &m, p.data()), 1);
-  EXPECT_TRUE(std::equal(original.begin(), original.begin() + objectWords, p.begin()));
+    CurrentAttributes.lineKind = FK_COLOR;
+    EXPECT_EQ(ApplyLineAttributes(p.data() + styleAt, &m, p.data()), 1);
+    EXPECT_TRUE(std::equal(original.begin(), original.begin() + objectWords, p.begin()));
+  }
 }
 
 TEST_F(Attributes, AnObjectThatCannotTakeTheChangeIsLeftAlone) {
