@@ -40,7 +40,8 @@ int MessageBoxById(UINT captionId, UINT textId, const char* extra, UINT type) {
   HWND owner = HWND();
   char caption[kCaptionChars + 1], message[kMessageChars + 1];
   if (!LoadCaptionAndMessage(captionId, textId, caption, message)) return OutOfMemoryBox(owner);
-  std::string text = message + Clip(extra);
+  std::string text = message;
+  text.append(Clip(extra));
   return MessageBox(owner, text.c_str(), caption, type);
 }
 
@@ -50,8 +51,8 @@ int ErrorBox(UINT captionId, UINT textId, const char* extra, int location, UINT 
   if (!LoadCaptionAndMessage(captionId, textId, caption, message)) return OutOfMemoryBox(owner);
   const char* separator = (type & 0x10) ? " " : "\n";
   std::string text = message;
-  if (extra) text += separator + Clip(extra);
-  if (location >= 0) text += separator + std::to_string(location);
+  if (extra) text.append(separator).append(Clip(extra));
+  if (location >= 0) text.append(separator).append(std::to_string(location));
   return MessageBox(owner, text.c_str(), caption, type | MB_SYSTEMMODAL);
 }
 

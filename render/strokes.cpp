@@ -53,9 +53,9 @@ LineFields ReadLine(const uint16_t* line) {
 
 // One child of the container, with the offsets added.
 struct Child {
-  int type;
-  CoordPoint p, c1, c2;
-  short level;
+  int type = 0;
+  CoordPoint p{}, c1{}, c2{};
+  short level = 0;
 };
 
 // Walks the children from first to the container's end; a child with a zero
