@@ -1,0 +1,205 @@
+// Block transfers: PatBlt, BitBlt and StretchBlt with all 256 ternary
+// raster operations. The operation code's low byte of the high word is the
+// truth table over pattern, source and destination bits; the common codes
+// run as tight loops, all others evaluate the table's minterms. A blit of
+// equal formats with SRCCOPY is a row copy.
+#include "gdi/blit.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gdi {
+namespace {
+
+bool UsesSource(uint8_t c) { return ((c >> 2) ^ c) & 0x33; }
+bool UsesPattern(uint8_t c) { return ((c >> 4) ^ c) & 0x0F; }
+
+inline uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
+  uint32_t r = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (!(code & (1 << i))) continue;
+    r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  }
+  return r;
+}
+
+void Rop3Row(uint8_t code, const uint32_t* p, const uint32_t* s, uint32_t* d, int n, uint32_t mask) {
+  switch (code) {
+    case 0xCC: std::memcpy(d, s, sizeof(uint32_t) * static_cast<size_t>(n)); return;
+    case 0xF0: std::memcpy(d, p, sizeof(uint32_t) * static_cast<size_t>(n)); return;
+    case 0x00: std::fill(d, d + n, 0u); return;
+    case 0xFF: std::fill(d, d + n, mask); return;
+    case 0xAA: return;
+    case 0x88: for (int i = 0; i < n; ++i) d[i] &= s[i]; return;
+    case 0xEE: for (int i = 0; i < n; ++i) d[i] |= s[i]; return;
+    case 0x66: for (int i = 0; i < n; ++i) d[i] ^= s[i]; return;
+    case 0x99: for (int i = 0; i < n; ++i) d[i] = ~(d[i] ^ s[i]) & mask; return;
+    case 0x33: for (int i = 0; i < n; ++i) d[i] = ~s[i] & mask; return;
+    case 0x55: for (int i = 0; i < n; ++i) d[i] = ~d[i] & mask; return;
+    case 0x5A: for (int i = 0; i < n; ++i) d[i] ^= p[i]; return;
+    case 0xC0: for (int i = 0; i < n; ++i) d[i] = p[i] & s[i]; return;
+    default:
+      for (int i = 0; i < n; ++i) d[i] = Rop3(code, p ? p[i] : 0, s ? s[i] : 0, d[i]) & mask;
+  }
+}
+
+}  // namespace
+
+uint32_t SrcConv::Convert(uint32_t v) const {
+  switch (kind) {
+    case kSame: return v;
+    case kMonoToColor: return (v & 1) ? bg : fg;
+    case kColorToMono: return v == srcBk ? 1u : 0u;
+    default: {
+      COLORREF c = PixelToColor(*src, v);
+      return NearestPixelForRgb(dstBpp, GetRValue(c), GetGValue(c), GetBValue(c));
+    }
+  }
+}
+
+SrcConv MakeConv(const Surface& src, const Dc* srcDc, const Dc& dst) {
+  SrcConv c;
+  c.src = &src;
+  c.dstBpp = dst.surf->bpp;
+  if (src.bpp == dst.surf->bpp) return c;
+  if (src.bpp == 1) {
+    // Monochrome to colour: black bits take the text colour, white bits
+    // the background colour of the destination DC.
+    c.kind = SrcConv::kMonoToColor;
+    c.fg = ColorToPixel(dst, dst.st.textColor);
+    c.bg = ColorToPixel(dst, dst.st.bkColor);
+  } else if (dst.surf->bpp == 1) {
+    // Colour to monochrome: the source DC's background colour becomes
+    // white, every other colour black.
+    c.kind = SrcConv::kColorToMono;
+    c.srcBk = srcDc ? ColorToPixel(*srcDc, srcDc->st.bkColor) : NearestPixelForRgb(src.bpp, 255, 255, 255);
+  } else {
+    c.kind = SrcConv::kViaRgb;
+  }
+  return c;
+}
+
+void BlitCore(Dc& dst, int x, int y, int w, int h, const Surface* src, const SrcConv* conv, int sx, int sy, int sw,
+              int sh, DWORD rop) {
+  uint8_t code = static_cast<uint8_t>(rop >> 16);
+  bool needSrc = UsesSource(code) && src;
+  if (UsesSource(code) && !src) return;
+  bool needPat = UsesPattern(code);
+  bool mirrorX = false, mirrorY = false;
+  if (w < 0) x += w, w = -w, mirrorX = !mirrorX;
+  if (h < 0) y += h, h = -h, mirrorY = !mirrorY;
+  if (sw < 0) sx += sw, sw = -sw, mirrorX = !mirrorX;
+  if (sh < 0) sy += sh, sh = -sh, mirrorY = !mirrorY;
+  if (w == 0 || h == 0 || (needSrc && (sw == 0 || sh == 0))) return;
+  Surface& ds = *dst.surf;
+  // Overlapping blits within one surface read from a copy of the source.
+  Surface copy;
+  if (needSrc && src == &ds) {
+    copy.Resize(sw, sh, ds.bpp, 0);
+    for (int r = 0; r < sh; ++r)
+      for (int c = 0; c < sw; ++c) {
+        int yy = sy + r, xx = sx + c;
+        copy.Row(r)[c] = (yy >= 0 && yy < ds.height && xx >= 0 && xx < ds.width) ? ds.Row(yy)[xx] : 0;
+      }
+    src = &copy;
+    sx = sy = 0;
+  }
+  bool stretch = needSrc && (sw != w || sh != h || mirrorX || mirrorY);
+  RealBrush br = needPat ? RealizeBrush(dst, dst.st.brush) : RealBrush{};
+  uint32_t mask = ds.Mask();
+  const Region& clip = EffectiveClip(dst);
+  int ox = dst.origin.x, oy = dst.origin.y;
+  long long X0 = static_cast<long long>(x) + ox, Y0 = static_cast<long long>(y) + oy;
+  std::vector<uint32_t> srow, prow;
+  for (const RECT& rc : clip.rects) {
+    long long cx0 = std::max<long long>(rc.left, X0), cx1 = std::min<long long>(rc.right, X0 + w);
+    long long cy0 = std::max<long long>(rc.top, Y0), cy1 = std::min<long long>(rc.bottom, Y0 + h);
+    if (cx0 >= cx1 || cy0 >= cy1) continue;
+    for (long long yy = cy0; yy < cy1; ++yy) {
+      int j = static_cast<int>(yy - Y0);  // row within the destination rectangle
+      int a = static_cast<int>(cx0), b = static_cast<int>(cx1);
+      const uint32_t* S = nullptr;
+      if (needSrc) {
+        int jr = mirrorY ? h - 1 - j : j;
+        int srcY = sy + (stretch ? static_cast<int>((2LL * jr + 1) * sh / (2LL * h)) : jr);
+        if (srcY < 0 || srcY >= src->height) continue;
+        const uint32_t* srcRow = src->Row(srcY);
+        // Columns whose source pixel exists.
+        int n = b - a;
+        srow.resize(static_cast<size_t>(n));
+        bool identity = !stretch && conv->kind == SrcConv::kSame;
+        if (!stretch) {
+          int s0 = sx + (a - static_cast<int>(X0));
+          int lo = std::max(0, -s0), hi = std::min(n, src->width - s0);
+          if (lo >= hi) continue;
+          a += lo;
+          b = a + (hi - lo);
+          s0 += lo;
+          n = b - a;
+          if (identity && code == 0xCC) {
+            std::memmove(ds.Row(static_cast<int>(yy)) + a, srcRow + s0, sizeof(uint32_t) * static_cast<size_t>(n));
+            continue;
+          }
+          if (identity) {
+            S = srcRow + s0;
+          } else {
+            for (int i = 0; i < n; ++i) srow[i] = conv->Convert(srcRow[s0 + i]);
+            S = srow.data();
+          }
+        } else {
+          int k = 0;
+          for (int xx = a; xx < b; ++xx, ++k) {
+            int i = xx - static_cast<int>(X0);
+            int ir = mirrorX ? w - 1 - i : i;
+            int srcX = sx + static_cast<int>((2LL * ir + 1) * sw / (2LL * w));
+            uint32_t v = srcX >= 0 && srcX < src->width ? srcRow[srcX] : 0;
+            srow[k] = conv->Convert(v);
+          }
+          S = srow.data();
+        }
+      }
+      int n = b - a;
+      const uint32_t* P = nullptr;
+      if (needPat) {
+        prow.resize(static_cast<size_t>(n));
+        int py = ((static_cast<int>(yy) - br.orgY) & 7) * 8;
+        for (int i = 0; i < n; ++i) prow[i] = br.null ? 0 : br.pat[py + ((a + i - br.orgX) & 7)];
+        P = prow.data();
+      }
+      Rop3Row(code, P, S, ds.Row(static_cast<int>(yy)) + a, n, mask);
+    }
+  }
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+BOOL PatBlt(HDC h, int x, int y, int w, int hgt, DWORD rop) {
+  Dc* dc = DrawDc(h);
+  if (!dc) return FALSE;
+  if (UsesSource(static_cast<uint8_t>(rop >> 16))) return FALSE;
+  POINT a = ToDevice(*dc, x, y), b = ToDevice(*dc, x + w, y + hgt);
+  BlitCore(*dc, a.x, a.y, b.x - a.x, b.y - a.y, nullptr, nullptr, 0, 0, 0, 0, rop);
+  return TRUE;
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, DWORD rop) {
+  Dc* d = DrawDc(dst);
+  if (!d) return FALSE;
+  if (!UsesSource(static_cast<uint8_t>(rop >> 16))) return PatBlt(dst, x, y, w, h, rop);
+  Dc* s = DrawDc(src);
+  if (!s) return FALSE;
+  POINT a = ToDevice(*d, x, y), b = ToDevice(*d, x + w, y + h);
+  POINT sa = ToDevice(*s, xs, ys), sb = ToDevice(*s, xs + ws, ys + hs);
+  SrcConv conv = MakeConv(*s->surf, s, *d);
+  BlitCore(*d, a.x, a.y, b.x - a.x, b.y - a.y, s->surf, &conv, sa.x + s->origin.x, sa.y + s->origin.y, sb.x - sa.x,
+           sb.y - sa.y, rop);
+  return TRUE;
+}
+
+// The source extent is the destination's, in the source's logical units;
+// when the two mappings scale differently the block is stretched.
+BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD rop) {
+  return StretchBlt(dst, x, y, w, h, src, xs, ys, w, h, rop);
+}

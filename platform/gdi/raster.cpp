@@ -1,0 +1,298 @@
+// The rasteriser's lines and polygons. A one-pixel line steps along its
+// major axis and leaves out its last pixel, so that the segments of a
+// polyline meet without drawing a vertex twice (which matters under XOR).
+// Styled lines continue their pattern along a polyline; in OPAQUE mode the
+// gaps take the background colour. Wide lines are the union of one
+// rectangle per segment and a disk at every vertex, painted once.
+// Polygons are filled by scan lines: a pixel (x, y) is inside when the
+// point (x, y) is, with left and top edges in and right and bottom edges
+// out, under the even-odd (ALTERNATE) or nonzero (WINDING) rule.
+#include "gdi/raster.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace gdi {
+namespace {
+
+// On/off run lengths of the cosmetic styles, in pixels.
+struct Style {
+  int n;
+  int runs[6];
+};
+const Style kStyles[5] = {{0, {}}, {2, {6, 2}}, {2, {1, 1}}, {4, {6, 2, 1, 2}}, {6, {6, 2, 1, 2, 1, 2}}};
+
+bool StyleOn(int style, int pos) {
+  const Style& s = kStyles[style];
+  int period = 0;
+  for (int i = 0; i < s.n; ++i) period += s.runs[i];
+  pos %= period;
+  for (int i = 0; i < s.n; ++i) {
+    if (pos < s.runs[i]) return (i & 1) == 0;
+    pos -= s.runs[i];
+  }
+  return true;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// The device rows and columns the clip can reach, for cutting work short.
+RECT ClipBoxDevice(const Painter& p) {
+  const Region& c = *p.clip;
+  if (c.rects.empty()) return RECT{0, 0, 0, 0};
+  return RECT{c.box.left - p.ox, c.box.top - p.oy, c.box.right - p.ox, c.box.bottom - p.oy};
+}
+
+struct Edge {
+  int ytop, ybot;
+  int64_t xa, ya, dxn, dyn;  // x(y) = xa + (y - ya) * dxn / dyn
+  int dir;
+};
+
+}  // namespace
+
+RealPen RealizePen(const Dc& dc) {
+  RealPen rp;
+  const GdiObject* o = Obj(dc.st.pen.value, OBJ_PEN);
+  if (!o) o = Obj(GetStockObject(BLACK_PEN).value, OBJ_PEN);
+  const LOGPEN& lp = o->pen.lp;
+  if (lp.lopnStyle == PS_NULL) return rp;
+  rp.null = false;
+  rp.px = ColorToPixel(dc, lp.lopnColor);
+  rp.bkpx = ColorToPixel(dc, dc.st.bkColor);
+  rp.opaqueGaps = dc.st.bkMode == OPAQUE;
+  rp.width = std::max(1, LengthToDevice(dc, lp.lopnWidth.x));
+  rp.style = rp.width == 1 && lp.lopnStyle <= PS_DASHDOTDOT ? static_cast<int>(lp.lopnStyle) : PS_SOLID;
+  rp.insideFrame = lp.lopnStyle == PS_INSIDEFRAME;
+  return rp;
+}
+
+void CosmeticLine(const Painter& p, POINT a, POINT b, const RealPen& pen, int& phase) {
+  int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+  int64_t adx = std::llabs(dx), ady = std::llabs(dy);
+  int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+  bool xMajor = adx >= ady;
+  int64_t n = xMajor ? adx : ady, m = xMajor ? ady : adx;
+  if (n == 0) return;
+  // Only the steps whose major coordinate lies in the clip box can show.
+  RECT box = ClipBoxDevice(p);
+  int64_t lo = xMajor ? box.left : box.top, hi = xMajor ? box.right : box.bottom;  // [lo, hi)
+  int64_t start = xMajor ? a.x : a.y;
+  int s = xMajor ? sx : sy;
+  int64_t i0 = 0, i1 = n;
+  if (s > 0) {
+    i0 = std::max<int64_t>(i0, lo - start);
+    i1 = std::min<int64_t>(i1, hi - start);
+  } else {
+    i0 = std::max<int64_t>(i0, start - hi + 1);
+    i1 = std::min<int64_t>(i1, start - lo + 1);
+  }
+  for (int64_t i = i0; i < i1; ++i) {
+    // The minor coordinate rounds to nearest; halves round away from the start.
+    int64_t minor = FloorDiv(2 * i * m + n, 2 * n);
+    int x = static_cast<int>(xMajor ? a.x + sx * i : a.x + sx * minor);
+    int y = static_cast<int>(xMajor ? a.y + sy * minor : a.y + sy * i);
+    if (pen.style != PS_SOLID && !StyleOn(pen.style, static_cast<int>((phase + i) & 0x3FFFFFFF))) {
+      if (pen.opaqueGaps) PaintSpanSolid(p, y, x, x + 1, pen.bkpx);
+      continue;
+    }
+    PaintSpanSolid(p, y, x, x + 1, pen.px);
+  }
+  phase = static_cast<int>((phase + n) & 0x3FFFFFFF);
+}
+
+void DiskSpans(double cx, double cy, double r, SpanSet& out) {
+  int y0 = static_cast<int>(std::ceil(cy - r)), y1 = static_cast<int>(std::floor(cy + r));
+  for (int y = y0; y <= y1; ++y) {
+    double d = r * r - (y - cy) * (y - cy);
+    if (d < 0) continue;
+    double h = std::sqrt(d);
+    out.Add(y, static_cast<int>(std::ceil(cx - h)), static_cast<int>(std::floor(cx + h)) + 1);
+  }
+}
+
+void ConvexSpans(const double* xs, const double* ys, int n, SpanSet& out) {
+  double ymin = ys[0], ymax = ys[0];
+  for (int i = 1; i < n; ++i) ymin = std::min(ymin, ys[i]), ymax = std::max(ymax, ys[i]);
+  for (int y = static_cast<int>(std::ceil(ymin)); y < std::ceil(ymax); ++y) {
+    double lo = 1e300, hi = -1e300;
+    for (int i = 0; i < n; ++i) {
+      int j = (i + 1) % n;
+      double ya = ys[i], yb = ys[j];
+      if (ya == yb) continue;
+      if (ya > yb) std::swap(ya, yb);
+      if (y < ya || y >= yb) continue;
+      double x = xs[i] + (y - ys[i]) * (xs[j] - xs[i]) / (ys[j] - ys[i]);
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+    if (lo < hi) out.Add(y, static_cast<int>(std::ceil(lo)), static_cast<int>(std::ceil(hi)));
+  }
+}
+
+void WideLineSpans(const POINT* pts, int n, int width, SpanSet& out) {
+  double r = width / 2.0;
+  for (int i = 0; i < n; ++i) {
+    DiskSpans(pts[i].x, pts[i].y, r, out);
+    if (i + 1 == n) break;
+    double dx = pts[i + 1].x - pts[i].x, dy = pts[i + 1].y - pts[i].y, len = std::hypot(dx, dy);
+    if (len == 0) continue;
+    double ox = -dy / len * r, oy = dx / len * r;
+    double xs[4] = {pts[i].x + ox, pts[i + 1].x + ox, pts[i + 1].x - ox, pts[i].x - ox};
+    double ys[4] = {pts[i].y + oy, pts[i + 1].y + oy, pts[i + 1].y - oy, pts[i].y - oy};
+    ConvexSpans(xs, ys, 4, out);
+  }
+}
+
+void StrokePolyline(const Painter& p, const POINT* pts, int n, const RealPen& pen) {
+  if (pen.null || n < 2) return;
+  if (pen.width > 1) {
+    SpanSet s;
+    WideLineSpans(pts, n, pen.width, s);
+    s.Normalize();
+    PaintSpansSolid(p, s, pen.px);
+    return;
+  }
+  int phase = 0;
+  for (int i = 0; i + 1 < n; ++i) CosmeticLine(p, pts[i], pts[i + 1], pen, phase);
+}
+
+void PolygonSpansClipped(const POINT* pts, const int* counts, int polys, int fillMode, int ylo, int yhi,
+                         SpanSet& out) {
+  std::vector<Edge> edges;
+  int base = 0;
+  for (int k = 0; k < polys; ++k) {
+    int n = counts[k];
+    if (n < 0) return;
+    for (int i = 0; i < n; ++i) {
+      POINT a = pts[base + i], b = pts[base + (i + 1) % n];
+      if (a.y == b.y) continue;
+      int dir = a.y < b.y ? 1 : -1;
+      if (dir < 0) std::swap(a, b);
+      edges.push_back(Edge{a.y, b.y, a.x, a.y, int64_t(b.x) - a.x, int64_t(b.y) - a.y, dir});
+    }
+    base += n;
+  }
+  if (edges.empty()) return;
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.ytop < b.ytop; });
+  int ymin = edges.front().ytop, ymax = INT_MIN;
+  for (const Edge& e : edges) ymax = std::max(ymax, e.ybot);
+  ymin = std::max(ymin, ylo);
+  ymax = std::min(ymax, yhi);
+  std::vector<const Edge*> active;
+  std::vector<std::pair<int, int>> xs;
+  size_t next = 0;
+  for (int y = ymin; y < ymax; ++y) {
+    while (next < edges.size() && edges[next].ytop <= y) active.push_back(&edges[next++]);
+    active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->ybot <= y; }),
+                 active.end());
+    xs.clear();
+    for (const Edge* e : active) {
+      if (e->ytop > y) continue;
+      xs.emplace_back(static_cast<int>(e->xa + CeilDiv((y - e->ya) * e->dxn, e->dyn)), e->dir);
+    }
+    std::sort(xs.begin(), xs.end());
+    if (fillMode == WINDING) {
+      int wind = 0;
+      for (size_t i = 0; i + 1 < xs.size(); ++i) {
+        wind += xs[i].second;
+        if (wind != 0) out.Add(y, xs[i].first, xs[i + 1].first);
+      }
+    } else {
+      for (size_t i = 0; i + 1 < xs.size(); i += 2) out.Add(y, xs[i].first, xs[i + 1].first);
+    }
+  }
+}
+
+void PolygonSpans(const POINT* pts, const int* counts, int polys, int fillMode, SpanSet& out) {
+  // Regions are kept to a range far beyond any 16-bit drawing, so that a
+  // wild coordinate cannot make the row table huge.
+  PolygonSpansClipped(pts, counts, polys, fillMode, -65536, 65536, out);
+  out.Normalize();
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+namespace {
+
+std::vector<POINT> DevicePoints(const Dc& dc, const POINT* pts, int n) {
+  std::vector<POINT> d(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) d[i] = ToDevice(dc, pts[i].x, pts[i].y);
+  return d;
+}
+
+// Fills polygons with the DC's brush and strokes their closed outlines.
+BOOL DrawPolygons(HDC h, const POINT* pts, const int* counts, int polys) {
+  Dc* dc = DrawDc(h);
+  if (!dc || !pts || !counts || polys <= 0) return FALSE;
+  int total = 0;
+  for (int k = 0; k < polys; ++k) {
+    if (counts[k] < 2) return FALSE;
+    total += counts[k];
+  }
+  std::vector<POINT> d = DevicePoints(*dc, pts, total);
+  Painter p = MakePainter(*dc);
+  RealBrush br = RealizeBrush(*dc, dc->st.brush);
+  if (!br.null) {
+    RECT box = ClipBoxDevice(p);
+    SpanSet s;
+    PolygonSpansClipped(d.data(), counts, polys, dc->st.polyFill, box.top, box.bottom, s);
+    for (size_t i = 0; i < s.rows.size(); ++i)
+      for (const Span& sp : s.rows[i]) PaintSpanBrush(p, s.y0 + static_cast<int>(i), sp.x0, sp.x1, br);
+  }
+  RealPen pen = RealizePen(*dc);
+  int base = 0;
+  for (int k = 0; k < polys; ++k) {
+    std::vector<POINT> ring(d.begin() + base, d.begin() + base + counts[k]);
+    ring.push_back(ring.front());
+    StrokePolyline(p, ring.data(), static_cast<int>(ring.size()), pen);
+    base += counts[k];
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+DWORD MoveTo(HDC h, int x, int y) {
+  Dc* dc = GetDcPtr(h);
+  if (!dc) return 0;
+  POINT old = dc->st.cur;
+  dc->st.cur = POINT{x, y};
+  return MAKELONG(old.x, old.y);
+}
+
+BOOL MoveToEx(HDC h, int x, int y, POINT* old) {
+  Dc* dc = GetDcPtr(h);
+  if (!dc) return FALSE;
+  if (old) *old = dc->st.cur;
+  dc->st.cur = POINT{x, y};
+  return TRUE;
+}
+
+BOOL LineTo(HDC h, int x, int y) {
+  Dc* dc = DrawDc(h);
+  if (!dc) return FALSE;
+  POINT pts[2] = {ToDevice(*dc, dc->st.cur.x, dc->st.cur.y), ToDevice(*dc, x, y)};
+  dc->st.cur = POINT{x, y};
+  StrokePolyline(MakePainter(*dc), pts, 2, RealizePen(*dc));
+  return TRUE;
+}
+
+BOOL Polyline(HDC h, const POINT* pts, int n) {
+  Dc* dc = DrawDc(h);
+  if (!dc || !pts || n < 2) return FALSE;
+  std::vector<POINT> d = DevicePoints(*dc, pts, n);
+  StrokePolyline(MakePainter(*dc), d.data(), n, RealizePen(*dc));
+  return TRUE;
+}
+
+BOOL Polygon(HDC h, const POINT* pts, int n) { return DrawPolygons(h, pts, &n, 1); }
+
+BOOL PolyPolygon(HDC h, const POINT* pts, const int* counts, int polys) {
+  return DrawPolygons(h, pts, counts, polys);
+}

@@ -1,0 +1,26 @@
+// The rasteriser's pens and strokes, shared by the figure units.
+#pragma once
+
+#include "gdi/gdi_internal.h"
+
+namespace gdi {
+
+struct RealPen {
+  bool null = true;
+  uint32_t px = 0;
+  uint32_t bkpx = 0;
+  bool opaqueGaps = false;
+  int width = 1;  // device pixels
+  int style = PS_SOLID;
+  bool insideFrame = false;
+};
+RealPen RealizePen(const Dc& dc);
+// A one-pixel line from a to b without b; phase is the style position.
+void CosmeticLine(const Painter& p, POINT a, POINT b, const RealPen& pen, int& phase);
+void StrokePolyline(const Painter& p, const POINT* pts, int n, const RealPen& pen);
+void DiskSpans(double cx, double cy, double r, SpanSet& out);
+void WideLineSpans(const POINT* pts, int n, int width, SpanSet& out);
+void PolygonSpansClipped(const POINT* pts, const int* counts, int polys, int fillMode, int ylo, int yhi,
+                         SpanSet& out);
+
+}  // namespace gdi

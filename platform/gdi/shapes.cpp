@@ -1,0 +1,369 @@
+// Closed figures: rectangles, rounded rectangles, ellipses, arcs, pies
+// and chords, pixels, and the rectangle helpers. A figure's box excludes
+// its right and bottom edges: the one-pixel outline runs along the box's
+// inner pixels and the brush fills what lies inside it, each pixel painted
+// once. Without a pen the filled area is one pixel smaller at the right and
+// bottom, as in Windows. A wide pen is centred on the outline (inside the
+// box for PS_INSIDEFRAME).
+#include "gdi/raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gdi {
+
+void EllipseSpans(int l, int t, int r, int b, SpanSet& out) {
+  if (r - l <= 0 || b - t <= 0) return;
+  double cx = (l + r - 1) / 2.0, cy = (t + b - 1) / 2.0, ra = (r - l) / 2.0, rb = (b - t) / 2.0;
+  int y0 = std::max(t, -65536), y1 = std::min(b, 65536);
+  for (int y = y0; y < y1; ++y) {
+    double q = (y - cy) / rb, k = 1.0 - q * q;
+    if (k < 0) continue;
+    double half = ra * std::sqrt(k);
+    int x0 = static_cast<int>(std::ceil(cx - half)), x1 = static_cast<int>(std::floor(cx + half)) + 1;
+    out.Add(y, std::max(x0, l), std::min(x1, r));
+  }
+}
+
+void RoundRectSpans(int l, int t, int r, int b, int ew, int eh, SpanSet& out) {
+  ew = std::min(std::abs(ew), r - l);
+  eh = std::min(std::abs(eh), b - t);
+  if (ew < 2 || eh < 2) {
+    for (int y = std::max(t, -65536); y < std::min(b, 65536); ++y) out.Add(y, l, r);
+    return;
+  }
+  SpanSet top, bottom;
+  EllipseSpans(l, t, l + ew, t + eh, top);
+  EllipseSpans(l, b - eh, l + ew, b, bottom);
+  for (int y = std::max(t, -65536); y < std::min(b, 65536); ++y) {
+    int inset = 0;
+    const SpanSet* e = y < t + eh / 2 ? &top : y >= b - eh / 2 ? &bottom : nullptr;
+    if (e) {
+      int i = y - e->y0;
+      if (i < 0 || i >= static_cast<int>(e->rows.size()) || e->rows[i].empty()) continue;
+      inset = e->rows[i][0].x0 - l;
+    }
+    out.Add(y, l + inset, r - inset);
+  }
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+namespace {
+
+enum ShapeKind { kRect, kRound, kEllipse };
+
+void ShapeSpans(ShapeKind k, int l, int t, int r, int b, int ew, int eh, SpanSet& out) {
+  if (r <= l || b <= t) return;
+  switch (k) {
+    case kRect: RoundRectSpans(l, t, r, b, 0, 0, out); break;
+    case kRound: RoundRectSpans(l, t, r, b, ew, eh, out); break;
+    case kEllipse: EllipseSpans(l, t, r, b, out); break;
+  }
+}
+
+// Splits a shape of one span per row into its 4-connected boundary and
+// the pixels inside it.
+void Outline(const SpanSet& s, SpanSet& border, SpanSet& inner) {
+  auto spanAt = [&](long i, Span& sp) {
+    if (i < 0 || i >= static_cast<long>(s.rows.size()) || s.rows[i].empty()) return false;
+    sp = s.rows[i][0];
+    return true;
+  };
+  for (long i = 0; i < static_cast<long>(s.rows.size()); ++i) {
+    Span c, p, n;
+    if (!spanAt(i, c)) continue;
+    int y = s.y0 + static_cast<int>(i);
+    int a = c.x0 + 1, b = c.x1 - 1;
+    if (spanAt(i - 1, p) && spanAt(i + 1, n)) {
+      a = std::max({a, p.x0, n.x0});
+      b = std::min({b, p.x1, n.x1});
+    } else {
+      b = a;
+    }
+    if (a < b) {
+      inner.Add(y, a, b);
+      border.Add(y, c.x0, a);
+      border.Add(y, b, c.x1);
+    } else {
+      border.Add(y, c.x0, c.x1);
+    }
+  }
+}
+
+// Angle of a pixel seen from the centre, counter-clockwise on the screen.
+double Angle(double x, double y, double cx, double cy) {
+  double a = std::atan2(-(y - cy), x - cx);
+  return a < 0 ? a + 2 * M_PI : a;
+}
+
+struct Sweep {
+  double cx, cy, start, sweep;
+  bool Has(int x, int y) const {
+    if (x == cx && y == cy) return true;
+    double d = Angle(x, y, cx, cy) - start;
+    if (d < 0) d += 2 * M_PI;
+    return d <= sweep;
+  }
+};
+
+template <class Keep>
+SpanSet FilterBy(const SpanSet& s, Keep keep) {
+  SpanSet out;
+  for (size_t i = 0; i < s.rows.size(); ++i) {
+    int y = s.y0 + static_cast<int>(i);
+    for (const Span& sp : s.rows[i]) {
+      int run = -1;
+      for (int x = sp.x0; x <= sp.x1; ++x) {
+        bool in = x < sp.x1 && keep(x, y);
+        if (in && run < 0) run = x;
+        if (!in && run >= 0) {
+          out.Add(y, run, x);
+          run = -1;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+void LinePixels(POINT a, POINT b, SpanSet& out) {
+  int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+  int64_t n = std::max(std::llabs(dx), std::llabs(dy));
+  for (int64_t i = 0; i <= n && i < 200000; ++i) {
+    int x = static_cast<int>(n ? a.x + (2 * i * dx + (dx < 0 ? -n : n)) / (2 * n) : a.x);
+    int y = static_cast<int>(n ? a.y + (2 * i * dy + (dy < 0 ? -n : n)) / (2 * n) : a.y);
+    out.Add(y, x, x + 1);
+  }
+}
+
+struct Boxes {
+  RECT outer, inner;  // wide-pen boxes
+};
+
+// The boxes a pen of width w draws between, for a figure box d.
+Boxes PenBoxes(RECT d, int w, bool insideFrame) {
+  if (insideFrame && w > 1) d = RECT{d.left + w / 2, d.top + w / 2, d.right + 1 + w / 2 - w, d.bottom + 1 + w / 2 - w};
+  return Boxes{RECT{d.left - w / 2, d.top - w / 2, d.right - 1 - w / 2 + w, d.bottom - 1 - w / 2 + w},
+               RECT{d.left - w / 2 + w, d.top - w / 2 + w, d.right - 1 - w / 2, d.bottom - 1 - w / 2}};
+}
+
+BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh) {
+  Dc* dc = DrawDc(h);
+  if (!dc) return FALSE;
+  RECT d = RectToDevice(*dc, l, t, r, b);
+  if (kind == kRound) {
+    ew = LengthToDevice(*dc, ew);
+    eh = std::abs(ToDevice(*dc, 0, eh).y - ToDevice(*dc, 0, 0).y);
+  }
+  Painter p = MakePainter(*dc);
+  RealPen pen = RealizePen(*dc);
+  RealBrush br = RealizeBrush(*dc, dc->st.brush);
+  SpanSet fill, border;
+  if (pen.null) {
+    ShapeSpans(kind, d.left, d.top, d.right - 1, d.bottom - 1, ew, eh, fill);
+  } else if (pen.width == 1) {
+    SpanSet s;
+    ShapeSpans(kind, d.left, d.top, d.right, d.bottom, ew, eh, s);
+    Outline(s, border, fill);
+    if (kind == kRect && pen.style != PS_SOLID && d.right - d.left > 1 && d.bottom - d.top > 1) {
+      // A styled frame walks the box clockwise from the top-left corner.
+      PaintSpansBrush(p, fill, br);
+      POINT ring[5] = {{d.left, d.top}, {d.right - 1, d.top}, {d.right - 1, d.bottom - 1}, {d.left, d.bottom - 1},
+                       {d.left, d.top}};
+      StrokePolyline(p, ring, 5, pen);
+      return TRUE;
+    }
+  } else {
+    Boxes bx = PenBoxes(d, pen.width, pen.insideFrame);
+    int iw = std::max(0, ew - pen.width), ih = std::max(0, eh - pen.width);
+    ShapeSpans(kind, bx.outer.left, bx.outer.top, bx.outer.right, bx.outer.bottom, ew + pen.width, eh + pen.width,
+               border);
+    ShapeSpans(kind, bx.inner.left, bx.inner.top, bx.inner.right, bx.inner.bottom, iw, ih, fill);
+    border.Subtract(fill);
+  }
+  PaintSpansBrush(p, fill, br);
+  PaintSpansSolid(p, border, pen.px);
+  return TRUE;
+}
+
+enum ArcKind { kArc, kPie, kChord };
+
+BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  Dc* dc = DrawDc(h);
+  if (!dc) return FALSE;
+  RECT d = RectToDevice(*dc, l, t, r, b);
+  if (d.right - d.left < 1 || d.bottom - d.top < 1) return TRUE;
+  POINT ps = ToDevice(*dc, xs, ys), pe = ToDevice(*dc, xe, ye);
+  double cx = (d.left + d.right - 1) / 2.0, cy = (d.top + d.bottom - 1) / 2.0;
+  double a0 = Angle(ps.x, ps.y, cx, cy), a1 = Angle(pe.x, pe.y, cx, cy);
+  double sweep = a1 - a0;
+  if (sweep <= 0) sweep += 2 * M_PI;
+  Sweep sw{cx, cy, a0, sweep};
+  // Where the radial lines through the start and end points meet the ellipse.
+  double ra = (d.right - d.left - 1) / 2.0, rb = (d.bottom - d.top - 1) / 2.0;
+  auto onEllipse = [&](double ang) {
+    double c = std::cos(ang), s = std::sin(ang);
+    double k = (ra > 0 && rb > 0) ? 1.0 / std::sqrt((c * c) / (ra * ra) + (s * s) / (rb * rb)) : 0;
+    return POINT{static_cast<int>(std::lround(cx + k * c)), static_cast<int>(std::lround(cy - k * s))};
+  };
+  POINT es = onEllipse(a0), ee = onEllipse(a0 + sweep), em = onEllipse(a0 + sweep / 2);
+  Painter p = MakePainter(*dc);
+  RealPen pen = RealizePen(*dc);
+  RealBrush br = kind == kArc ? RealBrush{} : RealizeBrush(*dc, dc->st.brush);
+  SpanSet shape, ring, inside;
+  if (pen.null || pen.width == 1) {
+    EllipseSpans(d.left, d.top, d.right - (pen.null ? 1 : 0), d.bottom - (pen.null ? 1 : 0), shape);
+    Outline(shape, ring, inside);
+    if (pen.null) ring = SpanSet{};
+  } else {
+    Boxes bx = PenBoxes(d, pen.width, pen.insideFrame);
+    EllipseSpans(bx.outer.left, bx.outer.top, bx.outer.right, bx.outer.bottom, ring);
+    EllipseSpans(bx.inner.left, bx.inner.top, bx.inner.right, bx.inner.bottom, inside);
+    ring.Subtract(inside);
+  }
+  SpanSet border = FilterBy(ring, [&](int x, int y) { return sw.Has(x, y); });
+  SpanSet fill;
+  if (kind == kPie) {
+    fill = FilterBy(pen.null ? shape : inside, [&](int x, int y) { return sw.Has(x, y); });
+    if (!pen.null) {
+      POINT c{static_cast<int>(std::lround(cx)), static_cast<int>(std::lround(cy))};
+      LinePixels(c, es, border);
+      LinePixels(c, ee, border);
+    }
+  } else if (kind == kChord) {
+    auto side = [&](double x, double y) { return (ee.x - es.x) * (y - es.y) - (ee.y - es.y) * (x - es.x); };
+    double want = side(em.x, em.y);
+    fill = FilterBy(pen.null ? shape : inside, [&](int x, int y) {
+      double s = side(x, y);
+      return want >= 0 ? s >= 0 : s <= 0;
+    });
+    if (!pen.null) LinePixels(es, ee, border);
+  }
+  border.Normalize();
+  if (kind != kArc) {
+    fill.Normalize();
+    fill.Subtract(border);
+    PaintSpansBrush(p, fill, br);
+  }
+  if (!pen.null) PaintSpansSolid(p, border, pen.px);
+  return TRUE;
+}
+
+bool SurfacePoint(Dc& dc, int x, int y, int& sx, int& sy) {
+  POINT d = ToDevice(dc, x, y);
+  sx = d.x + dc.origin.x;
+  sy = d.y + dc.origin.y;
+  return RgnContains(EffectiveClip(dc), sx, sy);
+}
+
+void FillDeviceRect(Dc& dc, RECT d, const RealBrush& br, int rop2) {
+  Painter p = MakePainter(dc);
+  p.rop2 = rop2;
+  if (p.clip->rects.empty()) return;
+  int y0 = std::max(d.top, p.clip->box.top - p.oy), y1 = std::min(d.bottom, p.clip->box.bottom - p.oy);
+  for (int y = y0; y < y1; ++y)
+    PaintSpanBrush(p, y, d.left, d.right, br);
+}
+
+}  // namespace
+
+BOOL Rectangle(HDC h, int l, int t, int r, int b) { return DrawShape(h, kRect, l, t, r, b, 0, 0); }
+BOOL RoundRect(HDC h, int l, int t, int r, int b, int ew, int eh) { return DrawShape(h, kRound, l, t, r, b, ew, eh); }
+BOOL Ellipse(HDC h, int l, int t, int r, int b) { return DrawShape(h, kEllipse, l, t, r, b, 0, 0); }
+BOOL Arc(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  return DrawArc(h, kArc, l, t, r, b, xs, ys, xe, ye);
+}
+BOOL Pie(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  return DrawArc(h, kPie, l, t, r, b, xs, ys, xe, ye);
+}
+BOOL Chord(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  return DrawArc(h, kChord, l, t, r, b, xs, ys, xe, ye);
+}
+
+COLORREF SetPixel(HDC h, int x, int y, COLORREF color) {
+  Dc* dc = DrawDc(h);
+  int sx, sy;
+  if (!dc || !SurfacePoint(*dc, x, y, sx, sy)) return CLR_INVALID;
+  uint32_t px = ColorToPixel(*dc, color);
+  dc->surf->Row(sy)[sx] = px;
+  return PixelToColor(*dc->surf, px);
+}
+
+COLORREF GetPixel(HDC h, int x, int y) {
+  Dc* dc = DrawDc(h);
+  int sx, sy;
+  if (!dc || !SurfacePoint(*dc, x, y, sx, sy)) return CLR_INVALID;
+  return PixelToColor(*dc->surf, dc->surf->Row(sy)[sx]);
+}
+
+int FillRect(HDC h, const RECT* rc, HBRUSH brush) {
+  Dc* dc = DrawDc(h);
+  if (!dc || !rc || !Obj(brush.value, OBJ_BRUSH)) return 0;
+  POINT a = ToDevice(*dc, rc->left, rc->top), b = ToDevice(*dc, rc->right, rc->bottom);
+  FillDeviceRect(*dc, RECT{a.x, a.y, b.x, b.y}, RealizeBrush(*dc, brush), R2_COPYPEN);
+  return 1;
+}
+
+int FrameRect(HDC h, const RECT* rc, HBRUSH brush) {
+  Dc* dc = DrawDc(h);
+  if (!dc || !rc || !Obj(brush.value, OBJ_BRUSH)) return 0;
+  POINT a = ToDevice(*dc, rc->left, rc->top), b = ToDevice(*dc, rc->right, rc->bottom);
+  if (b.x <= a.x || b.y <= a.y) return 1;
+  RealBrush br = RealizeBrush(*dc, brush);
+  FillDeviceRect(*dc, RECT{a.x, a.y, b.x, a.y + 1}, br, R2_COPYPEN);
+  FillDeviceRect(*dc, RECT{a.x, b.y - 1, b.x, b.y}, br, R2_COPYPEN);
+  FillDeviceRect(*dc, RECT{a.x, a.y + 1, a.x + 1, b.y - 1}, br, R2_COPYPEN);
+  FillDeviceRect(*dc, RECT{b.x - 1, a.y + 1, b.x, b.y - 1}, br, R2_COPYPEN);
+  return 1;
+}
+
+void InvertRect(HDC h, const RECT* rc) {
+  Dc* dc = DrawDc(h);
+  if (!dc || !rc) return;
+  POINT a = ToDevice(*dc, rc->left, rc->top), b = ToDevice(*dc, rc->right, rc->bottom);
+  RealBrush br;
+  br.null = false;
+  br.solid = true;
+  FillDeviceRect(*dc, RECT{a.x, a.y, b.x, b.y}, br, R2_NOT);
+}
+
+BOOL ExtFloodFill(HDC h, int x, int y, COLORREF color, UINT type) {
+  Dc* dc = DrawDc(h);
+  int sx, sy;
+  if (!dc || !SurfacePoint(*dc, x, y, sx, sy)) return FALSE;
+  Surface& s = *dc->surf;
+  uint32_t target = ColorToPixel(*dc, color);
+  const Region& clip = EffectiveClip(*dc);
+  auto fillable = [&](int px, int py) {
+    if (!RgnContains(clip, px, py)) return false;
+    uint32_t v = s.Row(py)[px];
+    return type == FLOODFILLSURFACE ? v == target : v != target;
+  };
+  if (!fillable(sx, sy)) return FALSE;
+  std::vector<uint8_t> seen(s.px.size(), 0);
+  std::vector<POINT> stack{{sx, sy}};
+  SpanSet spans;
+  while (!stack.empty()) {
+    POINT q = stack.back();
+    stack.pop_back();
+    if (seen[size_t(q.y) * s.width + q.x] || !fillable(q.x, q.y)) continue;
+    int a = q.x, b = q.x;
+    while (a > 0 && !seen[size_t(q.y) * s.width + a - 1] && fillable(a - 1, q.y)) --a;
+    while (b + 1 < s.width && !seen[size_t(q.y) * s.width + b + 1] && fillable(b + 1, q.y)) ++b;
+    for (int k = a; k <= b; ++k) {
+      seen[size_t(q.y) * s.width + k] = 1;
+      if (q.y > 0) stack.push_back({k, q.y - 1});
+      if (q.y + 1 < s.height) stack.push_back({k, q.y + 1});
+    }
+    spans.Add(q.y - dc->origin.y, a - dc->origin.x, b + 1 - dc->origin.x);
+  }
+  Painter p = MakePainter(*dc);
+  p.rop2 = R2_COPYPEN;
+  PaintSpansBrush(p, spans, RealizeBrush(*dc, dc->st.brush));
+  return TRUE;
+}
+
+BOOL FloodFill(HDC h, int x, int y, COLORREF color) { return ExtFloodFill(h, x, y, color, FLOODFILLBORDER); }

@@ -1,0 +1,81 @@
+#include "render/renderstate.h"
+
+#include "render/hooks.h"
+#include "render/viewmapping.h"
+
+RenderState Render{};
+
+namespace {
+
+uint8_t Less(uint8_t a, uint8_t b) { return a > b ? uint8_t(a - b) : 0; }
+
+}  // namespace
+
+void ResetRenderState(HDC dc) {
+  Render = RenderState{};
+  Render.dc = dc;
+  Render.penColor = kNoCachedColor;
+  Render.brushColor = kNoCachedColor;
+  Render.cachedWidth = -1;
+  Render.lightThreshold = 650;
+}
+
+void SelectRenderPen(uint8_t black, uint8_t green, uint8_t blue, uint8_t red, short dotted) {
+  if (Render.pensOff) return;
+  COLORREF colour = Render.layerOverride ? Render.layerColor
+                                         : RGB(Less(red, black), Less(green, black), Less(blue, black));
+  if (!Render.previewFlag || dotted) {
+    if (GetRValue(colour) + GetGValue(colour) + GetBValue(colour) >= Render.lightThreshold) colour = 0x7F7F7F;
+  }
+  if (dotted) colour |= 0x10000000;
+  if (Render.pen && Render.requestedWidth == Render.cachedWidth && colour == Render.penColor) {
+    SelectObject(Render.dc, Render.pen);
+    return;
+  }
+  Render.cachedWidth = Render.requestedWidth;
+  int width = MapViewLength(Render.requestedWidth);
+  if (width < 1) width = 1;
+  SelectObject(Render.dc, GetStockObject(BLACK_PEN));
+  if (Render.pen) DeleteObject(Render.pen);
+  Render.pen = HPEN();
+  HPEN pen = dotted ? RenderServices.createPalettePen(PS_DOT, 1, colour & 0x00FFFFFF)
+                    : RenderServices.createPalettePen(PS_SOLID, width, colour);
+  if (!pen) return;
+  Render.pen = pen;
+  Render.penColor = colour;
+  SelectObject(Render.dc, pen);
+}
+
+void SelectRenderBrush(COLORREF colour) {
+  if (Render.layerOverride) colour = Render.layerColor;
+  if (colour == 0 || colour == 0x00FFFFFF) {
+    SelectObject(Render.dc, GetStockObject(colour == 0 ? BLACK_BRUSH : WHITE_BRUSH));
+    if (Render.brush) DeleteObject(Render.brush);
+    Render.brush = HBRUSH();
+    Render.brushColor = colour;
+    return;
+  }
+  if (Render.brush && colour == Render.brushColor) {
+    SelectObject(Render.dc, Render.brush);
+    return;
+  }
+  SelectObject(Render.dc, GetStockObject(BLACK_BRUSH));
+  if (Render.brush) DeleteObject(Render.brush);
+  Render.brush = RenderServices.createPaletteBrush(colour);
+  if (!Render.brush) return;
+  Render.brushColor = colour;
+  SelectObject(Render.dc, Render.brush);
+}
+
+void ReleaseRenderObjects() {
+  if (Render.pen) {
+    SelectObject(Render.dc, GetStockObject(BLACK_PEN));
+    DeleteObject(Render.pen);
+    Render.pen = HPEN();
+  }
+  if (Render.brush) {
+    SelectObject(Render.dc, GetStockObject(BLACK_BRUSH));
+    DeleteObject(Render.brush);
+    Render.brush = HBRUSH();
+  }
+}
