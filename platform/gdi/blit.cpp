@@ -86,10 +86,12 @@ void BlitCore(Dc& dst, int x, int y, int w, int h, const Surface* src, const Src
   if (UsesSource(code) && !src) return;
   bool needPat = UsesPattern(code);
   bool mirrorX = false, mirrorY = false;
-  if (w < 0) x += w, w = -w, mirrorX = !mirrorX;
-  if (h < 0) y += h, h = -h, mirrorY = !mirrorY;
-  if (sw < 0) sx += sw, sw = -sw, mirrorX = !mirrorX;
-  if (sh < 0) sy += sh, sh = -sh, mirrorY = !mirrorY;
+  // A negative extent runs from the given corner pixel backwards, so that
+  // (w - 1, 0, -w, h) mirrors a block onto the same pixels.
+  if (w < 0) x += w + 1, w = -w, mirrorX = !mirrorX;
+  if (h < 0) y += h + 1, h = -h, mirrorY = !mirrorY;
+  if (sw < 0) sx += sw + 1, sw = -sw, mirrorX = !mirrorX;
+  if (sh < 0) sy += sh + 1, sh = -sh, mirrorY = !mirrorY;
   if (w == 0 || h == 0 || (needSrc && (sw == 0 || sh == 0))) return;
   Surface& ds = *dst.surf;
   // Overlapping blits within one surface read from a copy of the source.

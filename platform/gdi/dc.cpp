@@ -62,10 +62,12 @@ int NumColors(int bpp) { return bpp == 24 ? -1 : bpp == 8 ? 20 : 1 << bpp; }
 HBITMAP SelectBitmap(Dc& dc, HDC handle, HBITMAP bm) {
   GdiObject* o = Obj(bm.value, OBJ_BITMAP);
   if (!o || dc.kind != DC_MEMORY) return HBITMAP();
-  if (o->bitmap->selectedIn && o->bitmap->selectedIn != handle) return HBITMAP();
+  // The default 1x1 bitmap sits in every new memory DC; any other bitmap
+  // lives in one DC at a time.
+  if (!o->stock && o->bitmap->selectedIn && o->bitmap->selectedIn != handle) return HBITMAP();
   HBITMAP old = dc.st.bitmap;
   if (GdiObject* prev = Obj(old.value, OBJ_BITMAP)) prev->bitmap->selectedIn = HDC();
-  o->bitmap->selectedIn = handle;
+  if (!o->stock) o->bitmap->selectedIn = handle;
   dc.st.bitmap = bm;
   dc.surf = &o->bitmap->surf;
   ClipChanged(dc);

@@ -1,0 +1,239 @@
+// Lines and polygons: the pixel rules figures drawn by the renderers and
+// the XOR feedback rely on.
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "canvas.h"
+
+namespace {
+
+TEST(Lines, LastPixelIsLeftOut) {
+  struct Case {
+    POINT a, b;
+    int pixels;
+  } cases[] = {{{5, 5}, {15, 5}, 10}, {{15, 5}, {5, 5}, 10}, {{5, 5}, {5, 20}, 15},
+               {{5, 5}, {25, 15}, 20}, {{30, 30}, {10, 20}, 20}, {{5, 5}, {5, 5}, 0}};
+  for (const Case& c : cases) {
+    Canvas cv;
+    MoveTo(cv.dc, c.a.x, c.a.y);
+    LineTo(cv.dc, c.b.x, c.b.y);
+    EXPECT_EQ(cv.CountInk(), c.pixels) << c.a.x << "," << c.a.y << " -> " << c.b.x << "," << c.b.y;
+    EXPECT_FALSE(cv.Ink(c.b.x, c.b.y));
+    if (c.pixels) {
+      EXPECT_TRUE(cv.Ink(c.a.x, c.a.y));
+    }
+    EXPECT_EQ(GetCurrentPosition(cv.dc), static_cast<DWORD>(MAKELONG(c.b.x, c.b.y)));
+  }
+}
+
+TEST(Lines, MoveToReturnsTheOldPosition) {
+  Canvas cv;
+  MoveTo(cv.dc, 3, 4);
+  EXPECT_EQ(MoveTo(cv.dc, 7, 9), static_cast<DWORD>(MAKELONG(3, 4)));
+  POINT old;
+  MoveToEx(cv.dc, 1, 2, &old);
+  EXPECT_EQ(old.x, 7);
+  EXPECT_EQ(old.y, 9);
+}
+
+TEST(Lines, ClosedPolylineDrawsEveryVertexOnce) {
+  Canvas cv;
+  Selected pen(cv.dc, CreatePen(PS_SOLID, 0, RGB(255, 255, 255)));
+  SetROP2(cv.dc, R2_XORPEN);  // a pixel drawn twice would turn white again
+  POINT box[5] = {{10, 10}, {30, 10}, {30, 25}, {10, 25}, {10, 10}};
+  Polyline(cv.dc, box, 5);
+  EXPECT_EQ(cv.CountInk(), 2 * 20 + 2 * 15);
+  EXPECT_TRUE(cv.Ink(10, 10) && cv.Ink(30, 10) && cv.Ink(30, 25) && cv.Ink(10, 25));
+}
+
+// Drawing a figure a second time with R2_XORPEN or R2_NOTXORPEN restores
+// every pixel: the feedback of every tool depends on it.
+TEST(Xor, EveryFigureDrawnTwiceRestoresTheSurface) {
+  using Draw = std::function<void(HDC)>;
+  POINT star[5] = {{32, 4}, {50, 58}, {4, 22}, {60, 22}, {14, 58}};
+  std::vector<std::pair<const char*, Draw>> figures = {
+      {"line", [](HDC d) { MoveTo(d, 3, 7); LineTo(d, 57, 41); }},
+      {"polyline", [&](HDC d) { Polyline(d, star, 5); }},
+      {"polygon", [&](HDC d) { Polygon(d, star, 5); }},
+      {"rectangle", [](HDC d) { Rectangle(d, 5, 6, 40, 30); }},
+      {"ellipse", [](HDC d) { Ellipse(d, 5, 6, 50, 37); }},
+      {"roundrect", [](HDC d) { RoundRect(d, 5, 6, 50, 37, 12, 9); }},
+      {"arc", [](HDC d) { Arc(d, 5, 6, 50, 37, 50, 6, 5, 37); }},
+      {"pie", [](HDC d) { Pie(d, 5, 6, 50, 37, 50, 20, 20, 6); }},
+      {"chord", [](HDC d) { Chord(d, 5, 6, 50, 37, 50, 20, 5, 30); }},
+  };
+  struct PenCase {
+    int style, width;
+  } pens[] = {{PS_SOLID, 0}, {PS_DOT, 1}, {PS_DASH, 1}, {PS_SOLID, 5}, {PS_NULL, 0}};
+  for (auto& [name, draw] : figures)
+    for (int rop : {R2_XORPEN, R2_NOTXORPEN})
+      for (const PenCase& pc : pens) {
+        Canvas cv;
+        HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(200, 30, 90));
+        RECT all{0, 0, 64, 64};
+        FillRect(cv.dc, &all, hatch);
+        DeleteObject(hatch);
+        std::vector<BYTE> before = cv.Snapshot();
+        Selected pen(cv.dc, CreatePen(pc.style, pc.width, RGB(20, 140, 220)));
+        Selected brush(cv.dc, CreateSolidBrush(RGB(90, 10, 30)));
+        SetROP2(cv.dc, rop);
+        draw(cv.dc);
+        std::string n = name;
+        bool outlineOnly = n == "line" || n == "polyline" || n == "arc";
+        if (pc.style != PS_NULL || !outlineOnly) {
+          EXPECT_TRUE(cv.Snapshot() != before) << name;
+        }
+        draw(cv.dc);
+        EXPECT_TRUE(cv.Snapshot() == before) << name << " rop " << rop << " style " << pc.style << " width " << pc.width;
+      }
+}
+
+TEST(Styles, DotPhaseStartsOnAndContinuesAlongAPolyline) {
+  Canvas cv;
+  Selected pen(cv.dc, CreatePen(PS_DOT, 1, RGB(0, 0, 0)));
+  SetBkMode(cv.dc, TRANSPARENT);
+  POINT pts[3] = {{10, 10}, {15, 10}, {15, 20}};
+  Polyline(cv.dc, pts, 3);
+  // One pixel on, one off, from the first pixel: x = 10, 12, 14 on the first
+  // segment; the pattern carries on into the second one (15,10) is off.
+  for (int x = 10; x < 15; ++x) EXPECT_EQ(cv.Ink(x, 10), (x - 10) % 2 == 0) << x;
+  for (int y = 10; y < 20; ++y) EXPECT_EQ(cv.Ink(15, y), (5 + y - 10) % 2 == 0) << y;
+  // Each LineTo starts the pattern afresh.
+  MoveTo(cv.dc, 10, 30);
+  LineTo(cv.dc, 13, 30);
+  LineTo(cv.dc, 16, 30);
+  EXPECT_TRUE(cv.Ink(10, 30));
+  EXPECT_FALSE(cv.Ink(11, 30));
+  EXPECT_TRUE(cv.Ink(13, 30));
+}
+
+TEST(Styles, OpaqueModePaintsTheGapsInTheBackgroundColour) {
+  Canvas cv;
+  Selected pen(cv.dc, CreatePen(PS_DOT, 1, RGB(0, 0, 0)));
+  SetBkMode(cv.dc, OPAQUE);
+  SetBkColor(cv.dc, RGB(255, 0, 0));
+  MoveTo(cv.dc, 10, 10);
+  LineTo(cv.dc, 20, 10);
+  EXPECT_EQ(cv.At(10, 10), RGB(0, 0, 0));
+  EXPECT_EQ(cv.At(11, 10), RGB(255, 0, 0));
+}
+
+TEST(Lines, WidePenHasRoundEndsAndIsNotStyled) {
+  Canvas cv;
+  Selected pen(cv.dc, CreatePen(PS_DOT, 7, RGB(0, 0, 0)));
+  MoveTo(cv.dc, 20, 30);
+  LineTo(cv.dc, 40, 30);
+  // Solid from end to end, round beyond the ends, 7 pixels thick.
+  for (int x = 20; x <= 40; ++x) EXPECT_TRUE(cv.Ink(x, 30)) << x;
+  EXPECT_TRUE(cv.Ink(17, 30) && cv.Ink(43, 30));
+  EXPECT_FALSE(cv.Ink(17, 27));  // a square end would cover this corner
+  int column = 0;
+  for (int y = 0; y < 64; ++y) column += cv.Ink(30, y);
+  EXPECT_EQ(column, 7);
+}
+
+// Brute-force model of the fill rule: the point (x, y) is inside when the
+// edges crossing row y at or left of x say so (half-open in y).
+bool ModelInside(const std::vector<POINT>& pts, const std::vector<int>& counts, int mode, int x, int y) {
+  int wind = 0, cross = 0, base = 0;
+  for (int n : counts) {
+    for (int i = 0; i < n; ++i) {
+      POINT a = pts[base + i], b = pts[base + (i + 1) % n];
+      if (a.y == b.y) continue;
+      int dir = a.y < b.y ? 1 : -1;
+      if (dir < 0) std::swap(a, b);
+      if (y < a.y || y >= b.y) continue;
+      double xc = a.x + double(y - a.y) * (b.x - a.x) / (b.y - a.y);
+      if (xc <= x) {
+        ++cross;
+        wind += dir;
+      }
+    }
+    base += n;
+  }
+  return mode == ALTERNATE ? (cross & 1) : wind != 0;
+}
+
+TEST(Polygons, FillMatchesThePointModelForRandomPolygons) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> coord(-4, 67);
+  for (int trial = 0; trial < 40; ++trial) {
+    int mode = trial % 2 ? WINDING : ALTERNATE;
+    std::vector<int> counts = {3 + trial % 7, trial % 3 ? 4 : 0};
+    if (!counts[1]) counts.pop_back();
+    std::vector<POINT> pts;
+    for (int n : counts)
+      for (int i = 0; i < n; ++i) pts.push_back({coord(rng), coord(rng)});
+    Canvas cv;
+    SelectObject(cv.dc, GetStockObject(NULL_PEN));
+    SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
+    SetPolyFillMode(cv.dc, mode);
+    PolyPolygon(cv.dc, pts.data(), counts.data(), static_cast<int>(counts.size()));
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) wrong += cv.Ink(x, y) != ModelInside(pts, counts, mode, x, y);
+    EXPECT_EQ(wrong, 0) << "trial " << trial;
+  }
+}
+
+TEST(Polygons, AlternateLeavesHolesAndBridgesCancel) {
+  // A square with a square hole as one point list joined by a bridge to the
+  // first point, as the renderer builds subpaths.
+  POINT pts[] = {{4, 4}, {44, 4}, {44, 44}, {4, 44}, {4, 4}, {14, 14}, {14, 34}, {34, 34}, {34, 14}, {14, 14}};
+  for (int mode : {ALTERNATE, WINDING}) {
+    Canvas cv;
+    SelectObject(cv.dc, GetStockObject(NULL_PEN));
+    SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
+    SetPolyFillMode(cv.dc, mode);
+    Polygon(cv.dc, pts, 10);
+    EXPECT_TRUE(cv.Ink(8, 24));
+    EXPECT_TRUE(cv.Ink(9, 9));  // along the bridge's path: no seam
+    // The inner square runs the other way: a hole under both rules.
+    EXPECT_FALSE(cv.Ink(24, 24)) << mode;
+  }
+  // A pentagram: the centre is a hole under ALTERNATE, filled under WINDING.
+  POINT star[5] = {{32, 4}, {50, 58}, {4, 22}, {60, 22}, {14, 58}};
+  for (int mode : {ALTERNATE, WINDING}) {
+    Canvas cv;
+    SelectObject(cv.dc, GetStockObject(NULL_PEN));
+    SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
+    SetPolyFillMode(cv.dc, mode);
+    Polygon(cv.dc, star, 5);
+    EXPECT_EQ(cv.Ink(32, 32), mode == WINDING);
+    EXPECT_TRUE(cv.Ink(32, 10));
+  }
+}
+
+TEST(Polygons, TheOutlineCoversAllVerticesAndTheFillExcludesRightAndBottom) {
+  POINT box[4] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+  Canvas cv;
+  SelectObject(cv.dc, GetStockObject(NULL_PEN));
+  SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
+  Polygon(cv.dc, box, 4);
+  RECT r = cv.InkBox();
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 10);
+  EXPECT_EQ(r.right, 20);
+  EXPECT_EQ(r.bottom, 20);
+  Canvas cv2;
+  Polygon(cv2.dc, box, 4);  // black pen, white brush
+  r = cv2.InkBox();
+  EXPECT_EQ(r.right, 21);
+  EXPECT_EQ(r.bottom, 21);
+  EXPECT_EQ(cv2.CountInk(), 40);
+}
+
+TEST(Polygons, ClippedAndFarOffFiguresStayInside) {
+  Canvas cv;
+  POINT far[3] = {{-30000, -30000}, {30000, -20000}, {0, 30000}};
+  SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
+  EXPECT_TRUE(Polygon(cv.dc, far, 3));
+  EXPECT_EQ(cv.CountInk(), 64 * 64);
+  Canvas cv2;
+  MoveTo(cv2.dc, -100000, 32);
+  LineTo(cv2.dc, 100000, 32);
+  EXPECT_EQ(cv2.CountInk(), 64);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Regions: the algebra against a brute-force pixel model, polygon and
+// ellipse regions, and clipping DCs with them.
+#include <random>
+
+#include "canvas.h"
+
+namespace {
+
+constexpr int kN = 48;
+using Model = std::vector<bool>;
+
+Model ModelOf(HRGN r) {
+  Model m(kN * kN);
+  for (int y = 0; y < kN; ++y)
+    for (int x = 0; x < kN; ++x) m[y * kN + x] = PtInRegion(r, x, y);
+  return m;
+}
+
+HRGN RandomRegion(std::mt19937& rng, Model& model) {
+  std::uniform_int_distribution<int> c(0, kN);
+  model.assign(kN * kN, false);
+  HRGN r = CreateRectRgn(0, 0, 0, 0);
+  for (int k = 0; k < 5; ++k) {
+    int l = c(rng), t = c(rng), rr = c(rng), b = c(rng);
+    HRGN piece = CreateRectRgn(l, t, rr, b);
+    CombineRgn(r, r, piece, RGN_OR);
+    DeleteObject(piece);
+    for (int y = std::min(t, b); y < std::max(t, b); ++y)
+      for (int x = std::min(l, rr); x < std::max(l, rr); ++x) model[y * kN + x] = true;
+  }
+  return r;
+}
+
+TEST(Regions, CombineMatchesThePixelModel) {
+  std::mt19937 rng(11);
+  for (int trial = 0; trial < 30; ++trial) {
+    Model ma, mb;
+    HRGN a = RandomRegion(rng, ma), b = RandomRegion(rng, mb);
+    ASSERT_EQ(ModelOf(a), ma);
+    for (int mode : {RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF, RGN_COPY}) {
+      HRGN d = CreateRectRgn(0, 0, 0, 0);
+      int type = CombineRgn(d, a, b, mode);
+      Model want(kN * kN);
+      int count = 0;
+      for (int i = 0; i < kN * kN; ++i) {
+        bool x = ma[i], y = mb[i];
+        want[i] = mode == RGN_AND ? x && y : mode == RGN_OR ? x || y : mode == RGN_XOR ? x != y : mode == RGN_DIFF ? x && !y : x;
+        count += want[i];
+      }
+      EXPECT_EQ(ModelOf(d), want) << "trial " << trial << " mode " << mode;
+      EXPECT_EQ(type == NULLREGION, count == 0);
+      // The banded form is canonical: the same pixels give an equal region
+      // whatever the order of construction.
+      if (mode == RGN_OR || mode == RGN_AND || mode == RGN_XOR) {
+        HRGN e = CreateRectRgn(0, 0, 0, 0);
+        CombineRgn(e, b, a, mode);
+        EXPECT_TRUE(EqualRgn(d, e));
+        DeleteObject(e);
+      }
+      RECT box;
+      GetRgnBox(d, &box);
+      for (int y = 0; y < kN; ++y)
+        for (int x = 0; x < kN; ++x)
+          if (want[y * kN + x]) {
+            ASSERT_TRUE(x >= box.left && x < box.right && y >= box.top && y < box.bottom);
+          }
+      DeleteObject(d);
+    }
+    DeleteObject(a);
+    DeleteObject(b);
+  }
+}
+
+TEST(Regions, PolygonRegionsFollowTheFillModes) {
+  POINT star[5] = {{24, 2}, {38, 44}, {2, 16}, {46, 16}, {10, 44}};
+  HRGN alt = CreatePolygonRgn(star, 5, ALTERNATE), wind = CreatePolygonRgn(star, 5, WINDING);
+  EXPECT_FALSE(PtInRegion(alt, 24, 24));
+  EXPECT_TRUE(PtInRegion(wind, 24, 24));
+  EXPECT_TRUE(PtInRegion(alt, 24, 8));
+  // A polygon region covers the same pixels a null-pen Polygon fills.
+  for (int mode : {ALTERNATE, WINDING}) {
+    Canvas cv(kN, kN);
+    SelectObject(cv.dc, GetStockObject(NULL_PEN));
+    SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
+    SetPolyFillMode(cv.dc, mode);
+    Polygon(cv.dc, star, 5);
+    HRGN r = mode == ALTERNATE ? alt : wind;
+    int wrong = 0;
+    for (int y = 0; y < kN; ++y)
+      for (int x = 0; x < kN; ++x) wrong += cv.Ink(x, y) != static_cast<bool>(PtInRegion(r, x, y));
+    EXPECT_EQ(wrong, 0);
+  }
+  DeleteObject(alt);
+  DeleteObject(wind);
+}
+
+TEST(Regions, HitTestsOffsetsAndEllipses) {
+  HRGN r = CreateRectRgn(10, 10, 20, 20);
+  EXPECT_TRUE(PtInRegion(r, 10, 10));
+  EXPECT_FALSE(PtInRegion(r, 20, 15));
+  RECT in{19, 19, 30, 30}, out{20, 0, 30, 30};
+  EXPECT_TRUE(RectInRegion(r, &in));
+  EXPECT_FALSE(RectInRegion(r, &out));
+  EXPECT_EQ(OffsetRgn(r, 5, -5), SIMPLEREGION);
+  RECT box;
+  EXPECT_EQ(GetRgnBox(r, &box), SIMPLEREGION);
+  EXPECT_EQ(box.left, 15);
+  EXPECT_EQ(box.top, 5);
+  HRGN e = CreateEllipticRgn(0, 0, 20, 10);
+  EXPECT_EQ(GetRgnBox(e, &box), COMPLEXREGION);
+  EXPECT_EQ(box.left, 0);
+  EXPECT_EQ(box.right, 20);
+  EXPECT_EQ(box.bottom, 10);
+  EXPECT_FALSE(PtInRegion(e, 0, 0));
+  EXPECT_TRUE(PtInRegion(e, 10, 5));
+  SetRectRgn(e, 0, 0, 0, 0);
+  EXPECT_EQ(GetRgnBox(e, &box), NULLREGION);
+  EXPECT_EQ(CombineRgn(e, r, HRGN(), RGN_COPY), SIMPLEREGION);
+  EXPECT_EQ(CombineRgn(e, r, HRGN(), RGN_OR), ERROR);
+  DeleteObject(r);
+  DeleteObject(e);
+}
+
+TEST(Clipping, SelectClipRgnCopiesTheRegionAndNullRemovesIt) {
+  Canvas cv(32, 32);
+  HRGN r = CreateRectRgn(4, 4, 12, 12);
+  EXPECT_EQ(SelectClipRgn(cv.dc, r), SIMPLEREGION);
+  OffsetRgn(r, 100, 100);  // the DC kept its own copy
+  DeleteObject(r);
+  PatBlt(cv.dc, 0, 0, 32, 32, BLACKNESS);
+  EXPECT_EQ(GetPixel(cv.dc, 3, 3), CLR_INVALID);  // outside the clip
+  RECT box;
+  EXPECT_EQ(GetClipBox(cv.dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box.left, 4);
+  EXPECT_EQ(box.right, 12);
+  SelectClipRgn(cv.dc, HRGN());
+  EXPECT_EQ(cv.CountInk(), 64);
+  PatBlt(cv.dc, 0, 0, 32, 32, BLACKNESS);
+  EXPECT_EQ(cv.CountInk(), 32 * 32);
+}
+
+TEST(Clipping, IntersectAndExcludeClipRectInLogicalUnits) {
+  Canvas cv(32, 32);
+  SetViewportOrg(cv.dc, 2, 0);
+  EXPECT_EQ(IntersectClipRect(cv.dc, 0, 0, 10, 10), SIMPLEREGION);
+  EXPECT_EQ(ExcludeClipRect(cv.dc, 4, 4, 6, 6), COMPLEXREGION);
+  EXPECT_FALSE(PtVisible(cv.dc, 5, 5));
+  EXPECT_TRUE(PtVisible(cv.dc, 3, 5));
+  RECT rc{4, 4, 6, 6};
+  EXPECT_FALSE(RectVisible(cv.dc, &rc));
+  SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
+  SelectObject(cv.dc, GetStockObject(NULL_PEN));
+  Rectangle(cv.dc, -5, -5, 40, 40);
+  // SaveDC keeps the clip; RestoreDC brings it back.
+  int saved = SaveDC(cv.dc);
+  SelectClipRgn(cv.dc, HRGN());
+  SetViewportOrg(cv.dc, 0, 0);
+  EXPECT_EQ(cv.CountInk(), 100 - 4);
+  EXPECT_TRUE(cv.Ink(2, 0));
+  EXPECT_FALSE(cv.Ink(1, 0));
+  RestoreDC(cv.dc, saved);
+  EXPECT_FALSE(PtVisible(cv.dc, 5, 5));
+  EXPECT_EQ(OffsetClipRgn(cv.dc, 20, 0), COMPLEXREGION);
+  EXPECT_FALSE(PtVisible(cv.dc, 3, 5));
+  EXPECT_TRUE(PtVisible(cv.dc, 23, 5));
+}
+
+TEST(Regions, FillFrameInvertAndPaint) {
+  Canvas cv(32, 32);
+  HRGN r = CreateRectRgn(4, 4, 14, 12);
+  FrameRgn(cv.dc, r, HBRUSH(GetStockObject(BLACK_BRUSH)), 2, 1);
+  EXPECT_EQ(cv.CountInk(), 80 - 6 * 6);
+  EXPECT_FALSE(cv.Ink(6, 5));
+  InvertRgn(cv.dc, r);
+  EXPECT_EQ(cv.CountInk(), 36);
+  FillRgn(cv.dc, r, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(cv.CountInk(), 80);
+  SelectObject(cv.dc, GetStockObject(WHITE_BRUSH));
+  SetROP2(cv.dc, R2_XORPEN);
+  PaintRgn(cv.dc, r);
+  EXPECT_EQ(cv.Count([](COLORREF c) { return c == RGB(255, 255, 255); }), 32 * 32);
+  DeleteObject(r);
+}
+
+}  // namespace

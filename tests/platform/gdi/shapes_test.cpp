@@ -1,0 +1,134 @@
+// Rectangles, ellipses, rounded rectangles, arcs, pies and chords: which
+// pixels a box covers, with and without a pen, and the sweep of arcs.
+#include "canvas.h"
+
+namespace {
+
+TEST(Shapes, BoxesLeaveOutTheRightAndBottomEdges) {
+  struct Case {
+    const char* name;
+    bool pen;
+    RECT box;  // expected ink box
+  } cases[] = {{"rectangle", true, {10, 12, 30, 40}}, {"rectangle", false, {10, 12, 29, 39}},
+               {"ellipse", true, {10, 12, 30, 40}},   {"ellipse", false, {10, 12, 29, 39}},
+               {"roundrect", true, {10, 12, 30, 40}}, {"roundrect", false, {10, 12, 29, 39}}};
+  for (const Case& c : cases) {
+    Canvas cv;
+    SelectObject(cv.dc, GetStockObject(c.pen ? BLACK_PEN : NULL_PEN));
+    SelectObject(cv.dc, GetStockObject(GRAY_BRUSH));
+    std::string n = c.name;
+    if (n == "rectangle") Rectangle(cv.dc, 10, 12, 30, 40);
+    if (n == "ellipse") Ellipse(cv.dc, 10, 12, 30, 40);
+    if (n == "roundrect") RoundRect(cv.dc, 10, 12, 30, 40, 8, 8);
+    RECT r = cv.InkBox();
+    EXPECT_EQ(r.left, c.box.left) << c.name << c.pen;
+    EXPECT_EQ(r.top, c.box.top) << c.name << c.pen;
+    EXPECT_EQ(r.right, c.box.right) << c.name << c.pen;
+    EXPECT_EQ(r.bottom, c.box.bottom) << c.name << c.pen;
+  }
+}
+
+TEST(Shapes, RectangleFramesWithThePenAndFillsInside) {
+  Canvas cv;
+  Selected brush(cv.dc, CreateSolidBrush(RGB(255, 0, 0)));
+  Rectangle(cv.dc, 10, 10, 20, 16);
+  EXPECT_EQ(cv.At(10, 10), RGB(0, 0, 0));
+  EXPECT_EQ(cv.At(19, 15), RGB(0, 0, 0));
+  EXPECT_EQ(cv.At(11, 11), RGB(255, 0, 0));
+  EXPECT_EQ(cv.At(18, 14), RGB(255, 0, 0));
+  EXPECT_EQ(cv.Count([](COLORREF c) { return c == RGB(255, 0, 0); }), 8 * 4);
+  EXPECT_EQ(cv.Count([](COLORREF c) { return c == RGB(0, 0, 0); }), 10 * 6 - 8 * 4);
+}
+
+TEST(Shapes, InsideFramePenStaysInTheBox) {
+  Canvas cv;
+  Selected pen(cv.dc, CreatePen(PS_INSIDEFRAME, 6, RGB(0, 0, 0)));
+  Rectangle(cv.dc, 10, 10, 40, 30);
+  RECT r = cv.InkBox();
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 10);
+  EXPECT_EQ(r.right, 40);
+  EXPECT_EQ(r.bottom, 30);
+  EXPECT_TRUE(cv.Ink(15, 20));
+  EXPECT_FALSE(cv.Ink(16, 20));
+  Canvas wide;
+  Selected pen2(wide.dc, CreatePen(PS_SOLID, 6, RGB(0, 0, 0)));
+  Rectangle(wide.dc, 10, 10, 40, 30);
+  EXPECT_LT(wide.InkBox().left, 10);
+}
+
+TEST(Shapes, EllipseIsSymmetricInItsBox) {
+  Canvas cv;
+  SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
+  Ellipse(cv.dc, 4, 6, 41, 30);  // box 37 x 24
+  for (int y = 6; y < 30; ++y)
+    for (int x = 4; x < 41; ++x) {
+      ASSERT_EQ(cv.Ink(x, y), cv.Ink(4 + 40 - x, y)) << x << "," << y;
+      ASSERT_EQ(cv.Ink(x, y), cv.Ink(x, 6 + 29 - y)) << x << "," << y;
+    }
+  EXPECT_FALSE(cv.Ink(4, 6));
+  EXPECT_TRUE(cv.Ink(22, 6));
+  EXPECT_TRUE(cv.Ink(4, 18));
+}
+
+TEST(Shapes, ArcRunsCounterClockwiseFromStartToEnd) {
+  Canvas cv;
+  // From the right (3 o'clock) to the top (12 o'clock): the upper right quarter.
+  Arc(cv.dc, 10, 10, 51, 51, 60, 30, 30, 0);
+  EXPECT_TRUE(cv.Ink(50, 30));
+  EXPECT_TRUE(cv.Ink(30, 10));
+  EXPECT_FALSE(cv.Ink(10, 30));
+  EXPECT_FALSE(cv.Ink(30, 50));
+  int upperRight = 0, elsewhere = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      if (cv.Ink(x, y)) (x >= 30 && y <= 30 ? upperRight : elsewhere)++;
+  EXPECT_GT(upperRight, 20);
+  EXPECT_EQ(elsewhere, 0);
+}
+
+TEST(Shapes, PieAndChordFillTheirPart) {
+  Canvas pie;
+  SelectObject(pie.dc, GetStockObject(BLACK_BRUSH));
+  Pie(pie.dc, 10, 10, 51, 51, 60, 30, 30, 0);  // quarter
+  EXPECT_TRUE(pie.Ink(40, 20));
+  EXPECT_FALSE(pie.Ink(20, 40));
+  EXPECT_FALSE(pie.Ink(20, 20));
+  EXPECT_TRUE(pie.Ink(30, 30));  // the centre
+  Canvas chord;
+  SelectObject(chord.dc, GetStockObject(BLACK_BRUSH));
+  Chord(chord.dc, 10, 10, 51, 51, 60, 30, 30, 0);
+  EXPECT_TRUE(chord.Ink(44, 16));
+  EXPECT_FALSE(chord.Ink(33, 27));  // beyond the chord line, inside the pie
+  EXPECT_LT(chord.CountInk(), pie.CountInk());
+}
+
+TEST(Shapes, PixelsAndRectangleHelpers) {
+  Canvas cv;
+  EXPECT_EQ(SetPixel(cv.dc, 3, 4, RGB(1, 2, 3)), RGB(1, 2, 3));
+  EXPECT_EQ(GetPixel(cv.dc, 3, 4), RGB(1, 2, 3));
+  EXPECT_EQ(GetPixel(cv.dc, 64, 0), CLR_INVALID);
+  SetROP2(cv.dc, R2_XORPEN);  // SetPixel ignores the ROP2
+  SetPixel(cv.dc, 3, 4, RGB(1, 2, 3));
+  EXPECT_EQ(GetPixel(cv.dc, 3, 4), RGB(1, 2, 3));
+  RECT r{10, 10, 20, 15};
+  FillRect(cv.dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(cv.CountInk(), 1 + 50);
+  InvertRect(cv.dc, &r);
+  EXPECT_EQ(cv.CountInk(), 1);
+  FrameRect(cv.dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(cv.CountInk(), 1 + 2 * 10 + 2 * 3);
+  EXPECT_FALSE(cv.Ink(20, 10));
+}
+
+TEST(Shapes, FloodFillStopsAtTheBorder) {
+  Canvas cv;
+  Rectangle(cv.dc, 10, 10, 30, 30);
+  SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
+  EXPECT_TRUE(FloodFill(cv.dc, 20, 20, RGB(0, 0, 0)));
+  EXPECT_EQ(cv.CountInk(), 400);
+  EXPECT_TRUE(ExtFloodFill(cv.dc, 0, 0, RGB(255, 255, 255), FLOODFILLSURFACE));
+  EXPECT_EQ(cv.CountInk(), 64 * 64);
+}
+
+}  // namespace
