@@ -20,3 +20,7 @@ uint16_t EndWaitCursor() {
 uint16_t CheckUserAbort() { return nesting > 0 && abortFlag ? 1 : 0; }
 
 void SetUserAbort() { abortFlag = true; }
+
+void ClearUserAbort() { abortFlag = false; }
+
+uint16_t UserAbortRequested() { return abortFlag ? 1 : 0; }

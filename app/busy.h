@@ -10,3 +10,8 @@ uint16_t EndWaitCursor();
 uint16_t CheckUserAbort();
 // Asks the current long operation to stop (the zoom tool's clicks do this).
 void SetUserAbort();
+// Forgets a stop request (a new zoom starts a fresh redraw).
+void ClearUserAbort();
+// 1 while a stop request is pending, whether or not a busy period is open
+// (the zoom tool reads it after a redraw was cut short).
+uint16_t UserAbortRequested();

@@ -1,0 +1,105 @@
+#include "app/views.h"
+
+ViewSlot ViewSlots[kViewSlotCount];
+int16_t ActiveViewSlot = -1;
+HWND ActiveViewWindow;
+int16_t CurrentViewSlot = -1;
+int16_t DrawingOpen = 0;
+int16_t StartingUp = 1;
+HWND ReadoutWindow;
+int16_t SensitivityChoice = 1;
+int16_t HandleSizeChoice = 1;
+
+void ResetViewTable() {
+  for (ViewSlot& v : ViewSlots) v = ViewSlot{};
+  ActiveViewSlot = -1;
+  ActiveViewWindow = HWND();
+  CurrentViewSlot = -1;
+  DrawingOpen = 0;
+}
+
+namespace {
+
+// Stand-ins for the window manager, keyed by window handle.
+constexpr int kMaxBoundWindows = 16;
+
+struct BoundWindow {
+  HWND window;
+  HDC dc;
+  int scrollPos[2];
+};
+
+BoundWindow g_bound[kMaxBoundWindows];
+
+BoundWindow* FindBound(HWND window, bool create) {
+  if (!window) return nullptr;
+  for (BoundWindow& b : g_bound)
+    if (b.window == window) return &b;
+  if (!create) return nullptr;
+  for (BoundWindow& b : g_bound)
+    if (!b.window) {
+      b = BoundWindow{window, HDC(), {0, 0}};
+      return &b;
+    }
+  return nullptr;
+}
+
+// A window DC comes with default state each time: the bound DC's state is
+// saved on GetDC and restored on ReleaseDC.
+HDC BoundGetDC(HWND window) {
+  BoundWindow* b = FindBound(window, false);
+  if (!b || !b->dc) return HDC();
+  if (!SaveDC(b->dc)) return HDC();
+  return b->dc;
+}
+
+void BoundReleaseDC(HWND window, HDC dc) {
+  BoundWindow* b = FindBound(window, false);
+  if (b && dc && b->dc == dc) RestoreDC(dc, -1);
+}
+
+void NoInvalidate(HWND, const RECT*, BOOL) {}
+void NoUpdate(HWND) {}
+
+void KeptSetScrollPos(HWND window, int bar, int position, BOOL) {
+  if (bar != kScrollBarHorz && bar != kScrollBarVert) return;
+  if (BoundWindow* b = FindBound(window, true)) b->scrollPos[bar] = position;
+}
+
+int KeptGetScrollPos(HWND window, int bar) {
+  if (bar != kScrollBarHorz && bar != kScrollBarVert) return 0;
+  BoundWindow* b = FindBound(window, false);
+  return b ? b->scrollPos[bar] : 0;
+}
+
+void NoScroll(HWND, int, int, const RECT*) {}
+void NoCapture(HWND) {}
+void NoRelease() {}
+void CursorAtOrigin(HWND, POINT* out) { *out = POINT{0, 0}; }
+UINT NoKeys() { return 0; }
+void NoPost(HWND, UINT, WPARAM, LPARAM) {}
+void NoRulers(int16_t, int16_t, int16_t) {}
+void NoToolCursor(int16_t, HCURSOR) {}
+void NoReadoutPaint(HDC, const RECT*, const RECT*, const char*) {}
+WORD NoReadoutWord(int) { return 0; }
+// The menu-bar height of the standard system font.
+int StandardMenuBarHeight() { return 18; }
+
+constexpr ViewWindowServices kStandIns{
+    BoundGetDC, BoundReleaseDC, NoInvalidate,   NoUpdate,     KeptSetScrollPos,
+    KeptGetScrollPos, NoScroll,  NoCapture,      NoRelease,    CursorAtOrigin,
+    NoKeys,     NoPost,         NoRulers,       NoToolCursor, NoReadoutPaint,
+    NoReadoutWord, StandardMenuBarHeight};
+
+}  // namespace
+
+ViewWindowServices ViewWindows = kStandIns;
+
+void ResetViewWindowServices() {
+  ViewWindows = kStandIns;
+  for (BoundWindow& b : g_bound) b = BoundWindow{};
+}
+
+void BindWindowDC(HWND window, HDC dc) {
+  if (BoundWindow* b = FindBound(window, true)) b->dc = dc;
+}

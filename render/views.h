@@ -1,0 +1,236 @@
+// Views: how drawing units map to the pixels of a view and back, the units
+// shown to the user, the ruler origin and the last point with its marker,
+// grid snapping, the exclusive-or feedback DC and the zoom readout
+// (viewmap.cpp); and the zoom levels, scrolling, panning, automatic
+// scrolling, the per-zoom point mappers and the handle sizes (zoom.cpp).
+//
+// A view is a slot of the frame's view table (app/views.h). Its scale is
+// s = zoom factor x 0.0625 device pixels per drawing unit; device x grows to
+// the right from the client area's left edge, device y downward from its top,
+// while drawing y grows upward: device x = (x - origin x) s,
+// device y = (origin y - y) s.
+//
+// Device results are 16-bit. A point whose device position lies beyond the
+// 16-bit range is clamped to the range (it lands outside every window), never
+// wrapped back into view.
+#pragma once
+
+#include <win16/win16.h>
+
+#include <cstdint>
+
+#include "app/views.h"
+#include "model/coord.h"
+#include "model/geometry.h"
+#include "render/viewmapping.h"
+
+// ------------------------------------------------------------- zoom tables
+
+constexpr int kZoomLevels = 12;       // indices 0 to 11
+constexpr int16_t kLargestZoom = 10;  // 1600 %; shown views stay within 0 to 10
+constexpr int16_t kThumbnailZoom = 11;
+// 0.25, 0.5, 0.75, 1, 1.5, 2, 3, 4, 6, 8, 16 and 0.125 (thumbnails).
+extern const double ZoomFactorTable[kZoomLevels];
+// 25 % to 1600 % for indices 0 to 10.
+extern const int16_t ZoomPercentTable[kLargestZoom + 1];
+
+// --------------------------------------------------------- program state
+
+// The page size in drawing units. The page set-up owns these values; until
+// it is linked they live here, at the Letter page.
+extern Coord PageWidth;
+extern Coord PageHeight;
+
+// 0 inches, 1 points, 2 centimetres; any other value counts as inches.
+extern int16_t MeasurementUnits;
+extern double MeasurementScale;
+// Grid spacing in drawing units; 0 turns snapping off on that axis.
+extern double GridSpacingX;
+extern double GridSpacingY;
+
+// The zero point of the rulers and readouts, and the second saved point.
+extern CoordPoint RulerOrigin;
+extern CoordPoint SecondSavedPoint;
+// The last point clicked; its state is 2 once a point was stored, and while
+// the lock is nonzero it does not change.
+extern CoordPoint LastPoint;
+extern int16_t LastPointState;
+extern int16_t LastPointLock;
+
+// The view that shows the last-point marker (-1 for none) and where, in its
+// pixels.
+extern int16_t MarkerView;
+extern POINT MarkerPosition;
+
+// Solid 1-pixel pens: grey 127 for feedback, dark red 191 for the cross.
+extern HPEN FeedbackPen;
+extern HPEN CrossPen;
+
+// Start-up values: ruler origin and second point at (-13824, -13824), the
+// last point at the page centre (state 0, unlocked), no marker, grid 1/8
+// inch with inches or 0.5 cm with centimetres when metric is nonzero,
+// and the two pens. Returns 1 when a pen could not be made, else 0.
+uint16_t InitViewMapping(int16_t metric);
+// Deletes the pens (shut-down).
+void FreeViewPens();
+
+// ------------------------------------------------------------- view lookup
+
+// The index of the in-use slot whose window it is (the higher one when two
+// match); -1 when none matches or no drawing is open.
+short ViewFromHwnd(HWND window);
+// 1 in views that have a ruler origin and a last point: Outline,
+// Projection, Projection+2D and Preview.
+bool ViewHasOrigin(short view);
+// s of the view: its zoom factor x 0.0625.
+double ViewScale(short view);
+
+// ------------------------------------------------ points, vectors, lengths
+
+// Each product rounded on its own before the difference, with 0.0001 added
+// so that halves round up on both sides of zero.
+void PageToDevicePoint(short view, Coord x, Coord y, short out[2]);
+void PageToDevicePointDirect(short view, Coord x, Coord y, short out[2]);
+void DeviceToPagePoint(short view, short x, short y, short out[2]);
+void DeviceToPagePoint2(short view, short x, short y, short out[2]);
+short DeviceToPageLength(short view, short pixels);
+short WorldToDeviceLength(short view, Coord length);
+void PageToDeviceVector(short view, Coord dx, Coord dy, short out[2]);
+// Divides each coordinate by divisor, rounded with RoundToShort.
+void UnscalePoint(Coord x, Coord y, POINT* out, double divisor);
+
+// ------------------------------------------------------- measurement units
+
+double WorldToUnits(Coord length);
+double WorldToUnitsD(double length);
+Coord UnitsToWorld(double value);
+double UnitsToWorldD(double value);
+// The point relative to the ruler origin (to (0, 0) in views without one),
+// in the measurement units.
+void WorldPointToUnits(short view, Coord x, Coord y, double out[2]);
+
+// -------------------------------------------------------- reference points
+
+void GetViewOrigin(short view, CoordPoint* out);
+void AbsoluteFromOrigin(short view, Coord x, Coord y, CoordPoint* out);
+void GetLastPointAndOrigin(short view, CoordPoint* lastPoint, CoordPoint* origin);
+void StorePagePoint(short view, CoordPoint point, CoordPoint* destination);
+void SetLastPoint(short view, CoordPoint point);
+// Keeps the last-point marker shown in the active view only; -1 hides it.
+void DrawPointMarker(short view);
+
+// ------------------------------------------------------ grid and alignment
+
+void SnapPointToGrid(short view, CoordPoint* point);
+// Moves the view's origin onto a multiple of three device pixels.
+void AlignViewOrigin(short view);
+
+// ---------------------------------------------------- exclusive-or feedback
+
+// The active view's DC with R2_NOTXORPEN, the feedback pen and the clip to
+// its drawing area; 0 when no DC can be had. Pair with ReleaseXorDC.
+HDC GetXorDC();
+void ReleaseXorDC(HDC dc);
+void ClipToViewArea(short view, HDC dc);
+// A 7-pixel plus sign at the drawing point in the active view; drawing it
+// twice erases it.
+void XorCrossMark(CoordPoint point);
+
+// ----------------------------------------------------------------- readout
+
+// "%4d%%" of the zoom index's percentage into out; empty for index 11 and
+// indices outside the table.
+void FormatZoomPercent(short zoomIndex, char out[8]);
+// Paints the active view's zoom percentage in the readout bar.
+void DrawZoomReadout();
+
+// ----------------------------------------------------------- thin wrappers
+
+BOOL DoGetViewportOrg(HDC dc, LONG* out);
+BOOL DoSetViewportExt(HDC dc, int x, int y, LONG* out);
+BOOL DoSetViewportOrg(HDC dc, int x, int y, LONG* out);
+BOOL DoSetWindowExt(HDC dc, int x, int y, LONG* out);
+BOOL DoSetWindowOrg(HDC dc, int x, int y, LONG* out);
+
+// The found name (zero-terminated) in a 132-byte area, the file size, then
+// the system's find block.
+struct FindRecord {
+  char name[132];
+  int32_t size;
+  find_t find;
+};
+// 1 when a file was found (name and size copied), else 0.
+BOOL DoFindFirst(LPCSTR pattern, unsigned attributes, FindRecord* record);
+BOOL DoFindNext(WORD ignored, FindRecord* record);
+// The DOS result: 0 for success.
+unsigned DoGetFileAttributes(LPCSTR path, WORD* attributes);
+// Copies at most n characters and zero-fills the rest of the n bytes (no
+// terminator when the source has n characters or more).
+void CopyStringN(char* destination, const char* source, int n);
+void CharToString(char character, char out[2]);
+
+// ============================================================ zoom and scroll
+
+// The tool dispatcher's event record: key word, point in drawing units, view.
+struct MouseEvent {
+  int16_t keys;
+  int16_t x;
+  int16_t y;
+  int16_t view;
+};
+
+// Pixel sizes from the preferences (UpdateHandleSizes).
+extern int16_t MovementThreshold;  // 6, 4, 2 by mouse sensitivity
+extern int16_t PickTolerance;      // 4, 3, 2
+extern int16_t HandleHalfSize;     // 4, 5, 6 by handle size
+
+// Sets the zoom and centres the view at (cx, cy), kept within the page and
+// its 8-inch pasteboard; invalidates the drawing area, moves the rulers and
+// repaints the zoom readout.
+void SetViewZoom(short zoomIndex, Coord cx, Coord cy, short slot);
+void CenterViewAt(CoordPoint point, short slot);
+// One zoom level up or down, keeping the point under the cursor.
+void ZoomInAt(CoordPoint point, short slot);
+void ZoomOutAt(CoordPoint point, short slot);
+// The largest zoom at which the page (all objects in slot 9) fits.
+void ZoomToFit(short slot);
+
+// The extent of all objects for ZoomToFit in the full-screen preview:
+// returns 1 with the box, 0 for a drawing without objects. The selection
+// manager installs it; until then the page is used.
+extern short (*DrawingExtentSource)(Coord* xmin, Coord* ymin, Coord* xmax, Coord* ymax);
+
+// The zoom tool's pan drag: kinds 1 (press), 2 (move), 3 (release) and 9
+// (cancel) are taken (0 returned); any other kind is returned unchanged.
+short PanDragEvent(short kind, MouseEvent* event);
+// op 1 draws the pan line from the press point to the point, op 0 erases
+// the line drawn last.
+void DrawPanLine(short op, CoordPoint point);
+void DrawPanSegment(HDC dc, CoordPoint start, CoordPoint end);
+void PanViewByDrag(Coord x0, Coord y0, Coord x1, Coord y1);
+
+// Called while a drag is outside the drawing area: 1 up, 2 down, 3 right,
+// 4 left; any other value only re-posts the mouse position.
+void AutoScrollView(short direction);
+
+void SetZoomToolCursor(HCURSOR cursor);
+HCURSOR ZoomToolCursor();
+
+// The point mapper of a zoom index: device x = floor(x f + 1/2) - originXDev,
+// device y = floor(originYDev - y f + 1/2), exact in integers.
+using ViewPointMapper = PointMapper;
+extern const ViewPointMapper ViewPointMappers[kZoomLevels];
+
+// The mapping the point mappers use, set by SelectViewMapping.
+struct SelectedMapping {
+  double f;
+  short originXDev;
+  short originYDev;
+  ViewPointMapper mapper;
+};
+extern SelectedMapping CurrentPointMapping;
+
+// Installs the slot's mapping and point mapper (also as the active point
+// mapper of the curve flattening).
+void SelectViewMapping(short slot);
+void UpdateHandleSizes();

@@ -1,0 +1,466 @@
+// Zoom levels and the scroll origin of a view: setting the zoom, zooming in
+// and out about a point, zoom to fit, panning by a drag, automatic scrolling
+// while a tool drags outside the window, the integer point mappers of each
+// zoom level and the handle sizes from the preferences.
+//
+// The centre of a view may travel, per axis, from h - 23040 to P - h - 4608
+// (P the page extent, h half the visible extent, in drawing units), so the
+// view's edges stay within 8 inches (9216 units) beyond the page edges at
+// -13824 and P - 13824. A window wider than page and pasteboard together is
+// centred on them.
+#include <cstdlib>
+
+#include "app/busy.h"
+#include "render/views.h"
+
+int16_t MovementThreshold = 4;
+int16_t PickTolerance = 3;
+int16_t HandleHalfSize = 5;
+
+short (*DrawingExtentSource)(Coord* xmin, Coord* ymin, Coord* xmax, Coord* ymax) = nullptr;
+
+SelectedMapping CurrentPointMapping{0.0625, 0, 0, nullptr};
+
+namespace {
+
+constexpr int kPasteboardLow = -23040;  // the lowest page coordinate
+constexpr int kPasteboardHigh = 4608;   // beyond the page extent at the top and right
+constexpr int kPasteboardSpan = 18432;  // both pasteboards, 16 inches
+constexpr int kScrollRange = 10000;
+constexpr DWORD kAutoScrollInterval = 250;
+constexpr int16_t kZoomTool = 15;
+constexpr int kRulerInset = 17;
+
+short TableZoom(short zoomIndex) { return zoomIndex >= 0 && zoomIndex < kZoomLevels ? zoomIndex : 3; }
+
+struct AxisRange {
+  int min;
+  int max;
+};
+
+AxisRange RangeFor(int extent, int half) { return AxisRange{half + kPasteboardLow, extent - half - kPasteboardHigh}; }
+
+// Keeps a centre in range: first to the top, then to the bottom; a window
+// larger than page and pasteboard is centred on them.
+int KeepCentre(int centre, AxisRange r, int half, int extent) {
+  if (centre > r.max) centre = r.max;
+  if (centre < r.min) centre = r.min;
+  if (2 * half - extent > kPasteboardSpan) centre = r.min / 2 + r.max / 2;
+  return centre;
+}
+
+// The scroll position of a centre: 0 at the left and at the top.
+int ScrollPosition(int centre, AxisRange r, bool vertical) {
+  if (r.max == r.min) return kScrollRange / 2;
+  double t = static_cast<double>(centre - r.min) / (r.max - r.min);
+  int pos = RoundToShort((vertical ? 1.0 - t : t) * kScrollRange);
+  return pos < 0 ? 0 : pos > kScrollRange ? kScrollRange : pos;
+}
+
+int VerticalExtent(const ViewSlot& v) { return v.viewKind == kViewTop ? PageWidth : PageHeight; }
+
+// The drawing area's offsets and half extents in drawing units at the
+// slot's current zoom.
+struct ViewAxes {
+  int a;   // left offset
+  int hx;  // half width
+  int b;   // top offset
+  int hy;  // half height
+};
+
+ViewAxes AxesOf(short slot) {
+  const ViewSlot& v = ViewSlots[slot];
+  int w = v.drawing.right - v.drawing.left;
+  int h = v.drawing.bottom - v.drawing.top;
+  return ViewAxes{DeviceToPageLength(slot, v.drawing.left), DeviceToPageLength(slot, static_cast<short>(w / 2)),
+                  DeviceToPageLength(slot, v.drawing.top), DeviceToPageLength(slot, static_cast<short>(h / 2))};
+}
+
+RECT DrawingRect(const ViewSlot& v, int grow) {
+  return RECT{v.drawing.left, v.drawing.top, v.drawing.right + grow, v.drawing.bottom + grow};
+}
+
+bool UsableSlot(short slot) { return IsViewSlotIndex(slot) && ViewSlots[slot].inUse; }
+
+// ----------------------------------------------------------- point mappers
+
+// device = floor(v x num / 2^shift + 1/2), formed in 32 bits so that neither
+// the product nor the rounding addend can overflow; y is taken negated, as
+// drawing y grows upward.
+template <int kNum, int kShift>
+void MapPoint(Coord x, Coord y, POINT* out) {
+  constexpr int kHalf = kShift ? 1 << (kShift - 1) : 0;
+  const SelectedMapping& m = CurrentPointMapping;
+  out->x = ((x * kNum + kHalf) >> kShift) - m.originXDev;
+  out->y = m.originYDev + ((-y * kNum + kHalf) >> kShift);
+}
+
+// ------------------------------------------------------------ pan and auto
+
+struct PanState {
+  bool active;
+  bool drawn;
+  CoordPoint press;
+  CoordPoint end;
+};
+PanState g_pan{};
+
+struct AutoScrollState {
+  bool running;
+  bool stepped;
+  DWORD next;
+};
+AutoScrollState g_auto{};
+
+HCURSOR g_zoomCursor;
+
+// Scrolls the drawing area (one pixel larger to the right and bottom) by
+// the distances, with the window brought up to date before and after.
+void ScrollDrawingArea(short slot, int dx, int dy) {
+  const ViewSlot& v = ViewSlots[slot];
+  ViewWindows.updateWindow(v.window);
+  RECT r = DrawingRect(v, 1);
+  ViewWindows.scrollWindow(v.window, dx, dy, &r);
+  ViewWindows.updateWindow(v.window);
+}
+
+void PostMousePosition(short slot) {
+  const ViewSlot& v = ViewSlots[slot];
+  POINT p{0, 0};
+  ViewWindows.cursorClientPos(v.window, &p);
+  int left = v.client.left, top = v.client.top;
+  if (v.rulersShown) {
+    left += kRulerInset;
+    top += kRulerInset;
+  }
+  // The right and bottom edges are kept as they are: a point there lies
+  // outside the drawing area, so the tool calls again.
+  int x = p.x < left ? left : p.x > v.client.right ? v.client.right : p.x;
+  int y = p.y < top ? top : p.y > v.client.bottom ? v.client.bottom : p.y;
+  ViewWindows.postMessage(v.window, kMouseMoveMessage, static_cast<WPARAM>(ViewWindows.mouseKeyState()),
+                          MAKELPARAM(x, y));
+}
+
+void AutoScrollVertical(short slot, short direction) {
+  ViewSlot& v = ViewSlots[slot];
+  ViewAxes ax = AxesOf(slot);
+  int extent = VerticalExtent(v);
+  AxisRange r = RangeFor(extent, ax.hy);
+  int span = WorldToDeviceLength(slot, RoundToShort(extent / 2 - ax.hy + 9216));
+  // A window that shows all of page and pasteboard has nothing to scroll.
+  if (span <= 0) return;
+  int pos = ViewWindows.getScrollPos(v.window, kScrollBarVert);
+  int step = RoundToShort(12.0 / span * 10000.0);
+  pos += direction == 1 ? -step : step;
+  pos = pos < 0 ? 0 : pos > kScrollRange ? kScrollRange : pos;
+  ViewWindows.setScrollPos(v.window, kScrollBarVert, pos, TRUE);
+  int centre = RoundToShort(r.min + (r.max - r.min) * (kScrollRange - pos) * 0.0001);
+  centre = KeepCentre(centre, r, ax.hy, extent);
+  Coord old = v.originY;
+  v.originY = RoundToShort(static_cast<double>(ax.b + centre + ax.hy));
+  DrawPointMarker(-1);
+  AlignViewOrigin(slot);
+  int dist = WorldToDeviceLength(slot, v.originY) - WorldToDeviceLength(slot, old);
+  if (std::abs(dist) >= MovementThreshold) {
+    ScrollDrawingArea(slot, 0, dist);
+    ViewWindows.manageRulers(3, slot, 4);
+  } else {
+    // Too small to scroll: the origin stays with the pixels on the screen.
+    v.originY = old;
+  }
+  DrawPointMarker(slot);
+}
+
+void AutoScrollHorizontal(short slot, short direction) {
+  ViewSlot& v = ViewSlots[slot];
+  ViewAxes ax = AxesOf(slot);
+  int extent = PageWidth;
+  AxisRange r = RangeFor(extent, ax.hx);
+  int span = WorldToDeviceLength(slot, RoundToShort(extent / 2 - ax.hx + 9216));
+  if (span <= 0) return;
+  int pos = ViewWindows.getScrollPos(v.window, kScrollBarHorz);
+  int step = RoundToShort(12.0 / span * 10000.0);
+  pos += direction == 3 ? step : -step;
+  pos = pos < 0 ? 0 : pos > kScrollRange ? kScrollRange : pos;
+  ViewWindows.setScrollPos(v.window, kScrollBarHorz, pos, TRUE);
+  int centre = RoundToShort(r.min + (r.max - r.min) * pos * 0.0001);
+  centre = KeepCentre(centre, r, ax.hx, extent);
+  Coord old = v.originX;
+  v.originX = RoundToShort(static_cast<double>(centre - ax.a - ax.hx));
+  DrawPointMarker(-1);
+  AlignViewOrigin(slot);
+  int dist = WorldToDeviceLength(slot, old) - WorldToDeviceLength(slot, v.originX);
+  if (std::abs(dist) >= MovementThreshold) {
+    ScrollDrawingArea(slot, dist, 0);
+    ViewWindows.manageRulers(3, slot, 2);
+  } else {
+    v.originX = old;
+  }
+  DrawPointMarker(slot);
+}
+
+}  // namespace
+
+const ViewPointMapper ViewPointMappers[kZoomLevels] = {
+    MapPoint<1, 6>, MapPoint<1, 5>, MapPoint<3, 6>, MapPoint<1, 4>, MapPoint<3, 5>, MapPoint<1, 3>,
+    MapPoint<3, 4>, MapPoint<1, 2>, MapPoint<3, 3>, MapPoint<1, 1>, MapPoint<1, 0>, MapPoint<1, 7>,
+};
+
+void SelectViewMapping(short slot) {
+  short zoom = 3;
+  Coord ox = 0, oy = 0;
+  if (IsViewSlotIndex(slot)) {
+    zoom = TableZoom(ViewSlots[slot].zoomIndex);
+    ox = ViewSlots[slot].originX;
+    oy = ViewSlots[slot].originY;
+  }
+  SelectedMapping& m = CurrentPointMapping;
+  m.f = ZoomFactorTable[zoom] * 0.0625;
+  m.originXDev = RoundToShort(ox * m.f);
+  m.originYDev = RoundToShort(oy * m.f);
+  m.mapper = ViewPointMappers[zoom];
+  SetActivePointMapper(m.mapper);
+}
+
+void UpdateHandleSizes() {
+  constexpr int16_t kThreshold[3] = {6, 4, 2};
+  constexpr int16_t kPick[3] = {4, 3, 2};
+  constexpr int16_t kHandle[3] = {4, 5, 6};
+  int s = SensitivityChoice >= 0 && SensitivityChoice <= 2 ? SensitivityChoice : 1;
+  int h = HandleSizeChoice >= 0 && HandleSizeChoice <= 2 ? HandleSizeChoice : 1;
+  MovementThreshold = kThreshold[s];
+  PickTolerance = kPick[s];
+  HandleHalfSize = kHandle[h];
+}
+
+// ------------------------------------------------------------------ zoom
+
+void SetViewZoom(short zoomIndex, Coord cx, Coord cy, short slot) {
+  if (!IsViewSlotIndex(slot)) return;
+  ClearUserAbort();
+  ViewSlot& v = ViewSlots[slot];
+  // Shown views keep to 25 % to 1600 %.
+  short zoom = zoomIndex < 0 ? 0 : zoomIndex > kLargestZoom ? kLargestZoom : zoomIndex;
+  int w = v.drawing.right - v.drawing.left;
+  int h = v.drawing.bottom - v.drawing.top;
+  if (zoom == 0 && (w > 1000 || h > 1000)) zoom = 1;
+  if (zoom == 1 && (w > 2000 || h > 2000)) zoom = 2;
+  v.zoomIndex = zoom;
+
+  ViewAxes ax = AxesOf(slot);
+  AxisRange rx = RangeFor(PageWidth, ax.hx);
+  int centreX = KeepCentre(cx, rx, ax.hx, PageWidth);
+  v.originX = RoundToShort(static_cast<double>(centreX - ax.a - ax.hx));
+  AlignViewOrigin(slot);
+  ViewWindows.setScrollPos(v.window, kScrollBarHorz, ScrollPosition(v.originX + ax.a + ax.hx, rx, false), TRUE);
+
+  int extent = VerticalExtent(v);
+  AxisRange ry = RangeFor(extent, ax.hy);
+  int centreY = KeepCentre(cy, ry, ax.hy, extent);
+  v.originY = RoundToShort(static_cast<double>(centreY + ax.b + ax.hy));
+  AlignViewOrigin(slot);
+  ViewWindows.setScrollPos(v.window, kScrollBarVert, ScrollPosition(v.originY - ax.b - ax.hy, ry, true), TRUE);
+
+  RECT r = DrawingRect(v, 0);
+  ViewWindows.invalidateRect(v.window, &r, TRUE);
+  ViewWindows.manageRulers(3, slot, 6);
+  DrawZoomReadout();
+}
+
+void CenterViewAt(CoordPoint point, short slot) {
+  if (!IsViewSlotIndex(slot)) return;
+  SetViewZoom(ViewSlots[slot].zoomIndex, point.x, point.y, slot);
+}
+
+namespace {
+// Re-centres at the new zoom so that the point stays at its device position.
+void ZoomAbout(CoordPoint point, short slot, short zoom) {
+  ViewSlot& v = ViewSlots[slot];
+  short p[2];
+  PageToDevicePoint(slot, point.x, point.y, p);
+  v.zoomIndex = zoom;
+  int centreX = (v.drawing.left + v.drawing.right) / 2;
+  int centreY = (v.drawing.top + v.drawing.bottom) / 2;
+  int x = point.x + DeviceToPageLength(slot, static_cast<short>(centreX - p[0]));
+  int y = point.y + DeviceToPageLength(slot, static_cast<short>(p[1] - centreY));
+  SetViewZoom(zoom, RoundToShort(static_cast<double>(x)), RoundToShort(static_cast<double>(y)), slot);
+}
+}  // namespace
+
+void ZoomInAt(CoordPoint point, short slot) {
+  if (!IsViewSlotIndex(slot)) return;
+  short zoom = ViewSlots[slot].zoomIndex;
+  if (zoom >= kLargestZoom) return;
+  ZoomAbout(point, slot, static_cast<short>(zoom < 0 ? 0 : zoom + 1));
+}
+
+void ZoomOutAt(CoordPoint point, short slot) {
+  if (!IsViewSlotIndex(slot)) return;
+  short zoom = ViewSlots[slot].zoomIndex;
+  if (zoom <= 0) return;
+  ZoomAbout(point, slot, static_cast<short>(zoom > kLargestZoom ? kLargestZoom : zoom - 1));
+}
+
+void ZoomToFit(short slot) {
+  if (!IsViewSlotIndex(slot)) return;
+  const ViewSlot& v = ViewSlots[slot];
+  int w = v.drawing.right - v.drawing.left;
+  int h = v.drawing.bottom - v.drawing.top;
+  int targetW = PageWidth, targetH = PageHeight;
+  int cx = PageWidth / 2 - 13824, cy = PageHeight / 2 - 13824;
+  Coord xmin, ymin, xmax, ymax;
+  if (slot == 9 && DrawingExtentSource && DrawingExtentSource(&xmin, &ymin, &xmax, &ymax)) {
+    targetW = xmax - xmin;
+    targetH = ymax - ymin;
+    cx = xmin / 2 + xmax / 2;
+    cy = ymin / 2 + ymax / 2;
+  } else if (slot != 9) {
+    w -= 6;
+    h -= 6;
+  }
+  short zoom = 9;
+  while (zoom > 0) {
+    double factor = ZoomFactorTable[zoom];
+    int visibleW = RoundToShort(w / factor * 16);
+    int visibleH = RoundToShort(h / factor * 16);
+    if (visibleW >= targetW && visibleH >= targetH) break;
+    --zoom;
+  }
+  SetViewZoom(zoom, static_cast<Coord>(cx), static_cast<Coord>(cy), slot);
+}
+
+// ------------------------------------------------------------------- pan
+
+void DrawPanSegment(HDC dc, CoordPoint start, CoordPoint end) {
+  short a[2], b[2];
+  PageToDevicePoint(ActiveViewSlot, start.x, start.y, a);
+  PageToDevicePoint(ActiveViewSlot, end.x, end.y, b);
+  MoveTo(dc, a[0], a[1]);
+  LineTo(dc, b[0], b[1]);
+}
+
+void DrawPanLine(short op, CoordPoint point) {
+  if (op == 0 && !g_pan.drawn) return;
+  HDC dc = GetXorDC();
+  if (!dc) return;
+  if (op == 1) {
+    DrawPanSegment(dc, g_pan.press, point);
+    g_pan.end = point;
+    g_pan.drawn = true;
+  } else {
+    DrawPanSegment(dc, g_pan.press, g_pan.end);
+    g_pan.drawn = false;
+  }
+  ReleaseXorDC(dc);
+}
+
+short PanDragEvent(short kind, MouseEvent* event) {
+  CoordPoint point{event->x, event->y};
+  switch (kind) {
+    case 1:
+      g_pan.press = point;
+      g_pan.drawn = false;
+      g_pan.active = true;
+      DrawPanLine(1, point);
+      ViewWindows.setCapture(ActiveViewWindow);
+      return 0;
+    case 2:
+      if (g_pan.active) {
+        DrawPanLine(0, point);
+        DrawPanLine(1, point);
+      }
+      return 0;
+    case 3:
+      if (g_pan.active) {
+        DrawPanLine(0, point);
+        ViewWindows.releaseCapture();
+        g_pan.active = false;
+        PanViewByDrag(g_pan.press.x, g_pan.press.y, point.x, point.y);
+        SetLastPoint(ActiveViewSlot, g_pan.press);
+      }
+      return 0;
+    case 9:
+      if (g_pan.active) {
+        DrawPanLine(0, point);
+        ViewWindows.releaseCapture();
+        g_pan.active = false;
+      }
+      return 0;
+  }
+  return kind;
+}
+
+void PanViewByDrag(Coord x0, Coord y0, Coord x1, Coord y1) {
+  short slot = ActiveViewSlot;
+  if (!UsableSlot(slot)) return;
+  ViewSlot& v = ViewSlots[slot];
+  int t = DeviceToPageLength(slot, MovementThreshold);
+  int dx = x1 - x0, dy = y1 - y0;
+  bool moveX = std::abs(dx) >= t, moveY = std::abs(dy) >= t;
+  if (!moveX && !moveY) return;
+  ViewWindows.updateWindow(v.window);
+  ViewAxes ax = AxesOf(slot);
+
+  if (UserAbortRequested()) {
+    // The last redraw was cut short: a full repaint at the moved centre.
+    int cx = v.originX + ax.a + ax.hx + (x0 - x1);
+    int cy = v.originY - ax.b - ax.hy + (y0 - y1);
+    SetViewZoom(v.zoomIndex, RoundToShort(static_cast<double>(cx)), RoundToShort(static_cast<double>(cy)), slot);
+    return;
+  }
+
+  Coord oldX = v.originX, oldY = v.originY;
+  int extent = VerticalExtent(v);
+  AxisRange rx = RangeFor(PageWidth, ax.hx);
+  AxisRange ry = RangeFor(extent, ax.hy);
+  if (moveX) {
+    int centre = KeepCentre(v.originX - dx + ax.a + ax.hx, rx, ax.hx, PageWidth);
+    v.originX = RoundToShort(static_cast<double>(centre - ax.a - ax.hx));
+  }
+  if (moveY) {
+    int centre = KeepCentre(v.originY - dy - ax.b - ax.hy, ry, ax.hy, extent);
+    v.originY = RoundToShort(static_cast<double>(centre + ax.b + ax.hy));
+  }
+  AlignViewOrigin(slot);
+  int distX = WorldToDeviceLength(slot, oldX) - WorldToDeviceLength(slot, v.originX);
+  int distY = WorldToDeviceLength(slot, v.originY) - WorldToDeviceLength(slot, oldY);
+  // A move too small to scroll leaves that axis where it was, so the origin
+  // keeps describing the pixels on the screen.
+  if (std::abs(distX) < MovementThreshold) {
+    distX = 0;
+    v.originX = oldX;
+  }
+  if (std::abs(distY) < MovementThreshold) {
+    distY = 0;
+    v.originY = oldY;
+  }
+  if (distX == 0 && distY == 0) return;
+  if (distX) ViewWindows.setScrollPos(v.window, kScrollBarHorz, ScrollPosition(v.originX + ax.a + ax.hx, rx, false), TRUE);
+  if (distY) ViewWindows.setScrollPos(v.window, kScrollBarVert, ScrollPosition(v.originY - ax.b - ax.hy, ry, true), TRUE);
+  ViewWindows.manageRulers(3, slot, static_cast<int16_t>((distX ? 2 : 0) | (distY ? 4 : 0)));
+  DrawPointMarker(-1);
+  ScrollDrawingArea(slot, distX, distY);
+  DrawPointMarker(slot);
+}
+
+void AutoScrollView(short direction) {
+  DWORD now = GetTickCount();
+  if (g_auto.running || (g_auto.stepped && static_cast<int32_t>(now - g_auto.next) < 0)) return;
+  g_auto.next = now + kAutoScrollInterval;
+  g_auto.stepped = true;
+  g_auto.running = true;
+  short slot = ActiveViewSlot;
+  if (UsableSlot(slot)) {
+    if (direction == 1 || direction == 2) AutoScrollVertical(slot, direction);
+    if (direction == 3 || direction == 4) AutoScrollHorizontal(slot, direction);
+  }
+  g_auto.running = false;
+  if (UsableSlot(slot)) PostMousePosition(slot);
+}
+
+void SetZoomToolCursor(HCURSOR cursor) {
+  g_zoomCursor = cursor;
+  ViewWindows.setToolCursor(kZoomTool, cursor);
+}
+
+HCURSOR ZoomToolCursor() { return g_zoomCursor; }

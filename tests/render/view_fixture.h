@@ -1,0 +1,98 @@
+// A view table with one open Outline view in slot 0, and a memory DC that
+// tests bind as a window's DC to read what the view code drew.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/busy.h"
+#include "render/views.h"
+
+inline const HWND kViewWindow{0x120};
+inline const HWND kOtherWindow{0x140};
+inline const HWND kReadout{0x160};
+
+inline void OpenView(short slot, HWND window, short kind, short zoom, short ox, short oy, short w, short h) {
+  ViewSlot& v = ViewSlots[slot];
+  v = ViewSlot{};
+  v.inUse = 1;
+  v.window = window;
+  v.viewKind = kind;
+  v.zoomIndex = zoom;
+  v.originX = ox;
+  v.originY = oy;
+  v.client = WordRect{0, 0, w, h};
+  v.drawing = v.client;
+}
+
+class ViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetViewTable();
+    ResetViewWindowServices();
+    PageWidth = 9792;
+    PageHeight = 12672;
+    ASSERT_EQ(InitViewMapping(0), 0);
+    DrawingOpen = 1;
+    StartingUp = 0;
+    SensitivityChoice = 1;
+    HandleSizeChoice = 1;
+    UpdateHandleSizes();
+    OpenView(0, kViewWindow, kViewOutline, 3, 0, 0, 800, 600);
+    ActiveViewSlot = 0;
+    ActiveViewWindow = kViewWindow;
+    ClearUserAbort();
+  }
+  void TearDown() override {
+    FreeViewPens();
+    ResetViewWindowServices();
+    SetActivePointMapper(nullptr);
+  }
+};
+
+// A memory DC of w x h pixels filled with stripes of different colours, so
+// that any exclusive-or drawing shows.
+class MemorySurface {
+ public:
+  MemorySurface(int w, int h) : w_(w), h_(h) {
+    HDC screen = GdiTestScreenDC();
+    dc_ = CreateCompatibleDC(screen);
+    bitmap_ = CreateCompatibleBitmap(screen, w, h);
+    old_ = SelectObject(dc_, bitmap_);
+    const COLORREF colours[4] = {RGB(255, 255, 255), RGB(20, 200, 90), RGB(0, 0, 0), RGB(180, 40, 250)};
+    for (int i = 0; i * 7 < w; ++i) {
+      HBRUSH b = CreateSolidBrush(colours[i % 4]);
+      RECT r{i * 7, 0, i * 7 + 7, h};
+      FillRect(dc_, &r, b);
+      DeleteObject(b);
+    }
+  }
+  ~MemorySurface() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+  std::vector<COLORREF> Pixels() const {
+    std::vector<COLORREF> p;
+    p.reserve(static_cast<size_t>(w_ * h_));
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) p.push_back(GetPixel(dc_, x, y));
+    return p;
+  }
+  // Pixels that differ from a snapshot, as (x, y) pairs.
+  std::vector<POINT> Changed(const std::vector<COLORREF>& before) const {
+    std::vector<POINT> out;
+    std::vector<COLORREF> now = Pixels();
+    for (int i = 0; i < w_ * h_; ++i)
+      if (now[static_cast<size_t>(i)] != before[static_cast<size_t>(i)]) out.push_back(POINT{i % w_, i / w_});
+    return out;
+  }
+
+ private:
+  int w_, h_;
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ old_;
+};
