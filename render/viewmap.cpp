@@ -7,23 +7,9 @@
 
 #include "render/views.h"
 
-const double ZoomFactorTable[kZoomLevels] = {0.25, 0.5, 0.75, 1.0, 1.5, 2.0,
-                                             3.0,  4.0, 6.0,  8.0, 16.0, 0.125};
 const int16_t ZoomPercentTable[kLargestZoom + 1] = {25, 50, 75, 100, 150, 200, 300, 400, 600, 800, 1600};
 
-Coord PageWidth = 9792;
-Coord PageHeight = 12672;
-
-int16_t MeasurementUnits = 0;
-double MeasurementScale = 1.0;
-double GridSpacingX = 144.0;
-double GridSpacingY = 144.0;
-
-CoordPoint RulerOrigin{-13824, -13824};
-CoordPoint SecondSavedPoint{-13824, -13824};
-CoordPoint LastPoint{9792 / 2 - 13824, 12672 / 2 - 13824};
 int16_t LastPointState = 0;
-int16_t LastPointLock = 0;
 
 int16_t MarkerView = -1;
 POINT MarkerPosition{0, 0};
@@ -97,14 +83,14 @@ void XorMarkerIn(short view, POINT pos) {
 
 uint16_t InitViewMapping(int16_t metric) {
   RulerOrigin = CoordPoint{-13824, -13824};
-  SecondSavedPoint = RulerOrigin;
-  LastPoint = CoordPoint{static_cast<Coord>(PageWidth / 2 - 13824), static_cast<Coord>(PageHeight / 2 - 13824)};
+  SecondOrigin = RulerOrigin;
+  LastPoint = CoordPoint{static_cast<Coord>(CurrentPrintSettings.pageWidth / 2 - 13824), static_cast<Coord>(CurrentPrintSettings.pageHeight / 2 - 13824)};
   LastPointState = 0;
   LastPointLock = 0;
   MarkerView = -1;
   MeasurementUnits = metric ? 2 : 0;
   MeasurementScale = 1.0;
-  GridSpacingX = GridSpacingY = metric ? kMetricGrid : kInchGrid;
+  GridSpacing[0] = GridSpacing[1] = metric ? kMetricGrid : kInchGrid;
   FreeViewPens();
   FeedbackPen = CreatePen(PS_SOLID, 1, RGB(127, 127, 127));
   CrossPen = CreatePen(PS_SOLID, 1, RGB(191, 0, 0));
@@ -260,12 +246,12 @@ void DrawPointMarker(short view) {
 void SnapPointToGrid(short view, CoordPoint* point) {
   CoordPoint o{0, 0};
   GetViewOrigin(view, &o);
-  if (GridSpacingX > 0) {
-    double g = GridSpacingX;
+  if (GridSpacing[0] > 0) {
+    double g = GridSpacing[0];
     point->x = RoundToShort(o.x + RoundToShort(RoundToShort((point->x - o.x) / g) * g));
   }
-  if (GridSpacingY > 0) {
-    double g = GridSpacingY;
+  if (GridSpacing[1] > 0) {
+    double g = GridSpacing[1];
     point->y = RoundToShort(o.y + RoundToShort(RoundToShort((point->y - o.y) / g) * g));
   }
 }

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr double kZoomFactor[12] = {0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0, 16.0, 0.125};
-
 struct MappingRow {
   short timesThree, shift, addend, mask;
 };
@@ -19,13 +17,15 @@ constexpr short kMaxLevel[12][3] = {{1, 1, 1}, {1, 2, 2}, {1, 2, 2}, {2, 2, 3}, 
 
 }  // namespace
 
+const double ZoomFactorTable[kZoomLevels] = {0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0, 16.0, 0.125};
+
 ViewMapping CurrentViewMapping{0.0625, 0, 0, 0, 4, 8, 0, 2};
 
 void SetupViewMappingForZoom(short zoomIndex, Coord originX, Coord originY, short bezierChoice) {
   if (zoomIndex < 0 || zoomIndex > 11) zoomIndex = 3;
   if (bezierChoice < 0 || bezierChoice > 2) bezierChoice = 1;
   ViewMapping& m = CurrentViewMapping;
-  m.scale = kZoomFactor[zoomIndex] * 0.0625;
+  m.scale = ZoomFactorTable[zoomIndex] * 0.0625;
   m.originX = RoundToShort(originX * m.scale);
   m.originY = RoundToShort(originY * m.scale);
   m.timesThree = kMapping[zoomIndex].timesThree;

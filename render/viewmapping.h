@@ -9,6 +9,11 @@
 
 #include "model/coord.h"
 
+// Zoom indices 0 to 11: 0.25, 0.5, 0.75, 1, 1.5, 2, 3, 4, 6, 8, 16 and
+// 0.125 (thumbnails), times the 1/16 pixel per drawing unit of 100 %.
+constexpr int kZoomLevels = 12;
+extern const double ZoomFactorTable[kZoomLevels];
+
 struct ViewMapping {
   double scale;        // device pixels per drawing unit
   short originX;       // device origin, in mapped units

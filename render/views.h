@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "app/settings.h"
 #include "app/views.h"
 #include "model/coord.h"
 #include "model/geometry.h"
@@ -26,36 +27,19 @@
 
 // ------------------------------------------------------------- zoom tables
 
-constexpr int kZoomLevels = 12;       // indices 0 to 11
+// kZoomLevels and ZoomFactorTable are in render/viewmapping.h.
 constexpr int16_t kLargestZoom = 10;  // 1600 %; shown views stay within 0 to 10
 constexpr int16_t kThumbnailZoom = 11;
-// 0.25, 0.5, 0.75, 1, 1.5, 2, 3, 4, 6, 8, 16 and 0.125 (thumbnails).
-extern const double ZoomFactorTable[kZoomLevels];
 // 25 % to 1600 % for indices 0 to 10.
 extern const int16_t ZoomPercentTable[kLargestZoom + 1];
 
 // --------------------------------------------------------- program state
 
-// The page size in drawing units. The page set-up owns these values; until
-// it is linked they live here, at the Letter page.
-extern Coord PageWidth;
-extern Coord PageHeight;
-
-// 0 inches, 1 points, 2 centimetres; any other value counts as inches.
-extern int16_t MeasurementUnits;
-extern double MeasurementScale;
-// Grid spacing in drawing units; 0 turns snapping off on that axis.
-extern double GridSpacingX;
-extern double GridSpacingY;
-
-// The zero point of the rulers and readouts, and the second saved point.
-extern CoordPoint RulerOrigin;
-extern CoordPoint SecondSavedPoint;
-// The last point clicked; its state is 2 once a point was stored, and while
-// the lock is nonzero it does not change.
-extern CoordPoint LastPoint;
+// The page size, the measurement units (any value other than 0, 1 or 2
+// counts as inches), the grid, the ruler origin, the second saved point
+// (SecondOrigin) and the last point with its lock are drawing settings
+// (app/settings.h). The last point's state is 2 once a point was stored.
 extern int16_t LastPointState;
-extern int16_t LastPointLock;
 
 // The view that shows the last-point marker (-1 for none) and where, in its
 // pixels.

@@ -57,7 +57,7 @@ int ScrollPosition(int centre, AxisRange r, bool vertical) {
   return pos < 0 ? 0 : pos > kScrollRange ? kScrollRange : pos;
 }
 
-int VerticalExtent(const ViewSlot& v) { return v.viewKind == kViewTop ? PageWidth : PageHeight; }
+int VerticalExtent(const ViewSlot& v) { return v.viewKind == kViewTop ? CurrentPrintSettings.pageWidth : CurrentPrintSettings.pageHeight; }
 
 // The drawing area's offsets and half extents in drawing units at the
 // slot's current zoom.
@@ -174,7 +174,7 @@ void AutoScrollVertical(short slot, short direction) {
 void AutoScrollHorizontal(short slot, short direction) {
   ViewSlot& v = ViewSlots[slot];
   ViewAxes ax = AxesOf(slot);
-  int extent = PageWidth;
+  int extent = CurrentPrintSettings.pageWidth;
   AxisRange r = RangeFor(extent, ax.hx);
   int span = WorldToDeviceLength(slot, RoundToShort(extent / 2 - ax.hx + 9216));
   if (span <= 0) return;
@@ -248,8 +248,8 @@ void SetViewZoom(short zoomIndex, Coord cx, Coord cy, short slot) {
   v.zoomIndex = zoom;
 
   ViewAxes ax = AxesOf(slot);
-  AxisRange rx = RangeFor(PageWidth, ax.hx);
-  int centreX = KeepCentre(cx, rx, ax.hx, PageWidth);
+  AxisRange rx = RangeFor(CurrentPrintSettings.pageWidth, ax.hx);
+  int centreX = KeepCentre(cx, rx, ax.hx, CurrentPrintSettings.pageWidth);
   v.originX = RoundToShort(static_cast<double>(centreX - ax.a - ax.hx));
   AlignViewOrigin(slot);
   ViewWindows.setScrollPos(v.window, kScrollBarHorz, ScrollPosition(v.originX + ax.a + ax.hx, rx, false), TRUE);
@@ -306,8 +306,8 @@ void ZoomToFit(short slot) {
   const ViewSlot& v = ViewSlots[slot];
   int w = v.drawing.right - v.drawing.left;
   int h = v.drawing.bottom - v.drawing.top;
-  int targetW = PageWidth, targetH = PageHeight;
-  int cx = PageWidth / 2 - 13824, cy = PageHeight / 2 - 13824;
+  int targetW = CurrentPrintSettings.pageWidth, targetH = CurrentPrintSettings.pageHeight;
+  int cx = CurrentPrintSettings.pageWidth / 2 - 13824, cy = CurrentPrintSettings.pageHeight / 2 - 13824;
   Coord xmin, ymin, xmax, ymax;
   if (slot == 9 && DrawingExtentSource && DrawingExtentSource(&xmin, &ymin, &xmax, &ymax)) {
     targetW = xmax - xmin;
@@ -411,10 +411,10 @@ void PanViewByDrag(Coord x0, Coord y0, Coord x1, Coord y1) {
 
   Coord oldX = v.originX, oldY = v.originY;
   int extent = VerticalExtent(v);
-  AxisRange rx = RangeFor(PageWidth, ax.hx);
+  AxisRange rx = RangeFor(CurrentPrintSettings.pageWidth, ax.hx);
   AxisRange ry = RangeFor(extent, ax.hy);
   if (moveX) {
-    int centre = KeepCentre(v.originX - dx + ax.a + ax.hx, rx, ax.hx, PageWidth);
+    int centre = KeepCentre(v.originX - dx + ax.a + ax.hx, rx, ax.hx, CurrentPrintSettings.pageWidth);
     v.originX = RoundToShort(static_cast<double>(centre - ax.a - ax.hx));
   }
   if (moveY) {

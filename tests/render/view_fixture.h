@@ -31,8 +31,8 @@ class ViewTest : public ::testing::Test {
   void SetUp() override {
     ResetViewTable();
     ResetViewWindowServices();
-    PageWidth = 9792;
-    PageHeight = 12672;
+    CurrentPrintSettings.pageWidth = 9792;
+    CurrentPrintSettings.pageHeight = 12672;
     ASSERT_EQ(InitViewMapping(0), 0);
     DrawingOpen = 1;
     StartingUp = 0;

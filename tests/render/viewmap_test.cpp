@@ -16,7 +16,7 @@ using ViewMapTest = ViewTest;
 // Points worth mapping: the page corners, the bias, the limits of tool
 // input, exact device halves at the coarse zooms, and the 16-bit extremes.
 std::vector<CoordPoint> MappingPoints() {
-  const Coord w = PageWidth, h = PageHeight;
+  const Coord w = CurrentPrintSettings.pageWidth, h = CurrentPrintSettings.pageHeight;
   std::vector<CoordPoint> pts = {
       {-13824, -13824}, {Coord(w - 13824), -13824}, {-13824, Coord(h - 13824)}, {Coord(w - 13824), Coord(h - 13824)},
       {0, 0},           {13824, -13824},            {-23040, -23040},           {Coord(w - 4608), Coord(h - 4608)},
@@ -191,8 +191,8 @@ TEST_F(ViewMapTest, SnapToGrid) {
   };
   for (const auto& c : cases) {
     ViewSlots[0].viewKind = c.kind;
-    GridSpacingX = c.gx;
-    GridSpacingY = c.gy;
+    GridSpacing[0] = c.gx;
+    GridSpacing[1] = c.gy;
     CoordPoint p = c.in;
     SnapPointToGrid(0, &p);
     EXPECT_EQ(p.x, c.out.x) << c.in.x << " grid " << c.gx;
