@@ -963,6 +963,8 @@ uint16_t ListMgr(uint16_t op, ListRequest* rq) {
   return st;
 }
 
+ListDescriptor* ListDescriptorOf(int16_t list) { return InRange(list) ? &lists[list] : nullptr; }
+
 bool ListBlockUsage(int16_t list, std::vector<uint16_t>* used) {
   used->clear();
   if (!InUse(list)) return false;
