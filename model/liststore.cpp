@@ -876,8 +876,9 @@ uint16_t CompactList(int16_t list, uint16_t flags) {
     if (keep) {
       if (!rebuild)
         st = AppendAtoms(LIST_SCRATCH, atom, AtomLength(atom));
-      else if (AtomRebuild(buffer, atom))
-        st = AppendAtoms(LIST_SCRATCH, buffer, AtomLength(buffer));
+      else if (uint16_t rebuilt = AtomRebuild(buffer, atom))
+        // A record refused as damaged fails the compaction, and the list stays as it was.
+        st = rebuilt > 0x4000 ? rebuilt : AppendAtoms(LIST_SCRATCH, buffer, AtomLength(buffer));
       if (st > 0x4000) break;
     }
     CheckUserAbort();  // keeps the busy cursor moving; compaction does not stop
@@ -962,6 +963,8 @@ uint16_t ListMgr(uint16_t op, ListRequest* rq) {
   if (st > 0x4000) Trace("ListMgr error = %x", st);
   return st;
 }
+
+ListDescriptor* ListDescriptorOf(int16_t list) { return InRange(list) ? &lists[list] : nullptr; }
 
 bool ListBlockUsage(int16_t list, std::vector<uint16_t>* used) {
   used->clear();

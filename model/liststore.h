@@ -134,6 +134,11 @@ uint16_t ListFileOperation(uint16_t op, ListRequest* rq);
 extern uint16_t ListDocumentId;
 extern int16_t ListCurrentLayer;
 
+// The store's own descriptor of a list (0 to 259), or null outside that
+// range. The layer commands set the layer states (locked, hidden, layer
+// colour, name) in place through it; blocks and inUse belong to the store.
+ListDescriptor* ListDescriptorOf(int16_t list);
+
 // For tests and diagnostics: the used word counts of a list's blocks, first
 // to last; false when the list is not in use or its chain is broken.
 bool ListBlockUsage(int16_t list, std::vector<uint16_t>* used);

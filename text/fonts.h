@@ -33,6 +33,18 @@ extern uint16_t CurrentTextSetting;
 // SetDefaultCatalogFont: the default face.
 void SetDefaultCatalogFont(FontCatalogEntry* entry);
 
+// Look-ups by 8.3 file name (compared without regard to case) among the
+// catalogue fonts of one technology. When none matches, the entry gets the
+// id kNoFontId.
+void FindSpeedoFontByFile(const char* fileName, FontCatalogEntry* entry);
+void FindTrueTypeFontByFile(const char* fileName, FontCatalogEntry* entry);
+void FindAtmFontByFile(const char* fileName, FontCatalogEntry* entry);
+
+// The catalogue is not built from the installed fonts yet; until it is, it
+// holds the fonts added here (the default face is not among them).
+void AddCatalogFont(const FontCatalogEntry& entry);
+void ClearCatalogFonts();
+
 // The request record of the font engine.
 struct FontRequest {
   uint32_t fontId;

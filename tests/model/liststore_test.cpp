@@ -342,7 +342,7 @@ TEST_F(Store, CompactionWithRebuildingKeepsCurrentRecordsAndUnlocksTheBuffer) {
   ASSERT_EQ(Create(0), LS_OK);
   Atoms model = {Record(1, 30, AT_SETTINGS), Record(2, 40, AT_PALETTE)};
   for (const Atom& a : model) ASSERT_EQ(Append(0, a), LS_OK);
-  ASSERT_EQ(Append(0, Record(3, 20, 2)), LS_OK);  // an older form this build does not convert
+  ASSERT_EQ(Append(0, Record(3, 20, AT_TEXT_LINE)), LS_OK);  // not a top-level record: dropped
   EXPECT_EQ(Compact(0, 0, LC_DROP_OLD_VERSIONS | LC_REBUILD), LS_OK);
   EXPECT_EQ(Records(0), model);
   EXPECT_EQ(GlobalFlags(AtomBuffer) & GMEM_LOCKCOUNT, 0);
