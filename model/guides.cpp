@@ -6,13 +6,12 @@
 #include "model/layers.h"
 
 #include "app/msgbox.h"
+#include "app/settings.h"
 #include "app/res/strings.h"
 
 GuideList VerticalGuides;
 GuideList HorizontalGuides;
 GuideList ProjectionGuides[3];
-uint16_t GuidesShown = 1;
-uint16_t GuidesLocked = 0;
 
 namespace {
 

@@ -84,10 +84,8 @@ extern GuideList HorizontalGuides;
 // third.
 extern GuideList ProjectionGuides[3];
 
-// Drawing settings that go with the guides: 1 = guides are drawn, 1 = guides
-// cannot be removed.
-extern uint16_t GuidesShown;
-extern uint16_t GuidesLocked;
+// GuidesShown (1: guides are drawn) and GuidesLocked (1: guides cannot be
+// removed) are drawing settings (app/settings.h).
 
 struct GuideRequest {
   int16_t viewSlot;     // -1 = none

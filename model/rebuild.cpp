@@ -9,7 +9,7 @@
 #include "color/attributes.h"
 #include "color/colormodel.h"
 #include "model/atoms.h"
-#include "model/gathersettings.h"
+#include "model/drawsettings.h"
 #include "model/geometry.h"
 #include "text/fonts.h"
 
@@ -398,7 +398,7 @@ void RebuildOldPalette(Output& out, const OldView& old) {
 
 void RebuildOldSettings(Output& out, const OldView& old) {
   if (!old.Has(kOldSettingsPayloadByte, kOldSettingsBytes)) return;
-  constexpr uint16_t kEntryWords = kEntryHeaderWords + kSettingsPayloadWords;
+  constexpr uint16_t kEntryWords = kEntryHeaderWords + kDrawingSettingsWords;
   constexpr uint16_t kRecordWords = kSettingsHeaderWords + kEntryWords;
   if (!out.Room(kRecordWords)) return;
   uint16_t* record = out.At();
@@ -407,9 +407,9 @@ void RebuildOldSettings(Output& out, const OldView& old) {
   MakeEntryHeader(record + kSettingsHeaderWords, nullptr, 1);
   uint8_t oldPayload[kOldSettingsBytes];
   std::memcpy(oldPayload, reinterpret_cast<const uint8_t*>(old.words) + kOldSettingsPayloadByte, kOldSettingsBytes);
-  uint8_t payload[kSettingsPayloadBytes] = {};
+  uint8_t payload[kDrawingSettingsBytes] = {};
   ConvertOldSettings(payload, oldPayload);
-  std::memcpy(record + kSettingsHeaderWords + kEntryHeaderWords, payload, kSettingsPayloadBytes);
+  std::memcpy(record + kSettingsHeaderWords + kEntryHeaderWords, payload, kDrawingSettingsBytes);
   SetAtomLength(record, kRecordWords);
   SetAtomLength(record + kSettingsHeaderWords, kEntryWords);
   out.used += kRecordWords;
@@ -446,8 +446,10 @@ uint16_t AtomRebuild(uint16_t* dst, const uint16_t* record) {
 }
 
 uint16_t ConvertOldSettings(uint8_t* p, const uint8_t* old) {
-  std::memset(p, 0, kSettingsPayloadBytes);  // the reserved bytes are written as zeros
-  GatherSettings(p);
+  // The current settings, reserved bytes as zeros, then the old values over them.
+  uint16_t current[kDrawingSettingsWords] = {};
+  GatherSettings(current);
+  std::memcpy(p, current, kDrawingSettingsBytes);
   auto copy = [&](int to, int from, int last) { std::memcpy(p + to, old + from, size_t(last - from + 1)); };
   copy(0, 0, 15);
   p[16] = old[862] & 1;
@@ -464,7 +466,7 @@ uint16_t ConvertOldSettings(uint8_t* p, const uint8_t* old) {
   copy(670, 468, 471);
   copy(674, 480, 499);
   copy(694, 500, 527);
-  WriteFontRecord(p + 722);
+  // Bytes 722 on keep the current font record that GatherSettings wrote.
   copy(809, 612, 653);
   copy(851, 656, 665);
   copy(861, 668, 677);
@@ -489,5 +491,5 @@ uint16_t ConvertOldSettings(uint8_t* p, const uint8_t* old) {
     p[20] = uint8_t(slideH);
     p[21] = uint8_t(uint16_t(slideH) >> 8);
   }
-  return kSettingsPayloadWords;
+  return kDrawingSettingsWords;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "model/layers.h"
 
 namespace {

@@ -1,3 +1,4 @@
+#include "app/settings.h"
 #include "model/rebuild.h"
 
 #include <gtest/gtest.h>
@@ -437,8 +438,8 @@ TEST_F(Rebuild, OldSettingsMapOntoTheCurrentRecord) {
   s.B(at(862), 0x02);
   ASSERT_EQ(Run(s.w), 1);
   EXPECT_EQ(word(16), 0);
-  EXPECT_EQ(word(18), 9792);
-  EXPECT_EQ(word(20), 12672);
+  EXPECT_EQ(word(18), CurrentPrintSettings.slideWidth);
+  EXPECT_EQ(word(20), CurrentPrintSettings.slideHeight);
 }
 
 TEST_F(Rebuild, RecordsKeptOrDropped) {
