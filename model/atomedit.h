@@ -34,7 +34,8 @@ int ContainerHeaderWords(uint8_t type);
 // ---- Inserting and deleting atoms -------------------------------------------------
 // Inserts atom at point, a child boundary of one of the object's containers
 // (the container's end included: the atom is then its last child). Returns
-// the inserted length, or 0; *done is 1 when the atom went in.
+// the inserted length, or 0; *done is 1 when the atom went in. The atom must
+// not lie inside the object, whose words move under it.
 uint16_t InsertAtom(uint16_t* object, uint16_t* point, const uint16_t* atom, uint16_t* done);
 // Removes atom, a child of one of the object's containers. Returns the removed
 // length, or 0.
