@@ -1,7 +1,5 @@
-// The readout bar is not built yet: there is never a window to tell, so the
-// refresh has nothing to do until the bar sends itself its own message.
+// The readout bar's window procedure is not built yet, so there is no bar
+// to tell; the refresh has nothing to do until it answers message 1037.
 #include "app/readout.h"
-
-HWND ReadoutWindow;
 
 void RefreshReadout() {}
