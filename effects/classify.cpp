@@ -2,6 +2,8 @@
 // line, the inside or outside test of an edge against the other operand, and
 // the orientation of an operand's own edges so that the filled side lies on
 // the same hand of every contour.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "app/busy.h"
@@ -26,7 +28,50 @@ bool ProbeIsVertical(const GraphEdge* e) {
 
 }  // namespace
 
-int16_t AxisCrossing(const GraphEdge* edge, int vertical, int c, int* out) {
+namespace {
+
+// A curve is cut into pieces by midpoint subdivision in doubles (so that the
+// same curve walked the other way gives the same pieces) until a piece fits
+// this square; each piece then counts as its chord.
+constexpr double kProbePieceSize = 2.0;
+constexpr int kMaxProbeDepth = 12;
+
+struct DPoint {
+  double x, y;
+};
+
+void CurveCrossingsOf(const DPoint q[4], int vertical, int c, int depth, int* out, int* n, int max) {
+  double umin = 1e300, umax = -1e300, wmin = 1e300, wmax = -1e300;
+  for (int i = 0; i < 4; ++i) {
+    double u = vertical ? q[i].x : q[i].y, w = vertical ? q[i].y : q[i].x;
+    umin = std::min(umin, u), umax = std::max(umax, u);
+    wmin = std::min(wmin, w), wmax = std::max(wmax, w);
+  }
+  if (c < umin || c > umax || *n >= max) return;
+  if (depth >= kMaxProbeDepth || (umax - umin <= kProbePieceSize && wmax - wmin <= kProbePieceSize)) {
+    double u0 = vertical ? q[0].x : q[0].y, u3 = vertical ? q[3].x : q[3].y;
+    double w0 = vertical ? q[0].y : q[0].x, w3 = vertical ? q[3].y : q[3].x;
+    if (u3 < u0) std::swap(u0, u3), std::swap(w0, w3);
+    // Half-open, as for straight edges, so a joint between pieces or edges
+    // is counted once where the outline passes through it.
+    if (c < u0 || c >= u3) return;
+    out[(*n)++] = static_cast<int>(std::floor(w0 + (c - u0) / (u3 - u0) * (w3 - w0)));
+    return;
+  }
+  auto mid = [](DPoint a, DPoint b) { return DPoint{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5}; };
+  DPoint a = mid(q[0], q[1]), b = mid(q[1], q[2]), e = mid(q[2], q[3]);
+  DPoint d = mid(a, b), f = mid(b, e), m = mid(d, f);
+  DPoint first[4] = {q[0], a, d, m}, second[4] = {m, f, e, q[3]};
+  CurveCrossingsOf(first, vertical, c, depth + 1, out, n, max);
+  CurveCrossingsOf(second, vertical, c, depth + 1, out, n, max);
+}
+
+// A cubic meets a line at most three times.
+constexpr int kMaxCrossings = 8;
+
+}  // namespace
+
+int AxisCrossings(const GraphEdge* edge, int vertical, int c, int* out) {
   if (!edge->start || !edge->end) return 0;
   CoordPoint s = edge->start->point, e = edge->end->point;
   if (!edge->curve) {
@@ -36,22 +81,45 @@ int16_t AxisCrossing(const GraphEdge* edge, int vertical, int c, int* out) {
     // Half-open, so a probe through a vertex counts one of its two edges.
     if (c < lo || c >= hi) return 0;
     double f = (static_cast<double>(c) - ue) / (static_cast<double>(us) - ue);
-    *out = we + static_cast<int>(f * (static_cast<double>(ws) - we));
+    out[0] = we + static_cast<int>(f * (static_cast<double>(ws) - we));
     return 1;
   }
-  BezierPiece curve{1, 1, {s, edge->startControl, edge->endControl, e}, 1};
-  BezierPiece probe;
-  probe.kind = 0;
-  probe.startFlag = probe.endFlag = 0;
-  probe.p[0] = vertical ? CoordPoint{Coord(c), -32767} : CoordPoint{-32767, Coord(c)};
-  probe.p[3] = vertical ? CoordPoint{Coord(c), 32767} : CoordPoint{32767, Coord(c)};
-  probe.p[1] = probe.p[0];
-  probe.p[2] = probe.p[3];
-  SegmentHit hit;
-  if (!IntersectPieces(&curve, &probe, &hit, 0)) return 0;
-  *out = vertical ? hit.point.y : hit.point.x;
+  DPoint q[4] = {{double(s.x), double(s.y)},
+                 {double(edge->startControl.x), double(edge->startControl.y)},
+                 {double(edge->endControl.x), double(edge->endControl.y)},
+                 {double(e.x), double(e.y)}};
+  int n = 0;
+  CurveCrossingsOf(q, vertical, c, 0, out, &n, kMaxCrossings);
+  return n;
+}
+
+int16_t AxisCrossing(const GraphEdge* edge, int vertical, int c, int* out) {
+  int all[kMaxCrossings];
+  if (!AxisCrossings(edge, vertical, c, all)) return 0;
+  *out = all[0];
   return 1;
 }
+
+namespace {
+
+// Counts the crossings of the probe beyond `own` over the operand's edges,
+// the edge's own further crossings included; false when one lies exactly at
+// own (the edge is then on the boundary or undecided).
+bool CountBeyond(int operand, const GraphEdge* self, int vertical, int c, int own, int* count) {
+  *count = 0;
+  for (const GraphEdge* g = GraphOperands[operand].oldestEdge; g; g = g->newer) {
+    int at[kMaxCrossings];
+    int n = AxisCrossings(g, vertical, c, at);
+    // The edge's own reference crossing is the first of its own.
+    for (int i = g == self ? 1 : 0; i < n; ++i) {
+      if (at[i] == own) return false;
+      if (at[i] > own) ++*count;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 int16_t ClassifyEdge(const GraphEdge* edge, int other) {
   if (!edge->start || !edge->end) return 0;
@@ -63,13 +131,8 @@ int16_t ClassifyEdge(const GraphEdge* edge, int other) {
   // length at all) has no reference; it is taken as lying on the boundary,
   // so it never starts a contour but can still be walked through.
   if (!AxisCrossing(edge, vertical, c, &own)) return 0;
-  int count = 0;
-  for (const GraphEdge* g = GraphOperands[other].oldestEdge; g; g = g->newer) {
-    int at;
-    if (!AxisCrossing(g, vertical, c, &at)) continue;
-    if (at == own) return 0;
-    if (at > own) ++count;
-  }
+  int count;
+  if (!CountBeyond(other, nullptr, vertical, c, own, &count)) return 0;
   return count & 1 ? 1 : -1;
 }
 
@@ -84,15 +147,8 @@ void OrientGraph(int operand) {
     int c = vertical ? (s.x >> 1) + (t.x >> 1) : (s.y >> 1) + (t.y >> 1);
     int own;
     if (!AxisCrossing(e, vertical, c, &own)) continue;
-    int count = 0;
-    bool tie = false;
-    for (const GraphEdge* g = GraphOperands[operand].oldestEdge; g && !tie; g = g->newer) {
-      int at;
-      if (g == e || !AxisCrossing(g, vertical, c, &at)) continue;
-      if (at == own) tie = true;
-      else if (at > own) ++count;
-    }
-    if (tie) continue;
+    int count;
+    if (!CountBeyond(operand, e, vertical, c, own, &count)) continue;
     int direction = vertical ? (s.x < t.x) : (t.y < s.y);
     e->orientation = static_cast<int16_t>((count + direction) % 2);
   }

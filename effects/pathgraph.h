@@ -48,6 +48,10 @@ void MergeCoincidentVertices(int a, int b);
 bool RingContains(const GraphVertex* ring, const GraphVertex* v);
 
 // ---- classify.cpp
+// Every crossing of the edge with the line x = c (vertical) or y = c, as the
+// other coordinate; returns their number (at most 8).
+int AxisCrossings(const GraphEdge* edge, int vertical, int c, int* out);
+// The first of them.
 int16_t AxisCrossing(const GraphEdge* edge, int vertical, int c, int* out);
 int16_t ClassifyEdge(const GraphEdge* edge, int other);
 void OrientGraph(int operand);
