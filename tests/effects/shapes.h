@@ -82,11 +82,11 @@ inline std::vector<uint16_t> MakeObject(const Outline& outline, uint16_t subpath
   uint16_t sub = pos;
   pos += MakeSubpathAtom(inst + pos, nullptr, int16_t(subpathFlags), 0, 0, 0, 0);
   // A line style atom stands for the attributes that must survive.
-  SetAtomHeader(inst + pos, 0x80, AT_LINE_STYLE, 5);
+  SetAtomHeader(inst + pos, 0x80, AT_LINE_STYLE, kLineStyleWords);
   SetAtomWord(inst + pos, 2, 0x1111);
   SetAtomWord(inst + pos, 3, 0x2222);
-  SetAtomWord(inst + pos, 4, 0x3333);
-  pos += 5;
+  SetAtomWord(inst + pos, kLineWidth, 16);
+  pos += kLineStyleWords;
   for (const Contour& c : outline) {
     pos += c.startType == AT_MOVE_TO ? MakeMoveToAtom(inst + pos, PackPoint(c.start.x, c.start.y), 0x80)
                                      : MakeStartPointAtom(inst + pos, PackPoint(c.start.x, c.start.y), 0x80);
