@@ -1,0 +1,183 @@
+// Classification by the even-odd rule: the crossing of an edge with an axis
+// line, the inside or outside test of an edge against the other operand, and
+// the orientation of an operand's own edges so that the filled side lies on
+// the same hand of every contour.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/busy.h"
+#include "effects/pathgraph.h"
+
+namespace {
+
+// Edges this short in both axes have no reliable probe; they take the
+// orientation of their neighbours.
+constexpr int kShortEdge = 3;
+// Undecided edges left after this many passes without help from a previous
+// edge are given orientation 0.
+constexpr int kIdlePasses = 3;
+
+// The probe of an edge runs across its longer axis, so it never runs along
+// the edge itself.
+bool ProbeIsVertical(const GraphEdge* e) {
+  int dx = e->end->point.x - e->start->point.x;
+  int dy = e->end->point.y - e->start->point.y;
+  return std::abs(dy) < std::abs(dx);
+}
+
+}  // namespace
+
+namespace {
+
+// A curve is cut into pieces by midpoint subdivision in doubles (so that the
+// same curve walked the other way gives the same pieces) until a piece fits
+// this square; each piece then counts as its chord.
+constexpr double kProbePieceSize = 2.0;
+constexpr int kMaxProbeDepth = 12;
+
+struct DPoint {
+  double x, y;
+};
+
+void CurveCrossingsOf(const DPoint q[4], int vertical, int c, int depth, int* out, int* n, int max) {
+  double umin = 1e300, umax = -1e300, wmin = 1e300, wmax = -1e300;
+  for (int i = 0; i < 4; ++i) {
+    double u = vertical ? q[i].x : q[i].y, w = vertical ? q[i].y : q[i].x;
+    umin = std::min(umin, u), umax = std::max(umax, u);
+    wmin = std::min(wmin, w), wmax = std::max(wmax, w);
+  }
+  if (c < umin || c > umax || *n >= max) return;
+  if (depth >= kMaxProbeDepth || (umax - umin <= kProbePieceSize && wmax - wmin <= kProbePieceSize)) {
+    double u0 = vertical ? q[0].x : q[0].y, u3 = vertical ? q[3].x : q[3].y;
+    double w0 = vertical ? q[0].y : q[0].x, w3 = vertical ? q[3].y : q[3].x;
+    if (u3 < u0) std::swap(u0, u3), std::swap(w0, w3);
+    // Half-open, as for straight edges, so a joint between pieces or edges
+    // is counted once where the outline passes through it.
+    if (c < u0 || c >= u3) return;
+    out[(*n)++] = static_cast<int>(std::floor(w0 + (c - u0) / (u3 - u0) * (w3 - w0)));
+    return;
+  }
+  auto mid = [](DPoint a, DPoint b) { return DPoint{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5}; };
+  DPoint a = mid(q[0], q[1]), b = mid(q[1], q[2]), e = mid(q[2], q[3]);
+  DPoint d = mid(a, b), f = mid(b, e), m = mid(d, f);
+  DPoint first[4] = {q[0], a, d, m}, second[4] = {m, f, e, q[3]};
+  CurveCrossingsOf(first, vertical, c, depth + 1, out, n, max);
+  CurveCrossingsOf(second, vertical, c, depth + 1, out, n, max);
+}
+
+// A cubic meets a line at most three times.
+constexpr int kMaxCrossings = 8;
+
+}  // namespace
+
+int AxisCrossings(const GraphEdge* edge, int vertical, int c, int* out) {
+  if (!edge->start || !edge->end) return 0;
+  CoordPoint s = edge->start->point, e = edge->end->point;
+  if (!edge->curve) {
+    int us = vertical ? s.x : s.y, ue = vertical ? e.x : e.y;
+    int ws = vertical ? s.y : s.x, we = vertical ? e.y : e.x;
+    int lo = us < ue ? us : ue, hi = us < ue ? ue : us;
+    // Half-open, so a probe through a vertex counts one of its two edges.
+    if (c < lo || c >= hi) return 0;
+    double f = (static_cast<double>(c) - ue) / (static_cast<double>(us) - ue);
+    out[0] = we + static_cast<int>(f * (static_cast<double>(ws) - we));
+    return 1;
+  }
+  DPoint q[4] = {{double(s.x), double(s.y)},
+                 {double(edge->startControl.x), double(edge->startControl.y)},
+                 {double(edge->endControl.x), double(edge->endControl.y)},
+                 {double(e.x), double(e.y)}};
+  int n = 0;
+  CurveCrossingsOf(q, vertical, c, 0, out, &n, kMaxCrossings);
+  return n;
+}
+
+int16_t AxisCrossing(const GraphEdge* edge, int vertical, int c, int* out) {
+  int all[kMaxCrossings];
+  if (!AxisCrossings(edge, vertical, c, all)) return 0;
+  *out = all[0];
+  return 1;
+}
+
+namespace {
+
+// Counts the crossings of the probe beyond `own` over the operand's edges,
+// the edge's own further crossings included; false when one lies exactly at
+// own (the edge is then on the boundary or undecided).
+bool CountBeyond(int operand, const GraphEdge* self, int vertical, int c, int own, int* count) {
+  *count = 0;
+  for (const GraphEdge* g = GraphOperands[operand].oldestEdge; g; g = g->newer) {
+    int at[kMaxCrossings];
+    int n = AxisCrossings(g, vertical, c, at);
+    // The edge's own reference crossing is the first of its own.
+    for (int i = g == self ? 1 : 0; i < n; ++i) {
+      if (at[i] == own) return false;
+      if (at[i] > own) ++*count;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int16_t ClassifyEdge(const GraphEdge* edge, int other) {
+  if (!edge->start || !edge->end) return 0;
+  bool vertical = ProbeIsVertical(edge);
+  CoordPoint s = edge->start->point, e = edge->end->point;
+  int c = vertical ? (s.x + e.x) >> 1 : (s.y + e.y) >> 1;
+  int own;
+  // An edge that does not meet its own probe (a degenerate curve, or no
+  // length at all) has no reference; it is taken as lying on the boundary,
+  // so it never starts a contour but can still be walked through.
+  if (!AxisCrossing(edge, vertical, c, &own)) return 0;
+  int count;
+  if (!CountBeyond(other, nullptr, vertical, c, own, &count)) return 0;
+  return count & 1 ? 1 : -1;
+}
+
+void OrientGraph(int operand) {
+  for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) {
+    CheckUserAbort();
+    e->orientation = 2;
+    if (!e->start || !e->end) continue;
+    CoordPoint s = e->start->point, t = e->end->point;
+    if (std::abs(t.x - s.x) <= kShortEdge && std::abs(t.y - s.y) <= kShortEdge) continue;
+    bool vertical = ProbeIsVertical(e);
+    int c = vertical ? (s.x >> 1) + (t.x >> 1) : (s.y >> 1) + (t.y >> 1);
+    int own;
+    if (!AxisCrossing(e, vertical, c, &own)) continue;
+    int count;
+    if (!CountBeyond(operand, e, vertical, c, own, &count)) continue;
+    int direction = vertical ? (s.x < t.x) : (t.y < s.y);
+    e->orientation = static_cast<int16_t>((count + direction) % 2);
+  }
+  // Undecided edges follow their contour: the next edge when it is decided,
+  // else the previous one.
+  int idle = 0;
+  for (;;) {
+    bool undecided = false, fromPrevious = false;
+    for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) {
+      if (e->orientation != 2) continue;
+      GraphEdge* next = e->end ? e->end->outgoing : nullptr;
+      GraphEdge* previous = e->start ? e->start->incoming : nullptr;
+      if (next && next->orientation != 2) {
+        e->orientation = next->orientation;
+      } else if (previous && previous->orientation != 2) {
+        e->orientation = previous->orientation;
+        fromPrevious = true;
+      } else {
+        undecided = true;
+      }
+    }
+    if (!undecided) break;
+    CheckUserAbort();
+    if (fromPrevious) {
+      idle = 0;
+    } else if (++idle >= kIdlePasses) {
+      for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer)
+        if (e->orientation == 2) e->orientation = 0;
+      break;
+    }
+  }
+}

@@ -1,0 +1,278 @@
+// Crossings: the orientation test, straight and curved segment intersection,
+// the intersection of two graphs (or of one graph with itself) that splits
+// every edge at every crossing, and the rings of coincident vertices.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "app/busy.h"
+#include "effects/pathgraph.h"
+
+namespace {
+
+// Curve pieces whose control box fits this square are taken as their chord;
+// the recursion goes no deeper than this.
+constexpr int kFlatPieceSize = 30;
+constexpr int kMaxPieceDepth = 6;
+// An edge pair is retested after each split that left the second edge
+// ending inside; rounding can keep producing new hits near the split point,
+// so the retests of one pair are bounded.
+constexpr int kMaxPairRetests = 64;
+
+struct PieceBox {
+  int xmin, xmax, ymin, ymax;
+};
+
+PieceBox BoxOf(const BezierPiece& p) {
+  PieceBox b{p.p[0].x, p.p[0].x, p.p[0].y, p.p[0].y};
+  auto add = [&b](CoordPoint q) {
+    b.xmin = std::min<int>(b.xmin, q.x);
+    b.xmax = std::max<int>(b.xmax, q.x);
+    b.ymin = std::min<int>(b.ymin, q.y);
+    b.ymax = std::max<int>(b.ymax, q.y);
+  };
+  if (p.kind) {
+    add(p.p[1]);
+    add(p.p[2]);
+  }
+  add(p.p[3]);
+  return b;
+}
+
+bool SamePieces(const BezierPiece& a, const BezierPiece& b) {
+  bool same = true, reversed = true;
+  for (int i = 0; i < 4; ++i) {
+    if (!SamePoint(a.p[i], b.p[i])) same = false;
+    if (!SamePoint(a.p[i], b.p[3 - i])) reversed = false;
+  }
+  return same || reversed;
+}
+
+CoordPoint Mid(CoordPoint a, CoordPoint b) {
+  return CoordPoint{static_cast<Coord>((a.x + b.x) >> 1), static_cast<Coord>((a.y + b.y) >> 1)};
+}
+
+// Halves a cubic piece at its parameter midpoint by integer de Casteljau.
+void HalvePiece(const BezierPiece& p, BezierPiece* first, BezierPiece* second) {
+  CoordPoint a = Mid(p.p[0], p.p[1]), b = Mid(p.p[1], p.p[2]), c = Mid(p.p[2], p.p[3]);
+  CoordPoint d = Mid(a, b), e = Mid(b, c);
+  CoordPoint s = Mid(d, e);
+  *first = BezierPiece{1, p.startFlag, {p.p[0], a, d, s}, 0};
+  *second = BezierPiece{1, 0, {s, e, c, p.p[3]}, p.endFlag};
+}
+
+BezierPiece EdgePiece(const GraphEdge* e) {
+  BezierPiece p;
+  p.kind = e->curve ? 1 : 0;
+  p.startFlag = 1;
+  p.endFlag = 1;
+  p.p[0] = e->start->point;
+  p.p[3] = e->end->point;
+  p.p[1] = e->curve ? e->startControl : p.p[0];
+  p.p[2] = e->curve ? e->endControl : p.p[3];
+  return p;
+}
+
+bool AtWholeEnd(int16_t startFlag, int16_t endFlag, double t) {
+  return (startFlag && t == 0.0) || (endFlag && t == 1.0);
+}
+
+}  // namespace
+
+int OrientationSign(CoordPoint p, CoordPoint s, CoordPoint e) {
+  // Coordinate differences reach 65534, so the products need more than 32 bits.
+  int64_t v = int64_t(e.x - s.x) * (p.y - s.y) - int64_t(e.y - s.y) * (p.x - s.x);
+  return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+double SegmentParameter(CoordPoint p, CoordPoint s, CoordPoint e) {
+  int dx = e.x - s.x, dy = e.y - s.y;
+  if (dx == 0 && dy == 0) return 0.0;
+  if (std::abs(dx) > std::abs(dy)) return (static_cast<double>(p.x) - s.x) / dx;
+  return (static_cast<double>(p.y) - s.y) / dy;
+}
+
+int16_t IntersectSegments(CoordPoint p1, CoordPoint p2, CoordPoint q1, CoordPoint q2, SegmentHit* hit) {
+  if (std::max(p1.x, p2.x) < std::min(q1.x, q2.x) || std::max(q1.x, q2.x) < std::min(p1.x, p2.x) ||
+      std::max(p1.y, p2.y) < std::min(q1.y, q2.y) || std::max(q1.y, q2.y) < std::min(p1.y, p2.y))
+    return 0;
+  int o1 = OrientationSign(p1, q1, q2), o2 = OrientationSign(p2, q1, q2);
+  if (o1 == o2 && o1 != 0) return 0;
+  int o3 = OrientationSign(q1, p1, p2), o4 = OrientationSign(q2, p1, p2);
+  if (o3 == o4 && o3 != 0) return 0;
+  if (o1 != 0 || o2 != 0 || o3 != 0 || o4 != 0) {
+    if (SamePoint(p1, q1)) *hit = SegmentHit{0.0, 0.0, p1};
+    else if (SamePoint(p1, q2)) *hit = SegmentHit{0.0, 1.0, p1};
+    else if (SamePoint(p2, q1)) *hit = SegmentHit{1.0, 0.0, p2};
+    else if (SamePoint(p2, q2)) *hit = SegmentHit{1.0, 1.0, p2};
+    else {
+      short pt[2];
+      if (!LineIntersection(p1.x, p1.y, p2.x, p2.y, q1.x, q1.y, q2.x, q2.y, pt)) return 0;
+      CoordPoint x{pt[0], pt[1]};
+      *hit = SegmentHit{SegmentParameter(x, p1, p2), SegmentParameter(x, q1, q2), x};
+    }
+    return 1;
+  }
+  // Collinear: only an end point strictly inside the other segment counts.
+  double t = SegmentParameter(p1, q1, q2);
+  if (t > 0.0 && t < 1.0) {
+    *hit = SegmentHit{0.0, t, p1};
+    return 1;
+  }
+  t = SegmentParameter(p2, q1, q2);
+  if (t > 0.0 && t < 1.0) {
+    *hit = SegmentHit{1.0, t, p2};
+    return 1;
+  }
+  t = SegmentParameter(q1, p1, p2);
+  if (t > 0.0 && t < 1.0) {
+    *hit = SegmentHit{t, 0.0, q1};
+    return 1;
+  }
+  t = SegmentParameter(q2, p1, p2);
+  if (t > 0.0 && t < 1.0) {
+    *hit = SegmentHit{t, 1.0, q2};
+    return 1;
+  }
+  return 0;
+}
+
+int16_t IntersectPieces(const BezierPiece* piece1, const BezierPiece* piece2, SegmentHit* hit, int depth) {
+  PieceBox b1 = BoxOf(*piece1), b2 = BoxOf(*piece2);
+  if (b1.xmax < b2.xmin || b2.xmax < b1.xmin || b1.ymax < b2.ymin || b2.ymax < b1.ymin) return 0;
+  // Coincident curves do not intersect.
+  if (SamePieces(*piece1, *piece2)) return 0;
+  auto wantsSplit = [depth](const BezierPiece& p, const PieceBox& b) {
+    return depth < kMaxPieceDepth && p.kind == 1 &&
+           (b.xmax - b.xmin > kFlatPieceSize || b.ymax - b.ymin > kFlatPieceSize);
+  };
+  bool split1 = wantsSplit(*piece1, b1), split2 = wantsSplit(*piece2, b2);
+  if (!split1 && !split2) {
+    if (!IntersectSegments(piece1->p[0], piece1->p[3], piece2->p[0], piece2->p[3], hit)) return 0;
+    // Adjacent edges of one contour must not report their shared vertex.
+    if (AtWholeEnd(piece1->startFlag, piece1->endFlag, hit->t1) &&
+        AtWholeEnd(piece2->startFlag, piece2->endFlag, hit->t2))
+      return 0;
+    return 1;
+  }
+  BezierPiece a1, a2, c1, c2;
+  if (split1) HalvePiece(*piece1, &a1, &a2);
+  if (split2) HalvePiece(*piece2, &c1, &c2);
+  if (split1 && !split2) {
+    if (IntersectPieces(&a1, piece2, hit, depth + 1)) {
+      hit->t1 *= 0.5;
+      return 1;
+    }
+    if (IntersectPieces(&a2, piece2, hit, depth + 1)) {
+      hit->t1 = (hit->t1 + 1) * 0.5;
+      return 1;
+    }
+    return 0;
+  }
+  if (!split1 && split2) {
+    if (IntersectPieces(piece1, &c1, hit, depth + 1)) {
+      hit->t2 *= 0.5;
+      return 1;
+    }
+    if (IntersectPieces(piece1, &c2, hit, depth + 1)) {
+      hit->t2 = (hit->t2 + 1) * 0.5;
+      return 1;
+    }
+    return 0;
+  }
+  const BezierPiece* halves1[2] = {&a1, &a2};
+  const BezierPiece* halves2[2] = {&c1, &c2};
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j)
+      if (IntersectPieces(halves1[i], halves2[j], hit, depth + 1)) {
+        hit->t1 = (hit->t1 + i) * 0.5;
+        hit->t2 = (hit->t2 + j) * 0.5;
+        return 1;
+      }
+  return 0;
+}
+
+int16_t IntersectEdges(const GraphEdge* e1, const GraphEdge* e2, SegmentHit* hit) {
+  if (!e1->start || !e1->end || !e2->start || !e2->end) return 0;
+  if (!e1->curve && !e2->curve)
+    return IntersectSegments(e1->start->point, e1->end->point, e2->start->point, e2->end->point, hit);
+  BezierPiece p1 = EdgePiece(e1), p2 = EdgePiece(e2);
+  return IntersectPieces(&p1, &p2, hit, 0);
+}
+
+uint16_t IntersectGraphs(int a, int b) {
+  for (GraphEdge* e1 = GraphOperands[a].oldestEdge; e1; e1 = e1->newer) {
+    CheckUserAbort();  // keeps the busy cursor moving; a run is never cut short
+    GraphEdge* e2 = a == b ? e1->newer : GraphOperands[b].oldestEdge;
+    int retests = 0;
+    while (e2) {
+      SegmentHit hit;
+      if (IntersectEdges(e1, e2, &hit)) {
+        if (SplitEdge(e1, hit.point, hit.t1)) return 1;
+        if (SplitEdge(e2, hit.point, hit.t2)) return 1;
+        // Both now end at the hit; what lies beyond it on e2 is its new
+        // part, tested later. A crossing further along e1 may remain.
+        if (hit.t2 > 0.0 && hit.t2 < 1.0 && retests < kMaxPairRetests) {
+          ++retests;
+          continue;
+        }
+      }
+      e2 = e2->newer;
+      retests = 0;
+    }
+  }
+  MergeCoincidentVertices(a, b);
+  return 0;
+}
+
+bool RingContains(const GraphVertex* ring, const GraphVertex* v) {
+  const GraphVertex* w = ring;
+  do {
+    if (w == v) return true;
+    w = w->ring;
+  } while (w && w != ring);
+  return false;
+}
+
+void MergeCoincidentVertices(int a, int b) {
+  // Links every vertex of a with every vertex of b on the same point (for one
+  // operand: with every later vertex). Only pairs on one point do anything,
+  // so the vertices are grouped by point first; within a group the pairs are
+  // taken in the same order as a walk over all pairs would take them, which
+  // gives the same rings.
+  struct Entry {
+    int32_t key;
+    int32_t order;
+    GraphVertex* v;
+  };
+  auto collect = [](int operand, std::vector<Entry>* out) {
+    int32_t order = 0;
+    for (GraphVertex* v = GraphOperands[operand].oldestVertex; v; v = v->newer)
+      out->push_back(Entry{int32_t(uint32_t(uint16_t(v->point.x)) << 16 | uint16_t(v->point.y)), order++, v});
+    std::sort(out->begin(), out->end(), [](const Entry& l, const Entry& r) {
+      return l.key != r.key ? l.key < r.key : l.order < r.order;
+    });
+  };
+  std::vector<Entry> va, vb;
+  collect(a, &va);
+  if (a != b) collect(b, &vb);
+  const std::vector<Entry>& other = a == b ? va : vb;
+  size_t j = 0;
+  for (size_t i = 0; i < va.size();) {
+    CheckUserAbort();
+    size_t iEnd = i;
+    while (iEnd < va.size() && va[iEnd].key == va[i].key) ++iEnd;
+    while (j < other.size() && other[j].key < va[i].key) ++j;
+    size_t jEnd = j;
+    while (jEnd < other.size() && other[jEnd].key == va[i].key) ++jEnd;
+    for (size_t p = i; p < iEnd; ++p)
+      for (size_t q = (a == b ? p + 1 : j); q < jEnd; ++q) {
+        GraphVertex* v = va[p].v;
+        GraphVertex* w = other[q].v;
+        if (!RingContains(v, w)) std::swap(v->ring, w->ring);
+      }
+    i = iEnd;
+    if (a == b) j = iEnd;
+  }
+}

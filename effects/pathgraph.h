@@ -1,0 +1,64 @@
+// The engine's working parts, shared by its source files (booleans.h names
+// the operations). One run's graphs live in module state: three operands
+// (0 first, 1 second, 2 result), each with a list of vertices and a list of
+// edges. New records go to the newest end; every walk runs oldest to newest,
+// so records made during a walk (by splitting) are visited later in it.
+#pragma once
+
+#include <cstdint>
+
+#include "effects/booleans.h"
+
+constexpr int kOperandCount = 3;
+constexpr int kResultOperand = 2;
+
+struct GraphLists {
+  GraphVertex* newestVertex;
+  GraphVertex* oldestVertex;
+  GraphEdge* newestEdge;
+  GraphEdge* oldestEdge;
+};
+extern GraphLists GraphOperands[kOperandCount];
+
+// ---- pathgraph.cpp: pool, records, builders, splitting
+// 0 when the first pool block was had and the lists are empty, else 1.
+uint16_t OpenGraphPool();
+void CloseGraphPool();
+// Null when the pool cannot grow (the run then fails).
+GraphVertex* NewGraphVertex(int operand, CoordPoint point, int16_t mark);
+GraphEdge* NewGraphEdge(int operand, int16_t curve, GraphVertex* start, GraphVertex* end);
+
+uint16_t GraphFromPath(const uint16_t* object, int operand);
+uint16_t GraphFromSubpath(const uint16_t* subpath, double factor, int operand);
+uint16_t GraphFromPolygon(const CoordPoint* points, int n, int operand);
+uint16_t GraphFromEllipse(const CoordPoint corners[2], int operand);
+uint16_t PrepareGraph(int operand);
+uint16_t SplitEdge(GraphEdge* edge, CoordPoint point, double t);
+
+inline bool SamePoint(CoordPoint a, CoordPoint b) { return a.x == b.x && a.y == b.y; }
+
+// ---- crossings.cpp
+int OrientationSign(CoordPoint p, CoordPoint s, CoordPoint e);
+double SegmentParameter(CoordPoint p, CoordPoint s, CoordPoint e);
+int16_t IntersectSegments(CoordPoint p1, CoordPoint p2, CoordPoint q1, CoordPoint q2, SegmentHit* hit);
+int16_t IntersectPieces(const BezierPiece* piece1, const BezierPiece* piece2, SegmentHit* hit, int depth);
+int16_t IntersectEdges(const GraphEdge* e1, const GraphEdge* e2, SegmentHit* hit);
+uint16_t IntersectGraphs(int a, int b);
+void MergeCoincidentVertices(int a, int b);
+bool RingContains(const GraphVertex* ring, const GraphVertex* v);
+
+// ---- classify.cpp
+// Every crossing of the edge with the line x = c (vertical) or y = c, as the
+// other coordinate; returns their number (at most 8).
+int AxisCrossings(const GraphEdge* edge, int vertical, int c, int* out);
+// The first of them.
+int16_t AxisCrossing(const GraphEdge* edge, int vertical, int c, int* out);
+int16_t ClassifyEdge(const GraphEdge* edge, int other);
+void OrientGraph(int operand);
+
+// ---- contours.cpp
+GraphEdge* ChooseNextEdge(const GraphVertex* vertex, const GraphEdge* arrival, int turnFlag, int mask);
+uint16_t CombineGraphs(int first, int second, int16_t mode);
+uint16_t EmitPathObject(int operand, const uint16_t* templateObject, HGLOBAL bufferHandle);
+// count receives the points written (at most kClipMaxPoints).
+uint16_t EmitPolygon(int operand, CoordPoint* points, int* count);

@@ -1,0 +1,457 @@
+// The boolean engine's parts and operations on small operands with known
+// results.
+#include "effects/booleans.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/startup.h"
+#include "effects/pathgraph.h"
+#include "shapes.h"
+
+using namespace shapes;
+
+namespace {
+
+class Engine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(AllocAtomBuffer(), 0u);
+    SetCount(0);
+  }
+  void TearDown() override {
+    KernelTestFailAllocation(0);
+    CloseGraphPool();
+    FreeAtomBuffer();
+  }
+  void SetCount(uint16_t n) {
+    auto* w = static_cast<uint16_t*>(GlobalLock(AtomBuffer));
+    SetAtomWord(w, 0, n);
+    GlobalUnlock(AtomBuffer);
+  }
+  uint16_t Count() {
+    auto* w = static_cast<uint16_t*>(GlobalLock(AtomBuffer));
+    uint16_t c = AtomWord(w, 0);
+    GlobalUnlock(AtomBuffer);
+    return c;
+  }
+  std::vector<uint16_t> Object(int at = 1) {
+    auto* w = static_cast<uint16_t*>(GlobalLock(AtomBuffer));
+    std::vector<uint16_t> o(w + at, w + at + AtomLength(w + at));
+    GlobalUnlock(AtomBuffer);
+    return o;
+  }
+  Outline Result() { return ReadObject(Object().data()); }
+
+  static std::vector<CoordPoint> Points(const Contour& c) {
+    std::vector<CoordPoint> p{c.start};
+    for (const Segment& s : c.segments) p.push_back(s.to);
+    return p;
+  }
+  static int Count(int operand, CoordPoint at) {
+    int n = 0;
+    for (GraphVertex* v = GraphOperands[operand].oldestVertex; v; v = v->newer) n += SamePoint(v->point, at);
+    return n;
+  }
+  static int Vertices(int operand) {
+    int n = 0;
+    for (GraphVertex* v = GraphOperands[operand].oldestVertex; v; v = v->newer) ++n;
+    return n;
+  }
+};
+
+}  // namespace
+
+bool operator==(CoordPoint a, CoordPoint b) { return a.x == b.x && a.y == b.y; }
+
+// ---- Segment intersection
+
+TEST(IntersectSegmentsTest, Cases) {
+  struct Case {
+    CoordPoint p1, p2, q1, q2;
+    int16_t result;
+    double t1, t2;
+    CoordPoint at;
+  } cases[] = {
+      // Edges meeting at a shared vertex report it with parameters 0 or 1.
+      {{0, 0}, {10, 0}, {10, 0}, {10, 10}, 1, 1.0, 0.0, {10, 0}},
+      {{0, 0}, {10, 0}, {0, 0}, {0, 10}, 1, 0.0, 0.0, {0, 0}},
+      // A proper crossing.
+      {{0, 0}, {10, 10}, {0, 10}, {10, 0}, 1, 0.5, 0.5, {5, 5}},
+      // A T-junction splits only the crossed segment.
+      {{0, 0}, {10, 0}, {5, 0}, {5, 10}, 1, 0.5, 0.0, {5, 0}},
+      // Collinear overlap: only an end point strictly inside the other counts.
+      {{0, 0}, {10, 0}, {5, 0}, {20, 0}, 1, 1.0, 1.0 / 3, {10, 0}},
+      {{0, 0}, {20, 0}, {5, 0}, {10, 0}, 1, 0.25, 0.0, {5, 0}},
+      {{0, 0}, {10, 0}, {10, 0}, {20, 0}, 0, 0, 0, {0, 0}},
+      {{0, 0}, {10, 0}, {0, 0}, {10, 0}, 0, 0, 0, {0, 0}},
+      // Apart, parallel, and on one side.
+      {{0, 0}, {10, 0}, {11, 0}, {20, 5}, 0, 0, 0, {0, 0}},
+      {{0, 0}, {10, 0}, {0, 1}, {10, 1}, 0, 0, 0, {0, 0}},
+      {{0, 0}, {10, 10}, {6, 5}, {10, 3}, 0, 0, 0, {0, 0}},
+      // Coordinates far apart need more than 32 bits in the orientation test.
+      {{-32000, -32000}, {32000, 32000}, {-32000, 32000}, {32000, -32000}, 1, 0.5, 0.5, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SegmentHit hit{-1, -1, {0, 0}};
+    SCOPED_TRACE(testing::Message() << c.p1.x << "," << c.p1.y << " " << c.q1.x << "," << c.q1.y);
+    ASSERT_EQ(IntersectSegments(c.p1, c.p2, c.q1, c.q2, &hit), c.result);
+    if (!c.result) continue;
+    EXPECT_DOUBLE_EQ(hit.t1, c.t1);
+    EXPECT_DOUBLE_EQ(hit.t2, c.t2);
+    EXPECT_TRUE(hit.point == c.at);
+  }
+}
+
+TEST(IntersectPiecesTest, SharedEndsAndCoincidentCurvesGiveNoHit) {
+  BezierPiece a{1, 1, {{0, 0}, {100, 200}, {200, 200}, {300, 0}}, 1};
+  BezierPiece next{1, 1, {{300, 0}, {400, -200}, {500, -200}, {600, 0}}, 1};
+  BezierPiece reversed{1, 1, {{300, 0}, {200, 200}, {100, 200}, {0, 0}}, 1};
+  BezierPiece line{0, 1, {{0, 100}, {0, 100}, {300, 100}, {300, 100}}, 1};
+  SegmentHit hit;
+  EXPECT_EQ(IntersectPieces(&a, &next, &hit, 0), 0);
+  EXPECT_EQ(IntersectPieces(&a, &a, &hit, 0), 0);
+  EXPECT_EQ(IntersectPieces(&a, &reversed, &hit, 0), 0);
+  // The line y = 100 crosses the arch twice; the first half is found first.
+  ASSERT_EQ(IntersectPieces(&a, &line, &hit, 0), 1);
+  EXPECT_LT(hit.t1, 0.5);
+  EXPECT_NEAR(hit.point.y, 100, 1);
+  EXPECT_NEAR(hit.point.x, 300 * hit.t2, 2);
+}
+
+// ---- Graph building and intersection
+
+TEST_F(Engine, CurveCrossingALineThreeTimesGetsThreeVertices) {
+  ASSERT_EQ(OpenGraphPool(), 0u);
+  // x = 300 t, y = 900 t (1 - t)(1 - 2t): an S that the slanted line crosses three times.
+  GraphVertex* a = NewGraphVertex(0, {0, 0}, 0);
+  GraphVertex* b = NewGraphVertex(0, {300, 0}, 0);
+  GraphEdge* curve = NewGraphEdge(0, 1, a, b);
+  curve->startControl = {100, 300};
+  curve->endControl = {200, -300};
+  GraphVertex* c = NewGraphVertex(1, {-30, 24}, 0);
+  GraphVertex* d = NewGraphVertex(1, {330, -24}, 0);
+  NewGraphEdge(1, 0, c, d);
+  ASSERT_EQ(IntersectGraphs(0, 1), 0u);
+  EXPECT_EQ(Vertices(0), 5);
+  EXPECT_EQ(Vertices(1), 5);
+  // Every new vertex is a junction of two, and the pieces join end to end.
+  int junctions = 0;
+  for (GraphVertex* v = GraphOperands[0].oldestVertex; v; v = v->newer)
+    if (v->ring != v) {
+      ++junctions;
+      EXPECT_EQ(v->ring->ring, v);
+      EXPECT_TRUE(v->ring->point == v->point);
+    }
+  EXPECT_EQ(junctions, 3);
+  int pieces = 0;
+  for (GraphEdge* e = GraphOperands[0].oldestEdge; e; e = e->newer, ++pieces)
+    if (e->end != b) {
+      EXPECT_EQ(e->end->outgoing->start, e->end);
+    }
+  EXPECT_EQ(pieces, 4);
+}
+
+TEST_F(Engine, ThreeContoursThroughOnePointFormOneRing) {
+  auto o = MakeObject({Polygon({{0, 0}, {100, 10}, {100, 60}}), Polygon({{0, 0}, {-100, 10}, {-100, 60}}),
+                       Polygon({{0, 0}, {10, -100}, {60, -100}})});
+  ASSERT_EQ(OpenGraphPool(), 0u);
+  ASSERT_EQ(GraphFromPath(o.data(), 0), 0u);
+  int atOrigin = 0;
+  for (GraphVertex* v = GraphOperands[0].oldestVertex; v; v = v->newer)
+    if (v->point == CoordPoint{0, 0}) {
+      ++atOrigin;
+      int ring = 0;
+      const GraphVertex* w = v;
+      do {
+        ++ring;
+        w = w->ring;
+      } while (w != v);
+      EXPECT_EQ(ring, 3);
+    }
+  EXPECT_EQ(atOrigin, 3);
+}
+
+TEST_F(Engine, OrientationFollowsParityAndShortEdgesFollowNeighbours) {
+  // A counter-clockwise square with a 2-unit jog, and a clockwise square
+  // inside it as a hole: with the even-odd rule both run with the filled
+  // side on the left, so the outer edges keep their direction (0) and so do
+  // the hole's.
+  Contour outer = Polygon({{0, 0}, {100, 0}, {100, 50}, {102, 52}, {102, 100}, {0, 100}});
+  Contour hole = Reversed(Rect(30, 30, 60, 60));
+  Contour wrongHole = Rect(30, 30, 60, 60);  // counter-clockwise: must be walked reversed
+  for (int variant = 0; variant < 2; ++variant) {
+    auto o = MakeObject({outer, variant ? wrongHole : hole});
+    ASSERT_EQ(OpenGraphPool(), 0u);
+    ASSERT_EQ(GraphFromPath(o.data(), 0), 0u);
+    int index = 0;
+    for (GraphEdge* e = GraphOperands[0].oldestEdge; e; e = e->newer, ++index) {
+      int expected = index < 6 ? 0 : variant;
+      EXPECT_EQ(e->orientation, expected) << "variant " << variant << " edge " << index;
+    }
+    EXPECT_EQ(index, 10);
+    CloseGraphPool();
+  }
+}
+
+// ---- Operations
+
+TEST_F(Engine, OpenAndClosedSubpathsAsOperands) {
+  // An open start (type 3) is closed by a straight edge back to its point.
+  Contour open{{0, 0}, {{false, {}, {}, {100, 0}}, {false, {}, {}, {0, 100}}}, AT_START_POINT};
+  auto a = MakeObject({open});
+  ASSERT_EQ(SimplifyPath(a.data(), AtomBuffer), 0u);
+  Outline r = Result();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].segments.size(), 3u);
+  EXPECT_TRUE(r[0].segments.back().to == r[0].start);
+  EXPECT_NEAR(std::fabs(SignedArea(Flatten(r))), 5000, 1e-9);
+  // A closed start (type 4) is not a vertex: the subpath is taken to end on
+  // it, so without a return to (0, 0) the square loses that corner.
+  Contour closed{{0, 0}, {{false, {}, {}, {100, 0}}, {false, {}, {}, {100, 100}}, {false, {}, {}, {0, 100}}}};
+  auto b = MakeObject({closed});
+  SetCount(0);
+  ASSERT_EQ(SimplifyPath(b.data(), AtomBuffer), 0u);
+  r = Result();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].segments.size(), 3u);
+  for (const Segment& s : r[0].segments) EXPECT_FALSE(s.to == (CoordPoint{0, 0}));
+  EXPECT_NEAR(std::fabs(SignedArea(Flatten(r))), 5000, 1e-9);
+}
+
+TEST_F(Engine, SimplifyKeepsASimpleShapeAndUntanglesABowtie) {
+  struct Case {
+    Outline in;
+    size_t contours;
+    size_t segments;     // over all contours
+    double area;         // the filled area, with every contour on one hand
+  } cases[] = {
+      {{Rect(0, 0, 100, 100)}, 1, 4, 10000},
+      {{Reversed(Rect(0, 0, 100, 100))}, 1, 4, 10000},
+      // Curves are not split where nothing crosses them.
+      {{Ellipse(0, 0, 400, 200)}, 1, 4, M_PI * 400 * 200},
+      {{Polygon({{0, 0}, {100, 100}, {100, 0}, {0, 100}})}, 2, 6, 5000},
+      // A square with a hole: the hole runs the other way.
+      {{Rect(0, 0, 100, 100), Rect(25, 25, 75, 75)}, 2, 8, 7500},
+  };
+  for (const Case& c : cases) {
+    SetCount(0);
+    auto o = MakeObject(c.in);
+    ASSERT_EQ(SimplifyPath(o.data(), AtomBuffer), 0u);
+    Outline r = Result();
+    size_t segments = 0;
+    for (const Contour& k : r) segments += k.segments.size();
+    EXPECT_EQ(r.size(), c.contours);
+    EXPECT_EQ(segments, c.segments);
+    EXPECT_NEAR(std::fabs(SignedArea(Flatten(r))), c.area, c.area * 0.003);
+    for (const Contour& k : r) EXPECT_TRUE(k.segments.back().to == k.start);
+  }
+}
+
+TEST_F(Engine, ResultKeepsTheFirstOperandsAttributes) {
+  auto a = MakeObject({Rect(0, 0, 100, 100)}, 0x01);
+  auto b = MakeObject({Rect(50, 50, 150, 150)});
+  ASSERT_EQ(BooleanPaths(a.data(), b.data(), BOOL_UNION, AtomBuffer), 0u);
+  auto o = Object();
+  EXPECT_EQ(Count(), 1 + o.size());
+  EXPECT_EQ(AtomTypeByte(o.data()), AT_INST);
+  EXPECT_EQ(AtomFlagByte(o.data()), 0xA0);
+  EXPECT_EQ(AtomShort(o.data(), kInstGroupId), 1234);
+  const uint16_t* sub = o.data() + kInstHeaderWords;
+  EXPECT_EQ(AtomWord(sub, kSubpathFlags), 0x01);
+  // The line style atom comes first, then the contour.
+  const uint16_t* style = sub + kSubpathHeaderWords;
+  EXPECT_EQ(AtomTypeByte(style), AT_LINE_STYLE);
+  EXPECT_EQ(AtomWord(style, 3), 0x2222);
+  // The box is recomputed.
+  EXPECT_EQ(AtomShort(sub, kSubpathBox + kBoxXMin), 0);
+  EXPECT_EQ(AtomShort(sub, kSubpathBox + kBoxXMax), 150);
+  EXPECT_EQ(AtomShort(sub, kSubpathBox + kBoxYMin), 0);
+  EXPECT_EQ(AtomShort(sub, kSubpathBox + kBoxYMax), 150);
+  EXPECT_NEAR(std::fabs(SignedArea(Flatten(Result()))), 17500, 1e-9);
+}
+
+TEST_F(Engine, ModesOnSmallOperands) {
+  Contour square = Rect(0, 0, 100, 100);
+  struct Case {
+    const char* name;
+    Outline a, b;
+    int16_t mode;
+    size_t contours;   // 0: nothing written
+    double area;
+  } cases[] = {
+      {"overlap intersection", {square}, {Rect(50, 50, 150, 150)}, BOOL_INTERSECTION, 1, 2500},
+      {"overlap difference", {square}, {Rect(50, 50, 150, 150)}, BOOL_DIFFERENCE, 1, 7500},
+      {"disjoint intersection", {square}, {Rect(200, 0, 300, 100)}, BOOL_INTERSECTION, 0, 0},
+      {"disjoint union", {square}, {Rect(200, 0, 300, 100)}, BOOL_UNION, 2, 20000},
+      {"disjoint difference", {square}, {Rect(200, 0, 300, 100)}, BOOL_DIFFERENCE, 1, 10000},
+      {"hole punched", {square}, {Rect(25, 25, 75, 75)}, BOOL_DIFFERENCE, 2, 7500},
+      {"inner intersection", {square}, {Rect(25, 25, 75, 75)}, BOOL_INTERSECTION, 1, 2500},
+      {"inner union", {square}, {Rect(25, 25, 75, 75)}, BOOL_UNION, 1, 10000},
+      // Outlines that share an edge stretch: that stretch starts no contour.
+      {"side by side union", {square}, {Rect(100, 0, 200, 100)}, BOOL_UNION, 1, 20000},
+      {"side by side intersection", {square}, {Rect(100, 0, 200, 100)}, BOOL_INTERSECTION, 0, 0},
+      {"side by side difference", {square}, {Rect(100, 0, 200, 100)}, BOOL_DIFFERENCE, 1, 10000},
+      {"partly shared side union", {square}, {Rect(100, 50, 200, 150)}, BOOL_UNION, 1, 20000},
+      // Coincident outlines: the first operand's contour, or nothing.
+      {"coincident intersection", {square}, {square}, BOOL_INTERSECTION, 1, 10000},
+      {"coincident union", {square}, {Reversed(square)}, BOOL_UNION, 1, 10000},
+      {"coincident difference", {square}, {square}, BOOL_DIFFERENCE, 0, 0},
+      // Curves stay curves.
+      {"circles intersection", {Ellipse(0, 0, 300, 300)}, {Ellipse(300, 0, 300, 300)}, BOOL_INTERSECTION, 1,
+       2 * 300.0 * 300 * (M_PI / 3 - std::sqrt(3) / 4)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetCount(0);
+    auto a = MakeObject(c.a), b = MakeObject(c.b);
+    ASSERT_EQ(BooleanPaths(a.data(), b.data(), c.mode, AtomBuffer), 0u);
+    if (c.contours == 0) {
+      EXPECT_EQ(Count(), 0u);
+      continue;
+    }
+    Outline r = Result();
+    EXPECT_EQ(r.size(), c.contours);
+    EXPECT_NEAR(std::fabs(SignedArea(Flatten(r))), c.area, c.area * 0.003);
+  }
+}
+
+TEST_F(Engine, CoincidentOutlinesGiveTheFirstContourFromItsFirstVertex) {
+  Contour square = Polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+  auto a = MakeObject({square});
+  for (int16_t mode : {BOOL_INTERSECTION, BOOL_UNION}) {
+    SetCount(0);
+    ASSERT_EQ(BooleanPaths(a.data(), a.data(), mode, AtomBuffer), 0u);
+    Outline r = Result();
+    ASSERT_EQ(r.size(), 1u);
+    // The first vertex made is (100, 0): the closed start point is not one.
+    EXPECT_TRUE(r[0].start == (CoordPoint{100, 0}));
+    EXPECT_EQ(r[0].segments.size(), 4u);
+  }
+}
+
+TEST_F(Engine, BitmapObjects) {
+  auto bitmap = MakeBitmapObject(50, 150, 50, 150);
+  auto square = MakeObject({Rect(0, 0, 100, 100)});
+  Coord box[4];
+  ASSERT_EQ(FindBitmapBox(bitmap.data(), box), 1u);
+  EXPECT_EQ(box[kBoxXMin], 50);
+  EXPECT_EQ(box[kBoxXMax], 150);
+  EXPECT_EQ(FindBitmapBox(square.data(), box), 0u);
+  // As an operand it is its placement rectangle.
+  ASSERT_EQ(BooleanPaths(square.data(), bitmap.data(), BOOL_INTERSECTION, AtomBuffer), 0u);
+  EXPECT_NEAR(std::fabs(SignedArea(Flatten(Result()))), 2500, 1e-9);
+  // Simplify leaves it alone.
+  SetCount(0);
+  EXPECT_EQ(SimplifyPath(bitmap.data(), AtomBuffer), 0u);
+  EXPECT_EQ(Count(), 0u);
+}
+
+TEST_F(Engine, AppendsAfterWhatTheBufferHolds) {
+  auto a = MakeObject({Rect(0, 0, 100, 100)});
+  ASSERT_EQ(SimplifyPath(a.data(), AtomBuffer), 0u);
+  uint16_t first = Count();
+  ASSERT_EQ(SimplifyPath(a.data(), AtomBuffer), 0u);
+  EXPECT_EQ(Count(), first + first - 1);
+  EXPECT_EQ(Object(first), Object(1));
+}
+
+TEST_F(Engine, FailuresLeaveTheBufferCountAndTheInputs) {
+  auto a = MakeObject({Ellipse(0, 0, 3000, 2000), Rect(-500, -500, 500, 500)});
+  auto b = MakeObject({Ellipse(1500, 0, 3000, 2000)});
+  auto a0 = a, b0 = b;
+  EXPECT_EQ(BooleanPaths(a.data(), nullptr, BOOL_UNION, AtomBuffer), 1u);
+  EXPECT_EQ(BooleanPaths(a.data(), b.data(), 3, AtomBuffer), 1u);
+  auto text = a;
+  SetAtomTypeByte(text.data(), AT_INSTTEXT);
+  EXPECT_EQ(BooleanPaths(text.data(), b.data(), BOOL_UNION, AtomBuffer), 1u);
+  // Every pool block allocation in turn fails: the run fails and the buffer
+  // count stays, until the allocations run out and the run succeeds.
+  bool succeeded = false;
+  for (unsigned n = 1; n < 400 && !succeeded; ++n) {
+    SetCount(7);
+    KernelTestFailAllocation(n);
+    uint16_t st = BooleanPaths(a.data(), b.data(), BOOL_UNION, AtomBuffer);
+    KernelTestFailAllocation(0);
+    if (st == 0) {
+      succeeded = true;
+      EXPECT_GT(Count(), 7u);
+    } else {
+      ASSERT_EQ(Count(), 7u) << n;
+    }
+  }
+  EXPECT_TRUE(succeeded);
+  // A buffer too full for the result.
+  for (uint16_t before : {uint16_t(16250), uint16_t(16300)}) {
+    SetCount(before);
+    EXPECT_EQ(BooleanPaths(a.data(), b.data(), BOOL_UNION, AtomBuffer), 1u);
+    EXPECT_EQ(Count(), before);
+  }
+  EXPECT_EQ(a, a0);
+  EXPECT_EQ(b, b0);
+}
+
+// ---- Polygon clips
+
+TEST_F(Engine, PolygonClipJoinsContoursBackToTheFirstPoint) {
+  auto two = MakeObject({Rect(0, 0, 100, 100), Rect(200, 0, 300, 100)});
+  const uint16_t* sub = two.data() + kInstHeaderWords;
+  CoordPoint pts[kClipMaxPoints] = {{-50, 25}, {350, 25}, {350, 75}, {-50, 75}};
+  int16_t n = 4;
+  ASSERT_EQ(ClipPolygonToPath(sub, 1.0, pts, &n), 0u);
+  // Two rectangles of five points each (closed), then the first point again.
+  ASSERT_EQ(n, 11);
+  EXPECT_TRUE(pts[10] == pts[0]);
+  EXPECT_TRUE(pts[4] == pts[0]);
+  std::vector<Ring> rings{Ring()};
+  for (int i = 0; i < n; ++i) rings[0].push_back(P2{double(pts[i].x), double(pts[i].y)});
+  EXPECT_NEAR(std::fabs(SignedArea(rings)), 2 * 100 * 50, 1e-9);
+  EXPECT_TRUE(InsideEvenOdd(rings, 50, 50));
+  EXPECT_FALSE(InsideEvenOdd(rings, 150, 50));
+  EXPECT_TRUE(InsideEvenOdd(rings, 250, 50));
+  // The subpath's points are scaled first.
+  CoordPoint half[kClipMaxPoints] = {{-50, 25}, {350, 25}, {350, 75}, {-50, 75}};
+  n = 4;
+  ASSERT_EQ(ClipPolygonToPath(sub, 2.0, half, &n), 0u);
+  EXPECT_EQ(n, 5);
+}
+
+TEST_F(Engine, PolygonClipBeyondTheLimitFailsAndKeepsTheCallersPoints) {
+  auto big = MakeObject({Rect(-20000, -20000, 20000, 20000)});
+  const uint16_t* sub = big.data() + kInstHeaderWords;
+  static CoordPoint pts[kClipMaxPoints];
+  for (int points : {kClipMaxPoints - 1, kClipMaxPoints}) {
+    for (int i = 0; i < points; ++i)
+      pts[i] = {RoundToShort(15000 * std::cos(2 * M_PI * i / points)), RoundToShort(15000 * std::sin(2 * M_PI * i / points))};
+    int16_t n = int16_t(points);
+    std::vector<CoordPoint> before(pts, pts + points);
+    uint16_t st = ClipPolygonToPath(sub, 1.0, pts, &n);
+    if (points == kClipMaxPoints - 1) {
+      // Closing back to the start makes 8000 points: just within.
+      EXPECT_EQ(st, 0u);
+      EXPECT_EQ(n, kClipMaxPoints);
+    } else {
+      EXPECT_EQ(st, 1u);
+      EXPECT_EQ(n, points);
+      EXPECT_TRUE(std::equal(before.begin(), before.end(), pts));
+    }
+  }
+}
+
+TEST_F(Engine, EllipseClip) {
+  auto big = MakeObject({Rect(-1000, -1000, 1000, 1000)});
+  const uint16_t* sub = big.data() + kInstHeaderWords;
+  CoordPoint pts[kClipMaxPoints] = {{-600, -300}, {600, 300}};
+  int16_t n = 0;
+  ASSERT_EQ(ClipEllipseToPath(sub, 1.0, pts, &n), 0u);
+  std::vector<Ring> rings{Ring()};
+  for (int i = 0; i < n; ++i) rings[0].push_back(P2{double(pts[i].x), double(pts[i].y)});
+  EXPECT_NEAR(std::fabs(SignedArea(rings)), M_PI * 600 * 300, M_PI * 600 * 300 * 0.003);
+  // Clipped by a smaller square, the ellipse loses its ends.
+  auto small = MakeObject({Rect(-400, -1000, 400, 1000)});
+  CoordPoint cut[kClipMaxPoints] = {{-600, -300}, {600, 300}};
+  n = 0;
+  ASSERT_EQ(ClipEllipseToPath(small.data() + kInstHeaderWords, 1.0, cut, &n), 0u);
+  for (int i = 0; i < n; ++i) EXPECT_LE(std::abs(cut[i].x), 400);
+}
