@@ -976,3 +976,7 @@ bool ListBlockUsage(int16_t list, std::vector<uint16_t>* used) {
   }
   return prev == lists[list].lastBlock;
 }
+
+ListDescriptor* ListDescriptorOf(int16_t list) { return InRange(list) ? &lists[list] : nullptr; }
+
+bool ListHasCursor(int16_t list) { return AnyCursorNames(list); }

@@ -134,6 +134,12 @@ uint16_t ListFileOperation(uint16_t op, ListRequest* rq);
 extern uint16_t ListDocumentId;
 extern int16_t ListCurrentLayer;
 
+// The descriptor of a list, for the native drawing file, which loads its
+// chunks straight into list blocks and links them; null outside 0 to 259.
+ListDescriptor* ListDescriptorOf(int16_t list);
+// True when a cursor names the list.
+bool ListHasCursor(int16_t list);
+
 // For tests and diagnostics: the used word counts of a list's blocks, first
 // to last; false when the list is not in use or its chain is broken.
 bool ListBlockUsage(int16_t list, std::vector<uint16_t>* used);

@@ -1,0 +1,4 @@
+#include "model/guides.h"
+
+GuideList VerticalGuides = {};
+GuideList HorizontalGuides = {};
