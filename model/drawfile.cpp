@@ -362,11 +362,11 @@ uint16_t WriteForm(RiffStream* s, ListRequest* rq) {
 // The name of the new file written beside the old one: its extension
 // replaced by ".$$$".
 bool NameBeside(const char* name, std::string* out) {
-  std::string n = name;
-  size_t cut = n.find_last_of("/\\:");
-  size_t dot = n.rfind('.');
-  if (dot != std::string::npos && (cut == std::string::npos || dot > cut)) n.resize(dot);
-  n += ".$$$";
+  std::string whole = name;
+  size_t cut = whole.find_last_of("/\\:");
+  size_t dot = whole.rfind('.');
+  bool hasExtension = dot != std::string::npos && (cut == std::string::npos || dot > cut);
+  std::string n = whole.substr(0, hasExtension ? dot : whole.size()).append(".$$$");
   if (n.size() >= OFS_MAXPATHNAME) return false;
   *out = n;
   return true;
@@ -443,12 +443,21 @@ uint16_t SaveDocumentToMemory(ListRequest* rq) {
   rq->memory = HGLOBAL(0);
   if (rq->firstList < 0 || rq->lastList >= LIST_COUNT || rq->firstList > rq->lastList) return LS_BAD_LIST;
   InsertSettingsRecord();
-  HGLOBAL block = GlobalAlloc(GMEM_SHARE | GMEM_MOVEABLE | GMEM_ZEROINIT, 2048);
+  // The block starts with room for the lists' atoms, so that a large
+  // drawing is written without growing and copying it again and again.
+  DWORD expected = 2048;
+  std::vector<uint16_t> used;
+  for (int l = rq->firstList; l <= rq->lastList; ++l)
+    if (ListBlockUsage(int16_t(l), &used))
+      for (uint16_t u : used) expected += 2u * u + 16;
+  expected = std::min<DWORD>(expected + 4096, 8u << 20);
+  HGLOBAL block = GlobalAlloc(GMEM_SHARE | GMEM_MOVEABLE | GMEM_ZEROINIT, expected);
+  if (!block) block = GlobalAlloc(GMEM_SHARE | GMEM_MOVEABLE | GMEM_ZEROINIT, expected = 2048);
   if (!block) {
     ExtractSettingsRecord();
     return FS_OPEN_FAILED;
   }
-  RiffStream s{1, HFILE_ERROR, nullptr, block, 0, 2048};
+  RiffStream s{1, HFILE_ERROR, nullptr, block, 0, int32_t(expected)};
   std::memcpy(DrawingExtent, kSelectionEmpty, sizeof DrawingExtent);
   uint16_t st = WriteForm(&s, rq);
   ExtractSettingsRecord();
