@@ -1066,10 +1066,18 @@ uint16_t RebuildOlderDrawing() {
     rq.list = LIST_GLYPH_CACHE;
     if (ListMgr(LM_CREATE, &rq) == LS_OK && !load.append) load.created.push_back(LIST_GLYPH_CACHE);
   }
-  rq.firstList = 0;
-  rq.lastList = LIST_COUNT - 1;
+  // Only the lists this file brought are rebuilt: the lists that were there
+  // before (colour sets, the clipboard copy, the window lists) already hold
+  // current records, and a damaged file must not reach them.
   rq.filter = LC_DROP_OLD_VERSIONS | LC_REBUILD;
-  if (ListMgr(LM_COMPACT, &rq) > 0x4000) Trace("Cleanuplayer failed");
+  std::vector<int16_t> rebuilt = load.append ? std::vector<int16_t>{load.target} : load.created;
+  for (int16_t list : rebuilt) {
+    rq.firstList = rq.lastList = list;
+    if (ListMgr(LM_COMPACT, &rq) > 0x4000) {
+      Trace("Cleanuplayer failed");
+      break;
+    }
+  }
   load.compacted = true;
   RestoreDrawingState();
   return 0;
