@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/settings.h"
 #include "app/startup.h"
 #include "model/atoms.h"
 #include "model/guides.h"
@@ -144,12 +145,6 @@ class DrawFile : public ::testing::Test {
     SetAtomHeader(palette.data() + kPaletteHeaderWords, 0, AT_ENTRY, 7);
     for (int i = kPaletteHeaderWords + kEntryHeaderWords; i < 12; ++i) palette[i] = uint16_t(i * 3);
     Append(0, palette);
-    Words settings(480);
-    SetAtomHeader(settings.data(), 0, AT_SETTINGS, 480);
-    SetAtomHeader(settings.data() + 4, 0, AT_ENTRY, 476);
-    SetAtomWord(settings.data() + 4, kEntryValue, 1);
-    for (int i = 7; i < 480; ++i) settings[i] = uint16_t(i * 11);
-    Append(0, settings);
     Create(10);
     Create(11);
     Create(12);
@@ -198,8 +193,10 @@ class DrawFile : public ::testing::Test {
       rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
       rq.firstList = rq.lastList = l;
       rq.filter = LF_ALL;
+      // The settings record stays in list 0 after a save or a load, marked
+      // deleted; deleted atoms are no part of the drawing.
       for (uint16_t st = ListMgr(LM_FIRST, &rq); st == LS_OK; st = ListMgr(LM_NEXT, &rq))
-        li.atoms.emplace_back(rq.atom, rq.atom + AtomLength(rq.atom));
+        if (AtomTypeByte(rq.atom) != AT_DELETED) li.atoms.emplace_back(rq.atom, rq.atom + AtomLength(rq.atom));
       ListMgr(LM_CLOSE_CURSOR, &rq);
     }
     return image;
@@ -298,6 +295,8 @@ TEST_F(DrawFile, RoundTripThroughFileAndMemoryKeepsEveryList) {
   Bytes dib = BlockBytes(GetBitmapEntry(1)->bits);
   GuideList vertical = VerticalGuides, horizontal = HorizontalGuides;
 
+  NudgeDistance = 123;
+  GridSpacing[0] = 77.5;
   ASSERT_EQ(Save(LM_SAVE, Path("a.kwz")), 0);
   Bytes file = ReadFile(Path("a.kwz"));
   EXPECT_EQ(SaveToMemory(), file) << "the memory form is the file form";
@@ -306,8 +305,12 @@ TEST_F(DrawFile, RoundTripThroughFileAndMemoryKeepsEveryList) {
   for (bool fromMemory : {false, true}) {
     SCOPED_TRACE(fromMemory ? "memory" : "file");
     ClearDocument();
+    NudgeDistance = 1;
+    GridSpacing[0] = 1.0;
     ASSERT_EQ(fromMemory ? LoadFromMemory(file) : Open(LM_READ_FILE, Path("a.kwz")), 0);
     EXPECT_EQ(Image(), before);
+    EXPECT_EQ(NudgeDistance, 123) << "the drawing's settings are applied";
+    EXPECT_EQ(GridSpacing[0], 77.5);
     EXPECT_EQ(ListCurrentLayer, 12);
     EXPECT_EQ(VerticalGuides.count, vertical.count);
     EXPECT_EQ(std::memcmp(&VerticalGuides, &vertical, sizeof vertical), 0);
@@ -329,23 +332,27 @@ TEST_F(DrawFile, TinyDrawingChunkHeaders) {
   Bytes b = SaveToMemory();
   std::vector<std::pair<std::string, size_t>> expected = {
       {"DRHD", 12}, {"GUDU", 276}, {"GUDV", 336}, {"LAYR", 396},
-      {"CHNK", 476}, {"LAYR", 498}, {"CHNK", 578}, {"AEND", 600}};
-  ASSERT_EQ(b.size(), 612u);
+      {"CHNK", 476}, {"LAYR", 1458}, {"CHNK", 1538}, {"AEND", 1560}};
+  ASSERT_EQ(b.size(), 1572u);
   EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
-  EXPECT_EQ(Le32At(b, 4), 604u);
+  EXPECT_EQ(Le32At(b, 4), 1564u);
   EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 12), "QWRW");
   EXPECT_EQ(Chunks(b), expected);
-  uint32_t lengths[] = {256, 52, 52, 72, 14, 72, 14, 4};
+  // List 0: count, head, the settings record, end.
+  uint32_t lengths[] = {256, 52, 52, 72, 2 * (1 + 3 + 480 + 3), 72, 14, 4};
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Le32At(b, expected[i].second + 4), lengths[i]);
-  EXPECT_EQ(Le32At(b, 608), 592u) << "AEND total";
+  EXPECT_EQ(Le32At(b, 1568), 1552u) << "AEND total";
+  EXPECT_EQ(b[484 + 2 + 6 + 1], AT_SETTINGS);
   // DRHD: magic, version 2, the empty extent of the selection convention.
   Bytes drhd(b.begin() + 20, b.begin() + 34);
   Bytes want = {0x34, 0x12, 0xCD, 0xAB, 2, 0, 0x9E, 0x7F, 0x62, 0x80, 0x9E, 0x7F, 0x62, 0x80};
   EXPECT_EQ(drhd, want);
   // The first layer's chunk: count 7, its head and end atoms.
-  EXPECT_EQ(b[586] | b[587] << 8, 7);
-  EXPECT_EQ(b[589], AT_HEAD);
-  EXPECT_EQ(b[595], AT_END);
+  EXPECT_EQ(b[1546] | b[1547] << 8, 7);
+  EXPECT_EQ(b[1549], AT_HEAD);
+  EXPECT_EQ(b[1555], AT_END);
+  // After the save list 0 holds no live settings record.
+  EXPECT_EQ(Image()[0].atoms.size(), 2u);
 }
 
 TEST_F(DrawFile, ClipboardCopyLeavesOutHiddenLayersAndUnselectedObjects) {
@@ -524,14 +531,16 @@ TEST_F(DrawFile, AppendListsFromMemory) {
   ASSERT_EQ(Op(LM_READ_LISTS_MEMORY, rq), 0);
   StoreImage image = Image();
   const auto& atoms = image[LIST_COLOR_SET_259].atoms;
-  ASSERT_EQ(atoms.size(), 6u);
+  // The old end atom became a deleted atom, which the image leaves out.
+  ASSERT_EQ(atoms.size(), 5u);
   EXPECT_EQ(AtomTypeByte(atoms[0].data()), AT_HEAD);
   EXPECT_EQ(atoms[1], Square(-7, -7, 2));
-  EXPECT_EQ(AtomTypeByte(atoms[2].data()), AT_DELETED) << "the old end atom";
-  EXPECT_EQ(atoms[3], Square(0, 0, 5));
-  EXPECT_EQ(atoms[4], Square(10, 0, 5));
-  EXPECT_EQ(AtomTypeByte(atoms[5].data()), AT_END);
-  EXPECT_EQ(AtomWord(atoms[5].data(), 2), LIST_COLOR_SET_259);
+  EXPECT_EQ(atoms[2], Square(0, 0, 5));
+  EXPECT_EQ(atoms[3], Square(10, 0, 5));
+  EXPECT_EQ(AtomTypeByte(atoms[4].data()), AT_END);
+  EXPECT_EQ(AtomWord(atoms[4].data(), 2), LIST_COLOR_SET_259);
+  std::vector<uint16_t> used;
+  ASSERT_TRUE(ListBlockUsage(LIST_COLOR_SET_259, &used));
 
   // A damaged set changes nothing in the target.
   Bytes bad = set;
