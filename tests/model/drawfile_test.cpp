@@ -557,6 +557,32 @@ TEST_F(DrawFile, AppendListsFromMemory) {
   EXPECT_EQ(Op(LM_READ_LISTS_MEMORY, rq), LS_BAD_LIST);
 }
 
+TEST_F(DrawFile, ListsToFileAndBack) {
+  Create(LIST_COLOR_SET_258);
+  Append(LIST_COLOR_SET_258, Square(3, 4, 5));
+  ListRequest save{};
+  std::string name = Path("set.qwc");
+  save.fileName = name.c_str();
+  save.firstList = save.lastList = LIST_COLOR_SET_258;
+  ASSERT_EQ(Op(LM_SAVE_LISTS, save), 0);
+  EXPECT_EQ(DocumentFile, HFILE_ERROR);
+  uint8_t header[256] = {};
+  ASSERT_EQ(ReadDrawingHeader(name.c_str(), header), 1);
+  EXPECT_EQ(header[4], kDrawingVersion);
+  EXPECT_EQ(ReadThumbnail(name.c_str()), HGLOBAL(0)) << "no thumbnail without a renderer";
+  Create(LIST_COLOR_SET_259);
+  ListRequest read{};
+  read.fileName = name.c_str();
+  read.list = LIST_COLOR_SET_259;
+  read.firstList = read.lastList = LIST_COLOR_SET_258;
+  ASSERT_EQ(Op(LM_READ_LISTS_FILE, read), 0);
+  StoreImage image = Image();
+  ASSERT_EQ(image[LIST_COLOR_SET_259].atoms.size(), 3u);
+  EXPECT_EQ(image[LIST_COLOR_SET_259].atoms[1], Square(3, 4, 5));
+  read.fileName = "";
+  EXPECT_EQ(Op(LM_READ_LISTS_FILE, read), FS_INVALID);
+}
+
 // With KWZ_WRITE_SEEDS set to a directory, writes small drawings there for
 // the fuzzer's corpus.
 TEST_F(DrawFile, WriteFuzzSeeds) {
