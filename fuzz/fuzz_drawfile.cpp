@@ -3,6 +3,7 @@
 // the data or leave the store broken.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include <win16/win16.h>
@@ -45,7 +46,9 @@ void WalkAll() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = AllocAtomBuffer() == 0;
+  // The atom buffer lives for the run, as in the program; it is freed at
+  // exit so that the leak check at the end sees nothing of it.
+  static bool ready = AllocAtomBuffer() == 0 && std::atexit(FreeAtomBuffer) == 0;
   if (!ready || size > (1u << 20)) return 0;
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, DWORD(size ? size : 1));
   if (!block) return 0;
