@@ -19,6 +19,7 @@
 #include <win16/win16.h>
 
 #include "model/coord.h"
+#include "model/guides.h"
 
 // ---- Layers ---------------------------------------------------------------------
 
@@ -67,17 +68,7 @@ int CompareLayerNumbers(const void* first, const void* second);
 
 // ---- Guidelines -----------------------------------------------------------------
 
-constexpr int kMaxGuides = 25;
-
-// Saved as 52 bytes: the count, then 25 positions.
-struct GuideList {
-  int16_t count;
-  Coord positions[kMaxGuides];
-};
-
-// x positions (saved as "GUDU") and y positions (saved as "GUDV").
-extern GuideList VerticalGuides;
-extern GuideList HorizontalGuides;
+// GuideList, VerticalGuides and HorizontalGuides are in model/guides.h.
 // The lists the projection views draw: Front shows vertical guides of the
 // first and horizontal guides of the second, Right vertical of the third and
 // horizontal of the second, Top vertical of the first and horizontal of the

@@ -979,3 +979,5 @@ bool ListBlockUsage(int16_t list, std::vector<uint16_t>* used) {
   }
   return prev == lists[list].lastBlock;
 }
+
+bool ListHasCursor(int16_t list) { return AnyCursorNames(list); }

@@ -136,8 +136,11 @@ extern int16_t ListCurrentLayer;
 
 // The store's own descriptor of a list (0 to 259), or null outside that
 // range. The layer commands set the layer states (locked, hidden, layer
-// colour, name) in place through it; blocks and inUse belong to the store.
+// colour, name) in place through it, and the native drawing file links the
+// blocks it loads; blocks and inUse otherwise belong to the store.
 ListDescriptor* ListDescriptorOf(int16_t list);
+// True when a cursor names the list.
+bool ListHasCursor(int16_t list);
 
 // For tests and diagnostics: the used word counts of a list's blocks, first
 // to last; false when the list is not in use or its chain is broken.

@@ -20,3 +20,13 @@ uint16_t AddBitmapEntry(HGLOBAL header, HGLOBAL bits);
 BitmapEntry* GetBitmapEntry(uint16_t index);
 // Clears the table (the blocks stay with their owners).
 void ResetBitmapTable();
+
+// Called for each bitmap atom of a record with the record, the atom and the
+// argument (1 inside a pattern fill); its last non-zero result is the result
+// of ForEachBitmapRef.
+typedef int16_t (*BitmapRefCallback)(int16_t unused, uint16_t* record, uint16_t* bitmapAtom, int16_t argument);
+// Visits the bitmap atoms of a path (18), text (19) or palette (21) record:
+// the children of its subpaths, text lines and palette entries, and the
+// objects of the pattern fills among them. Every length is checked against
+// its container, so a damaged record is never walked past its end.
+int16_t ForEachBitmapRef(uint16_t* record, BitmapRefCallback callback, int16_t argument);

@@ -204,17 +204,21 @@ std::string LocateFile(const std::string& name, bool search) {
   return here;
 }
 
+// True when some handle holds the file open.
+bool HeldOpen(const std::string& path) {
+  int probe = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (probe < 0) return false;
+  bool held = MarkerHeld(probe, kHasRead) || MarkerHeld(probe, kHasWrite);
+  close(probe);
+  return held;
+}
+
 UINT DeleteHostFile(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return ParentExists(path) ? DOSERR_FILE_NOT_FOUND : DOSERR_PATH_NOT_FOUND;
   if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return DOSERR_ACCESS_DENIED;
   // DOS refuses to delete a file that a handle holds open.
-  int probe = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (probe >= 0) {
-    bool held = MarkerHeld(probe, kHasRead) || MarkerHeld(probe, kHasWrite);
-    close(probe);
-    if (held) return DOSERR_SHARING_VIOLATION;
-  }
+  if (HeldOpen(path)) return DOSERR_SHARING_VIOLATION;
   return unlink(path.c_str()) == 0 ? 0 : DosErrorFromErrno(errno);
 }
 
@@ -335,9 +339,17 @@ long ReadAll(HFILE file, void* buffer, size_t count) {
   return static_cast<long>(done);
 }
 
+// Bytes that may still be written before the simulated disk is full.
+uint64_t g_writeAllowance = UINT64_MAX;
+
 long WriteAll(HFILE file, const void* buffer, size_t count) {
   kernel::FileHandle* h = kernel::Lookup(file);
   if (!h || (!buffer && count)) return -1;
+  if (g_writeAllowance != UINT64_MAX) {
+    count = static_cast<size_t>(std::min<uint64_t>(count, g_writeAllowance));
+    g_writeAllowance -= count;
+    if (count == 0) return 0;
+  }
   size_t done = 0;
   auto* p = static_cast<const char*>(buffer);
   while (done < count) {
@@ -424,6 +436,20 @@ unsigned _dos_setfileattr(LPCSTR path, unsigned attrib) {
   else
     mode |= S_IWUSR;
   return chmod(host.c_str(), mode) == 0 ? 0 : kernel::DosErrorFromErrno(errno);
+}
+
+void KernelTestFailWritesAfter(DWORD bytes) { g_writeAllowance = bytes == 0xFFFFFFFF ? UINT64_MAX : bytes; }
+
+unsigned KernelReplaceFile(LPCSTR source, LPCSTR target) {
+  if (!source || !target || !*source || !*target) return DOSERR_FILE_NOT_FOUND;
+  std::string from = kernel::FullHostPath(source), to = kernel::FullHostPath(target);
+  struct stat st;
+  if (stat(from.c_str(), &st) != 0) return kernel::DosErrorFromErrno(errno);
+  if (S_ISDIR(st.st_mode)) return DOSERR_ACCESS_DENIED;
+  if (stat(to.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || kernel::IsReadOnly(st))) return DOSERR_ACCESS_DENIED;
+  // As DOS refuses to delete a file that a handle holds, neither file may be open.
+  if (kernel::HeldOpen(from) || kernel::HeldOpen(to)) return DOSERR_SHARING_VIOLATION;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : kernel::DosErrorFromErrno(errno);
 }
 
 int GetTempFileName(BYTE, LPCSTR prefix, UINT unique, LPSTR tempFileName) {

@@ -13,6 +13,7 @@
 
 #include "app/startup.h"
 #include "model/atoms.h"
+#include "model/riff.h"
 
 namespace {
 
@@ -480,8 +481,8 @@ TEST_F(Store, ErrorsChangeNothing) {
       {"move unused", LM_MOVE_LIST, request([](ListRequest& r) { r.firstList = 3; r.lastList = 4; }), LS_BAD_LIST},
       {"descriptor of 0", LM_GET_DESCRIPTOR, request([](ListRequest& r) { r.list = 0; }), LS_BAD_LIST},
       {"install as 251", LM_SET_DESCRIPTOR, request([](ListRequest& r) { r.lastList = 251; }), LS_BAD_LIST},
-      {"save", LM_SAVE, request([](ListRequest&) {}), LS_NOT_AVAILABLE},
-      {"read memory", LM_READ_MEMORY, request([](ListRequest&) {}), LS_NOT_AVAILABLE},
+      {"save without a name", LM_SAVE, request([](ListRequest&) {}), FS_OPEN_FAILED},
+      {"read without memory", LM_READ_MEMORY, request([](ListRequest&) {}), LS_NOTHING_TO_ADD},
   };
   Atoms before1 = Records(1), before2 = Records(2);
   for (Case& c : cases) {

@@ -226,6 +226,18 @@ HFILE _lclose(HFILE file);
 // hold 144 characters. Returns the number used, 0 on failure.
 int GetTempFileName(BYTE driveLetter, LPCSTR prefix, UINT unique, LPSTR tempFileName);
 
+// Replaces the file target by the file source in one step (the host's
+// rename), so that target is either the old file or the whole new one. Both
+// names must be on the same disk. Returns 0, or the DOS error: 2 or 3 when
+// source is missing, 5 when target is read-only or a directory, 32 when a
+// handle holds either file open.
+unsigned KernelReplaceFile(LPCSTR source, LPCSTR target);
+// Test hook for a full disk: from now on writes succeed for the given number
+// of bytes in total, then write short and write nothing (a DOS write on a
+// full disk returns fewer bytes than asked, not an error). 0xFFFFFFFF turns
+// the hook off.
+void KernelTestFailWritesAfter(DWORD bytes);
+
 // ---- DOS file services --------------------------------------------------------------
 // What Win16 programs reach through DOS calls: attributes and directory search.
 #define _A_NORMAL 0x00

@@ -308,3 +308,53 @@ TEST_F(FilesTest, TempFileNames) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Contents(const std::string& path) {
+  HFILE f = _lopen(path.c_str(), OF_READ);
+  if (f == HFILE_ERROR) return "<none>";
+  char buffer[64] = {};
+  UINT n = _lread(f, buffer, sizeof buffer);
+  _lclose(f);
+  return std::string(buffer, n == UINT(HFILE_ERROR) ? 0 : n);
+}
+
+void Make(const std::string& path, const char* text) {
+  HFILE f = _lcreat(path.c_str(), 0);
+  _lwrite(f, text, UINT(std::strlen(text)));
+  _lclose(f);
+}
+
+TEST_F(FilesTest, ReplaceFileSwapsWholeFilesOnly) {
+  std::string from = In("NEW.$$$"), to = In("OLD.KWZ");
+  Make(from, "new");
+  Make(to, "old");
+  // Neither file may be held open.
+  HFILE held = _lopen(to.c_str(), OF_READ);
+  EXPECT_EQ(KernelReplaceFile(from.c_str(), to.c_str()), unsigned(DOSERR_SHARING_VIOLATION));
+  _lclose(held);
+  _dos_setfileattr(to.c_str(), _A_RDONLY);
+  EXPECT_EQ(KernelReplaceFile(from.c_str(), to.c_str()), unsigned(DOSERR_ACCESS_DENIED));
+  _dos_setfileattr(to.c_str(), _A_NORMAL);
+  EXPECT_EQ(Contents(to), "old");
+  EXPECT_EQ(KernelReplaceFile(from.c_str(), to.c_str()), 0u);
+  EXPECT_EQ(Contents(to), "new");
+  EXPECT_EQ(Contents(from), "<none>");
+  EXPECT_EQ(KernelReplaceFile(from.c_str(), to.c_str()), unsigned(DOSERR_FILE_NOT_FOUND));
+}
+
+TEST_F(FilesTest, FullDiskHookWritesShort) {
+  std::string path = In("FULL.DAT");
+  HFILE f = _lcreat(path.c_str(), 0);
+  KernelTestFailWritesAfter(5);
+  EXPECT_EQ(_lwrite(f, "abc", 3), 3u);
+  EXPECT_EQ(_lwrite(f, "defg", 4), 2u);
+  EXPECT_EQ(_hwrite(f, "hij", 3), 0);
+  KernelTestFailWritesAfter(0xFFFFFFFF);
+  EXPECT_EQ(_lwrite(f, "k", 1), 1u);
+  _lclose(f);
+  EXPECT_EQ(Contents(path), "abcdek");
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Saving and loading a drawing of 100,000 small path objects to and from
+// memory, beside a plain memcpy of the same bytes: chunks are packed to one
+// list block each and loaded with one read per block, so both should stay
+// within a small factor of the copy.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/startup.h"
+#include "model/atoms.h"
+#include "model/drawfile.h"
+#include "model/liststore.h"
+
+namespace {
+
+constexpr int kObjects = 100000;
+constexpr int16_t kLayer = 10;
+
+std::vector<uint16_t> SmallPath() {
+  std::vector<uint16_t> w(64);
+  uint16_t *objectLength, *subpathLength;
+  uint16_t n = MakePathInstHeader(w.data(), &objectLength, 0);
+  uint16_t sub = n;
+  n += MakeSubpathAtom(w.data() + n, &subpathLength, 0, 0, 100, 0, 100);
+  n += MakeLineStyleAtom(w.data() + n, FK_COLOR);
+  n += MakeFillAtom(w.data() + n, FK_COLOR);
+  n += MakeMoveToAtom(w.data() + n, PackPoint(0, 0), 0x80);
+  n += MakeLineToAtom(w.data() + n, PackPoint(100, 0), 0x80);
+  n += MakeLineToAtom(w.data() + n, PackPoint(100, 100), 0x80);
+  n += MakeLineToAtom(w.data() + n, PackPoint(0, 100), 0x80);
+  GrowAtomLength(objectLength, uint16_t(n - 4));
+  GrowAtomLength(subpathLength, uint16_t(n - sub - 7));
+  w.resize(n);
+  return w;
+}
+
+void ClearDocument() {
+  for (int16_t l = 0; l <= LIST_DOCUMENT_END; ++l) {
+    ListRequest rq{};
+    rq.list = l;
+    if (ListDescriptorOf(l)->inUse) ListMgr(LM_DELETE_LIST, &rq);
+  }
+}
+
+void BuildDrawing() {
+  AllocAtomBuffer();
+  ListRequest rq{};
+  ListMgr(LM_FREE_ALL, &rq);
+  ListMgr(LM_INIT, &rq);
+  for (int16_t l : {int16_t(0), kLayer}) {
+    rq.list = l;
+    ListMgr(LM_CREATE, &rq);
+  }
+  std::vector<uint16_t> path = SmallPath();
+  rq.list = kLayer;
+  rq.data = path.data();
+  rq.count = uint16_t(path.size());
+  for (int i = 0; i < kObjects; ++i) ListMgr(LM_APPEND, &rq);
+}
+
+HGLOBAL Save() {
+  ListRequest rq{};
+  rq.owner = ListDocumentId;
+  rq.firstList = 0;
+  rq.lastList = LIST_DOCUMENT_END;
+  rq.filter = DF_DOCUMENT;
+  rq.flags = DW_ALL_OBJECTS;
+  ListMgr(LM_SAVE_MEMORY, &rq);
+  return rq.memory;
+}
+
+void BM_SaveToMemory(benchmark::State& state) {
+  BuildDrawing();
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    HGLOBAL h = Save();
+    bytes = GlobalSize(h);
+    GlobalFree(h);
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.counters["form_bytes"] = double(bytes);
+}
+
+void BM_LoadFromMemory(benchmark::State& state) {
+  BuildDrawing();
+  HGLOBAL h = Save();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ClearDocument();
+    state.ResumeTiming();
+    ListRequest rq{};
+    rq.owner = ListDocumentId;
+    rq.memory = h;
+    if (ListMgr(LM_READ_MEMORY, &rq)) state.SkipWithError("load failed");
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(GlobalSize(h)));
+  GlobalFree(h);
+}
+
+void BM_MemcpyOfTheForm(benchmark::State& state) {
+  BuildDrawing();
+  HGLOBAL h = Save();
+  size_t size = GlobalSize(h);
+  std::vector<uint8_t> from(size), to(size);
+  std::memcpy(from.data(), GlobalLock(h), size);
+  GlobalUnlock(h);
+  GlobalFree(h);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), size);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(size));
+}
+
+BENCHMARK(BM_SaveToMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFromMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyOfTheForm)->Unit(benchmark::kMillisecond);
+
+}  // namespace

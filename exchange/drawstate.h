@@ -1,0 +1,19 @@
+// What the drawing model uses of import, export, clipboard and the OLE
+// server: the drawing state saved around the reading of an older drawing
+// (whose records are rebuilt from the current attributes), the notice to OLE
+// link clients after a change, and rounding of reals.
+#pragma once
+
+#include <cstdint>
+
+// Saves the current attributes and the current font; RestoreDrawingState
+// puts them back. Calls pair up; they do not nest.
+void SaveDrawingState();
+void RestoreDrawingState();
+
+// Tells the OLE link clients of a registered drawing about a change. No
+// link clients exist yet, so there is nobody to tell.
+void NotifyLinkClients();
+
+// The nearest integer, halves away from zero, as 16 bits.
+int16_t RoundDoubleToInt(double value);

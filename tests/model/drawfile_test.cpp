@@ -1,0 +1,604 @@
+#include "model/drawfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/settings.h"
+#include "app/startup.h"
+#include "model/atoms.h"
+#include "model/guides.h"
+#include "render/bitmaps.h"
+
+namespace {
+
+using Words = std::vector<uint16_t>;
+using Bytes = std::vector<uint8_t>;
+
+// ---- Building a drawing with the constructors ------------------------------------------
+
+// A closed path: a square of side 'size' at (x, y), with line and fill.
+Words Square(Coord x, Coord y, Coord size, uint16_t group = 0) {
+  Words w(64);
+  uint16_t *instLength, *subLength;
+  uint16_t n = MakePathInstHeader(w.data(), &instLength, int16_t(group));
+  uint16_t at = n;
+  uint16_t sub = MakeSubpathAtom(w.data() + at, &subLength, 0, x, Coord(x + size), y, Coord(y + size));
+  uint16_t* subpath = w.data() + at;
+  at = uint16_t(at + sub);
+  at = uint16_t(at + MakeLineStyleAtom(w.data() + at, 10));
+  at = uint16_t(at + MakeFillAtom(w.data() + at, 10));
+  at = uint16_t(at + MakeMoveToAtom(w.data() + at, PackPoint(x, y), 0));
+  at = uint16_t(at + MakeLineToAtom(w.data() + at, PackPoint(Coord(x + size), y), 0));
+  at = uint16_t(at + MakeLineToAtom(w.data() + at, PackPoint(Coord(x + size), Coord(y + size)), 0));
+  SetAtomLength(subpath, uint16_t(at - n));
+  SetAtomLength(w.data(), at);
+  w.resize(at);
+  return w;
+}
+
+// A header and bits block of a 1-bit 8 x 8 DIB whose rows are 'pattern'.
+void SmallDib(uint8_t pattern, HGLOBAL* header, HGLOBAL* bits) {
+  *header = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 48);
+  auto* h = static_cast<uint8_t*>(GlobalLock(*header));
+  h[0] = 40;
+  h[4] = 8;
+  h[8] = 8;
+  h[12] = 1;
+  h[14] = 1;
+  h[44] = h[45] = h[46] = 0xFF;  // the second colour white
+  GlobalUnlock(*header);
+  *bits = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 32);
+  auto* b = static_cast<uint8_t*>(GlobalLock(*bits));
+  for (int row = 0; row < 8; ++row) b[row * 4] = uint8_t(pattern + row);
+  GlobalUnlock(*bits);
+}
+
+// A path holding a bitmap of the given table entry.
+Words BitmapObject(uint16_t entry, Coord x) {
+  Words w(40);
+  uint16_t *instLength, *subLength;
+  uint16_t at = MakePathInstHeader(w.data(), &instLength, 0);
+  uint16_t* subpath = w.data() + at;
+  at = uint16_t(at + MakeSubpathAtom(subpath, &subLength, SF_BITMAP, x, Coord(x + 100), 0, 100));
+  uint8_t key[14] = {'p', 'i', 'c', '.', 'b', 'm', 'p'};
+  int16_t placement[8] = {x, int16_t(x + 100), 0, 100, 0, 0, 100, 100};
+  uint16_t* bitmap = w.data() + at;
+  // The constructor registers an entry without blocks, which counts as
+  // free; the atom is pointed at the shared entry instead.
+  at = uint16_t(at + MakeBitmapAtom(bitmap, key, placement, HGLOBAL(0), HGLOBAL(0), 0));
+  SetAtomWord(bitmap, kBitmapRef, entry);
+  SetAtomLength(subpath, uint16_t(at - kInstHeaderWords));
+  SetAtomLength(w.data(), at);
+  w.resize(at);
+  return w;
+}
+
+class DrawFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ListRequest rq{};
+    ListMgr(LM_FREE_ALL, &rq);
+    ListMgr(LM_INIT, &rq);
+    ListCurrentLayer = LIST_NEW_DRAWING_LAYER;
+    ASSERT_EQ(AllocAtomBuffer(), 0u);
+    FreeBitmaps();
+    VerticalGuides = HorizontalGuides = GuideList{};
+    char dir[] = "/tmp/drawfileXXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    dir_ = dir;
+    baseline_ = KernelTestLiveGlobalBlocks();
+  }
+  void TearDown() override {
+    KernelTestFailWritesAfter(0xFFFFFFFF);
+    if (DocumentFile != HFILE_ERROR) _lclose(DocumentFile);
+    DocumentFile = HFILE_ERROR;
+    ListRequest rq{};
+    ListMgr(LM_FREE_ALL, &rq);
+    FreeBitmaps();
+    std::string cmd = "rm -rf " + dir_;
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+
+  static void FreeBitmaps() {
+    for (uint16_t i = 1; BitmapEntry* e = GetBitmapEntry(i); ++i) {
+      if (e->header) GlobalFree(e->header);
+      if (e->bits) GlobalFree(e->bits);
+    }
+    ResetBitmapTable();
+  }
+
+  std::string Path(const char* name) const { return dir_ + "/" + name; }
+
+  static uint16_t Op(uint16_t op, ListRequest rq) {
+    rq.owner = ListDocumentId;
+    return ListMgr(op, &rq);
+  }
+  static void Create(int16_t list) {
+    ListRequest rq{};
+    rq.list = list;
+    ASSERT_EQ(Op(LM_CREATE, rq), 0);
+  }
+  static void Append(int16_t list, const Words& w) {
+    ListRequest rq{};
+    rq.list = list;
+    rq.data = w.data();
+    rq.count = uint16_t(w.size());
+    ASSERT_EQ(Op(LM_APPEND, rq), 0);
+  }
+
+  // Several layers (one hidden and locked, one named and coloured), a layer
+  // long enough to span blocks, guides, a palette and settings record in
+  // list 0, and one bitmap used by two objects.
+  void BuildDrawing() {
+    Create(0);
+    Words palette(12);
+    SetAtomHeader(palette.data(), 0, AT_PALETTE, 12);
+    SetAtomHeader(palette.data() + kPaletteHeaderWords, 0, AT_ENTRY, 7);
+    for (int i = kPaletteHeaderWords + kEntryHeaderWords; i < 12; ++i) palette[i] = uint16_t(i * 3);
+    Append(0, palette);
+    Create(10);
+    Create(11);
+    Create(12);
+    Create(LIST_GLYPH_CACHE);
+    for (int i = 0; i < 5; ++i) Append(10, Square(Coord(i * 200), 0, 100, uint16_t(i)));
+    HGLOBAL header, bits;
+    SmallDib(0x55, &header, &bits);
+    uint16_t entry = AddBitmapEntry(header, bits);
+    Append(10, BitmapObject(entry, 1000));
+    Append(11, BitmapObject(entry, -500));
+    Append(11, Square(-3000, -3000, 50));
+    // About 700 squares of 35 words: more than one block's worth.
+    for (int i = 0; i < 700; ++i) Append(12, Square(Coord(i * 10 - 5000), Coord(i), 30));
+    ListDescriptor& d11 = *ListDescriptorOf(11);
+    d11.hidden = d11.locked = 1;
+    ListDescriptor& d12 = *ListDescriptorOf(12);
+    std::strcpy(d12.name, "Background");
+    d12.drawInLayerColour = 1;
+    d12.layerColour = 0x00A0B0C0;
+    ListCurrentLayer = 12;
+    VerticalGuides.count = 2;
+    VerticalGuides.positions[0] = 100;
+    VerticalGuides.positions[1] = -200;
+    HorizontalGuides.count = 1;
+    HorizontalGuides.positions[0] = 4321;
+  }
+
+  // Every list in use with its descriptor fields and atoms, word for word.
+  struct ListImage {
+    std::string name;
+    uint8_t hidden, locked, colourFlag;
+    uint32_t colour;
+    std::vector<Words> atoms;
+    bool operator==(const ListImage&) const = default;
+  };
+  using StoreImage = std::map<int, ListImage>;
+  static StoreImage Image() {
+    StoreImage image;
+    for (int16_t l = 0; l < LIST_COUNT; ++l) {
+      const ListDescriptor& d = *ListDescriptorOf(l);
+      if (!d.inUse) continue;
+      ListImage& li = image[l];
+      li = ListImage{d.name, d.hidden, d.locked, d.drawInLayerColour, d.layerColour, {}};
+      ListRequest rq{};
+      rq.owner = ListDocumentId;
+      rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+      rq.firstList = rq.lastList = l;
+      rq.filter = LF_ALL;
+      // The settings record stays in list 0 after a save or a load, marked
+      // deleted; deleted atoms are no part of the drawing.
+      for (uint16_t st = ListMgr(LM_FIRST, &rq); st == LS_OK; st = ListMgr(LM_NEXT, &rq))
+        if (AtomTypeByte(rq.atom) != AT_DELETED) li.atoms.emplace_back(rq.atom, rq.atom + AtomLength(rq.atom));
+      ListMgr(LM_CLOSE_CURSOR, &rq);
+    }
+    return image;
+  }
+  static void ClearDocument() {
+    for (int16_t l = 0; l <= LIST_DOCUMENT_END; ++l) {
+      ListRequest rq{};
+      rq.list = l;
+      if (ListDescriptorOf(l)->inUse) Op(LM_DELETE_LIST, rq);
+    }
+    FreeBitmaps();
+    VerticalGuides = HorizontalGuides = GuideList{};
+    ListCurrentLayer = LIST_NEW_DRAWING_LAYER;
+  }
+
+  static Bytes ReadFile(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), {});
+  }
+  static void WriteFile(const std::string& name, const Bytes& b) {
+    std::ofstream f(name, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  }
+  static Bytes BlockBytes(HGLOBAL h) {
+    auto* p = static_cast<const uint8_t*>(GlobalLock(h));
+    Bytes b(p, p + GlobalSize(h));
+    GlobalUnlock(h);
+    return b;
+  }
+  static HGLOBAL BlockOf(const Bytes& b) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, DWORD(std::max<size_t>(b.size(), 1)));
+    if (!b.empty()) std::memcpy(GlobalLock(h), b.data(), b.size());
+    else GlobalLock(h);
+    GlobalUnlock(h);
+    return h;
+  }
+
+  Bytes SaveToMemory(uint16_t filter = DF_DOCUMENT, uint16_t flags = DW_ALL_OBJECTS) {
+    ListRequest rq{};
+    rq.firstList = 0;
+    rq.lastList = LIST_DOCUMENT_END;
+    rq.filter = filter;
+    rq.flags = flags;
+    rq.owner = ListDocumentId;
+    EXPECT_EQ(ListMgr(LM_SAVE_MEMORY, &rq), 0);
+    if (!rq.memory) return {};
+    Bytes b = BlockBytes(rq.memory);
+    GlobalFree(rq.memory);
+    return b;
+  }
+  uint16_t LoadFromMemory(const Bytes& b) {
+    HGLOBAL h = BlockOf(b);
+    ListRequest rq{};
+    rq.memory = h;
+    uint16_t st = Op(LM_READ_MEMORY, rq);
+    GlobalFree(h);
+    return st;
+  }
+  uint16_t Save(uint16_t op, const std::string& name) {
+    ListRequest rq{};
+    rq.fileName = name.c_str();
+    return Op(op, rq);
+  }
+  uint16_t Open(uint16_t op, const std::string& name) {
+    ListRequest rq{};
+    rq.fileName = name.c_str();
+    return Op(op, rq);
+  }
+
+  std::string dir_;
+  unsigned baseline_ = 0;
+  ListImage Image0_;
+};
+
+// The chunk ids and offsets of a form's top-level chunks.
+std::vector<std::pair<std::string, size_t>> Chunks(const Bytes& b) {
+  std::vector<std::pair<std::string, size_t>> out;
+  for (size_t at = 12; at + 8 <= b.size();) {
+    uint32_t length = uint32_t(b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | b[at + 7] << 24);
+    out.emplace_back(std::string(b.begin() + long(at), b.begin() + long(at) + 4), at);
+    at += 8 + length + (length & 1);
+  }
+  return out;
+}
+
+uint32_t Le32At(const Bytes& b, size_t at) {
+  return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24);
+}
+
+TEST_F(DrawFile, RoundTripThroughFileAndMemoryKeepsEveryList) {
+  BuildDrawing();
+  std::vector<uint16_t> used;
+  ASSERT_TRUE(ListBlockUsage(12, &used));
+  ASSERT_GT(used.size(), 1u) << "layer 12 should span blocks";
+  StoreImage before = Image();
+  Bytes dib = BlockBytes(GetBitmapEntry(1)->bits);
+  GuideList vertical = VerticalGuides, horizontal = HorizontalGuides;
+
+  NudgeDistance = 123;
+  GridSpacing[0] = 77.5;
+  ASSERT_EQ(Save(LM_SAVE, Path("a.kwz")), 0);
+  Bytes file = ReadFile(Path("a.kwz"));
+  EXPECT_EQ(SaveToMemory(), file) << "the memory form is the file form";
+  EXPECT_EQ(Image(), before) << "saving changes nothing";
+
+  for (bool fromMemory : {false, true}) {
+    SCOPED_TRACE(fromMemory ? "memory" : "file");
+    ClearDocument();
+    NudgeDistance = 1;
+    GridSpacing[0] = 1.0;
+    ASSERT_EQ(fromMemory ? LoadFromMemory(file) : Open(LM_READ_FILE, Path("a.kwz")), 0);
+    EXPECT_EQ(Image(), before);
+    EXPECT_EQ(NudgeDistance, 123) << "the drawing's settings are applied";
+    EXPECT_EQ(GridSpacing[0], 77.5);
+    EXPECT_EQ(ListCurrentLayer, 12);
+    EXPECT_EQ(VerticalGuides.count, vertical.count);
+    EXPECT_EQ(std::memcmp(&VerticalGuides, &vertical, sizeof vertical), 0);
+    EXPECT_EQ(std::memcmp(&HorizontalGuides, &horizontal, sizeof horizontal), 0);
+    ASSERT_NE(GetBitmapEntry(1), nullptr);
+    EXPECT_EQ(BlockBytes(GetBitmapEntry(1)->bits), dib);
+    EXPECT_EQ(GetBitmapEntry(2), nullptr) << "one bitmap, one entry";
+    EXPECT_TRUE(ListBlockUsage(12, &used));
+  }
+  // Both bitmap atoms carried file number 1, and one BTMP was written.
+  int btmp = 0;
+  for (auto& [id, at] : Chunks(file)) btmp += id == "BTMP";
+  EXPECT_EQ(btmp, 1);
+}
+
+TEST_F(DrawFile, TinyDrawingChunkHeaders) {
+  Create(0);
+  Create(10);
+  Bytes b = SaveToMemory();
+  std::vector<std::pair<std::string, size_t>> expected = {
+      {"DRHD", 12}, {"GUDU", 276}, {"GUDV", 336}, {"LAYR", 396},
+      {"CHNK", 476}, {"LAYR", 1458}, {"CHNK", 1538}, {"AEND", 1560}};
+  ASSERT_EQ(b.size(), 1572u);
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+  EXPECT_EQ(Le32At(b, 4), 1564u);
+  EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 12), "QWRW");
+  EXPECT_EQ(Chunks(b), expected);
+  // List 0: count, head, the settings record, end.
+  uint32_t lengths[] = {256, 52, 52, 72, 2 * (1 + 3 + 480 + 3), 72, 14, 4};
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Le32At(b, expected[i].second + 4), lengths[i]);
+  EXPECT_EQ(Le32At(b, 1568), 1552u) << "AEND total";
+  EXPECT_EQ(b[484 + 2 + 6 + 1], AT_SETTINGS);
+  // DRHD: magic, version 2, the empty extent of the selection convention.
+  Bytes drhd(b.begin() + 20, b.begin() + 34);
+  Bytes want = {0x34, 0x12, 0xCD, 0xAB, 2, 0, 0x9E, 0x7F, 0x62, 0x80, 0x9E, 0x7F, 0x62, 0x80};
+  EXPECT_EQ(drhd, want);
+  // The first layer's chunk: count 7, its head and end atoms.
+  EXPECT_EQ(b[1546] | b[1547] << 8, 7);
+  EXPECT_EQ(b[1549], AT_HEAD);
+  EXPECT_EQ(b[1555], AT_END);
+  // After the save list 0 holds no live settings record.
+  EXPECT_EQ(Image()[0].atoms.size(), 2u);
+}
+
+TEST_F(DrawFile, ClipboardCopyLeavesOutHiddenLayersAndUnselectedObjects) {
+  BuildDrawing();
+  Image0_ = Image()[0];
+  Bytes clip = SaveToMemory(0x05, 0x04);
+  ClearDocument();
+  ASSERT_EQ(LoadFromMemory(clip), 0);
+  StoreImage image = Image();
+  ASSERT_TRUE(image.count(11));
+  EXPECT_EQ(image[11].atoms.size(), 2u) << "a hidden layer loads as an empty layer";
+  EXPECT_EQ(image[10].atoms.size(), 2u) << "no object was selected";
+  EXPECT_EQ(image[0], Image0_) << "list 0 is written whole";
+}
+
+TEST_F(DrawFile, FileStatusPaths) {
+  BuildDrawing();
+  ASSERT_EQ(Save(LM_SAVE_KEEP_OPEN, Path("a.kwz")), 0);
+  ASSERT_NE(DocumentFile, HFILE_ERROR);
+  // Writers are denied while it is the open drawing; readers are not.
+  OFSTRUCT of{};
+  EXPECT_EQ(OpenFile(Path("a.kwz").c_str(), &of, OF_READWRITE | OF_SHARE_DENY_NONE), HFILE_ERROR);
+  HFILE reader = OpenFile(Path("a.kwz").c_str(), &of, OF_READ | OF_SHARE_DENY_NONE);
+  EXPECT_NE(reader, HFILE_ERROR);
+  _lclose(reader);
+  // Saving over the open drawing again works and keeps it open.
+  EXPECT_EQ(Save(LM_SAVE_KEEP_OPEN, Path("a.kwz")), 0);
+  EXPECT_NE(DocumentFile, HFILE_ERROR);
+  _lclose(DocumentFile);
+  DocumentFile = HFILE_ERROR;
+
+  ClearDocument();
+  EXPECT_EQ(Open(LM_READ_FILE, Path("missing.kwz")), FS_INVALID);
+  EXPECT_EQ(Open(LM_OPEN_KEEP_OPEN, Path("missing.kwz")), FS_INVALID);
+  // Held by another handle that denies writers.
+  HFILE other = OpenFile(Path("a.kwz").c_str(), &of, OF_READ | OF_SHARE_DENY_WRITE);
+  ASSERT_NE(other, HFILE_ERROR);
+  EXPECT_EQ(Open(LM_OPEN_KEEP_OPEN, Path("a.kwz")), FS_IN_USE);
+  _lclose(other);
+  // The read-only attribute.
+  ASSERT_EQ(_dos_setfileattr(Path("a.kwz").c_str(), _A_RDONLY), 0u);
+  EXPECT_EQ(Open(LM_OPEN_KEEP_OPEN, Path("a.kwz")), FS_READ_ONLY);
+  EXPECT_TRUE(Image().empty()) << "refused opens load nothing";
+  EXPECT_EQ(Open(LM_READ_FILE, Path("a.kwz")), 0) << "it reads without being kept open";
+  ASSERT_EQ(_dos_setfileattr(Path("a.kwz").c_str(), _A_NORMAL), 0u);
+  // Not a drawing.
+  WriteFile(Path("text.kwz"), Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'});
+  ClearDocument();
+  EXPECT_EQ(Open(LM_READ_FILE, Path("text.kwz")), FS_NOT_RIFF);
+  // Open keeps the file, and the next open closes it first.
+  EXPECT_EQ(Open(LM_OPEN_KEEP_OPEN, Path("a.kwz")), 0);
+  EXPECT_NE(DocumentFile, HFILE_ERROR);
+  ClearDocument();
+  EXPECT_EQ(Open(LM_READ_FILE, Path("a.kwz")), 0);
+  EXPECT_EQ(DocumentFile, HFILE_ERROR);
+}
+
+TEST_F(DrawFile, FailedSaveLeavesTheOldFileIntact) {
+  BuildDrawing();
+  ASSERT_EQ(Save(LM_SAVE, Path("a.kwz")), 0);
+  Bytes old = ReadFile(Path("a.kwz"));
+  Append(10, Square(5000, 5000, 10));  // the drawing changed since
+  for (DWORD allowed : {0u, 100u, 300u, 5000u, 40000u}) {
+    KernelTestFailWritesAfter(allowed);
+    EXPECT_EQ(Save(LM_SAVE_KEEP_OPEN, Path("a.kwz")), FS_DISK_FULL) << allowed;
+    KernelTestFailWritesAfter(0xFFFFFFFF);
+    EXPECT_EQ(ReadFile(Path("a.kwz")), old) << allowed;
+    EXPECT_EQ(DocumentFile, HFILE_ERROR);
+    EXPECT_NE(access(Path("a.$$$").c_str(), F_OK), 0) << "the partial file is deleted";
+  }
+  // A target that cannot be replaced (read-only) stays as it was.
+  ASSERT_EQ(_dos_setfileattr(Path("a.kwz").c_str(), _A_RDONLY), 0u);
+  EXPECT_EQ(Save(LM_SAVE, Path("a.kwz")), FS_OPEN_FAILED);
+  EXPECT_EQ(ReadFile(Path("a.kwz")), old);
+  _dos_setfileattr(Path("a.kwz").c_str(), _A_NORMAL);
+  EXPECT_EQ(Save(LM_SAVE, Path("nodir/a.kwz")), FS_OPEN_FAILED);
+}
+
+// A damaged drawing is refused and the store, the bitmap table and the
+// guides stay exactly as they were.
+TEST_F(DrawFile, DamagedDrawingsAreRefusedAndChangeNothing) {
+  BuildDrawing();
+  Bytes good = SaveToMemory();
+  ClearDocument();
+  // What is there before: a clipboard list and a bitmap of its own.
+  Create(LIST_CLIPBOARD);
+  Append(LIST_CLIPBOARD, Square(1, 2, 3));
+  HGLOBAL header, bits;
+  SmallDib(0x11, &header, &bits);
+  AddBitmapEntry(header, bits);
+  VerticalGuides.count = 1;
+  VerticalGuides.positions[0] = 77;
+  StoreImage before = Image();
+  unsigned blocks = KernelTestLiveGlobalBlocks();
+  auto unchanged = [&](const std::string& what) {
+    EXPECT_EQ(Image(), before) << what;
+    const BitmapEntry* e = GetBitmapEntry(2);
+    EXPECT_TRUE(!e || (!e->header && !e->bits)) << what;
+    EXPECT_EQ(VerticalGuides.positions[0], 77) << what;
+    EXPECT_EQ(KernelTestLiveGlobalBlocks(), blocks) << what;
+  };
+
+  // Cut at every chunk boundary, and inside the first few chunks.
+  std::vector<size_t> cuts = {0, 4, 8, 12, 20, 100};
+  for (auto& [id, at] : Chunks(good)) cuts.insert(cuts.end(), {at, at + 4, at + 10});
+  for (size_t cut : cuts) {
+    if (cut >= good.size()) continue;
+    Bytes b(good.begin(), good.begin() + long(cut));
+    EXPECT_GT(LoadFromMemory(b), 0x4000) << "cut at " << cut;
+    unchanged("cut at " + std::to_string(cut));
+  }
+
+  auto chunkAt = [&](const char* id, int nth) {
+    for (auto& [name, at] : Chunks(good))
+      if (name == id && nth-- == 0) return at;
+    return size_t(0);
+  };
+  auto put16 = [](Bytes& b, size_t at, uint16_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> damage;
+  };
+  size_t chnk = chunkAt("CHNK", 1);  // list 10: head, five squares, a bitmap path, end
+  size_t layr = chunkAt("LAYR", 1);
+  Case cases[] = {
+      {"chunk length past the form", [&](Bytes& b) { put16(b, chnk + 6, 0x7FFF); }},
+      {"chunk length off by two", [&](Bytes& b) { put16(b, chnk + 4, uint16_t(Le32At(b, chnk + 4) + 2)); }},
+      {"count word", [&](Bytes& b) { put16(b, chnk + 8, uint16_t(b[chnk + 8] + 1)); }},
+      {"atom length past the chunk", [&](Bytes& b) { put16(b, chnk + 8 + 2 + 6 + 2, 20000); }},
+      {"atom length 0", [&](Bytes& b) { put16(b, chnk + 8 + 2 + 6 + 2, 0); }},
+      {"subpath length past its object", [&](Bytes& b) { put16(b, chnk + 8 + 2 + 6 + 8 + 2, 60); }},
+      {"no end atom", [&](Bytes& b) { b[chnk + 8 + Le32At(b, chnk + 4) - 6 + 1] = AT_INST; }},
+      {"scratch list", [&](Bytes& b) { put16(b, layr + 8, LIST_SCRATCH); }},
+      {"clipboard list", [&](Bytes& b) { put16(b, layr + 8, LIST_CLIPBOARD); }},
+      {"a list twice", [&](Bytes& b) { put16(b, layr + 8, 0); }},
+      {"chunk before any layer", [&](Bytes& b) { std::memcpy(&b[chunkAt("LAYR", 0)], "XXXX", 4); }},
+      {"guide count", [&](Bytes& b) { put16(b, chunkAt("GUDU", 0) + 8, 26); }},
+      {"bitmap bits too short", [&](Bytes& b) { b[chunkAt("BTMP", 0) + 8 + 48 + 8 + 8] = 64; }},
+      {"no layer at all", [&](Bytes& b) {
+         for (auto& [name, at] : Chunks(b))
+           if (name == "LAYR" || name == "CHNK") std::memcpy(&b[at], "SKIP", 4);
+       }},
+  };
+  for (Case& c : cases) {
+    Bytes b = good;
+    c.damage(b);
+    EXPECT_GT(LoadFromMemory(b), 0x4000) << c.name;
+    unchanged(c.name);
+  }
+  EXPECT_EQ(LoadFromMemory(good), 0) << "the undamaged drawing still loads";
+}
+
+TEST_F(DrawFile, AppendListsFromMemory) {
+  Create(LIST_COLOR_SET_258);
+  Append(LIST_COLOR_SET_258, Square(0, 0, 5));
+  Append(LIST_COLOR_SET_258, Square(10, 0, 5));
+  ListRequest save{};
+  save.firstList = save.lastList = LIST_COLOR_SET_258;
+  save.flags = DW_ALL_OBJECTS;
+  save.fileName = nullptr;
+  save.owner = ListDocumentId;
+  ASSERT_EQ(ListMgr(LM_SAVE_MEMORY, &save), 0);
+  Bytes set = BlockBytes(save.memory);
+  GlobalFree(save.memory);
+
+  Create(LIST_COLOR_SET_259);
+  Append(LIST_COLOR_SET_259, Square(-7, -7, 2));
+  HGLOBAL h = BlockOf(set);
+  ListRequest rq{};
+  rq.memory = h;
+  rq.list = LIST_COLOR_SET_259;
+  rq.firstList = rq.lastList = LIST_COLOR_SET_259;  // 258 counts for 259
+  ASSERT_EQ(Op(LM_READ_LISTS_MEMORY, rq), 0);
+  StoreImage image = Image();
+  const auto& atoms = image[LIST_COLOR_SET_259].atoms;
+  // The old end atom became a deleted atom, which the image leaves out.
+  ASSERT_EQ(atoms.size(), 5u);
+  EXPECT_EQ(AtomTypeByte(atoms[0].data()), AT_HEAD);
+  EXPECT_EQ(atoms[1], Square(-7, -7, 2));
+  EXPECT_EQ(atoms[2], Square(0, 0, 5));
+  EXPECT_EQ(atoms[3], Square(10, 0, 5));
+  EXPECT_EQ(AtomTypeByte(atoms[4].data()), AT_END);
+  EXPECT_EQ(AtomWord(atoms[4].data(), 2), LIST_COLOR_SET_259);
+  std::vector<uint16_t> used;
+  ASSERT_TRUE(ListBlockUsage(LIST_COLOR_SET_259, &used));
+
+  // A damaged set changes nothing in the target.
+  Bytes bad = set;
+  for (auto& [id, at] : Chunks(bad))
+    if (id == "CHNK") bad[at + 8] = uint8_t(bad[at + 8] + 1);  // the count word
+  StoreImage before = Image();
+  HGLOBAL hb = BlockOf(bad);
+  rq.memory = hb;
+  EXPECT_GT(Op(LM_READ_LISTS_MEMORY, rq), 0x4000);
+  EXPECT_EQ(Image(), before);
+  GlobalFree(hb);
+  GlobalFree(h);
+  rq.list = 5;  // not in use
+  EXPECT_EQ(Op(LM_READ_LISTS_MEMORY, rq), LS_BAD_LIST);
+}
+
+TEST_F(DrawFile, ListsToFileAndBack) {
+  Create(LIST_COLOR_SET_258);
+  Append(LIST_COLOR_SET_258, Square(3, 4, 5));
+  ListRequest save{};
+  std::string name = Path("set.qwc");
+  save.fileName = name.c_str();
+  save.firstList = save.lastList = LIST_COLOR_SET_258;
+  ASSERT_EQ(Op(LM_SAVE_LISTS, save), 0);
+  EXPECT_EQ(DocumentFile, HFILE_ERROR);
+  uint8_t header[256] = {};
+  ASSERT_EQ(ReadDrawingHeader(name.c_str(), header), 1);
+  EXPECT_EQ(header[4], kDrawingVersion);
+  EXPECT_EQ(ReadThumbnail(name.c_str()), HGLOBAL(0)) << "no thumbnail without a renderer";
+  Create(LIST_COLOR_SET_259);
+  ListRequest read{};
+  read.fileName = name.c_str();
+  read.list = LIST_COLOR_SET_259;
+  read.firstList = read.lastList = LIST_COLOR_SET_258;
+  ASSERT_EQ(Op(LM_READ_LISTS_FILE, read), 0);
+  StoreImage image = Image();
+  ASSERT_EQ(image[LIST_COLOR_SET_259].atoms.size(), 3u);
+  EXPECT_EQ(image[LIST_COLOR_SET_259].atoms[1], Square(3, 4, 5));
+  read.fileName = "";
+  EXPECT_EQ(Op(LM_READ_LISTS_FILE, read), FS_INVALID);
+}
+
+// With KWZ_WRITE_SEEDS set to a directory, writes small drawings there for
+// the fuzzer's corpus.
+TEST_F(DrawFile, WriteFuzzSeeds) {
+  const char* dir = std::getenv("KWZ_WRITE_SEEDS");
+  if (!dir) GTEST_SKIP();
+  Create(0);
+  Create(10);
+  WriteFile(std::string(dir) + "/empty.kwz", SaveToMemory());
+  Append(10, Square(0, 0, 100));
+  HGLOBAL header, bits;
+  SmallDib(0x33, &header, &bits);
+  Append(10, BitmapObject(AddBitmapEntry(header, bits), 0));
+  Create(11);
+  ListDescriptorOf(11)->hidden = 1;
+  VerticalGuides.count = 1;
+  WriteFile(std::string(dir) + "/layers.kwz", SaveToMemory());
+}
+
+}  // namespace
