@@ -12,18 +12,14 @@
 #include "app/res/strings.h"
 #include "app/trace.h"
 #include "exchange/drawstate.h"
+#include "model/atomedit.h"
 #include "model/atoms.h"
+#include "model/bounds.h"
+#include "model/drawsettings.h"
 #include "model/guides.h"
 #include "render/bitmaps.h"
 #include "text/fonts.h"
 
-// The drawing settings record is put into list 0 around every save and
-// taken out after every load; it belongs to its own unit, used here once it
-// is part of the build.
-#if __has_include("model/drawsettings.h")
-#include "model/drawsettings.h"
-#define KWZ_HAVE_DRAWING_SETTINGS 1
-#endif
 
 HFILE DocumentFile = HFILE_ERROR;
 Coord DrawingExtent[4] = {32670, -32670, 32670, -32670};
@@ -73,68 +69,21 @@ void UnionInto(Coord* box, const Coord* other) {
   box[kBoxYMax] = std::max(box[kBoxYMax], other[kBoxYMax]);
 }
 
-void StoredBox(const uint16_t* atom, int index, Coord* box) {
-  for (int i = 0; i < 4; ++i) box[i] = AtomShort(atom, index + i);
-}
-
-// The union of the stored boxes of an object's containers; after an
-// envelope the rest is bent into it, so its box stands for the object.
+// The object's box (model/bounds) as four words in the stored order.
 void RecordBounds(const uint16_t* record, Coord* out) {
-  out[kBoxXMin] = out[kBoxYMin] = 32767;
-  out[kBoxXMax] = out[kBoxYMax] = -32767;
-  uint8_t type = AtomTypeByte(record);
-  uint16_t length = AtomLength(record);
-  Coord box[4];
-  if (type == AT_LINK_FRAME && length >= kFrameBox + 4) {
-    StoredBox(record, kFrameBox, out);
-    return;
-  }
-  if (type != AT_INST && type != AT_INSTTEXT) return;
-  for (uint16_t at = kInstHeaderWords; at + 2u <= length;) {
-    const uint16_t* child = record + at;
-    uint16_t childLength = AtomLength(child);
-    if (childLength < 2 || at + childLength > length) break;
-    uint8_t t = AtomTypeByte(child);
-    if ((t == AT_SUBPATH || t == AT_WARP || t == AT_PERSPECTIVE) && childLength >= kSubpathBox + 4) {
-      StoredBox(child, kSubpathBox, box);
-      UnionInto(out, box);
-      if (t != AT_SUBPATH) break;
-    } else if (t == AT_TEXT_LINE && childLength >= kLineBox + 4) {
-      StoredBox(child, kLineBox, box);
-      UnionInto(out, box);
-    }
-    at = uint16_t(at + childLength);
-  }
-}
-
-// A path whose subpath takes the colours of a bitmap.
-bool RefersToBitmapRecord(const uint16_t* record) {
-  if (AtomTypeByte(record) != AT_INST) return false;
-  uint16_t length = AtomLength(record);
-  for (uint16_t at = kInstHeaderWords; at + 2u <= length;) {
-    const uint16_t* child = record + at;
-    uint16_t childLength = AtomLength(child);
-    if (childLength < 2 || at + childLength > length) break;
-    if (AtomTypeByte(child) == AT_SUBPATH && childLength > kSubpathFlags &&
-        (AtomWord(child, kSubpathFlags) & SF_COLOR_REFERENCE))
-      return true;
-    at = uint16_t(at + childLength);
-  }
-  return false;
+  Box b;
+  ObjectBounds(record, &b);
+  out[kBoxXMin] = b.xmin;
+  out[kBoxXMax] = b.xmax;
+  out[kBoxYMin] = b.ymin;
+  out[kBoxYMax] = b.ymax;
 }
 
 // ---- Settings record ---------------------------------------------------------------------
-void InsertSettingsRecord() {
-#ifdef KWZ_HAVE_DRAWING_SETTINGS
-  InsertSettings();
-#endif
-}
-
-void ExtractSettingsRecord() {
-#ifdef KWZ_HAVE_DRAWING_SETTINGS
-  ExtractSettings();
-#endif
-}
+// The drawing settings record is put into list 0 around every save and
+// taken out after every load.
+void InsertSettingsRecord() { InsertSettings(); }
+void ExtractSettingsRecord() { ExtractSettings(); }
 
 // ---- Writing ------------------------------------------------------------------------------
 
@@ -1282,7 +1231,7 @@ uint32_t WriteLayerChunks(RiffStream* s, int16_t list, ListRequest* rq) {
     for (; ok && w.More(); w.Next()) {
       const uint16_t* atom = w.rq.atom;
       if (!Written(atom, rq)) continue;
-      bool bitmapPath = RefersToBitmapRecord(atom);
+      bool bitmapPath = RefersToBitmap(atom);
       Coord box[4];
       RecordBounds(atom, box);
       if (bitmapPath && limited) {
@@ -1317,7 +1266,7 @@ void LayerWriteExtent(Coord* out, RiffStream*, int16_t list, ListRequest* rq) {
   out[kBoxXMax] = out[kBoxYMax] = -32767;
   for (ListWalk w(list, WalkFilter(list, rq)); w.More(); w.Next()) {
     const uint16_t* atom = w.rq.atom;
-    if (!Written(atom, rq) || RefersToBitmapRecord(atom)) continue;
+    if (!Written(atom, rq) || RefersToBitmap(atom)) continue;
     Coord box[4];
     RecordBounds(atom, box);
     UnionInto(out, box);
