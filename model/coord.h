@@ -11,3 +11,11 @@ constexpr int kBoxXMin = 0;
 constexpr int kBoxXMax = 1;
 constexpr int kBoxYMin = 2;
 constexpr int kBoxYMax = 3;
+
+// A box in drawing units, in the order of its stored words.
+struct Box {
+  Coord xmin;
+  Coord xmax;
+  Coord ymin;
+  Coord ymax;
+};

@@ -55,3 +55,10 @@ enum FontEngineCode : uint16_t {
 
 // 0 on success, else an error status.
 uint16_t FontEngine(uint16_t code, FontRequest* request);
+
+// RecalcTextInkBounds: recomputes in place the box of every text line of a
+// text object from the glyph outlines of its characters (carriage return,
+// line feed and space count by their positions only); behind an envelope the
+// envelope's box is recomputed instead and the lines' boxes are left empty.
+// Returns the number of characters.
+uint16_t RecalcTextInkBounds(uint16_t* object);
