@@ -121,9 +121,11 @@ bool ClickHitsObject(Walk& w, uint16_t* object, Coord x, Coord y) {
 uint16_t Marquee(Walk& w, bool grown) {
   const auto* d = static_cast<const int16_t*>(w.q->data);
   if (!d) return 0;
+  // Growing stays within the coordinate range rather than wrapping round.
   int grow = grown ? 1 : 0;
-  Box rect{Coord(std::min(d[0], d[2]) - grow), Coord(std::max(d[0], d[2]) + grow), Coord(std::min(d[1], d[3]) - grow),
-           Coord(std::max(d[1], d[3]) + grow)};
+  auto clamp = [](int v) { return Coord(std::clamp(v, -32768, 32767)); };
+  Box rect{clamp(std::min(d[0], d[2]) - grow), clamp(std::max(d[0], d[2]) + grow), clamp(std::min(d[1], d[3]) - grow),
+           clamp(std::max(d[1], d[3]) + grow)};
   bool extend = w.q->extend != 0;
   if (!extend) ClearStateFlags(w);
   return WalkRange(w, 5225, 5226, [&](uint16_t* r, int16_t) {
