@@ -120,6 +120,7 @@ class RenderTest : public ViewTest {
     DeleteFramePens();
     ListRequest rq{};
     ListMgr(LM_FREE_ALL, &rq);
+    FreeRenderBlocks();
     ResetRenderHooks();
     ViewTest::TearDown();
   }
