@@ -146,3 +146,7 @@ short BezierNearPoint(CoordPoint start, CoordPoint end, CoordPoint c1, CoordPoin
 // The circle about (cx, cy) through (px, py): 13 points from the top,
 // counter-clockwise, four curves sharing their ends.
 void CircleBezierPoints(short cx, short cy, short px, short py, CoordPoint out[13]);
+// Draws that circle into hdc in the active view's mapping, clipped to the
+// view's drawing area, each quarter one Polyline; 0 without drawing when the
+// two points coincide, else 1.
+short DrawCircle(HDC hdc, short cx, short cy, short px, short py);

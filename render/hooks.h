@@ -27,7 +27,40 @@ struct RenderHooks {
   short (*plateLabelText)(char* buffer, short size);
   // Text output, until the GDI's text calls are linked.
   BOOL (*textOut)(HDC dc, int x, int y, const char* text, int length);
+
+  // The envelope grid of a warp (code 12) or perspective (22) envelope atom
+  // is built, activated (14) and popped (16); points go through
+  // envelopePoint (15) while it is active.
+  int16_t (*warpCommand)(uint16_t code, const uint16_t* envelope);
+  // Draws a bitmap atom's image (scale 0.0 and mode 0 on the screen).
+  void (*drawBitmapObject)(const uint16_t* atom, HDC dc, double scale, short mode);
+  // Releases the bitmap locked as the colour reference of the objects after it.
+  void (*unlockReferenceBitmap)();
+
+  // The program's palette: selected and realised into a DC, the replaced one
+  // selected back, rebuilt for a new zoom; its entries in use; the fill step
+  // limit for the colour mode; whether two colours fall into the same fill
+  // steps; the nearest palette entry to a colour.
+  void (*selectRealizePalette)(HDC dc);
+  void (*restoreOldPalette)(HDC dc);
+  void (*initLogicalPalette)();
+  int (*paletteEntriesInUse)();
+  void (*setMaxFillSteps)(short colorMode);
+  BOOL (*colorsMatchAtStep)(COLORREF a, COLORREF b);
+  uint16_t (*nearestPaletteIndex)(COLORREF colour);
+
+  // Window facts: whether a view window is shown (neither iconic nor
+  // hidden), a system metric (SM_CXSCREEN, SM_CYSCREEN) and a system colour
+  // (COLOR_BTNSHADOW).
+  BOOL (*viewWindowShown)(HWND window);
+  int (*systemMetric)(int index);
+  COLORREF (*systemColor)(int index);
 };
+
+// The system metric and colour indices the renderer asks for.
+constexpr int kMetricScreenWidth = 0;   // SM_CXSCREEN
+constexpr int kMetricScreenHeight = 1;  // SM_CYSCREEN
+constexpr int kColorButtonShadow = 16;  // COLOR_BTNSHADOW
 
 extern RenderHooks RenderServices;
 

@@ -1,9 +1,11 @@
 #include "render/renderstate.h"
 
+#include "app/preferences.h"
 #include "render/hooks.h"
 #include "render/viewmapping.h"
 
 RenderState Render{};
+short LastRenderZoomIndex = -1;
 
 namespace {
 
@@ -17,7 +19,9 @@ void ResetRenderState(HDC dc) {
   Render.penColor = kNoCachedColor;
   Render.brushColor = kNoCachedColor;
   Render.cachedWidth = -1;
-  Render.lightThreshold = 650;
+  Render.lightThreshold = LightColourThreshold;
+  Render.ropCode = R2_COPYPEN;
+  Render.colorMode = 11;
 }
 
 void SelectRenderPen(uint8_t black, uint8_t green, uint8_t blue, uint8_t red, short dotted) {
@@ -55,7 +59,7 @@ void SelectRenderBrush(COLORREF colour) {
     Render.brushColor = colour;
     return;
   }
-  if (Render.brush && colour == Render.brushColor) {
+  if (Render.brush && RenderServices.colorsMatchAtStep(colour, Render.brushColor)) {
     SelectObject(Render.dc, Render.brush);
     return;
   }
@@ -77,5 +81,10 @@ void ReleaseRenderObjects() {
     SelectObject(Render.dc, GetStockObject(BLACK_BRUSH));
     DeleteObject(Render.brush);
     Render.brush = HBRUSH();
+  }
+  if (Render.font) {
+    SelectObject(Render.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(Render.font);
+    Render.font = HFONT();
   }
 }

@@ -1,8 +1,12 @@
 // The integer mapping from drawing units to the pixels of the view being
-// drawn, and the view's curve subdivision level. This is the part of the
-// view set-up that the stroke routines read; the renderer's view set-up
-// fills it for the view it draws (and extends this record with the rest of
-// its per-view state).
+// drawn, the view's curve-flattening routine and its curve subdivision
+// level. The renderer's view set-up (SetupViewTransform, render/renderer.h)
+// fills it for the view it draws; the drawers, strokes and fills map every
+// point with it. The code lives in render/redraw.cpp.
+//
+// Device points are kept in full ints: a point whose device position lies
+// beyond the 16-bit range stays where it is (outside the window) instead of
+// wrapping round into view.
 #pragma once
 
 #include <win16/win16.h>
@@ -14,6 +18,18 @@
 constexpr int kZoomLevels = 12;
 extern const double ZoomFactorTable[kZoomLevels];
 
+// Flattens the cubic from (x0, y0) to (x3, y3) with controls (x1, y1) and
+// (x2, y2) into 2^level + 1 device points at out[0] .. out[2^level].
+using FlattenRoutine = void (*)(Coord x0, Coord y0, Coord x1, Coord y1, Coord x2, Coord y2, Coord x3,
+                                Coord y3, short level, POINT* out);
+void FlattenCurveFast(Coord x0, Coord y0, Coord x1, Coord y1, Coord x2, Coord y2, Coord x3, Coord y3,
+                      short level, POINT* out);
+void FlattenCurveFine(Coord x0, Coord y0, Coord x1, Coord y1, Coord x2, Coord y2, Coord x3, Coord y3,
+                      short level, POINT* out);
+
+// Point counts of the subdivision levels 0 to 7: 2^level + 1.
+extern const short CurveLevelPoints[8];
+
 struct ViewMapping {
   double scale;        // device pixels per drawing unit
   short originX;       // device origin, in mapped units
@@ -23,6 +39,7 @@ struct ViewMapping {
   short addend;
   short mask;
   short maxLevel;      // the largest curve subdivision level of the view
+  FlattenRoutine flattenRoutine;  // fast below 300 %, fine from 300 %
 };
 
 extern ViewMapping CurrentViewMapping;
@@ -30,6 +47,9 @@ extern ViewMapping CurrentViewMapping;
 // Zoom indices 0 to 11; bezierChoice 0 Fast, 1 Normal, 2 Slow. The origin is
 // the page point at the view's device (0, 0).
 void SetupViewMappingForZoom(short zoomIndex, Coord originX, Coord originY, short bezierChoice);
+// The largest curve subdivision level at a zoom index for a "Bezier on
+// screen" choice (indices outside the tables read as 100 % and Normal).
+short CurveLevelForZoom(short zoomIndex, short bezierChoice);
 
 // A drawing coordinate or length in device pixels, without the origin.
 int MapViewLength(int v);

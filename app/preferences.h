@@ -1,0 +1,46 @@
+// The [Preferences] values the frame keeps for the run and the drawing code
+// reads, the display facts counted at start-up, and the pens the frame makes
+// at start-up and keeps until shut-down.
+//
+// The Preferences dialog and the settings file reading are not built yet:
+// these hold the start-up defaults until they are.
+#pragma once
+
+#include <win16/win16.h>
+
+#include <cstdint>
+
+struct FramePreferenceValues {
+  int16_t bezierOnScreen;     // "Bezier on screen": 0 Fast, 1 Normal (default), 2 Slow
+  int16_t selectionMarks;     // "Selection marks": 1 On (default), 0 Off
+  int16_t bitmapsInOutline;   // "Draw bitmaps in outline": 0 Off (default), 1 On
+  int16_t grid;               // "Grid": 0 Off (default), 1 On
+  int16_t dither;             // "Dither": 0 Off (default), 1 On (the colour-cube palette)
+};
+extern FramePreferenceValues FramePreferences;
+
+// Colours of the display: two to the power of planes times bits per pixel,
+// or 32767 when that exceeds 8 bits.
+extern int16_t DisplayColors;
+// Red + green + blue at or above this is drawn grey in outlines: 384 on
+// displays of 16 colours or fewer, else 650.
+extern int16_t LightColourThreshold;
+
+// Pens kept for the run.
+struct FramePenSet {
+  HPEN grey;    // greeked characters: solid, 1 pixel, 0x7F7F7F
+  HPEN page;    // solid, 1 pixel, red 255
+  HPEN margin;  // dotted, 1 pixel, RGB(0, 63, 255)
+  HPEN guide;   // solid blue, 1 pixel
+};
+extern FramePenSet FramePens;
+
+// Puts the preferences back to their defaults.
+void ResetFramePreferences();
+// Sets DisplayColors and LightColourThreshold from the bits per pixel and
+// planes of the display.
+void CountDisplayColors(int bitsPerPixel, int planes);
+// Makes the frame pens (any made before are deleted first); 1 when one
+// could not be made, else 0.
+uint16_t CreateFramePens();
+void DeleteFramePens();

@@ -1,0 +1,100 @@
+// A full outline redraw of a 1024 x 768 view at 100 % showing a drawing of
+// 10,000 paths (lines and curves) on one layer.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include <win16/win16.h>
+
+#include "app/preferences.h"
+#include "app/views.h"
+#include "model/atoms.h"
+#include "model/liststore.h"
+#include "render/renderer.h"
+
+namespace {
+
+constexpr int kW = 1024, kH = 768;
+const HWND kWindow{0x200};
+
+// A path of two line-tos and two curves inside a 600-unit square at (x, y).
+std::vector<uint16_t> PathAt(Coord x, Coord y, uint8_t red, uint8_t green) {
+  std::vector<uint16_t> w(128);
+  uint16_t *inst, *sub;
+  uint16_t n = MakePathInstHeader(w.data(), &inst, 0);
+  uint16_t* s = w.data() + n;
+  n = uint16_t(n + MakeSubpathAtom(s, &sub, 0, x, Coord(x + 600), y, Coord(y + 600)));
+  uint16_t* line = w.data() + n;
+  uint16_t body = MakeLineStyleAtom(line, FK_COLOR);
+  SetAtomByte(line, kLineColorDisplayByte, 0);
+  SetAtomByte(line, kLineColorDisplayByte + 1, 0);
+  SetAtomByte(line, kLineColorDisplayByte + 2, red);
+  SetAtomByte(line, kLineColorDisplayByte + 3, green);
+  body = uint16_t(body + MakeStartPointAtom(w.data() + n + body, PackPoint(x, y), 0x80));
+  body = uint16_t(body + MakeLineToAtom(w.data() + n + body, PackPoint(Coord(x + 600), y), 0x80));
+  body = uint16_t(body + MakeCurveToAtom(w.data() + n + body, PackPoint(Coord(x + 600), Coord(y + 600)),
+                                         PackPoint(Coord(x + 900), Coord(y + 200)),
+                                         PackPoint(Coord(x + 900), Coord(y + 400)), 1, 0x80));
+  body = uint16_t(body + MakeLineToAtom(w.data() + n + body, PackPoint(x, Coord(y + 600)), 0x80));
+  body = uint16_t(body + MakeCurveToAtom(w.data() + n + body, PackPoint(x, y), PackPoint(Coord(x - 300), Coord(y + 400)),
+                                         PackPoint(Coord(x - 300), Coord(y + 200)), 1, 0x80));
+  GrowAtomLength(sub, body);
+  GrowAtomLength(inst, uint16_t(AtomLength(s)));
+  w.resize(AtomLength(w.data()));
+  return w;
+}
+
+void BM_OutlineRedraw10000Paths(benchmark::State& state) {
+  ListRequest rq{};
+  ListMgr(LM_FREE_ALL, &rq);
+  ListMgr(LM_INIT, &rq);
+  rq.owner = ListDocumentId;
+  rq.list = 1;
+  ListMgr(LM_CREATE, &rq);
+  ListCurrentLayer = 1;
+  uint32_t seed = 1;
+  auto next = [&seed] { return (seed = seed * 214013 + 2531011) >> 16 & 0x7FFF; };
+  for (int i = 0; i < 10000; ++i) {
+    // Anywhere in the view: 16384 x 12288 units from (-14000, -14000).
+    Coord x = Coord(-14000 + next() % 15800), y = Coord(-14000 + next() % 11700);
+    std::vector<uint16_t> p = PathAt(x, y, uint8_t(next() % 200), uint8_t(next() % 200));
+    rq.data = p.data();
+    rq.count = uint16_t(p.size());
+    ListMgr(LM_APPEND, &rq);
+  }
+  ResetViewTable();
+  ResetViewWindowServices();
+  DrawingOpen = 1;
+  HDC screen = GdiTestScreenDC();
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bm = CreateCompatibleBitmap(screen, kW, kH);
+  HGDIOBJ old = SelectObject(dc, bm);
+  ViewSlot& v = ViewSlots[0];
+  v.inUse = 1;
+  v.window = kWindow;
+  v.viewKind = kViewOutline;
+  v.zoomIndex = 3;
+  v.originX = -14000;
+  v.originY = -14000 + kH * 16;
+  v.client = v.drawing = WordRect{0, 0, kW, kH};
+  ActiveViewSlot = 0;
+  BindWindowDC(kWindow, dc);
+  RenderRequest r{};
+  r.viewSlot = 0;
+  r.rect[2] = kW;
+  r.rect[3] = kH;
+  for (auto _ : state) {
+    PatBlt(dc, 0, 0, kW, kH, WHITENESS);
+    RenderView(RM_DOCUMENT, &r);
+  }
+  state.SetItemsProcessed(state.iterations() * 10000);
+  BindWindowDC(kWindow, HDC());
+  SelectObject(dc, old);
+  DeleteObject(bm);
+  DeleteDC(dc);
+  FreeRenderBlocks();
+  ListMgr(LM_FREE_ALL, &rq);
+}
+BENCHMARK(BM_OutlineRedraw10000Paths)->Unit(benchmark::kMillisecond);
+
+}  // namespace

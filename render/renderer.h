@@ -1,0 +1,125 @@
+// The screen renderer: drawing the drawing, or a given array of object
+// records, into a view.
+//
+// - redraw.cpp: the entries that draw several views at once (RenderAllViews
+//   and its family), the per-view set-up (the integer ViewMapping of
+//   render/viewmapping.h, the flattening routines, the curve-level table).
+// - pageframe.cpp: the view's background: desk, pasteboard, page with its
+//   shadow, slide frame, margins and the dot grid.
+// - renderer.cpp: RenderView, the one entry through which views repaint and
+//   feedback is drawn; it owns RenderState (render/renderstate.h) for the
+//   duration of a call: the DC, the mapping, the point buffers, the pen,
+//   brush and font caches, the clip regions and the colour mode.
+// - outline.cpp: path objects in outline style, the exclusive-or point,
+//   handle and selection marks, bitmap frames and crosses.
+// - pending.cpp: the Preview-style and text drawers in the small forms they
+//   have until their own code lands.
+//
+// RenderView is not re-entrant: its state is module state.
+#pragma once
+
+#include <win16/win16.h>
+
+#include <cstdint>
+
+#include "model/coord.h"
+#include "render/renderstate.h"
+#include "render/viewmapping.h"
+
+// ------------------------------------------------------------- requests
+
+// RenderView modes.
+enum RenderMode : short {
+  RM_DOCUMENT = 1,   // the document lists, clipped to the request rectangle
+  RM_RECORDS = 2,    // the request's records with its ROP2 code
+  RM_THUMBNAIL = 3,  // the document lists at 12.5 % into the request's DC, Preview style
+  RM_SELECTED = 4,   // the document lists, only point-edited or selected objects
+  RM_MARKS = 5,      // the request's records, only their marks and handles
+};
+
+// The caller's request block (memory only).
+struct RenderRequest {
+  int16_t viewSlot;          // 0 to 9
+  HDC dc;                    // modes 1, 3, 4: the DC to draw into, 0 for the view window's own
+  int16_t rop;               // modes 2, 5: R2_COPYPEN, R2_NOTXORPEN (feedback) or R2_WHITE (erase)
+  int16_t rect[4];           // modes 1, 3, 4: left, top, right, bottom of the rectangle to redraw
+  const uint16_t* records;   // modes 2, 5: the first record
+  uint16_t count;            // modes 2, 5: the number of records
+  uint8_t flags;             // mode 3, bit 0: stop at list 250 (no link frames)
+};
+
+// Object flags the renderer reads.
+constexpr uint8_t kObjectShown = 0x80;
+constexpr uint8_t kObjectOpen = 0x10;
+constexpr uint8_t kObjectSelected = 0x20;
+
+// ------------------------------------------------------ renderer.cpp
+
+// Draws as the mode says. Returns 0; nothing is drawn for a view whose
+// window is iconic or hidden.
+uint16_t RenderView(short mode, RenderRequest* request);
+// The layer colour of a layer's descriptor as a COLORREF.
+COLORREF LayerDisplayColor(short layer);
+// In colour modes 7 and 8 the palette-index colour of the nearest palette
+// entry; otherwise the colour unchanged.
+COLORREF TextColorForMode(short colorMode, COLORREF colour);
+
+// The point block (two buffers of 4096 device points, each with room for
+// the points a closing or clipping step adds) and the glyph block: made
+// at start-up, locked only inside a redraw. RenderView makes them when the
+// start-up has not. 1 when memory fails, else 0.
+extern HGLOBAL PointBlock;
+extern HGLOBAL GlyphBlock;
+constexpr int kPointBufferRoom = kPointBufferPoints + 4;
+constexpr DWORD kGlyphBlockBytes = 4096;
+uint16_t AllocRenderBlocks();
+void FreeRenderBlocks();
+
+// --------------------------------------------------------- redraw.cpp
+
+// RenderView for every used view slot; see the modes for which slots.
+void RenderAllViews(short mode, RenderRequest* request);
+// RenderView for the request's slot, a Preview view drawn as an Outline one.
+void RenderViewAsOutline(short mode, RenderRequest* request);
+// As RenderAllViews over slots 0 to 5 only, Preview views drawn as Outline.
+void RenderViewsAsOutline(short mode, RenderRequest* request);
+// Invalidates (with erase) every used view but the active one.
+void InvalidateOtherViews();
+// Sets CurrentViewMapping for the slot's zoom and origin.
+void SetupViewTransform(short viewSlot);
+// The curve-level increment of a view: its largest subdivision level.
+short ViewCurveLevel(short viewSlot);
+
+// ------------------------------------------------------ pageframe.cpp
+
+// Desk, pasteboard, page, shadow, slide frame, margins and grid of a drawing
+// view; hdc 0 draws into the view window's own DC.
+void DrawPageArea(short viewSlot, HDC hdc);
+void DrawPasteboard(HDC hdc, short viewSlot, short pageHeight, short pageWidth);
+void GridSubdivision(double stepsPerUnit, double step, short viewSlot, short* count, short* divs,
+                     short* sub);
+short GridStepMultiple(double step, short minPixels, short viewSlot);
+short RoundUpToInt(double v);
+void FloorDivMod(short a, short b, short* q, short* r);
+
+// -------------------------------------------------------- outline.cpp
+
+// One path object in outline style (mode: the RenderMode; 2 and 5 skip the
+// culling, 5 draws marks only).
+void DrawPathOutline(const uint16_t* object, short mode);
+// The selection mark of a point at device (x, y): a filled square of side
+// 2 (hs / 2) + 1, in exclusive-or.
+void DrawSelectionMark(HDC dc, int x, int y);
+
+// -------------------------------------------------------- pending.cpp
+
+// Preview style and text, in their small forms: DrawPathPreview strokes the
+// lines of the object without filling it; the text drawers draw the marks
+// of a selected text object's lines. Nonzero from the Preview drawers stops
+// the walk (a fill stopped by the user).
+uint16_t DrawPathPreview(const uint16_t* object, short viewSlot);
+void DrawTextOutline(const uint16_t* object, short mode);
+uint16_t DrawTextPreview(const uint16_t* object, short viewSlot);
+// The exclusive-or marks of one selected text line: squares at the four
+// corners and its outline p1, p2, p4, p3, p1.
+void DrawTextLineMarks(HDC dc, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4);
