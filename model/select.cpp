@@ -7,11 +7,13 @@
 #include <algorithm>
 
 #include "app/msgbox.h"
+#include "app/preferences.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/views.h"
 #include "effects/envelope.h"
 #include "model/selectwalk.h"
+#include "render/renderer.h"
 #include "render/views.h"
 
 uint16_t ObjectsSelected = 0;
@@ -22,18 +24,24 @@ int16_t SelectedWarpCount = 0;
 int16_t SelectedPerspectiveCount = 0;
 
 int16_t CurrentToolId = 0;
-int16_t SelectionMarksShown = 1;
-int16_t DrawBitmapsInOutline = 0;
 
 namespace {
 
-void NoRedraw(const uint16_t*) {}
+// The marks and handles of one object, drawn with exclusive or in every
+// drawing view (or only the symbol or pattern window when that is active).
+void RedrawMarks(const uint16_t* object) {
+  RenderRequest rq{};
+  rq.rop = R2_NOTXORPEN;
+  rq.records = object;
+  rq.count = 1;
+  RenderAllViews(5, &rq);
+}
 void NoMenus() {}
 void NoInvalidate(const Box*, int16_t) {}
 uint16_t NoTextHit(const uint16_t*, Coord, Coord) { return 0; }
 uint16_t NoNearHit(const uint16_t*, Coord, Coord, int16_t) { return 0; }
 
-constexpr SelectServiceTable kServiceDefaults{NoRedraw, NoMenus, NoInvalidate, NoTextHit, NoNearHit, NoNearHit};
+constexpr SelectServiceTable kServiceDefaults{RedrawMarks, NoMenus, NoInvalidate, NoTextHit, NoNearHit, NoNearHit};
 
 // Caption of the store errors met during a walk.
 constexpr UINT kMemoryManagerCaption = 3001;
@@ -78,7 +86,7 @@ void AddContainerBoxes(Walk& w, uint16_t* object) {
 }
 
 void RedrawMarks(const uint16_t* object) {
-  if (SelectionMarksShown || (Flags(object) & kOpen)) SelectServices.renderAllViews(object);
+  if (FramePreferences.selectionMarks || (Flags(object) & kOpen)) SelectServices.renderAllViews(object);
 }
 
 void InvalidateObject(uint16_t* object) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/preferences.h"
 #include "app/settings.h"
 #include "model/selectwalk.h"
 
@@ -34,7 +35,7 @@ bool NearBitmapEdge(const Box& r, Coord x, Coord y, int tol) {
          PointNearSegment(r.xmin, r.ymax, r.xmin, r.ymin, x, y, short(tol));
 }
 
-bool InsideBitmapCounts(const Walk& w) { return DrawBitmapsInOutline || w.preview; }
+bool InsideBitmapCounts(const Walk& w) { return FramePreferences.bitmapsInOutline || w.preview; }
 
 bool HasFill(uint16_t* object) {
   const uint16_t* fill = FindFillAtom(object + kInstHeaderWords, object + AtomLength(object));

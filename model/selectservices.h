@@ -1,10 +1,11 @@
-// What the selection manager needs of other subsystems that are not linked
-// yet: the renderer's redraw of selection marks, the frame's Edit menu
+// What the selection manager needs of other subsystems: the renderer's
+// redraw of selection marks (RenderAllViews mode 5 by default), and, not
+// linked yet, the frame's Edit menu
 // update and window invalidation, the envelope hit tests of the effects,
 // the current tool and two display preferences.
 //
 // The routines are reached through SelectServices, a table of pointers whose
-// defaults do nothing (hit tests answer "no hit"); the subsystem that owns a
+// other defaults do nothing (hit tests answer "no hit"); the subsystem that owns a
 // service installs its routine at start-up and tests install recorders.
 #pragma once
 
@@ -41,7 +42,5 @@ void ResetSelectServices();
 constexpr int16_t kSelectPointsToolId = 1;
 extern int16_t CurrentToolId;
 
-// [Preferences] "Selection marks" (On: 1, the default) and "Draw bitmaps in
-// outline" (Off: 0, the default), as the frame holds them.
-extern int16_t SelectionMarksShown;
-extern int16_t DrawBitmapsInOutline;
+// The "Selection marks" and "Draw bitmaps in outline" preferences are the
+// frame's (FramePreferences, app/preferences.h).

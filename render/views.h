@@ -180,8 +180,9 @@ void ZoomOutAt(CoordPoint point, short slot);
 void ZoomToFit(short slot);
 
 // The extent of all objects for ZoomToFit in the full-screen preview:
-// returns 1 with the box, 0 for a drawing without objects. The selection
-// manager installs it; until then the page is used.
+// returns 1 with the box, 0 for a drawing without objects (then the page is
+// used). It is the selection manager's SelectionDrawingExtent; tests put
+// their own in its place.
 extern short (*DrawingExtentSource)(Coord* xmin, Coord* ymin, Coord* xmax, Coord* ymax);
 
 // The zoom tool's pan drag: kinds 1 (press), 2 (move), 3 (release) and 9

@@ -11,13 +11,14 @@
 #include <cstdlib>
 
 #include "app/busy.h"
+#include "model/select.h"
 #include "render/views.h"
 
 int16_t MovementThreshold = 4;
 int16_t PickTolerance = 3;
 int16_t HandleHalfSize = 5;
 
-short (*DrawingExtentSource)(Coord* xmin, Coord* ymin, Coord* xmax, Coord* ymax) = nullptr;
+short (*DrawingExtentSource)(Coord* xmin, Coord* ymin, Coord* xmax, Coord* ymax) = SelectionDrawingExtent;
 
 SelectedMapping CurrentPointMapping{0.0625, 0, 0, nullptr};
 

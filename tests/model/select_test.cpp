@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/preferences.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/views.h"
@@ -146,8 +147,8 @@ class Select : public ::testing::Test {
     UpdateHandleSizes();         // pick 3 pixels, snap 4 pixels
     ListCurrentLayer = 1;
     CurrentToolId = 0;
-    SelectionMarksShown = 1;
-    DrawBitmapsInOutline = 0;
+    FramePreferences.selectionMarks = 1;
+    FramePreferences.bitmapsInOutline = 0;
     ObjectsSelected = PointsSelected = 0;
     marks.clear();
     menuUpdates = 0;
@@ -415,10 +416,10 @@ TEST_F(Select, ExtendTogglesAndAClickReplacesTheSelection) {
 
 TEST_F(Select, PreviewViewsAndTheBitmapPreferenceHitInsides) {
   BuildFixture();
-  DrawBitmapsInOutline = 1;
+  FramePreferences.bitmapsInOutline = 1;
   Run(SK_CLICK_FIRST, {8500, 500});
   EXPECT_EQ(Selected(), (std::set<uint16_t>{kBitmap}));
-  DrawBitmapsInOutline = 0;
+  FramePreferences.bitmapsInOutline = 0;
   ViewSlots[0].viewKind = kViewPreview;
   Run(SK_CLICK_FIRST, {250, 250});
   EXPECT_EQ(Selected(), (std::set<uint16_t>{kSquare}));
@@ -436,7 +437,7 @@ TEST_F(Select, MarksAreRedrawnAroundEveryChange) {
   Run(SK_DESELECT_ALL);
   EXPECT_EQ(marks[kSquare], 4);
   // With the preference off only objects open for point editing are redrawn.
-  SelectionMarksShown = 0;
+  FramePreferences.selectionMarks = 0;
   Run(SK_CLICK_FIRST, {0, 500});
   EXPECT_EQ(marks[kSquare], 4);
 }

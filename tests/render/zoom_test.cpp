@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "model/select.h"
 #include "view_fixture.h"
 
 namespace {
@@ -185,7 +186,7 @@ TEST_F(ZoomTest, ZoomToFit) {
   OpenView(9, kOtherWindow, kViewPreview, 3, 0, 0, 500, 250);
   ZoomToFit(9);
   EXPECT_EQ(ViewSlots[9].zoomIndex, 5);  // 500 pixels show 4000 units at 200 %
-  DrawingExtentSource = nullptr;
+  DrawingExtentSource = SelectionDrawingExtent;
 }
 
 TEST_F(ZoomTest, PanDragMovesTheViewWithTheDrag) {
