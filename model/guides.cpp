@@ -5,9 +5,13 @@
 // what lay under it.
 #include "model/layers.h"
 
+#include "app/frame.h"
 #include "app/msgbox.h"
 #include "app/settings.h"
 #include "app/res/strings.h"
+#include "app/views.h"
+#include "render/renderer.h"
+#include "render/views.h"
 
 GuideList VerticalGuides;
 GuideList HorizontalGuides;
@@ -24,19 +28,32 @@ constexpr int kGuideLocation = 4301, kAllViewsDcLocation = 2402, kViewDcLocation
 
 enum ViewKind : int16_t { VK_OUTLINE = 0, VK_FRONT = 1, VK_RIGHT = 2, VK_TOP = 3, VK_PROJECTION_2D = 5, VK_PREVIEW = 7 };
 
-bool NoView(int16_t) { return false; }
-int16_t OutlineKind(int16_t) { return VK_OUTLINE; }
-HDC NoDC(int16_t) { return HDC(0); }
-void NoRelease(int16_t, HDC) {}
-void NoSetup(int16_t) {}
-POINT SamePoint(Coord x, Coord y) { return POINT{x, y}; }
-Coord SameLength(int16_t, int16_t pixels) { return pixels; }
-void NoInvalidate(int16_t, const RECT*) {}
-void NoFrame(int16_t) {}
-void NoRedraw() {}
-Coord LetterWidth() { return 9792; }
-Coord LetterHeight() { return 12672; }
-int16_t MediumMarks() { return 3; }
+// The views as the frame keeps them, mapped by the view mapping.
+bool SlotIndex(int16_t slot) { return slot >= 0 && slot < kViewSlotCount; }
+bool SlotInUse(int16_t slot) { return SlotIndex(slot) && ViewSlots[slot].inUse; }
+int16_t SlotKind(int16_t slot) { return SlotIndex(slot) ? ViewSlots[slot].viewKind : int16_t(VK_OUTLINE); }
+HDC SlotDC(int16_t slot) { return SlotInUse(slot) ? ViewWindows.getDC(ViewSlots[slot].window) : HDC(0); }
+void ReleaseSlotDC(int16_t slot, HDC dc) {
+  if (SlotIndex(slot) && dc) ViewWindows.releaseDC(ViewSlots[slot].window, dc);
+}
+int16_t mappedSlot = 0;
+void SetupSlot(int16_t slot) {
+  mappedSlot = slot;
+  SetupViewTransform(slot);
+}
+POINT MappedPoint(Coord x, Coord y) {
+  short out[2];
+  PageToDevicePoint(mappedSlot, x, y, out);
+  return POINT{out[0], out[1]};
+}
+Coord SlotLength(int16_t slot, int16_t pixels) { return DeviceToPageLength(slot, pixels); }
+void InvalidateSlot(int16_t slot, const RECT* rect) {
+  if (SlotInUse(slot)) ViewWindows.invalidateRect(ViewSlots[slot].window, rect, TRUE);
+}
+void DrawSlotFrame(int16_t slot) { DrawPageArea(slot, HDC(0)); }
+Coord CurrentPageWidth() { return CurrentPrintSettings.pageWidth; }
+Coord CurrentPageHeight() { return CurrentPrintSettings.pageHeight; }
+int16_t MarkPixels() { return PickTolerance; }
 
 HPEN guidePen;
 
@@ -103,7 +120,7 @@ int16_t AddGuide(GuideRequest* rq, bool withMessage) {
   ShowGuides();
   GuideList& list = ListFor(rq);
   Coord position = rq->orientation ? rq->y : rq->x;
-  if (list.count < 0 || list.count > kMaxGuides) list.count = kMaxGuides;  // a damaged count never indexes past the list
+  if (list.count > kMaxGuides) list.count = kMaxGuides;  // a damaged count never indexes past the list
   if (list.count == kMaxGuides) {
     if (withMessage) ErrorBox(IDS_CAP_GUIDE, IDS_TOO_MANY_GUIDES, nullptr, kGuideLocation, MB_ICONEXCLAMATION);
     return -1;
@@ -118,7 +135,7 @@ int16_t RemoveNear(GuideRequest* rq) {
   if (!ActsInView(rq->viewSlot) || !ValidSlot(rq->viewSlot)) return 0;
   if (GuidesLocked) return 0;
   GuideList& list = ListFor(rq);
-  if (list.count < 0 || list.count > kMaxGuides) list.count = kMaxGuides;
+  if (list.count > kMaxGuides) list.count = kMaxGuides;
   int tolerance = GuideViews.deviceToPageLength(rq->viewSlot, GuideViews.selectionMarkPixels());
   int point = rq->orientation ? rq->y : rq->x;
   for (int i = 0; i < list.count; ++i) {
@@ -135,7 +152,7 @@ int16_t RemoveNear(GuideRequest* rq) {
 int16_t RemoveAll(GuideRequest* rq) {
   if (!ActsInView(rq->viewSlot) || GuidesLocked || rq->viewSlot == -1) return 0;
   GuideList& list = ListFor(rq);
-  if (list.count < 0 || list.count > kMaxGuides) list.count = kMaxGuides;
+  if (list.count > kMaxGuides) list.count = kMaxGuides;
   int16_t result = list.count;
   while (list.count > 0) {
     result = int16_t(list.count - 1);
@@ -159,7 +176,7 @@ int16_t Toggle() {
 }
 
 void DrawList(HDC dc, const GuideList& list, bool horizontal) {
-  int count = list.count < 0 ? 0 : list.count > kMaxGuides ? kMaxGuides : list.count;
+  int count = list.count > kMaxGuides ? kMaxGuides : list.count;
   for (int i = 0; i < count; ++i) {
     POINT a, b;
     GuideEnds(horizontal, list.positions[i], &a, &b);
@@ -170,14 +187,14 @@ void DrawList(HDC dc, const GuideList& list, bool horizontal) {
 
 }  // namespace
 
-GuideViewServices GuideViews = {NoView,     OutlineKind,  NoDC,         NoRelease, NoSetup,
-                                SamePoint,  SameLength,   NoInvalidate, NoFrame,   NoRedraw,
-                                LetterWidth, LetterHeight, MediumMarks};
+constexpr GuideViewServices kViewDefaults{SlotInUse,      SlotKind,     SlotDC,        ReleaseSlotDC, SetupSlot,
+                                          MappedPoint,    SlotLength,   InvalidateSlot, DrawSlotFrame, RepaintAllViews,
+                                          CurrentPageWidth, CurrentPageHeight, MarkPixels};
+
+GuideViewServices GuideViews = kViewDefaults;
 
 void ResetGuideViewServices() {
-  GuideViews = GuideViewServices{NoView,     OutlineKind,  NoDC,         NoRelease, NoSetup,
-                                 SamePoint,  SameLength,   NoInvalidate, NoFrame,   NoRedraw,
-                                 LetterWidth, LetterHeight, MediumMarks};
+  GuideViews = kViewDefaults;
 }
 
 void ResetGuides() {

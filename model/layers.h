@@ -103,10 +103,9 @@ void DrawGuides(int16_t slot, int16_t show, HDC dc);
 void DrawGuidesAllViews(int16_t show);
 
 // The views the guides are drawn in. The view slots, their mapping and the
-// window DCs belong to the frame and the view mapping; until those are
-// linked the guides reach them through these pointers. The defaults report
-// no open view (so nothing is drawn), the start-up page size and the medium
-// selection-mark size; the owners install their routines, tests install fakes.
+// window DCs belong to the frame and the view mapping; the guides reach them
+// through these pointers, whose defaults are the frame's view table, the
+// view mapping and the window calls of ViewWindows. Tests install fakes.
 struct GuideViewServices {
   // The slot's in-use word (slots 0 to 9).
   bool (*viewInUse)(int16_t slot);
