@@ -49,7 +49,6 @@ class EngineTest : public ::testing::Test {
   void TearDown() override {
     KernelTestFailAllocation(0);
     Modify(MK_FREE, nullptr);
-    FreeAtomBuffer();
     ListRequest rq{};
     ListMgr(LM_FREE_ALL, &rq);
     FrameMenuPresent = 0;
