@@ -35,6 +35,9 @@ class EngineTest : public ::testing::Test {
       ASSERT_EQ(ListMgr(LM_CREATE, &rq), 0);
     }
     ListCurrentLayer = 1;
+    // The buffer lives for the run; a fixture that made it frees it again,
+    // leaving the others as it found them.
+    ownBuffer_ = !AtomBuffer;
     ASSERT_EQ(AllocAtomBuffer(), 0u);
     UndoStepsPreference = 8;
     SelectionMarksPreference = 1;
@@ -48,7 +51,9 @@ class EngineTest : public ::testing::Test {
   }
   void TearDown() override {
     KernelTestFailAllocation(0);
+    EXPECT_EQ(GlobalFlags(AtomBuffer) & GMEM_LOCKCOUNT, 0u);
     Modify(MK_FREE, nullptr);
+    if (ownBuffer_) FreeAtomBuffer();
     ListRequest rq{};
     ListMgr(LM_FREE_ALL, &rq);
     FrameMenuPresent = 0;
@@ -136,6 +141,8 @@ class EngineTest : public ::testing::Test {
   static void SelectOnly(int16_t list, int index) {
     SelectWhere([&](int16_t n, int i, uint16_t*) { return n == list && i == index; });
   }
+
+  bool ownBuffer_ = false;
 
   static std::string UndoText() { return FrameMenuItemText(kCommandUndo); }
   static std::string RedoText() { return FrameMenuItemText(kCommandRedo); }
