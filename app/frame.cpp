@@ -2,7 +2,6 @@
 
 uint16_t DrawingSaved = 1;
 int16_t UndoStepsPreference = 8;
-int16_t SelectionMarksPreference = 1;
 uint32_t RepaintAllViewsCalls = 0;
 uint32_t FinishToolActionCalls = 0;
 

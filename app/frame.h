@@ -16,11 +16,9 @@ void RepaintAllViews();
 // Makes the current tool commit its pending operation and erase its feedback.
 void FinishToolAction();
 
-// The [Preferences] values of the frame that the drawing model reads:
-// "Undo steps" (2, 4, 8 or 16; 8 by default) and "Selection marks" (1 "On",
-// the default, or 0 "Off").
+// [Preferences] "Undo steps": the undo ring entries in use, 2, 4, 8 or 16
+// (8 by default).
 extern int16_t UndoStepsPreference;
-extern int16_t SelectionMarksPreference;
 
 // Calls made so far (reset by tests).
 extern uint32_t RepaintAllViewsCalls;

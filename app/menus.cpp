@@ -5,7 +5,6 @@
 #include <string>
 
 int16_t FrameMenuPresent = 0;
-uint32_t UpdateEditMenusCalls = 0;
 
 namespace {
 
@@ -45,5 +44,3 @@ bool FrameMenuItemGrayed(UINT item) {
 }
 
 void ResetFrameMenu() { Items().clear(); }
-
-void UpdateEditMenus() { ++UpdateEditMenusCalls; }

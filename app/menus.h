@@ -1,9 +1,7 @@
-// The frame's menu items that the drawing model renames and greys, and the
-// refresh of the edit menus after the selection or the undo ring changed.
-// Until the window manager and the frame window exist, this is their least
-// form: the frame's menu is a small table of item texts and greyed states
-// that the frame (and the tests) read back; UpdateEditMenus only counts its
-// calls.
+// The frame's menu items that the drawing model renames and greys. Until
+// the window manager and the frame window exist, this is their least form:
+// the frame's menu is a small table of item texts and greyed states that the
+// frame (and the tests) read back.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +30,3 @@ const char* FrameMenuItemText(UINT item);
 bool FrameMenuItemGrayed(UINT item);
 // Forgets every item text (a new frame).
 void ResetFrameMenu();
-
-// Enables or greys the Edit, Arrange and Effects items by the selection
-// state. Calls made so far (reset by tests).
-void UpdateEditMenus();
-extern uint32_t UpdateEditMenusCalls;

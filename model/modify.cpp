@@ -16,13 +16,19 @@
 #include "model/atoms.h"
 #include "model/bounds.h"
 #include "model/select.h"
+#include "model/selectservices.h"
 #include "render/views.h"
 
 ModifyHooks ModifyServices;
 
 namespace {
 
-void NoMarks(const uint16_t*) {}
+// The frame's UpdateEditMenus, reached through the selection manager's
+// service table.
+void RefreshEditMenus() {
+  if (SelectServices.updateEditMenus) SelectServices.updateEditMenus();
+}
+
 void NoLinkClients() {}
 
 constexpr uint8_t kSelectionBits = AF_SELECTED | AF_OPEN;
@@ -59,7 +65,7 @@ void JoinBounds(const uint16_t* record, Box* box) {
 }
 
 void Deselect(uint16_t* record, bool redrawMarks) {
-  if (redrawMarks) ModifyServices.redrawSelectionMarks(record);
+  if (redrawMarks && SelectServices.renderAllViews) SelectServices.renderAllViews(record);
   SetAtomFlagByte(record, uint8_t(AtomFlagByte(record) & ~kSelectionBits));
 }
 
@@ -113,7 +119,7 @@ uint16_t NewObject(ModifyFrame* f, int16_t kind) {
   StartUndoStep(f, UC_DRAW);
   Box frameBox = kEmptyBox;
   if (kind == MK_LINK_FRAME) ObjectBoundsWithLine(record, &frameBox);
-  bool marks = kind == MK_LINK_FRAME || SelectionMarksPreference;
+  bool marks = kind == MK_LINK_FRAME || SelectionMarksShown;
 
   uint16_t st = WalkFirst(f, kLocNewWalkStart);
   while (st == LS_OK) {
@@ -437,7 +443,6 @@ uint16_t WalkNext(ModifyFrame* f, int location) {
 }
 
 void ResetModifyHooks() {
-  ModifyServices.redrawSelectionMarks = NoMarks;
   ModifyServices.notifyLinkClients = NoLinkClients;
 }
 
@@ -465,12 +470,12 @@ bool MakeOldVersion(uint16_t* record, uint16_t maskBefore) {
 }
 
 uint16_t Modify(int16_t kind, ModifyRequest* request) {
-  if (!ModifyServices.redrawSelectionMarks) ResetModifyHooks();
+  if (!ModifyServices.notifyLinkClients) ResetModifyHooks();
   if (kind == MK_INITIALISE) return InitialiseUndo();
   if (kind == MK_FREE) return FreeUndo();
   if (kind == MK_ARRANGE && request && request->subOperation == AO_TO_CURRENT_LAYER) {
     uint16_t st = MoveSelectionToCurrentLayer();
-    UpdateEditMenus();
+    RefreshEditMenus();
     return st;
   }
 
@@ -494,7 +499,7 @@ uint16_t Modify(int16_t kind, ModifyRequest* request) {
       status = LS_BAD_CURSOR;
     } else {
       status = RunKind(kind, request, &f);
-      UpdateEditMenus();
+      RefreshEditMenus();
     }
   }
 

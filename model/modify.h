@@ -138,11 +138,9 @@ uint16_t UndoEntryCode(uint16_t level);
 // Routines of subsystems that are not linked yet, called through pointers.
 // Each starts as a do-nothing default; the owner installs its routine and
 // tests install recorders.
+// The redraw of selection marks and the Edit menu update are the selection
+// manager's services (model/selectservices.h).
 struct ModifyHooks {
-  // Draws the record's selection marks again in every view (the renderer's
-  // redraw of one object with the marks' raster operation), so that marks
-  // about to disappear are erased.
-  void (*redrawSelectionMarks)(const uint16_t* record);
   // Tells the OLE link clients that the drawing changed.
   void (*notifyLinkClients)();
 };

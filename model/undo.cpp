@@ -14,10 +14,17 @@
 #include "model/bounds.h"
 #include "model/modify.h"
 #include "model/select.h"
+#include "model/selectservices.h"
 
 ModifyState ModifyEngine = {HGLOBAL(), 8, 0, 1, 0, 0, 0, 0, kEmptySelectionBox, kEmptySelectionBox};
 
 namespace {
+
+// The frame's UpdateEditMenus, reached through the selection manager's
+// service table.
+void RefreshEditMenus() {
+  if (SelectServices.updateEditMenus) SelectServices.updateEditMenus();
+}
 
 constexpr DWORD kRingBytes = kUndoRingEntries * kUndoEntryWords * 2;
 constexpr uint8_t kSelectionBits = AF_SELECTED | AF_OPEN;
@@ -244,7 +251,7 @@ uint16_t InitialiseUndo() {
   if (HMENU menu = FrameMenu()) {
     SetUndoMenuText(menu, kCommandUndo, UC_NOTHING);
     SetUndoMenuText(menu, kCommandRedo, UC_NOTHING);
-    UpdateEditMenus();
+    RefreshEditMenus();
   }
   return 0;
 }

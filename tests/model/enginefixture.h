@@ -18,6 +18,7 @@
 #include "model/liststore.h"
 #include "model/modify.h"
 #include "model/select.h"
+#include "model/selectservices.h"
 #include "objectwriter.h"
 
 // Every live record of a list, its flags byte and undo mask cleared: what
@@ -40,7 +41,7 @@ class EngineTest : public ::testing::Test {
     ownBuffer_ = !AtomBuffer;
     ASSERT_EQ(AllocAtomBuffer(), 0u);
     UndoStepsPreference = 8;
-    SelectionMarksPreference = 1;
+    SelectionMarksShown = 1;
     FrameMenuPresent = 1;
     ResetFrameMenu();
     const uint16_t commands[] = {kCommandUndo, kCommandRedo};

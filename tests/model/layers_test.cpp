@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/startup.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
 
@@ -25,6 +26,9 @@ struct LayerSpec {
 class Layers : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Deselecting a layer goes through the selection manager, which works in
+    // the shared atom buffer.
+    ASSERT_EQ(AllocAtomBuffer(), 0u);
     ListRequest rq{};
     ListMgr(LM_FREE_ALL, &rq);
     ListMgr(LM_INIT, &rq);
@@ -46,13 +50,14 @@ class Layers : public ::testing::Test {
       d->hidden = s.flags.find('H') != std::string::npos;
       d->drawInLayerColour = s.flags.find('C') != std::string::npos;
       for (char tag : s.objects) {
-        uint16_t atom[8];
+        // A path object of its header alone: well formed, so the selection
+        // manager handles it like any other object.
+        uint16_t atom[kInstHeaderWords];
         MakePathInstHeader(atom, nullptr, int16_t(std::tolower(tag)));
-        SetAtomLength(atom, 8);
-        for (int i = 4; i < 8; ++i) SetAtomWord(atom, i, 0);
+        SetAtomLength(atom, kInstHeaderWords);
         SetAtomFlagByte(atom, uint8_t(std::isupper(tag) ? AF_BUILT | AF_SELECTED : AF_BUILT));
         rq.data = atom;
-        rq.count = 8;
+        rq.count = kInstHeaderWords;
         ASSERT_EQ(ListMgr(LM_APPEND, &rq), 0);
       }
     }
