@@ -16,6 +16,7 @@ struct FramePreferenceValues {
   int16_t bitmapsInOutline;   // "Draw bitmaps in outline": 0 Off (default), 1 On
   int16_t grid;               // "Grid": 0 Off (default), 1 On
   int16_t dither;             // "Dither": 0 Off (default), 1 On (the colour-cube palette)
+  int16_t undoSteps;          // "Undo steps": undo ring entries in use, 2, 4, 8 (default) or 16
 };
 extern FramePreferenceValues FramePreferences;
 

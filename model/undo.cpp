@@ -8,6 +8,7 @@
 #include "app/iconbar.h"
 #include "app/menus.h"
 #include "app/msgbox.h"
+#include "app/preferences.h"
 #include "app/res/strings.h"
 #include "app/trace.h"
 #include "model/atoms.h"
@@ -45,11 +46,11 @@ enum : int {
 // The preference, read afresh at every step; anything but the four values
 // the Preferences dialog offers counts as the default.
 uint16_t PreferredDepth() {
-  switch (UndoStepsPreference) {
+  switch (FramePreferences.undoSteps) {
     case 2:
     case 4:
     case 8:
-    case 16: return uint16_t(UndoStepsPreference);
+    case 16: return uint16_t(FramePreferences.undoSteps);
   }
   return 8;
 }

@@ -13,6 +13,7 @@
 #include "app/frame.h"
 #include "app/iconbar.h"
 #include "app/menus.h"
+#include "app/preferences.h"
 #include "app/startup.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
@@ -40,8 +41,8 @@ class EngineTest : public ::testing::Test {
     // leaving the others as it found them.
     ownBuffer_ = !AtomBuffer;
     ASSERT_EQ(AllocAtomBuffer(), 0u);
-    UndoStepsPreference = 8;
-    SelectionMarksShown = 1;
+    FramePreferences.undoSteps = 8;
+    FramePreferences.selectionMarks = 1;
     FrameMenuPresent = 1;
     ResetFrameMenu();
     const uint16_t commands[] = {kCommandUndo, kCommandRedo};
@@ -59,7 +60,7 @@ class EngineTest : public ::testing::Test {
     ListMgr(LM_FREE_ALL, &rq);
     FrameMenuPresent = 0;
     DestroyCommandIconBar();
-    UndoStepsPreference = 8;
+    FramePreferences.undoSteps = 8;
   }
 
  public:

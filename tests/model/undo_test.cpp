@@ -122,7 +122,7 @@ TEST_F(Undo, RandomEditsUndosAndRedosFollowTheSnapshots) {
       SCOPED_TRACE("depth " + std::to_string(depth) + " seed " + std::to_string(seed));
       TearDown();
       SetUp();
-      UndoStepsPreference = int16_t(depth);
+      FramePreferences.undoSteps = int16_t(depth);
       Modify(MK_RESET_UNDO, nullptr);
       Randomiser random(seed * 7919 + uint32_t(depth));
       SnapshotModel model;
@@ -168,7 +168,7 @@ TEST_F(Undo, RandomEditsUndosAndRedosFollowTheSnapshots) {
 }
 
 TEST_F(Undo, UndoingEveryStepGivesTheDrawingBefore) {
-  UndoStepsPreference = 16;
+  FramePreferences.undoSteps = 16;
   Draw(0, 0);
   Draw(100, 0);
   Modify(MK_RESET_UNDO, nullptr);
@@ -214,7 +214,7 @@ TEST_F(Undo, NewStepAfterUndoClearsRedo) {
 // its walk meets them: the old versions kept for the oldest step become
 // deleted records, counted for the compaction.
 TEST_F(Undo, ReusingALevelDiscardsItsOldVersions) {
-  UndoStepsPreference = 2;
+  FramePreferences.undoSteps = 2;
   Modify(MK_RESET_UNDO, nullptr);
   Draw(0, 0);
   SelectOnly(1, 0);
@@ -268,7 +268,7 @@ TEST_F(Undo, CompactionAtTheThresholdKeepsWhatUndoReaches) {
     SCOPED_TRACE(c.words);
     TearDown();
     SetUp();
-    UndoStepsPreference = 2;
+    FramePreferences.undoSteps = 2;
     Draw(0, 0, c.points);
     ASSERT_EQ(AtomLength(Live(1)[0]), c.words);
     Draw(0, 900);
