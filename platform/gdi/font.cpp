@@ -266,6 +266,36 @@ const GlyphImage& GlyphOf(RealFont& f, unsigned char ch) {
   return g;
 }
 
+// The outline under the escapement's rotation (and the italic shear),
+// moved to the pen position in FreeType's upward space.
+bool LoadGlyphOutline(RealFont& f, unsigned char ch, double px, double py) {
+  if (!SetSize(f)) return false;
+  double a = f.escapement * M_PI / 1800.0, ca = std::cos(a), sa = std::sin(a);
+  double shear = f.synthItalic ? 0.2 : 0.0;
+  FT_Matrix m;
+  m.xx = static_cast<FT_Fixed>(std::lround(ca * 65536));
+  m.xy = static_cast<FT_Fixed>(std::lround((ca * shear - sa) * 65536));
+  m.yx = static_cast<FT_Fixed>(std::lround(sa * 65536));
+  m.yy = static_cast<FT_Fixed>(std::lround((sa * shear + ca) * 65536));
+  FT_Vector delta{static_cast<FT_Pos>(std::lround(px * 64)), static_cast<FT_Pos>(std::lround(-py * 64))};
+  FT_Set_Transform(f.ft, &m, &delta);
+  bool ok = FT_Load_Glyph(f.ft, GlyphIndex(f, ch), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+            f.ft->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
+  FT_Set_Transform(f.ft, nullptr, nullptr);
+  if (ok && f.synthBold)
+    FT_Outline_Embolden(&f.ft->glyph->outline, std::max<FT_Pos>(64, std::lround(f.ppemY * 64 / 24)));
+  return ok;
+}
+
+void RenderLoadedOutline(RealFont& f, const RECT& clip, void (*span)(int, int, const FT_Span*, void*), void* user) {
+  FT_Raster_Params params{};
+  params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+  params.gray_spans = span;
+  params.user = user;
+  params.clip_box = FT_BBox{clip.left, -clip.bottom, clip.right, -clip.top};
+  FT_Outline_Render(fonts::Library(), &f.ft->glyph->outline, &params);
+}
+
 int ToLogX(const RealFont& f, int d) { return static_cast<int>(std::lround(d * f.logPerDevX)); }
 int ToLogY(const RealFont& f, int d) { return static_cast<int>(std::lround(d * f.logPerDevY)); }
 

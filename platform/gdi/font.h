@@ -41,8 +41,32 @@ bool PrepareMetrics(RealFont& f);
 FT_UInt GlyphIndex(const RealFont& f, unsigned ch);
 int AdvanceOf(RealFont& f, unsigned char ch);  // device pixels
 const GlyphImage& GlyphOf(RealFont& f, unsigned char ch);
+// Glyphs above this many pixels per em are not cached as images: they are
+// rasterized straight into the visible rows (a glyph of a 30000-pixel em
+// would be a gigabyte as an image).
+constexpr double kMaxCachedPpem = 256;
+// Calls paint(y, x0, x1) for the rows of the glyph at the pen position
+// (px, py) (device) that fall inside clip (device, right/bottom exclusive).
+template <class Paint>
+void RasterizeGlyph(RealFont& f, unsigned char ch, double px, double py, const RECT& clip, Paint paint);
+bool LoadGlyphOutline(RealFont& f, unsigned char ch, double px, double py);  // into f.ft->glyph
+void RenderLoadedOutline(RealFont& f, const RECT& clip, void (*span)(int y, int count, const FT_Span* spans, void* user),
+                         void* user);
 int ToLogX(const RealFont& f, int device);
 int ToLogY(const RealFont& f, int device);
 void FillTextMetrics(const RealFont& f, TEXTMETRIC& tm);
+
+template <class Paint>
+void RasterizeGlyph(RealFont& f, unsigned char ch, double px, double py, const RECT& clip, Paint paint) {
+  if (clip.left >= clip.right || clip.top >= clip.bottom || !LoadGlyphOutline(f, ch, px, py)) return;
+  // FreeType's rows run upwards: row y covers device row -y - 1. A pixel is
+  // set when at least half of it is covered.
+  auto span = [](int y, int count, const FT_Span* spans, void* user) {
+    Paint& p = *static_cast<Paint*>(user);
+    for (int i = 0; i < count; ++i)
+      if (spans[i].coverage >= 128) p(-y - 1, spans[i].x, spans[i].x + spans[i].len);
+  };
+  RenderLoadedOutline(f, clip, span, &paint);
+}
 
 }  // namespace gdi

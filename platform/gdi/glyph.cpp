@@ -157,6 +157,7 @@ DWORD GetGlyphOutline(HDC h, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size,
     if (ol.n_points > 0) {
       int bw = static_cast<int>(m.gmBlackBoxX), bh = static_cast<int>(m.gmBlackBoxY);
       int pitch = ((bw + 31) / 32) * 4;
+      if (static_cast<uint64_t>(pitch) * bh > (16u << 20)) return GDI_ERROR;  // no bitmaps of gigabytes
       bytes.assign(static_cast<size_t>(pitch) * bh, 0);
       FT_Matrix fm;
       fm.xx = static_cast<FT_Fixed>(std::lround(m11 * 65536));

@@ -110,11 +110,24 @@ BOOL DrawTextRun(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
   if (dc->st.bkMode == OPAQUE && count > 0)
     FillFrameRect(p, fr, u0, u0 + width, base - f.descent, base + f.ascent, ColorToPixel(*dc, dc->st.bkColor), clip);
   uint32_t ink = ColorToPixel(*dc, dc->st.textColor);
+  bool big = f.ppemX > kMaxCachedPpem || f.ppemY > kMaxCachedPpem;
+  RECT visible{p.clip->box.left - p.ox, p.clip->box.top - p.oy, p.clip->box.right - p.ox, p.clip->box.bottom - p.oy};
+  if (clip) {
+    visible.left = std::max(visible.left, clip->left);
+    visible.top = std::max(visible.top, clip->top);
+    visible.right = std::min(visible.right, clip->right);
+    visible.bottom = std::min(visible.bottom, clip->bottom);
+  }
   for (int i = 0; i < count; ++i) {
-    const GlyphImage& g = GlyphOf(f, static_cast<unsigned char>(text[i]));
-    if (g.w == 0) continue;
     double px = fr.ox + (u0 + pos[i]) * fr.dx + base * fr.ux;
     double py = fr.oy + (u0 + pos[i]) * fr.dy + base * fr.uy;
+    if (big) {
+      RasterizeGlyph(f, static_cast<unsigned char>(text[i]), std::round(px), std::round(py), visible,
+                     [&](int yy, int x0, int x1) { PaintSpanSolid(p, yy, x0, x1, ink); });
+      continue;
+    }
+    const GlyphImage& g = GlyphOf(f, static_cast<unsigned char>(text[i]));
+    if (g.w == 0) continue;
     int gx = static_cast<int>(std::lround(px)) + g.left, gy = static_cast<int>(std::lround(py)) - g.top;
     for (int r = 0; r < g.h; ++r) {
       int yy = gy + r;

@@ -228,3 +228,23 @@ TEST(Text, WidthsAbcAndKerningAgreeWithFreeType) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Text, HugeTextDrawsOnlyWhatShows) {
+  if (!HaveFonts()) GTEST_SKIP();
+  // An em of 30000 pixels: a glyph far larger than the canvas is filled in
+  // the visible rows only, and as a cached image it would be 100 MB.
+  TextCanvas c(30000, 0, 64, 64);
+  SetTextAlign(c.dc, TA_LEFT | TA_BASELINE);
+  ASSERT_TRUE(TextOut(c.dc, -4000, 20000, "I", 1));
+  EXPECT_EQ(c.CountInk(), 64 * 64);  // inside the stem of the I
+  PatBlt(c.dc, 0, 0, 64, 64, WHITENESS);
+  ASSERT_TRUE(TextOut(c.dc, 100, 100, "I", 1));  // off the canvas
+  EXPECT_EQ(c.CountInk(), 0);
+  GLYPHMETRICS gm;
+  MAT2 m{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  EXPECT_EQ(GetGlyphOutline(c.dc, 'O', GGO_BITMAP, &gm, 0, nullptr, &m), GDI_ERROR);
+}
+
+}  // namespace
