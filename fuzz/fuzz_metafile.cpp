@@ -33,7 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GlobalUnlock(g);
   HMETAFILE mf = SetMetaFileBits(g);
   PlayMetaFile(t.dc, mf);
+  // EnumMetaFile leaves what its records set in the DC, as in Windows; the
+  // next input starts from a clean DC.
+  int saved = SaveDC(t.dc);
   EnumMetaFile(t.dc, mf, PlayEach, nullptr);
+  RestoreDC(t.dc, saved);
   DeleteMetaFile(mf);
   return 0;
 }
