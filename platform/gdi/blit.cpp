@@ -186,6 +186,7 @@ void BlitCore(Dc& dst, int x, int y, int w, int h, const Surface* src, const Src
 using namespace gdi;
 
 BOOL PatBlt(HDC h, int x, int y, int w, int hgt, DWORD rop) {
+  if (MetaRecordRop(h, META_PATBLT, rop, {hgt, w, y, x})) return TRUE;
   Dc* dc = DrawDc(h);
   if (!dc) return FALSE;
   if (UsesSource(static_cast<uint8_t>(rop >> 16))) return FALSE;
@@ -195,6 +196,7 @@ BOOL PatBlt(HDC h, int x, int y, int w, int hgt, DWORD rop) {
 }
 
 BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, DWORD rop) {
+  if (MetaBlt(dst, x, y, w, h, src, xs, ys, ws, hs, rop, true)) return TRUE;
   Dc* d = DrawDc(dst);
   if (!d) return FALSE;
   if (!UsesSource(static_cast<uint8_t>(rop >> 16))) return PatBlt(dst, x, y, w, h, rop);
@@ -211,5 +213,6 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, in
 // The source extent is the destination's, in the source's logical units;
 // when the two mappings scale differently the block is stretched.
 BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD rop) {
+  if (MetaBlt(dst, x, y, w, h, src, xs, ys, w, h, rop, false)) return TRUE;
   return StretchBlt(dst, x, y, w, h, src, xs, ys, w, h, rop);
 }

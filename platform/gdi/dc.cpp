@@ -77,6 +77,8 @@ HBITMAP SelectBitmap(Dc& dc, HDC handle, HBITMAP bm) {
 
 }  // namespace
 
+HDC NewDcOfKind(DcKind kind) { return NewDc(kind); }
+
 Dc* GetDcPtr(HDC h) {
   if (h.value < kFirstDc) return nullptr;
   size_t i = h.value - kFirstDc;
@@ -112,7 +114,9 @@ const Region& EffectiveClip(Dc& dc) {
 
 bool ObjSelectedAnywhere(uint16_t h) {
   for (const Dc& dc : g_dcs) {
-    if (!dc.used) continue;
+    // A metafile DC only remembers its selections for SelectObject's
+    // answer; the recorder's object table keeps what it needs.
+    if (!dc.used || dc.kind == DC_METAFILE) continue;
     const DcState& s = dc.st;
     if (s.pen.value == h || s.brush.value == h || s.font.value == h || s.pal.value == h || s.bitmap.value == h)
       return true;
@@ -239,6 +243,7 @@ BOOL DeleteDC(HDC h) {
 int SaveDC(HDC h) {
   Dc* dc = GetDcPtr(h);
   if (!dc) return 0;
+  MetaRecord(h, META_SAVEDC, {});
   dc->saved.push_back(dc->st);
   return static_cast<int>(dc->saved.size());
 }
@@ -246,6 +251,7 @@ int SaveDC(HDC h) {
 BOOL RestoreDC(HDC h, int level) {
   Dc* dc = GetDcPtr(h);
   if (!dc) return FALSE;
+  MetaRecord(h, META_RESTOREDC, {level});
   int n = static_cast<int>(dc->saved.size());
   // A negative level counts back from the most recent save (-1 = it).
   int target = level < 0 ? n + level + 1 : level;
@@ -307,10 +313,11 @@ int GetDeviceCaps(HDC h, int index) {
 
 // ---- Attributes ----------------------------------------------------------------------
 
-#define DC_SETTER(Name, Field, Type, Check)         \
+#define DC_SETTER(Name, Field, Type, Check, Record) \
   Type Set##Name(HDC h, Type v) {                   \
     Dc* dc = GetDcPtr(h);                           \
     if (!dc || !(Check)) return 0;                  \
+    MetaRecord(h, Record, {static_cast<int>(v)});   \
     Type old = dc->st.Field;                        \
     dc->st.Field = v;                               \
     return old;                                     \
@@ -320,17 +327,18 @@ int GetDeviceCaps(HDC h, int index) {
     return dc ? dc->st.Field : 0;                   \
   }
 
-DC_SETTER(ROP2, rop2, int, v >= R2_BLACK && v <= R2_WHITE)
-DC_SETTER(BkMode, bkMode, int, v == TRANSPARENT || v == OPAQUE)
-DC_SETTER(PolyFillMode, polyFill, int, v == ALTERNATE || v == WINDING)
-DC_SETTER(StretchBltMode, stretchMode, int, v >= BLACKONWHITE && v <= COLORONCOLOR)
-DC_SETTER(TextAlign, textAlign, UINT, true)
-DC_SETTER(RelAbs, relAbs, int, v == ABSOLUTE || v == RELATIVE)
+DC_SETTER(ROP2, rop2, int, v >= R2_BLACK && v <= R2_WHITE, META_SETROP2)
+DC_SETTER(BkMode, bkMode, int, v == TRANSPARENT || v == OPAQUE, META_SETBKMODE)
+DC_SETTER(PolyFillMode, polyFill, int, v == ALTERNATE || v == WINDING, META_SETPOLYFILLMODE)
+DC_SETTER(StretchBltMode, stretchMode, int, v >= BLACKONWHITE && v <= COLORONCOLOR, META_SETSTRETCHBLTMODE)
+DC_SETTER(TextAlign, textAlign, UINT, true, META_SETTEXTALIGN)
+DC_SETTER(RelAbs, relAbs, int, v == ABSOLUTE || v == RELATIVE, META_SETRELABS)
 #undef DC_SETTER
 
 COLORREF SetBkColor(HDC h, COLORREF c) {
   Dc* dc = GetDcPtr(h);
   if (!dc) return CLR_INVALID;
+  MetaRecordColor(h, META_SETBKCOLOR, c, {});
   COLORREF old = dc->st.bkColor;
   dc->st.bkColor = c;
   return old;
@@ -342,6 +350,7 @@ COLORREF GetBkColor(HDC h) {
 COLORREF SetTextColor(HDC h, COLORREF c) {
   Dc* dc = GetDcPtr(h);
   if (!dc) return CLR_INVALID;
+  MetaRecordColor(h, META_SETTEXTCOLOR, c, {});
   COLORREF old = dc->st.textColor;
   dc->st.textColor = c;
   return old;
@@ -354,6 +363,7 @@ COLORREF GetTextColor(HDC h) {
 DWORD SetMapperFlags(HDC h, DWORD flags) {
   Dc* dc = GetDcPtr(h);
   if (!dc) return 0;
+  MetaRecordColor(h, META_SETMAPPERFLAGS, flags, {});
   DWORD old = dc->st.mapperFlags;
   dc->st.mapperFlags = flags;
   return old;
@@ -386,6 +396,7 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ obj) {
   Dc* dc = GetDcPtr(h);
   GdiObject* o = AnyObj(obj.value);
   if (!dc || !o) return HGDIOBJ();
+  MetaSelectObject(h, obj);
   HGDIOBJ old;
   switch (o->type) {
     case OBJ_PEN: old = dc->st.pen; dc->st.pen = HPEN(obj); break;

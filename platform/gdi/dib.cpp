@@ -164,6 +164,7 @@ using namespace gdi;
 
 int StretchDIBits(HDC h, int x, int y, int w, int hgt, int xs, int ys, int ws, int hs, const void* bits,
                   const BITMAPINFO* info, UINT usage, DWORD rop) {
+  if (MetaStretchDIBits(h, x, y, w, hgt, xs, ys, ws, hs, bits, info, usage, rop)) return hs;
   Dc* dc = DrawDc(h);
   DibInfo d;
   if (!dc || !bits || !ParseDib(reinterpret_cast<const uint8_t*>(info), SIZE_MAX, usage, d)) return 0;
@@ -190,6 +191,7 @@ int StretchDIBits(HDC h, int x, int y, int w, int hgt, int xs, int ys, int ws, i
 
 int SetDIBitsToDevice(HDC h, int x, int y, int w, int hgt, int xs, int ys, UINT start, UINT lines,
                       const void* bits, const BITMAPINFO* info, UINT usage) {
+  if (MetaSetDIBitsToDevice(h, x, y, w, hgt, xs, ys, start, lines, bits, info, usage)) return static_cast<int>(lines);
   Dc* dc = DrawDc(h);
   DibInfo d;
   if (!dc || !bits || !ParseDib(reinterpret_cast<const uint8_t*>(info), SIZE_MAX, usage, d)) return 0;

@@ -7,6 +7,7 @@
 #include <win16/kernel.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -93,6 +94,7 @@ struct PaletteObj {
 };
 struct FontObj {
   int stockIndex = 0;
+  LOGFONT lf{};  // as created (stock fonts: see StockLogFont)
 };
 
 struct GdiObject {
@@ -136,6 +138,7 @@ struct DcState {
   int polyFill = ALTERNATE;
   int stretchMode = BLACKONWHITE;
   UINT textAlign = 0;
+  int charExtra = 0;  // SetTextCharacterExtra, logical units
   int relAbs = ABSOLUTE;
   DWORD mapperFlags = 0;
   POINT brushOrg{0, 0};
@@ -160,6 +163,9 @@ struct Dc {
 };
 
 Dc* GetDcPtr(HDC dc);
+HDC NewDcOfKind(DcKind kind);  // a DC with the default state and no surface
+// The LOGFONT a font object describes, stock fonts included.
+const LOGFONT& FontLogFont(const GdiObject& font);
 Dc* DrawDc(HDC dc);  // a DC that paints a surface, else nullptr
 const Region& EffectiveClip(Dc& dc);
 void ClipChanged(Dc& dc);
@@ -221,5 +227,34 @@ void PolygonSpans(const POINT* pts, const int* counts, int polys, int fillMode, 
 // show (with a margin where outlines look at neighbouring rows).
 void EllipseSpans(int l, int t, int r, int b, SpanSet& out, int ylo = -65536, int yhi = 65536);
 void RoundRectSpans(int l, int t, int r, int b, int ew, int eh, SpanSet& out, int ylo = -65536, int yhi = 65536);
+
+// ---- Metafile recording (metafile.cpp) -------------------------------------------------
+// Every entry point that Windows records hands a metafile DC's call to the
+// recorder first; each Meta* call returns false when the DC is not a
+// metafile DC, so the seam in an entry point is one line:
+//   if (MetaRecord(dc, META_LINETO, {y, x})) return TRUE;
+// Words are given in record order (the call's arguments reversed).
+bool IsMetaDc(HDC dc);
+bool MetaRecord(HDC dc, uint16_t function, std::initializer_list<int> words);
+bool MetaRecordColor(HDC dc, uint16_t function, COLORREF color, std::initializer_list<int> words);
+bool MetaRecordRop(HDC dc, uint16_t function, DWORD rop, std::initializer_list<int> words);
+bool MetaPoly(HDC dc, uint16_t function, const POINT* points, int count);
+bool MetaPolyPolygon(HDC dc, const POINT* points, const int* counts, int polygons);
+bool MetaTextOut(HDC dc, int x, int y, LPCSTR text, int count);
+bool MetaExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const int* dx);
+bool MetaEscape(HDC dc, int escape, const uint8_t* data, int count);
+bool MetaSelectObject(HDC dc, HGDIOBJ obj);
+bool MetaSelectPalette(HDC dc, HPALETTE pal);
+bool MetaBlt(HDC dc, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, DWORD rop, bool stretch);
+bool MetaStretchDIBits(HDC dc, int x, int y, int w, int h, int xs, int ys, int ws, int hs, const void* bits,
+                       const BITMAPINFO* info, UINT usage, DWORD rop);
+bool MetaSetDIBitsToDevice(HDC dc, int x, int y, int w, int h, int xs, int ys, UINT start, UINT lines,
+                           const void* bits, const BITMAPINFO* info, UINT usage);
+// FillRect (0), FrameRect (1) and InvertRect (2) as the blits they are.
+int MetaRectCall(HDC dc, int kind, const RECT* rect, HBRUSH brush);
+bool MetaRegionCall(HDC dc, uint16_t function, HRGN rgn, HBRUSH brush, int w, int h);
+// DeleteObject tells the recorders, which free the object's slot with a
+// DELETEOBJECT record.
+void MetaObjectDeleted(HGDIOBJ obj);
 
 }  // namespace gdi

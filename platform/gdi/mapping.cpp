@@ -40,6 +40,13 @@ DWORD SetPair(HDC h, POINT DcState::*field, int x, int y, bool extent, POINT* ol
   if (!dc) return 0;
   POINT old = dc->st.*field;
   if (oldOut) *oldOut = old;
+  if (!extent || (x != 0 && y != 0)) {
+    uint16_t fn = field == &DcState::wOrg   ? META_SETWINDOWORG
+                  : field == &DcState::vOrg ? META_SETVIEWPORTORG
+                  : field == &DcState::wExt ? META_SETWINDOWEXT
+                                            : META_SETVIEWPORTEXT;
+    MetaRecord(h, fn, {y, x});
+  }
   if (extent) {
     if (x == 0 || y == 0) return 0;
     if (!Scalable(*dc)) return Pack(old);
@@ -100,6 +107,7 @@ using namespace gdi;
 int SetMapMode(HDC h, int mode) {
   Dc* dc = GetDcPtr(h);
   if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
+  MetaRecord(h, META_SETMAPMODE, {mode});
   DcState& s = dc->st;
   int old = s.mapMode;
   s.mapMode = mode;
@@ -164,6 +172,7 @@ BOOL SetViewportExtEx(HDC h, int x, int y, SIZE* old) {
 DWORD OffsetViewportOrg(HDC h, int x, int y) {
   Dc* dc = GetDcPtr(h);
   if (!dc) return 0;
+  MetaRecord(h, META_OFFSETVIEWPORTORG, {y, x});
   POINT old = dc->st.vOrg;
   dc->st.vOrg = POINT{old.x + x, old.y + y};
   return MAKELONG(old.x, old.y);
@@ -172,13 +181,20 @@ DWORD OffsetViewportOrg(HDC h, int x, int y) {
 DWORD OffsetWindowOrg(HDC h, int x, int y) {
   Dc* dc = GetDcPtr(h);
   if (!dc) return 0;
+  MetaRecord(h, META_OFFSETWINDOWORG, {y, x});
   POINT old = dc->st.wOrg;
   dc->st.wOrg = POINT{old.x + x, old.y + y};
   return MAKELONG(old.x, old.y);
 }
 
-DWORD ScaleViewportExt(HDC h, int xn, int xd, int yn, int yd) { return ScaleExt(h, &DcState::vExt, xn, xd, yn, yd); }
-DWORD ScaleWindowExt(HDC h, int xn, int xd, int yn, int yd) { return ScaleExt(h, &DcState::wExt, xn, xd, yn, yd); }
+DWORD ScaleViewportExt(HDC h, int xn, int xd, int yn, int yd) {
+  MetaRecord(h, META_SCALEVIEWPORTEXT, {yd, yn, xd, xn});
+  return ScaleExt(h, &DcState::vExt, xn, xd, yn, yd);
+}
+DWORD ScaleWindowExt(HDC h, int xn, int xd, int yn, int yd) {
+  MetaRecord(h, META_SCALEWINDOWEXT, {yd, yn, xd, xn});
+  return ScaleExt(h, &DcState::wExt, xn, xd, yn, yd);
+}
 
 BOOL LPtoDP(HDC h, POINT* pts, int n) {
   Dc* dc = GetDcPtr(h);

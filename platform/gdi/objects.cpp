@@ -153,6 +153,7 @@ BOOL DeleteObject(HGDIOBJ obj) {
   // the DC drawing with a dangling handle.
   if (o->type == OBJ_BITMAP && o->bitmap->selectedIn) return FALSE;
   if (ObjSelectedAnywhere(obj.value)) return FALSE;
+  MetaObjectDeleted(obj);
   *o = GdiObject{};
   return TRUE;
 }
@@ -192,7 +193,7 @@ int GetObject(HGDIOBJ obj, int bytes, void* out) {
       return give(&count, sizeof(WORD));
     }
     case OBJ_FONT:
-      return 0;  // fonts are described by LOGFONT, which the text layer adds
+      return give(&FontLogFont(*o), sizeof(LOGFONT));
     default:
       return 0;
   }

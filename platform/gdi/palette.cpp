@@ -207,6 +207,7 @@ HPALETTE CreatePalette(const LOGPALETTE* lp) {
 HPALETTE SelectPalette(HDC h, HPALETTE pal, BOOL) {
   Dc* dc = GetDcPtr(h);
   if (!dc || !Obj(pal.value, OBJ_PAL)) return HPALETTE();
+  MetaSelectPalette(h, pal);
   HPALETTE old = dc->st.pal;
   dc->st.pal = pal;
   return old;
@@ -220,6 +221,7 @@ HPALETTE SelectPalette(HDC h, HPALETTE pal, BOOL) {
 UINT RealizePalette(HDC h) {
   Dc* dc = GetDcPtr(h);
   if (!dc) return 0;
+  if (MetaRecord(h, META_REALIZEPALETTE, {})) return 0;
   GdiObject* o = Obj(dc->st.pal.value, OBJ_PAL);
   if (!o) return 0;
   PaletteObj& p = *o->pal;

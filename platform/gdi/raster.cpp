@@ -278,6 +278,7 @@ BOOL DrawPolygons(HDC h, const POINT* pts, const int* counts, int polys) {
 DWORD MoveTo(HDC h, int x, int y) {
   Dc* dc = GetDcPtr(h);
   if (!dc) return 0;
+  MetaRecord(h, META_MOVETO, {y, x});
   POINT old = dc->st.cur;
   dc->st.cur = POINT{x, y};
   return MAKELONG(old.x, old.y);
@@ -286,12 +287,14 @@ DWORD MoveTo(HDC h, int x, int y) {
 BOOL MoveToEx(HDC h, int x, int y, POINT* old) {
   Dc* dc = GetDcPtr(h);
   if (!dc) return FALSE;
+  MetaRecord(h, META_MOVETO, {y, x});
   if (old) *old = dc->st.cur;
   dc->st.cur = POINT{x, y};
   return TRUE;
 }
 
 BOOL LineTo(HDC h, int x, int y) {
+  if (MetaRecord(h, META_LINETO, {y, x})) return TRUE;
   Dc* dc = DrawDc(h);
   if (!dc) return FALSE;
   POINT pts[2] = {ToDevice(*dc, dc->st.cur.x, dc->st.cur.y), ToDevice(*dc, x, y)};
@@ -301,6 +304,7 @@ BOOL LineTo(HDC h, int x, int y) {
 }
 
 BOOL Polyline(HDC h, const POINT* pts, int n) {
+  if (MetaPoly(h, META_POLYLINE, pts, n)) return TRUE;
   Dc* dc = DrawDc(h);
   if (!dc || !pts || n < 2) return FALSE;
   std::vector<POINT> d = DevicePoints(*dc, pts, n);
@@ -308,8 +312,12 @@ BOOL Polyline(HDC h, const POINT* pts, int n) {
   return TRUE;
 }
 
-BOOL Polygon(HDC h, const POINT* pts, int n) { return DrawPolygons(h, pts, &n, 1); }
+BOOL Polygon(HDC h, const POINT* pts, int n) {
+  if (MetaPoly(h, META_POLYGON, pts, n)) return TRUE;
+  return DrawPolygons(h, pts, &n, 1);
+}
 
 BOOL PolyPolygon(HDC h, const POINT* pts, const int* counts, int polys) {
+  if (MetaPolyPolygon(h, pts, counts, polys)) return TRUE;
   return DrawPolygons(h, pts, counts, polys);
 }

@@ -337,6 +337,7 @@ BOOL EqualRgn(HRGN a, HRGN b) {
 }
 
 BOOL FillRgn(HDC h, HRGN rgn, HBRUSH brush) {
+  if (MetaRegionCall(h, META_FILLREGION, rgn, brush, 0, 0)) return TRUE;
   Dc* dc = DrawDc(h);
   Region* r = RgnPtr(rgn);
   if (!dc || !r || !Obj(brush.value, OBJ_BRUSH)) return FALSE;
@@ -345,6 +346,7 @@ BOOL FillRgn(HDC h, HRGN rgn, HBRUSH brush) {
 }
 
 BOOL PaintRgn(HDC h, HRGN rgn) {
+  if (MetaRegionCall(h, META_PAINTREGION, rgn, HBRUSH(), 0, 0)) return TRUE;
   Dc* dc = DrawDc(h);
   Region* r = RgnPtr(rgn);
   if (!dc || !r) return FALSE;
@@ -353,6 +355,7 @@ BOOL PaintRgn(HDC h, HRGN rgn) {
 }
 
 BOOL InvertRgn(HDC h, HRGN rgn) {
+  if (MetaRegionCall(h, META_INVERTREGION, rgn, HBRUSH(), 0, 0)) return TRUE;
   Dc* dc = DrawDc(h);
   Region* r = RgnPtr(rgn);
   if (!dc || !r) return FALSE;
@@ -368,6 +371,7 @@ BOOL InvertRgn(HDC h, HRGN rgn) {
 // pixel belongs to it when one of the four points that far away lies
 // outside the region.
 BOOL FrameRgn(HDC h, HRGN rgn, HBRUSH brush, int w, int hgt) {
+  if (MetaRegionCall(h, META_FRAMEREGION, rgn, brush, w, hgt)) return TRUE;
   Dc* dc = DrawDc(h);
   Region* r = RgnPtr(rgn);
   if (!dc || !r || !Obj(brush.value, OBJ_BRUSH) || w <= 0 || hgt <= 0) return FALSE;
@@ -383,6 +387,7 @@ BOOL FrameRgn(HDC h, HRGN rgn, HBRUSH brush, int w, int hgt) {
 }
 
 int SelectClipRgn(HDC h, HRGN rgn) {
+  if (MetaRegionCall(h, META_SELECTCLIPREGION, rgn, HBRUSH(), 0, 0)) return SIMPLEREGION;
   Dc* dc = GetDcPtr(h);
   if (!dc) return ERROR;
   if (!rgn) {
@@ -399,6 +404,7 @@ int SelectClipRgn(HDC h, HRGN rgn) {
 }
 
 int IntersectClipRect(HDC h, int l, int t, int r, int b) {
+  if (MetaRecord(h, META_INTERSECTCLIPRECT, {b, r, t, l})) return SIMPLEREGION;
   Dc* dc = GetDcPtr(h);
   if (!dc) return ERROR;
   RECT d = RectToDevice(*dc, l, t, r, b);
@@ -410,6 +416,7 @@ int IntersectClipRect(HDC h, int l, int t, int r, int b) {
 }
 
 int ExcludeClipRect(HDC h, int l, int t, int r, int b) {
+  if (MetaRecord(h, META_EXCLUDECLIPRECT, {b, r, t, l})) return SIMPLEREGION;
   Dc* dc = GetDcPtr(h);
   if (!dc) return ERROR;
   RECT d = RectToDevice(*dc, l, t, r, b);
@@ -421,6 +428,7 @@ int ExcludeClipRect(HDC h, int l, int t, int r, int b) {
 }
 
 int OffsetClipRgn(HDC h, int dx, int dy) {
+  if (MetaRecord(h, META_OFFSETCLIPRGN, {dy, dx})) return SIMPLEREGION;
   Dc* dc = GetDcPtr(h);
   if (!dc) return ERROR;
   if (dc->st.hasClip) {

@@ -307,20 +307,33 @@ void FillDeviceRect(Dc& dc, RECT d, const RealBrush& br, int rop2) {
 
 }  // namespace
 
-BOOL Rectangle(HDC h, int l, int t, int r, int b) { return DrawShape(h, kRect, l, t, r, b, 0, 0); }
-BOOL RoundRect(HDC h, int l, int t, int r, int b, int ew, int eh) { return DrawShape(h, kRound, l, t, r, b, ew, eh); }
-BOOL Ellipse(HDC h, int l, int t, int r, int b) { return DrawShape(h, kEllipse, l, t, r, b, 0, 0); }
+BOOL Rectangle(HDC h, int l, int t, int r, int b) {
+  if (MetaRecord(h, META_RECTANGLE, {b, r, t, l})) return TRUE;
+  return DrawShape(h, kRect, l, t, r, b, 0, 0);
+}
+BOOL RoundRect(HDC h, int l, int t, int r, int b, int ew, int eh) {
+  if (MetaRecord(h, META_ROUNDRECT, {eh, ew, b, r, t, l})) return TRUE;
+  return DrawShape(h, kRound, l, t, r, b, ew, eh);
+}
+BOOL Ellipse(HDC h, int l, int t, int r, int b) {
+  if (MetaRecord(h, META_ELLIPSE, {b, r, t, l})) return TRUE;
+  return DrawShape(h, kEllipse, l, t, r, b, 0, 0);
+}
 BOOL Arc(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  if (MetaRecord(h, META_ARC, {ye, xe, ys, xs, b, r, t, l})) return TRUE;
   return DrawArc(h, kArc, l, t, r, b, xs, ys, xe, ye);
 }
 BOOL Pie(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  if (MetaRecord(h, META_PIE, {ye, xe, ys, xs, b, r, t, l})) return TRUE;
   return DrawArc(h, kPie, l, t, r, b, xs, ys, xe, ye);
 }
 BOOL Chord(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  if (MetaRecord(h, META_CHORD, {ye, xe, ys, xs, b, r, t, l})) return TRUE;
   return DrawArc(h, kChord, l, t, r, b, xs, ys, xe, ye);
 }
 
 COLORREF SetPixel(HDC h, int x, int y, COLORREF color) {
+  if (MetaRecordColor(h, META_SETPIXEL, color, {y, x})) return color;
   Dc* dc = DrawDc(h);
   int sx, sy;
   if (!dc || !SurfacePoint(*dc, x, y, sx, sy)) return CLR_INVALID;
@@ -337,6 +350,7 @@ COLORREF GetPixel(HDC h, int x, int y) {
 }
 
 int FillRect(HDC h, const RECT* rc, HBRUSH brush) {
+  if (IsMetaDc(h)) return MetaRectCall(h, 0, rc, brush);
   Dc* dc = DrawDc(h);
   if (!dc || !rc || !Obj(brush.value, OBJ_BRUSH)) return 0;
   POINT a = ToDevice(*dc, rc->left, rc->top), b = ToDevice(*dc, rc->right, rc->bottom);
@@ -345,6 +359,7 @@ int FillRect(HDC h, const RECT* rc, HBRUSH brush) {
 }
 
 int FrameRect(HDC h, const RECT* rc, HBRUSH brush) {
+  if (IsMetaDc(h)) return MetaRectCall(h, 1, rc, brush);
   Dc* dc = DrawDc(h);
   if (!dc || !rc || !Obj(brush.value, OBJ_BRUSH)) return 0;
   POINT a = ToDevice(*dc, rc->left, rc->top), b = ToDevice(*dc, rc->right, rc->bottom);
@@ -358,6 +373,10 @@ int FrameRect(HDC h, const RECT* rc, HBRUSH brush) {
 }
 
 void InvertRect(HDC h, const RECT* rc) {
+  if (IsMetaDc(h)) {
+    MetaRectCall(h, 2, rc, HBRUSH());
+    return;
+  }
   Dc* dc = DrawDc(h);
   if (!dc || !rc) return;
   POINT a = ToDevice(*dc, rc->left, rc->top), b = ToDevice(*dc, rc->right, rc->bottom);
@@ -368,6 +387,10 @@ void InvertRect(HDC h, const RECT* rc) {
 }
 
 BOOL ExtFloodFill(HDC h, int x, int y, COLORREF color, UINT type) {
+  if (type == FLOODFILLBORDER ? MetaRecordColor(h, META_FLOODFILL, color, {y, x})
+                              : MetaRecord(h, META_EXTFLOODFILL, {static_cast<int>(type), static_cast<int>(color & 0xFFFF),
+                                                                  static_cast<int>(color >> 16), y, x}))
+    return TRUE;
   Dc* dc = DrawDc(h);
   int sx, sy;
   if (!dc || !SurfacePoint(*dc, x, y, sx, sy)) return FALSE;

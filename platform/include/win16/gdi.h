@@ -496,6 +496,442 @@ UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* out);
 BOOL ResizePalette(HPALETTE palette, UINT entries);
 int UpdateColors(HDC dc);
 
+// ---- Fonts --------------------------------------------------------------------------
+#define LF_FACESIZE 32
+#define LF_FULLFACESIZE 64
+
+#define FW_DONTCARE 0
+#define FW_THIN 100
+#define FW_EXTRALIGHT 200
+#define FW_LIGHT 300
+#define FW_NORMAL 400
+#define FW_REGULAR 400
+#define FW_MEDIUM 500
+#define FW_SEMIBOLD 600
+#define FW_BOLD 700
+#define FW_EXTRABOLD 800
+#define FW_HEAVY 900
+
+#define ANSI_CHARSET 0
+#define DEFAULT_CHARSET 1
+#define SYMBOL_CHARSET 2
+#define OEM_CHARSET 255
+
+#define OUT_DEFAULT_PRECIS 0
+#define OUT_STRING_PRECIS 1
+#define OUT_CHARACTER_PRECIS 2
+#define OUT_STROKE_PRECIS 3
+#define OUT_TT_PRECIS 4
+#define OUT_DEVICE_PRECIS 5
+#define OUT_RASTER_PRECIS 6
+#define OUT_TT_ONLY_PRECIS 7
+
+#define CLIP_DEFAULT_PRECIS 0
+#define CLIP_CHARACTER_PRECIS 1
+#define CLIP_STROKE_PRECIS 2
+#define CLIP_LH_ANGLES 0x10
+
+#define DEFAULT_QUALITY 0
+#define DRAFT_QUALITY 1
+#define PROOF_QUALITY 2
+
+#define DEFAULT_PITCH 0
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#define FF_DONTCARE 0x00
+#define FF_ROMAN 0x10
+#define FF_SWISS 0x20
+#define FF_MODERN 0x30
+#define FF_SCRIPT 0x40
+#define FF_DECORATIVE 0x50
+
+// The 16-bit layout (50 bytes): programs allocate LOGFONTs by that size and
+// metafiles carry them; metafile records are still written field by field.
+struct LOGFONT {
+  int16_t lfHeight;  // > 0 cell height, < 0 em height, 0 default (logical units)
+  int16_t lfWidth;   // average character width, 0 for the face's own
+  int16_t lfEscapement;   // tenths of a degree, counter-clockwise
+  int16_t lfOrientation;
+  int16_t lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  char lfFaceName[LF_FACESIZE];
+};
+typedef LOGFONT* LPLOGFONT;
+static_assert(sizeof(LOGFONT) == 50);
+
+// Text metrics in logical units (in-memory records: host ints).
+struct TEXTMETRIC {
+  int tmHeight;
+  int tmAscent;
+  int tmDescent;
+  int tmInternalLeading;
+  int tmExternalLeading;
+  int tmAveCharWidth;
+  int tmMaxCharWidth;
+  int tmWeight;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmFirstChar;
+  BYTE tmLastChar;
+  BYTE tmDefaultChar;
+  BYTE tmBreakChar;
+  BYTE tmPitchAndFamily;  // low bits: TMPF_*, high nibble: FF_*
+  BYTE tmCharSet;
+  int tmOverhang;
+  int tmDigitizedAspectX;
+  int tmDigitizedAspectY;
+};
+typedef TEXTMETRIC* LPTEXTMETRIC;
+
+#define TMPF_FIXED_PITCH 0x01  // set for variable-pitch fonts (the historical sense)
+#define TMPF_VECTOR 0x02
+#define TMPF_TRUETYPE 0x04
+#define TMPF_DEVICE 0x08
+
+struct NEWTEXTMETRIC {
+  int tmHeight;
+  int tmAscent;
+  int tmDescent;
+  int tmInternalLeading;
+  int tmExternalLeading;
+  int tmAveCharWidth;
+  int tmMaxCharWidth;
+  int tmWeight;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmFirstChar;
+  BYTE tmLastChar;
+  BYTE tmDefaultChar;
+  BYTE tmBreakChar;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+  int tmOverhang;
+  int tmDigitizedAspectX;
+  int tmDigitizedAspectY;
+  DWORD ntmFlags;  // NTM_*
+  UINT ntmSizeEM;
+  UINT ntmCellHeight;
+  UINT ntmAvgWidth;
+};
+#define NTM_REGULAR 0x00000040u
+#define NTM_BOLD 0x00000020u
+#define NTM_ITALIC 0x00000001u
+
+struct ENUMLOGFONT {
+  LOGFONT elfLogFont;
+  char elfFullName[LF_FULLFACESIZE];
+  char elfStyle[LF_FACESIZE];
+};
+
+#define RASTER_FONTTYPE 0x0001
+#define DEVICE_FONTTYPE 0x0002
+#define TRUETYPE_FONTTYPE 0x0004
+
+// EnumFonts passes LOGFONT and TEXTMETRIC, EnumFontFamilies ENUMLOGFONT and
+// NEWTEXTMETRIC (which begin with them). The caller's data is a host
+// pointer: a 32-bit LPARAM cannot hold one.
+typedef int (*FONTENUMPROC)(const LOGFONT* logFont, const TEXTMETRIC* metrics, int fontType, void* data);
+typedef FONTENUMPROC OLDFONTENUMPROC;
+
+struct ABC {
+  int abcA;
+  UINT abcB;
+  int abcC;
+};
+typedef ABC* LPABC;
+
+// 6 bytes, as programs allocate them.
+struct KERNINGPAIR {
+  WORD wFirst;
+  WORD wSecond;
+  int16_t iKernAmount;
+};
+static_assert(sizeof(KERNINGPAIR) == 6);
+
+struct RASTERIZER_STATUS {
+  int16_t nSize;
+  int16_t wFlags;
+  int16_t nLanguageID;
+};
+#define TT_AVAILABLE 0x0001
+#define TT_ENABLED 0x0002
+
+struct PANOSE {
+  BYTE bFamilyType, bSerifStyle, bWeight, bProportion, bContrast, bStrokeVariation, bArmStyle, bLetterform,
+      bMidline, bXHeight;
+};
+
+// The string fields hold byte offsets from the start of the record to the
+// NUL-terminated names that follow it.
+struct OUTLINETEXTMETRIC {
+  UINT otmSize;
+  TEXTMETRIC otmTextMetrics;
+  BYTE otmFiller;
+  PANOSE otmPanoseNumber;
+  UINT otmfsSelection;
+  UINT otmfsType;
+  int otmsCharSlopeRise;
+  int otmsCharSlopeRun;
+  int otmItalicAngle;
+  UINT otmEMSquare;
+  int otmAscent;
+  int otmDescent;
+  UINT otmLineGap;
+  UINT otmsCapEmHeight;
+  UINT otmsXHeight;
+  RECT otmrcFontBox;
+  int otmMacAscent;
+  int otmMacDescent;
+  UINT otmMacLineGap;
+  UINT otmusMinimumPPEM;
+  POINT otmptSubscriptSize;
+  POINT otmptSubscriptOffset;
+  POINT otmptSuperscriptSize;
+  POINT otmptSuperscriptOffset;
+  UINT otmsStrikeoutSize;
+  int otmsStrikeoutPosition;
+  int otmsUnderscoreSize;
+  int otmsUnderscorePosition;
+  uint32_t otmpFamilyName;
+  uint32_t otmpFaceName;
+  uint32_t otmpStyleName;
+  uint32_t otmpFullName;
+};
+
+// Glyph outlines. FIXED is 16.16: fract is the fraction, value the integer.
+struct FIXED {
+  WORD fract;
+  int16_t value;
+};
+struct MAT2 {
+  FIXED eM11, eM12, eM21, eM22;
+};
+struct POINTFX {
+  FIXED x, y;
+};
+struct GLYPHMETRICS {
+  UINT gmBlackBoxX;
+  UINT gmBlackBoxY;
+  POINT gmptGlyphOrigin;
+  int gmCellIncX;
+  int gmCellIncY;
+};
+// The native outline buffer is a run of polygons, each a TTPOLYGONHEADER
+// followed by TTPOLYCURVE records up to cb bytes, little-endian as
+// Windows gives them; the structs show the layout.
+struct TTPOLYGONHEADER {
+  DWORD cb;
+  DWORD dwType;
+  POINTFX pfxStart;
+};
+struct TTPOLYCURVE {
+  WORD wType;
+  WORD cpfx;
+  POINTFX apfx[1];
+};
+#define GGO_METRICS 0
+#define GGO_BITMAP 1
+#define GGO_NATIVE 2
+#define TT_POLYGON_TYPE 24
+#define TT_PRIM_LINE 1
+#define TT_PRIM_QSPLINE 2
+#define GDI_ERROR 0xFFFFFFFFu
+
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
+                 BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
+                 BYTE pitchAndFamily, LPCSTR faceName);
+HFONT CreateFontIndirect(const LOGFONT* logFont);
+int GetTextFace(HDC dc, int size, LPSTR faceName);
+BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
+DWORD GetOutlineTextMetrics(HDC dc, UINT size, OUTLINETEXTMETRIC* metrics);
+BOOL GetCharWidth(HDC dc, UINT first, UINT last, int* widths);
+BOOL GetCharABCWidths(HDC dc, UINT first, UINT last, ABC* widths);
+int GetKerningPairs(HDC dc, int pairs, KERNINGPAIR* out);
+BOOL GetRasterizerCaps(RASTERIZER_STATUS* status, int size);
+DWORD GetGlyphOutline(HDC dc, UINT ch, UINT format, GLYPHMETRICS* metrics, DWORD bufferSize, void* buffer,
+                      const MAT2* transform);
+int EnumFonts(HDC dc, LPCSTR faceName, OLDFONTENUMPROC proc, void* data);
+int EnumFontFamilies(HDC dc, LPCSTR familyName, FONTENUMPROC proc, void* data);
+// A font file (TrueType or Type 1) the program brings: its faces join the
+// font table until removed. The result is the number of faces added.
+int AddFontResource(LPCSTR fileName);
+BOOL RemoveFontResource(LPCSTR fileName);
+
+// ---- Text ---------------------------------------------------------------------------
+#define ETO_GRAYED 0x0001
+#define ETO_OPAQUE 0x0002
+#define ETO_CLIPPED 0x0004
+
+BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count);
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const int* dx);
+// The extent of the text in logical units: width in the low word, height in the high word.
+DWORD GetTextExtent(HDC dc, LPCSTR text, int count);
+BOOL GetTextExtentPoint(HDC dc, LPCSTR text, int count, SIZE* size);
+int SetTextCharacterExtra(HDC dc, int extra);
+int GetTextCharacterExtra(HDC dc);
+
+// DrawText formats text in a rectangle with the selected font (it is a
+// USER call in Windows; it lives with the text code here).
+#define DT_TOP 0x0000
+#define DT_LEFT 0x0000
+#define DT_CENTER 0x0001
+#define DT_RIGHT 0x0002
+#define DT_VCENTER 0x0004
+#define DT_BOTTOM 0x0008
+#define DT_WORDBREAK 0x0010
+#define DT_SINGLELINE 0x0020
+#define DT_EXPANDTABS 0x0040
+#define DT_TABSTOP 0x0080
+#define DT_NOCLIP 0x0100
+#define DT_EXTERNALLEADING 0x0200
+#define DT_CALCRECT 0x0400
+#define DT_NOPREFIX 0x0800
+#define DT_INTERNAL 0x1000
+int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format);
+
+// ---- Escapes ------------------------------------------------------------------------
+#define NEWFRAME 1
+#define ABORTDOC 2
+#define NEXTBAND 3
+#define QUERYESCSUPPORT 8
+#define GETPHYSPAGESIZE 12
+#define GETPRINTINGOFFSET 13
+#define GETSCALINGFACTOR 14
+#define MFCOMMENT 15
+#define SETCOPYCOUNT 17
+#define PASSTHROUGH 19
+#define GETTECHNOLOGY 20
+int Escape(HDC dc, int escape, int inBytes, const void* in, void* out);
+
+// ---- Metafiles ----------------------------------------------------------------------
+// A memory metafile's handle is the global memory handle of its bytes, so
+// GetMetaFileBits and SetMetaFileBits hand the same value back.
+#define META_SETBKCOLOR 0x0201
+#define META_SETBKMODE 0x0102
+#define META_SETMAPMODE 0x0103
+#define META_SETROP2 0x0104
+#define META_SETRELABS 0x0105
+#define META_SETPOLYFILLMODE 0x0106
+#define META_SETSTRETCHBLTMODE 0x0107
+#define META_SETTEXTCHAREXTRA 0x0108
+#define META_SETTEXTCOLOR 0x0209
+#define META_SETTEXTJUSTIFICATION 0x020A
+#define META_SETWINDOWORG 0x020B
+#define META_SETWINDOWEXT 0x020C
+#define META_SETVIEWPORTORG 0x020D
+#define META_SETVIEWPORTEXT 0x020E
+#define META_OFFSETWINDOWORG 0x020F
+#define META_SCALEWINDOWEXT 0x0410
+#define META_OFFSETVIEWPORTORG 0x0211
+#define META_SCALEVIEWPORTEXT 0x0412
+#define META_LINETO 0x0213
+#define META_MOVETO 0x0214
+#define META_EXCLUDECLIPRECT 0x0415
+#define META_INTERSECTCLIPRECT 0x0416
+#define META_ARC 0x0817
+#define META_ELLIPSE 0x0418
+#define META_FLOODFILL 0x0419
+#define META_PIE 0x081A
+#define META_RECTANGLE 0x041B
+#define META_ROUNDRECT 0x061C
+#define META_PATBLT 0x061D
+#define META_SAVEDC 0x001E
+#define META_SETPIXEL 0x041F
+#define META_OFFSETCLIPRGN 0x0220
+#define META_TEXTOUT 0x0521
+#define META_BITBLT 0x0922
+#define META_STRETCHBLT 0x0B23
+#define META_POLYGON 0x0324
+#define META_POLYLINE 0x0325
+#define META_ESCAPE 0x0626
+#define META_RESTOREDC 0x0127
+#define META_FILLREGION 0x0228
+#define META_FRAMEREGION 0x0429
+#define META_INVERTREGION 0x012A
+#define META_PAINTREGION 0x012B
+#define META_SELECTCLIPREGION 0x012C
+#define META_SELECTOBJECT 0x012D
+#define META_SETTEXTALIGN 0x012E
+#define META_DRAWTEXT 0x062F
+#define META_CHORD 0x0830
+#define META_SETMAPPERFLAGS 0x0231
+#define META_EXTTEXTOUT 0x0A32
+#define META_SETDIBTODEV 0x0D33
+#define META_SELECTPALETTE 0x0234
+#define META_REALIZEPALETTE 0x0035
+#define META_ANIMATEPALETTE 0x0436
+#define META_SETPALENTRIES 0x0037
+#define META_POLYPOLYGON 0x0538
+#define META_RESIZEPALETTE 0x0139
+#define META_DIBBITBLT 0x0940
+#define META_DIBSTRETCHBLT 0x0B41
+#define META_DIBCREATEPATTERNBRUSH 0x0142
+#define META_STRETCHDIB 0x0F43
+#define META_EXTFLOODFILL 0x0548
+#define META_DELETEOBJECT 0x01F0
+#define META_CREATEPALETTE 0x00F7
+#define META_CREATEBRUSH 0x00F8
+#define META_CREATEPATTERNBRUSH 0x01F9
+#define META_CREATEPENINDIRECT 0x02FA
+#define META_CREATEFONTINDIRECT 0x02FB
+#define META_CREATEBRUSHINDIRECT 0x02FC
+#define META_CREATEBITMAPINDIRECT 0x02FD
+#define META_CREATEBITMAP 0x06FE
+#define META_CREATEREGION 0x06FF
+
+// The header and record layouts of the file format. Metafile bytes are
+// only 2-byte aligned, so the GDI reads and writes them field by field; an
+// EnumMetaFile callback gets each record copied to an aligned buffer.
+struct METAHEADER {
+  WORD mtType;        // 1 memory, 2 disk
+  WORD mtHeaderSize;  // in words: 9
+  WORD mtVersion;     // 0x0300
+  DWORD mtSize;       // whole metafile in words
+  WORD mtNoObjects;   // size of the object table
+  DWORD mtMaxRecord;  // largest record in words
+  WORD mtNoParameters;
+};
+struct METARECORD {
+  DWORD rdSize;  // in words, with the size and function fields
+  WORD rdFunction;
+  WORD rdParm[1];
+};
+typedef METARECORD* LPMETARECORD;
+struct HANDLETABLE {
+  HGDIOBJ objectHandle[1];
+};
+typedef HANDLETABLE* LPHANDLETABLE;
+struct METAFILEPICT {
+  int mm;
+  int xExt;
+  int yExt;
+  HMETAFILE hMF;
+};
+typedef METAFILEPICT* LPMETAFILEPICT;
+
+typedef int (*MFENUMPROC)(HDC dc, HANDLETABLE* table, METARECORD* record, int objects, void* data);
+
+// A null file name records into memory.
+HDC CreateMetaFile(LPCSTR fileName);
+HMETAFILE CloseMetaFile(HDC dc);
+HMETAFILE GetMetaFile(LPCSTR fileName);
+HMETAFILE CopyMetaFile(HMETAFILE metafile, LPCSTR fileName);
+HGLOBAL GetMetaFileBits(HMETAFILE metafile);
+HMETAFILE SetMetaFileBits(HGLOBAL bits);
+BOOL DeleteMetaFile(HMETAFILE metafile);
+BOOL PlayMetaFile(HDC dc, HMETAFILE metafile);
+BOOL EnumMetaFile(HDC dc, HMETAFILE metafile, MFENUMPROC proc, void* data);
+void PlayMetaFileRecord(HDC dc, HANDLETABLE* table, const METARECORD* record, UINT objects);
+
 // ---- The screen and layer hooks -------------------------------------------------------
 // The screen is one in-memory surface of a set colour depth: 24 (RGB),
 // 8 (a palette device with the 20 static colours), 4 (the 16 standard
@@ -530,5 +966,8 @@ void GdiTestFailNextCreate(UINT objectType);
 // Number of live (non-stock) GDI objects and DCs, for leak checks.
 unsigned GdiTestLiveObjects();
 unsigned GdiTestLiveDCs();
+// Adds the font files of a directory (and below) to the font table, as the
+// start-up scan does; the result is the number of faces added.
+int GdiTestScanFontDirectory(LPCSTR dir);
 
 #pragma GCC visibility pop

@@ -1,0 +1,293 @@
+// The font table built from the installed font files through FreeType.
+// Faces are read once at first use; a file FreeType refuses, or one with
+// no scalable face, is skipped. The TrueType faces (and the Windows names
+// mapped onto them) are listed in WIN.INI [Fonts] as "<face> <style>
+// (TrueType)" so programs that look font files up there find them.
+#include "fonts/catalog.h"
+
+#include <win16/win16.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <strings.h>
+
+#include FT_FONT_FORMATS_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TYPE1_TABLES_H
+
+namespace fonts {
+namespace {
+
+FT_Library g_lib = nullptr;
+bool g_scanned = false;
+unsigned g_generation = 1;
+std::vector<std::unique_ptr<FaceEntry>> g_faces;
+
+// Windows face names and the installed families that stand in for them.
+// The first three are metric-compatible TrueType faces and are listed
+// under the Windows names too; the rest only resolve.
+const std::vector<Alias> kListed = {
+    {"Arial", "Liberation Sans"},
+    {"Times New Roman", "Liberation Serif"},
+    {"Courier New", "Liberation Mono"},
+};
+const Alias kResolveOnly[] = {
+    {"MS Sans Serif", "Liberation Sans"}, {"Helv", "Liberation Sans"},   {"System", "Liberation Sans"},
+    {"Small Fonts", "Liberation Sans"},   {"MS Serif", "Liberation Serif"}, {"Tms Rmn", "Liberation Serif"},
+    {"Courier", "Liberation Mono"},       {"Fixedsys", "Liberation Mono"}, {"Terminal", "Liberation Mono"},
+    {"Helvetica", "Nimbus Sans"},         {"Times", "Nimbus Roman"},      {"Symbol", "Standard Symbols PS"},
+    {"Arial Narrow", "Nimbus Sans Narrow"}, {"Modern", "Liberation Mono"}, {"Roman", "Liberation Serif"},
+};
+
+bool ContainsNoCase(const std::string& s, const char* what) {
+  std::string a = s, b = what;
+  for (char& c : a) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : b) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return a.find(b) != std::string::npos;
+}
+
+uint8_t GuessFamilyClass(FT_Face f, const TT_OS2* os2, const std::string& family) {
+  if (FT_IS_FIXED_WIDTH(f)) return 0x30;  // FF_MODERN
+  if (os2 && os2->version != 0xFFFF) {
+    switch (os2->sFamilyClass >> 8) {
+      case 1: case 2: case 3: case 4: case 5: case 7: return 0x10;  // serifs: FF_ROMAN
+      case 8: return 0x20;                                        // sans: FF_SWISS
+      case 10: return 0x40;                                       // FF_SCRIPT
+      case 12: return 0x50;                                       // FF_DECORATIVE
+    }
+  }
+  for (const char* serif : {"Serif", "Roman", "Times", "C059", "P052", "Bookman", "Schoolbook", "Palladio"})
+    if (ContainsNoCase(family, serif) && !ContainsNoCase(family, "Sans")) return 0x10;
+  if (ContainsNoCase(family, "Z003") || ContainsNoCase(family, "Chancery")) return 0x40;
+  if (ContainsNoCase(family, "Symbol") || ContainsNoCase(family, "D050000L") || ContainsNoCase(family, "Dingbat"))
+    return 0x50;
+  return 0x20;
+}
+
+std::string StyleName(bool bold, bool italic) {
+  if (bold && italic) return "Bold Italic";
+  if (bold) return "Bold";
+  if (italic) return "Italic";
+  return "Regular";
+}
+
+// Reads the face's metrics into the entry; false for a face we cannot use.
+bool Describe(FT_Face f, FaceEntry& e) {
+  if (!FT_IS_SCALABLE(f) || !f->family_name || f->units_per_EM == 0) return false;
+  const char* fmt = FT_Get_Font_Format(f);
+  if (!fmt) return false;
+  if (std::strcmp(fmt, "TrueType") == 0) e.trueType = true;
+  else if (std::strcmp(fmt, "Type 1") == 0) e.trueType = false;
+  else return false;  // CFF and the like have no Windows 3.1 counterpart
+  e.family = f->family_name;
+  e.unitsPerEm = f->units_per_EM;
+  e.fixedPitch = FT_IS_FIXED_WIDTH(f);
+  e.italic = (f->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  bool bold = (f->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+  e.weight = bold ? 700 : 400;
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+  auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA));
+  if (os2 && os2->version != 0xFFFF) {
+    if (os2->usWeightClass >= 100 && os2->usWeightClass <= 900) e.weight = os2->usWeightClass;
+    e.winAscent = os2->usWinAscent;
+    e.winDescent = os2->usWinDescent;
+    e.avgWidth = os2->xAvgCharWidth;
+    e.strikePos = os2->yStrikeoutPosition;
+    e.strikeThickness = os2->yStrikeoutSize;
+    if (os2->version >= 2) {
+      e.xHeight = os2->sxHeight;
+      e.capHeight = os2->sCapHeight;
+    }
+  }
+  if (e.winAscent + e.winDescent <= 0) {
+    // Type 1 faces: the bounding box gives the cell.
+    e.winAscent = std::max<int>(f->ascender, f->bbox.yMax);
+    e.winDescent = std::max<int>(-f->descender, -f->bbox.yMin);
+    if (e.winAscent + e.winDescent <= 0) {
+      e.winAscent = e.unitsPerEm * 9 / 10;
+      e.winDescent = e.unitsPerEm / 5;
+    }
+  }
+  int hAsc = hhea ? hhea->Ascender : f->ascender, hDesc = hhea ? -hhea->Descender : -f->descender;
+  int gap = hhea ? hhea->Line_Gap : 0;
+  e.lineGap = std::max(0, hAsc + hDesc + gap - (e.winAscent + e.winDescent));
+  e.maxWidth = f->max_advance_width;
+  if (e.avgWidth <= 0) {
+    // Without an OS/2 table: the width of 'x', as Windows measures the average.
+    FT_UInt g = FT_Get_Char_Index(f, 'x');
+    if (g && FT_Load_Glyph(f, g, FT_LOAD_NO_SCALE) == 0) e.avgWidth = static_cast<int>(f->glyph->metrics.horiAdvance);
+    if (e.avgWidth <= 0) e.avgWidth = e.unitsPerEm / 2;
+  }
+  e.underlinePos = f->underline_position;
+  e.underlineThickness = f->underline_thickness > 0 ? f->underline_thickness : e.unitsPerEm / 20;
+  if (e.strikeThickness <= 0) e.strikeThickness = e.underlineThickness;
+  if (e.strikePos <= 0) e.strikePos = e.winAscent * 3 / 10;
+  if (e.xHeight <= 0) e.xHeight = e.winAscent / 2;
+  if (e.capHeight <= 0) e.capHeight = e.winAscent * 7 / 10;
+  e.familyClass = GuessFamilyClass(f, os2, e.family);
+  // A symbol face keeps its glyphs in the private area, as Windows symbol
+  // fonts do.
+  e.symbol = false;
+  for (int i = 0; i < f->num_charmaps; ++i)
+    if (f->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL) e.symbol = true;
+  e.style = StyleName(e.weight > 550, e.italic);
+  if (f->style_name && std::strcmp(f->style_name, "Roman") != 0 && std::strcmp(f->style_name, "Book") != 0 &&
+      std::strcmp(f->style_name, "Medium") != 0 && std::strcmp(f->style_name, "Oblique") != 0 &&
+      std::strcmp(f->style_name, "BoldOblique") != 0 && std::strcmp(f->style_name, "Bold Oblique") != 0)
+    e.style = f->style_name;
+  return true;
+}
+
+void SortFaces() {
+  std::stable_sort(g_faces.begin(), g_faces.end(), [](const auto& a, const auto& b) {
+    if (a->family != b->family) return a->family < b->family;
+    if (a->italic != b->italic) return !a->italic;
+    return a->weight < b->weight;
+  });
+}
+
+bool SameStyle(const FaceEntry& a, const FaceEntry& b) {
+  return !a.removed && !b.removed && a.family == b.family && a.weight == b.weight && a.italic == b.italic;
+}
+
+void WriteWinIniFonts() {
+  char buf[8];
+  auto list = [&](const std::string& face, const FaceEntry& e) {
+    std::string key = face + (e.style == "Regular" ? "" : " " + e.style) + " (TrueType)";
+    if (GetProfileString("Fonts", key.c_str(), "", buf, sizeof buf) > 0) return;
+    std::string file = std::filesystem::path(e.path).filename().string();
+    WriteProfileString("Fonts", key.c_str(), file.c_str());
+  };
+  for (const auto& e : g_faces) {
+    if (e->removed || !e->trueType) continue;
+    list(e->family, *e);
+    for (const Alias& a : kListed)
+      if (e->family == a.family) list(a.face, *e);
+  }
+}
+
+void EnsureScanned() {
+  if (g_scanned) return;
+  g_scanned = true;
+  if (!Library()) return;
+  // KWZ_FONTPATH (directories separated by ':') replaces the system font
+  // directory, for tests and for installations elsewhere.
+  std::string dirs = "/usr/share/fonts";
+  if (const char* env = std::getenv("KWZ_FONTPATH")) dirs = env;
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    if (end > start) ScanDirectory(dirs.substr(start, end - start));
+    start = end + 1;
+  }
+  WriteWinIniFonts();
+}
+
+}  // namespace
+
+FT_Library Library() {
+  if (!g_lib && FT_Init_FreeType(&g_lib) != 0) g_lib = nullptr;
+  return g_lib;
+}
+
+unsigned Generation() { return g_generation; }
+
+std::vector<std::unique_ptr<FaceEntry>>& Faces() {
+  EnsureScanned();
+  return g_faces;
+}
+
+FT_Face OpenFace(FaceEntry& e) {
+  if (e.ft || e.removed) return e.ft;
+  if (FT_New_Face(Library(), e.path.c_str(), e.faceIndex, &e.ft) != 0) e.ft = nullptr;
+  if (e.ft && !e.trueType) {
+    // Type 1 metrics come with the font's AFM file when there is one.
+    std::string afm = e.path.substr(0, e.path.find_last_of('.')) + ".afm";
+    if (std::filesystem::exists(afm)) FT_Attach_File(e.ft, afm.c_str());
+  }
+  return e.ft;
+}
+
+int AddFile(const std::string& path, const std::string& resource) {
+  FT_Library lib = Library();
+  if (!lib) return 0;
+  int added = 0;
+  FT_Long count = 1;
+  for (FT_Long i = 0; i < count && i < 16; ++i) {
+    FT_Face f = nullptr;
+    if (FT_New_Face(lib, path.c_str(), i, &f) != 0) break;
+    count = f->num_faces;
+    auto e = std::make_unique<FaceEntry>();
+    e->path = path;
+    e->faceIndex = i;
+    e->resource = resource;
+    bool ok = Describe(f, *e);
+    FT_Done_Face(f);
+    if (!ok) continue;
+    // The same style found twice on the disk (two formats of one font) is
+    // listed once; a font resource is always added, so removing it later
+    // removes what it brought.
+    bool dup = false;
+    for (const auto& o : g_faces) dup = dup || (resource.empty() && SameStyle(*o, *e));
+    if (dup) continue;
+    g_faces.push_back(std::move(e));
+    ++added;
+  }
+  if (added) {
+    SortFaces();
+    ++g_generation;
+  }
+  return added;
+}
+
+int ScanDirectory(const std::string& dir) {
+  std::error_code ec;
+  std::vector<std::string> files;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    std::string ext = it->path().extension().string();
+    if (strcasecmp(ext.c_str(), ".ttf") == 0 || strcasecmp(ext.c_str(), ".t1") == 0 ||
+        strcasecmp(ext.c_str(), ".pfb") == 0)
+      files.push_back(it->path().string());
+  }
+  std::sort(files.begin(), files.end());  // the same table on every run
+  int added = 0;
+  for (const std::string& f : files) added += AddFile(f, "");
+  return added;
+}
+
+int RemoveResource(const std::string& resource) {
+  EnsureScanned();
+  int removed = 0;
+  for (auto& e : g_faces)
+    if (!e->removed && !e->resource.empty() && strcasecmp(e->resource.c_str(), resource.c_str()) == 0) {
+      e->removed = true;  // entries stay, so pointers into the table stay valid
+      ++removed;
+    }
+  if (removed) ++g_generation;
+  return removed;
+}
+
+std::string ResolveFamily(const std::string& face) {
+  auto& faces = Faces();
+  auto has = [&](const std::string& fam) {
+    for (const auto& e : faces)
+      if (!e->removed && strcasecmp(e->family.c_str(), fam.c_str()) == 0) return e->family;
+    return std::string();
+  };
+  if (face.empty()) return std::string();
+  if (std::string f = has(face); !f.empty()) return f;
+  for (const Alias& a : kListed)
+    if (strcasecmp(a.face, face.c_str()) == 0) return has(a.family);
+  for (const Alias& a : kResolveOnly)
+    if (strcasecmp(a.face, face.c_str()) == 0) return has(a.family);
+  return std::string();
+}
+
+const std::vector<Alias>& ListedAliases() { return kListed; }
+
+}  // namespace fonts

@@ -1,0 +1,282 @@
+// The font table, CreateFont and the mapping to installed faces, metrics,
+// enumeration, WIN.INI [Fonts], font resources and bad font files.
+#include <gtest/gtest.h>
+#include <win16/win16.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+
+namespace {
+
+const char* kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+
+bool HaveFonts() { return std::filesystem::exists(kLiberationSans); }
+
+std::string RealFamily(HDC dc) {
+  DWORD n = GetOutlineTextMetrics(dc, 0, nullptr);
+  if (!n) return "";
+  std::vector<char> buf(n);
+  auto* otm = reinterpret_cast<OUTLINETEXTMETRIC*>(buf.data());
+  if (GetOutlineTextMetrics(dc, n, otm) != n) return "";
+  return buf.data() + otm->otmpFamilyName;
+}
+
+struct Selected {
+  HDC dc;
+  HFONT font;
+  HGDIOBJ old;
+  Selected(HDC d, HFONT f) : dc(d), font(f), old(SelectObject(d, f)) {}
+  ~Selected() {
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+};
+
+HFONT Font(int height, const char* face, int weight = FW_NORMAL, BYTE italic = 0, BYTE pitch = 0) {
+  return CreateFont(height, 0, 0, 0, weight, italic, 0, 0, ANSI_CHARSET, 0, 0, 0, pitch, face);
+}
+
+TEST(Fonts, FaceNamesMapToInstalledFamilies) {
+  if (!HaveFonts()) GTEST_SKIP() << "fonts-liberation2 not installed";
+  struct Case {
+    const char* face;
+    BYTE pitch;
+    const char* family;  // the face that serves it
+    const char* reported;  // GetTextFace
+  } cases[] = {
+      {"Arial", 0, "Liberation Sans", "Arial"},
+      {"Times New Roman", 0, "Liberation Serif", "Times New Roman"},
+      {"Courier New", 0, "Liberation Mono", "Courier New"},
+      {"MS Sans Serif", 0, "Liberation Sans", "MS Sans Serif"},
+      {"Helv", 0, "Liberation Sans", "Helv"},
+      {"System", 0, "Liberation Sans", "System"},
+      {"Small Fonts", 0, "Liberation Sans", "Small Fonts"},
+      {"DejaVu Serif", 0, "DejaVu Serif", "DejaVu Serif"},
+      {"arial", 0, "Liberation Sans", "arial"},
+      // Unknown faces: the family and pitch decide.
+      {"No Such Face", FF_ROMAN | VARIABLE_PITCH, "Liberation Serif", "Liberation Serif"},
+      {"No Such Face", FIXED_PITCH, "Liberation Mono", "Liberation Mono"},
+      {"", FF_SWISS, "Liberation Sans", "Liberation Sans"},
+  };
+  Canvas c;
+  for (const Case& k : cases) {
+    Selected s(c.dc, Font(-20, k.face, FW_NORMAL, 0, k.pitch));
+    char face[LF_FACESIZE];
+    GetTextFace(c.dc, sizeof face, face);
+    EXPECT_STREQ(face, k.reported) << k.face;
+    EXPECT_EQ(RealFamily(c.dc), k.family) << k.face;
+  }
+}
+
+TEST(Fonts, HeightByCellOrByEm) {
+  if (!HaveFonts()) GTEST_SKIP();
+  Canvas c;
+  for (int h : {8, 13, 20, 37, 100}) {
+    {
+      Selected s(c.dc, Font(h, "Arial"));
+      TEXTMETRIC tm;
+      ASSERT_TRUE(GetTextMetrics(c.dc, &tm));
+      EXPECT_NEAR(tm.tmHeight, h, 1) << "cell " << h;
+      EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+      EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_TRUETYPE);
+    }
+    {
+      // By em: the cell is larger by the internal leading, which is the
+      // cell less the em.
+      Selected s(c.dc, Font(-h, "Arial"));
+      TEXTMETRIC tm;
+      ASSERT_TRUE(GetTextMetrics(c.dc, &tm));
+      EXPECT_NEAR(tm.tmHeight - tm.tmInternalLeading, h, 1) << "em " << h;
+      EXPECT_GT(tm.tmHeight, h - 1);
+    }
+  }
+}
+
+TEST(Fonts, WeightItalicAndWidthChooseOrStretch) {
+  if (!HaveFonts()) GTEST_SKIP();
+  Canvas c;
+  TEXTMETRIC regular, bold, italic, wide;
+  {
+    Selected s(c.dc, Font(-30, "Arial"));
+    GetTextMetrics(c.dc, &regular);
+  }
+  {
+    Selected s(c.dc, Font(-30, "Arial", FW_BOLD));
+    GetTextMetrics(c.dc, &bold);
+    EXPECT_EQ(RealFamily(c.dc), "Liberation Sans");
+  }
+  {
+    Selected s(c.dc, Font(-30, "Arial", FW_NORMAL, 1));
+    GetTextMetrics(c.dc, &italic);
+  }
+  {
+    Selected s(c.dc, CreateFont(-30, 2 * regular.tmAveCharWidth, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial"));
+    GetTextMetrics(c.dc, &wide);
+  }
+  EXPECT_EQ(regular.tmWeight, 400);
+  EXPECT_EQ(bold.tmWeight, 700);
+  EXPECT_EQ(italic.tmItalic, 1);
+  EXPECT_NEAR(wide.tmAveCharWidth, 2 * regular.tmAveCharWidth, 1);
+  EXPECT_EQ(wide.tmHeight, regular.tmHeight);
+}
+
+TEST(Fonts, StockFontsAndGetObject) {
+  Canvas c;
+  for (int index : {SYSTEM_FONT, ANSI_VAR_FONT, ANSI_FIXED_FONT, OEM_FIXED_FONT, SYSTEM_FIXED_FONT}) {
+    HGDIOBJ f = GetStockObject(index);
+    ASSERT_EQ(GetObjectType(f), OBJ_FONT);
+    LOGFONT lf;
+    ASSERT_EQ(GetObject(f, sizeof lf, &lf), static_cast<int>(sizeof(LOGFONT)));
+    EXPECT_GT(lf.lfHeight, 0);
+    EXPECT_TRUE(DeleteObject(f));  // stock objects survive
+    EXPECT_EQ(GetObjectType(f), OBJ_FONT);
+  }
+  LOGFONT in{};
+  in.lfHeight = -17;
+  in.lfEscapement = 450;
+  in.lfWeight = 700;
+  std::strcpy(in.lfFaceName, "Arial");
+  HFONT f = CreateFontIndirect(&in);
+  LOGFONT out;
+  ASSERT_EQ(GetObject(f, sizeof out, &out), 50);
+  EXPECT_EQ(std::memcmp(&in, &out, sizeof in), 0);
+  DeleteObject(f);
+  // A new DC draws with the system font.
+  char face[LF_FACESIZE] = "";
+  if (HaveFonts()) {
+    GetTextFace(c.dc, sizeof face, face);
+    EXPECT_STREQ(face, "System");
+  }
+}
+
+TEST(Fonts, MappingModesScaleTheHeight) {
+  if (!HaveFonts()) GTEST_SKIP();
+  Canvas c;
+  SetMapMode(c.dc, MM_ANISOTROPIC);
+  SetWindowExt(c.dc, 100, 100);
+  SetViewportExt(c.dc, 50, 50);
+  Selected s(c.dc, Font(-40, "Arial"));
+  TEXTMETRIC tm;
+  GetTextMetrics(c.dc, &tm);  // logical units: the same em back
+  EXPECT_NEAR(tm.tmHeight - tm.tmInternalLeading, 40, 2);
+  DWORD ext = GetTextExtent(c.dc, "MMMM", 4);
+  SetMapMode(c.dc, MM_TEXT);
+  DWORD ext1 = GetTextExtent(c.dc, "MMMM", 4);  // now 40 pixels per em
+  EXPECT_NEAR(LOWORD(ext), LOWORD(ext1), 4);
+}
+
+int CollectFaces(const LOGFONT* lf, const TEXTMETRIC*, int type, void* data) {
+  auto* v = static_cast<std::vector<std::pair<std::string, int>>*>(data);
+  v->emplace_back(lf->lfFaceName, type);
+  return 1;
+}
+
+struct Style {
+  std::string full, style;
+  int type;
+  UINT em;
+  DWORD flags;
+};
+int CollectStyles(const LOGFONT* lf, const TEXTMETRIC* tm, int type, void* data) {
+  auto* elf = reinterpret_cast<const ENUMLOGFONT*>(lf);
+  auto* ntm = reinterpret_cast<const NEWTEXTMETRIC*>(tm);
+  static_cast<std::vector<Style>*>(data)->push_back({elf->elfFullName, elf->elfStyle, type, ntm->ntmSizeEM, ntm->ntmFlags});
+  return 1;
+}
+int StopAtFirst(const LOGFONT*, const TEXTMETRIC*, int, void* data) {
+  ++*static_cast<int*>(data);
+  return 0;
+}
+
+TEST(Fonts, EnumerationListsFacesAndStyles) {
+  if (!HaveFonts()) GTEST_SKIP();
+  Canvas c;
+  std::vector<std::pair<std::string, int>> faces;
+  EXPECT_EQ(EnumFonts(c.dc, nullptr, CollectFaces, &faces), 1);
+  auto has = [&](const char* n, int type) {
+    for (auto& f : faces)
+      if (f.first == n) return f.second == type;
+    return false;
+  };
+  EXPECT_TRUE(has("Arial", TRUETYPE_FONTTYPE));
+  EXPECT_TRUE(has("Liberation Sans", TRUETYPE_FONTTYPE));
+  EXPECT_TRUE(has("Times New Roman", TRUETYPE_FONTTYPE));
+  EXPECT_TRUE(has("Nimbus Sans", DEVICE_FONTTYPE));  // Type 1
+  for (size_t i = 0; i < faces.size(); ++i)
+    for (size_t j = i + 1; j < faces.size(); ++j) EXPECT_NE(faces[i].first, faces[j].first);
+
+  std::vector<Style> styles;
+  EnumFontFamilies(c.dc, "Arial", CollectStyles, &styles);
+  ASSERT_EQ(styles.size(), 4u);
+  std::vector<std::string> names;
+  for (const Style& s : styles) {
+    names.push_back(s.full + "/" + s.style);
+    EXPECT_EQ(s.type, TRUETYPE_FONTTYPE);
+    EXPECT_EQ(s.em, 2048u);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Arial/Regular", "Arial Bold/Bold", "Arial Italic/Italic",
+                                             "Arial Bold Italic/Bold Italic"}));
+  EXPECT_EQ(styles[0].flags, NTM_REGULAR);
+  EXPECT_EQ(styles[3].flags, NTM_BOLD | NTM_ITALIC);
+  int calls = 0;
+  EXPECT_EQ(EnumFontFamilies(c.dc, nullptr, StopAtFirst, &calls), 0);
+  EXPECT_EQ(calls, 1);
+  styles.clear();
+  EnumFontFamilies(c.dc, "No Such Face", CollectStyles, &styles);
+  EXPECT_TRUE(styles.empty());
+}
+
+TEST(Fonts, RasterizerAndWinIniFonts) {
+  if (!HaveFonts()) GTEST_SKIP();
+  RASTERIZER_STATUS rs{};
+  ASSERT_TRUE(GetRasterizerCaps(&rs, sizeof rs));
+  EXPECT_EQ(rs.wFlags, TT_AVAILABLE | TT_ENABLED);
+  EXPECT_FALSE(GetRasterizerCaps(&rs, 2));
+  Canvas c;
+  TEXTMETRIC tm;
+  GetTextMetrics(c.dc, &tm);  // builds the table
+  char buf[128];
+  GetProfileString("Fonts", "Arial (TrueType)", "", buf, sizeof buf);
+  EXPECT_STREQ(buf, "LiberationSans-Regular.ttf");
+  GetProfileString("Fonts", "Arial Bold Italic (TrueType)", "", buf, sizeof buf);
+  EXPECT_STREQ(buf, "LiberationSans-BoldItalic.ttf");
+  GetProfileString("Fonts", "Liberation Serif Bold (TrueType)", "", buf, sizeof buf);
+  EXPECT_STREQ(buf, "LiberationSerif-Bold.ttf");
+}
+
+TEST(Fonts, FontResourcesAndBadFontFiles) {
+  if (!HaveFonts()) GTEST_SKIP();
+  auto dir = std::filesystem::temp_directory_path() / "kwz_font_test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  // Garbage, a truncated font and an empty file: all skipped.
+  std::ofstream(dir / "garbage.ttf") << "this is not a font at all";
+  {
+    std::ifstream in(kLiberationSans, std::ios::binary);
+    std::vector<char> head(700);
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(dir / "cut.ttf", std::ios::binary).write(head.data(), static_cast<std::streamsize>(head.size()));
+  }
+  std::ofstream(dir / "empty.t1");
+  EXPECT_EQ(GdiTestScanFontDirectory(dir.string().c_str()), 0);
+  EXPECT_EQ(AddFontResource((dir / "garbage.ttf").string().c_str()), 0);
+  EXPECT_EQ(AddFontResource((dir / "missing.ttf").string().c_str()), 0);
+  // A real font brought by the program joins the table until removed.
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", dir / "mine.ttf");
+  std::string mine = (dir / "mine.ttf").string();
+  EXPECT_EQ(AddFontResource(mine.c_str()), 1);
+  EXPECT_TRUE(RemoveFontResource(mine.c_str()));
+  EXPECT_FALSE(RemoveFontResource(mine.c_str()));
+  Canvas c;
+  Selected s(c.dc, Font(-12, "DejaVu Sans Mono"));
+  EXPECT_EQ(RealFamily(c.dc), "DejaVu Sans Mono");  // the installed copy still serves
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
