@@ -76,7 +76,9 @@ struct GlyphCanvas : Canvas {
     DWORD n = GetGlyphOutline(dc, ch, GGO_NATIVE, gm ? gm : &tmp, 0, nullptr, &m);
     EXPECT_NE(n, GDI_ERROR);
     std::vector<uint8_t> b(n);
-    if (n) EXPECT_EQ(GetGlyphOutline(dc, ch, GGO_NATIVE, gm ? gm : &tmp, n, b.data(), &m), n);
+    if (n) {
+      EXPECT_EQ(GetGlyphOutline(dc, ch, GGO_NATIVE, gm ? gm : &tmp, n, b.data(), &m), n);
+    }
     return b;
   }
 };
@@ -109,7 +111,9 @@ TEST(Glyph, OOfLiberationSansIsTwoClosedQuadraticContours) {
     EXPECT_TRUE(quadratic);
     // Closed: the last spline ends on the start point (a closing line
     // would be implicit).
-    if (p.curves.back().type == TT_PRIM_QSPLINE) EXPECT_EQ(end, p.start);
+    if (p.curves.back().type == TT_PRIM_QSPLINE) {
+      EXPECT_EQ(end, p.start);
+    }
     for (int i = first; i <= ol.contours[k]; ++i) theirs.emplace(ol.points[i].x * 65536, ol.points[i].y * 65536);
     EXPECT_EQ(ours, theirs) << "contour " << k;
     first = ol.contours[k] + 1;
