@@ -30,7 +30,8 @@ TEST_F(Input, ClickInAChildActivatesTheFrameAndReachesTheChild) {
                 "child:WM_SETCURSOR", "frame:WM_SETCURSOR", "child:WM_MOUSEMOVE",  // the move to the point
                 "child:WM_MOUSEACTIVATE", "frame:WM_MOUSEACTIVATE",                  // the child asks its parent
                 "other:WM_NCACTIVATE", "other:WM_ACTIVATE", "frame:WM_NCACTIVATE", "frame:WM_ACTIVATE",
-                "other:WM_KILLFOCUS", "frame:WM_SETFOCUS",  // the frame's activation takes the focus "child:WM_SETCURSOR", "frame:WM_SETCURSOR",
+                "other:WM_KILLFOCUS", "frame:WM_SETFOCUS",  // the frame's activation takes the focus
+                "child:WM_SETCURSOR", "frame:WM_SETCURSOR",
                 "child:WM_LBUTTONDOWN", "child:WM_SETCURSOR", "frame:WM_SETCURSOR", "child:WM_LBUTTONUP"}));
   EXPECT_EQ(GetActiveWindow(), frame);
   EXPECT_EQ(GetFocus(), frame);
