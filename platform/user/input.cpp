@@ -37,6 +37,7 @@ struct Cooked {
   HWND target;
   bool disabled = false;  // a click on a disabled window: eaten
   bool dblclk = false;
+  UINT button = 0;  // the client form of a button message, for double clicks
 };
 
 int ButtonIndex(int vk) { return vk == VK_LBUTTON ? 0 : vk == VK_RBUTTON ? 1 : 2; }
@@ -94,6 +95,7 @@ bool CookMouse(const RawEvent& e, Cooked* c) {
       msg += 2;  // WM_xBUTTONDBLCLK
       c->dblclk = true;
     }
+    c->button = c->dblclk ? msg - 2 : msg;
   }
   c->msg.hwnd = target;
   if (client) {
@@ -153,7 +155,7 @@ bool Commit(const RawEvent& e, Cooked& c) {
   if (e.kind == RawEvent::BUTTON) SetKey(e.vk, e.down);
   if (e.kind == RawEvent::BUTTON && e.down) {
     if (c.dblclk) g_last = LastClick{};
-    else g_last = LastClick{c.msg.message, c.target, e.time, c.msg.pt};
+    else g_last = LastClick{c.button, c.target, e.time, c.msg.pt};
   }
   UINT mouseMsg = c.msg.message;
   if (c.disabled) {
