@@ -4,10 +4,18 @@
 #include "app/version.h"
 
 int main() {
-  // Until the application frame exists the program only brings up the
-  // platform layer and ends.
   HGLOBAL probe = GlobalAlloc(GMEM_MOVEABLE, 16);
   if (!probe) return 1;
   GlobalFree(probe);
-  return 0;
+  // Until the application frame exists the program brings up the display
+  // (the desktop of the screen) and runs the message loop until it is
+  // asked to quit: on the sdl display, by closing the host window.
+  DisplayOpen(nullptr);
+  MSG msg;
+  while (GetMessage(&msg, HWND(), 0, 0)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  DisplayClose();
+  return static_cast<int>(msg.wParam);
 }

@@ -9,7 +9,9 @@ namespace gdi {
 namespace {
 
 // Handle values of GDI objects; DC handles use the range above.
-constexpr uint16_t kFirstObject = 0x0010;
+// Handles start above 21 so that a class background of COLOR_* + 1 (1..21)
+// never names a real brush.
+constexpr uint16_t kFirstObject = 0x0020;
 constexpr uint16_t kLastObject = 0x7FFF;
 
 std::vector<GdiObject> g_objects;  // index = handle - kFirstObject

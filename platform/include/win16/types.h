@@ -1,5 +1,8 @@
 // Basic types of the Windows 3.1 interfaces, sized as on Win16: UINT and
-// WPARAM are 16 bits, LONG and LPARAM 32 bits. Handles are 16-bit values in
+// WPARAM are 16 bits, LONG and LRESULT 32 bits. LPARAM is pointer-sized:
+// many messages carry a pointer in it (CREATESTRUCT, strings, records),
+// which needs 64 bits on this host; packed values (MAKELPARAM) still keep
+// their two 16-bit halves in the low 32 bits. Handles are 16-bit values in
 // distinct small types that compare with 0 and convert explicitly, so the
 // usual casts such as (HBRUSH)GetStockObject(...) or (HMENU)id compile.
 #pragma once
@@ -17,7 +20,8 @@ typedef uint32_t DWORD;
 typedef uint16_t UINT;
 typedef int32_t LONG;
 typedef UINT WPARAM;
-typedef LONG LPARAM;
+typedef intptr_t LPARAM;
+typedef intptr_t LONG_PTR;
 typedef LONG LRESULT;
 typedef int HFILE;
 typedef uint16_t ATOM;

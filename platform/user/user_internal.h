@@ -1,0 +1,209 @@
+// Records and entry points shared by USER's units: the window and class
+// tables, the queue's input side, painting, the non-client area, scroll
+// bars, cursors and the text seam.
+#pragma once
+
+#include <win16/gdi.h>
+#include <win16/kernel.h>
+#include <win16/user.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gdi/gdi_internal.h"
+
+namespace user {
+
+using gdi::Region;
+
+// ---- Classes ------------------------------------------------------------------------
+struct Cls {
+  std::string name;  // as registered; looked up case-insensitively
+  WNDCLASS wc{};
+  std::string menuName;  // when lpszMenuName is a string
+  ATOM atom = 0;
+  std::vector<uint8_t> extra;
+  HDC classDc;  // CS_CLASSDC
+  bool system = false;
+};
+
+// ---- Windows ------------------------------------------------------------------------
+struct ScrollBar {
+  int min = 0;
+  int max = 0;
+  int pos = 0;
+  UINT disabled = 0;  // ESB_* arrows
+};
+
+struct Wnd {
+  HWND self;
+  Cls* cls = nullptr;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HWND parent;  // the desktop for top-level windows
+  HWND owner;   // popups and overlapped windows
+  HINSTANCE inst;
+  WORD id = 0;  // child windows: the control id
+  HMENU menu;   // top-level windows
+  std::string text;
+  RECT rcWindow{};  // screen coordinates
+  RECT rcClient{};  // screen coordinates
+  std::vector<HWND> children;  // z-order, top first
+  // The update region in window coordinates (0, 0 is the window's top
+  // left), so it moves with the window.
+  Region update;
+  bool erase = false;     // WM_ERASEBKGND owed at the next BeginPaint
+  bool ncDirty = false;   // WM_NCPAINT owed
+  bool internalPaint = false;
+  bool redrawOff = false;  // WM_SETREDRAW FALSE
+  bool destroying = false;
+  bool ncActive = false;  // the caption shows the active colours (WM_NCACTIVATE)
+  std::vector<uint8_t> extra;
+  HDC ownDc;
+  ScrollBar hscroll, vscroll, ctl;
+  // Placement kept while minimised or maximised (parent client coordinates).
+  RECT normal{};
+  bool normalSet = false;
+  bool restoreToMax = false;
+  POINT iconPos{-1, -1};
+  HWND lastPopup;
+};
+
+Wnd* W(HWND hwnd);  // nullptr for a dead handle
+HWND Desktop();
+bool IsTopLevel(const Wnd* w);  // a child of the desktop
+Wnd* TopLevelOf(HWND hwnd);
+bool ReallyVisible(HWND hwnd);  // it and its ancestors visible, redraw on
+RECT ClientRectOf(const Wnd* w);  // client coordinates
+POINT ParentClientOrigin(const Wnd* w);
+LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void RemoveFromParent(Wnd* w);
+void InsertInParent(Wnd* w, HWND after);
+void OffsetTree(Wnd* w, int dx, int dy);  // moves a window and its children on the screen
+bool SetWindowPosInternal(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags);
+// Every window, its children after it, top of the z-order first.
+void ForEachWindow(HWND root, const std::function<void(HWND)>& fn);
+void ResetWindows();  // destroys everything but the desktop
+void ScreenResized();
+
+Cls* FindClass(LPCSTR name, HINSTANCE inst);
+void RegisterSystemClasses();
+
+// ---- Visible regions and painting ------------------------------------------------------
+// The screen area a window's DC may touch (screen coordinates).
+Region VisibleRegion(HWND hwnd, bool client, bool clipChildren);
+// Adds a screen region to the update regions of every window showing there.
+void ExposeScreen(const Region& screen, HWND except = HWND());
+// Adds a region (window coordinates) to a window's update region, with
+// child windows included as RedrawWindow decides.
+void InvalidateWindow(HWND hwnd, const Region& windowRgn, UINT rdwFlags);
+HWND FindPaintWindow(HWND filter);
+void ForgetDcs(Wnd* w);
+void CopyScreen(const Region& dst, int dx, int dy);  // dst <- dst offset by (-dx, -dy)
+HDC WindowDc(HWND hwnd, bool client, const Region* limit);
+void SetupDc(HDC dc, HWND hwnd, bool client, const Region* limit);
+
+// ---- Queue and input -----------------------------------------------------------------------
+struct RawEvent {
+  enum Kind : uint8_t { MOVE, BUTTON, KEY } kind;
+  int x = 0, y = 0;
+  int vk = 0;
+  bool down = false;
+  DWORD time = 0;
+};
+void PushRaw(const RawEvent& e);
+bool NextInputMessage(HWND filter, UINT first, UINT last, MSG* out, bool remove);
+bool InputPending();
+void ForgetInputWindow(HWND hwnd);
+void ResetInput();
+void ResetQueue();
+uint32_t Activity();  // grows whenever something is queued
+void NoteActivity();
+POINT CursorPos();
+void SetKeyDown(int vk, bool down);  // the message-time key state
+void ActivateWindow(HWND hwnd, int how);  // WA_ACTIVE / WA_CLICKACTIVE
+bool InModalLoop();
+// Gets the next message for an internal modal loop (tracking, message
+// boxes); false when the loop must end: a quit was posted (it stays
+// posted) or the headless display ran dry.
+bool ModalGetMessage(MSG* msg);
+
+// ---- Timers -----------------------------------------------------------------------------
+bool NextTimerMessage(HWND filter, MSG* out, bool remove);
+long MsUntilNextTimer();  // -1 when no timer runs
+void KillWindowTimers(HWND hwnd);
+void ResetTimers();
+
+// ---- Non-client area --------------------------------------------------------------------
+struct NcLayout {
+  int border = 0;          // frame thickness on each side
+  bool caption = false;
+  RECT captionRect{};      // window coordinates; caption band without the frame
+  RECT sysBox{}, minBox{}, maxBox{};
+  RECT hbar{}, vbar{}, grow{};
+  bool hasH = false, hasV = false;
+};
+NcLayout Layout(const Wnd* w);
+RECT DefaultClientFromWindow(DWORD style, DWORD exStyle, const RECT& window);
+int NcHitTest(HWND hwnd, POINT screen);
+void NcPaint(HWND hwnd, HRGN clip, bool active);
+void TrackMoveSize(HWND hwnd, UINT sc, POINT start);
+bool TrackCaptionButton(HWND hwnd, int hit);
+bool IsActiveFrame(HWND hwnd);
+void MinimizedPosition(HWND hwnd, POINT* pt);
+LRESULT DefSysCommand(HWND hwnd, WPARAM sc, LPARAM lParam);
+LRESULT DefNcButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam);
+void GetMinMaxInfo(HWND hwnd, MINMAXINFO* mmi);
+
+// ---- Scroll bars --------------------------------------------------------------------------
+void DrawScrollBar(HDC dc, const RECT& r, bool vertical, const ScrollBar& sb, int pressedPart);
+void TrackScrollBar(HWND hwnd, int bar, POINT screen);
+LRESULT ScrollBarControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// ---- Cursors, icons ------------------------------------------------------------------------
+struct CursorImage {
+  int width = 0, height = 0;
+  int hotX = 0, hotY = 0;
+  // Per pixel: 0 black, 1 white, 2 transparent, 3 inverted (the AND/XOR
+  // mask pairs of the Windows formats).
+  std::vector<uint8_t> px;
+  // Icons: colour of each pixel where the AND mask is 0, as 0x00RRGGBB.
+  std::vector<uint32_t> rgb;
+  bool isIcon = false;
+};
+const CursorImage* CursorImageOf(HCURSOR cursor);
+const CursorImage* IconImageOf(HICON icon);
+HCURSOR CurrentCursor();
+int CursorShowCount();
+void DrawIconImage(HDC dc, int x, int y, const CursorImage& img);
+
+// ---- Metrics, colours, text ------------------------------------------------------------------
+HBRUSH SysColorBrush(int index);
+int DrawTextLine(HDC dc, int x, int y, const char* text, int count);
+SIZE TextExtent(HDC dc, const char* text, int count);
+int TextHeight();
+
+// ---- The display ----------------------------------------------------------------------------
+// A backend shows the screen and feeds the host's input into the queue.
+struct DisplayOps {
+  const char* name;
+  bool (*open)(int width, int height, int bpp);
+  void (*close)();
+  void (*poll)();                 // moves host events into the queue
+  bool (*wait)(long timeoutMs);   // false: nothing can ever arrive
+  void (*present)();              // shows what the screen holds
+  void (*cursorChanged)();
+};
+const DisplayOps* HeadlessDisplay();
+const DisplayOps* SdlDisplay();  // nullptr when built without SDL
+void EnsureDisplay();
+void DisplayPoll();
+bool DisplayWait(long timeoutMs);
+void DisplayPresent();
+void DisplayCursorChanged();
+void (*IdleHook())();
+
+}  // namespace user
