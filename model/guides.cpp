@@ -26,12 +26,11 @@ constexpr Coord kFarEdgeInset = 4608;
 constexpr int16_t kFirstDrawingView = 0, kLastDrawingView = 5, kSymbolView = 6, kPatternView = 7, kViewSlots = 10;
 constexpr int kGuideLocation = 4301, kAllViewsDcLocation = 2402, kViewDcLocation = 2403;
 
-enum ViewKind : int16_t { VK_OUTLINE = 0, VK_FRONT = 1, VK_RIGHT = 2, VK_TOP = 3, VK_PROJECTION_2D = 5, VK_PREVIEW = 7 };
 
 // The views as the frame keeps them, mapped by the view mapping.
 bool SlotIndex(int16_t slot) { return slot >= 0 && slot < kViewSlotCount; }
 bool SlotInUse(int16_t slot) { return SlotIndex(slot) && ViewSlots[slot].inUse; }
-int16_t SlotKind(int16_t slot) { return SlotIndex(slot) ? ViewSlots[slot].viewKind : int16_t(VK_OUTLINE); }
+int16_t SlotKind(int16_t slot) { return SlotIndex(slot) ? ViewSlots[slot].viewKind : kViewOutline; }
 HDC SlotDC(int16_t slot) { return SlotInUse(slot) ? ViewWindows.getDC(ViewSlots[slot].window) : HDC(0); }
 void ReleaseSlotDC(int16_t slot, HDC dc) {
   if (SlotIndex(slot) && dc) ViewWindows.releaseDC(ViewSlots[slot].window, dc);
@@ -71,7 +70,7 @@ bool ActsInView(int16_t slot) {
   if (slot == -1) return true;
   if (!ValidSlot(slot)) return false;
   int16_t kind = GuideViews.viewKind(slot);
-  return kind == VK_OUTLINE || kind == VK_PROJECTION_2D || kind == VK_PREVIEW;
+  return kind == kViewOutline || kind == kViewProjection2D || kind == kViewPreview;
 }
 
 GuideList& ListFor(const GuideRequest* rq) { return rq->orientation ? HorizontalGuides : VerticalGuides; }
@@ -222,12 +221,12 @@ void DrawGuides(int16_t slot, int16_t show, HDC dc) {
   const GuideList* vertical = nullptr;
   const GuideList* horizontal = nullptr;
   switch (GuideViews.viewKind(slot)) {
-    case VK_OUTLINE:
-    case VK_PROJECTION_2D:
-    case VK_PREVIEW: vertical = &VerticalGuides, horizontal = &HorizontalGuides; break;
-    case VK_FRONT: vertical = &ProjectionGuides[0], horizontal = &ProjectionGuides[1]; break;
-    case VK_RIGHT: vertical = &ProjectionGuides[2], horizontal = &ProjectionGuides[1]; break;
-    case VK_TOP: vertical = &ProjectionGuides[0], horizontal = &ProjectionGuides[2]; break;
+    case kViewOutline:
+    case kViewProjection2D:
+    case kViewPreview: vertical = &VerticalGuides, horizontal = &HorizontalGuides; break;
+    case kViewFront: vertical = &ProjectionGuides[0], horizontal = &ProjectionGuides[1]; break;
+    case kViewRight: vertical = &ProjectionGuides[2], horizontal = &ProjectionGuides[1]; break;
+    case kViewTop: vertical = &ProjectionGuides[0], horizontal = &ProjectionGuides[2]; break;
     default: return;
   }
   bool own = !dc;

@@ -182,9 +182,6 @@ void DrawIconImage(HDC dc, int x, int y, const CursorImage& img);
 
 // ---- Metrics, colours, text ------------------------------------------------------------------
 HBRUSH SysColorBrush(int index);
-int DrawTextLine(HDC dc, int x, int y, const char* text, int count);
-SIZE TextExtent(HDC dc, const char* text, int count);
-int TextHeight();
 
 // ---- The display ----------------------------------------------------------------------------
 // A backend shows the screen and feeds the host's input into the queue.

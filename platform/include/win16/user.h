@@ -850,15 +850,6 @@ void DisplayClose();
 // "headless" or "sdl"; null before the display is open.
 LPCSTR DisplayName();
 
-// ---- Text drawing seam --------------------------------------------------------------------
-// USER draws captions, message-box texts and DrawText through this
-// routine: x, y is the top left of the text cell, in the DC's logical
-// coordinates; it draws in the DC's text colour and background mode.
-// The built-in routine draws a small fixed bitmap font; the GDI's text
-// output replaces it once it is there. Returns the width drawn.
-typedef int (*UserTextRoutine)(HDC dc, int x, int y, const char* text, int count);
-typedef SIZE (*UserTextExtentRoutine)(HDC dc, const char* text, int count);
-void UserSetTextRoutines(UserTextRoutine draw, UserTextExtentRoutine extent);
 
 // ---- Test hooks ----------------------------------------------------------------------------
 // Input as the headless display's user gives it: pointer moves to a screen
