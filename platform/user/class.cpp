@@ -15,7 +15,11 @@ bool g_systemDone = false;
 
 std::string NameOf(LPCSTR name) {
   if (!name) return std::string();
-  if (IS_INTRESOURCE(name)) return "#" + std::to_string(static_cast<unsigned>(reinterpret_cast<uintptr_t>(name)));
+  if (IS_INTRESOURCE(name)) {
+    std::string atomName = "#";
+    atomName.append(std::to_string(static_cast<unsigned>(reinterpret_cast<uintptr_t>(name))));
+    return atomName;
+  }
   return name;
 }
 
