@@ -40,7 +40,7 @@ struct DPoint {
   double x, y;
 };
 
-void CurveCrossingsOf(const DPoint q[4], int vertical, int c, int depth, int* out, int* n, int max) {
+void CurveCrossingsOf(const DPoint q[4], int vertical, int c, int depth, double* out, int* n, int max) {
   double umin = 1e300, umax = -1e300, wmin = 1e300, wmax = -1e300;
   for (int i = 0; i < 4; ++i) {
     double u = vertical ? q[i].x : q[i].y, w = vertical ? q[i].y : q[i].x;
@@ -55,7 +55,7 @@ void CurveCrossingsOf(const DPoint q[4], int vertical, int c, int depth, int* ou
     // Half-open, as for straight edges, so a joint between pieces or edges
     // is counted once where the outline passes through it.
     if (c < u0 || c >= u3) return;
-    out[(*n)++] = static_cast<int>(std::floor(w0 + (c - u0) / (u3 - u0) * (w3 - w0)));
+    out[(*n)++] = w0 + (c - u0) / (u3 - u0) * (w3 - w0);
     return;
   }
   auto mid = [](DPoint a, DPoint b) { return DPoint{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5}; };
@@ -71,17 +71,22 @@ constexpr int kMaxCrossings = 8;
 
 }  // namespace
 
-int AxisCrossings(const GraphEdge* edge, int vertical, int c, int* out) {
+int AxisCrossings(const GraphEdge* edge, int vertical, int c, double* out) {
   if (!edge->start || !edge->end) return 0;
   CoordPoint s = edge->start->point, e = edge->end->point;
   if (!edge->curve) {
     int us = vertical ? s.x : s.y, ue = vertical ? e.x : e.y;
     int ws = vertical ? s.y : s.x, we = vertical ? e.y : e.x;
-    int lo = us < ue ? us : ue, hi = us < ue ? ue : us;
     // Half-open, so a probe through a vertex counts one of its two edges.
-    if (c < lo || c >= hi) return 0;
-    double f = (static_cast<double>(c) - ue) / (static_cast<double>(us) - ue);
-    out[0] = we + static_cast<int>(f * (static_cast<double>(ws) - we));
+    if (c < std::min(us, ue) || c >= std::max(us, ue)) return 0;
+    // The crossing is kept unrounded: edges that pass within a unit of each
+    // other (nearly tangent, or meeting at a split point) must still compare
+    // in the order in which they lie. It is reckoned from the end with the
+    // smaller coordinate, so an edge and its reverse (two operands sharing a
+    // stretch) give the very same value and are seen as one boundary.
+    int ulo = us, wlo = ws, uhi = ue, whi = we;
+    if (ue < us) ulo = ue, wlo = we, uhi = us, whi = ws;
+    out[0] = wlo + static_cast<double>(c - ulo) * (whi - wlo) / (uhi - ulo);
     return 1;
   }
   DPoint q[4] = {{double(s.x), double(s.y)},
@@ -93,8 +98,8 @@ int AxisCrossings(const GraphEdge* edge, int vertical, int c, int* out) {
   return n;
 }
 
-int16_t AxisCrossing(const GraphEdge* edge, int vertical, int c, int* out) {
-  int all[kMaxCrossings];
+int16_t AxisCrossing(const GraphEdge* edge, int vertical, int c, double* out) {
+  double all[kMaxCrossings];
   if (!AxisCrossings(edge, vertical, c, all)) return 0;
   *out = all[0];
   return 1;
@@ -105,10 +110,10 @@ namespace {
 // Counts the crossings of the probe beyond `own` over the operand's edges,
 // the edge's own further crossings included; false when one lies exactly at
 // own (the edge is then on the boundary or undecided).
-bool CountBeyond(int operand, const GraphEdge* self, int vertical, int c, int own, int* count) {
+bool CountBeyond(int operand, const GraphEdge* self, int vertical, int c, double own, int* count) {
   *count = 0;
   for (const GraphEdge* g = GraphOperands[operand].oldestEdge; g; g = g->newer) {
-    int at[kMaxCrossings];
+    double at[kMaxCrossings];
     int n = AxisCrossings(g, vertical, c, at);
     // The edge's own reference crossing is the first of its own.
     for (int i = g == self ? 1 : 0; i < n; ++i) {
@@ -126,7 +131,7 @@ int16_t ClassifyEdge(const GraphEdge* edge, int other) {
   bool vertical = ProbeIsVertical(edge);
   CoordPoint s = edge->start->point, e = edge->end->point;
   int c = vertical ? (s.x + e.x) >> 1 : (s.y + e.y) >> 1;
-  int own;
+  double own;
   // An edge that does not meet its own probe (a degenerate curve, or no
   // length at all) has no reference; it is taken as lying on the boundary,
   // so it never starts a contour but can still be walked through.
@@ -145,7 +150,7 @@ void OrientGraph(int operand) {
     if (std::abs(t.x - s.x) <= kShortEdge && std::abs(t.y - s.y) <= kShortEdge) continue;
     bool vertical = ProbeIsVertical(e);
     int c = vertical ? (s.x >> 1) + (t.x >> 1) : (s.y >> 1) + (t.y >> 1);
-    int own;
+    double own;
     if (!AxisCrossing(e, vertical, c, &own)) continue;
     int count;
     if (!CountBeyond(operand, e, vertical, c, own, &count)) continue;

@@ -206,6 +206,7 @@ GraphEdge* NewGraphEdge(int operand, int16_t curve, GraphVertex* start, GraphVer
   l.newestEdge = e;
   if (!l.oldestEdge) l.oldestEdge = e;
   e->orientation = 2;
+  e->side = kSideUnknown;
   e->operand = static_cast<int16_t>(operand);
   e->curve = curve;
   e->start = start;

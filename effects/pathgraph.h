@@ -49,10 +49,10 @@ bool RingContains(const GraphVertex* ring, const GraphVertex* v);
 
 // ---- classify.cpp
 // Every crossing of the edge with the line x = c (vertical) or y = c, as the
-// other coordinate; returns their number (at most 8).
-int AxisCrossings(const GraphEdge* edge, int vertical, int c, int* out);
+// other coordinate (unrounded); returns their number (at most 8).
+int AxisCrossings(const GraphEdge* edge, int vertical, int c, double* out);
 // The first of them.
-int16_t AxisCrossing(const GraphEdge* edge, int vertical, int c, int* out);
+int16_t AxisCrossing(const GraphEdge* edge, int vertical, int c, double* out);
 int16_t ClassifyEdge(const GraphEdge* edge, int other);
 void OrientGraph(int operand);
 
