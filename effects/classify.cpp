@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "app/busy.h"
 #include "effects/pathgraph.h"
@@ -107,24 +108,113 @@ int16_t AxisCrossing(const GraphEdge* edge, int vertical, int c, double* out) {
 
 namespace {
 
+// ---- Edges by the range their boxes cover across each probe direction
+//
+// A probe line x = c (or y = c) meets only edges whose box (control box for
+// a curve) spans c. While an operand's graph stands still (orienting it,
+// classifying against it) its edges are kept in buckets by that range, so a
+// probe looks at the edges of one bucket and the wide ones instead of every
+// edge. The count does not depend on the order in which edges are looked at.
+
+constexpr int kProbeIndexMinEdges = 48;
+constexpr int kMaxBucketSpan = 32;
+
+struct ProbeIndex {
+  bool built;
+  int lo;
+  int64_t span;
+  int count;
+  std::vector<std::vector<const GraphEdge*>> buckets;
+  std::vector<const GraphEdge*> wide;
+};
+ProbeIndex g_probeIndex[kOperandCount][2];  // [operand][vertical probe]
+
+void EdgeRange(const GraphEdge* e, int vertical, int* lo, int* hi) {
+  auto u = [vertical](CoordPoint p) -> int { return vertical ? p.x : p.y; };
+  *lo = std::min(u(e->start->point), u(e->end->point));
+  *hi = std::max(u(e->start->point), u(e->end->point));
+  if (e->curve) {
+    *lo = std::min({*lo, u(e->startControl), u(e->endControl)});
+    *hi = std::max({*hi, u(e->startControl), u(e->endControl)});
+  }
+}
+
+int ProbeBucket(const ProbeIndex& ix, int u) {
+  int64_t b = (int64_t(u) - ix.lo) * ix.count / ix.span;
+  return static_cast<int>(std::clamp<int64_t>(b, 0, ix.count - 1));
+}
+
+void BuildOneProbeIndex(int operand, int vertical) {
+  ProbeIndex& ix = g_probeIndex[operand][vertical];
+  ix = ProbeIndex{};
+  int n = 0, lo = 32767, hi = -32768;
+  for (const GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) {
+    if (!e->start || !e->end) continue;
+    int elo, ehi;
+    EdgeRange(e, vertical, &elo, &ehi);
+    lo = std::min(lo, elo);
+    hi = std::max(hi, ehi);
+    ++n;
+  }
+  if (n < kProbeIndexMinEdges) return;
+  ix.built = true;
+  ix.lo = lo;
+  ix.span = int64_t(hi) - lo + 1;
+  ix.count = n;
+  ix.buckets.resize(n);
+  for (const GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) {
+    if (!e->start || !e->end) continue;
+    int elo, ehi;
+    EdgeRange(e, vertical, &elo, &ehi);
+    int first = ProbeBucket(ix, elo), last = ProbeBucket(ix, ehi);
+    if (last - first >= kMaxBucketSpan) {
+      ix.wide.push_back(e);
+      continue;
+    }
+    for (int i = first; i <= last; ++i) ix.buckets[i].push_back(e);
+  }
+}
+
+// Adds the crossings of one edge beyond own; false when one lies at own.
+bool CountEdge(const GraphEdge* g, const GraphEdge* self, int vertical, int c, double own, int* count) {
+  double at[kMaxCrossings];
+  int n = AxisCrossings(g, vertical, c, at);
+  // The edge's own reference crossing is the first of its own.
+  for (int i = g == self ? 1 : 0; i < n; ++i) {
+    if (at[i] == own) return false;
+    if (at[i] > own) ++*count;
+  }
+  return true;
+}
+
 // Counts the crossings of the probe beyond `own` over the operand's edges,
 // the edge's own further crossings included; false when one lies exactly at
 // own (the edge is then on the boundary or undecided).
 bool CountBeyond(int operand, const GraphEdge* self, int vertical, int c, double own, int* count) {
   *count = 0;
-  for (const GraphEdge* g = GraphOperands[operand].oldestEdge; g; g = g->newer) {
-    double at[kMaxCrossings];
-    int n = AxisCrossings(g, vertical, c, at);
-    // The edge's own reference crossing is the first of its own.
-    for (int i = g == self ? 1 : 0; i < n; ++i) {
-      if (at[i] == own) return false;
-      if (at[i] > own) ++*count;
-    }
+  const ProbeIndex& ix = g_probeIndex[operand][vertical];
+  if (ix.built) {
+    for (const GraphEdge* g : ix.buckets[ProbeBucket(ix, c)])
+      if (!CountEdge(g, self, vertical, c, own, count)) return false;
+    for (const GraphEdge* g : ix.wide)
+      if (!CountEdge(g, self, vertical, c, own, count)) return false;
+    return true;
   }
+  for (const GraphEdge* g = GraphOperands[operand].oldestEdge; g; g = g->newer)
+    if (!CountEdge(g, self, vertical, c, own, count)) return false;
   return true;
 }
 
 }  // namespace
+
+void BuildProbeIndex(int operand) {
+  BuildOneProbeIndex(operand, 0);
+  BuildOneProbeIndex(operand, 1);
+}
+
+void DropProbeIndex(int operand) {
+  for (ProbeIndex& ix : g_probeIndex[operand]) ix = ProbeIndex{};
+}
 
 int16_t ClassifyEdge(const GraphEdge* edge, int other) {
   if (!edge->start || !edge->end) return 0;
@@ -142,6 +232,7 @@ int16_t ClassifyEdge(const GraphEdge* edge, int other) {
 }
 
 void OrientGraph(int operand) {
+  BuildProbeIndex(operand);
   for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) {
     CheckUserAbort();
     e->orientation = 2;
@@ -157,6 +248,7 @@ void OrientGraph(int operand) {
     int direction = vertical ? (s.x < t.x) : (t.y < s.y);
     e->orientation = static_cast<int16_t>((count + direction) % 2);
   }
+  DropProbeIndex(operand);
   // Undecided edges follow their contour: the next edge when it is decided,
   // else the previous one.
   int idle = 0;

@@ -367,7 +367,12 @@ uint16_t CombineGraphs(int first, int second, int16_t mode) {
   g_rule.want[second] = m.wantSecond;
   g_rule.other[first] = second;
   g_rule.other[second] = first;
+  // Tracing only adds result records; both operands stand still.
+  BuildProbeIndex(first);
+  BuildProbeIndex(second);
   uint16_t st = TraceCombined(first, second, mode, m);
+  DropProbeIndex(first);
+  DropProbeIndex(second);
   g_rule = CombineRule{};
   return st;
 }

@@ -54,6 +54,11 @@ int AxisCrossings(const GraphEdge* edge, int vertical, int c, double* out);
 // The first of them.
 int16_t AxisCrossing(const GraphEdge* edge, int vertical, int c, double* out);
 int16_t ClassifyEdge(const GraphEdge* edge, int other);
+// While an operand's graph does not change, its edges can be indexed for the
+// probes of OrientGraph and ClassifyEdge (same counts, fewer edges looked
+// at); the index must be dropped before the graph changes or goes.
+void BuildProbeIndex(int operand);
+void DropProbeIndex(int operand);
 void OrientGraph(int operand);
 
 // ---- contours.cpp

@@ -154,6 +154,48 @@ TEST_F(Engine, CurveCrossingALineThreeTimesGetsThreeVertices) {
   EXPECT_EQ(pieces, 4);
 }
 
+// Operands of many edges are intersected through an index of the edges by
+// box; no pair of edges may be missed, so afterwards no edge of one operand
+// crosses an edge of the other, and every crossing of the original sides is
+// a junction (a few crossings less than a unit apart round to one point).
+TEST_F(Engine, EveryCrossingOfLargeOperandsBecomesAJunction) {
+  auto star = [](int cx, int n, unsigned seed) {
+    std::vector<CoordPoint> pts;
+    for (int i = 0; i < n; ++i) {
+      double a = 2 * M_PI * i / n, r = 600 + 200 * std::sin(a * 23 + seed) + 20 * std::sin(i * 2.1 * seed);
+      pts.push_back({RoundToShort(cx + r * std::cos(a)), RoundToShort(r * std::sin(a))});
+    }
+    return pts;
+  };
+  auto properlyCross = [](CoordPoint p1, CoordPoint p2, CoordPoint q1, CoordPoint q2) {
+    return OrientationSign(p1, q1, q2) * OrientationSign(p2, q1, q2) < 0 &&
+           OrientationSign(q1, p1, p2) * OrientationSign(q2, p1, p2) < 0;
+  };
+  for (int n : {60, 400}) {
+    SCOPED_TRACE(n);
+    auto pa = star(0, n, 1), pb = star(350, n + 7, 2);
+    int expected = 0;
+    for (size_t i = 0; i < pa.size(); ++i)
+      for (size_t j = 0; j < pb.size(); ++j)
+        expected += properlyCross(pa[i], pa[(i + 1) % pa.size()], pb[j], pb[(j + 1) % pb.size()]);
+    ASSERT_EQ(OpenGraphPool(), 0u);
+    ASSERT_EQ(GraphFromPolygon(pa.data(), int(pa.size()), 0), 0u);
+    ASSERT_EQ(GraphFromPolygon(pb.data(), int(pb.size()), 1), 0u);
+    ASSERT_EQ(IntersectGraphs(0, 1), 0u);
+    int left = 0;
+    for (GraphEdge* e = GraphOperands[0].oldestEdge; e; e = e->newer)
+      for (GraphEdge* g = GraphOperands[1].oldestEdge; g; g = g->newer)
+        left += properlyCross(e->start->point, e->end->point, g->start->point, g->end->point);
+    EXPECT_EQ(left, 0);
+    int junctions = 0;
+    for (GraphVertex* v = GraphOperands[0].oldestVertex; v; v = v->newer)
+      if (v->ring != v) ++junctions;
+    EXPECT_GT(expected, 30);
+    EXPECT_NEAR(junctions, expected, expected / 50 + 1);
+    CloseGraphPool();
+  }
+}
+
 TEST_F(Engine, ThreeContoursThroughOnePointFormOneRing) {
   auto o = MakeObject({Polygon({{0, 0}, {100, 10}, {100, 60}}), Polygon({{0, 0}, {-100, 10}, {-100, 60}}),
                        Polygon({{0, 0}, {10, -100}, {60, -100}})});
