@@ -1,7 +1,8 @@
 // Path booleans on two overlapping shapes of n edges each, straight and
 // curved: building both graphs (self-intersection and orientation included)
-// and combining them. Edge pairs are tested all against all, so the time
-// grows with the square of the edge count.
+// and combining them. The edge pairs to test and the edges a probe meets are
+// found through buckets by box, so for shapes like these (short edges) the
+// time grows about linearly with the edge count.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

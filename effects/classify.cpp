@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "app/busy.h"
 #include "effects/pathgraph.h"
@@ -40,7 +41,7 @@ struct DPoint {
   double x, y;
 };
 
-void CurveCrossingsOf(const DPoint q[4], int vertical, int c, int depth, int* out, int* n, int max) {
+void CurveCrossingsOf(const DPoint q[4], int vertical, int c, int depth, double* out, int* n, int max) {
   double umin = 1e300, umax = -1e300, wmin = 1e300, wmax = -1e300;
   for (int i = 0; i < 4; ++i) {
     double u = vertical ? q[i].x : q[i].y, w = vertical ? q[i].y : q[i].x;
@@ -55,7 +56,7 @@ void CurveCrossingsOf(const DPoint q[4], int vertical, int c, int depth, int* ou
     // Half-open, as for straight edges, so a joint between pieces or edges
     // is counted once where the outline passes through it.
     if (c < u0 || c >= u3) return;
-    out[(*n)++] = static_cast<int>(std::floor(w0 + (c - u0) / (u3 - u0) * (w3 - w0)));
+    out[(*n)++] = w0 + (c - u0) / (u3 - u0) * (w3 - w0);
     return;
   }
   auto mid = [](DPoint a, DPoint b) { return DPoint{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5}; };
@@ -71,17 +72,22 @@ constexpr int kMaxCrossings = 8;
 
 }  // namespace
 
-int AxisCrossings(const GraphEdge* edge, int vertical, int c, int* out) {
+int AxisCrossings(const GraphEdge* edge, int vertical, int c, double* out) {
   if (!edge->start || !edge->end) return 0;
   CoordPoint s = edge->start->point, e = edge->end->point;
   if (!edge->curve) {
     int us = vertical ? s.x : s.y, ue = vertical ? e.x : e.y;
     int ws = vertical ? s.y : s.x, we = vertical ? e.y : e.x;
-    int lo = us < ue ? us : ue, hi = us < ue ? ue : us;
     // Half-open, so a probe through a vertex counts one of its two edges.
-    if (c < lo || c >= hi) return 0;
-    double f = (static_cast<double>(c) - ue) / (static_cast<double>(us) - ue);
-    out[0] = we + static_cast<int>(f * (static_cast<double>(ws) - we));
+    if (c < std::min(us, ue) || c >= std::max(us, ue)) return 0;
+    // The crossing is kept unrounded: edges that pass within a unit of each
+    // other (nearly tangent, or meeting at a split point) must still compare
+    // in the order in which they lie. It is reckoned from the end with the
+    // smaller coordinate, so an edge and its reverse (two operands sharing a
+    // stretch) give the very same value and are seen as one boundary.
+    int ulo = us, wlo = ws, uhi = ue, whi = we;
+    if (ue < us) ulo = ue, wlo = we, uhi = us, whi = ws;
+    out[0] = wlo + static_cast<double>(c - ulo) * (whi - wlo) / (uhi - ulo);
     return 1;
   }
   DPoint q[4] = {{double(s.x), double(s.y)},
@@ -93,8 +99,8 @@ int AxisCrossings(const GraphEdge* edge, int vertical, int c, int* out) {
   return n;
 }
 
-int16_t AxisCrossing(const GraphEdge* edge, int vertical, int c, int* out) {
-  int all[kMaxCrossings];
+int16_t AxisCrossing(const GraphEdge* edge, int vertical, int c, double* out) {
+  double all[kMaxCrossings];
   if (!AxisCrossings(edge, vertical, c, all)) return 0;
   *out = all[0];
   return 1;
@@ -102,31 +108,120 @@ int16_t AxisCrossing(const GraphEdge* edge, int vertical, int c, int* out) {
 
 namespace {
 
-// Counts the crossings of the probe beyond `own` over the operand's edges,
-// the edge's own further crossings included; false when one lies exactly at
-// own (the edge is then on the boundary or undecided).
-bool CountBeyond(int operand, const GraphEdge* self, int vertical, int c, int own, int* count) {
-  *count = 0;
-  for (const GraphEdge* g = GraphOperands[operand].oldestEdge; g; g = g->newer) {
-    int at[kMaxCrossings];
-    int n = AxisCrossings(g, vertical, c, at);
-    // The edge's own reference crossing is the first of its own.
-    for (int i = g == self ? 1 : 0; i < n; ++i) {
-      if (at[i] == own) return false;
-      if (at[i] > own) ++*count;
+// ---- Edges by the range their boxes cover across each probe direction
+//
+// A probe line x = c (or y = c) meets only edges whose box (control box for
+// a curve) spans c. While an operand's graph stands still (orienting it,
+// classifying against it) its edges are kept in buckets by that range, so a
+// probe looks at the edges of one bucket and the wide ones instead of every
+// edge. The count does not depend on the order in which edges are looked at.
+
+constexpr int kProbeIndexMinEdges = 48;
+constexpr int kMaxBucketSpan = 32;
+
+struct ProbeIndex {
+  bool built;
+  int lo;
+  int64_t span;
+  int count;
+  std::vector<std::vector<const GraphEdge*>> buckets;
+  std::vector<const GraphEdge*> wide;
+};
+ProbeIndex g_probeIndex[kOperandCount][2];  // [operand][vertical probe]
+
+void EdgeRange(const GraphEdge* e, int vertical, int* lo, int* hi) {
+  auto u = [vertical](CoordPoint p) -> int { return vertical ? p.x : p.y; };
+  *lo = std::min(u(e->start->point), u(e->end->point));
+  *hi = std::max(u(e->start->point), u(e->end->point));
+  if (e->curve) {
+    *lo = std::min({*lo, u(e->startControl), u(e->endControl)});
+    *hi = std::max({*hi, u(e->startControl), u(e->endControl)});
+  }
+}
+
+int ProbeBucket(const ProbeIndex& ix, int u) {
+  int64_t b = (int64_t(u) - ix.lo) * ix.count / ix.span;
+  return static_cast<int>(std::clamp<int64_t>(b, 0, ix.count - 1));
+}
+
+void BuildOneProbeIndex(int operand, int vertical) {
+  ProbeIndex& ix = g_probeIndex[operand][vertical];
+  ix = ProbeIndex{};
+  int n = 0, lo = 32767, hi = -32768;
+  for (const GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) {
+    if (!e->start || !e->end) continue;
+    int elo, ehi;
+    EdgeRange(e, vertical, &elo, &ehi);
+    lo = std::min(lo, elo);
+    hi = std::max(hi, ehi);
+    ++n;
+  }
+  if (n < kProbeIndexMinEdges) return;
+  ix.built = true;
+  ix.lo = lo;
+  ix.span = int64_t(hi) - lo + 1;
+  ix.count = n;
+  ix.buckets.resize(n);
+  for (const GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) {
+    if (!e->start || !e->end) continue;
+    int elo, ehi;
+    EdgeRange(e, vertical, &elo, &ehi);
+    int first = ProbeBucket(ix, elo), last = ProbeBucket(ix, ehi);
+    if (last - first >= kMaxBucketSpan) {
+      ix.wide.push_back(e);
+      continue;
     }
+    for (int i = first; i <= last; ++i) ix.buckets[i].push_back(e);
+  }
+}
+
+// Adds the crossings of one edge beyond own; false when one lies at own.
+bool CountEdge(const GraphEdge* g, const GraphEdge* self, int vertical, int c, double own, int* count) {
+  double at[kMaxCrossings];
+  int n = AxisCrossings(g, vertical, c, at);
+  // The edge's own reference crossing is the first of its own.
+  for (int i = g == self ? 1 : 0; i < n; ++i) {
+    if (at[i] == own) return false;
+    if (at[i] > own) ++*count;
   }
   return true;
 }
 
+// Counts the crossings of the probe beyond `own` over the operand's edges,
+// the edge's own further crossings included; false when one lies exactly at
+// own (the edge is then on the boundary or undecided).
+bool CountBeyond(int operand, const GraphEdge* self, int vertical, int c, double own, int* count) {
+  *count = 0;
+  const ProbeIndex& ix = g_probeIndex[operand][vertical];
+  if (ix.built) {
+    for (const GraphEdge* g : ix.buckets[ProbeBucket(ix, c)])
+      if (!CountEdge(g, self, vertical, c, own, count)) return false;
+    for (const GraphEdge* g : ix.wide)
+      if (!CountEdge(g, self, vertical, c, own, count)) return false;
+    return true;
+  }
+  for (const GraphEdge* g = GraphOperands[operand].oldestEdge; g; g = g->newer)
+    if (!CountEdge(g, self, vertical, c, own, count)) return false;
+  return true;
+}
+
 }  // namespace
+
+void BuildProbeIndex(int operand) {
+  BuildOneProbeIndex(operand, 0);
+  BuildOneProbeIndex(operand, 1);
+}
+
+void DropProbeIndex(int operand) {
+  for (ProbeIndex& ix : g_probeIndex[operand]) ix = ProbeIndex{};
+}
 
 int16_t ClassifyEdge(const GraphEdge* edge, int other) {
   if (!edge->start || !edge->end) return 0;
   bool vertical = ProbeIsVertical(edge);
   CoordPoint s = edge->start->point, e = edge->end->point;
   int c = vertical ? (s.x + e.x) >> 1 : (s.y + e.y) >> 1;
-  int own;
+  double own;
   // An edge that does not meet its own probe (a degenerate curve, or no
   // length at all) has no reference; it is taken as lying on the boundary,
   // so it never starts a contour but can still be walked through.
@@ -137,6 +232,7 @@ int16_t ClassifyEdge(const GraphEdge* edge, int other) {
 }
 
 void OrientGraph(int operand) {
+  BuildProbeIndex(operand);
   for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) {
     CheckUserAbort();
     e->orientation = 2;
@@ -145,13 +241,14 @@ void OrientGraph(int operand) {
     if (std::abs(t.x - s.x) <= kShortEdge && std::abs(t.y - s.y) <= kShortEdge) continue;
     bool vertical = ProbeIsVertical(e);
     int c = vertical ? (s.x >> 1) + (t.x >> 1) : (s.y >> 1) + (t.y >> 1);
-    int own;
+    double own;
     if (!AxisCrossing(e, vertical, c, &own)) continue;
     int count;
     if (!CountBeyond(operand, e, vertical, c, own, &count)) continue;
     int direction = vertical ? (s.x < t.x) : (t.y < s.y);
     e->orientation = static_cast<int16_t>((count + direction) % 2);
   }
+  DropProbeIndex(operand);
   // Undecided edges follow their contour: the next edge when it is decided,
   // else the previous one.
   int idle = 0;

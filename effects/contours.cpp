@@ -44,6 +44,27 @@ bool LeavingDirections(const GraphEdge* e, bool atStart, CoordPoint v, int turnF
   return true;
 }
 
+// While two operands are combined, the class an edge of each operand must
+// have to belong to the result, and the operand it is classified against.
+struct CombineRule {
+  bool active;
+  int16_t want[kOperandCount];
+  int other[kOperandCount];
+};
+CombineRule g_rule{};
+
+int16_t EdgeSide(GraphEdge* e) {
+  if (e->side == kSideUnknown) e->side = ClassifyEdge(e, g_rule.other[e->operand]);
+  return e->side;
+}
+
+// An edge may carry a result contour on when it lies on the wanted side of
+// the other operand, or on its boundary (a shared stretch).
+bool BelongsToResult(GraphEdge* e) {
+  int16_t side = EdgeSide(e);
+  return side == 0 || side == g_rule.want[e->operand];
+}
+
 // What a walk does with each edge it passes.
 struct WalkSink {
   uint16_t (*step)(void* context, const GraphEdge* edge, int direction, const GraphVertex* reached);
@@ -247,9 +268,10 @@ uint16_t PolygonStep(void* context, const GraphEdge* edge, int direction, const 
   return 0;
 }
 
-}  // namespace
-
-GraphEdge* ChooseNextEdge(const GraphVertex* vertex, const GraphEdge* arrival, int turnFlag, int mask) {
+// The candidate that turns least from the arrival edge (pseudo-angles of the
+// first control points, then of the second on a tie); with filter set, only
+// edges that belong to the combined result take part.
+GraphEdge* ChooseByTurn(const GraphVertex* vertex, const GraphEdge* arrival, int turnFlag, int mask, bool filter) {
   CoordPoint v = vertex->point;
   int r = 0, unused;
   // The arrival edge seen from the junction, pointing back along it.
@@ -262,6 +284,7 @@ GraphEdge* ChooseNextEdge(const GraphVertex* vertex, const GraphEdge* arrival, i
     GraphEdge* edges[2] = {w->outgoing, w->incoming};
     for (GraphEdge* e : edges) {
       if (!e || e == arrival || e->used || !e->start || !e->end) continue;
+      if (filter && !BelongsToResult(e)) continue;
       int d = WalkDirection(e, mask);
       const GraphVertex* farEnd = d == 0 ? e->end : e->start;
       if (SamePoint(farEnd->point, v)) continue;
@@ -280,25 +303,36 @@ GraphEdge* ChooseNextEdge(const GraphVertex* vertex, const GraphEdge* arrival, i
   return best;
 }
 
-uint16_t CombineGraphs(int first, int second, int16_t mode) {
-  if (uint16_t st = IntersectGraphs(first, second)) return st;
-  for (int op : {first, second})
-    for (GraphEdge* e = GraphOperands[op].oldestEdge; e; e = e->newer) e->used = 0;
-  // Which class of edge each operand contributes, and how junctions and the
-  // second operand's edges are walked.
-  static const struct {
-    int16_t wantFirst, wantSecond;
-    int turnFlag, mask;
-  } kModes[3] = {{1, 1, 1, 0}, {-1, -1, 0, 0}, {-1, 1, 1, 1}};
-  if (mode < 0 || mode > 2) return 1;
-  const auto& m = kModes[mode];
+}  // namespace
+
+GraphEdge* ChooseNextEdge(const GraphVertex* vertex, const GraphEdge* arrival, int turnFlag, int mask) {
+  // While combining, only edges that belong to the result are candidates.
+  // The turn alone can mislead where two edges leave the junction nearly
+  // tangent: the integer chords of the crossing search cannot see a crossing
+  // of two curves less than a unit apart, so the order of their first
+  // control points may be the reverse of the order in which the edges
+  // mostly lie (and in which the probes classed them). Without a candidate
+  // of the result the turn alone decides.
+  for (int pass = g_rule.active ? 0 : 1; pass < 2; ++pass)
+    if (GraphEdge* e = ChooseByTurn(vertex, arrival, turnFlag, mask, pass == 0)) return e;
+  return nullptr;
+}
+
+namespace {
+
+struct ModeRule {
+  int16_t wantFirst, wantSecond;
+  int turnFlag, mask;
+};
+
+uint16_t TraceCombined(int first, int second, int16_t mode, const ModeRule& m) {
   int classified = 0, offBoundary = 0;
   for (int pass = 0; pass < 2; ++pass) {
-    int op = pass == 0 ? first : second, other = pass == 0 ? second : first;
+    int op = pass == 0 ? first : second;
     int16_t want = pass == 0 ? m.wantFirst : m.wantSecond;
     for (GraphEdge* e = GraphOperands[op].oldestEdge; e; e = e->newer) {
       if (e->used) continue;
-      int16_t cls = ClassifyEdge(e, other);
+      int16_t cls = EdgeSide(e);
       ++classified;
       if (cls != 0) ++offBoundary;
       if (cls == want)
@@ -312,6 +346,35 @@ uint16_t CombineGraphs(int first, int second, int16_t mode) {
       if (uint16_t st = TraceResultContour(v->outgoing, m.turnFlag, m.mask)) return st;
   }
   return 0;
+}
+
+}  // namespace
+
+uint16_t CombineGraphs(int first, int second, int16_t mode) {
+  if (uint16_t st = IntersectGraphs(first, second)) return st;
+  for (int op : {first, second})
+    for (GraphEdge* e = GraphOperands[op].oldestEdge; e; e = e->newer) {
+      e->used = 0;
+      e->side = kSideUnknown;
+    }
+  // Which class of edge each operand contributes, and how junctions and the
+  // second operand's edges are walked.
+  static const ModeRule kModes[3] = {{1, 1, 1, 0}, {-1, -1, 0, 0}, {-1, 1, 1, 1}};
+  if (mode < 0 || mode > 2) return 1;
+  const ModeRule& m = kModes[mode];
+  g_rule = CombineRule{true, {}, {}};
+  g_rule.want[first] = m.wantFirst;
+  g_rule.want[second] = m.wantSecond;
+  g_rule.other[first] = second;
+  g_rule.other[second] = first;
+  // Tracing only adds result records; both operands stand still.
+  BuildProbeIndex(first);
+  BuildProbeIndex(second);
+  uint16_t st = TraceCombined(first, second, mode, m);
+  DropProbeIndex(first);
+  DropProbeIndex(second);
+  g_rule = CombineRule{};
+  return st;
 }
 
 uint16_t EmitPathObject(int operand, const uint16_t* templateObject, HGLOBAL bufferHandle) {

@@ -78,6 +78,126 @@ bool AtWholeEnd(int16_t startFlag, int16_t endFlag, double t) {
   return (startFlag && t == 0.0) || (endFlag && t == 1.0);
 }
 
+// ---- Finding the edge pairs worth testing
+//
+// Two edges whose boxes (control boxes for curves) are apart never cross:
+// both segment tests reject such a pair at once. Rather than offering every
+// pair, the edges of the second operand are kept in buckets by the x-range
+// of their boxes, and each edge of the first is offered only the edges of
+// the buckets it spans whose boxes meet its own. The offered edges are taken
+// in list order, and the edges that splits make during the pass over one
+// edge after them, so the pairs are tested in the very order of a pass over
+// all pairs and the splits come out the same.
+
+// Below this many edges a plain pass over all pairs is quicker.
+constexpr int kIndexMinEdges = 48;
+// An edge whose box spans more buckets than this is kept in a list of wide
+// edges that every query looks through.
+constexpr int kMaxBucketSpan = 32;
+
+PieceBox EdgeBox(const GraphEdge* e) {
+  BezierPiece p = EdgePiece(e);
+  return BoxOf(p);
+}
+
+bool BoxesMeet(const PieceBox& a, const PieceBox& b) {
+  return !(a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin);
+}
+
+struct EdgeIndex {
+  int operand;
+  int lo;                                    // x of the first bucket's left side
+  int64_t span;                              // x-range the buckets cover
+  int count;                                 // number of buckets
+  std::vector<std::vector<int32_t>> buckets; // edge serials
+  std::vector<int32_t> wide;
+  std::vector<GraphEdge*> edges;             // by serial: list order
+  std::vector<uint32_t> seen;                // by serial: the last query that listed it
+  uint32_t query;
+};
+
+int BucketOf(const EdgeIndex& ix, int x) {
+  int64_t b = (int64_t(x) - ix.lo) * ix.count / ix.span;
+  return static_cast<int>(std::clamp<int64_t>(b, 0, ix.count - 1));
+}
+
+// Files an edge under the buckets of its present box. An edge filed again
+// after a split keeps its old entries; the query skips repeats.
+void FileEdge(EdgeIndex& ix, int32_t serial) {
+  PieceBox box = EdgeBox(ix.edges[serial]);
+  int first = BucketOf(ix, box.xmin), last = BucketOf(ix, box.xmax);
+  if (last - first >= kMaxBucketSpan) {
+    ix.wide.push_back(serial);
+    return;
+  }
+  for (int i = first; i <= last; ++i) ix.buckets[i].push_back(serial);
+}
+
+// Gives serials to the operand's edges not yet in the index (those made
+// since, newest last) and files them.
+void FileNewEdges(EdgeIndex& ix) {
+  GraphEdge* e = ix.edges.empty() ? GraphOperands[ix.operand].oldestEdge : ix.edges.back()->newer;
+  for (; e; e = e->newer) {
+    ix.edges.push_back(e);
+    ix.seen.push_back(0);
+    FileEdge(ix, static_cast<int32_t>(ix.edges.size() - 1));
+  }
+}
+
+void BuildIndex(int operand, EdgeIndex& ix) {
+  ix.operand = operand;
+  ix.query = 0;
+  int n = 0, lo = 32767, hi = -32768;
+  for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer, ++n) {
+    PieceBox box = EdgeBox(e);
+    lo = std::min(lo, box.xmin);
+    hi = std::max(hi, box.xmax);
+  }
+  ix.lo = lo;
+  ix.span = int64_t(hi) - lo + 1;
+  ix.count = std::max(1, n);
+  ix.buckets.assign(ix.count, {});
+  FileNewEdges(ix);
+}
+
+// The serials from `from` on of the edges whose boxes meet `box`, in list order.
+void QueryIndex(EdgeIndex& ix, const PieceBox& box, int32_t from, std::vector<int32_t>& out) {
+  out.clear();
+  ++ix.query;
+  auto offer = [&](int32_t serial) {
+    if (serial < from || ix.seen[serial] == ix.query) return;
+    ix.seen[serial] = ix.query;
+    if (BoxesMeet(box, EdgeBox(ix.edges[serial]))) out.push_back(serial);
+  };
+  int first = BucketOf(ix, box.xmin), last = BucketOf(ix, box.xmax);
+  for (int i = first; i <= last; ++i)
+    for (int32_t serial : ix.buckets[i]) offer(serial);
+  for (int32_t serial : ix.wide) offer(serial);
+  std::sort(out.begin(), out.end());
+}
+
+int CountEdges(int operand) {
+  int n = 0;
+  for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) ++n;
+  return n;
+}
+
+// Tests e1 against e2, splitting both at a crossing, and again while the
+// crossing leaves e2 ending inside (a further crossing along e1 may remain).
+// *split tells whether e2 was split. 1 when a split failed.
+uint16_t TestPair(GraphEdge* e1, GraphEdge* e2, bool* split) {
+  for (int retests = 0;; ++retests) {
+    SegmentHit hit;
+    if (!IntersectEdges(e1, e2, &hit)) return 0;
+    if (SplitEdge(e1, hit.point, hit.t1)) return 1;
+    if (SplitEdge(e2, hit.point, hit.t2)) return 1;
+    *split = true;
+    // Both now end at the hit; what lies beyond it on e2 is its new part,
+    // tested later.
+    if (!(hit.t2 > 0.0 && hit.t2 < 1.0) || retests >= kMaxPairRetests) return 0;
+  }
+}
+
 }  // namespace
 
 int OrientationSign(CoordPoint p, CoordPoint s, CoordPoint e) {
@@ -202,25 +322,33 @@ int16_t IntersectEdges(const GraphEdge* e1, const GraphEdge* e2, SegmentHit* hit
 }
 
 uint16_t IntersectGraphs(int a, int b) {
-  for (GraphEdge* e1 = GraphOperands[a].oldestEdge; e1; e1 = e1->newer) {
+  bool indexed = CountEdges(b) >= kIndexMinEdges;
+  EdgeIndex ix;
+  if (indexed) BuildIndex(b, ix);
+  std::vector<int32_t> offered;
+  int32_t serial1 = 0;  // e1's serial in the index when a and b are one operand
+  for (GraphEdge* e1 = GraphOperands[a].oldestEdge; e1; e1 = e1->newer, ++serial1) {
     CheckUserAbort();  // keeps the busy cursor moving; a run is never cut short
-    GraphEdge* e2 = a == b ? e1->newer : GraphOperands[b].oldestEdge;
-    int retests = 0;
-    while (e2) {
-      SegmentHit hit;
-      if (IntersectEdges(e1, e2, &hit)) {
-        if (SplitEdge(e1, hit.point, hit.t1)) return 1;
-        if (SplitEdge(e2, hit.point, hit.t2)) return 1;
-        // Both now end at the hit; what lies beyond it on e2 is its new
-        // part, tested later. A crossing further along e1 may remain.
-        if (hit.t2 > 0.0 && hit.t2 < 1.0 && retests < kMaxPairRetests) {
-          ++retests;
-          continue;
-        }
-      }
-      e2 = e2->newer;
-      retests = 0;
+    bool split = false;
+    if (!indexed) {
+      for (GraphEdge* e2 = a == b ? e1->newer : GraphOperands[b].oldestEdge; e2; e2 = e2->newer)
+        if (TestPair(e1, e2, &split)) return 1;
+      continue;
     }
+    // For one operand only the edges newer than e1 are its partners.
+    QueryIndex(ix, EdgeBox(e1), a == b ? serial1 + 1 : 0, offered);
+    GraphEdge* newestBefore = GraphOperands[b].newestEdge;
+    for (int32_t serial : offered) {
+      bool hit = false;
+      if (TestPair(e1, ix.edges[serial], &hit)) return 1;
+      // A split moves the controls next to the split point, so the shorter
+      // edge's box may reach beyond its old one.
+      if (hit) FileEdge(ix, serial);
+    }
+    // Edges made by those splits, as a pass over the list would reach them.
+    for (GraphEdge* e2 = newestBefore->newer; e2; e2 = e2->newer)
+      if (TestPair(e1, e2, &split)) return 1;
+    FileNewEdges(ix);
   }
   MergeCoincidentVertices(a, b);
   return 0;

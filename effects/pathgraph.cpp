@@ -171,6 +171,7 @@ uint16_t OpenGraphPool() {
 }
 
 void CloseGraphPool() {
+  for (int operand = 0; operand < kOperandCount; ++operand) DropProbeIndex(operand);
   while (g_pool) {
     PoolBlock* previous = g_pool->previous;
     HGLOBAL h = g_pool->handle;
@@ -206,6 +207,7 @@ GraphEdge* NewGraphEdge(int operand, int16_t curve, GraphVertex* start, GraphVer
   l.newestEdge = e;
   if (!l.oldestEdge) l.oldestEdge = e;
   e->orientation = 2;
+  e->side = kSideUnknown;
   e->operand = static_cast<int16_t>(operand);
   e->curve = curve;
   e->start = start;

@@ -49,11 +49,16 @@ bool RingContains(const GraphVertex* ring, const GraphVertex* v);
 
 // ---- classify.cpp
 // Every crossing of the edge with the line x = c (vertical) or y = c, as the
-// other coordinate; returns their number (at most 8).
-int AxisCrossings(const GraphEdge* edge, int vertical, int c, int* out);
+// other coordinate (unrounded); returns their number (at most 8).
+int AxisCrossings(const GraphEdge* edge, int vertical, int c, double* out);
 // The first of them.
-int16_t AxisCrossing(const GraphEdge* edge, int vertical, int c, int* out);
+int16_t AxisCrossing(const GraphEdge* edge, int vertical, int c, double* out);
 int16_t ClassifyEdge(const GraphEdge* edge, int other);
+// While an operand's graph does not change, its edges can be indexed for the
+// probes of OrientGraph and ClassifyEdge (same counts, fewer edges looked
+// at); the index must be dropped before the graph changes or goes.
+void BuildProbeIndex(int operand);
+void DropProbeIndex(int operand);
 void OrientGraph(int operand);
 
 // ---- contours.cpp

@@ -129,4 +129,10 @@ TEST_P(BooleanProperties, RandomShapesAgreeWithTheEvenOddModel) {
   EXPECT_GT(checked, 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, BooleanProperties, ::testing::Range(0, 100));
+// Seeds 0 to kPropertySeeds - 1 of the generator, and the seeds beyond them
+// that once failed (nearly tangent curves). 1000 seeds pass as well; they
+// take two minutes under the sanitizers.
+constexpr int kPropertySeeds = 300;
+const int kOnceFailedSeeds[] = {745, 786};
+INSTANTIATE_TEST_SUITE_P(Seeds, BooleanProperties, ::testing::Range(0, kPropertySeeds));
+INSTANTIATE_TEST_SUITE_P(OnceFailed, BooleanProperties, ::testing::ValuesIn(kOnceFailedSeeds));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "app/startup.h"
 #include "effects/pathgraph.h"
@@ -151,6 +152,48 @@ TEST_F(Engine, CurveCrossingALineThreeTimesGetsThreeVertices) {
       EXPECT_EQ(e->end->outgoing->start, e->end);
     }
   EXPECT_EQ(pieces, 4);
+}
+
+// Operands of many edges are intersected through an index of the edges by
+// box; no pair of edges may be missed, so afterwards no edge of one operand
+// crosses an edge of the other, and every crossing of the original sides is
+// a junction (a few crossings less than a unit apart round to one point).
+TEST_F(Engine, EveryCrossingOfLargeOperandsBecomesAJunction) {
+  auto star = [](int cx, int n, unsigned seed) {
+    std::vector<CoordPoint> pts;
+    for (int i = 0; i < n; ++i) {
+      double a = 2 * M_PI * i / n, r = 600 + 200 * std::sin(a * 23 + seed) + 20 * std::sin(i * 2.1 * seed);
+      pts.push_back({RoundToShort(cx + r * std::cos(a)), RoundToShort(r * std::sin(a))});
+    }
+    return pts;
+  };
+  auto properlyCross = [](CoordPoint p1, CoordPoint p2, CoordPoint q1, CoordPoint q2) {
+    return OrientationSign(p1, q1, q2) * OrientationSign(p2, q1, q2) < 0 &&
+           OrientationSign(q1, p1, p2) * OrientationSign(q2, p1, p2) < 0;
+  };
+  for (int n : {60, 400}) {
+    SCOPED_TRACE(n);
+    auto pa = star(0, n, 1), pb = star(350, n + 7, 2);
+    int expected = 0;
+    for (size_t i = 0; i < pa.size(); ++i)
+      for (size_t j = 0; j < pb.size(); ++j)
+        expected += properlyCross(pa[i], pa[(i + 1) % pa.size()], pb[j], pb[(j + 1) % pb.size()]);
+    ASSERT_EQ(OpenGraphPool(), 0u);
+    ASSERT_EQ(GraphFromPolygon(pa.data(), int(pa.size()), 0), 0u);
+    ASSERT_EQ(GraphFromPolygon(pb.data(), int(pb.size()), 1), 0u);
+    ASSERT_EQ(IntersectGraphs(0, 1), 0u);
+    int left = 0;
+    for (GraphEdge* e = GraphOperands[0].oldestEdge; e; e = e->newer)
+      for (GraphEdge* g = GraphOperands[1].oldestEdge; g; g = g->newer)
+        left += properlyCross(e->start->point, e->end->point, g->start->point, g->end->point);
+    EXPECT_EQ(left, 0);
+    int junctions = 0;
+    for (GraphVertex* v = GraphOperands[0].oldestVertex; v; v = v->newer)
+      if (v->ring != v) ++junctions;
+    EXPECT_GT(expected, 30);
+    EXPECT_NEAR(junctions, expected, expected / 50 + 1);
+    CloseGraphPool();
+  }
 }
 
 TEST_F(Engine, ThreeContoursThroughOnePointFormOneRing) {
@@ -314,6 +357,50 @@ TEST_F(Engine, ModesOnSmallOperands) {
     Outline r = Result();
     EXPECT_EQ(r.size(), c.contours);
     EXPECT_NEAR(std::fabs(SignedArea(Flatten(r))), c.area, c.area * 0.003);
+  }
+}
+
+// Edges of the two operands that run less than a unit apart. The area of
+// each result is checked against the even-odd model sampled on a unit grid.
+TEST_F(Engine, EdgesLessThanAUnitApartKeepTheirSides) {
+  struct Case {
+    const char* name;
+    Outline a, b;
+  } cases[] = {
+      // B reaches A's vertex (523, 415) along a short edge that lies half a
+      // unit outside A on its probe line y = 417, where A's edge is at
+      // x = 524.06 and B's at 524.5; probe crossings rounded to whole units
+      // put B's edge inside A.
+      {"short edge beside a vertex",
+       {Polygon({{415, 211}, {523, 415}, {568, 500}, {0, 500}, {0, 211}})},
+       {Polygon({{526, 419}, {523, 415}, {400, 350}, {400, 100}, {700, 100}, {700, 600}})}},
+      // A's bottom edge is straight, B's bottom edge an S-curve between the
+      // same two vertices that crosses it at x = 40, never more than 0.7
+      // below or above it. The crossing is below the unit grid and is not
+      // found, so at (0, 0) B's edge leaves above A's while it lies below A's
+      // along most of its length, where its probe classes it.
+      {"S-curve along a line",
+       {Rect(0, 0, 120, 100)},
+       {Contour{{0, 0},
+                {Segment{true, {40, 1}, {80, -2}, {120, 0}}, Segment{false, {}, {}, {130, 80}},
+                 Segment{false, {}, {}, {-10, 80}}, Segment{false, {}, {}, {0, 0}}}}}},
+  };
+  for (const Case& c : cases) {
+    auto a = MakeObject(c.a), b = MakeObject(c.b);
+    auto fa = Flatten(c.a), fb = Flatten(c.b);
+    for (int16_t mode : {BOOL_INTERSECTION, BOOL_UNION, BOOL_DIFFERENCE}) {
+      SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(mode));
+      double expected = 0;
+      for (int y = -200; y < 700; ++y)
+        for (int x = -200; x < 800; ++x) {
+          bool inA = InsideEvenOdd(fa, x + 0.5, y + 0.5), inB = InsideEvenOdd(fb, x + 0.5, y + 0.5);
+          expected += mode == BOOL_INTERSECTION ? inA && inB : mode == BOOL_UNION ? inA || inB : inA && !inB;
+        }
+      SetCount(0);
+      ASSERT_EQ(BooleanPaths(a.data(), b.data(), mode, AtomBuffer), 0u);
+      double area = Count() ? std::fabs(SignedArea(Flatten(Result()))) : 0.0;
+      EXPECT_NEAR(area, expected, 100);
+    }
   }
 }
 
