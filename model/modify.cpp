@@ -9,6 +9,7 @@
 #include "app/frame.h"
 #include "app/menus.h"
 #include "app/msgbox.h"
+#include "app/preferences.h"
 #include "app/res/strings.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -119,7 +120,7 @@ uint16_t NewObject(ModifyFrame* f, int16_t kind) {
   StartUndoStep(f, UC_DRAW);
   Box frameBox = kEmptyBox;
   if (kind == MK_LINK_FRAME) ObjectBoundsWithLine(record, &frameBox);
-  bool marks = kind == MK_LINK_FRAME || SelectionMarksShown;
+  bool marks = kind == MK_LINK_FRAME || FramePreferences.selectionMarks;
 
   uint16_t st = WalkFirst(f, kLocNewWalkStart);
   while (st == LS_OK) {
