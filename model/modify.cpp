@@ -9,6 +9,7 @@
 #include "app/frame.h"
 #include "app/menus.h"
 #include "app/msgbox.h"
+#include "app/preferences.h"
 #include "app/res/strings.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -119,7 +120,7 @@ uint16_t NewObject(ModifyFrame* f, int16_t kind) {
   StartUndoStep(f, UC_DRAW);
   Box frameBox = kEmptyBox;
   if (kind == MK_LINK_FRAME) ObjectBoundsWithLine(record, &frameBox);
-  bool marks = kind == MK_LINK_FRAME || SelectionMarksShown;
+  bool marks = kind == MK_LINK_FRAME || FramePreferences.selectionMarks;
 
   uint16_t st = WalkFirst(f, kLocNewWalkStart);
   while (st == LS_OK) {
@@ -407,14 +408,14 @@ uint16_t RunKind(int16_t kind, ModifyRequest* rq, ModifyFrame* f) {
     case MK_RESET_UNDO: return ResetUndo(f);
     case MK_BEGIN_COMPOUND: return BeginCompound(f);
     case MK_END_COMPOUND: return EndCompound(f);
-    // The transforms, duplicate, arrangement and the stacking moves are
-    // built in their own units; until then they change nothing.
     case MK_SCALE:
     case MK_SKEW:
     case MK_ROTATE:
     case MK_MOVE:
     case MK_MIRROR:
-    case MK_REFLECT:
+    case MK_REFLECT: return TransformSelection(f, kind, rq);
+    // Duplicate, arrangement and the stacking moves are built in their own
+    // units; until then they change nothing.
     case MK_DUPLICATE:
     case MK_ARRANGE:
     case MK_FORWARD_ONE:
