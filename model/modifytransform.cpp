@@ -143,7 +143,15 @@ uint16_t ScanSelection(ModifyFrame* f, int16_t kind, SelectionScan* s) {
 // so that a far point shows as far instead of wrapping round.
 bool StaysOnPasteboard(const int16_t selBox[4], const SelectionScan& scan, int16_t kind) {
   int32_t xmin, xmax, ymin, ymax;
-  if (kind == MK_MOVE) {
+  // Objects without a measured extent (text whose glyphs are not known yet)
+  // give an empty box, which says nothing about where they go.
+  if (selBox[kSelXMin] > selBox[kSelXMax] || selBox[kSelYMin] > selBox[kSelYMax]) {
+    if (kind != MK_MOVE || scan.xmin > scan.xmax) return true;
+    xmin = scan.xmin + CurrentTransform.dx;
+    xmax = scan.xmax + CurrentTransform.dx;
+    ymin = scan.ymin + CurrentTransform.dy;
+    ymax = scan.ymax + CurrentTransform.dy;
+  } else if (kind == MK_MOVE) {
     int32_t x0 = std::min<int32_t>(selBox[kSelXMin], scan.xmin), x1 = std::max<int32_t>(selBox[kSelXMax], scan.xmax);
     int32_t y0 = std::min<int32_t>(selBox[kSelYMin], scan.ymin), y1 = std::max<int32_t>(selBox[kSelYMax], scan.ymax);
     xmin = x0 + CurrentTransform.dx;
