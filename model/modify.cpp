@@ -408,14 +408,14 @@ uint16_t RunKind(int16_t kind, ModifyRequest* rq, ModifyFrame* f) {
     case MK_RESET_UNDO: return ResetUndo(f);
     case MK_BEGIN_COMPOUND: return BeginCompound(f);
     case MK_END_COMPOUND: return EndCompound(f);
-    // The transforms, duplicate, arrangement and the stacking moves are
-    // built in their own units; until then they change nothing.
     case MK_SCALE:
     case MK_SKEW:
     case MK_ROTATE:
     case MK_MOVE:
     case MK_MIRROR:
-    case MK_REFLECT:
+    case MK_REFLECT: return TransformSelection(f, kind, rq);
+    // Duplicate, arrangement and the stacking moves are built in their own
+    // units; until then they change nothing.
     case MK_DUPLICATE:
     case MK_ARRANGE:
     case MK_FORWARD_ONE:

@@ -16,9 +16,9 @@
 // the level of the oldest one releases that level's stamps as its walk meets
 // them, discarding old versions whose mask becomes empty.
 //
-// The transforms (kinds 7 to 10, 14, 18), arrangement and copies (13, 15 to
-// 17) and combine arrive in their own units; until then those kinds change
-// nothing. Kind 15 with subOperation 3 (move the selection to the current
+// The transforms (kinds 7 to 10, 14, 18) are in modifytransform.cpp, their
+// maths in transform.h. Arrangement and copies (13, 15 to 17) and combine
+// arrive in their own units; until then those kinds change nothing. Kind 15 with subOperation 3 (move the selection to the current
 // layer) is kept in a least form for the layer commands: it moves the
 // objects without starting an undo step.
 #pragma once
@@ -199,6 +199,9 @@ void DiscardOldVersion(uint16_t* record);
 bool MakeOldVersion(uint16_t* record, uint16_t maskBefore);
 // Renames both items after the codes; code 12 greys the item.
 void SetUndoMenuText(HMENU menu, UINT item, uint16_t code);
+
+// The transform kinds (7 to 10, 14, 18) on the selection or on copies of it.
+uint16_t TransformSelection(ModifyFrame* frame, int16_t kind, ModifyRequest* request);
 
 // The undo kinds (0, 1, 5, 6, 22, 24, 25).
 uint16_t InitialiseUndo();

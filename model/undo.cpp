@@ -16,6 +16,7 @@
 #include "model/modify.h"
 #include "model/select.h"
 #include "model/selectservices.h"
+#include "model/transform.h"
 
 ModifyState ModifyEngine = {HGLOBAL(), 8, 0, 1, 0, 0, 0, 0, kEmptySelectionBox, kEmptySelectionBox};
 
@@ -99,9 +100,9 @@ void JoinBounds(const uint16_t* record, Box* box) {
 
 // The steps whose records are restored by exchanging versions; the others
 // (the transforms of paths) apply the inverse transform in place.
-bool SwapsVersions(uint16_t code, const uint16_t* record) {
+bool SwapsVersions(uint16_t code, const uint16_t* entry, const uint16_t* record) {
   switch (code) {
-    case UC_SCALE: return (AtomTypeByte(record) & 0x7F) == AT_INSTTEXT;
+    case UC_SCALE: return (AtomTypeByte(record) & 0x7F) == AT_INSTTEXT || AtomWord(entry, kEntryKeptVersions) == 1;
     case UC_ROTATE:
     case UC_MOVE:
     case UC_MIRROR:
@@ -110,10 +111,6 @@ bool SwapsVersions(uint16_t code, const uint16_t* record) {
   return true;
 }
 
-// The transform of a step, applied to one record in place: the inverse for
-// Undo, the stored one for Redo. The transforms are built in their own
-// unit; until then no step can carry one, and a record is left as it is.
-void TransformInPlace(uint16_t, const uint16_t*, uint16_t*, bool) {}
 
 // Undo and Redo: every record stamped with the level, on every layer,
 // hidden and locked ones included, so that no step is ever half taken back.
@@ -123,6 +120,10 @@ uint16_t SwapLevel(ModifyFrame* f, bool undo, int walkStart, int nextLocation) {
   const uint16_t code = EntryCode(f->ring, ModifyEngine.level);
   const uint16_t* entry = f->ring + ModifyEngine.level * kUndoEntryWords;
   const uint16_t bit = ModifyEngine.levelBit;
+  // The step's transform, applied in place to the records that do not swap
+  // versions: the inverse for Undo, the stored one for Redo.
+  const int16_t transform = SetupTransformFromEntry(entry, undo);
+  const uint16_t widthFlag = transform == TK_SCALE ? AtomWord(entry, 11) : 0;
   ObjectsSelected = PointsSelected = 0;
   uint16_t st = WalkFirst(f, walkStart);
   while (st == LS_OK) {
@@ -136,7 +137,7 @@ uint16_t SwapLevel(ModifyFrame* f, bool undo, int walkStart, int nextLocation) {
       else
         flags = uint8_t(flags | AF_SELECTED);
       SetAtomFlagByte(r, flags);
-      if (SwapsVersions(code, r)) {
+      if (SwapsVersions(code, entry, r)) {
         if (IsOldVersion(r)) {
           SetAtomTypeByte(r, uint8_t(AtomTypeByte(r) & 0x7F));
           if (undo) SetAtomFlagByte(r, uint8_t(AtomFlagByte(r) | AF_BUILT));
@@ -145,8 +146,8 @@ uint16_t SwapLevel(ModifyFrame* f, bool undo, int walkStart, int nextLocation) {
           JoinBounds(r, &ModifyEngine.beforeBox);
           SetAtomTypeByte(r, uint8_t(AtomTypeByte(r) | 0x80));
         }
-      } else if (!IsOldVersion(r)) {
-        TransformInPlace(code, entry, r, undo);
+      } else if (!IsOldVersion(r) && transform != TK_NONE) {
+        TransformForUndo(transform, r, widthFlag, &ModifyEngine.beforeBox, &ModifyEngine.afterBox);
       }
       f->changed = true;
       if (!IsOldVersion(r) && (AtomFlagByte(r) & AF_BUILT)) {

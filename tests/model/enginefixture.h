@@ -12,8 +12,8 @@
 
 #include "app/frame.h"
 #include "app/iconbar.h"
-#include "app/menus.h"
 #include "app/preferences.h"
+#include "app/menus.h"
 #include "app/startup.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
