@@ -526,7 +526,10 @@ int StretchDibGrey(HDC dc, int x, int y, int width, int height, int sourceX, int
 
 int StretchDibForOutput(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
                         int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
-  uint16_t bitCount = Rd16(reinterpret_cast<const uint8_t*>(info) + 14);
+  // Only DIBs with an information header are converted; core headers keep
+  // their bit count elsewhere and are drawn as they are.
+  const auto* infoBytes = reinterpret_cast<const uint8_t*>(info);
+  uint16_t bitCount = Rd32(infoBytes) >= 40 ? Rd16(infoBytes + 14) : 1;
   if (usage == DIB_RGB_COLORS && bitCount > 1) {
     short mode = Render.colorMode;
     int done = 0;
