@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include <win16/win16.h>
+
 // The 6-byte ink form stored in fill and line atoms, palette entries and
 // named colour sets; its byte order is part of the file format.
 struct ColorValue {
@@ -64,3 +66,13 @@ void HslToCmyk(int16_t hue, int16_t saturation, int16_t lightness, int16_t* cyan
                int16_t* yellow, int16_t* black, int16_t* tint, int16_t* sixth);
 void HsvToCmyk(int16_t hue, int16_t saturation, int16_t value, int16_t* cyan, int16_t* magenta, int16_t* yellow,
                int16_t* black, int16_t* tint, int16_t* sixth);
+
+// Makes a copy of a packed DIB (header, colour table, rows) that a 16- or
+// 256-colour display shows well: dithered to `width` x `height` pixels (0
+// takes the source's size) for the output colour mode `mode`. Modes 6 and 10
+// give a 4-bit picture with the 16 standard colours, modes 8 and 9 an 8-bit
+// picture whose table holds the palette index words 0..255 (for
+// DIB_PAL_COLORS), other modes an 8-bit picture with the 16 standard colours
+// in a 256-entry table. Returns the new block (the caller frees it), or 0
+// when the source cannot be locked or read or memory fails.
+HGLOBAL DitherDIBToDisplay(HGLOBAL dib, int16_t width, int16_t height, int16_t mode);
