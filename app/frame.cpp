@@ -1,6 +1,7 @@
 #include "app/frame.h"
 
 uint16_t DrawingSaved = 1;
+int16_t UndoStepsPreference = 8;
 uint32_t RepaintAllViewsCalls = 0;
 uint32_t FinishToolActionCalls = 0;
 

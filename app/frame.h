@@ -16,6 +16,10 @@ void RepaintAllViews();
 // Makes the current tool commit its pending operation and erase its feedback.
 void FinishToolAction();
 
+// [Preferences] "Undo steps": the undo ring entries in use, 2, 4, 8 or 16
+// (8 by default).
+extern int16_t UndoStepsPreference;
+
 // Calls made so far (reset by tests).
 extern uint32_t RepaintAllViewsCalls;
 extern uint32_t FinishToolActionCalls;

@@ -1,15 +1,340 @@
+// The editing engine's call frame and the kinds that insert, delete and
+// edit objects. The undo kinds and the ring are in undo.cpp.
 #include "model/modify.h"
 
+#include <cmath>
 #include <vector>
 
+#include "app/busy.h"
+#include "app/frame.h"
+#include "app/menus.h"
+#include "app/msgbox.h"
+#include "app/res/strings.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "app/views.h"
 #include "model/atoms.h"
-#include "model/liststore.h"
+#include "model/bounds.h"
+#include "model/select.h"
+#include "model/selectservices.h"
+#include "render/views.h"
+
+ModifyHooks ModifyServices;
 
 namespace {
 
+// The frame's UpdateEditMenus, reached through the selection manager's
+// service table.
+void RefreshEditMenus() {
+  if (SelectServices.updateEditMenus) SelectServices.updateEditMenus();
+}
+
+void NoLinkClients() {}
+
+constexpr uint8_t kSelectionBits = AF_SELECTED | AF_OPEN;
+
+// Location codes of the failure reports.
+enum : int {
+  kLocLockFailed = 3002,
+  kLocNewWalkStart = 3003,
+  kLocNewNext = 3004,
+  kLocNewAppend = 3005,
+  kLocEditWalkStart = 3006,
+  kLocEditReleaseNext = 3010,
+  kLocEditInsert = 3011,
+  kLocEditNext = 3013,
+  kLocGroupWalkStart = 3014,
+  kLocGroupInsert = 3016,
+  kLocGroupNext = 3018,
+  kLocCutWalkStart = 3030,
+  kLocCutNext = 3031,
+  kLocNextAppend = 3069,
+};
+
+bool IsObject(uint8_t type) { return type == AT_INST || type == AT_INSTTEXT || type == AT_LINK_FRAME; }
+bool IsPathOrText(uint8_t type) { return type == AT_INST || type == AT_INSTTEXT; }
+
+void Report(int location, uint16_t status) {
+  ReportFileStatus(IDS_CAP_MODIFYING, nullptr, location, MB_ICONEXCLAMATION, status);
+}
+
+void JoinBounds(const uint16_t* record, Box* box) {
+  Box b;
+  ObjectBoundsWithLine(record, &b);
+  UnionBox(box, &b);
+}
+
+void Deselect(uint16_t* record, bool redrawMarks) {
+  if (redrawMarks && SelectServices.renderAllViews) SelectServices.renderAllViews(record);
+  SetAtomFlagByte(record, uint8_t(AtomFlagByte(record) & ~kSelectionBits));
+}
+
+// The record the atom buffer holds for kinds 2, 19, 20 and 23: its count word
+// must cover it, and it must be an object of the kind's type.
+uint16_t* BufferedObject(ModifyFrame* f, int16_t kind) {
+  uint16_t count = AtomWord(f->buffer, 0);
+  if (count < 1 + kInstHeaderWords || count > 1 + kMaxAtomWords) return nullptr;
+  uint16_t* record = f->buffer + 1;
+  uint16_t length = AtomLength(record);
+  if (length < kInstHeaderWords || length > count - 1) return nullptr;
+  uint8_t type = AtomTypeByte(record);
+  if (kind == MK_LINK_FRAME) return type == AT_LINK_FRAME && length >= kFrameBox + 4 ? record : nullptr;
+  return IsPathOrText(type) ? record : nullptr;
+}
+
+bool Inside(const Box& inner, const Box& outer) {
+  return inner.xmin >= outer.xmin && inner.xmax <= outer.xmax && inner.ymin >= outer.ymin && inner.ymax <= outer.ymax;
+}
+
+// The new record of kinds 2, 19, 20 and 23 is stamped, selected, measured and
+// appended to its list.
+uint16_t AppendNewObject(ModifyFrame* f, int16_t kind, uint16_t* record, int location) {
+  SetUndoMask(record, ModifyEngine.levelBit);
+  SetAtomFlagByte(record, uint8_t(AtomFlagByte(record) | AF_SELECTED));
+  RecalcObjectBounds(record);
+  ObjectsSelected = 1;
+  PointsSelected = 0;
+  if (kind != MK_INSERT_FIRST && kind != MK_INSERT_NEXT) JoinBounds(record, &ModifyEngine.afterBox);
+  ListRequest add{};
+  add.owner = ListDocumentId;
+  add.list = kind == MK_LINK_FRAME ? int16_t(LIST_LINK_FRAMES) : ListCurrentLayer;
+  add.data = record;
+  add.count = AtomLength(record);
+  uint16_t st = ListMgr(LM_APPEND, &add);
+  if (st > 0x4000) {
+    Report(location, st);
+    return st;
+  }
+  f->changed = true;
+  return st;
+}
+
+// Kinds 2, 19 and 23: a new object (a link frame for 23). The walk
+// deselects the others; a link frame instead selects what it covers.
+uint16_t NewObject(ModifyFrame* f, int16_t kind) {
+  uint16_t* record = BufferedObject(f, kind);
+  if (!record) return LS_NOTHING_TO_ADD;
+  DuplicateOffset[0] = Coord(std::trunc(GridSpacing[0]));
+  DuplicateOffset[1] = Coord(std::trunc(GridSpacing[1]));
+  StartUndoStep(f, UC_DRAW);
+  Box frameBox = kEmptyBox;
+  if (kind == MK_LINK_FRAME) ObjectBoundsWithLine(record, &frameBox);
+  bool marks = kind == MK_LINK_FRAME || SelectionMarksShown;
+
+  uint16_t st = WalkFirst(f, kLocNewWalkStart);
+  while (st == LS_OK) {
+    uint16_t* r = f->walk.atom;
+    CheckUserAbort();
+    ReleaseUndoLevel(r);
+    uint8_t flags = AtomFlagByte(r);
+    if (IsObject(AtomTypeByte(r)) && EditableLayer(f->walk.currentList)) {
+      if (kind != MK_LINK_FRAME) {
+        if (flags & kSelectionBits) Deselect(r, marks);
+      } else {
+        Box b;
+        ObjectBounds(r, &b);
+        if (!BoxIsEmpty(b) && Inside(b, frameBox)) {
+          if (!(flags & (AF_SELECTED | AF_LOCKED))) {
+            SetAtomFlagByte(r, uint8_t(flags | AF_SELECTED));
+            JoinBounds(r, &ModifyEngine.afterBox);
+          }
+        } else if ((flags & AF_SELECTED) && !(flags & AF_LOCKED)) {
+          Deselect(r, true);
+        }
+      }
+    }
+    st = WalkNext(f, kLocNewNext);
+  }
+  if (st > 0x4000) return st;
+  return AppendNewObject(f, kind, record, kLocNewAppend);
+}
+
+// Kind 20: a further object of a series started by kind 19.
+uint16_t NextObjectOfSeries(ModifyFrame* f) {
+  uint16_t* record = BufferedObject(f, MK_INSERT_NEXT);
+  if (!record) return LS_NOTHING_TO_ADD;
+  return AppendNewObject(f, MK_INSERT_NEXT, record, kLocNextAppend);
+}
+
+// Kind 4: every selected object becomes an old version of the cut step.
+uint16_t CutSelection(ModifyFrame* f) {
+  StartUndoStep(f, UC_CUT);
+  uint16_t st = WalkFirst(f, kLocCutWalkStart);
+  while (st == LS_OK) {
+    uint16_t* r = f->walk.atom;
+    CheckUserAbort();
+    ReleaseUndoLevel(r);
+    if (IsObject(AtomTypeByte(r)) && (AtomFlagByte(r) & AF_SELECTED) && EditableLayer(f->walk.currentList)) {
+      // Inside a compound step the area is gathered as well: the views are
+      // redrawn once, at its end, and must lose the removed object too.
+      JoinBounds(r, &ModifyEngine.beforeBox);
+      MakeOldVersion(r, UndoMask(r));
+      f->changed = true;
+    }
+    st = WalkNext(f, kLocCutNext);
+  }
+  ObjectsSelected = PointsSelected = 0;
+  return st;
+}
+
+// The callback's output: records one after another from word 1, word 0
+// minus one words in all. False when their lengths do not add up.
+bool OutputNests(const uint16_t* buffer, uint16_t words) {
+  for (uint16_t at = 0; at < words;) {
+    if (words - at < 2) return false;
+    uint16_t length = AtomLength(buffer + 1 + at);
+    if (length < 2 || length > words - at) return false;
+    at = uint16_t(at + length);
+  }
+  return true;
+}
+
+// Puts the buffer's records in front of the walk cursor's record: in one
+// insert when they fit in a block, else record by record (the order is the
+// same either way).
+uint16_t InsertOutput(ModifyFrame* f, uint16_t words) {
+  f->walk.data = f->buffer + 1;
+  f->walk.count = words;
+  if (words <= kBlockAtomWords) return ListMgr(LM_INSERT_BALANCED, &f->walk);
+  for (uint16_t at = 0; at < words;) {
+    uint16_t length = AtomLength(f->buffer + 1 + at);
+    f->walk.data = f->buffer + 1 + at;
+    f->walk.count = length;
+    if (uint16_t st = ListMgr(LM_INSERT_BALANCED, &f->walk); st > 0x4000) return st;
+    at = uint16_t(at + length);
+  }
+  return LS_OK;
+}
+
+// After an out-of-space stop the rest of the layers is still walked, so
+// that the level this step reuses is released everywhere.
+uint16_t ReleaseRest(ModifyFrame* f) {
+  uint16_t st = WalkNext(f, kLocEditReleaseNext);
+  while (st == LS_OK) {
+    CheckUserAbort();
+    ReleaseUndoLevel(f->walk.atom);
+    st = WalkNext(f, kLocEditReleaseNext);
+  }
+  return st;
+}
+
+// Kinds 11 and 21: each selected path or text object becomes an old version
+// and the callback writes its replacements, which go in front of it.
+uint16_t EditThroughCallback(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
+  if (!rq || !rq->editCallback) return LS_OK;
+  const bool edit = kind == MK_EDIT;
+  const int walkStart = edit ? kLocEditWalkStart : kLocGroupWalkStart;
+  const int nextLocation = edit ? kLocEditNext : kLocGroupNext;
+  EditCallback callback = rq->editCallback;
+  StartUndoStep(f, UC_EDIT);
+
+  uint16_t st = WalkFirst(f, walkStart);
+  while (st == LS_OK) {
+    uint16_t* r = f->walk.atom;
+    CheckUserAbort();
+    ReleaseUndoLevel(r);
+    if (IsPathOrText(AtomTypeByte(r)) && (AtomFlagByte(r) & kSelectionBits) &&
+        EditableLayer(f->walk.currentList)) {
+      if (edit) {
+        RecalcObjectBounds(r);
+        JoinBounds(r, &ModifyEngine.beforeBox);
+      }
+      uint16_t maskBefore = UndoMask(r);
+      SetAtomTypeByte(r, uint8_t(AtomTypeByte(r) | 0x80));
+      SetUndoMask(r, uint16_t(maskBefore | ModifyEngine.levelBit));
+      f->changed = true;
+      rq->editCallback = callback;
+      uint16_t again;
+      do {
+        again = rq->editCallback ? rq->editCallback(f->walk.atom, rq) : 0;
+        uint16_t count = AtomWord(f->buffer, 0);
+        if (count == 0) continue;
+        uint16_t words = uint16_t(count - 1);
+        if (count > kAtomBufferBytes / 2 || !OutputNests(f->buffer, words)) {
+          st = LS_BAD_LIST;
+        } else {
+          for (uint16_t at = 0; at < words; at = uint16_t(at + AtomLength(f->buffer + 1 + at))) {
+            uint16_t* out = f->buffer + 1 + at;
+            SetUndoMask(out, ModifyEngine.levelBit);
+            if (edit) {
+              RecalcObjectBounds(out);
+              JoinBounds(out, &ModifyEngine.afterBox);
+            }
+          }
+          st = InsertOutput(f, words);
+        }
+        if (st == MS_OUT_OF_SPACE) {
+          // The object stays as it was, live; its earlier outputs stay too.
+          r = f->walk.atom;
+          SetAtomTypeByte(r, uint8_t(AtomTypeByte(r) & 0x7F));
+          SetUndoMask(r, maskBefore);
+          uint16_t rest = ReleaseRest(f);
+          MessageBoxById(IDS_TEMP_DRIVE_FULL, IDS_SAVE_AND_EXIT, nullptr, MB_ICONSTOP);
+          return rest > 0x4000 ? rest : uint16_t(MS_OUT_OF_SPACE);
+        }
+        if (st > 0x4000) {
+          if (edit)
+            ErrorBox(IDS_CAP_MODIFYING, IDS_INTERNAL_MEMORY_ERROR, nullptr, kLocEditInsert, MB_ICONSTOP);
+          else
+            Report(kLocGroupInsert, st);
+          return st;
+        }
+      } while (again);
+      // Inside a compound step the version kept by its start (or the
+      // record's creation inside it) already restores the object.
+      r = f->walk.atom;
+      if (ModifyEngine.compoundOpen && (maskBefore & ModifyEngine.levelBit)) DiscardOldVersion(r);
+    }
+    st = WalkNext(f, nextLocation);
+  }
+  return st;
+}
+
+// ---- Invalidating the changed area ---------------------------------------------
+
+bool BoxHasArea(const Box& b) { return b.xmin <= b.xmax && b.ymin <= b.ymax; }
+
+bool Overlap(const Box& a, const Box& b) {
+  return !(a.xmax < b.xmin || a.xmin > b.xmax || a.ymax < b.ymin || a.ymin > b.ymax);
+}
+
+void InvalidateInView(short slot, const Box& box) {
+  const ViewSlot& v = ViewSlots[slot];
+  short topLeft[2], bottomRight[2];
+  PageToDevicePoint(slot, box.xmin, box.ymax, topLeft);
+  PageToDevicePoint(slot, box.xmax, box.ymin, bottomRight);
+  int h = HandleHalfSize;
+  RECT r{topLeft[0] - h, topLeft[1] - h, bottomRight[0] + h, bottomRight[1] + h};
+  if (r.left < v.drawing.left) r.left = v.drawing.left;
+  if (r.top < v.drawing.top) r.top = v.drawing.top;
+  if (r.right > v.drawing.right) r.right = v.drawing.right;
+  if (r.bottom > v.drawing.bottom) r.bottom = v.drawing.bottom;
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  ViewWindows.invalidateRect(v.window, &r, TRUE);
+  ViewWindows.updateWindow(v.window);
+}
+
+// A Preview view redraws the two areas apart when they lie apart (each
+// costs a full render of what it covers); every other view takes their
+// union, which stays widened for the views after it.
+void InvalidateChangedArea(Box* before, Box* after) {
+  for (short slot = 0; slot <= 5; ++slot) {
+    const ViewSlot& v = ViewSlots[slot];
+    if (!v.inUse) continue;
+    if (v.viewKind != kViewPreview || Overlap(*before, *after)) {
+      UnionBox(after, before);
+      if (BoxHasArea(*after)) InvalidateInView(slot, *after);
+    } else {
+      if (BoxHasArea(*before)) InvalidateInView(slot, *before);
+      if (BoxHasArea(*after)) InvalidateInView(slot, *after);
+    }
+  }
+}
+
+// ---- Least form of kind 15, subOperation 3 --------------------------------------
+
 bool IsSelectedObject(const uint16_t* atom) {
-  uint8_t type = AtomTypeByte(atom);
-  return (type == AT_INST || type == AT_INSTTEXT) && (AtomFlagByte(atom) & AF_SELECTED);
+  return IsPathOrText(AtomTypeByte(atom)) && (AtomFlagByte(atom) & AF_SELECTED);
 }
 
 // Walks layers 1 to 251, hidden and locked ones included. With 'remove'
@@ -45,8 +370,8 @@ uint16_t WalkSelection(bool remove, std::vector<uint16_t>* gathered, uint32_t* i
   return st == LS_END ? uint16_t(LS_OK) : st;
 }
 
-// Kind 15, subOperation 3: the selected path and text objects of every
-// layer go, in walk order, to the end of the current layer. The copies are
+// The selected path and text objects of every layer go, in walk order, to
+// the end of the current layer, without an undo step. The copies are
 // appended before the originals are removed, so a failed append loses
 // nothing.
 uint16_t MoveSelectionToCurrentLayer() {
@@ -66,10 +391,130 @@ uint16_t MoveSelectionToCurrentLayer() {
   return WalkSelection(true, nullptr, nullptr, inCurrent);
 }
 
+// ---- Dispatch ----------------------------------------------------------------------
+
+uint16_t RunKind(int16_t kind, ModifyRequest* rq, ModifyFrame* f) {
+  switch (kind) {
+    case MK_DRAW:
+    case MK_INSERT_FIRST:
+    case MK_LINK_FRAME: return NewObject(f, kind);
+    case MK_INSERT_NEXT: return NextObjectOfSeries(f);
+    case MK_CUT: return CutSelection(f);
+    case MK_UNDO: return UndoStep(f);
+    case MK_REDO: return RedoStep(f);
+    case MK_EDIT:
+    case MK_REGROUP: return EditThroughCallback(f, kind, rq);
+    case MK_RESET_UNDO: return ResetUndo(f);
+    case MK_BEGIN_COMPOUND: return BeginCompound(f);
+    case MK_END_COMPOUND: return EndCompound(f);
+    // The transforms, duplicate, arrangement and the stacking moves are
+    // built in their own units; until then they change nothing.
+    case MK_SCALE:
+    case MK_SKEW:
+    case MK_ROTATE:
+    case MK_MOVE:
+    case MK_MIRROR:
+    case MK_REFLECT:
+    case MK_DUPLICATE:
+    case MK_ARRANGE:
+    case MK_FORWARD_ONE:
+    case MK_BACKWARD_ONE: return LS_OK;
+  }
+  // Any other kind only brings the edit menus up to date.
+  return LS_OK;
+}
+
 }  // namespace
 
+// Walks that run to their end return 1; an error is reported at its location.
+uint16_t WalkFirst(ModifyFrame* f, int location) {
+  f->walk.firstList = LIST_FIRST_LAYER;
+  f->walk.lastList = LIST_LINK_FRAMES;
+  f->walk.filter = kWalkFilter;
+  uint16_t st = ListMgr(LM_FIRST, &f->walk);
+  if (st > 0x4000) Report(location, st);
+  return st;
+}
+
+uint16_t WalkNext(ModifyFrame* f, int location) {
+  uint16_t st = ListMgr(LM_NEXT, &f->walk);
+  if (st > 0x4000) Report(location, st);
+  return st;
+}
+
+void ResetModifyHooks() {
+  ModifyServices.notifyLinkClients = NoLinkClients;
+}
+
+bool EditableLayer(int16_t list) {
+  if (list == ListCurrentLayer) return true;
+  const ListDescriptor* d = ListDescriptorOf(list);
+  return d && !d->hidden && !d->locked;
+}
+
+bool TakesPartInUndo(const uint16_t* record) {
+  return (AtomTypeByte(record) & 0x60) == 0 && AtomLength(record) > kInstUndoMask;
+}
+
+uint16_t UndoMask(const uint16_t* record) { return AtomWord(record, kInstUndoMask); }
+void SetUndoMask(uint16_t* record, uint16_t mask) { SetAtomWord(record, kInstUndoMask, mask); }
+
+bool MakeOldVersion(uint16_t* record, uint16_t maskBefore) {
+  if (ModifyEngine.compoundOpen && (maskBefore & ModifyEngine.levelBit)) {
+    DiscardOldVersion(record);
+    return false;
+  }
+  SetAtomTypeByte(record, uint8_t(AtomTypeByte(record) | 0x80));
+  SetUndoMask(record, uint16_t(maskBefore | ModifyEngine.levelBit));
+  return true;
+}
+
 uint16_t Modify(int16_t kind, ModifyRequest* request) {
-  if (kind == MK_ARRANGE && request && request->subOperation == AO_TO_CURRENT_LAYER)
-    return MoveSelectionToCurrentLayer();
-  return 0;
+  if (!ModifyServices.notifyLinkClients) ResetModifyHooks();
+  if (kind == MK_INITIALISE) return InitialiseUndo();
+  if (kind == MK_FREE) return FreeUndo();
+  if (kind == MK_ARRANGE && request && request->subOperation == AO_TO_CURRENT_LAYER) {
+    uint16_t st = MoveSelectionToCurrentLayer();
+    RefreshEditMenus();
+    return st;
+  }
+
+  ModifyFrame f{};
+  f.menu = FrameMenu();
+  uint16_t status = LS_OK;
+  if (ModifyEngine.ringHandle) f.ring = static_cast<uint16_t*>(GlobalLock(ModifyEngine.ringHandle));
+  if (AtomBuffer) f.buffer = static_cast<uint16_t*>(GlobalLock(AtomBuffer));
+  if (!f.ring || !f.buffer) {
+    ErrorBox(IDS_CAP_MODIFYING, IDS_WINDOWS_RESOURCE_ERROR, nullptr, kLocLockFailed, MB_ICONEXCLAMATION);
+    status = MS_LOCK_FAILED;
+  } else {
+    if (!ModifyEngine.compoundOpen) ModifyEngine.beforeBox = ModifyEngine.afterBox = kEmptySelectionBox;
+    f.walk.owner = f.scratch.owner = ListDocumentId;
+    f.walk.cursor = ListMgr(LM_OPEN_CURSOR, &f.walk);
+    f.scratch.cursor = ListMgr(LM_OPEN_CURSOR, &f.scratch);
+    f.walk.firstList = f.scratch.firstList = LIST_FIRST_LAYER;
+    f.walk.lastList = f.scratch.lastList = LIST_LINK_FRAMES;
+    f.walk.filter = f.scratch.filter = kWalkFilter;
+    if (!f.walk.cursor || !f.scratch.cursor) {
+      status = LS_BAD_CURSOR;
+    } else {
+      status = RunKind(kind, request, &f);
+      RefreshEditMenus();
+    }
+  }
+
+  // Every path ends here.
+  if (f.walk.cursor) ListMgr(LM_CLOSE_CURSOR, &f.walk);
+  if (f.scratch.cursor) ListMgr(LM_CLOSE_CURSOR, &f.scratch);
+  if (f.buffer) GlobalUnlock(AtomBuffer);
+  if (f.ring) GlobalUnlock(ModifyEngine.ringHandle);
+  CompactDroppedObjects();
+  // Only a change makes the drawing differ from its saved file; a link
+  // frame is not part of what the drawing shows.
+  if (f.changed && kind != MK_LINK_FRAME) DrawingSaved = 0;
+  if (!ModifyEngine.compoundOpen) {
+    InvalidateChangedArea(&ModifyEngine.beforeBox, &ModifyEngine.afterBox);
+    if (kind < MK_RESET_UNDO || kind > MK_END_COMPOUND) ModifyServices.notifyLinkClients();
+  }
+  return status;
 }
