@@ -16,11 +16,10 @@
 // the level of the oldest one releases that level's stamps as its walk meets
 // them, discarding old versions whose mask becomes empty.
 //
-// The transforms (kinds 7 to 10, 14, 18), arrangement and copies (13, 15 to
-// 17) and combine arrive in their own units; until then those kinds change
-// nothing. Kind 15 with subOperation 3 (move the selection to the current
-// layer) is kept in a least form for the layer commands: it moves the
-// objects without starting an undo step.
+// Duplicate, arrangement and copies (kinds 13, 15 to 17) are in
+// model/arrange.cpp; combine, break apart and grouping, which run through
+// kinds 11 and 21, in model/combine.cpp. The transforms (kinds 7 to 10, 14,
+// 18) arrive in their own unit; until then those kinds change nothing.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include "app/frame.h"
 #include "app/iconbar.h"
 #include "app/menus.h"
+#include "app/preferences.h"
 #include "app/startup.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
@@ -41,7 +42,7 @@ class EngineTest : public ::testing::Test {
     ownBuffer_ = !AtomBuffer;
     ASSERT_EQ(AllocAtomBuffer(), 0u);
     UndoStepsPreference = 8;
-    SelectionMarksShown = 1;
+    FramePreferences.selectionMarks = 1;
     FrameMenuPresent = 1;
     ResetFrameMenu();
     const uint16_t commands[] = {kCommandUndo, kCommandRedo};
