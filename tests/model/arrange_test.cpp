@@ -122,8 +122,6 @@ TEST_F(Arrange, StackingOrderAfterEachOperation) {
 // Moving to the current layer takes hidden and locked layers too; the other
 // arrangements leave them alone.
 TEST_F(Arrange, HiddenAndLockedLayers) {
-  ListRequest rq{};
-  rq.list = 3;
   ListCurrentLayer = 3;
   ASSERT_LT(Draw(500, 0), 0x4000);
   ListCurrentLayer = 2;

@@ -184,7 +184,9 @@ TEST_F(Combine, RefusalsChangeNothing) {
     EXPECT_EQ(UndoText(), undo);
     EXPECT_EQ(MessageBeepJournal().size() - beeps, c.beeps);
     ASSERT_EQ(MessageBoxJournal().size(), c.boxes);
-    if (c.boxes) EXPECT_EQ(MessageBoxJournal()[0].caption, "Modifying");
+    if (c.boxes) {
+      EXPECT_EQ(MessageBoxJournal()[0].caption, "Modifying");
+    }
   }
 }
 
