@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/views.h"
+#include "model/arrange.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
 #include "model/select.h"
@@ -332,66 +333,6 @@ void InvalidateChangedArea(Box* before, Box* after) {
   }
 }
 
-// ---- Least form of kind 15, subOperation 3 --------------------------------------
-
-bool IsSelectedObject(const uint16_t* atom) {
-  return IsPathOrText(AtomTypeByte(atom)) && (AtomFlagByte(atom) & AF_SELECTED);
-}
-
-// Walks layers 1 to 251, hidden and locked ones included. With 'remove'
-// clear it gathers copies of the selected objects (and counts those of the
-// current layer); with 'remove' set it deletes the selected objects, in the
-// current layer only the first 'keepAfter' of them, so that the copies
-// appended behind them stay.
-uint16_t WalkSelection(bool remove, std::vector<uint16_t>* gathered, uint32_t* inCurrent, uint32_t keepAfter) {
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
-  if (!rq.cursor) return LS_BAD_CURSOR;
-  rq.firstList = LIST_FIRST_LAYER;
-  rq.lastList = LIST_LINK_FRAMES;
-  rq.filter = LF_ALL;
-  uint32_t seenInCurrent = 0;
-  uint16_t st = ListMgr(LM_FIRST, &rq);
-  while (st == LS_OK) {
-    const uint16_t* atom = rq.atom;
-    if (IsSelectedObject(atom)) {
-      bool current = rq.currentList == ListCurrentLayer;
-      if (!remove) {
-        gathered->insert(gathered->end(), atom, atom + AtomLength(atom));
-        if (current) ++*inCurrent;
-      } else if (!current || seenInCurrent++ < keepAfter) {
-        st = ListMgr(LM_DELETE, &rq);  // the cursor now stands on the next atom
-        continue;
-      }
-    }
-    st = ListMgr(LM_NEXT, &rq);
-  }
-  ListMgr(LM_CLOSE_CURSOR, &rq);
-  return st == LS_END ? uint16_t(LS_OK) : st;
-}
-
-// The selected path and text objects of every layer go, in walk order, to
-// the end of the current layer, without an undo step. The copies are
-// appended before the originals are removed, so a failed append loses
-// nothing.
-uint16_t MoveSelectionToCurrentLayer() {
-  std::vector<uint16_t> gathered;
-  uint32_t inCurrent = 0;
-  if (uint16_t st = WalkSelection(false, &gathered, &inCurrent, 0); st > 0x4000) return st;
-  for (size_t i = 0; i < gathered.size();) {
-    uint16_t length = AtomLength(gathered.data() + i);
-    ListRequest add{};
-    add.owner = ListDocumentId;
-    add.list = ListCurrentLayer;
-    add.data = gathered.data() + i;
-    add.count = length;
-    if (uint16_t st = ListMgr(LM_APPEND, &add); st > 0x4000) return st;
-    i += length;
-  }
-  return WalkSelection(true, nullptr, nullptr, inCurrent);
-}
-
 // ---- Dispatch ----------------------------------------------------------------------
 
 uint16_t RunKind(int16_t kind, ModifyRequest* rq, ModifyFrame* f) {
@@ -408,18 +349,16 @@ uint16_t RunKind(int16_t kind, ModifyRequest* rq, ModifyFrame* f) {
     case MK_RESET_UNDO: return ResetUndo(f);
     case MK_BEGIN_COMPOUND: return BeginCompound(f);
     case MK_END_COMPOUND: return EndCompound(f);
+    case MK_DUPLICATE: return DuplicateSelection(f);
+    case MK_ARRANGE: return ArrangeSelection(f, rq);
+    case MK_FORWARD_ONE: return ForwardByOne(f);
+    case MK_BACKWARD_ONE: return BackwardByOne(f);
     case MK_SCALE:
     case MK_SKEW:
     case MK_ROTATE:
     case MK_MOVE:
     case MK_MIRROR:
     case MK_REFLECT: return TransformSelection(f, kind, rq);
-    // Duplicate, arrangement and the stacking moves are built in their own
-    // units; until then they change nothing.
-    case MK_DUPLICATE:
-    case MK_ARRANGE:
-    case MK_FORWARD_ONE:
-    case MK_BACKWARD_ONE: return LS_OK;
   }
   // Any other kind only brings the edit menus up to date.
   return LS_OK;
@@ -474,11 +413,6 @@ uint16_t Modify(int16_t kind, ModifyRequest* request) {
   if (!ModifyServices.notifyLinkClients) ResetModifyHooks();
   if (kind == MK_INITIALISE) return InitialiseUndo();
   if (kind == MK_FREE) return FreeUndo();
-  if (kind == MK_ARRANGE && request && request->subOperation == AO_TO_CURRENT_LAYER) {
-    uint16_t st = MoveSelectionToCurrentLayer();
-    RefreshEditMenus();
-    return st;
-  }
 
   ModifyFrame f{};
   f.menu = FrameMenu();

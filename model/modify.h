@@ -17,10 +17,9 @@
 // them, discarding old versions whose mask becomes empty.
 //
 // The transforms (kinds 7 to 10, 14, 18) are in modifytransform.cpp, their
-// maths in transform.h. Arrangement and copies (13, 15 to 17) and combine
-// arrive in their own units; until then those kinds change nothing. Kind 15 with subOperation 3 (move the selection to the current
-// layer) is kept in a least form for the layer commands: it moves the
-// objects without starting an undo step.
+// maths in transform.h. Duplicate, arrangement and copies (kinds 13, 15 to
+// 17) are in model/arrange.cpp; combine, break apart and grouping, which run
+// through kinds 11 and 21, in model/combine.cpp.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
+#include "model/modify.h"
 
 namespace {
 
@@ -32,9 +33,12 @@ class Layers : public ::testing::Test {
     ListRequest rq{};
     ListMgr(LM_FREE_ALL, &rq);
     ListMgr(LM_INIT, &rq);
+    // Moving the selection to a layer is a step of the editing engine.
+    ASSERT_EQ(Modify(MK_INITIALISE, nullptr), 0);
   }
   void TearDown() override {
     KernelTestFailAllocation(0);
+    Modify(MK_FREE, nullptr);
     ListRequest rq{};
     ListMgr(LM_FREE_ALL, &rq);
   }
