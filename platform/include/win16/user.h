@@ -5,6 +5,7 @@
 // native pointers.
 #pragma once
 
+#include <win16/gdi.h>
 #include <win16/types.h>
 
 #pragma GCC visibility push(default)
@@ -563,23 +564,8 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
 BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* updateRect);
 int ExcludeUpdateRgn(HDC dc, HWND hwnd);
 BOOL LockWindowUpdate(HWND hwnd);
-int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format);
+// DrawText and its DT_ formats are declared with the GDI text calls (gdi.h).
 void DrawFocusRect(HDC dc, const RECT* rect);
-
-#define DT_TOP 0x0000
-#define DT_LEFT 0x0000
-#define DT_CENTER 0x0001
-#define DT_RIGHT 0x0002
-#define DT_VCENTER 0x0004
-#define DT_BOTTOM 0x0008
-#define DT_WORDBREAK 0x0010
-#define DT_SINGLELINE 0x0020
-#define DT_EXPANDTABS 0x0040
-#define DT_TABSTOP 0x0080
-#define DT_NOCLIP 0x0100
-#define DT_EXTERNALLEADING 0x0200
-#define DT_CALCRECT 0x0400
-#define DT_NOPREFIX 0x0800
 
 // ---- Input ------------------------------------------------------------------------------
 #define VK_LBUTTON 0x01
