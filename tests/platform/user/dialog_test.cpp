@@ -2,6 +2,7 @@
 // the keyboard interface (Tab, arrows, mnemonics, Enter, Esc), the modal
 // loop, the Dlg* helpers, refused templates, list boxes, edit fields, the
 // clipboard and message hooks.
+#include <cstdlib>
 #include <cstring>
 
 #include "session.h"
@@ -535,6 +536,30 @@ TEST_F(Dialog, MessageFilterHooksHearTheDialogLoop) {
   EXPECT_TRUE(UnhookWindowsHook(WH_MSGFILTER, FilterProc));
   EXPECT_TRUE(UnhookWindowsHookEx(g_getHook));
   EXPECT_FALSE(UnhookWindowsHookEx(g_getHook));
+}
+
+}  // namespace
+}  // namespace usertest
+
+namespace usertest {
+namespace {
+
+// Writes the dialog with every control to the file KWZ_DIALOG_SHOT names,
+// for looking at; the check is only that the dialog paints its own colours.
+TEST_F(Dialog, EveryControlDialogPaints) {
+  HWND dlg = MakeEveryControl();
+  ASSERT_TRUE(dlg);
+  SetDlgItemText(dlg, kEdit, "Drawing 1");
+  CheckDlgButton(dlg, kBold, 1);
+  UpdateWindow(dlg);
+  Pump();
+  RECT r;
+  GetWindowRect(GetDlgItem(dlg, IDOK), &r);
+  EXPECT_EQ(ScreenPixel(r.left + 6, r.top + 6), GetSysColor(COLOR_BTNFACE));
+  if (const char* path = std::getenv("KWZ_DIALOG_SHOT")) {
+    EXPECT_TRUE(UserTestScreenshot(path));
+  }
+  DestroyWindow(dlg);
 }
 
 }  // namespace
