@@ -54,6 +54,9 @@ void RegisterSystemClasses() {
   wc.lpszClassName = "SCROLLBAR";
   RegisterClass(&wc);
   g_classes.back()->system = true;
+  size_t before = g_classes.size();
+  RegisterControlClasses();
+  for (size_t i = before; i < g_classes.size(); ++i) g_classes[i]->system = true;
 }
 
 }  // namespace user

@@ -186,7 +186,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       HDC dc = HDC(wParam);
       SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
       SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-      return SysColorBrush(HIWORD(lParam) == 6 /* CTLCOLOR_SCROLLBAR */ ? COLOR_SCROLLBAR : COLOR_WINDOW).value;
+      return SysColorBrush(HIWORD(lParam) == CTLCOLOR_SCROLLBAR ? COLOR_SCROLLBAR : COLOR_WINDOW).value;
     }
     case WM_VKEYTOITEM:
     case WM_CHARTOITEM: return -1;

@@ -406,6 +406,8 @@ void UserTestKey(int vk, BOOL down) {
 
 void UserTestReset() {
   ResetWindows();
+  ResetHooks();
+  ResetClipboard();
   ResetTimers();
   ResetQueue();
   ResetInput();

@@ -121,6 +121,7 @@ bool ModalGetMessage(MSG* msg) {
         PostQuitMessage(static_cast<int>(msg->wParam));
         return false;
       }
+      CallGetMessageHooks(msg);
       return true;
     }
     DisplayPresent();
@@ -145,13 +146,18 @@ using namespace user;
 
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
   if (!msg) return FALSE;
-  return PeekInternal(msg, hwnd, first, last, remove);
+  if (!PeekInternal(msg, hwnd, first, last, remove)) return FALSE;
+  if (remove & PM_REMOVE) CallGetMessageHooks(msg);
+  return TRUE;
 }
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
   if (!msg) return FALSE;
   for (;;) {
-    if (PeekInternal(msg, hwnd, first, last, PM_REMOVE)) return msg->message != WM_QUIT;
+    if (PeekInternal(msg, hwnd, first, last, PM_REMOVE)) {
+      CallGetMessageHooks(msg);
+      return msg->message != WM_QUIT;
+    }
     DisplayPresent();
     if (!DisplayWait(MsUntilNextTimer())) {
       // Nothing can ever arrive (a headless display without a script):

@@ -180,6 +180,70 @@ HCURSOR CurrentCursor();
 int CursorShowCount();
 void DrawIconImage(HDC dc, int x, int y, const CursorImage& img);
 
+// ---- Clipboard ----------------------------------------------------------------------------
+// An owner going away renders what it promised; an open clipboard closes.
+void ClipboardWindowDestroying(HWND hwnd);
+void ResetClipboard();
+
+// ---- Hooks ------------------------------------------------------------------------------
+// The WH_GETMESSAGE hooks on a message being removed from the queue.
+void CallGetMessageHooks(MSG* msg);
+void ResetHooks();
+
+// ---- Dialog templates -----------------------------------------------------------------
+// A parsed DLGTEMPLATE (the byte layout is described in user.h). Names
+// given as ordinals read "#123"; a class byte reads as its class name.
+struct DialogItem {
+  int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+  WORD id = 0;
+  DWORD style = 0;
+  std::string cls;
+  std::string text;
+  std::vector<uint8_t> extra;  // creation data, passed as lpCreateParams
+};
+struct DialogTemplate {
+  DWORD style = 0;
+  int x = 0, y = 0, cx = 0, cy = 0;
+  std::string menu, cls, caption;
+  bool hasMenu = false;
+  int pointSize = 0;
+  std::string face;
+  std::vector<DialogItem> items;
+};
+// False when the bytes end before the template does.
+bool ParseDialogTemplate(const uint8_t* data, size_t size, DialogTemplate* out);
+
+// ---- Dialogs and controls ---------------------------------------------------------------
+void RegisterControlClasses();  // BUTTON, EDIT, STATIC, LISTBOX, COMBOBOX and the dialog class
+LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// A list box inside a combo box speaks for the combo: owner-drawn items
+// and notifications go to `owner` as ODT_COMBOBOX items of control `id`
+// with `item` as the control.
+void ListBoxSpeakFor(HWND list, HWND owner, WORD id, HWND item);
+// What a click on the button does (the dialog manager's mnemonics and the
+// Space key): toggles automatic check boxes and radio buttons and sends
+// BN_CLICKED to the parent.
+void ClickButton(HWND button);
+// The control kind's base style bits (the low nibble of a button's style).
+bool IsClass(HWND hwnd, const char* name);
+// WM_COMMAND to the parent: the control id, MAKELPARAM(control, code).
+void NotifyParent(HWND control, WORD code);
+// The parent's WM_CTLCOLOR answer for a control (the DC gets its colours).
+HBRUSH ControlColor(HWND control, HDC dc, int type);
+// A fresh DC on the control with its font selected.
+HDC ControlDc(HWND control, HFONT font);
+// Draws text with the dialog manager's '&' convention (the letter after it
+// underlined) in the rectangle, as DrawText does.
+void DrawLabel(HDC dc, const std::string& text, RECT* r, UINT format, bool grayed);
+// Moves the focus the way the dialog manager does: an edit control gets
+// its text selected, a push button becomes the default one.
+void DialogSetFocus(HWND dialog, HWND control);
+
 // ---- Metrics, colours, text ------------------------------------------------------------------
 HBRUSH SysColorBrush(int index);
 

@@ -536,6 +536,8 @@ BOOL DestroyWindow(HWND hwnd) {
   for (HWND c : W(Desktop())->children)
     if (W(c)->owner == hwnd) ownedWindows.push_back(c);
   for (HWND c : ownedWindows) DestroyWindow(c);
+  ClipboardWindowDestroying(hwnd);
+  if (!W(hwnd)) return TRUE;
   DestroyPhaseOne(hwnd);
   DestroyPhaseTwo(hwnd);
   return TRUE;

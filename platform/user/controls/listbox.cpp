@@ -1,0 +1,693 @@
+// The "LISTBOX" class: single, multiple and extended selection, sorted
+// lists (by text, or by WM_COMPAREITEM for owner-drawn lists without
+// strings), owner-drawn items of a fixed or a variable height with item
+// data, a vertical scroll bar, keyboard selection and the LBN_
+// notifications (LBN_SELCHANGE and LBN_DBLCLK only with LBS_NOTIFY).
+//
+// Selection changes made by messages (LB_SETCURSEL, LB_SETSEL) notify
+// nobody; only the user's clicks and keys do.
+#include "user/user_internal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <strings.h>
+
+namespace user {
+namespace {
+
+struct Item {
+  std::string text;
+  DWORD data = 0;
+  bool sel = false;
+  int height = 0;
+};
+
+struct Lb {
+  std::vector<Item> items;
+  int cur = -1;    // the selection of a single-selection list
+  int caret = 0;   // the focus item
+  int anchor = 0;  // extended selection
+  int top = 0;
+  int itemHeight = 0;
+  bool focus = false;
+  bool tracking = false;
+  bool redraw = true;
+  HFONT font;
+  HWND owner;  // hears owner-draw messages and notifications
+  WORD id = 0;
+  UINT odType = ODT_LISTBOX;
+  HWND item;
+  HWND notify;  // hears the LBN_ notifications (the owner when null)
+};
+std::map<uint16_t, Lb> g_lbs;
+
+Lb& L(HWND h) { return g_lbs[h.value]; }
+DWORD Style(HWND h) { return W(h)->style; }
+bool OwnerDraw(HWND h) { return Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE); }
+bool HasStrings(HWND h) { return !OwnerDraw(h) || (Style(h) & LBS_HASSTRINGS); }
+bool Multi(HWND h) { return Style(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL); }
+int Count(HWND h) { return static_cast<int>(L(h).items.size()); }
+
+void Notify(HWND h, WORD code, bool always) {
+  if (!always && !(Style(h) & LBS_NOTIFY)) return;
+  Lb& l = L(h);
+  if (l.notify) Send(l.notify, WM_COMMAND, W(h)->id, MAKELPARAM(h.value, code));
+  else if (l.owner) Send(l.owner, WM_COMMAND, l.id, MAKELPARAM(l.item.value, code));
+}
+
+int DefaultHeight(HWND h) {
+  HDC dc = GetDC(h);
+  if (L(h).font) SelectObject(dc, L(h).font);
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  ReleaseDC(h, dc);
+  return std::max<int>(1, tm.tmHeight);
+}
+
+int HeightOf(HWND h, int i) {
+  Lb& l = L(h);
+  if ((Style(h) & LBS_OWNERDRAWVARIABLE) && i >= 0 && i < Count(h) && l.items[static_cast<size_t>(i)].height > 0)
+    return l.items[static_cast<size_t>(i)].height;
+  return l.itemHeight > 0 ? l.itemHeight : DefaultHeight(h);
+}
+
+int ClientHeight(HWND h) {
+  RECT r;
+  GetClientRect(h, &r);
+  return r.bottom;
+}
+
+// Items from the top index that fit in the client area, at least one.
+int PageSize(HWND h) {
+  Lb& l = L(h);
+  int y = 0, n = 0;
+  for (int i = l.top; i < Count(h); ++i) {
+    y += HeightOf(h, i);
+    if (y > ClientHeight(h)) break;
+    ++n;
+  }
+  return std::max(1, n);
+}
+
+void UpdateScroll(HWND h) {
+  if (!(Style(h) & WS_VSCROLL)) return;
+  int max = std::max(0, Count(h) - PageSize(h));
+  Lb& l = L(h);
+  l.top = std::clamp(l.top, 0, std::max(0, Count(h) - 1));
+  SetScrollRange(h, SB_VERT, 0, max, FALSE);
+  SetScrollPos(h, SB_VERT, std::min(l.top, max), TRUE);
+}
+
+RECT ItemRect(HWND h, int i) {
+  Lb& l = L(h);
+  RECT r;
+  GetClientRect(h, &r);
+  int y = 0;
+  if (i >= l.top)
+    for (int k = l.top; k < i; ++k) y += HeightOf(h, k);
+  else
+    for (int k = i; k < l.top; ++k) y -= HeightOf(h, k);
+  return RECT{0, y, r.right, y + HeightOf(h, i)};
+}
+
+bool Selected(HWND h, int i) {
+  Lb& l = L(h);
+  if (i < 0 || i >= Count(h)) return false;
+  return Multi(h) ? l.items[static_cast<size_t>(i)].sel : l.cur == i;
+}
+
+void DrawItem(HWND h, HDC dc, int i, UINT action) {
+  Lb& l = L(h);
+  RECT r = ItemRect(h, i);
+  bool sel = Selected(h, i);
+  bool focus = l.focus && i == l.caret;
+  if (OwnerDraw(h)) {
+    DRAWITEMSTRUCT di{};
+    di.CtlType = l.odType;
+    di.CtlID = l.id;
+    di.itemID = static_cast<UINT>(i);
+    di.itemAction = action;
+    di.itemState = (sel ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) | ((Style(h) & WS_DISABLED) ? ODS_DISABLED : 0);
+    di.hwndItem = l.item;
+    di.hDC = dc;
+    di.rcItem = r;
+    di.itemData = i < Count(h) ? l.items[static_cast<size_t>(i)].data : 0;
+    Send(l.owner, WM_DRAWITEM, l.id, reinterpret_cast<LPARAM>(&di));
+    return;
+  }
+  if (i >= Count(h)) return;
+  COLORREF fg = GetTextColor(dc), bk = GetBkColor(dc);
+  if (sel) {
+    FillRect(dc, &r, SysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  } else {
+    HBRUSH b = ControlColor(h, dc, CTLCOLOR_LISTBOX);
+    FillRect(dc, &r, b);
+    fg = GetTextColor(dc);
+    bk = GetBkColor(dc);
+  }
+  SetBkMode(dc, TRANSPARENT);
+  const std::string& t = l.items[static_cast<size_t>(i)].text;
+  RECT tr{r.left + 2, r.top, r.right, r.bottom};
+  UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+  if (Style(h) & LBS_USETABSTOPS) fmt |= DT_EXPANDTABS;
+  DrawText(dc, t.c_str(), static_cast<int>(t.size()), &tr, fmt);
+  SetTextColor(dc, fg);
+  SetBkColor(dc, bk);
+  if (focus) DrawFocusRect(dc, &r);
+}
+
+void Paint(HWND h, HDC dc) {
+  Lb& l = L(h);
+  if (l.font) SelectObject(dc, l.font);
+  RECT cr;
+  GetClientRect(h, &cr);
+  HBRUSH b = ControlColor(h, dc, CTLCOLOR_LISTBOX);
+  int y = 0;
+  for (int i = l.top; i < Count(h) && y < cr.bottom; ++i) {
+    DrawItem(h, dc, i, ODA_DRAWENTIRE);
+    y += HeightOf(h, i);
+  }
+  if (y < cr.bottom) {
+    RECT rest{0, y, cr.right, cr.bottom};
+    FillRect(dc, &rest, b);
+  }
+  // An empty owner-drawn list with the focus still shows where it is.
+  if (Count(h) == 0 && l.focus && OwnerDraw(h)) DrawItem(h, dc, 0, ODA_FOCUS);
+}
+
+void Redraw(HWND h) {
+  if (L(h).redraw && ReallyVisible(h)) InvalidateRect(h, nullptr, TRUE);
+}
+
+void EnsureVisible(HWND h, int i) {
+  Lb& l = L(h);
+  if (i < 0 || i >= Count(h)) return;
+  if (i < l.top) l.top = i;
+  else
+    while (l.top < i && i >= l.top + PageSize(h)) ++l.top;
+  UpdateScroll(h);
+}
+
+int Compare(HWND h, const Item& a, int ia, const Item& b, int ib) {
+  if (HasStrings(h)) return strcasecmp(a.text.c_str(), b.text.c_str());
+  Lb& l = L(h);
+  COMPAREITEMSTRUCT ci{};
+  ci.CtlType = l.odType;
+  ci.CtlID = l.id;
+  ci.hwndItem = l.item;
+  ci.itemID1 = static_cast<UINT>(ia);
+  ci.itemData1 = a.data;
+  ci.itemID2 = static_cast<UINT>(ib);
+  ci.itemData2 = b.data;
+  return static_cast<int>(Send(l.owner, WM_COMPAREITEM, l.id, reinterpret_cast<LPARAM>(&ci)));
+}
+
+void Measure(HWND h, int i) {
+  Lb& l = L(h);
+  if (!(Style(h) & LBS_OWNERDRAWVARIABLE)) return;
+  MEASUREITEMSTRUCT mi{};
+  mi.CtlType = l.odType;
+  mi.CtlID = l.id;
+  mi.itemID = static_cast<UINT>(i);
+  mi.itemHeight = static_cast<UINT>(DefaultHeight(h));
+  mi.itemData = l.items[static_cast<size_t>(i)].data;
+  Send(l.owner, WM_MEASUREITEM, l.id, reinterpret_cast<LPARAM>(&mi));
+  L(h).items[static_cast<size_t>(i)].height = static_cast<int>(mi.itemHeight);
+}
+
+Item MakeItem(HWND h, LPARAM lParam) {
+  Item it;
+  if (HasStrings(h)) {
+    const char* s = reinterpret_cast<const char*>(lParam);
+    it.text = s ? s : "";
+  } else {
+    it.data = static_cast<DWORD>(lParam);
+  }
+  return it;
+}
+
+LRESULT Insert(HWND h, int at, Item it, bool sorted) {
+  Lb& l = L(h);
+  int n = Count(h);
+  if (n >= 0x7FFF) {
+    Notify(h, static_cast<WORD>(LBN_ERRSPACE), true);
+    return LB_ERRSPACE;
+  }
+  if (sorted) {
+    // Binary search for the first item that sorts after the new one.
+    int lo = 0, hi = n;
+    while (lo < hi) {
+      int mid = (lo + hi) / 2;
+      if (Compare(h, L(h).items[static_cast<size_t>(mid)], mid, it, -1) <= 0) lo = mid + 1;
+      else hi = mid;
+    }
+    at = lo;
+  } else if (at < 0 || at > n) {
+    if (at > n) return LB_ERR;
+    at = n;
+  }
+  Lb& l2 = L(h);
+  (void)l;
+  l2.items.insert(l2.items.begin() + at, std::move(it));
+  if (l2.cur >= at) ++l2.cur;
+  if (l2.caret > at && l2.caret < Count(h)) ++l2.caret;
+  Measure(h, at);
+  UpdateScroll(h);
+  Redraw(h);
+  return at;
+}
+
+void SendDelete(HWND h, int i) {
+  Lb& l = L(h);
+  if (!OwnerDraw(h)) return;
+  DELETEITEMSTRUCT di{};
+  di.CtlType = l.odType;
+  di.CtlID = l.id;
+  di.itemID = static_cast<UINT>(i);
+  di.hwndItem = l.item;
+  di.itemData = l.items[static_cast<size_t>(i)].data;
+  Send(l.owner, WM_DELETEITEM, l.id, reinterpret_cast<LPARAM>(&di));
+}
+
+LRESULT Delete(HWND h, int i) {
+  if (i < 0 || i >= Count(h)) return LB_ERR;
+  SendDelete(h, i);
+  Lb& l = L(h);
+  l.items.erase(l.items.begin() + i);
+  if (l.cur == i) l.cur = -1;
+  else if (l.cur > i) --l.cur;
+  if (l.caret >= Count(h)) l.caret = std::max(0, Count(h) - 1);
+  UpdateScroll(h);
+  Redraw(h);
+  return Count(h);
+}
+
+void Reset(HWND h) {
+  for (int i = 0; i < Count(h); ++i) SendDelete(h, i);
+  Lb& l = L(h);
+  l.items.clear();
+  l.cur = -1;
+  l.caret = l.anchor = l.top = 0;
+  UpdateScroll(h);
+  Redraw(h);
+}
+
+int Find(HWND h, int after, const char* s, bool exact) {
+  int n = Count(h);
+  if (n == 0) return LB_ERR;
+  int start = (after < 0 || after >= n) ? 0 : after + 1;
+  for (int k = 0; k < n; ++k) {
+    int i = (start + k) % n;
+    const Item& it = L(h).items[static_cast<size_t>(i)];
+    if (!HasStrings(h)) {
+      if (it.data == static_cast<DWORD>(reinterpret_cast<uintptr_t>(s))) return i;
+      continue;
+    }
+    if (!s) return LB_ERR;
+    size_t len = std::strlen(s);
+    if (exact ? strcasecmp(it.text.c_str(), s) == 0 : strncasecmp(it.text.c_str(), s, len) == 0) return i;
+  }
+  return LB_ERR;
+}
+
+// The user's choice of item i: single lists select it, multiple lists
+// toggle it, extended lists select it alone or extend with Shift.
+void Choose(HWND h, int i, bool toggle, bool extend, bool keepOthers) {
+  Lb& l = L(h);
+  if (i < 0 || i >= Count(h)) return;
+  if (!Multi(h)) {
+    l.cur = i;
+  } else if ((Style(h) & LBS_MULTIPLESEL) || toggle) {
+    l.items[static_cast<size_t>(i)].sel = !l.items[static_cast<size_t>(i)].sel;
+    l.anchor = i;
+  } else {
+    if (!keepOthers)
+      for (Item& it : l.items) it.sel = false;
+    int a = extend ? l.anchor : i;
+    for (int k = std::min(a, i); k <= std::max(a, i); ++k) l.items[static_cast<size_t>(k)].sel = true;
+    if (!extend) l.anchor = i;
+  }
+  l.caret = i;
+  EnsureVisible(h, i);
+  Redraw(h);
+}
+
+int ItemAt(HWND h, int y) {
+  Lb& l = L(h);
+  int top = 0;
+  for (int i = l.top; i < Count(h); ++i) {
+    int hgt = HeightOf(h, i);
+    if (y >= top && y < top + hgt) return i;
+    top += hgt;
+  }
+  return -1;
+}
+
+void KeyDown(HWND h, WPARAM vk) {
+  Lb& l = L(h);
+  if (Style(h) & LBS_WANTKEYBOARDINPUT) {
+    LRESULT r = Send(l.owner, WM_VKEYTOITEM, vk, MAKELPARAM(l.item.value, l.caret));
+    if (r == -2) return;
+    if (r >= 0) {
+      Choose(h, static_cast<int>(r), false, false, false);
+      Notify(h, LBN_SELCHANGE, false);
+      return;
+    }
+  }
+  int n = Count(h);
+  if (n == 0) return;
+  int from = Multi(h) ? l.caret : (l.cur < 0 ? 0 : l.cur);
+  int to = from;
+  switch (vk) {
+    case VK_UP: to = from - 1; break;
+    case VK_DOWN: to = (Multi(h) || l.cur >= 0) ? from + 1 : 0; break;
+    case VK_PRIOR: to = from - (PageSize(h) - 1); break;
+    case VK_NEXT: to = from + (PageSize(h) - 1); break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = n - 1; break;
+    case VK_SPACE:
+      if (Multi(h)) {
+        Choose(h, l.caret, true, false, true);
+        Notify(h, LBN_SELCHANGE, false);
+      }
+      return;
+    default: return;
+  }
+  to = std::clamp(to, 0, n - 1);
+  if (Style(h) & LBS_MULTIPLESEL) {
+    // Moving only moves the focus item; Space selects.
+    l.caret = to;
+    EnsureVisible(h, to);
+    Redraw(h);
+    return;
+  }
+  bool changed = Multi(h) || to != l.cur;
+  Choose(h, to, false, GetKeyState(VK_SHIFT) < 0, false);
+  if (changed) Notify(h, LBN_SELCHANGE, false);
+}
+
+void CharKey(HWND h, WPARAM ch) {
+  Lb& l = L(h);
+  if (OwnerDraw(h) && !HasStrings(h)) {
+    if (!(Style(h) & LBS_WANTKEYBOARDINPUT)) return;
+    LRESULT r = Send(l.owner, WM_CHARTOITEM, ch, MAKELPARAM(l.item.value, l.caret));
+    if (r >= 0 && r < Count(h)) {
+      Choose(h, static_cast<int>(r), false, false, false);
+      Notify(h, LBN_SELCHANGE, false);
+    }
+    return;
+  }
+  if (Style(h) & LBS_WANTKEYBOARDINPUT) {
+    LRESULT r = Send(l.owner, WM_CHARTOITEM, ch, MAKELPARAM(l.item.value, l.caret));
+    if (r == -2) return;
+    if (r >= 0) {
+      Choose(h, static_cast<int>(r), false, false, false);
+      Notify(h, LBN_SELCHANGE, false);
+      return;
+    }
+  }
+  // The next item starting with the letter.
+  char s[2] = {static_cast<char>(ch), 0};
+  int i = Find(h, Multi(h) ? l.caret : l.cur, s, false);
+  if (i >= 0) {
+    Choose(h, i, false, false, false);
+    Notify(h, LBN_SELCHANGE, false);
+  }
+}
+
+LRESULT SetSel(HWND h, bool on, int i) {
+  if (!Multi(h)) return LB_ERR;
+  Lb& l = L(h);
+  if (i == -1) {
+    for (Item& it : l.items) it.sel = on;
+  } else {
+    if (i < 0 || i >= Count(h)) return LB_ERR;
+    l.items[static_cast<size_t>(i)].sel = on;
+  }
+  Redraw(h);
+  return LB_OKAY;
+}
+
+}  // namespace
+
+void ListBoxSpeakFor(HWND list, HWND owner, WORD id, HWND item) {
+  Lb& l = L(list);
+  l.notify = item;
+  l.owner = owner;
+  l.id = id;
+  l.item = item;
+  l.odType = ODT_COMBOBOX;
+}
+
+LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Wnd* w = W(hwnd);
+  if (!w) return 0;
+  switch (msg) {
+    case WM_CREATE: {
+      Lb& l = L(hwnd);
+      if (!l.owner) {
+        l.owner = (w->style & WS_CHILD) ? w->parent : w->owner;
+        l.id = w->id;
+        l.item = hwnd;
+      }
+      if (w->style & LBS_OWNERDRAWFIXED) {
+        MEASUREITEMSTRUCT mi{};
+        mi.CtlType = l.odType;
+        mi.CtlID = l.id;
+        mi.itemHeight = static_cast<UINT>(DefaultHeight(hwnd));
+        Send(l.owner, WM_MEASUREITEM, l.id, reinterpret_cast<LPARAM>(&mi));
+        L(hwnd).itemHeight = static_cast<int>(mi.itemHeight);
+      }
+      UpdateScroll(hwnd);
+      return 0;
+    }
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      Paint(hwnd, dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: return 1;
+    case WM_SIZE: UpdateScroll(hwnd); return 0;
+    case WM_SETREDRAW:
+      L(hwnd).redraw = wParam != 0;
+      if (wParam) Redraw(hwnd);
+      return 0;
+    case WM_SETFONT:
+      L(hwnd).font = HFONT(static_cast<uint16_t>(wParam));
+      if (!OwnerDraw(hwnd)) L(hwnd).itemHeight = 0;
+      UpdateScroll(hwnd);
+      if (LOWORD(lParam)) Redraw(hwnd);
+      return 0;
+    case WM_GETFONT: return L(hwnd).font.value;
+    case WM_SETFOCUS:
+      L(hwnd).focus = true;
+      Redraw(hwnd);
+      Notify(hwnd, LBN_SETFOCUS, false);
+      return 0;
+    case WM_KILLFOCUS:
+      L(hwnd).focus = false;
+      Redraw(hwnd);
+      Notify(hwnd, LBN_KILLFOCUS, false);
+      return 0;
+    case WM_LBUTTONDOWN: {
+      if (GetFocus() != hwnd && (w->style & WS_CHILD)) SetFocus(hwnd);
+      if (!IsWindow(hwnd)) return 0;
+      int i = ItemAt(hwnd, static_cast<int16_t>(HIWORD(lParam)));
+      if (i < 0) return 0;
+      bool before = Selected(hwnd, i);
+      int cur = L(hwnd).cur;
+      Choose(hwnd, i, (wParam & MK_CONTROL) != 0, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0);
+      L(hwnd).tracking = true;
+      SetCapture(hwnd);
+      if (Multi(hwnd) || cur != i || !before) Notify(hwnd, LBN_SELCHANGE, false);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (L(hwnd).tracking && !Multi(hwnd)) {
+        int i = ItemAt(hwnd, static_cast<int16_t>(HIWORD(lParam)));
+        if (i >= 0 && i != L(hwnd).cur) {
+          Choose(hwnd, i, false, false, false);
+          Notify(hwnd, LBN_SELCHANGE, false);
+        }
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (L(hwnd).tracking) {
+        L(hwnd).tracking = false;
+        if (GetCapture() == hwnd) ReleaseCapture();
+      }
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      if (ItemAt(hwnd, static_cast<int16_t>(HIWORD(lParam))) >= 0) Notify(hwnd, LBN_DBLCLK, false);
+      return 0;
+    case WM_KEYDOWN: KeyDown(hwnd, wParam); return 0;
+    case WM_CHAR: CharKey(hwnd, wParam); return 0;
+    case WM_VSCROLL: {
+      Lb& l = L(hwnd);
+      int max = std::max(0, Count(hwnd) - PageSize(hwnd));
+      switch (wParam) {
+        case SB_LINEUP: --l.top; break;
+        case SB_LINEDOWN: ++l.top; break;
+        case SB_PAGEUP: l.top -= PageSize(hwnd); break;
+        case SB_PAGEDOWN: l.top += PageSize(hwnd); break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: l.top = static_cast<int16_t>(LOWORD(lParam)); break;
+        case SB_TOP: l.top = 0; break;
+        case SB_BOTTOM: l.top = max; break;
+        default: return 0;
+      }
+      l.top = std::clamp(l.top, 0, max);
+      UpdateScroll(hwnd);
+      Redraw(hwnd);
+      return 0;
+    }
+    case LB_ADDSTRING: {
+      bool sorted = (w->style & LBS_SORT) != 0;
+      return Insert(hwnd, -1, MakeItem(hwnd, lParam), sorted);
+    }
+    case LB_INSERTSTRING: return Insert(hwnd, static_cast<int16_t>(wParam), MakeItem(hwnd, lParam), false);
+    case LB_DELETESTRING: return Delete(hwnd, static_cast<int16_t>(wParam));
+    case LB_RESETCONTENT: Reset(hwnd); return 0;
+    case LB_GETCOUNT: return Count(hwnd);
+    case LB_GETCURSEL:
+      if (Multi(hwnd)) return L(hwnd).caret < Count(hwnd) ? L(hwnd).caret : LB_ERR;
+      return L(hwnd).cur;
+    case LB_SETCURSEL: {
+      if (Multi(hwnd)) return LB_ERR;
+      int i = static_cast<int16_t>(wParam);
+      Lb& l = L(hwnd);
+      if (i < 0 || i >= Count(hwnd)) {
+        l.cur = -1;
+        Redraw(hwnd);
+        return LB_ERR;
+      }
+      l.cur = l.caret = i;
+      EnsureVisible(hwnd, i);
+      Redraw(hwnd);
+      return i;
+    }
+    case LB_GETSEL: {
+      int i = static_cast<int16_t>(wParam);
+      if (i < 0 || i >= Count(hwnd)) return LB_ERR;
+      return Selected(hwnd, i) ? 1 : 0;
+    }
+    case LB_SETSEL: return SetSel(hwnd, wParam != 0, static_cast<int16_t>(LOWORD(lParam)));
+    case LB_SELITEMRANGE: {
+      if (!Multi(hwnd)) return LB_ERR;
+      int a = LOWORD(lParam), b = HIWORD(lParam);
+      for (int i = std::min(a, b); i <= std::max(a, b) && i < Count(hwnd); ++i)
+        L(hwnd).items[static_cast<size_t>(i)].sel = wParam != 0;
+      Redraw(hwnd);
+      return LB_OKAY;
+    }
+    case LB_GETSELCOUNT: {
+      if (!Multi(hwnd)) return LB_ERR;
+      int n = 0;
+      for (const Item& it : L(hwnd).items) n += it.sel;
+      return n;
+    }
+    case LB_GETSELITEMS: {
+      if (!Multi(hwnd)) return LB_ERR;
+      auto* out = reinterpret_cast<int*>(lParam);
+      int n = 0;
+      for (int i = 0; i < Count(hwnd) && n < static_cast<int>(wParam); ++i)
+        if (L(hwnd).items[static_cast<size_t>(i)].sel) {
+          if (out) out[n] = i;
+          ++n;
+        }
+      return n;
+    }
+    case LB_GETTEXT: {
+      int i = static_cast<int16_t>(wParam);
+      if (i < 0 || i >= Count(hwnd)) return LB_ERR;
+      const Item& it = L(hwnd).items[static_cast<size_t>(i)];
+      if (!HasStrings(hwnd)) {
+        if (lParam) std::memcpy(reinterpret_cast<void*>(lParam), &it.data, sizeof it.data);
+        return sizeof it.data;
+      }
+      if (lParam) std::memcpy(reinterpret_cast<char*>(lParam), it.text.c_str(), it.text.size() + 1);
+      return static_cast<LRESULT>(it.text.size());
+    }
+    case LB_GETTEXTLEN: {
+      int i = static_cast<int16_t>(wParam);
+      if (i < 0 || i >= Count(hwnd)) return LB_ERR;
+      return HasStrings(hwnd) ? static_cast<LRESULT>(L(hwnd).items[static_cast<size_t>(i)].text.size())
+                              : static_cast<LRESULT>(sizeof(DWORD));
+    }
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+      return Find(hwnd, static_cast<int16_t>(wParam), reinterpret_cast<const char*>(lParam), msg == LB_FINDSTRINGEXACT);
+    case LB_SELECTSTRING: {
+      int i = Find(hwnd, static_cast<int16_t>(wParam), reinterpret_cast<const char*>(lParam), false);
+      if (i < 0 || Multi(hwnd)) return i < 0 ? LB_ERR : i;
+      L(hwnd).cur = L(hwnd).caret = i;
+      EnsureVisible(hwnd, i);
+      Redraw(hwnd);
+      return i;
+    }
+    case LB_GETITEMDATA: {
+      int i = static_cast<int16_t>(wParam);
+      if (i < 0 || i >= Count(hwnd)) return LB_ERR;
+      return static_cast<LRESULT>(L(hwnd).items[static_cast<size_t>(i)].data);
+    }
+    case LB_SETITEMDATA: {
+      int i = static_cast<int16_t>(wParam);
+      if (i < 0 || i >= Count(hwnd)) return LB_ERR;
+      L(hwnd).items[static_cast<size_t>(i)].data = static_cast<DWORD>(lParam);
+      return LB_OKAY;
+    }
+    case LB_GETTOPINDEX: return L(hwnd).top;
+    case LB_SETTOPINDEX: {
+      int i = static_cast<int16_t>(wParam);
+      if (i < 0 || i >= std::max(1, Count(hwnd))) return LB_ERR;
+      L(hwnd).top = i;
+      UpdateScroll(hwnd);
+      Redraw(hwnd);
+      return LB_OKAY;
+    }
+    case LB_GETITEMRECT: {
+      int i = static_cast<int16_t>(wParam);
+      if (i < 0 || i >= Count(hwnd) || !lParam) return LB_ERR;
+      *reinterpret_cast<RECT*>(lParam) = ItemRect(hwnd, i);
+      return LB_OKAY;
+    }
+    case LB_SETITEMHEIGHT: {
+      int hgt = LOWORD(lParam);
+      if (hgt <= 0 || hgt > 255) return LB_ERR;
+      int i = static_cast<int16_t>(wParam);
+      if (w->style & LBS_OWNERDRAWVARIABLE) {
+        if (i < 0 || i >= Count(hwnd)) return LB_ERR;
+        L(hwnd).items[static_cast<size_t>(i)].height = hgt;
+      } else {
+        L(hwnd).itemHeight = hgt;
+      }
+      UpdateScroll(hwnd);
+      Redraw(hwnd);
+      return LB_OKAY;
+    }
+    case LB_GETITEMHEIGHT: return HeightOf(hwnd, static_cast<int16_t>(wParam));
+    case LB_GETCARETINDEX: return L(hwnd).caret;
+    case LB_SETCARETINDEX: {
+      int i = static_cast<int16_t>(wParam);
+      if (i < 0 || i >= Count(hwnd)) return LB_ERR;
+      L(hwnd).caret = i;
+      EnsureVisible(hwnd, i);
+      Redraw(hwnd);
+      return LB_OKAY;
+    }
+    case WM_NCDESTROY:
+      if (g_lbs.count(hwnd.value)) {
+        for (int i = 0; i < Count(hwnd); ++i) SendDelete(hwnd, i);
+        g_lbs.erase(hwnd.value);
+      }
+      break;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace user

@@ -1,0 +1,116 @@
+// Reading Windows 3.x dialog templates. Every field is read through a
+// cursor that stops at the end of the bytes, so a cut or corrupt template
+// is refused instead of read past its end.
+#include "user/user_internal.h"
+
+#include <cstring>
+
+namespace user {
+namespace {
+
+struct Cursor {
+  const uint8_t* p;
+  size_t left;
+  bool ok = true;
+
+  uint8_t Byte() {
+    if (left < 1) {
+      ok = false;
+      return 0;
+    }
+    --left;
+    return *p++;
+  }
+  WORD Word() {
+    uint8_t lo = Byte();
+    uint8_t hi = Byte();
+    return static_cast<WORD>(lo | hi << 8);
+  }
+  DWORD Dword() {
+    WORD lo = Word();
+    WORD hi = Word();
+    return static_cast<DWORD>(lo) | static_cast<DWORD>(hi) << 16;
+  }
+  std::string String() {
+    std::string s;
+    for (;;) {
+      uint8_t c = Byte();
+      if (!ok || c == 0) return s;
+      s.push_back(static_cast<char>(c));
+    }
+  }
+  // A name field: 0xFF and a WORD is an ordinal ("#n"), else a string.
+  std::string Name(bool* present) {
+    if (left >= 1 && *p == 0xFF) {
+      Byte();
+      WORD id = Word();
+      *present = true;
+      return "#" + std::to_string(id);
+    }
+    std::string s = String();
+    *present = !s.empty();
+    return s;
+  }
+};
+
+const char* PredefinedClass(uint8_t b) {
+  switch (b) {
+    case 0x80: return "BUTTON";
+    case 0x81: return "EDIT";
+    case 0x82: return "STATIC";
+    case 0x83: return "LISTBOX";
+    case 0x84: return "SCROLLBAR";
+    case 0x85: return "COMBOBOX";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool ParseDialogTemplate(const uint8_t* data, size_t size, DialogTemplate* out) {
+  if (!data || !out) return false;
+  Cursor c{data, size};
+  DialogTemplate t;
+  t.style = c.Dword();
+  int count = c.Byte();
+  t.x = static_cast<int16_t>(c.Word());
+  t.y = static_cast<int16_t>(c.Word());
+  t.cx = static_cast<int16_t>(c.Word());
+  t.cy = static_cast<int16_t>(c.Word());
+  t.menu = c.Name(&t.hasMenu);
+  bool present = false;
+  t.cls = c.String();
+  t.caption = c.String();
+  if (t.style & DS_SETFONT) {
+    t.pointSize = c.Word();
+    t.face = c.String();
+  }
+  for (int i = 0; i < count && c.ok; ++i) {
+    DialogItem it;
+    it.x = static_cast<int16_t>(c.Word());
+    it.y = static_cast<int16_t>(c.Word());
+    it.cx = static_cast<int16_t>(c.Word());
+    it.cy = static_cast<int16_t>(c.Word());
+    it.id = c.Word();
+    it.style = c.Dword();
+    if (c.left >= 1 && (*c.p & 0x80)) {
+      const char* name = PredefinedClass(c.Byte());
+      if (!name) return false;
+      it.cls = name;
+    } else {
+      it.cls = c.String();
+    }
+    it.text = c.Name(&present);
+    size_t n = c.Byte();
+    if (n > c.left) return false;
+    it.extra.assign(c.p, c.p + n);
+    c.p += n;
+    c.left -= n;
+    t.items.push_back(std::move(it));
+  }
+  if (!c.ok) return false;
+  *out = std::move(t);
+  return true;
+}
+
+}  // namespace user
