@@ -286,6 +286,7 @@ uint16_t TestPair(GraphEdge* e1, GraphEdge* e2, bool* split) {
 // round moves none; each round's splits only move edges by less than a unit,
 // and the rounds are bounded all the same.
 constexpr int kMaxMovedRounds = 8;
+constexpr size_t kIndexMinMoved = 64;
 
 // Tests each moved edge (once, in the order they moved) against the edges
 // of the other operand (for one operand: of that operand) whose boxes meet
@@ -301,8 +302,11 @@ uint16_t RetestMoved(int a, int b, std::vector<GraphEdge*>& moved) {
       if (std::binary_search(moved.begin(), moved.end(), e)) order.push_back(e);
     if (a == b) break;
   }
+  // Few moved edges (the usual case) are quicker looked up by a plain pass
+  // than through an index built for them.
   EdgeIndex ix[2];
-  bool indexed[2] = {CountEdges(a) >= kIndexMinEdges, a != b && CountEdges(b) >= kIndexMinEdges};
+  bool many = order.size() >= kIndexMinMoved;
+  bool indexed[2] = {many && CountEdges(a) >= kIndexMinEdges, many && a != b && CountEdges(b) >= kIndexMinEdges};
   if (indexed[0]) BuildIndex(a, ix[0]);
   if (indexed[1]) BuildIndex(b, ix[1]);
   std::vector<int32_t> offered;
@@ -313,7 +317,7 @@ uint16_t RetestMoved(int a, int b, std::vector<GraphEdge*>& moved) {
     bool split = false;
     if (!indexed[which]) {
       for (GraphEdge* e2 = GraphOperands[other].oldestEdge; e2; e2 = e2->newer)
-        if (e2 != e1 && TestPair(e1, e2, &split)) return 1;
+        if (e2 != e1 && BoxesMeet(EdgeBox(e1), EdgeBox(e2)) && TestPair(e1, e2, &split)) return 1;
       continue;
     }
     EdgeIndex& x = ix[which];
