@@ -41,7 +41,7 @@ struct DPoint {
   double x, y;
 };
 
-void CurveCrossingsOf(const DPoint q[4], int vertical, int c, int depth, double* out, int* n, int max) {
+void CurveCrossingsOf(const DPoint q[4], int vertical, double c, int depth, double* out, int* n, int max) {
   double umin = 1e300, umax = -1e300, wmin = 1e300, wmax = -1e300;
   for (int i = 0; i < 4; ++i) {
     double u = vertical ? q[i].x : q[i].y, w = vertical ? q[i].y : q[i].x;
@@ -72,7 +72,7 @@ constexpr int kMaxCrossings = 8;
 
 }  // namespace
 
-int AxisCrossings(const GraphEdge* edge, int vertical, int c, double* out) {
+int AxisCrossings(const GraphEdge* edge, int vertical, double c, double* out) {
   if (!edge->start || !edge->end) return 0;
   CoordPoint s = edge->start->point, e = edge->end->point;
   if (!edge->curve) {
@@ -87,7 +87,7 @@ int AxisCrossings(const GraphEdge* edge, int vertical, int c, double* out) {
     // stretch) give the very same value and are seen as one boundary.
     int ulo = us, wlo = ws, uhi = ue, whi = we;
     if (ue < us) ulo = ue, wlo = we, uhi = us, whi = ws;
-    out[0] = wlo + static_cast<double>(c - ulo) * (whi - wlo) / (uhi - ulo);
+    out[0] = wlo + (c - ulo) * (whi - wlo) / (uhi - ulo);
     return 1;
   }
   DPoint q[4] = {{double(s.x), double(s.y)},
@@ -99,7 +99,7 @@ int AxisCrossings(const GraphEdge* edge, int vertical, int c, double* out) {
   return n;
 }
 
-int16_t AxisCrossing(const GraphEdge* edge, int vertical, int c, double* out) {
+int16_t AxisCrossing(const GraphEdge* edge, int vertical, double c, double* out) {
   double all[kMaxCrossings];
   if (!AxisCrossings(edge, vertical, c, all)) return 0;
   *out = all[0];
@@ -176,7 +176,7 @@ void BuildOneProbeIndex(int operand, int vertical) {
 }
 
 // Adds the crossings of one edge beyond own; false when one lies at own.
-bool CountEdge(const GraphEdge* g, const GraphEdge* self, int vertical, int c, double own, int* count) {
+bool CountEdge(const GraphEdge* g, const GraphEdge* self, int vertical, double c, double own, int* count) {
   double at[kMaxCrossings];
   int n = AxisCrossings(g, vertical, c, at);
   // The edge's own reference crossing is the first of its own.
@@ -190,11 +190,12 @@ bool CountEdge(const GraphEdge* g, const GraphEdge* self, int vertical, int c, d
 // Counts the crossings of the probe beyond `own` over the operand's edges,
 // the edge's own further crossings included; false when one lies exactly at
 // own (the edge is then on the boundary or undecided).
-bool CountBeyond(int operand, const GraphEdge* self, int vertical, int c, double own, int* count) {
+bool CountBeyond(int operand, const GraphEdge* self, int vertical, double c, double own, int* count) {
   *count = 0;
   const ProbeIndex& ix = g_probeIndex[operand][vertical];
   if (ix.built) {
-    for (const GraphEdge* g : ix.buckets[ProbeBucket(ix, c)])
+    // An edge whose range spans c spans the whole unit below it.
+    for (const GraphEdge* g : ix.buckets[ProbeBucket(ix, static_cast<int>(std::floor(c)))])
       if (!CountEdge(g, self, vertical, c, own, count)) return false;
     for (const GraphEdge* g : ix.wide)
       if (!CountEdge(g, self, vertical, c, own, count)) return false;
@@ -220,7 +221,11 @@ int16_t ClassifyEdge(const GraphEdge* edge, int other) {
   if (!edge->start || !edge->end) return 0;
   bool vertical = ProbeIsVertical(edge);
   CoordPoint s = edge->start->point, e = edge->end->point;
-  int c = vertical ? (s.x + e.x) >> 1 : (s.y + e.y) >> 1;
+  // The probe runs through the exact midpoint. Rounded down to a whole unit
+  // it would, on an edge one unit long, pass through the edge's own start
+  // vertex; where that vertex is a crossing the other operand's edges pass
+  // it within rounding, so the count would say nothing about the edge.
+  double c = vertical ? (s.x + e.x) * 0.5 : (s.y + e.y) * 0.5;
   double own;
   // An edge that does not meet its own probe (a degenerate curve, or no
   // length at all) has no reference; it is taken as lying on the boundary,

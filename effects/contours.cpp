@@ -1,6 +1,7 @@
 // Contours: the choice of the way on at a junction, the tracing of result
 // contours, the combination of two operands by a boolean mode, and the
 // output as a path object in the atom buffer or as a point polygon.
+#include <cstdlib>
 #include <cstring>
 
 #include "app/busy.h"
@@ -53,8 +54,38 @@ struct CombineRule {
 };
 CombineRule g_rule{};
 
+// Edges this short in both axes are not classed by their own probe: it runs
+// within a unit or two of the edge's ends, where the other operand may pass
+// closer still, so rounding decides the count.
+constexpr int kShortEdge = 3;
+
+bool IsShort(const GraphEdge* e) {
+  return std::abs(e->end->point.x - e->start->point.x) <= kShortEdge &&
+         std::abs(e->end->point.y - e->start->point.y) <= kShortEdge;
+}
+
+// The long edge reached from e over plain vertices (rings of one), first
+// forwards, then backwards; the other operand does not cross the contour
+// there, so that edge lies on the same side. Null when there is none.
+GraphEdge* LongNeighbour(GraphEdge* e) {
+  for (int forwards = 1; forwards >= 0; --forwards) {
+    GraphEdge* g = e;
+    for (;;) {
+      GraphVertex* v = forwards ? g->end : g->start;
+      if (!v || v->ring != v) break;
+      g = forwards ? v->outgoing : v->incoming;
+      if (!g || g == e || !g->start || !g->end) break;
+      if (!IsShort(g)) return g;
+    }
+  }
+  return nullptr;
+}
+
 int16_t EdgeSide(GraphEdge* e) {
-  if (e->side == kSideUnknown) e->side = ClassifyEdge(e, g_rule.other[e->operand]);
+  if (e->side != kSideUnknown) return e->side;
+  GraphEdge* from = e->start && e->end && IsShort(e) ? LongNeighbour(e) : nullptr;
+  if (from && from->side == kSideUnknown) from->side = ClassifyEdge(from, g_rule.other[from->operand]);
+  e->side = from ? from->side : ClassifyEdge(e, g_rule.other[e->operand]);
   return e->side;
 }
 

@@ -11,10 +11,12 @@
 
 namespace {
 
-// Curve pieces whose control box fits this square are taken as their chord;
-// the recursion goes no deeper than this.
+// Curve pieces whose control box fits this square, and whose control points
+// lie within kFlatDistance of their chord, are taken as their chord; the
+// recursion goes no deeper than kMaxPieceDepth.
 constexpr int kFlatPieceSize = 30;
-constexpr int kMaxPieceDepth = 6;
+constexpr double kFlatDistance = 0.5;
+constexpr int kMaxPieceDepth = 12;
 // An edge pair is retested after each split that left the second edge
 // ending inside; rounding can keep producing new hits near the split point,
 // so the retests of one pair are bounded.
@@ -40,27 +42,89 @@ PieceBox BoxOf(const BezierPiece& p) {
   return b;
 }
 
-bool SamePieces(const BezierPiece& a, const BezierPiece& b) {
+// The pieces of the recursion are halved in doubles. Halving in whole units
+// (each midpoint rounded down) lets the pieces drift from the curve by a
+// unit or more per few levels, always the same way; a vertex of another
+// edge a few units off the curve then lies on the wrong side of the chords
+// and both crossings next to it are lost. Only the chords are rounded, each
+// joint the same way for the two pieces that share it.
+struct DPiece {
+  int16_t kind;
+  int16_t startFlag;
+  double x[4], y[4];
+  int16_t endFlag;
+};
+
+struct DBox {
+  double xmin, xmax, ymin, ymax;
+};
+
+DPiece ToDPiece(const BezierPiece& p) {
+  DPiece d{p.kind, p.startFlag, {}, {}, p.endFlag};
+  for (int i = 0; i < 4; ++i) {
+    const CoordPoint& q = p.kind || i == 0 || i == 3 ? p.p[i] : p.p[i == 1 ? 0 : 3];
+    d.x[i] = q.x;
+    d.y[i] = q.y;
+  }
+  return d;
+}
+
+DBox DBoxOf(const DPiece& p) {
+  DBox b{p.x[0], p.x[0], p.y[0], p.y[0]};
+  for (int i = 1; i < 4; ++i) {
+    if (!p.kind && (i == 1 || i == 2)) continue;
+    b.xmin = std::min(b.xmin, p.x[i]);
+    b.xmax = std::max(b.xmax, p.x[i]);
+    b.ymin = std::min(b.ymin, p.y[i]);
+    b.ymax = std::max(b.ymax, p.y[i]);
+  }
+  return b;
+}
+
+bool SameDPieces(const DPiece& a, const DPiece& b) {
   bool same = true, reversed = true;
   for (int i = 0; i < 4; ++i) {
-    if (!SamePoint(a.p[i], b.p[i])) same = false;
-    if (!SamePoint(a.p[i], b.p[3 - i])) reversed = false;
+    if (a.x[i] != b.x[i] || a.y[i] != b.y[i]) same = false;
+    if (a.x[i] != b.x[3 - i] || a.y[i] != b.y[3 - i]) reversed = false;
   }
   return same || reversed;
 }
 
-CoordPoint Mid(CoordPoint a, CoordPoint b) {
-  return CoordPoint{static_cast<Coord>((a.x + b.x) >> 1), static_cast<Coord>((a.y + b.y) >> 1)};
+// The control points within kFlatDistance of the chord (of the start point
+// when the chord has no length).
+bool NearlyStraight(const DPiece& p) {
+  double dx = p.x[3] - p.x[0], dy = p.y[3] - p.y[0];
+  double len2 = dx * dx + dy * dy;
+  for (int i = 1; i <= 2; ++i) {
+    double ex = p.x[i] - p.x[0], ey = p.y[i] - p.y[0];
+    if (len2 == 0.0) {
+      if (ex * ex + ey * ey > kFlatDistance * kFlatDistance) return false;
+      continue;
+    }
+    double cross = dx * ey - dy * ex;
+    if (cross * cross > kFlatDistance * kFlatDistance * len2) return false;
+  }
+  return true;
 }
 
-// Halves a cubic piece at its parameter midpoint by integer de Casteljau.
-void HalvePiece(const BezierPiece& p, BezierPiece* first, BezierPiece* second) {
-  CoordPoint a = Mid(p.p[0], p.p[1]), b = Mid(p.p[1], p.p[2]), c = Mid(p.p[2], p.p[3]);
-  CoordPoint d = Mid(a, b), e = Mid(b, c);
-  CoordPoint s = Mid(d, e);
-  *first = BezierPiece{1, p.startFlag, {p.p[0], a, d, s}, 0};
-  *second = BezierPiece{1, 0, {s, e, c, p.p[3]}, p.endFlag};
+// Halves a cubic piece at its parameter midpoint by de Casteljau.
+void HalveDPiece(const DPiece& p, DPiece* first, DPiece* second) {
+  auto halve = [](const double q[4], double f[4], double s[4]) {
+    double a = (q[0] + q[1]) * 0.5, b = (q[1] + q[2]) * 0.5, c = (q[2] + q[3]) * 0.5;
+    double d = (a + b) * 0.5, e = (b + c) * 0.5;
+    double m = (d + e) * 0.5;
+    f[0] = q[0], f[1] = a, f[2] = d, f[3] = m;
+    s[0] = m, s[1] = e, s[2] = c, s[3] = q[3];
+  };
+  *first = DPiece{1, p.startFlag, {}, {}, 0};
+  *second = DPiece{1, 0, {}, {}, p.endFlag};
+  halve(p.x, first->x, second->x);
+  halve(p.y, first->y, second->y);
 }
+
+CoordPoint ChordEnd(const DPiece& p, int i) { return CoordPoint{RoundToShort(p.x[i]), RoundToShort(p.y[i])}; }
+
+int16_t IntersectDPieces(const DPiece& piece1, const DPiece& piece2, SegmentHit* hit, int depth);
 
 BezierPiece EdgePiece(const GraphEdge* e) {
   BezierPiece p;
@@ -182,6 +246,18 @@ int CountEdges(int operand) {
   return n;
 }
 
+// The edges a split has reshaped during the present IntersectGraphs: the
+// shortened edge and its new part, each time.
+std::vector<GraphEdge*> g_moved;
+
+uint16_t SplitAndNote(GraphEdge* e, CoordPoint point, double t) {
+  if (t == 0.0 || t == 1.0) return 0;
+  if (SplitEdge(e, point, t)) return 1;
+  g_moved.push_back(e);
+  g_moved.push_back(e->end->outgoing);
+  return 0;
+}
+
 // Tests e1 against e2, splitting both at a crossing, and again while the
 // crossing leaves e2 ending inside (a further crossing along e1 may remain).
 // *split tells whether e2 was split. 1 when a split failed.
@@ -189,13 +265,73 @@ uint16_t TestPair(GraphEdge* e1, GraphEdge* e2, bool* split) {
   for (int retests = 0;; ++retests) {
     SegmentHit hit;
     if (!IntersectEdges(e1, e2, &hit)) return 0;
-    if (SplitEdge(e1, hit.point, hit.t1)) return 1;
-    if (SplitEdge(e2, hit.point, hit.t2)) return 1;
+    if (SplitAndNote(e1, hit.point, hit.t1)) return 1;
+    if (SplitAndNote(e2, hit.point, hit.t2)) return 1;
     *split = true;
     // Both now end at the hit; what lies beyond it on e2 is its new part,
     // tested later.
     if (!(hit.t2 > 0.0 && hit.t2 < 1.0) || retests >= kMaxPairRetests) return 0;
   }
+}
+
+// ---- Edges moved by rounding
+//
+// A crossing is rounded to whole units, so the two edges split there move by
+// up to half a unit near it. An edge so moved can cross an edge it was
+// tested against before the split, typically where it passes within a unit
+// of a vertex of the other operand: unsplit, the crossing would leave one
+// side of that vertex inside and the other outside with no junction between
+// them. So after the pass over all pairs, the moved edges are tested again
+// against every edge of the operand they cross, round after round, until a
+// round moves none; each round's splits only move edges by less than a unit,
+// and the rounds are bounded all the same.
+constexpr int kMaxMovedRounds = 8;
+constexpr size_t kIndexMinMoved = 64;
+
+// Tests each moved edge (once, in the order they moved) against the edges
+// of the other operand (for one operand: of that operand) whose boxes meet
+// its own.
+uint16_t RetestMoved(int a, int b, std::vector<GraphEdge*>& moved) {
+  std::vector<GraphEdge*> order;
+  std::sort(moved.begin(), moved.end());
+  moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+  // Back to the order of the edge lists, so the splits do not depend on
+  // where the pool put the records.
+  for (int operand : {a, b}) {
+    for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer)
+      if (std::binary_search(moved.begin(), moved.end(), e)) order.push_back(e);
+    if (a == b) break;
+  }
+  // Few moved edges (the usual case) are quicker looked up by a plain pass
+  // than through an index built for them.
+  EdgeIndex ix[2];
+  bool many = order.size() >= kIndexMinMoved;
+  bool indexed[2] = {many && CountEdges(a) >= kIndexMinEdges, many && a != b && CountEdges(b) >= kIndexMinEdges};
+  if (indexed[0]) BuildIndex(a, ix[0]);
+  if (indexed[1]) BuildIndex(b, ix[1]);
+  std::vector<int32_t> offered;
+  for (GraphEdge* e1 : order) {
+    CheckUserAbort();
+    int other = a == b ? a : (e1->operand == a ? b : a);
+    int which = other == a ? 0 : 1;
+    bool split = false;
+    if (!indexed[which]) {
+      for (GraphEdge* e2 = GraphOperands[other].oldestEdge; e2; e2 = e2->newer)
+        if (e2 != e1 && BoxesMeet(EdgeBox(e1), EdgeBox(e2)) && TestPair(e1, e2, &split)) return 1;
+      continue;
+    }
+    EdgeIndex& x = ix[which];
+    QueryIndex(x, EdgeBox(e1), 0, offered);
+    GraphEdge* newestBefore = GraphOperands[other].newestEdge;
+    for (int32_t serial : offered)
+      if (x.edges[serial] != e1 && TestPair(e1, x.edges[serial], &split)) return 1;
+    for (GraphEdge* e2 = newestBefore->newer; e2; e2 = e2->newer)
+      if (e2 != e1 && TestPair(e1, e2, &split)) return 1;
+    // What the splits made or reshaped is tested again next round; the
+    // index only has to know the new edges for the rest of this one.
+    FileNewEdges(x);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -259,59 +395,67 @@ int16_t IntersectSegments(CoordPoint p1, CoordPoint p2, CoordPoint q1, CoordPoin
 }
 
 int16_t IntersectPieces(const BezierPiece* piece1, const BezierPiece* piece2, SegmentHit* hit, int depth) {
-  PieceBox b1 = BoxOf(*piece1), b2 = BoxOf(*piece2);
+  return IntersectDPieces(ToDPiece(*piece1), ToDPiece(*piece2), hit, depth);
+}
+
+namespace {
+
+int16_t IntersectDPieces(const DPiece& piece1, const DPiece& piece2, SegmentHit* hit, int depth) {
+  DBox b1 = DBoxOf(piece1), b2 = DBoxOf(piece2);
   if (b1.xmax < b2.xmin || b2.xmax < b1.xmin || b1.ymax < b2.ymin || b2.ymax < b1.ymin) return 0;
   // Coincident curves do not intersect.
-  if (SamePieces(*piece1, *piece2)) return 0;
-  auto wantsSplit = [depth](const BezierPiece& p, const PieceBox& b) {
+  if (SameDPieces(piece1, piece2)) return 0;
+  auto wantsSplit = [depth](const DPiece& p, const DBox& b) {
     return depth < kMaxPieceDepth && p.kind == 1 &&
-           (b.xmax - b.xmin > kFlatPieceSize || b.ymax - b.ymin > kFlatPieceSize);
+           (b.xmax - b.xmin > kFlatPieceSize || b.ymax - b.ymin > kFlatPieceSize || !NearlyStraight(p));
   };
-  bool split1 = wantsSplit(*piece1, b1), split2 = wantsSplit(*piece2, b2);
+  bool split1 = wantsSplit(piece1, b1), split2 = wantsSplit(piece2, b2);
   if (!split1 && !split2) {
-    if (!IntersectSegments(piece1->p[0], piece1->p[3], piece2->p[0], piece2->p[3], hit)) return 0;
+    if (!IntersectSegments(ChordEnd(piece1, 0), ChordEnd(piece1, 3), ChordEnd(piece2, 0), ChordEnd(piece2, 3), hit))
+      return 0;
     // Adjacent edges of one contour must not report their shared vertex.
-    if (AtWholeEnd(piece1->startFlag, piece1->endFlag, hit->t1) &&
-        AtWholeEnd(piece2->startFlag, piece2->endFlag, hit->t2))
+    if (AtWholeEnd(piece1.startFlag, piece1.endFlag, hit->t1) && AtWholeEnd(piece2.startFlag, piece2.endFlag, hit->t2))
       return 0;
     return 1;
   }
-  BezierPiece a1, a2, c1, c2;
-  if (split1) HalvePiece(*piece1, &a1, &a2);
-  if (split2) HalvePiece(*piece2, &c1, &c2);
+  DPiece a1, a2, c1, c2;
+  if (split1) HalveDPiece(piece1, &a1, &a2);
+  if (split2) HalveDPiece(piece2, &c1, &c2);
   if (split1 && !split2) {
-    if (IntersectPieces(&a1, piece2, hit, depth + 1)) {
+    if (IntersectDPieces(a1, piece2, hit, depth + 1)) {
       hit->t1 *= 0.5;
       return 1;
     }
-    if (IntersectPieces(&a2, piece2, hit, depth + 1)) {
+    if (IntersectDPieces(a2, piece2, hit, depth + 1)) {
       hit->t1 = (hit->t1 + 1) * 0.5;
       return 1;
     }
     return 0;
   }
   if (!split1 && split2) {
-    if (IntersectPieces(piece1, &c1, hit, depth + 1)) {
+    if (IntersectDPieces(piece1, c1, hit, depth + 1)) {
       hit->t2 *= 0.5;
       return 1;
     }
-    if (IntersectPieces(piece1, &c2, hit, depth + 1)) {
+    if (IntersectDPieces(piece1, c2, hit, depth + 1)) {
       hit->t2 = (hit->t2 + 1) * 0.5;
       return 1;
     }
     return 0;
   }
-  const BezierPiece* halves1[2] = {&a1, &a2};
-  const BezierPiece* halves2[2] = {&c1, &c2};
+  const DPiece* halves1[2] = {&a1, &a2};
+  const DPiece* halves2[2] = {&c1, &c2};
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 2; ++j)
-      if (IntersectPieces(halves1[i], halves2[j], hit, depth + 1)) {
+      if (IntersectDPieces(*halves1[i], *halves2[j], hit, depth + 1)) {
         hit->t1 = (hit->t1 + i) * 0.5;
         hit->t2 = (hit->t2 + j) * 0.5;
         return 1;
       }
   return 0;
 }
+
+}  // namespace
 
 int16_t IntersectEdges(const GraphEdge* e1, const GraphEdge* e2, SegmentHit* hit) {
   if (!e1->start || !e1->end || !e2->start || !e2->end) return 0;
@@ -322,6 +466,7 @@ int16_t IntersectEdges(const GraphEdge* e1, const GraphEdge* e2, SegmentHit* hit
 }
 
 uint16_t IntersectGraphs(int a, int b) {
+  g_moved.clear();
   bool indexed = CountEdges(b) >= kIndexMinEdges;
   EdgeIndex ix;
   if (indexed) BuildIndex(b, ix);
@@ -350,6 +495,12 @@ uint16_t IntersectGraphs(int a, int b) {
       if (TestPair(e1, e2, &split)) return 1;
     FileNewEdges(ix);
   }
+  for (int round = 0; round < kMaxMovedRounds && !g_moved.empty(); ++round) {
+    std::vector<GraphEdge*> moved;
+    moved.swap(g_moved);
+    if (RetestMoved(a, b, moved)) return 1;
+  }
+  g_moved.clear();
   MergeCoincidentVertices(a, b);
   return 0;
 }

@@ -49,10 +49,11 @@ bool RingContains(const GraphVertex* ring, const GraphVertex* v);
 
 // ---- classify.cpp
 // Every crossing of the edge with the line x = c (vertical) or y = c, as the
-// other coordinate (unrounded); returns their number (at most 8).
-int AxisCrossings(const GraphEdge* edge, int vertical, int c, double* out);
+// other coordinate (unrounded); returns their number (at most 8). The line
+// may lie between whole units (a probe through an edge's exact midpoint).
+int AxisCrossings(const GraphEdge* edge, int vertical, double c, double* out);
 // The first of them.
-int16_t AxisCrossing(const GraphEdge* edge, int vertical, int c, double* out);
+int16_t AxisCrossing(const GraphEdge* edge, int vertical, double c, double* out);
 int16_t ClassifyEdge(const GraphEdge* edge, int other);
 // While an operand's graph does not change, its edges can be indexed for the
 // probes of OrientGraph and ClassifyEdge (same counts, fewer edges looked

@@ -2,6 +2,8 @@
 // brute-force even-odd model over flattened outlines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "app/startup.h"
@@ -130,9 +132,23 @@ TEST_P(BooleanProperties, RandomShapesAgreeWithTheEvenOddModel) {
 }
 
 // Seeds 0 to kPropertySeeds - 1 of the generator, and the seeds beyond them
-// that once failed (nearly tangent curves). 1000 seeds pass as well; they
-// take two minutes under the sanitizers.
+// that once failed (nearly tangent curves, curves passing near vertices,
+// splits rounded past a vertex, short pieces beside a near tangent). Seeds
+// 0 to 9999 pass as well; 1000 take two minutes under the sanitizers.
 constexpr int kPropertySeeds = 300;
-const int kOnceFailedSeeds[] = {745, 786};
+const int kOnceFailedSeeds[] = {745, 786, 1969, 3173, 3815, 5941, 9042, 9065, 9133, 9151, 9481};
 INSTANTIATE_TEST_SUITE_P(Seeds, BooleanProperties, ::testing::Range(0, kPropertySeeds));
 INSTANTIATE_TEST_SUITE_P(OnceFailed, BooleanProperties, ::testing::ValuesIn(kOnceFailedSeeds));
+
+// A wider sweep on demand: KWZ_BOOLEAN_SEEDS=first-last (a Release build
+// runs a few thousand seeds a minute).
+std::vector<int> SweepSeeds() {
+  std::vector<int> seeds;
+  int first = 0, last = -1;
+  if (const char* range = std::getenv("KWZ_BOOLEAN_SEEDS"))
+    if (std::sscanf(range, "%d-%d", &first, &last) == 2)
+      for (int s = first; s <= last; ++s) seeds.push_back(s);
+  return seeds;
+}
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BooleanProperties);
+INSTANTIATE_TEST_SUITE_P(Sweep, BooleanProperties, ::testing::ValuesIn(SweepSeeds()));

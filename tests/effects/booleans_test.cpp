@@ -121,6 +121,26 @@ TEST(IntersectPiecesTest, SharedEndsAndCoincidentCurvesGiveNoHit) {
   EXPECT_NEAR(hit.point.x, 300 * hit.t2, 2);
 }
 
+// A curve that passes 2.6 units from the end of another edge crosses it
+// 8 units before that end. Pieces halved in whole units (midpoints rounded
+// down) drift three units off the curve by the depth the recursion reaches
+// there and pass the end on its far side, so that crossing was lost.
+TEST(IntersectPiecesTest, CurvePassingNearAnEndStillCrossesTheEdge) {
+  BezierPiece curve{1, 1, {{91, -589}, {281, -492}, {459, -427}, {625, -394}}, 1};
+  BezierPiece before{1, 1, {{-37, -410}, {133, -418}, {304, -426}, {476, -434}}, 1};
+  BezierPiece after{1, 1, {{476, -434}, {516, -401}, {548, -366}, {578, -325}}, 1};
+  struct Case {
+    const BezierPiece* other;
+    CoordPoint at;
+  } cases[] = {{&before, {468, -434}}, {&after, {481, -430}}};
+  for (const Case& c : cases) {
+    SegmentHit hit;
+    ASSERT_EQ(IntersectPieces(&curve, c.other, &hit, 0), 1);
+    EXPECT_NEAR(hit.point.x, c.at.x, 1);
+    EXPECT_NEAR(hit.point.y, c.at.y, 1);
+  }
+}
+
 // ---- Graph building and intersection
 
 TEST_F(Engine, CurveCrossingALineThreeTimesGetsThreeVertices) {
@@ -401,6 +421,58 @@ TEST_F(Engine, EdgesLessThanAUnitApartKeepTheirSides) {
       double area = Count() ? std::fabs(SignedArea(Flatten(Result()))) : 0.0;
       EXPECT_NEAR(area, expected, 100);
     }
+  }
+}
+
+// Operands from random shapes where rounding at a crossing misled the
+// engine; each must keep area(A∪B) + area(A∩B) = area A + area B and
+// area(A−B) + area(A∩B) = area A.
+TEST_F(Engine, RoundingAtCrossingsKeepsTheAreas) {
+  struct Case {
+    const char* name;
+    Outline a, b;
+  } cases[] = {
+      // B's edge passes 0.23 above A's vertex (71, -381) and crosses A's next
+      // edge at x = 72.07, rounded to (72, -381). Split there, B's edge runs
+      // 0.06 below the vertex, crossing A's previous edge, which had already
+      // been tested against B's whole edge; left unsplit, that crossing put
+      // A's one-unit piece (71, -381)-(72, -381) inside B and the edge
+      // before it outside with no junction between them.
+      {"split moves an edge past a vertex",
+       {Polygon({{625, -228}, {248, -907}, {71, -381}})},
+       {Polygon({{3, -385}, {389, -361}, {389, 200}, {3, 200}})}},
+      // A's curve and B's meet nearly tangent at (590, -494); split there, A
+      // keeps a piece three units long on to its plain vertex (591, -497)
+      // that B passes within a fraction of a unit, so its own probe classes
+      // it by rounding, inside B, while the long edge before it is outside.
+      {"short piece next to a near tangent",
+       {Contour{{399, 9},
+                {Segment{true, {396, 102}, {351, 179}, {264, 240}}, Segment{true, {239, 390}, {187, 540}, {108, 690}},
+                 Segment{true, {-36, 693}, {-168, 624}, {-287, 485}}, Segment{true, {-335, 361}, {-338, 237}, {-296, 112}},
+                 Segment{true, {-476, 75}, {-656, -59}, {-836, -291}}, Segment{true, {-741, -446}, {-599, -575}, {-410, -679}},
+                 Segment{true, {-228, -796}, {-46, -847}, {136, -832}}, Segment{true, {268, -748}, {419, -636}, {591, -497}},
+                 Segment{true, {557, -328}, {493, -160}, {399, 9}}}}},
+       {Contour{{1164, 23},
+                {Segment{true, {1166, 138}, {1147, 257}, {1106, 379}}, Segment{true, {993, 485}, {881, 529}, {768, 513}},
+                 Segment{true, {648, 559}, {534, 543}, {426, 466}}, Segment{true, {306, 415}, {216, 331}, {156, 215}},
+                 Segment{true, {177, 115}, {253, 14}, {383, -86}}, Segment{true, {440, -141}, {486, -197}, {523, -252}},
+                 Segment{true, {534, -447}, {631, -606}, {815, -731}}, Segment{true, {972, -613}, {1087, -496}, {1160, -378}},
+                 Segment{true, {1234, -244}, {1235, -111}, {1164, 23}}}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto a = MakeObject(c.a), b = MakeObject(c.b);
+    double areaA = std::fabs(SignedArea(Flatten(c.a))), areaB = std::fabs(SignedArea(Flatten(c.b)));
+    double area[3];
+    for (int16_t mode : {BOOL_INTERSECTION, BOOL_UNION, BOOL_DIFFERENCE}) {
+      SetCount(0);
+      ASSERT_EQ(BooleanPaths(a.data(), b.data(), mode, AtomBuffer), 0u);
+      area[mode] = Count() ? std::fabs(SignedArea(Flatten(Result()))) : 0.0;
+    }
+    double tol = 0.002 * (areaA + areaB) + 50;
+    EXPECT_GT(area[BOOL_INTERSECTION], 0.0);
+    EXPECT_NEAR(area[BOOL_UNION] + area[BOOL_INTERSECTION], areaA + areaB, tol);
+    EXPECT_NEAR(area[BOOL_DIFFERENCE] + area[BOOL_INTERSECTION], areaA, tol);
   }
 }
 
