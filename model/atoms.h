@@ -117,6 +117,7 @@ enum AtomFlagBits : uint8_t {
   AF_MARK_04 = 0x04,
   AF_OPEN = 0x10,       // open for point editing
   AF_SELECTED = 0x20,
+  AF_SELECTION = AF_SELECTED | AF_OPEN,  // selected whole or for point editing
   AF_MARK_40 = 0x40,
   AF_BUILT = 0x80,      // set on every object when it is built
 };

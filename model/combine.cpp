@@ -27,7 +27,6 @@ enum : int { kLocCombineWalkStart = 8805, kLocCombineNext = 8806 };
 // The most words one piece of a break apart may take (count plus one).
 constexpr uint32_t kPieceLimit = 16255;
 
-constexpr uint8_t kSelectionBits = AF_SELECTED | AF_OPEN;
 
 bool IsPointAtom(uint8_t type) {
   return type == AT_START_POINT || type == AT_MOVE_TO || type == AT_LINE_TO || type == AT_CURVE_TO;
@@ -136,9 +135,9 @@ Gathering BuildCombinedPath(uint16_t* buffer) {
   while (st == LS_OK && result == Gathering::kGoOn) {
     const uint16_t* r = rq.atom;
     uint8_t type = AtomTypeByte(r);
-    if ((AtomFlagByte(r) & kSelectionBits) && type == AT_INSTTEXT) {
+    if ((AtomFlagByte(r) & AF_SELECTION) && type == AT_INSTTEXT) {
       result = Gathering::kBeep;
-    } else if ((AtomFlagByte(r) & kSelectionBits) && type == AT_INST) {
+    } else if ((AtomFlagByte(r) & AF_SELECTION) && type == AT_INST) {
       result = TakePath(buffer, r, first, &target);
       first = false;
     }

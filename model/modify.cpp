@@ -23,17 +23,14 @@
 
 ModifyHooks ModifyServices;
 
-namespace {
-
-// The frame's UpdateEditMenus, reached through the selection manager's
-// service table.
 void RefreshEditMenus() {
   if (SelectServices.updateEditMenus) SelectServices.updateEditMenus();
 }
 
+namespace {
+
 void NoLinkClients() {}
 
-constexpr uint8_t kSelectionBits = AF_SELECTED | AF_OPEN;
 
 // Location codes of the failure reports.
 enum : int {
@@ -68,7 +65,7 @@ void JoinBounds(const uint16_t* record, Box* box) {
 
 void Deselect(uint16_t* record, bool redrawMarks) {
   if (redrawMarks && SelectServices.renderAllViews) SelectServices.renderAllViews(record);
-  SetAtomFlagByte(record, uint8_t(AtomFlagByte(record) & ~kSelectionBits));
+  SetAtomFlagByte(record, uint8_t(AtomFlagByte(record) & ~AF_SELECTION));
 }
 
 // The record the atom buffer holds for kinds 2, 19, 20 and 23: its count word
@@ -131,7 +128,7 @@ uint16_t NewObject(ModifyFrame* f, int16_t kind) {
     uint8_t flags = AtomFlagByte(r);
     if (IsObject(AtomTypeByte(r)) && EditableLayer(f->walk.currentList)) {
       if (kind != MK_LINK_FRAME) {
-        if (flags & kSelectionBits) Deselect(r, marks);
+        if (flags & AF_SELECTION) Deselect(r, marks);
       } else {
         Box b;
         ObjectBounds(r, &b);
@@ -235,7 +232,7 @@ uint16_t EditThroughCallback(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
     uint16_t* r = f->walk.atom;
     CheckUserAbort();
     ReleaseUndoLevel(r);
-    if (IsPathOrText(AtomTypeByte(r)) && (AtomFlagByte(r) & kSelectionBits) &&
+    if (IsPathOrText(AtomTypeByte(r)) && (AtomFlagByte(r) & AF_SELECTION) &&
         EditableLayer(f->walk.currentList)) {
       if (edit) {
         RecalcObjectBounds(r);

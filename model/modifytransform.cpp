@@ -39,7 +39,6 @@ enum : int {
 constexpr int32_t kPasteboardLow = -23040;
 constexpr int32_t kPasteboardMargin = 4608;
 
-constexpr uint8_t kSelectionBits = AF_SELECTED | AF_OPEN;
 
 void Report(int location, uint16_t status) {
   ReportFileStatus(IDS_CAP_MODIFYING, nullptr, location, MB_ICONEXCLAMATION, status);
@@ -118,7 +117,7 @@ void MergeObjectPoints(SelectionScan* s, const uint16_t* object) {
 }
 
 bool Moving(const uint16_t* r, int16_t kind, int16_t list) {
-  return TakesPart(AtomTypeByte(r), kind) && (AtomFlagByte(r) & kSelectionBits) && EditableLayer(list);
+  return TakesPart(AtomTypeByte(r), kind) && (AtomFlagByte(r) & AF_SELECTION) && EditableLayer(list);
 }
 
 uint16_t ScanSelection(ModifyFrame* f, int16_t kind, SelectionScan* s) {
@@ -207,7 +206,7 @@ uint16_t TransformKeepingVersion(ModifyFrame* f, int16_t kind, uint16_t widthFla
 uint16_t TransformCopy(ModifyFrame* f, int16_t kind, uint16_t widthFlag, int16_t nextGroup) {
   uint16_t* r = f->walk.atom;
   CopyToBuffer(f, r);
-  SetAtomFlagByte(r, uint8_t(AtomFlagByte(r) & ~kSelectionBits));
+  SetAtomFlagByte(r, uint8_t(AtomFlagByte(r) & ~AF_SELECTION));
   uint16_t* copy = f->buffer + 1;
   SetUndoMask(copy, ModifyEngine.levelBit);
   if (AtomTypeByte(copy) != AT_LINK_FRAME) {
@@ -332,7 +331,7 @@ uint16_t TransformSelection(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
     const uint8_t type = AtomTypeByte(r);
     if (copies && type == AT_LINK_FRAME && (AtomFlagByte(r) & AF_SELECTED) && EditableLayer(f->walk.currentList)) {
       if (marks && SelectServices.renderAllViews) SelectServices.renderAllViews(r);
-      SetAtomFlagByte(r, uint8_t(AtomFlagByte(r) & ~kSelectionBits));
+      SetAtomFlagByte(r, uint8_t(AtomFlagByte(r) & ~AF_SELECTION));
     } else if (Moving(r, kind, f->walk.currentList)) {
       f->changed = true;
       uint16_t done;

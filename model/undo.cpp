@@ -22,14 +22,7 @@ ModifyState ModifyEngine = {HGLOBAL(), 8, 0, 1, 0, 0, 0, 0, kEmptySelectionBox, 
 
 namespace {
 
-// The frame's UpdateEditMenus, reached through the selection manager's
-// service table.
-void RefreshEditMenus() {
-  if (SelectServices.updateEditMenus) SelectServices.updateEditMenus();
-}
-
 constexpr DWORD kRingBytes = kUndoRingEntries * kUndoEntryWords * 2;
-constexpr uint8_t kSelectionBits = AF_SELECTED | AF_OPEN;
 
 enum : int {
   kLocRingMissing = 3001,
@@ -220,7 +213,7 @@ void DiscardOldVersion(uint16_t* record) {
   uint16_t length = AtomLength(record);
   if (length > kInstUndoMask) SetUndoMask(record, 0);
   SetAtomTypeByte(record, AT_DELETED);
-  SetAtomFlagByte(record, uint8_t(AtomFlagByte(record) & ~kSelectionBits));
+  SetAtomFlagByte(record, uint8_t(AtomFlagByte(record) & ~AF_SELECTION));
   // The count stops at its top rather than wrapping, so that one call that
   // discards very much still ends in a compaction.
   uint32_t dropped = uint32_t(ModifyEngine.droppedWords) + length;
@@ -332,7 +325,7 @@ uint16_t BeginCompound(ModifyFrame* f) {
     CheckUserAbort();
     ReleaseUndoLevel(r);
     uint8_t flags = AtomFlagByte(r);
-    if (IsObject(AtomTypeByte(r)) && (flags & kSelectionBits) && EditableLayer(f->walk.currentList)) {
+    if (IsObject(AtomTypeByte(r)) && (flags & AF_SELECTION) && EditableLayer(f->walk.currentList)) {
       uint16_t length = AtomLength(r);
       std::memcpy(f->buffer + 1, r, size_t(length) * 2);
       SetAtomWord(f->buffer, 0, uint16_t(length + 1));
@@ -345,7 +338,7 @@ uint16_t BeginCompound(ModifyFrame* f) {
         break;
       }
       r = f->walk.atom;  // the insert may have moved the record
-      SetAtomFlagByte(r, uint8_t(AtomFlagByte(r) & ~kSelectionBits));
+      SetAtomFlagByte(r, uint8_t(AtomFlagByte(r) & ~AF_SELECTION));
       SetAtomTypeByte(r, uint8_t(AtomTypeByte(r) | 0x80));
       SetUndoMask(r, uint16_t(UndoMask(r) | bit));
     }
