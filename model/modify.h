@@ -103,11 +103,11 @@ enum ModifyStatus : uint16_t {
 };
 
 // 0 or 1 (a walk that ran to its end) on success, above 0x4000 on failure.
+uint16_t Modify(int16_t kind, ModifyRequest* request);
+
 // The frame's UpdateEditMenus, reached through the selection manager's
 // service table: greys or enables the edit items by the selection.
 void RefreshEditMenus();
-
-uint16_t Modify(int16_t kind, ModifyRequest* request);
 
 // ---- Engine state ------------------------------------------------------------------
 
