@@ -45,7 +45,9 @@ struct Cursor {
       Byte();
       WORD id = Word();
       *present = true;
-      return "#" + std::to_string(id);
+      std::string ordinal = "#";
+      ordinal.append(std::to_string(id));
+      return ordinal;
     }
     std::string s = String();
     *present = !s.empty();
