@@ -11,6 +11,7 @@
 #include "model/atoms.h"
 #include "model/liststore.h"
 #include "model/modify.h"
+#include "empty_drawing.h"
 
 namespace {
 
@@ -49,15 +50,9 @@ uint16_t NudgeCallback(const uint16_t* oldVersion, ModifyRequest*) {
 
 // A drawing of n objects on one layer; the one in the middle is selected.
 void BuildDrawing(int n) {
+  StartEmptyDrawingWithEngine(kLayer);
   ListRequest rq{};
-  ListMgr(LM_FREE_ALL, &rq);
-  ListMgr(LM_INIT, &rq);
   rq.list = kLayer;
-  ListMgr(LM_CREATE, &rq);
-  ListCurrentLayer = kLayer;
-  AllocAtomBuffer();
-  Modify(MK_FREE, nullptr);
-  Modify(MK_INITIALISE, nullptr);
   for (int i = 0; i < n; ++i) {
     std::vector<uint16_t> w = SmallPath(Coord(i % 20000));
     if (i == n / 2) SetAtomFlagByte(w.data(), AF_BUILT | AF_SELECTED);

@@ -7,19 +7,12 @@
 
 #include "model/atoms.h"
 #include "model/liststore.h"
+#include "empty_drawing.h"
 #include "small_path.h"
 
 namespace {
 
 constexpr int16_t kLayer = 10;
-
-void ResetStore() {
-  ListRequest rq{};
-  ListMgr(LM_FREE_ALL, &rq);
-  ListMgr(LM_INIT, &rq);
-  rq.list = kLayer;
-  ListMgr(LM_CREATE, &rq);
-}
 
 void Fill(int count, const std::vector<uint16_t>& path) {
   ListRequest rq{};
@@ -33,7 +26,7 @@ void BM_Insert(benchmark::State& state) {
   std::vector<uint16_t> path = SmallPath();
   for (auto _ : state) {
     state.PauseTiming();
-    ResetStore();
+    StartEmptyDrawing(kLayer);
     state.ResumeTiming();
     Fill(int(state.range(0)), path);
   }
@@ -41,7 +34,7 @@ void BM_Insert(benchmark::State& state) {
 }
 
 void BM_Walk(benchmark::State& state) {
-  ResetStore();
+  StartEmptyDrawing(kLayer);
   Fill(int(state.range(0)), SmallPath());
   for (auto _ : state) {
     ListRequest rq{};
@@ -74,7 +67,7 @@ void BM_Compact(benchmark::State& state) {
   std::vector<uint16_t> path = SmallPath();
   for (auto _ : state) {
     state.PauseTiming();
-    ResetStore();
+    StartEmptyDrawing(kLayer);
     Fill(int(state.range(0)), path);
     MarkEverySecondDeleted();
     state.ResumeTiming();

@@ -12,6 +12,7 @@
 #include "model/bounds.h"
 #include "model/liststore.h"
 #include "model/modify.h"
+#include "empty_drawing.h"
 #include "model/transform.h"
 
 namespace {
@@ -43,15 +44,9 @@ std::vector<uint16_t> SmallPath(Coord x, Coord y) {
 // Every object selected, within 4000 units of the origin so that turning
 // about it keeps them on the pasteboard.
 void BuildDrawing(int n) {
+  StartEmptyDrawingWithEngine(kLayer);
   ListRequest rq{};
-  ListMgr(LM_FREE_ALL, &rq);
-  ListMgr(LM_INIT, &rq);
   rq.list = kLayer;
-  ListMgr(LM_CREATE, &rq);
-  ListCurrentLayer = kLayer;
-  AllocAtomBuffer();
-  Modify(MK_FREE, nullptr);
-  Modify(MK_INITIALISE, nullptr);
   for (int i = 0; i < n; ++i) {
     std::vector<uint16_t> w = SmallPath(Coord(i % 40 * 100 - 2000), Coord(i / 40 % 40 * 100 - 2000));
     SetAtomFlagByte(w.data(), AF_BUILT | AF_SELECTED);
