@@ -20,7 +20,66 @@ void ResetViewTable() {
 
 namespace {
 
-// Stand-ins for the window manager, keyed by window handle.
+// ------------------------------------------------------ the window manager
+
+HDC UserGetDC(HWND window) { return GetDC(window); }
+void UserReleaseDC(HWND window, HDC dc) { ReleaseDC(window, dc); }
+void UserInvalidateRect(HWND window, const RECT* rect, BOOL erase) { InvalidateRect(window, rect, erase); }
+void UserUpdateWindow(HWND window) { UpdateWindow(window); }
+void UserSetScrollPos(HWND window, int bar, int position, BOOL redraw) { SetScrollPos(window, bar, position, redraw); }
+int UserGetScrollPos(HWND window, int bar) { return GetScrollPos(window, bar); }
+
+// The rectangle is the drawing area: it is both the part that moves and the
+// clip, so the rulers beside it keep their pixels.
+void UserScrollWindow(HWND window, int dx, int dy, const RECT* rect) { ScrollWindow(window, dx, dy, rect, rect); }
+
+void UserSetCapture(HWND window) { SetCapture(window); }
+void UserReleaseCapture() { ReleaseCapture(); }
+
+void UserCursorClientPos(HWND window, POINT* out) {
+  GetCursorPos(out);
+  ScreenToClient(window, out);
+}
+
+// The high bit of GetKeyState's answer is set while the key is down.
+UINT UserMouseKeyState() {
+  struct KeyBit {
+    int vk;
+    UINT bit;
+  };
+  constexpr KeyBit kKeys[] = {{VK_LBUTTON, kKeyLButton}, {VK_RBUTTON, kKeyRButton}, {VK_SHIFT, kKeyShift},
+                              {VK_CONTROL, kKeyControl}, {VK_MBUTTON, kKeyMButton}};
+  UINT keys = 0;
+  for (const KeyBit& k : kKeys)
+    if (GetKeyState(k.vk) & 0x8000) keys |= k.bit;
+  return keys;
+}
+
+void UserPostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  PostMessage(window, message, wParam, lParam);
+}
+
+// ------------------------------------------------------- owned by the frame
+
+// The rulers, the tool cursors and the readout bar belong to the frame;
+// until it installs its own, these do nothing.
+void NoRulers(int16_t, int16_t, int16_t) {}
+void NoToolCursor(int16_t, HCURSOR) {}
+void NoReadoutPaint(HDC, const RECT*, const RECT*, const char*) {}
+WORD NoReadoutWord(int) { return 0; }
+// The menu-bar height of the standard system font.
+int StandardMenuBarHeight() { return 18; }
+
+constexpr ViewWindowServices kUserCalls{
+    UserGetDC,        UserReleaseDC,       UserInvalidateRect, UserUpdateWindow,  UserSetScrollPos,
+    UserGetScrollPos, UserScrollWindow,    UserSetCapture,     UserReleaseCapture, UserCursorClientPos,
+    UserMouseKeyState, UserPostMessage,    NoRulers,           NoToolCursor,      NoReadoutPaint,
+    NoReadoutWord,    StandardMenuBarHeight};
+
+// --------------------------------------------------------------- stand-ins
+
+// Stand-ins for running the view code without windows, keyed by window
+// handle: a bound DC and kept scroll positions.
 constexpr int kMaxBoundWindows = 16;
 
 struct BoundWindow {
@@ -78,12 +137,6 @@ void NoRelease() {}
 void CursorAtOrigin(HWND, POINT* out) { *out = POINT{0, 0}; }
 UINT NoKeys() { return 0; }
 void NoPost(HWND, UINT, WPARAM, LPARAM) {}
-void NoRulers(int16_t, int16_t, int16_t) {}
-void NoToolCursor(int16_t, HCURSOR) {}
-void NoReadoutPaint(HDC, const RECT*, const RECT*, const char*) {}
-WORD NoReadoutWord(int) { return 0; }
-// The menu-bar height of the standard system font.
-int StandardMenuBarHeight() { return 18; }
 
 constexpr ViewWindowServices kStandIns{
     BoundGetDC, BoundReleaseDC, NoInvalidate,   NoUpdate,     KeptSetScrollPos,
@@ -91,13 +144,22 @@ constexpr ViewWindowServices kStandIns{
     NoKeys,     NoPost,         NoRulers,       NoToolCursor, NoReadoutPaint,
     NoReadoutWord, StandardMenuBarHeight};
 
+void ForgetBoundWindows() {
+  for (BoundWindow& b : g_bound) b = BoundWindow{};
+}
+
 }  // namespace
 
-ViewWindowServices ViewWindows = kStandIns;
+ViewWindowServices ViewWindows = kUserCalls;
 
 void ResetViewWindowServices() {
+  ViewWindows = kUserCalls;
+  ForgetBoundWindows();
+}
+
+void UseStandInViewWindows() {
   ViewWindows = kStandIns;
-  for (BoundWindow& b : g_bound) b = BoundWindow{};
+  ForgetBoundWindows();
 }
 
 void BindWindowDC(HWND window, HDC dc) {

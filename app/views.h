@@ -3,10 +3,12 @@
 // 8 a temporary preview, 9 the full-screen preview), the view globals
 // beside it, and the window calls the view code makes.
 //
-// The window calls go through `ViewWindows`, a table of routine pointers:
-// the window manager is not linked yet, so each pointer starts at a small
-// stand-in (below) and the window layer installs the real calls. Tests bind
-// a memory DC to a window handle and read its pixels, or install recorders.
+// The window calls go through `ViewWindows`, a table of routine pointers.
+// The plain window-manager calls start at the real USER functions; the
+// rulers, the tool cursor and the readout field belong to the frame, which
+// installs its own (until then they do nothing). Tests and benchmarks that
+// run the view code without windows install the stand-ins instead, bind a
+// memory DC to a window handle and read its pixels, or install recorders.
 #pragma once
 
 #include <win16/win16.h>
@@ -127,11 +129,13 @@ struct ViewWindowServices {
 
 extern ViewWindowServices ViewWindows;
 
-// Puts every pointer back to its stand-in and forgets the bound DCs and
-// scroll positions. The stand-ins: GetDC gives the DC bound to the window
-// (0 when none), saving its state so that ReleaseDC hands it back as it was,
-// like a window's common DC; the scroll positions are kept per window; the
-// rest do nothing.
+// Puts every pointer back to its default (the USER calls) and forgets the
+// bound DCs and scroll positions.
 void ResetViewWindowServices();
+// Installs the stand-ins for running without windows: GetDC gives the DC
+// bound to the window (0 when none), saving its state so that ReleaseDC
+// hands it back as it was, like a window's common DC; the scroll positions
+// are kept per window; the rest do nothing.
+void UseStandInViewWindows();
 // Binds a DC (a memory DC in tests) as the given window's DC; 0 unbinds.
 void BindWindowDC(HWND window, HDC dc);

@@ -63,7 +63,7 @@ void BM_OutlineRedraw10000Paths(benchmark::State& state) {
     ListMgr(LM_APPEND, &rq);
   }
   ResetViewTable();
-  ResetViewWindowServices();
+  UseStandInViewWindows();
   DrawingOpen = 1;
   HDC screen = GdiTestScreenDC();
   HDC dc = CreateCompatibleDC(screen);

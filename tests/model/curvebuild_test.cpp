@@ -31,7 +31,7 @@ class CurveBuildTest : public EngineTest {
     // One Outline view at 100 % over a striped memory DC, its top-left
   // corner at (-2000, 3500).
     ResetViewTable();
-    ResetViewWindowServices();
+    UseStandInViewWindows();
     ResetRenderHooks();
     ResetFramePreferences();
     CurrentPrintSettings.pageWidth = 9792;

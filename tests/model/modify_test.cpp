@@ -224,7 +224,7 @@ class EngineViews : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ResetViewTable();
-    ResetViewWindowServices();
+    UseStandInViewWindows();
     ViewWindows.invalidateRect = [](HWND w, const RECT* r, BOOL erase) { invalidated.push_back({w, *r, erase}); };
     ViewWindows.updateWindow = [](HWND) { ++updates; };
     invalidated.clear();

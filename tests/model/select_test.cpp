@@ -136,7 +136,7 @@ class Select : public ::testing::Test {
     ListMgr(LM_INIT, &rq);
     ASSERT_EQ(AllocAtomBuffer(), 0u);
     ResetViewTable();
-    ResetViewWindowServices();
+    UseStandInViewWindows();
     ResetSelectServices();
     InitDrawingSettings(false);
     ViewSlots[0].inUse = 1;

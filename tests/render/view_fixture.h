@@ -30,7 +30,7 @@ class ViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetViewTable();
-    ResetViewWindowServices();
+    UseStandInViewWindows();
     CurrentPrintSettings.pageWidth = 9792;
     CurrentPrintSettings.pageHeight = 12672;
     ASSERT_EQ(InitViewMapping(0), 0);
