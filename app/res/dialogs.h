@@ -1,0 +1,35 @@
+// The program's dialog templates: ids of the templates and of the controls
+// the dialog procedures address, and their registration as RT_DIALOG
+// resources of the program's module.
+#pragma once
+
+#include <win16/win16.h>
+
+enum DialogTemplateId : UINT {
+  IDD_ZOOM_TOOL = 2112,
+};
+
+// Controls of the Zoom Tool dialog: one radio button per zoom level (100 +
+// the zoom index), "Show page (p)", and the two quick-zoom presets, each a
+// percentage text with its spin control.
+enum ZoomDialogControl : int {
+  IDC_ZOOM_FIRST = 100,  // "25%"
+  IDC_ZOOM_LAST = 110,   // "1600%"
+  IDC_ZOOM_SHOW_PAGE = 111,
+  IDC_ZOOM_UP_TEXT = 132,
+  IDC_ZOOM_UP_SPIN = 133,
+  IDC_ZOOM_DOWN_TEXT = 135,
+  IDC_ZOOM_DOWN_SPIN = 136,
+  IDC_DIALOG_HELP = 303,
+};
+
+// The class name of the spin control of the dialogs.
+inline constexpr const char kSpinClass[] = "MicroScroll";
+
+// Registers every dialog template with the kernel under AppInstance once;
+// whoever runs a dialog calls it first.
+void RegisterProgramDialogs();
+
+// The template's bytes (nullptr and 0 for an id that is not a template of
+// the program), for tests that read the layout.
+const uint8_t* ProgramDialogBytes(UINT id, size_t* size);
