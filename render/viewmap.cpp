@@ -320,7 +320,9 @@ void FormatZoomPercent(short zoomIndex, char out[8]) {
 
 void DrawZoomReadout() {
   if (StartingUp) return;
-  if (!IsViewSlotIndex(ActiveViewSlot)) return;
+  // Without a readout bar there is no field to paint (a DC of window 0
+  // would be the whole screen's).
+  if (!IsViewSlotIndex(ActiveViewSlot) || !ReadoutWindow) return;
   HDC dc = ViewWindows.getDC(ReadoutWindow);
   if (!dc) return;
   auto w = [](int offset) { return static_cast<int>(ViewWindows.readoutWord(offset)); };

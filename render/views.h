@@ -173,6 +173,19 @@ extern int16_t HandleHalfSize;     // 4, 5, 6 by handle size
 // repaints the zoom readout.
 void SetViewZoom(short zoomIndex, Coord cx, Coord cy, short slot);
 void CenterViewAt(CoordPoint point, short slot);
+
+// The scroll bars of a view run from 0 to 10000 (0 at the left and the
+// top) over the travel of its centre; when the window shows the whole
+// travel they stay at 5000.
+void UpdateScrollBars(short slot);
+// Both thumbs to 5000 and the page centred, aligned to whole pixels.
+void CenterPageInView(short slot);
+// The drawing area: the client area less the rulers when they are shown.
+void UpdateDrawingRect(short slot);
+// The window's client area became width x height: the drawing area
+// follows, a direction that now shows more than page and pasteboard is
+// centred, the origin aligned and the scroll bars set.
+void ViewWindowResized(short slot, int width, int height);
 // One zoom level up or down, keeping the point under the cursor.
 void ZoomInAt(CoordPoint point, short slot);
 void ZoomOutAt(CoordPoint point, short slot);

@@ -50,7 +50,9 @@ int KeepCentre(int centre, AxisRange r, int half, int extent) {
   return centre;
 }
 
-// The scroll position of a centre: 0 at the left and at the top.
+// The scroll position of a centre: 0 at the left and at the top. A window
+// that shows the whole travel (max equal to min) sits in the middle instead
+// of dividing by zero.
 int ScrollPosition(int centre, AxisRange r, bool vertical) {
   if (r.max == r.min) return kScrollRange / 2;
   double t = static_cast<double>(centre - r.min) / (r.max - r.min);
@@ -266,6 +268,57 @@ void SetViewZoom(short zoomIndex, Coord cx, Coord cy, short slot) {
   ViewWindows.invalidateRect(v.window, &r, TRUE);
   ViewWindows.manageRulers(3, slot, 6);
   DrawZoomReadout();
+}
+
+void UpdateScrollBars(short slot) {
+  if (!IsViewSlotIndex(slot)) return;
+  const ViewSlot& v = ViewSlots[slot];
+  ViewAxes ax = AxesOf(slot);
+  AxisRange rx = RangeFor(CurrentPrintSettings.pageWidth, ax.hx);
+  AxisRange ry = RangeFor(VerticalExtent(v), ax.hy);
+  ViewWindows.setScrollPos(v.window, kScrollBarHorz, ScrollPosition(v.originX + ax.a + ax.hx, rx, false), TRUE);
+  ViewWindows.setScrollPos(v.window, kScrollBarVert, ScrollPosition(v.originY - ax.b - ax.hy, ry, true), TRUE);
+}
+
+void CenterPageInView(short slot) {
+  if (!IsViewSlotIndex(slot)) return;
+  ViewSlot& v = ViewSlots[slot];
+  ViewWindows.setScrollPos(v.window, kScrollBarHorz, kScrollRange / 2, TRUE);
+  ViewWindows.setScrollPos(v.window, kScrollBarVert, kScrollRange / 2, TRUE);
+  ViewAxes ax = AxesOf(slot);
+  v.originX = RoundToShort((5000 * 0.0001 * CurrentPrintSettings.pageWidth - 13824) - ax.hx - ax.a);
+  v.originY = RoundToShort((5000 * 0.0001 * VerticalExtent(v) - 13824) + ax.hy + ax.b);
+  AlignViewOrigin(slot);
+}
+
+void UpdateDrawingRect(short slot) {
+  if (!IsViewSlotIndex(slot)) return;
+  ViewSlot& v = ViewSlots[slot];
+  v.drawing = v.client;
+  v.drawing.left = static_cast<int16_t>(v.rulersShown ? v.rulerVWidth + 1 : 0);
+  v.drawing.top = static_cast<int16_t>(v.rulersShown ? v.rulerHHeight + 1 : 0);
+}
+
+void ViewWindowResized(short slot, int width, int height) {
+  if (!IsViewSlotIndex(slot)) return;
+  ViewSlot& v = ViewSlots[slot];
+  v.client = WordRect{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height)};
+  UpdateDrawingRect(slot);
+  // The origin stays where it was, unless the window now shows more than
+  // page and pasteboard together in a direction: then that direction is
+  // centred on them.
+  ViewAxes ax = AxesOf(slot);
+  int extentX = CurrentPrintSettings.pageWidth, extentY = VerticalExtent(v);
+  if (2 * ax.hx - extentX > kPasteboardSpan) {
+    AxisRange r = RangeFor(extentX, ax.hx);
+    v.originX = RoundToShort((r.min + r.max) / 2.0 - ax.a - ax.hx);
+  }
+  if (2 * ax.hy - extentY > kPasteboardSpan) {
+    AxisRange r = RangeFor(extentY, ax.hy);
+    v.originY = RoundToShort((r.min + r.max) / 2.0 + ax.b + ax.hy);
+  }
+  AlignViewOrigin(slot);
+  UpdateScrollBars(slot);
 }
 
 void CenterViewAt(CoordPoint point, short slot) {
