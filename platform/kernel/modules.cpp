@@ -31,6 +31,7 @@ struct Module {
   void* library = nullptr;
   int usage = 0;
   bool resident = false;
+  void (*init)(HINSTANCE) = nullptr;  // built-in modules: runs on the first load
 };
 
 // Win16 answers errors of LoadLibrary with values below 32.
@@ -172,6 +173,12 @@ HINSTANCE KernelRegisterBuiltinModule(LPCSTR name, const KwzExport* entries, UIN
   return HINSTANCE(m->handle);
 }
 
+void KernelSetBuiltinModuleInit(LPCSTR name, void (*init)(HINSTANCE module)) {
+  if (!name || !*name) return;
+  Module* m = ByName(ModuleNameOf(name));
+  if (m && m->kind == ModuleKind::kBuiltin) m->init = init;
+}
+
 HINSTANCE KernelRegisterProgramModule(LPCSTR name, const KwzExport* entries, UINT count) {
   if (!name || !*name) return HINSTANCE();
   Module* m = Register(ModuleNameOf(name), ModuleKind::kProgram, true);
@@ -186,7 +193,16 @@ HINSTANCE KernelRegisterProgramModule(LPCSTR name, const KwzExport* entries, UIN
 HINSTANCE LoadLibrary(LPCSTR name) {
   if (!name || !*name) return HINSTANCE(kFileNotFound);
   // A module already known by that name is used again, as Windows does.
-  if (Module* m = ByName(ModuleNameOf(name))) return Use(m);
+  if (Module* m = ByName(ModuleNameOf(name))) {
+    if (m->usage == 0 && m->init) {
+      // The start-up may load other modules, which can move this record.
+      HINSTANCE handle(m->handle);
+      m->init(handle);
+      m = ByHandle(handle);
+      if (!m) return HINSTANCE(kNotALibrary);
+    }
+    return Use(m);
+  }
   uint16_t error = 0;
   std::string path = FindLibraryFile(name, &error);
   if (path.empty()) return HINSTANCE(error);
