@@ -7,6 +7,7 @@
 // never see each other's entry.
 #include <win16/kernel.h>
 
+#include "kernel/builtins.h"
 #include "kernel/paths.h"
 
 #include <dlfcn.h>
@@ -74,13 +75,16 @@ std::vector<Module>& Modules() {
   static bool seeded = false;
   if (!seeded) {
     seeded = true;
-    for (const char* name : {"CTL3D", "MUSCROLL", "ATM"}) {
+    const kernel::BuiltinLibrary libraries[] = {ctl3d::Library(), muscroll::Library(), {"ATM", nullptr, 0, nullptr}};
+    for (const kernel::BuiltinLibrary& lib : libraries) {
       Module m;
       m.handle = g_nextHandle;
       g_nextHandle += 8;
-      m.name = name;
+      m.name = lib.name;
       m.path = PlatformPath();
       m.kind = ModuleKind::kBuiltin;
+      if (lib.entries) m.exports.assign(lib.entries, lib.entries + lib.count);
+      m.init = lib.init;
       modules.push_back(m);
     }
   }
@@ -171,12 +175,6 @@ HINSTANCE KernelRegisterBuiltinModule(LPCSTR name, const KwzExport* entries, UIN
   if (m->path.empty()) m->path = PlatformPath();
   AddExports(m, entries, count);
   return HINSTANCE(m->handle);
-}
-
-void KernelSetBuiltinModuleInit(LPCSTR name, void (*init)(HINSTANCE module)) {
-  if (!name || !*name) return;
-  Module* m = ByName(ModuleNameOf(name));
-  if (m && m->kind == ModuleKind::kBuiltin) m->init = init;
 }
 
 HINSTANCE KernelRegisterProgramModule(LPCSTR name, const KwzExport* entries, UINT count) {

@@ -4,6 +4,8 @@
 #include <win16/muscroll.h>
 #include <win16/win16.h>
 
+#include "kernel/builtins.h"
+
 #include <map>
 
 namespace {
@@ -205,12 +207,8 @@ void RegisterSpinClass(HINSTANCE module) {
   RegisterClass(&wc);
 }
 
+}  // namespace
+
 // The library exports no entries of its own: what its users rely on is the
 // window class it registers when loaded.
-const bool g_registered = [] {
-  KernelRegisterBuiltinModule("MUSCROLL", nullptr, 0, FALSE);
-  KernelSetBuiltinModuleInit("MUSCROLL", RegisterSpinClass);
-  return true;
-}();
-
-}  // namespace
+kernel::BuiltinLibrary muscroll::Library() { return {"MUSCROLL", nullptr, 0, RegisterSpinClass}; }

@@ -321,10 +321,6 @@ typedef const KwzExportTable* (*KwzModuleExportsProc)();
 // loaded for GetModuleHandle without a LoadLibrary. Registering a name again
 // adds entries and updates the resident flag.
 HINSTANCE KernelRegisterBuiltinModule(LPCSTR name, const KwzExport* entries, UINT count, BOOL resident);
-// A built-in module's start-up, as a library's LibMain: it runs when
-// LoadLibrary takes the module's usage from 0 to 1 (the module registers the
-// window classes it offers there).
-void KernelSetBuiltinModuleInit(LPCSTR name, void (*init)(HINSTANCE module));
 // The program registers itself once at start-up: its module name and exports.
 HINSTANCE KernelRegisterProgramModule(LPCSTR name, const KwzExport* entries, UINT count);
 

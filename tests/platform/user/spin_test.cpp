@@ -4,6 +4,7 @@
 #include <win16/muscroll.h>
 
 #include "session.h"
+#include "templates.h"
 
 namespace usertest {
 namespace {
@@ -45,22 +46,10 @@ TEST_F(Spin, LoadingTheLibraryByNameRegistersTheClass) {
   EXPECT_TRUE(wc.style & CS_GLOBALCLASS);
 
   // A dialog template names the class as a string.
-  std::vector<uint8_t> t;
-  auto byte = [&](int v) { t.push_back(static_cast<uint8_t>(v)); };
-  auto word = [&](int v) { byte(v & 0xFF), byte((v >> 8) & 0xFF); };
-  auto dword = [&](DWORD v) { word(static_cast<int>(v & 0xFFFF)), word(static_cast<int>(v >> 16)); };
-  auto str = [&](const char* s) {
-    for (; *s; ++s) byte(*s);
-    byte(0);
-  };
-  dword(WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_SETFONT);
-  byte(1);
-  word(10), word(10), word(100), word(60);
-  byte(0), byte(0), str("Spin"), word(8), str("Helv");
-  word(50), word(10), word(8), word(14), word(156);
-  dword(WS_CHILD | WS_VISIBLE);
-  str(MUSCROLL_CLASS), str(""), byte(0);
-  HWND dlg = CreateDialogIndirect(HINSTANCE(), t.data(), HWND(), nullptr);
+  DialogBytes t;
+  t.Head(WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 100, 60, "Spin");
+  t.Item(50, 10, 8, 14, 156, 0, 0, "", MUSCROLL_CLASS);
+  HWND dlg = CreateDialogIndirect(HINSTANCE(), t.b.data(), HWND(), nullptr);
   ASSERT_TRUE(dlg);
   HWND spin = GetDlgItem(dlg, 156);
   ASSERT_TRUE(spin);
