@@ -7,6 +7,7 @@
 // never see each other's entry.
 #include <win16/kernel.h>
 
+#include "kernel/builtins.h"
 #include "kernel/paths.h"
 
 #include <dlfcn.h>
@@ -31,6 +32,7 @@ struct Module {
   void* library = nullptr;
   int usage = 0;
   bool resident = false;
+  void (*init)(HINSTANCE) = nullptr;  // built-in modules: runs on the first load
 };
 
 // Win16 answers errors of LoadLibrary with values below 32.
@@ -73,13 +75,16 @@ std::vector<Module>& Modules() {
   static bool seeded = false;
   if (!seeded) {
     seeded = true;
-    for (const char* name : {"CTL3D", "MUSCROLL", "ATM"}) {
+    const kernel::BuiltinLibrary libraries[] = {ctl3d::Library(), muscroll::Library(), {"ATM", nullptr, 0, nullptr}};
+    for (const kernel::BuiltinLibrary& lib : libraries) {
       Module m;
       m.handle = g_nextHandle;
       g_nextHandle += 8;
-      m.name = name;
+      m.name = lib.name;
       m.path = PlatformPath();
       m.kind = ModuleKind::kBuiltin;
+      if (lib.entries) m.exports.assign(lib.entries, lib.entries + lib.count);
+      m.init = lib.init;
       modules.push_back(m);
     }
   }
@@ -186,7 +191,16 @@ HINSTANCE KernelRegisterProgramModule(LPCSTR name, const KwzExport* entries, UIN
 HINSTANCE LoadLibrary(LPCSTR name) {
   if (!name || !*name) return HINSTANCE(kFileNotFound);
   // A module already known by that name is used again, as Windows does.
-  if (Module* m = ByName(ModuleNameOf(name))) return Use(m);
+  if (Module* m = ByName(ModuleNameOf(name))) {
+    if (m->usage == 0 && m->init) {
+      // The start-up may load other modules, which can move this record.
+      HINSTANCE handle(m->handle);
+      m->init(handle);
+      m = ByHandle(handle);
+      if (!m) return HINSTANCE(kNotALibrary);
+    }
+    return Use(m);
+  }
   uint16_t error = 0;
   std::string path = FindLibraryFile(name, &error);
   if (path.empty()) return HINSTANCE(error);
