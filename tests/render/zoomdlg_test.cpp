@@ -14,18 +14,6 @@
 
 namespace {
 
-// A spin control that only exists: the test sends its scroll messages.
-void RegisterSpinStandIn() {
-  static bool done = false;
-  if (done) return;
-  WNDCLASS wc{};
-  wc.style = CS_GLOBALCLASS;
-  wc.lpfnWndProc = DefWindowProc;
-  wc.lpszClassName = kSpinClass;
-  if (!GetClassInfo(HINSTANCE(), kSpinClass, &wc)) RegisterClass(&wc);
-  done = true;
-}
-
 using Step = std::function<void(HWND dlg)>;
 std::vector<Step> g_steps;
 size_t g_next = 0;
@@ -54,10 +42,21 @@ Step Click(int id) {
   return [id](HWND dlg) { ClickControl(dlg, id); };
 }
 
-// What a spin control sends its dialog for one arrow click.
+// A click on the spin control's up or down arrow; other codes (which this
+// spin control never sends) are sent as a spin control would send them.
 Step Spin(int id, int code) {
   return [id, code](HWND dlg) {
-    SendMessage(dlg, WM_VSCROLL, static_cast<WPARAM>(code), MAKELPARAM(0, GetDlgItem(dlg, id).value));
+    HWND spin = GetDlgItem(dlg, id);
+    if (code != SB_LINEUP && code != SB_LINEDOWN) {
+      SendMessage(dlg, WM_VSCROLL, static_cast<WPARAM>(code), MAKELPARAM(0, spin.value));
+      return;
+    }
+    RECT r;
+    GetWindowRect(spin, &r);
+    int h = r.bottom - r.top;
+    UserTestMouseMove((r.left + r.right) / 2, code == SB_LINEUP ? r.top + h / 4 : r.bottom - 1 - h / 4);
+    UserTestMouseButton(VK_LBUTTON, TRUE);
+    UserTestMouseButton(VK_LBUTTON, FALSE);
   };
 }
 
@@ -73,7 +72,8 @@ class ZoomDialogTest : public ViewTest {
     ViewTest::SetUp();
     KernelTestSetClock(100000);
     UserTestReset();
-    RegisterSpinStandIn();
+    spinLibrary_ = LoadLibrary("MUSCROLL.DLL");
+    ASSERT_GE(spinLibrary_.value, 32);
     QuickZoom[0] = 7;
     QuickZoom[1] = 1;
     HelpRequestCount = 0;
@@ -85,9 +85,11 @@ class ZoomDialogTest : public ViewTest {
   void TearDown() override {
     UserTestSetIdleHook(nullptr);
     UserTestReset();
+    FreeLibrary(spinLibrary_);
     KernelTestRealClock();
     ViewTest::TearDown();
   }
+  HINSTANCE spinLibrary_;
   // Runs the dialog with the script; returns what DialogBox returned.
   int Run(std::vector<Step> steps) {
     g_steps = std::move(steps);
