@@ -284,3 +284,35 @@ TEST_F(ViewScrollTest, CenterPageInViewPutsTheThumbsInTheMiddle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewScrollTest, ScrollBarsOfAWindowThatShowsTheWholeTravelSitInTheMiddle) {
+  // At 50 % a drawing area 882 pixels wide has a half width of 14112
+  // units: the centre's travel from h - 23040 to P - h - 4608 is empty.
+  ViewSlots[0].zoomIndex = 1;
+  ViewSlots[0].drawing = WordRect{0, 0, 882, 200};
+  ViewSlots[0].originX = -20000;
+  UpdateScrollBars(0);
+  EXPECT_EQ(GetScrollPos(window_, SB_HORZ), 5000);
+  ExpectScrollBarsFollow();
+}
+
+TEST_F(ViewScrollTest, FeedbackIsDrawnIntoTheViewWindowOnTheScreen) {
+  HDC screen = GetDC(HWND());
+  POINT at{0, 0};
+  ClientToScreen(window_, &at);
+  short p[2];
+  const CoordPoint point{-9000, -7000};  // the drawing area's centre
+  SelectViewMapping(0);
+  PageToDevicePoint(0, point.x, point.y, p);
+  COLORREF before = GetPixel(screen, at.x + p[0], at.y + p[1]);
+  XorCrossMark(point);
+  EXPECT_NE(GetPixel(screen, at.x + p[0], at.y + p[1]), before);
+  XorCrossMark(point);
+  EXPECT_EQ(GetPixel(screen, at.x + p[0], at.y + p[1]), before);
+  EXPECT_EQ(WrongPixels(), 0);
+  ReleaseDC(HWND(), screen);
+}
+
+}  // namespace
