@@ -125,31 +125,17 @@ std::vector<uint8_t> Encode(const DialogResource& d) {
 std::vector<uint8_t> g_bytes[std::size(kDialogs)];
 bool g_registered = false;
 
-void EncodeAll() {
-  for (size_t i = 0; i < std::size(kDialogs); ++i)
-    if (g_bytes[i].empty()) g_bytes[i] = Encode(kDialogs[i]);
-}
-
 }  // namespace
 
 void RegisterProgramDialogs() {
   if (g_registered) return;
-  EncodeAll();
   ResourceEntry entries[std::size(kDialogs)];
-  for (size_t i = 0; i < std::size(kDialogs); ++i)
+  for (size_t i = 0; i < std::size(kDialogs); ++i) {
+    g_bytes[i] = Encode(kDialogs[i]);
     entries[i] = ResourceEntry{RT_DIALOG, MAKEINTRESOURCE(kDialogs[i].id), g_bytes[i].data(),
                                static_cast<DWORD>(g_bytes[i].size())};
+  }
   KernelRegisterResources(AppInstance, entries, std::size(entries));
   g_registered = true;
 }
 
-const uint8_t* ProgramDialogBytes(UINT id, size_t* size) {
-  EncodeAll();
-  for (size_t i = 0; i < std::size(kDialogs); ++i)
-    if (kDialogs[i].id == id) {
-      *size = g_bytes[i].size();
-      return g_bytes[i].data();
-    }
-  *size = 0;
-  return nullptr;
-}

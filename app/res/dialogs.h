@@ -31,6 +31,3 @@ inline constexpr const char kSpinClass[] = "MicroScroll";
 // whoever runs a dialog calls it first.
 void RegisterProgramDialogs();
 
-// The template's bytes (nullptr and 0 for an id that is not a template of
-// the program), for tests that read the layout.
-const uint8_t* ProgramDialogBytes(UINT id, size_t* size);
