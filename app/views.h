@@ -113,8 +113,7 @@ struct ViewWindowServices {
   // The rulers of a view follow its origin: op 3 with flags bit 0 the origin
   // box, bit 1 the horizontal ruler, bit 2 the vertical ruler.
   void (*manageRulers)(int16_t op, int16_t slot, int16_t flags);
-  // Makes a tool's cursor current (15 the zoom tool) with the given cursor
-  // shape, and shows it at once.
+  // Makes the given cursor shape the one of a tool (15 the zoom tool).
   void (*setToolCursor)(int16_t tool, HCURSOR cursor);
   // Paints the zoom field of the readout bar on its DC: off-screen, the
   // field (less one pixel left and right) filled in the button face colour,

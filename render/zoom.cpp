@@ -515,6 +515,11 @@ void AutoScrollView(short direction) {
 void SetZoomToolCursor(HCURSOR cursor) {
   g_zoomCursor = cursor;
   ViewWindows.setToolCursor(kZoomTool, cursor);
+  // Putting the pointer where it already is makes the window under it set
+  // its cursor again, so the new shape shows without waiting for a move.
+  POINT p{0, 0};
+  GetCursorPos(&p);
+  SetCursorPos(p.x, p.y);
 }
 
 HCURSOR ZoomToolCursor() { return g_zoomCursor; }

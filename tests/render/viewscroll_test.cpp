@@ -37,9 +37,13 @@ void PaintPage(HDC dc, const ViewSlot& v) {
 }
 
 int g_paints = 0;
+int g_setCursors = 0;
 
 LRESULT ViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+    case WM_SETCURSOR:
+      ++g_setCursors;
+      return 1;
     case WM_ERASEBKGND:
       return 1;  // the paint covers everything; a band left unpainted keeps its old pixels
     case WM_PAINT: {
@@ -313,6 +317,37 @@ TEST_F(ViewScrollTest, FeedbackIsDrawnIntoTheViewWindowOnTheScreen) {
   EXPECT_EQ(GetPixel(screen, at.x + p[0], at.y + p[1]), before);
   EXPECT_EQ(WrongPixels(), 0);
   ReleaseDC(HWND(), screen);
+}
+
+}  // namespace
+
+namespace {
+
+int16_t g_cursorTool = 0;
+HCURSOR g_toolCursor;
+
+TEST_F(ViewScrollTest, ANewZoomCursorIsShownWithoutWaitingForAMove) {
+  POINT inside{100, 100};
+  ClientToScreen(window_, &inside);
+  UserTestMouseMove(inside.x, inside.y);
+  MSG m;
+  while (PeekMessage(&m, HWND(), 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  ViewWindows.setToolCursor = [](int16_t tool, HCURSOR cursor) {
+    g_cursorTool = tool;
+    g_toolCursor = cursor;
+  };
+  g_setCursors = 0;
+  HCURSOR cursor = LoadCursor(HINSTANCE(), IDC_CROSS);
+  SetZoomToolCursor(cursor);
+  while (PeekMessage(&m, HWND(), 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  EXPECT_EQ(g_cursorTool, 15);
+  EXPECT_EQ(g_toolCursor, cursor);
+  EXPECT_EQ(ZoomToolCursor(), cursor);
+  EXPECT_GE(g_setCursors, 1) << "the window under the pointer was asked for its cursor";
+  POINT now;
+  GetCursorPos(&now);
+  EXPECT_EQ(now.x, inside.x);
+  EXPECT_EQ(now.y, inside.y);
 }
 
 }  // namespace
