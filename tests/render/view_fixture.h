@@ -26,6 +26,15 @@ inline void OpenView(short slot, HWND window, short kind, short zoom, short ox, 
   v.drawing = v.client;
 }
 
+// Sets the test clock for a test that scrolls automatically. The automatic
+// scrolling keeps the time of its next step from one call to the next, so
+// each such test starts its clock well after every earlier test's steps.
+inline void SetFreshTestClock() {
+  static DWORD start = 0;
+  start += 10000000;
+  KernelTestSetClock(start);
+}
+
 class ViewTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -75,9 +75,7 @@ class ViewScrollTest : public ViewTest {
   void SetUp() override {
     ViewTest::SetUp();
     ResetViewWindowServices();  // the USER calls
-    // The automatic scrolling keeps the time of its next step across
-    // tests; this clock stays below the one the other scroll tests use.
-    KernelTestSetClock(20000);
+    SetFreshTestClock();
     UserTestReset();
     window_ = CreateWindow(ViewClass(), "view", WS_OVERLAPPED | WS_HSCROLL | WS_VSCROLL | WS_VISIBLE, 10, 10,
                            kWidth, kHeight, HWND(), HMENU(), HINSTANCE(), nullptr);

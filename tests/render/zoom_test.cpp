@@ -274,7 +274,7 @@ TEST_F(ZoomTest, PanLineFeedbackIsErasedAndPressBecomesTheLastPoint) {
 }
 
 TEST_F(ZoomTest, AutoScrollStepsEvery250msAndStopsAtTheEnd) {
-  KernelTestSetClock(100000);
+  SetFreshTestClock();
   SetViewZoom(3, kPageCentre.x, kPageCentre.y, 0);
   g_log.cursor = POINT{400, 900};  // below the window
   int last = VertPos();
