@@ -364,10 +364,8 @@ void Accept(HWND dlg, FileDlg* s, const std::string& dir, const std::vector<std:
     if (IsDlgButtonChecked(dlg, chx1)) ofn->Flags |= OFN_READONLY;
   }
   ofn->nFilterIndex = s->filterIndex;
-  if (s->hook && s->hook(dlg, s->msgOk, 0, reinterpret_cast<LPARAM>(ofn))) {
-    FocusName(dlg);
-    return;
-  }
+  // A hook that refuses the name has put the focus where it wants it.
+  if (s->hook && s->hook(dlg, s->msgOk, 0, reinterpret_cast<LPARAM>(ofn))) return;
   ChangeDirectory(dir);
   EndDialog(dlg, TRUE);
 }

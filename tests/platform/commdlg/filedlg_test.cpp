@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <win16/win16.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -186,7 +187,7 @@ TEST_F(FileDialog, TypedDirectoriesAndPatternsChangeWhatIsListed) {
   ofn_.lpstrCustomFilter = custom;
   ofn_.nMaxCustFilter = sizeof custom;
   std::vector<std::string> inSub, bmpOnly, inDeep;
-  std::string nameInSub, dirInSub;
+  std::string nameInSub, dirInSub, dirAfterDrive;
   Steps({
       [&](HWND) {
         // Real keys: the name field has the focus; Enter is OK.
@@ -214,8 +215,12 @@ TEST_F(FileDialog, TypedDirectoriesAndPatternsChangeWhatIsListed) {
       Choose("deep/"),
       [&](HWND dlg) {
         inDeep = ListItems(dlg, lst1);
-        ClickControl(dlg, IDCANCEL);
+        // The one drive is the root.
+        SendMessage(dlg, WM_COMMAND, cmb2, MAKELPARAM(GetDlgItem(dlg, cmb2).value, CBN_SELCHANGE));
+        dirAfterDrive = Text(dlg, stc1);
+        Choose(root_ + "/sub/deep")(dlg);  // a whole path
       },
+      [&](HWND dlg) { ClickControl(dlg, IDCANCEL); },
   });
   EXPECT_FALSE(GetOpenFileName(&ofn_));
   EXPECT_EQ(CommDlgExtendedError(), 0u);
@@ -224,6 +229,7 @@ TEST_F(FileDialog, TypedDirectoriesAndPatternsChangeWhatIsListed) {
   EXPECT_EQ(dirInSub, root_ + "/sub");
   EXPECT_EQ(bmpOnly, std::vector<std::string>{"image.bmp"});
   EXPECT_TRUE(inDeep.empty());
+  EXPECT_EQ(dirAfterDrive, "/");
   // The typed pattern was kept after the caller's description.
   EXPECT_STREQ(custom, "Mine");
   EXPECT_STREQ(custom + 5, "*.bmp");
@@ -280,6 +286,14 @@ TEST_F(FileDialog, CheckedNamesAreRefusedWithAMessageUntilOneIsGood) {
   EXPECT_EQ(boxes[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
   EXPECT_EQ(boxes[1].text, root_ + "/nodir/report.qwz\nPath does not exist.\nPlease verify the correct path was given.");
   EXPECT_EQ(boxes[2].text, root_ + "/bad|name.qwz\nThis filename is not valid.");
+
+  // OFN_NOVALIDATE leaves the name to the caller.
+  MessageBoxJournalClear();
+  ofn_.Flags = OFN_NOVALIDATE;
+  Steps({Choose("bad|name.qwz")});
+  ASSERT_TRUE(GetOpenFileName(&ofn_));
+  EXPECT_EQ(std::string(file_), root_ + "/bad|name.qwz");
+  EXPECT_TRUE(MessageBoxJournal().empty());
 }
 
 TEST_F(FileDialog, MultipleSelectionReturnsTheDirectoryAndTheNames) {
@@ -303,6 +317,106 @@ TEST_F(FileDialog, MultipleSelectionReturnsTheDirectoryAndTheNames) {
   EXPECT_EQ(std::string(file_), root_ + "/NOTES.BAK");
 }
 
+TEST_F(FileDialog, DoubleClicksOpenFoldersAndChooseFiles) {
+  auto doubleClickItem = [](HWND dlg, int id, const std::string& text) {
+    std::vector<std::string> items = ListItems(dlg, id);
+    auto at = std::find(items.begin(), items.end(), text);
+    ASSERT_NE(at, items.end()) << text;
+    RECT r;
+    SendDlgItemMessage(dlg, id, LB_GETITEMRECT, static_cast<WPARAM>(at - items.begin()), reinterpret_cast<LPARAM>(&r));
+    POINT pt{r.left + 30, (r.top + r.bottom) / 2};
+    ClientToScreen(GetDlgItem(dlg, id), &pt);
+    UserTestMouseMove(pt.x, pt.y);
+    for (int i = 0; i < 2; ++i) {
+      UserTestMouseButton(VK_LBUTTON, TRUE);
+      UserTestMouseButton(VK_LBUTTON, FALSE);
+    }
+  };
+  Steps({[&](HWND dlg) { doubleClickItem(dlg, lst2, "sub"); },
+         [&](HWND dlg) { doubleClickItem(dlg, lst1, "inner.qwz"); }});
+  ASSERT_TRUE(GetOpenFileName(&ofn_));
+  EXPECT_EQ(std::string(file_), root_ + "/sub/inner.qwz");
+}
+
+TEST_F(FileDialog, ChoosingAFileTypeChangesTheListButKeepsATypedName) {
+  ofn_.nFilterIndex = 2;
+  std::vector<std::string> before, after;
+  std::string patternShown, nameKept;
+  auto chooseFirstType = [](HWND dlg) {
+    SendDlgItemMessage(dlg, cmb1, CB_SETCURSEL, 0, 0);
+    SendMessage(dlg, WM_COMMAND, cmb1, MAKELPARAM(GetDlgItem(dlg, cmb1).value, CBN_SELCHANGE));
+  };
+  Steps({[&](HWND dlg) {
+           before = ListItems(dlg, lst1);
+           chooseFirstType(dlg);
+           after = ListItems(dlg, lst1);
+           patternShown = Text(dlg, edt1);
+           // A name typed (as a hook that gives it the type's extension
+           // does) stays when the type changes.
+           SetDlgItemText(dlg, edt1, "report.qwz");
+           chooseFirstType(dlg);
+           nameKept = Text(dlg, edt1);
+           ClickControl(dlg, IDOK);
+         }});
+  ASSERT_TRUE(GetOpenFileName(&ofn_));
+  EXPECT_EQ(before.size(), 4u);
+  EXPECT_EQ(after, (std::vector<std::string>{"NOTES.BAK", "report.qwz"}));
+  EXPECT_EQ(patternShown, "*.QWZ;*.BAK");
+  EXPECT_EQ(nameKept, "report.qwz");
+  EXPECT_EQ(ofn_.nFilterIndex, 1u);
+}
+
+UINT g_shareAnswer = 0;
+std::vector<std::string> g_shareHeard;
+UINT ShareHook(HWND, UINT msg, WPARAM, LPARAM lParam) {
+  if (msg == RegisterWindowMessage(SHAREVISTRING)) {
+    g_shareHeard.push_back(reinterpret_cast<const char*>(lParam));
+    return g_shareAnswer;
+  }
+  return 0;
+}
+
+TEST_F(FileDialog, AFileHeldByAnotherIsRefusedUnlessTheHookLetsItThrough) {
+  OFSTRUCT of{};
+  HFILE held = OpenFile((root_ + "/report.qwz").c_str(), &of, OF_READ | OF_SHARE_EXCLUSIVE);
+  ASSERT_NE(held, HFILE_ERROR);
+  struct Case {
+    bool hook;
+    UINT answer;
+    DWORD extraFlags;
+    bool accepted;  // at the first try
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {false, 0, 0, false, 1},                     // the warning
+      {true, OFN_SHAREWARN, 0, false, 1},          // the hook asks for the warning
+      {true, OFN_SHARENOWARN, 0, false, 0},        // refused quietly
+      {true, OFN_SHAREFALLTHROUGH, 0, true, 0},    // taken
+      {false, 0, OFN_SHAREAWARE, true, 0},         // the caller deals with it
+  };
+  for (const Case& c : cases) {
+    MessageBoxJournalClear();
+    MessageBoxScriptAnswers({IDOK});
+    g_shareHeard.clear();
+    g_shareAnswer = c.answer;
+    ofn_.Flags = c.extraFlags | (c.hook ? OFN_ENABLEHOOK : 0);
+    ofn_.lpfnHook = ShareHook;
+    Steps({Choose("report.qwz"), Choose("notes.bak")});
+    ASSERT_TRUE(GetOpenFileName(&ofn_));
+    EXPECT_EQ(std::string(file_), root_ + (c.accepted ? "/report.qwz" : "/NOTES.BAK")) << c.answer;
+    ASSERT_EQ(MessageBoxJournal().size(), c.boxes) << c.answer;
+    if (c.boxes) {
+      EXPECT_EQ(MessageBoxJournal()[0].text, root_ + "/report.qwz\nThis file is in use.\nEnter a new name or close "
+                                                     "the file that's open in another program.");
+    }
+    EXPECT_EQ(g_shareHeard.size(), c.hook ? 1u : 0u);
+    if (c.hook && !g_shareHeard.empty()) {
+      EXPECT_EQ(g_shareHeard[0], root_ + "/report.qwz");
+    }
+  }
+  _lclose(held);
+}
+
 // ---- Hooks ----------------------------------------------------------------------------------
 
 struct HookLog {
@@ -315,7 +429,7 @@ struct HookLog {
 };
 HookLog g_hook;
 
-UINT TestHook(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+UINT TestHook(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_INITDIALOG) {
     g_hook.initParam = lParam;
     return TRUE;
@@ -323,8 +437,11 @@ UINT TestHook(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == g_hook.okMsg) {
     auto* ofn = reinterpret_cast<OPENFILENAME*>(lParam);
     g_hook.fileAtOk = ofn->lpstrFile;
-    // The first name offered is refused; the dialog stays open.
-    return ++g_hook.fileOkCalls == 1;
+    // The first name offered is refused; the dialog stays open with the
+    // focus where the hook put it.
+    if (++g_hook.fileOkCalls > 1) return 0;
+    SetFocus(GetDlgItem(dlg, chx1));
+    return 1;
   }
   if (msg == g_hook.selMsg) {
     EXPECT_EQ(wParam, WPARAM(lst1));
@@ -362,6 +479,7 @@ TEST_F(FileDialog, HookRefusesANameThroughFileNameOkThenAcceptsAnother) {
   ofn_.lCustData = 42;
   bool helpShown = false;
   std::string picked;
+  int focusAfterRefusal = 0;
   Steps({[&](HWND dlg) {
            helpShown = IsWindowVisible(GetDlgItem(dlg, pshHelp));
            ClickControl(dlg, pshHelp);  // to the owner: the hook lets it pass
@@ -384,7 +502,10 @@ TEST_F(FileDialog, HookRefusesANameThroughFileNameOkThenAcceptsAnother) {
            picked = Text(dlg, edt1);
            ClickControl(dlg, IDOK);  // refused by the hook
          },
-         Choose("notes.bak")});
+         [&](HWND dlg) {
+           focusAfterRefusal = GetDlgCtrlID(GetFocus());
+           Choose("notes.bak")(dlg);
+         }});
   ASSERT_TRUE(GetOpenFileName(&ofn_));
   EXPECT_EQ(g_hook.initParam, reinterpret_cast<LPARAM>(&ofn_));
   EXPECT_TRUE(helpShown);
@@ -393,6 +514,7 @@ TEST_F(FileDialog, HookRefusesANameThroughFileNameOkThenAcceptsAnother) {
   ASSERT_FALSE(g_hook.selNotes.empty());
   EXPECT_EQ(g_hook.selNotes.back(), MAKELPARAM(1, CD_LBSELCHANGE));
   EXPECT_EQ(g_hook.fileOkCalls, 2);
+  EXPECT_EQ(focusAfterRefusal, chx1);
   // The hook saw the record filled in, then the dialog went on.
   EXPECT_EQ(g_hook.fileAtOk, root_ + "/NOTES.BAK");
   EXPECT_EQ(std::string(file_), root_ + "/NOTES.BAK");
@@ -633,11 +755,12 @@ TEST_F(FileDialog, GetFileTitleGivesTheNamePart) {
 
 TEST_F(FileDialog, TheDirectoryListDrawsFolders) {
   int yellow = 0, total = 0;
-  bool readOnlyShown = false;
+  bool readOnlyShown = false, helpShown = true;
   ofn_.Flags = OFN_READONLY;
   Steps({[&](HWND dlg) {
     UpdateWindow(dlg);
     readOnlyShown = IsWindowVisible(GetDlgItem(dlg, chx1)) && IsDlgButtonChecked(dlg, chx1);
+    helpShown = IsWindowVisible(GetDlgItem(dlg, pshHelp));  // only with OFN_SHOWHELP
     RECT r;
     GetWindowRect(GetDlgItem(dlg, lst2), &r);
     HDC dc = GetDC(HWND());
@@ -650,6 +773,7 @@ TEST_F(FileDialog, TheDirectoryListDrawsFolders) {
   }});
   EXPECT_FALSE(GetOpenFileName(&ofn_));
   EXPECT_TRUE(readOnlyShown);
+  EXPECT_FALSE(helpShown);
   // Every item has a folder (the tree here has at least four).
   EXPECT_GT(yellow, 4 * 40);
   EXPECT_LT(yellow, total / 2);
