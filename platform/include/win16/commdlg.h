@@ -10,8 +10,14 @@
 // This host has no drive letters: the drives box holds one entry, "/",
 // the root of the one file system, and every path is a host path that
 // starts there. Paths the caller gives may use '\' or '/'; the paths the
-// dialog returns are host paths with '/'. An existing file is found
-// whatever the letter case typed, as DOS names were.
+// dialog returns are host paths with '/'; a DOS drive before a path
+// ("C:\DOCS") names the root. An existing file is found whatever the
+// letter case typed, as DOS names were. Names are listed as the host
+// spells them, long names included; names starting with '.' are hidden.
+//
+// With OFN_ALLOWMULTISELECT several names come back in the Win16 form,
+// the directory and the names separated by blanks, so a host name with a
+// blank in it can only be chosen alone.
 //
 // Navigation changes the process's current directory, as on Windows;
 // OFN_NOCHANGEDIR puts the starting directory back when the dialog ends.

@@ -245,6 +245,37 @@ TEST_F(FileDialog, TypedDirectoriesAndPatternsChangeWhatIsListed) {
   EXPECT_EQ(Cwd(), root_);
 }
 
+TEST_F(FileDialog, TypedPatternsMatchLikeDosWithoutRegardToCase) {
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"*.qw?", {"report.qwz"}},
+      {"r*", {"README", "report.qwz"}},
+      {"*", {"image.bmp", "NOTES.BAK", "README", "report.qwz"}},
+      {"*.*", {"image.bmp", "NOTES.BAK", "README", "report.qwz"}},  // names without an extension too
+      {"readme.*", {"README"}},
+      {"n?tes.bak", {"NOTES.BAK"}},
+      {"*.QWZ ; *.BMP", {"image.bmp", "report.qwz"}},
+      {"?", {}},
+  };
+  const size_t n = sizeof cases / sizeof cases[0];
+  // Each step records what the pattern before it listed, then types the next.
+  std::vector<std::vector<std::string>> seen;
+  std::vector<Step> steps;
+  for (size_t i = 0; i <= n; ++i)
+    steps.push_back([&, i](HWND dlg) {
+      if (i > 0) seen.push_back(ListItems(dlg, lst1));
+      if (i < n) Choose(cases[i].pattern)(dlg);
+      else ClickControl(dlg, IDCANCEL);
+    });
+  Steps(steps);
+  EXPECT_FALSE(GetOpenFileName(&ofn_));
+  ASSERT_EQ(seen.size(), n);
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], cases[i].listed) << cases[i].pattern;
+}
+
 TEST_F(FileDialog, InitialDirectoryAndANameWithADirectoryOpenThere) {
   struct Case {
     const char* initialDir;
@@ -769,9 +800,11 @@ TEST_F(FileDialog, TheDirectoryListDrawsFolders) {
         if (GetPixel(dc, x, y) == RGB(255, 255, 0)) ++yellow;
     ReleaseDC(HWND(), dc);
     if (const char* shot = std::getenv("KWZ_FILEDLG_SHOT")) UserTestScreenshot(shot);
-    ClickControl(dlg, IDCANCEL);
+    ClickControl(dlg, chx1);  // the box unchecked: the file is not opened read-only
+    Choose("report.qwz")(dlg);
   }});
-  EXPECT_FALSE(GetOpenFileName(&ofn_));
+  ASSERT_TRUE(GetOpenFileName(&ofn_));
+  EXPECT_EQ(ofn_.Flags & OFN_READONLY, 0u);
   EXPECT_TRUE(readOnlyShown);
   EXPECT_FALSE(helpShown);
   // Every item has a folder (the tree here has at least four).
