@@ -660,6 +660,35 @@ TEST_F(FileDialog, CustomTemplatesFromResourcesAndHandlesHideTheTypeList) {
     EXPECT_EQ(std::string(file_), root_ + "/report.qwz");
   }
   GlobalFree(block);
+
+  // A template with only a name field and the buttons still works.
+  TemplateWriter bare;
+  bare.Head("Bare");
+  bare.Item(6, 6, 90, 12, edt1, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0x81, "");
+  bare.Item(100, 6, 30, 14, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0x80, "OK");
+  bare.Item(100, 24, 30, 14, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0x80, "Cancel");
+  static std::vector<uint8_t> bareBytes = bare.b;
+  ResourceEntry be{RT_DIALOG, "BARE", bareBytes.data(), static_cast<DWORD>(bareBytes.size())};
+  HINSTANCE bareInst(0x3A01);
+  KernelRegisterResources(bareInst, &be, 1);
+  ofn_.hInstance = bareInst;
+  ofn_.Flags = OFN_ENABLETEMPLATE | OFN_FILEMUSTEXIST;
+  ofn_.lpTemplateName = "BARE";
+  Steps({Choose("sub"), Choose("inner.qwz")});
+  ASSERT_TRUE(GetOpenFileName(&ofn_));
+  EXPECT_EQ(std::string(file_), root_ + "/sub/inner.qwz");
+  EXPECT_STREQ(title_, "inner.qwz");
+
+  // A block that is no template: the dialog fails.
+  HGLOBAL junk = GlobalAlloc(GMEM_MOVEABLE, 3);
+  std::memset(GlobalLock(junk), 0xFF, 3);
+  GlobalUnlock(junk);
+  ofn_.Flags = OFN_ENABLETEMPLATEHANDLE;
+  ofn_.hInstance = HINSTANCE(junk.value);
+  EXPECT_FALSE(GetOpenFileName(&ofn_));
+  EXPECT_EQ(CommDlgExtendedError(), DWORD(CDERR_DIALOGFAILURE));
+  GlobalFree(junk);
+
   // A template that is not there fails before any dialog shows.
   ofn_.Flags = OFN_ENABLETEMPLATE;
   ofn_.hInstance = inst;
