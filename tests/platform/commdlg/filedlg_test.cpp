@@ -371,30 +371,51 @@ TEST_F(FileDialog, DoubleClicksOpenFoldersAndChooseFiles) {
 
 TEST_F(FileDialog, ChoosingAFileTypeChangesTheListButKeepsATypedName) {
   ofn_.nFilterIndex = 2;
-  std::vector<std::string> before, after;
+  std::vector<std::string> types, drives, before, after, afterSecond;
+  int typeShown = -1;
   std::string patternShown, nameKept;
-  auto chooseFirstType = [](HWND dlg) {
-    SendDlgItemMessage(dlg, cmb1, CB_SETCURSEL, 0, 0);
-    SendMessage(dlg, WM_COMMAND, cmb1, MAKELPARAM(GetDlgItem(dlg, cmb1).value, CBN_SELCHANGE));
+  auto press = [](int vk) {
+    UserTestKey(vk, TRUE);
+    UserTestKey(vk, FALSE);
   };
   Steps({[&](HWND dlg) {
+           for (int id : {cmb1, cmb2}) {
+             int n = static_cast<int>(SendDlgItemMessage(dlg, id, CB_GETCOUNT, 0, 0));
+             for (int i = 0; i < n; ++i) {
+               char buf[64] = {};
+               SendDlgItemMessage(dlg, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+               (id == cmb1 ? types : drives).push_back(buf);
+             }
+           }
+           typeShown = static_cast<int>(SendDlgItemMessage(dlg, cmb1, CB_GETCURSEL, 0, 0));
            before = ListItems(dlg, lst1);
-           chooseFirstType(dlg);
+           SetFocus(GetDlgItem(dlg, cmb1));
+           press(VK_UP);  // the type box: the first type
+         },
+         [&](HWND dlg) {
            after = ListItems(dlg, lst1);
            patternShown = Text(dlg, edt1);
            // A name typed (as a hook that gives it the type's extension
            // does) stays when the type changes.
            SetDlgItemText(dlg, edt1, "report.qwz");
-           chooseFirstType(dlg);
+           press(VK_DOWN);
+         },
+         [&](HWND dlg) {
+           afterSecond = ListItems(dlg, lst1);
            nameKept = Text(dlg, edt1);
            ClickControl(dlg, IDOK);
          }});
   ASSERT_TRUE(GetOpenFileName(&ofn_));
+  EXPECT_EQ(types, (std::vector<std::string>{"Drawings (*.qwz)", "All Files (*.*)"}));
+  EXPECT_EQ(drives, std::vector<std::string>{"/"});
+  EXPECT_EQ(typeShown, 1);
   EXPECT_EQ(before.size(), 4u);
   EXPECT_EQ(after, (std::vector<std::string>{"NOTES.BAK", "report.qwz"}));
   EXPECT_EQ(patternShown, "*.QWZ;*.BAK");
+  EXPECT_EQ(afterSecond.size(), 4u);
   EXPECT_EQ(nameKept, "report.qwz");
-  EXPECT_EQ(ofn_.nFilterIndex, 1u);
+  EXPECT_EQ(ofn_.nFilterIndex, 2u);
+  EXPECT_EQ(std::string(file_), root_ + "/report.qwz");
 }
 
 UINT g_shareAnswer = 0;
