@@ -517,6 +517,8 @@ BOOL FileDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (s->hook) return static_cast<BOOL>(s->hook(dlg, WM_INITDIALOG, wParam, reinterpret_cast<LPARAM>(s->ofn)));
     return TRUE;
   }
+  FileDlg* s = Of(dlg);
+  if (s && s->hook && s->hook(dlg, msg, wParam, lParam)) return TRUE;
   if (msg == WM_MEASUREITEM) {
     // Comes while the controls are made, before the dialog is set up.
     auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
@@ -525,9 +527,7 @@ BOOL FileDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
   }
-  FileDlg* s = Of(dlg);
   if (!s) return FALSE;
-  if (s->hook && s->hook(dlg, msg, wParam, lParam)) return TRUE;
   switch (msg) {
     case WM_COMMAND: return OnCommand(dlg, s, static_cast<WORD>(wParam), HIWORD(lParam));
     case WM_DRAWITEM: {
