@@ -594,5 +594,130 @@ TEST_F(Combo, DirListsFilesAndDirectoriesByPatternAndAttributes) {
   DestroyWindow(host);
 }
 
+// Writes Windows 3.x dialog template bytes.
+struct TemplateWriter {
+  std::vector<uint8_t> b;
+  size_t countAt = 0;
+  void Byte(int v) { b.push_back(static_cast<uint8_t>(v)); }
+  void Word(int v) {
+    Byte(v & 0xFF);
+    Byte((v >> 8) & 0xFF);
+  }
+  void Dword(DWORD v) {
+    Word(static_cast<int>(v & 0xFFFF));
+    Word(static_cast<int>(v >> 16));
+  }
+  void Str(const char* s) {
+    for (; *s; ++s) Byte(*s);
+    Byte(0);
+  }
+  void Head(DWORD style, int x, int y, int cx, int cy, const char* caption) {
+    Dword(style | DS_SETFONT);
+    countAt = b.size();
+    Byte(0);
+    Word(x), Word(y), Word(cx), Word(cy);
+    Byte(0);
+    Byte(0);
+    Str(caption);
+    Word(8);
+    Str("Helv");
+  }
+  void Item(int x, int y, int cx, int cy, int id, DWORD style, int cls, const char* text) {
+    Word(x), Word(y), Word(cx), Word(cy), Word(id);
+    Dword(style | WS_CHILD | WS_VISIBLE);
+    Byte(cls);
+    Str(text);
+    Byte(0);
+    ++b[countAt];
+  }
+};
+
+constexpr int kEditCombo = 43;
+std::vector<std::pair<int, int>> g_dlgCommands;  // id, code
+
+BOOL ComboDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      for (int id : {kId, kEditCombo})
+        for (const char* s : {"alpha", "beta", "gamma"})
+          SendDlgItemMessage(dlg, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+      return TRUE;
+    case WM_COMMAND: g_dlgCommands.push_back({static_cast<int>(wParam), HIWORD(lParam)}); return TRUE;
+  }
+  return FALSE;
+}
+
+void PumpDialog(HWND dlg) {
+  MSG m;
+  for (int i = 0; i < 10000 && PeekMessage(&m, HWND(), 0, 0, PM_REMOVE); ++i)
+    if (!IsDialogMessage(dlg, &m)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+}
+
+void DlgKey(HWND dlg, int vk, bool alt = false) {
+  if (alt) UserTestKey(VK_MENU, TRUE);
+  Key(vk);
+  if (alt) UserTestKey(VK_MENU, FALSE);
+  PumpDialog(dlg);
+}
+
+// The buttons the dialog heard of since the last call.
+std::vector<int> Buttons() {
+  std::vector<int> out;
+  for (auto& [id, code] : g_dlgCommands)
+    if (id == IDOK || id == IDCANCEL) out.push_back(id);
+  g_dlgCommands.clear();
+  return out;
+}
+
+TEST_F(Combo, InADialogEnterAndEscCloseTheListNotTheDialog) {
+  TemplateWriter t;
+  t.Head(WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE, 20, 20, 160, 100, "Combo");
+  t.Item(8, 8, 80, 60, kId, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0x85, "");
+  t.Item(8, 24, 80, 60, kEditCombo, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 0x85, "");
+  t.Item(100, 8, 50, 14, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0x80, "OK");
+  t.Item(100, 26, 50, 14, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0x80, "Cancel");
+  g_dlgCommands.clear();
+  HWND dlg = CreateDialogIndirectParam(HINSTANCE(), t.b.data(), HWND(), ComboDlgProc, 0);
+  ASSERT_TRUE(dlg);
+  PumpDialog(dlg);
+  HWND list = GetDlgItem(dlg, kId), edit = GetDlgItem(dlg, kEditCombo);
+  EXPECT_EQ(GetFocus(), list);
+  Buttons();
+  DlgKey(dlg, VK_F4);
+  DlgKey(dlg, VK_DOWN);
+  DlgKey(dlg, VK_RETURN);
+  EXPECT_FALSE(Dropped(list));
+  EXPECT_EQ(Cur(list), 0);
+  DlgKey(dlg, VK_DOWN, true);
+  DlgKey(dlg, VK_ESCAPE);
+  EXPECT_FALSE(Dropped(list));
+  EXPECT_EQ(Buttons(), std::vector<int>{});
+  // Closed, the keys are the dialog's again.
+  DlgKey(dlg, VK_RETURN);
+  DlgKey(dlg, VK_ESCAPE);
+  EXPECT_EQ(Buttons(), (std::vector<int>{IDOK, IDCANCEL}));
+  // The same through the edit of a drop-down combo.
+  DlgKey(dlg, VK_TAB);
+  EXPECT_EQ(GetParent(GetFocus()), edit);
+  DlgKey(dlg, VK_DOWN, true);
+  EXPECT_TRUE(Dropped(edit));
+  DlgKey(dlg, VK_DOWN);
+  DlgKey(dlg, VK_RETURN);
+  EXPECT_FALSE(Dropped(edit));
+  EXPECT_EQ(Text(edit), "alpha");
+  DlgKey(dlg, VK_F4);
+  DlgKey(dlg, VK_ESCAPE);
+  EXPECT_FALSE(Dropped(edit));
+  EXPECT_EQ(Buttons(), std::vector<int>{});
+  DlgKey(dlg, VK_RETURN);
+  EXPECT_EQ(Buttons(), std::vector<int>{IDOK});
+  // The dropped list hears the dialog's font.
+  EXPECT_EQ(SendMessage(list, WM_GETFONT, 0, 0), SendMessage(dlg, WM_GETFONT, 0, 0));
+  DestroyWindow(dlg);
+}
+
 }  // namespace
 }  // namespace usertest
