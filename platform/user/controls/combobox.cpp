@@ -121,6 +121,8 @@ RECT FieldRect(HWND h) {
   return RECT{0, 0, std::max(0, right), FieldHeight(h)};
 }
 
+int DropListHeight(HWND h);
+
 // Places the children and, for the drop-down kinds, keeps the combo as high
 // as its field (the height asked for is the dropped height).
 void Layout(HWND h) {
@@ -144,6 +146,13 @@ void Layout(HWND h) {
   if (Kind(h) == CBS_SIMPLE && c->list) {
     GetClientRect(h, &cr);
     MoveWindow(c->list, 0, fh, cr.right, std::max(0, static_cast<int>(cr.bottom) - fh), TRUE);
+  } else if (c->list && !c->dropped) {
+    // The hidden list keeps its dropped size, so that it scrolls the
+    // selection into view as it will be shown.
+    RECT wr;
+    GetWindowRect(h, &wr);
+    SetWindowPos(c->list, HWND(), 0, 0, wr.right - wr.left, DropListHeight(h),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
@@ -565,12 +574,11 @@ LRESULT ListDirectory(HWND h, UINT attrs, const char* spec) {
     if (S_ISDIR(st.st_mode)) {
       if (!(attrs & DDL_DIRECTORY)) continue;
       if (hidden && !(attrs & DDL_HIDDEN)) continue;
+      if (!WildMatch(pattern.c_str(), name.c_str())) continue;
       if (name == "..") {
         // The root has no parent to offer.
         char real[4096];
         if (realpath(hostDir.c_str(), real) && std::strcmp(real, "/") == 0) continue;
-      } else if (!WildMatch(pattern.c_str(), name.c_str())) {
-        continue;
       }
       dirs.push_back(name);
       continue;
