@@ -834,6 +834,52 @@ TEST_F(FileDialog, GetFileTitleGivesTheNamePart) {
 
 // ---- The look -------------------------------------------------------------------------------
 
+TEST_F(FileDialog, TheStandardTemplateHasTheStandardControls) {
+  struct Control {
+    int id;
+    const char* cls;
+    const char* openText;
+    const char* saveText;
+  };
+  const Control controls[] = {
+      {stc3, "STATIC", "File &Name:", "File &Name:"},
+      {edt1, "EDIT", nullptr, nullptr},
+      {lst1, "LISTBOX", "", ""},
+      {stc5, "STATIC", "&Directories:", "&Directories:"},
+      {stc1, "STATIC", nullptr, nullptr},
+      {lst2, "LISTBOX", "", ""},
+      {stc2, "STATIC", "List Files of &Type:", "Save File as &Type:"},
+      {cmb1, "COMBOBOX", nullptr, nullptr},
+      {stc4, "STATIC", "Dri&ves:", "Dri&ves:"},
+      {cmb2, "COMBOBOX", nullptr, nullptr},
+      {IDOK, "BUTTON", "OK", "OK"},
+      {IDCANCEL, "BUTTON", "Cancel", "Cancel"},
+      {pshHelp, "BUTTON", "&Help", "&Help"},
+      {chx1, "BUTTON", "&Read Only", "&Read Only"},
+  };
+  for (bool save : {false, true}) {
+    std::vector<std::string> problems;
+    std::string caption;
+    Steps({[&](HWND dlg) {
+      char buf[64];
+      GetWindowText(dlg, buf, sizeof buf);
+      caption = buf;
+      for (const Control& c : controls) {
+        HWND h = GetDlgItem(dlg, c.id);
+        char cls[32] = {};
+        GetClassName(h, cls, sizeof cls);
+        if (!h || std::strcmp(cls, c.cls) != 0) problems.push_back(std::to_string(c.id) + " class " + cls);
+        const char* want = save ? c.saveText : c.openText;
+        if (want && Text(dlg, c.id) != want) problems.push_back(std::to_string(c.id) + " text " + Text(dlg, c.id));
+      }
+      ClickControl(dlg, IDCANCEL);
+    }});
+    EXPECT_FALSE(save ? GetSaveFileName(&ofn_) : GetOpenFileName(&ofn_));
+    EXPECT_EQ(caption, save ? "Save As" : "Open");
+    EXPECT_TRUE(problems.empty()) << problems.front();
+  }
+}
+
 TEST_F(FileDialog, TheDirectoryListDrawsFolders) {
   int yellow = 0, total = 0;
   bool readOnlyShown = false, helpShown = true;
