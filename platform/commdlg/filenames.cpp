@@ -1,4 +1,4 @@
-// File specifications for the file dialogs: filter lists, DOS-style
+// File names for the file dialogs: filter lists, DOS-style
 // patterns, and the host's files and directories as the lists show them.
 #include "commdlg/commdlg_internal.h"
 
