@@ -1001,6 +1001,7 @@ void CheckRadioButton(HWND dialog, int first, int last, int check);
 #define ODS_DISABLED 0x0004
 #define ODS_CHECKED 0x0008
 #define ODS_FOCUS 0x0010
+#define ODS_COMBOBOXEDIT 0x1000
 
 struct DRAWITEMSTRUCT {
   UINT CtlType;
@@ -1197,6 +1198,7 @@ typedef DELETEITEMSTRUCT* LPDELETEITEMSTRUCT;
 #define CBS_SORT 0x0100L
 #define CBS_HASSTRINGS 0x0200L
 #define CBS_NOINTEGRALHEIGHT 0x0400L
+#define CBS_DISABLENOSCROLL 0x0800L
 #define CB_GETEDITSEL (WM_USER + 0)
 #define CB_LIMITTEXT (WM_USER + 1)
 #define CB_SETEDITSEL (WM_USER + 2)
@@ -1236,6 +1238,16 @@ typedef DELETEITEMSTRUCT* LPDELETEITEMSTRUCT;
 #define CBN_CLOSEUP 8
 #define CBN_SELENDOK 9
 #define CBN_SELENDCANCEL 10
+// CB_DIR and LB_DIR: which directory entries are listed.
+#define DDL_READWRITE 0x0000
+#define DDL_READONLY 0x0001
+#define DDL_HIDDEN 0x0002
+#define DDL_SYSTEM 0x0004
+#define DDL_DIRECTORY 0x0010
+#define DDL_ARCHIVE 0x0020
+#define DDL_POSTMSGS 0x2000
+#define DDL_DRIVES 0x4000
+#define DDL_EXCLUSIVE 0x8000
 
 // ---- The display -------------------------------------------------------------------------
 // Brings up the display the screen lives on: "headless:WxHxD" (a screen

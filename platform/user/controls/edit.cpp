@@ -252,7 +252,9 @@ void KeyDown(HWND h, WPARAM vk) {
   bool ctrl = GetKeyState(VK_CONTROL) < 0;
   int to = e.caret;
   // The edit field of a combo box leaves the list keys to the combo.
-  if ((vk == VK_UP || vk == VK_DOWN || vk == VK_F4) && IsClass(W(h)->parent, "COMBOBOX")) {
+  bool listKey = vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT || vk == VK_F4 ||
+                 vk == VK_RETURN || vk == VK_ESCAPE;
+  if (listKey && IsClass(W(h)->parent, "COMBOBOX")) {
     Send(W(h)->parent, WM_KEYDOWN, vk, 0);
     return;
   }
@@ -402,6 +404,9 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       if ((w->style & ES_MULTILINE) && (w->style & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
+      // A combo's edit wants what the combo wants (Enter and Esc while its
+      // list is down).
+      if (IsClass(w->parent, "COMBOBOX")) code |= Send(w->parent, WM_GETDLGCODE, wParam, lParam) & DLGC_WANTMESSAGE;
       return code;
     }
     case WM_PAINT: {
@@ -493,6 +498,11 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_KEYDOWN: KeyDown(hwnd, wParam); return 0;
+    case WM_SYSKEYDOWN:
+      // Alt+Down and Alt+Up open and close a combo's list.
+      if ((wParam == VK_DOWN || wParam == VK_UP) && IsClass(w->parent, "COMBOBOX"))
+        return Send(w->parent, WM_SYSKEYDOWN, wParam, lParam);
+      break;
     case WM_CHAR: Char(hwnd, static_cast<int>(wParam)); return 0;
     case WM_CUT:
       CopySelection(hwnd);
