@@ -116,18 +116,18 @@ typedef OPENFILENAME* LPOPENFILENAME;
 #define HELPMSGSTRING "commdlg_help"
 
 // The controls of the standard template; custom templates use the same ids.
-#define chx1 0x0410  // 1040 "&Read Only"
-#define pshHelp 0x040E  // 1038 "&Help"
-#define stc1 0x0440  // 1088 the current directory
-#define stc2 0x0441  // 1089 "List Files of &Type:"
-#define stc3 0x0442  // 1090 "File &Name:"
-#define stc4 0x0443  // 1091 "Dri&ves:"
-#define stc5 0x0444  // 1092 "&Directories:"
-#define lst1 0x0460  // 1120 the files
-#define lst2 0x0461  // 1121 the directories
-#define cmb1 0x0470  // 1136 the file types
-#define cmb2 0x0471  // 1137 the drives
-#define edt1 0x0480  // 1152 the file name
+constexpr int chx1 = 0x0410;  // 1040 "&Read Only"
+constexpr int pshHelp = 0x040E;  // 1038 "&Help"
+constexpr int stc1 = 0x0440;  // 1088 the current directory
+constexpr int stc2 = 0x0441;  // 1089 "List Files of &Type:"
+constexpr int stc3 = 0x0442;  // 1090 "File &Name:"
+constexpr int stc4 = 0x0443;  // 1091 "Dri&ves:"
+constexpr int stc5 = 0x0444;  // 1092 "&Directories:"
+constexpr int lst1 = 0x0460;  // 1120 the files
+constexpr int lst2 = 0x0461;  // 1121 the directories
+constexpr int cmb1 = 0x0470;  // 1136 the file types
+constexpr int cmb2 = 0x0471;  // 1137 the drives
+constexpr int edt1 = 0x0480;  // 1152 the file name
 
 // Both return TRUE when the user chose a name; FALSE on Cancel or an error
 // (CommDlgExtendedError tells which; 0 after Cancel).
