@@ -174,6 +174,7 @@ bool Commit(const RawEvent& e, Cooked& c) {
       }
       eat = r == MA_ACTIVATEANDEAT || r == 4;  // MA_NOACTIVATEANDEAT
     }
+    if (IsWindow(c.target)) MdiButtonDown(c.target);
   }
   if (IsWindow(c.target)) Send(c.target, WM_SETCURSOR, c.target.value, MAKELPARAM(c.hit, mouseMsg));
   return !eat && IsWindow(c.target);

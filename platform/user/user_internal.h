@@ -244,6 +244,12 @@ void DrawLabel(HDC dc, const std::string& text, RECT* r, UINT format, bool graye
 // its text selected, a push button becomes the default one.
 void DialogSetFocus(HWND dialog, HWND control);
 
+// ---- MDI ----------------------------------------------------------------------------------
+void RegisterMdiClass();  // "MDICLIENT"
+// A mouse button going down in `target`: the MDI child it lies in becomes
+// the active one.
+void MdiButtonDown(HWND target);
+
 // ---- Metrics, colours, text ------------------------------------------------------------------
 HBRUSH SysColorBrush(int index);
 

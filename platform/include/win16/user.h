@@ -1237,6 +1237,43 @@ typedef DELETEITEMSTRUCT* LPDELETEITEMSTRUCT;
 #define CBN_SELENDOK 9
 #define CBN_SELENDCANCEL 10
 
+// ---- MDI -------------------------------------------------------------------------------
+// The "MDICLIENT" window is created with a CLIENTCREATESTRUCT in
+// CREATESTRUCT.lpCreateParams; its children get the ids idFirstChild,
+// idFirstChild + 1, ... and are listed in hWindowMenu.
+struct CLIENTCREATESTRUCT {
+  HMENU hWindowMenu;
+  UINT idFirstChild;
+};
+typedef CLIENTCREATESTRUCT* LPCLIENTCREATESTRUCT;
+
+// WM_MDICREATE's lParam; the child's WM_CREATE gets a pointer to it in
+// CREATESTRUCT.lpCreateParams.
+struct MDICREATESTRUCT {
+  LPCSTR szClass;
+  LPCSTR szTitle;
+  HINSTANCE hOwner;
+  int x;
+  int y;
+  int cx;
+  int cy;
+  LONG style;
+  LPARAM lParam;
+};
+typedef MDICREATESTRUCT* LPMDICREATESTRUCT;
+
+// An MDI client style: children keep the styles they are created with.
+#define MDIS_ALLCHILDSTYLES 0x0001
+
+// WM_MDITILE's wParam.
+#define MDITILE_VERTICAL 0x0000
+#define MDITILE_HORIZONTAL 0x0001
+#define MDITILE_SKIPDISABLED 0x0002
+
+LRESULT DefFrameProc(HWND hwnd, HWND hwndMDIClient, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL TranslateMDISysAccel(HWND hwndClient, const MSG* msg);
+
 // ---- The display -------------------------------------------------------------------------
 // Brings up the display the screen lives on: "headless:WxHxD" (a screen
 // in memory) or "sdl" (an SDL2 window showing it). A null setting takes

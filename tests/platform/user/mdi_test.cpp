@@ -1,0 +1,421 @@
+// MDI: a frame with a client and three children created, activated,
+// maximised, restored, cycled, tiled, cascaded, minimised and arranged,
+// and destroyed, with the messages the children hear.
+#include "session.h"
+
+#include <cstring>
+#include <map>
+
+namespace usertest {
+namespace {
+
+HWND g_client;
+std::map<uint16_t, std::string> g_who;
+const MDICREATESTRUCT* g_createParams;
+bool g_logChildren = true;
+
+std::string Who(HWND h) {
+  auto it = g_who.find(h.value);
+  return it == g_who.end() ? "?" : it->second;
+}
+
+LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) g_who[hwnd.value] = "frame";
+  return DefFrameProc(hwnd, g_client, msg, wParam, lParam);
+}
+
+LRESULT ChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) g_who[hwnd.value] = reinterpret_cast<const CREATESTRUCT*>(lParam)->lpszName;
+  if (msg == WM_CREATE)
+    g_createParams = static_cast<const MDICREATESTRUCT*>(reinterpret_cast<const CREATESTRUCT*>(lParam)->lpCreateParams);
+  if (g_logChildren) Log().push_back({Who(hwnd), msg, wParam, lParam});
+  return DefMDIChildProc(hwnd, msg, wParam, lParam);
+}
+
+void RegisterOnce() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  WNDCLASS wc{};
+  wc.lpfnWndProc = FrameProc;
+  wc.hCursor = LoadCursor(HINSTANCE(), IDC_ARROW);
+  wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+  wc.lpszClassName = "TestFrame";
+  RegisterClass(&wc);
+  wc.lpfnWndProc = ChildProc;
+  wc.lpszClassName = "TestDoc";
+  RegisterClass(&wc);
+}
+
+class Mdi : public Session {
+ protected:
+  void SetUp() override {
+    Session::SetUp();
+    RegisterOnce();
+    g_logChildren = true;
+    frame = CreateWindow("TestFrame", "Frame", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 640, 480, HWND(), HMENU(),
+                         HINSTANCE(), nullptr);
+    CLIENTCREATESTRUCT ccs{HMENU(), 1000};
+    RECT fc;
+    GetClientRect(frame, &fc);
+    g_client = CreateWindow("MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
+                            0, 0, fc.right, fc.bottom, frame, HMENU(1), HINSTANCE(), &ccs);
+    ShowWindow(frame, SW_SHOW);
+    Pump();
+  }
+  void TearDown() override {
+    Session::TearDown();
+    g_client = HWND();
+    g_who.clear();
+  }
+
+  HWND NewChild(const char* title, LONG style = 0, LPARAM param = 0, int x = CW_USEDEFAULT, int cx = CW_USEDEFAULT) {
+    MDICREATESTRUCT mcs{"TestDoc", title, HINSTANCE(), x, CW_USEDEFAULT, cx, CW_USEDEFAULT, style, param};
+    return HWND(static_cast<uint16_t>(SendMessage(g_client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs))));
+  }
+  void ThreeChildren() {
+    a = NewChild("a");
+    b = NewChild("b");
+    c = NewChild("c");
+    Pump();
+    ClearLog();
+  }
+  HWND Active() { return HWND(LOWORD(SendMessage(g_client, WM_MDIGETACTIVE, 0, 0))); }
+  bool ActiveMaximized() { return HIWORD(SendMessage(g_client, WM_MDIGETACTIVE, 0, 0)) != 0; }
+  // A window's rectangle in the client's client coordinates.
+  RECT InClient(HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(HWND(), g_client, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+  std::string FrameText() {
+    char buf[128];
+    GetWindowText(frame, buf, sizeof buf);
+    return buf;
+  }
+  // The program's loop: the MDI keys first.
+  void PumpMdi() {
+    MSG m;
+    for (int i = 0; i < 1000 && PeekMessage(&m, HWND(), 0, 0, PM_REMOVE); ++i) {
+      if (TranslateMDISysAccel(g_client, &m)) continue;
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+  }
+  void CtrlKey(int vk, bool shift = false) {
+    UserTestKey(VK_CONTROL, TRUE);
+    if (shift) UserTestKey(VK_SHIFT, TRUE);
+    Key(vk);
+    if (shift) UserTestKey(VK_SHIFT, FALSE);
+    UserTestKey(VK_CONTROL, FALSE);
+    PumpMdi();
+  }
+
+  HWND frame, a, b, c;
+};
+
+bool Same(const RECT& x, const RECT& y) {
+  return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+}
+
+TEST_F(Mdi, CreateGivesIdsStylesCreateParamsAndCascadedPlaces) {
+  a = NewChild("a", 0, 77);
+  ASSERT_TRUE(a);
+  ASSERT_TRUE(g_createParams);
+  EXPECT_EQ(g_createParams->lParam, 77);
+  EXPECT_STREQ(g_createParams->szTitle, "a");
+  b = NewChild("b");
+  c = NewChild("c");
+  EXPECT_EQ(GetDlgCtrlID(a), 1000);
+  EXPECT_EQ(GetDlgCtrlID(b), 1001);
+  EXPECT_EQ(GetDlgCtrlID(c), 1002);
+  DWORD want = WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX |
+               WS_VISIBLE;
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLong(a, GWL_STYLE)) & want, want);
+  EXPECT_EQ(GetParent(a), g_client);
+  // Default places step down and right; the newest child is active, on
+  // top and has the focus.
+  RECT ra = InClient(a), rb = InClient(b), rc = InClient(c);
+  EXPECT_EQ(ra.left, 0);
+  EXPECT_GT(rb.left, ra.left);
+  EXPECT_EQ(rb.left - ra.left, rc.left - rb.left);
+  EXPECT_EQ(rb.top - ra.top, rb.left - ra.left);
+  EXPECT_EQ(Active(), c);
+  EXPECT_FALSE(ActiveMaximized());
+  EXPECT_EQ(GetTopWindow(g_client), c);
+  EXPECT_EQ(GetFocus(), c);
+  // The client's scroll bars are not shown while every child lies inside.
+  RECT cr, fr;
+  GetClientRect(g_client, &cr);
+  GetClientRect(frame, &fr);
+  EXPECT_EQ(cr.right, fr.right);
+}
+
+TEST_F(Mdi, AllChildStylesKeepsTheGivenStyle) {
+  SetWindowLong(g_client, GWL_STYLE, GetWindowLong(g_client, GWL_STYLE) | MDIS_ALLCHILDSTYLES);
+  a = NewChild("a", WS_CAPTION | WS_CLIPCHILDREN);
+  DWORD s = static_cast<DWORD>(GetWindowLong(a, GWL_STYLE));
+  EXPECT_TRUE(s & WS_CLIPCHILDREN);
+  EXPECT_FALSE(s & WS_THICKFRAME);
+  EXPECT_TRUE(s & WS_CHILD);
+  // Without it the frame and boxes come whatever was asked.
+  SetWindowLong(g_client, GWL_STYLE, GetWindowLong(g_client, GWL_STYLE) & ~MDIS_ALLCHILDSTYLES);
+  b = NewChild("b", WS_CAPTION);
+  EXPECT_TRUE(GetWindowLong(b, GWL_STYLE) & WS_THICKFRAME);
+}
+
+TEST_F(Mdi, ActivationTellsTheOldChildThenTheNewOne) {
+  ThreeChildren();
+  SendMessage(g_client, WM_MDIACTIVATE, a.value, 0);
+  EXPECT_EQ(Names({WM_NCACTIVATE, WM_MDIACTIVATE, WM_SETFOCUS, WM_KILLFOCUS}),
+            (std::vector<std::string>{"c:WM_NCACTIVATE", "c:WM_MDIACTIVATE", "a:WM_NCACTIVATE", "a:WM_MDIACTIVATE", "c:WM_KILLFOCUS",
+                                      "a:WM_SETFOCUS"}));
+  std::vector<Logged> mdi;
+  for (const Logged& l : Log())
+    if (l.msg == WM_MDIACTIVATE) mdi.push_back(l);
+  ASSERT_EQ(mdi.size(), 2u);
+  EXPECT_EQ(mdi[0].wParam, 0u);  // c deactivated
+  EXPECT_EQ(mdi[1].wParam, 1u);  // a activated
+  for (const Logged& l : mdi) {
+    EXPECT_EQ(LOWORD(l.lParam), a.value);
+    EXPECT_EQ(HIWORD(l.lParam), c.value);
+  }
+  EXPECT_EQ(Active(), a);
+  EXPECT_EQ(GetTopWindow(g_client), a);
+  EXPECT_EQ(GetFocus(), a);
+  // Activating the active child again says nothing.
+  ClearLog();
+  SendMessage(g_client, WM_MDIACTIVATE, a.value, 0);
+  EXPECT_TRUE(Names({WM_MDIACTIVATE}).empty());
+  // The frame's focus goes to the active child.
+  SetFocus(frame);
+  EXPECT_EQ(GetFocus(), a);
+}
+
+TEST_F(Mdi, ClickAndWindowListCommandActivate) {
+  ThreeChildren();
+  SendMessage(g_client, WM_MDICASCADE, 0, 0);
+  RECT ra;
+  GetWindowRect(a, &ra);
+  // a's top left corner shows above the others.
+  Click(ra.left + 10, ra.top + GetSystemMetrics(SM_CYCAPTION) / 2 + GetSystemMetrics(SM_CYFRAME));
+  Pump();
+  EXPECT_EQ(Active(), a);
+  SendMessage(frame, WM_COMMAND, 1001, 0);
+  EXPECT_EQ(Active(), b);
+}
+
+TEST_F(Mdi, MaximisedChildFillsTheClientAndCarriesOver) {
+  ThreeChildren();
+  RECT before = InClient(b);
+  SendMessage(g_client, WM_MDIMAXIMIZE, b.value, 0);
+  EXPECT_EQ(Active(), b);
+  EXPECT_TRUE(ActiveMaximized());
+  EXPECT_TRUE(IsZoomed(b));
+  RECT bc, cc;
+  GetClientRect(b, &bc);
+  GetClientRect(g_client, &cc);
+  POINT o{0, 0};
+  MapWindowPoints(b, g_client, &o, 1);
+  EXPECT_EQ(o.x, 0);
+  EXPECT_EQ(o.y, 0);
+  EXPECT_EQ(bc.right, cc.right);
+  EXPECT_EQ(bc.bottom, cc.bottom);
+  EXPECT_EQ(FrameText(), "Frame - b");
+
+  // The title follows both the child's and the frame's.
+  SetWindowText(b, "bee");
+  EXPECT_EQ(FrameText(), "Frame - bee");
+  SetWindowText(frame, "Main");
+  EXPECT_EQ(FrameText(), "Main - bee");
+
+  // The next child takes the maximised state; b gets its place back.
+  SendMessage(g_client, WM_MDINEXT, 0, 0);
+  HWND now = Active();
+  EXPECT_NE(now, b);
+  EXPECT_TRUE(IsZoomed(now));
+  EXPECT_FALSE(IsZoomed(b));
+  EXPECT_TRUE(Same(InClient(b), before));
+  EXPECT_TRUE(ActiveMaximized());
+  EXPECT_EQ(FrameText(), "Main - " + Who(now));
+
+  SendMessage(g_client, WM_MDIRESTORE, now.value, 0);
+  EXPECT_FALSE(IsZoomed(now));
+  EXPECT_FALSE(ActiveMaximized());
+  EXPECT_EQ(FrameText(), "Main");
+
+  // Through the system command as the caption's box gives it; a new child
+  // joins maximised.
+  SendMessage(a, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_EQ(Active(), a);
+  EXPECT_TRUE(IsZoomed(a));
+  HWND d = NewChild("d");
+  EXPECT_EQ(Active(), d);
+  EXPECT_TRUE(IsZoomed(d));
+  EXPECT_FALSE(IsZoomed(a));
+  EXPECT_EQ(FrameText(), "Main - d");
+  // A maximised child follows the client's size.
+  MoveWindow(g_client, 0, 0, 300, 200, TRUE);
+  GetClientRect(d, &bc);
+  GetClientRect(g_client, &cc);
+  EXPECT_EQ(bc.right, cc.right);
+  EXPECT_EQ(bc.bottom, cc.bottom);
+}
+
+TEST_F(Mdi, NextAndPreviousCycleByMessageAndKeys) {
+  ThreeChildren();  // z-order c, b, a
+  struct Step {
+    bool keys;
+    bool previous;
+    const char* active;
+  } steps[] = {
+      {false, false, "b"}, {false, false, "a"}, {false, false, "c"}, {false, true, "a"}, {false, true, "b"},
+      {true, false, "a"},  {true, false, "c"},  {true, true, "a"},   {true, true, "b"},  {true, true, "c"},
+  };
+  for (const Step& s : steps) {
+    if (s.keys) CtrlKey(VK_F6, s.previous);
+    else SendMessage(g_client, WM_MDINEXT, 0, s.previous ? 1 : 0);
+    EXPECT_EQ(Who(Active()), s.active) << (s.keys ? "keys " : "message ") << (s.previous ? "previous" : "next");
+  }
+  // Ctrl+Tab goes on too; a disabled child is passed over.
+  EnableWindow(a, FALSE);
+  CtrlKey(VK_TAB);
+  EXPECT_EQ(Who(Active()), "b");
+  CtrlKey(VK_TAB);
+  EXPECT_EQ(Who(Active()), "c");
+  // The keys need the Ctrl key.
+  MSG m{c, WM_KEYDOWN, VK_F6, 0, 0, {0, 0}};
+  EXPECT_FALSE(TranslateMDISysAccel(g_client, &m));
+}
+
+TEST_F(Mdi, CtrlF4ClosesTheActiveChildAndActivationMovesOn) {
+  ThreeChildren();
+  CtrlKey(VK_F4);
+  EXPECT_FALSE(IsWindow(c));
+  EXPECT_EQ(Active(), b);
+  EXPECT_EQ(GetFocus(), b);
+  // Ids close up.
+  SendMessage(g_client, WM_MDIDESTROY, a.value, 0);
+  EXPECT_FALSE(IsWindow(a));
+  EXPECT_EQ(GetDlgCtrlID(b), 1000);
+  EXPECT_EQ(Active(), b);
+  ClearLog();
+  SendMessage(b, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(IsWindow(b));
+  EXPECT_EQ(LOWORD(SendMessage(g_client, WM_MDIGETACTIVE, 0, 0)), 0);
+  EXPECT_EQ(GetFocus(), g_client);
+  // The last child heard it lost the activation to nothing.
+  bool told = false;
+  for (const Logged& l : Log())
+    if (l.msg == WM_MDIACTIVATE && l.wParam == 0 && LOWORD(l.lParam) == 0 && HIWORD(l.lParam) == b.value) told = true;
+  EXPECT_TRUE(told);
+}
+
+TEST_F(Mdi, DestroyingTheMaximisedChildPassesTheStateOn) {
+  ThreeChildren();
+  SendMessage(g_client, WM_MDIMAXIMIZE, c.value, 0);
+  SendMessage(g_client, WM_MDIDESTROY, c.value, 0);
+  EXPECT_EQ(Active(), b);
+  EXPECT_TRUE(IsZoomed(b));
+  EXPECT_EQ(FrameText(), "Frame - b");
+  // A child destroyed straight away leaves the list as well.
+  DestroyWindow(b);
+  EXPECT_EQ(Active(), a);
+  EXPECT_TRUE(IsZoomed(a));
+  DestroyWindow(a);
+  EXPECT_FALSE(LOWORD(SendMessage(g_client, WM_MDIGETACTIVE, 0, 0)));
+  EXPECT_EQ(FrameText(), "Frame");
+}
+
+TEST_F(Mdi, TileRectangles) {
+  ThreeChildren();
+  RECT cr;
+  GetClientRect(g_client, &cr);
+  int w = cr.right, h = cr.bottom;
+  struct Case {
+    WPARAM how;
+    RECT first, second, third;  // active first, then z-order
+  } cases[] = {
+      {MDITILE_VERTICAL, {0, 0, w / 3, h}, {w / 3, 0, 2 * w / 3, h}, {2 * w / 3, 0, w, h}},
+      {MDITILE_HORIZONTAL, {0, 0, w, h / 3}, {0, h / 3, w, 2 * h / 3}, {0, 2 * h / 3, w, h}},
+  };
+  for (const Case& k : cases) {
+    SendMessage(g_client, WM_MDIMAXIMIZE, a.value, 0);  // tiling restores first
+    EXPECT_TRUE(SendMessage(g_client, WM_MDITILE, k.how, 0));
+    EXPECT_FALSE(IsZoomed(a));
+    EXPECT_EQ(Active(), a);
+    EXPECT_TRUE(Same(InClient(a), k.first)) << k.how;
+    EXPECT_TRUE(Same(InClient(c), k.second)) << k.how;
+    EXPECT_TRUE(Same(InClient(b), k.third)) << k.how;
+  }
+  // Four make a square; five leave the last column one short.
+  HWND d = NewChild("d");
+  SendMessage(g_client, WM_MDITILE, MDITILE_VERTICAL, 0);
+  EXPECT_TRUE(Same(InClient(d), RECT{0, 0, w / 2, h / 2}));
+  HWND e = NewChild("e");
+  SendMessage(g_client, WM_MDITILE, MDITILE_VERTICAL, 0);
+  EXPECT_TRUE(Same(InClient(e), RECT{0, 0, w / 3, h / 2}));
+  std::vector<HWND> all{a, b, c, d, e};
+  int fullHeight = 0;
+  for (HWND x : all) {
+    RECT r = InClient(x);
+    if (r.top == 0 && r.bottom == h) ++fullHeight;
+  }
+  EXPECT_EQ(fullHeight, 1);
+  // Disabled children stay where they are when asked.
+  EnableWindow(d, FALSE);
+  RECT dr = InClient(d);
+  SendMessage(g_client, WM_MDITILE, MDITILE_VERTICAL | MDITILE_SKIPDISABLED, 0);
+  EXPECT_TRUE(Same(InClient(d), dr));
+  EXPECT_TRUE(Same(InClient(e), RECT{0, 0, w / 2, h / 2}));
+}
+
+TEST_F(Mdi, CascadeRectanglesPutTheActiveChildInFront) {
+  ThreeChildren();
+  SendMessage(g_client, WM_MDIACTIVATE, a.value, 0);  // z-order a, c, b
+  SendMessage(g_client, WM_MDIMAXIMIZE, a.value, 0);
+  EXPECT_TRUE(SendMessage(g_client, WM_MDICASCADE, 0, 0));
+  EXPECT_FALSE(IsZoomed(a));
+  RECT cr;
+  GetClientRect(g_client, &cr);
+  int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+  int cx = cr.right - 2 * step, cy = cr.bottom - 2 * step;
+  EXPECT_TRUE(Same(InClient(b), RECT{0, 0, cx, cy}));
+  EXPECT_TRUE(Same(InClient(c), RECT{step, step, step + cx, step + cy}));
+  EXPECT_TRUE(Same(InClient(a), RECT{2 * step, 2 * step, 2 * step + cx, 2 * step + cy}));
+  EXPECT_EQ(GetTopWindow(g_client), a);
+  EXPECT_EQ(Active(), a);
+}
+
+TEST_F(Mdi, IconsArrangeAlongTheBottomAndTilingLeavesTheirRow) {
+  ThreeChildren();
+  SendMessage(a, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  SendMessage(b, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(IsIconic(a));
+  // Moved away, they come back to the bottom row.
+  SetWindowPos(a, HWND(), 100, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(b, HWND(), 200, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessage(g_client, WM_MDIICONARRANGE, 0, 0);
+  RECT cr;
+  GetClientRect(g_client, &cr);
+  int sx = GetSystemMetrics(SM_CXICONSPACING), sy = GetSystemMetrics(SM_CYICONSPACING);
+  int ix = GetSystemMetrics(SM_CXICON), iy = GetSystemMetrics(SM_CYICON);
+  RECT ra = InClient(a), rb = InClient(b);
+  int rowTop = cr.bottom - sy + (sy - iy) / 2;
+  EXPECT_EQ(ra.top, rowTop);
+  EXPECT_EQ(rb.top, rowTop);
+  EXPECT_EQ(std::min(ra.left, rb.left), (sx - ix) / 2);
+  EXPECT_EQ(std::abs(ra.left - rb.left), sx);
+  // Tiling gives the one open child the client above the icons.
+  SendMessage(g_client, WM_MDITILE, MDITILE_VERTICAL, 0);
+  EXPECT_TRUE(Same(InClient(c), RECT{0, 0, cr.right, cr.bottom - sy}));
+  EXPECT_TRUE(IsIconic(a));
+  // A minimised child listed in the window menu is restored when chosen.
+  SendMessage(frame, WM_COMMAND, 1000, 0);
+  EXPECT_FALSE(IsIconic(a));
+  EXPECT_EQ(Active(), a);
+}
+
+}  // namespace
+}  // namespace usertest
