@@ -121,7 +121,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCCALCSIZE: {
       auto* r = reinterpret_cast<RECT*>(lParam);
-      if (r) *r = (w->style & WS_MINIMIZE) ? *r : DefaultClientFromWindow(w->style, w->exStyle, *r);
+      if (r) *r = (w->style & WS_MINIMIZE) ? *r : DefaultClientFromWindow(w->style, w->exStyle, *r, hwnd);
       return 0;
     }
     case WM_NCHITTEST: return NcHitTest(hwnd, POINT{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))});
