@@ -285,9 +285,6 @@ int MenuBarHeight(const Wnd* w, int left, int top, int width) {
   return m->size.cy;
 }
 
-int g_barSelected = -1;  // the bar item the menu loop shows selected
-HMENU g_barSelectedMenu;
-
 void PaintMenuBar(HDC dc, HWND hwnd, const RECT& bar) {
   Wnd* w = W(hwnd);
   Menu* m = w ? M(w->menu) : nullptr;

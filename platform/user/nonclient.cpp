@@ -412,6 +412,10 @@ LRESULT DefNcButtonDown(HWND hwnd, WPARAM hitParam, LPARAM lParam) {
     case HTCAPTION:
       if (!(w->style & WS_CHILD) || (w->style & WS_CAPTION)) Send(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam);
       return 0;
+    case HTMENU:
+    case HTSYSMENU:
+      Send(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + hit, lParam);
+      return 0;
     case HTMINBUTTON:
       if (TrackCaptionButton(hwnd, hit)) Send(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
       return 0;
@@ -443,6 +447,8 @@ LRESULT DefSysCommand(HWND hwnd, WPARAM sc, LPARAM lParam) {
     case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); return 0;
     case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
     case SC_CLOSE: Send(hwnd, WM_CLOSE, 0, 0); return 0;
+    case SC_MOUSEMENU:
+    case SC_KEYMENU: TrackWindowMenu(hwnd, sc, lParam); return 0;
     case SC_VSCROLL: TrackScrollBar(hwnd, SB_VERT, pt); return 0;
     case SC_HSCROLL: TrackScrollBar(hwnd, SB_HORZ, pt); return 0;
     case SC_NEXTWINDOW:
