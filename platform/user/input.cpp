@@ -407,6 +407,7 @@ void UserTestKey(int vk, BOOL down) {
 
 void UserTestReset() {
   ResetWindows();
+  ResetMenus();
   ResetHooks();
   ResetClipboard();
   ResetTimers();

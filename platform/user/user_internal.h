@@ -145,9 +145,15 @@ struct NcLayout {
   RECT sysBox{}, minBox{}, maxBox{};
   RECT hbar{}, vbar{}, grow{};
   bool hasH = false, hasV = false;
+  RECT menuBar{};  // window coordinates; the bar's rows and the line under them
+  int clientTop = 0;
 };
 NcLayout Layout(const Wnd* w);
-RECT DefaultClientFromWindow(DWORD style, DWORD exStyle, const RECT& window);
+// With `menuOwner` the window's menu bar is left out of the client too.
+RECT DefaultClientFromWindow(DWORD style, DWORD exStyle, const RECT& window, HWND menuOwner = HWND());
+// The caption's box pictures: 0 minimise, 1 maximise, 2 restore, 3 the
+// system-menu box.
+void DrawNcBox(HDC dc, const RECT& r, int kind);
 int NcHitTest(HWND hwnd, POINT screen);
 void NcPaint(HWND hwnd, HRGN clip, bool active);
 void TrackMoveSize(HWND hwnd, UINT sc, POINT start);
@@ -157,6 +163,21 @@ void MinimizedPosition(HWND hwnd, POINT* pt);
 LRESULT DefSysCommand(HWND hwnd, WPARAM sc, LPARAM lParam);
 LRESULT DefNcButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam);
 void GetMinMaxInfo(HWND hwnd, MINMAXINFO* mmi);
+
+// ---- Menus ---------------------------------------------------------------------------
+// The height of a top-level window's menu bar laid out in the window
+// coordinates given (its rows and the line under them), 0 without a bar.
+int MenuBarHeight(const Wnd* w, int left, int top, int width);
+void PaintMenuBar(HDC windowDc, HWND hwnd, const RECT& bar);
+// SC_MOUSEMENU and SC_KEYMENU: the menu loop on the window's bar.
+void TrackWindowMenu(HWND hwnd, WPARAM sc, LPARAM lParam);
+// DefWindowProc's part of the keyboard interface: Alt alone, F10 and
+// Alt+letter open the menu (TRUE when the key was taken).
+bool MenuKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void MenusWindowDestroyed(HWND hwnd);  // its bar and system menu go with it
+void ResetMenus();
+HMENU ClassMenu(const Cls* cls, HINSTANCE instance);  // the class's menu resource, loaded
+HBITMAP SystemBitmap(int id);  // OBM_ pictures, 0 for others
 
 // ---- Scroll bars --------------------------------------------------------------------------
 void DrawScrollBar(HDC dc, const RECT& r, bool vertical, const ScrollBar& sb, int pressedPart);
