@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace user {
@@ -30,7 +31,10 @@ struct MdiClient {
   HWND maxChild;      // the child shown maximised, when one is
   std::string frameTitle;  // the frame's own caption, without the child's title
   int cascadeNext = 0;     // the next default position for a new child
-  bool stripScroll = false;
+  HMENU listMenu;      // the menu holding the window list now
+  bool listSeparator = false;
+  HMENU decorMenu;     // the bar holding the maximised child's items
+  HMENU decorSysMenu;  // the child's system menu shown in it
 };
 
 std::map<uint16_t, MdiClient> g_clients;
@@ -94,9 +98,181 @@ void ShowFrameTitle(MdiClient& m) {
 // Filled in where the menu calls exist; these keep the record's view of
 // the menus current.
 
-void RefreshWindowList(MdiClient&) {}
-void ShowMaximizedItems(MdiClient&, HWND) {}
-void MoreWindows(MdiClient&) {}
+
+// The window menu ends, after a separator, in "&1 Title" ... "&9 Title"
+// for the first nine visible children (their own ids) and, beyond nine,
+// "&More Windows..." with the id after them; the active child is checked.
+constexpr UINT kListed = 9;
+
+void Activate(MdiClient& m, HWND child);
+
+void RemoveWindowList(MdiClient& m) {
+  if (!m.listMenu || !IsMenu(m.listMenu)) {
+    m.listMenu = HMENU();
+    return;
+  }
+  for (int i = GetMenuItemCount(m.listMenu) - 1; i >= 0; --i) {
+    UINT id = GetMenuItemID(m.listMenu, i);
+    if (id >= m.idFirst && id <= m.idFirst + kListed) RemoveMenu(m.listMenu, static_cast<UINT>(i), MF_BYPOSITION);
+  }
+  if (m.listSeparator) {
+    int last = GetMenuItemCount(m.listMenu) - 1;
+    if (last >= 0 && (GetMenuState(m.listMenu, static_cast<UINT>(last), MF_BYPOSITION) & MF_SEPARATOR))
+      RemoveMenu(m.listMenu, static_cast<UINT>(last), MF_BYPOSITION);
+  }
+  m.listSeparator = false;
+  m.listMenu = HMENU();
+}
+
+void RefreshWindowList(MdiClient& m) {
+  RemoveWindowList(m);
+  if (!m.windowMenu || !IsMenu(m.windowMenu)) return;
+  std::vector<HWND> shown;
+  for (HWND h : m.children)
+    if (Visible(h)) shown.push_back(h);
+  if (shown.empty()) return;
+  m.listMenu = m.windowMenu;
+  if (GetMenuItemCount(m.listMenu) > 0) {
+    AppendMenu(m.listMenu, MF_SEPARATOR, 0, nullptr);
+    m.listSeparator = true;
+  }
+  for (size_t i = 0; i < shown.size() && i < kListed; ++i) {
+    Wnd* w = W(shown[i]);
+    std::string text = "&" + std::to_string(i + 1) + " " + w->text;
+    UINT flags = MF_STRING | (shown[i] == m.active ? MF_CHECKED : MF_UNCHECKED);
+    AppendMenu(m.listMenu, flags, w->id, text.c_str());
+  }
+  if (shown.size() > kListed) AppendMenu(m.listMenu, MF_STRING, m.idFirst + kListed, "&More Windows...");
+}
+
+// The maximised child's system menu opens from the first item of the
+// frame's menu bar and its restore box sits at the bar's right end.
+void RemoveMaximizedItems(MdiClient& m) {
+  HMENU bar = m.decorMenu;
+  m.decorMenu = HMENU();
+  if (!bar || !IsMenu(bar)) return;
+  int n = GetMenuItemCount(bar);
+  if (n > 0 && GetMenuItemID(bar, n - 1) == SC_RESTORE) RemoveMenu(bar, static_cast<UINT>(n - 1), MF_BYPOSITION);
+  if (GetMenuItemCount(bar) > 0 && (GetMenuState(bar, 0, MF_BYPOSITION) & MF_POPUP) &&
+      GetSubMenu(bar, 0) == m.decorSysMenu)
+    RemoveMenu(bar, 0, MF_BYPOSITION);  // the popup stays the child's
+  m.decorSysMenu = HMENU();
+}
+
+void ShowMaximizedItems(MdiClient& m, HWND child) {
+  RemoveMaximizedItems(m);
+  HMENU bar = W(m.frame) ? GetMenu(m.frame) : HMENU();
+  if (child && W(child) && bar && IsMenu(bar)) {
+    HMENU sys = (W(child)->style & WS_SYSMENU) ? GetSystemMenu(child, FALSE) : HMENU();
+    if (sys) {
+      HBITMAP box = LoadBitmap(HINSTANCE(), MAKEINTRESOURCE(OBM_CLOSE));
+      InsertMenu(bar, 0, MF_BYPOSITION | MF_POPUP | MF_BITMAP, sys.value,
+                 reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(box.value)));
+      m.decorSysMenu = sys;
+    }
+    HBITMAP restore = LoadBitmap(HINSTANCE(), MAKEINTRESOURCE(OBM_RESTORE));
+    AppendMenu(bar, MF_BITMAP | MF_HELP, SC_RESTORE, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(restore.value)));
+    m.decorMenu = bar;
+  }
+  if (W(m.frame)) DrawMenuBar(m.frame);
+}
+
+// "&More Windows...": a list of every child to pick the one to activate.
+constexpr WORD kMoreList = 100;
+
+BOOL MoreWindowsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      MdiClient* m = ClientRec(HWND(static_cast<uint16_t>(lParam)));
+      if (!m) return TRUE;
+      HWND list = GetDlgItem(dlg, kMoreList);
+      for (HWND h : m->children) {
+        if (!Visible(h)) continue;
+        int i = static_cast<int>(SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(h)->text.c_str())));
+        SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(i), h.value);
+        if (h == m->active) SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      }
+      if (SendMessage(list, LB_GETCURSEL, 0, 0) < 0) SendMessage(list, LB_SETCURSEL, 0, 0);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (wParam == IDOK || (wParam == kMoreList && HIWORD(lParam) == LBN_DBLCLK)) {
+        HWND list = GetDlgItem(dlg, kMoreList);
+        LRESULT i = SendMessage(list, LB_GETCURSEL, 0, 0);
+        LRESULT h = i >= 0 ? SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) : 0;
+        EndDialog(dlg, static_cast<int>(h));
+        return TRUE;
+      }
+      if (wParam == IDCANCEL) {
+        EndDialog(dlg, 0);
+        return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
+void PutWord(std::vector<uint8_t>& b, unsigned v) {
+  b.push_back(static_cast<uint8_t>(v & 0xFF));
+  b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+}
+void PutDword(std::vector<uint8_t>& b, DWORD v) {
+  PutWord(b, v & 0xFFFF);
+  PutWord(b, v >> 16);
+}
+void PutString(std::vector<uint8_t>& b, const char* s) {
+  while (*s) b.push_back(static_cast<uint8_t>(*s++));
+  b.push_back(0);
+}
+void PutItem(std::vector<uint8_t>& b, int x, int y, int cx, int cy, WORD id, DWORD style, uint8_t cls,
+             const char* text) {
+  PutWord(b, static_cast<unsigned>(x));
+  PutWord(b, static_cast<unsigned>(y));
+  PutWord(b, static_cast<unsigned>(cx));
+  PutWord(b, static_cast<unsigned>(cy));
+  PutWord(b, id);
+  PutDword(b, style | WS_CHILD | WS_VISIBLE);
+  b.push_back(cls);
+  PutString(b, text);
+  b.push_back(0);
+}
+
+std::vector<uint8_t> MoreWindowsTemplate() {
+  std::vector<uint8_t> b;
+  PutDword(b, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
+  b.push_back(3);
+  PutWord(b, 20);
+  PutWord(b, 20);
+  PutWord(b, 160);
+  PutWord(b, 100);
+  b.push_back(0);  // no menu
+  b.push_back(0);  // the dialog class
+  PutString(b, "Select Window");
+  PutWord(b, 8);
+  PutString(b, "MS Sans Serif");
+  PutItem(b, 6, 6, 148, 70, kMoreList, WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 0x83, "");
+  PutItem(b, 30, 80, 40, 14, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0x80, "OK");
+  PutItem(b, 90, 80, 40, 14, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0x80, "Cancel");
+  return b;
+}
+
+void MoreWindows(MdiClient& m) {
+  HWND client = m.self;
+  std::vector<uint8_t> t = MoreWindowsTemplate();
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, t.size());
+  if (!mem) return;
+  if (void* p = GlobalLock(mem)) {
+    std::memcpy(p, t.data(), t.size());
+    GlobalUnlock(mem);
+  }
+  int picked = DialogBoxIndirectParam(HINSTANCE(), mem, m.frame, MoreWindowsProc, client.value);
+  GlobalFree(mem);
+  MdiClient* mp = ClientRec(client);
+  HWND child(static_cast<uint16_t>(picked > 0 ? picked : 0));
+  if (!mp || !child || std::find(mp->children.begin(), mp->children.end(), child) == mp->children.end()) return;
+  if (IsIconic(child)) Send(child, WM_SYSCOMMAND, SC_RESTORE, 0);
+  if ((mp = ClientRec(client))) Activate(*mp, child);
+}
 
 // ---- Activation ---------------------------------------------------------------------------
 
@@ -411,9 +587,34 @@ LRESULT OnTile(MdiClient& m, WPARAM how) {
   return TRUE;
 }
 
-LRESULT OnSetMenu(MdiClient& m, BOOL, HMENU, HMENU windowMenu) {
-  if (windowMenu) m.windowMenu = windowMenu;
-  return 0;
+// Win16 form: wParam fRefresh, lParam MAKELONG(frame menu, window menu).
+// Refreshing only rebuilds the window list; otherwise the new frame menu
+// becomes the frame's bar (with the maximised child's items moved over)
+// and the new window menu takes the list. The old frame menu comes back.
+LRESULT OnSetMenu(MdiClient& m, BOOL refresh, HMENU frameMenu, HMENU windowMenu) {
+  HMENU old = W(m.frame) ? GetMenu(m.frame) : HMENU();
+  if (refresh) {
+    RefreshWindowList(m);
+    return old.value;
+  }
+  if (frameMenu && !IsMenu(frameMenu)) return 0;
+  if (windowMenu && !IsMenu(windowMenu)) return 0;
+  HWND client = m.self;
+  if (frameMenu && frameMenu != old) {
+    RemoveMaximizedItems(m);
+    SetMenu(m.frame, frameMenu);
+    MdiClient* mp = ClientRec(client);
+    if (!mp) return old.value;
+    if (mp->maxChild && W(mp->maxChild)) ShowMaximizedItems(*mp, mp->maxChild);
+  }
+  MdiClient* mp = ClientRec(client);
+  if (!mp) return old.value;
+  if (windowMenu) {
+    RemoveWindowList(*mp);
+    mp->windowMenu = windowMenu;
+  }
+  RefreshWindowList(*mp);
+  return old.value;
 }
 
 // Fits a maximised child to the client after the client changed size.
