@@ -758,6 +758,18 @@ LRESULT DefFrameProc(HWND hwnd, HWND hwndMDIClient, UINT msg, WPARAM wParam, LPA
     case WM_NCACTIVATE:
       if (m->active && W(m->active)) Send(m->active, WM_NCACTIVATE, wParam, 0);
       break;
+    case WM_MENUCHAR:
+      // Alt+minus: the active child's system menu, from the bar when the
+      // child is maximised, else opened on the child itself.
+      if (LOWORD(wParam) == '-' && m->active && W(m->active)) {
+        if (m->maxChild == m->active && m->decorSysMenu && !(LOWORD(lParam) & MF_POPUP))
+          return MAKELRESULT(0, MNC_EXECUTE);
+        if (!(LOWORD(lParam) & MF_POPUP)) {
+          PostMessage(m->active, WM_SYSCOMMAND, SC_KEYMENU, '-');
+          return MAKELRESULT(0, MNC_CLOSE);
+        }
+      }
+      break;
     case WM_SETTEXT: {
       auto* s = reinterpret_cast<const char*>(lParam);
       m->frameTitle = s ? s : "";
@@ -820,6 +832,10 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           // A maximised child has no caption of its own: its menus are
           // the frame's.
           if (IsZoomed(hwnd) && m->frame && W(m->frame)) return Send(m->frame, WM_SYSCOMMAND, wParam, lParam);
+          // Minus is the child's key for its own system menu, as the
+          // space bar is a top-level window's.
+          if ((wParam & 0xFFF0) == SC_KEYMENU && LOWORD(lParam) == '-')
+            return DefWindowProc(hwnd, WM_SYSCOMMAND, wParam, ' ');
           break;
       }
       break;

@@ -417,5 +417,154 @@ TEST_F(Mdi, IconsArrangeAlongTheBottomAndTilingLeavesTheirRow) {
   EXPECT_EQ(Active(), a);
 }
 
+
+// Each item of a menu as text: "-" a separator, "[bitmap]" a bitmap, a
+// "*" after a checked item, the id after a '#'.
+std::vector<std::string> Items(HMENU menu) {
+  std::vector<std::string> out;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    UINT st = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    if (st & MF_POPUP) st &= 0xFF;  // a popup's item count is in the high byte
+    std::string t;
+    if (st & MF_SEPARATOR) {
+      t = "-";
+    } else if (st & MF_BITMAP) {
+      t = "[bitmap]";
+    } else {
+      char buf[64];
+      GetMenuString(menu, static_cast<UINT>(i), buf, sizeof buf, MF_BYPOSITION);
+      t = buf;
+    }
+    if (st & MF_CHECKED) t += "*";
+    if (!(st & (MF_POPUP | MF_SEPARATOR))) t += "#" + std::to_string(GetMenuItemID(menu, i));
+    out.push_back(t);
+  }
+  return out;
+}
+
+class MdiMenus : public Mdi {
+ protected:
+  void SetUp() override {
+    Mdi::SetUp();
+    bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, 100, "&New");
+    AppendMenu(bar, MF_POPUP, file.value, "&File");
+    window = CreatePopupMenu();
+    AppendMenu(window, MF_STRING, 220, "&Cascade");
+    AppendMenu(window, MF_STRING, 221, "&Tile");
+    AppendMenu(bar, MF_POPUP, window.value, "&Window");
+    EXPECT_EQ(SendMessage(g_client, WM_MDISETMENU, FALSE, MAKELPARAM(bar.value, window.value)), 0);
+    EXPECT_EQ(GetMenu(frame), bar);
+  }
+  HMENU bar, window;
+};
+
+TEST_F(MdiMenus, WindowListFollowsCreationActivationTitlesAndDestruction) {
+  EXPECT_EQ(Items(window), (std::vector<std::string>{"&Cascade#220", "&Tile#221"}));
+  ThreeChildren();
+  EXPECT_EQ(Items(window), (std::vector<std::string>{"&Cascade#220", "&Tile#221", "-", "&1 a#1000", "&2 b#1001",
+                                                     "&3 c*#1002"}));
+  SendMessage(g_client, WM_MDIACTIVATE, a.value, 0);
+  SetWindowText(b, "bee");
+  EXPECT_EQ(Items(window), (std::vector<std::string>{"&Cascade#220", "&Tile#221", "-", "&1 a*#1000", "&2 bee#1001",
+                                                     "&3 c#1002"}));
+  SendMessage(g_client, WM_MDIDESTROY, a.value, 0);
+  EXPECT_EQ(Items(window), (std::vector<std::string>{"&Cascade#220", "&Tile#221", "-", "&1 bee#1000", "&2 c*#1001"}));
+  // A hidden child is not listed; the list goes with the last child.
+  ShowWindow(b, SW_HIDE);
+  EXPECT_EQ(Items(window), (std::vector<std::string>{"&Cascade#220", "&Tile#221", "-", "&1 c*#1001"}));
+  SendMessage(g_client, WM_MDIDESTROY, c.value, 0);
+  SendMessage(g_client, WM_MDIDESTROY, b.value, 0);
+  EXPECT_EQ(Items(window), (std::vector<std::string>{"&Cascade#220", "&Tile#221"}));
+}
+
+TEST_F(MdiMenus, BeyondNineChildrenMoreWindowsPicksFromAList) {
+  std::vector<HWND> kids;
+  for (int i = 0; i < 11; ++i) kids.push_back(NewChild(("w" + std::to_string(i)).c_str()));
+  std::vector<std::string> items = Items(window);
+  ASSERT_EQ(items.size(), 2u + 1 + 9 + 1);
+  EXPECT_EQ(items[3], "&1 w0#1000");
+  EXPECT_EQ(items[11], "&9 w8#1008");
+  EXPECT_EQ(items[12], "&More Windows...#1009");
+  // The dialog lists every child; picking w9 activates it.
+  static HWND s_picked;
+  s_picked = HWND();
+  UserTestSetIdleHook([] {
+    HWND dlg = FindWindow(nullptr, "Select Window");
+    if (!dlg) return;
+    HWND list = GetDlgItem(dlg, 100);
+    EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 11);
+    char buf[32];
+    SendMessage(list, LB_GETTEXT, 9, reinterpret_cast<LPARAM>(buf));
+    EXPECT_STREQ(buf, "w9");
+    SendMessage(list, LB_SETCURSEL, 9, 0);
+    PostMessage(dlg, WM_COMMAND, IDOK, 0);
+    s_picked = dlg;
+  });
+  SendMessage(frame, WM_COMMAND, 1009, 0);
+  UserTestSetIdleHook(nullptr);
+  EXPECT_TRUE(s_picked);
+  EXPECT_EQ(Active(), kids[9]);
+  EXPECT_TRUE(IsWindow(kids[10]));
+}
+
+TEST_F(MdiMenus, MaximisedChildPutsItsBoxesInTheFramesBar) {
+  ThreeChildren();
+  EXPECT_EQ(Items(bar), (std::vector<std::string>{"&File", "&Window"}));
+  SendMessage(g_client, WM_MDIMAXIMIZE, b.value, 0);
+  EXPECT_EQ(Items(bar), (std::vector<std::string>{"[bitmap]", "&File", "&Window", "[bitmap]#61728"}));
+  EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(b, FALSE));
+  EXPECT_TRUE(GetMenuState(bar, 3, MF_BYPOSITION) & MF_HELP);
+  // Carried to the next child, the box opens that child's system menu.
+  SendMessage(g_client, WM_MDINEXT, 0, 0);
+  HWND now = Active();
+  ASSERT_NE(now, b);
+  EXPECT_EQ(GetMenuItemCount(bar), 4);
+  EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(now, FALSE));
+  // The restore box's command reaches the frame and goes on to the child.
+  SendMessage(frame, WM_COMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsZoomed(now));
+  EXPECT_EQ(Items(bar), (std::vector<std::string>{"&File", "&Window"}));
+  EXPECT_TRUE(IsMenu(GetSystemMenu(now, FALSE)));
+
+  // A new frame menu takes the boxes and the window list over; the old one
+  // comes back without them.
+  SendMessage(g_client, WM_MDIMAXIMIZE, a.value, 0);
+  HMENU bar2 = CreateMenu();
+  HMENU window2 = CreatePopupMenu();
+  AppendMenu(window2, MF_STRING, 230, "&Arrange");
+  AppendMenu(bar2, MF_POPUP, window2.value, "&Window");
+  EXPECT_EQ(SendMessage(g_client, WM_MDISETMENU, FALSE, MAKELPARAM(bar2.value, window2.value)), bar.value);
+  EXPECT_EQ(GetMenu(frame), bar2);
+  EXPECT_EQ(Items(bar), (std::vector<std::string>{"&File", "&Window"}));
+  EXPECT_EQ(Items(window), (std::vector<std::string>{"&Cascade#220", "&Tile#221"}));
+  EXPECT_EQ(Items(bar2), (std::vector<std::string>{"[bitmap]", "&Window", "[bitmap]#61728"}));
+  EXPECT_EQ(Items(window2), (std::vector<std::string>{"&Arrange#230", "-", "&1 a*#1000", "&2 b#1001", "&3 c#1002"}));
+  // A refresh only rebuilds the list.
+  EXPECT_EQ(SendMessage(g_client, WM_MDISETMENU, TRUE, 0), bar2.value);
+  EXPECT_EQ(GetMenuItemCount(window2), 5);
+  SetMenu(frame, bar);  // the fixture's frame owns one menu at the end
+  DestroyMenu(bar2);
+}
+
+TEST_F(MdiMenus, AltMinusOpensTheActiveChildsSystemMenu) {
+  ThreeChildren();
+  // Minus with Alt: the child's own system menu opens (the tracking loop
+  // ends when the headless display runs dry).
+  MSG m{c, WM_SYSKEYDOWN, VK_SUBTRACT, static_cast<LPARAM>(0x20000000), 0, {0, 0}};
+  EXPECT_TRUE(TranslateMDISysAccel(g_client, &m));
+  bool opened = false;
+  for (const Logged& l : Log())
+    if (l.who == "c" && l.msg == WM_INITMENU && HMENU(static_cast<uint16_t>(l.wParam)) == GetSystemMenu(c, FALSE))
+      opened = true;
+  EXPECT_TRUE(opened);
+  // The frame's menu answers minus for the child: from the bar when the
+  // child is maximised, else by opening it on the child.
+  EXPECT_EQ(HIWORD(SendMessage(frame, WM_MENUCHAR, '-', MAKELPARAM(0, bar.value))), MNC_CLOSE);
+  SendMessage(g_client, WM_MDIMAXIMIZE, c.value, 0);
+  EXPECT_EQ(SendMessage(frame, WM_MENUCHAR, '-', MAKELPARAM(0, bar.value)), MAKELRESULT(0, MNC_EXECUTE));
+}
+
 }  // namespace
 }  // namespace usertest
