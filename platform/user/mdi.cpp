@@ -249,7 +249,7 @@ std::vector<uint8_t> MoreWindowsTemplate() {
   b.push_back(0);  // the dialog class
   PutString(b, "Select Window");
   PutWord(b, 8);
-  PutString(b, "MS Sans Serif");
+  PutString(b, "Helv");
   PutItem(b, 6, 6, 148, 70, kMoreList, WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 0x83, "");
   PutItem(b, 30, 80, 40, 14, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0x80, "OK");
   PutItem(b, 90, 80, 40, 14, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0x80, "Cancel");
@@ -427,7 +427,9 @@ LRESULT OnMdiCreate(MdiClient& m, const MDICREATESTRUCT* mcs) {
 
   RECT area = ClientArea(m);
   int aw = area.right, ah = area.bottom;
-  int x = mcs->x, y = mcs->y, cx = mcs->cx, cy = mcs->cy;
+  // The default may come as the 16-bit value too.
+  auto norm = [](int v) { return v == static_cast<int16_t>(0x8000) ? CW_USEDEFAULT : v; };
+  int x = norm(mcs->x), y = norm(mcs->y), cx = norm(mcs->cx), cy = norm(mcs->cy);
   if (x == CW_USEDEFAULT || y == CW_USEDEFAULT) {
     int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
     int fits = std::max(1, (ah / 2) / std::max(1, step));

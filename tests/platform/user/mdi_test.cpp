@@ -3,6 +3,7 @@
 // and destroyed, with the messages the children hear.
 #include "session.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -141,6 +142,12 @@ TEST_F(Mdi, CreateGivesIdsStylesCreateParamsAndCascadedPlaces) {
   EXPECT_GT(rb.left, ra.left);
   EXPECT_EQ(rb.left - ra.left, rc.left - rb.left);
   EXPECT_EQ(rb.top - ra.top, rb.left - ra.left);
+  // The default also comes as the 16-bit value.
+  HWND d = NewChild("d", 0, 0, static_cast<int16_t>(0x8000), static_cast<int16_t>(0x8000));
+  RECT rd = InClient(d);
+  EXPECT_EQ(rd.left - rc.left, rc.left - rb.left);
+  EXPECT_EQ(rd.right - rd.left, rc.right - rc.left);
+  SendMessage(g_client, WM_MDIDESTROY, d.value, 0);
   EXPECT_EQ(Active(), c);
   EXPECT_FALSE(ActiveMaximized());
   EXPECT_EQ(GetTopWindow(g_client), c);
@@ -188,9 +195,22 @@ TEST_F(Mdi, ActivationTellsTheOldChildThenTheNewOne) {
   ClearLog();
   SendMessage(g_client, WM_MDIACTIVATE, a.value, 0);
   EXPECT_TRUE(Names({WM_MDIACTIVATE}).empty());
-  // The frame's focus goes to the active child.
+  // The frame's focus goes to the active child, its caption state too.
   SetFocus(frame);
   EXPECT_EQ(GetFocus(), a);
+  ClearLog();
+  SendMessage(frame, WM_NCACTIVATE, FALSE, 0);
+  ASSERT_EQ(Names({WM_NCACTIVATE}), (std::vector<std::string>{"a:WM_NCACTIVATE"}));
+  for (const Logged& l : Log()) {
+    if (l.msg == WM_NCACTIVATE) EXPECT_EQ(l.wParam, 0u);
+  }
+  // The frame's size gives the client its size.
+  MoveWindow(frame, 0, 0, 500, 400, TRUE);
+  RECT fc, cc;
+  GetClientRect(frame, &fc);
+  GetClientRect(g_client, &cc);
+  EXPECT_EQ(cc.right, fc.right);
+  EXPECT_EQ(cc.bottom, fc.bottom);
 }
 
 TEST_F(Mdi, ClickAndWindowListCommandActivate) {
@@ -516,6 +536,11 @@ TEST_F(MdiMenus, MaximisedChildPutsItsBoxesInTheFramesBar) {
   EXPECT_EQ(Items(bar), (std::vector<std::string>{"[bitmap]", "&File", "&Window", "[bitmap]#61728"}));
   EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(b, FALSE));
   EXPECT_TRUE(GetMenuState(bar, 3, MF_BYPOSITION) & MF_HELP);
+  // With KWZ_MDI_SHOT=<file.bmp> the screen is written out for a look.
+  if (const char* shot = getenv("KWZ_MDI_SHOT")) {
+    Pump();
+    UserTestScreenshot(shot);
+  }
   // Carried to the next child, the box opens that child's system menu.
   SendMessage(g_client, WM_MDINEXT, 0, 0);
   HWND now = Active();
