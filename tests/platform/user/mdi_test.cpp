@@ -202,7 +202,9 @@ TEST_F(Mdi, ActivationTellsTheOldChildThenTheNewOne) {
   SendMessage(frame, WM_NCACTIVATE, FALSE, 0);
   ASSERT_EQ(Names({WM_NCACTIVATE}), (std::vector<std::string>{"a:WM_NCACTIVATE"}));
   for (const Logged& l : Log()) {
-    if (l.msg == WM_NCACTIVATE) EXPECT_EQ(l.wParam, 0u);
+    if (l.msg == WM_NCACTIVATE) {
+      EXPECT_EQ(l.wParam, 0u);
+    }
   }
   // The frame's size gives the client its size.
   MoveWindow(frame, 0, 0, 500, 400, TRUE);
