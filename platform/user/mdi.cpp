@@ -31,6 +31,9 @@ struct MdiClient {
   HWND maxChild;      // the child shown maximised, when one is
   std::string frameTitle;  // the frame's own caption, without the child's title
   int cascadeNext = 0;     // the next default position for a new child
+  DWORD scrollBars = 0;     // WS_HSCROLL / WS_VSCROLL the client was created with
+  bool scrolling = false;   // children being moved by a scroll
+  bool inScrollUpdate = false;
   HMENU listMenu;      // the menu holding the window list now
   bool listSeparator = false;
   HMENU decorMenu;     // the bar holding the maximised child's items
@@ -276,6 +279,8 @@ void MoreWindows(MdiClient& m) {
 
 // ---- Activation ---------------------------------------------------------------------------
 
+void UpdateScrollBars(MdiClient& m);
+
 bool FrameActive(const MdiClient& m) { return GetActiveWindow() == m.frame; }
 
 void Maximize(HWND child) { ShowWindow(child, SW_SHOWMAXIMIZED); }
@@ -360,6 +365,7 @@ void ChildGoing(MdiClient& m, HWND child) {
   HWND f = GetFocus();
   if (f && (f == child || IsChild(child, f))) SetFocus(client);
   RefreshWindowList(*mp);
+  UpdateScrollBars(*mp);
 }
 
 // Notices a change of a child's maximised or visible state.
@@ -387,7 +393,102 @@ void SyncChild(MdiClient& m, HWND child) {
   } else if (Visible(child) && (!mp->active || !Visible(mp->active))) {
     Activate(*mp, child);
   }
-  if ((mp = ClientRec(client))) RefreshWindowList(*mp);
+  if ((mp = ClientRec(client))) {
+    RefreshWindowList(*mp);
+    UpdateScrollBars(*mp);
+  }
+}
+
+// ---- The client's scroll bars -------------------------------------------------------------
+// A bar the client was created with shows while visible children reach
+// outside its client area in that direction (never with a maximised
+// child). Its range runs over the children's extent and the client area
+// together, in pixels, with the position at the client area's current
+// place; scrolling moves the children.
+
+void UpdateScrollBars(MdiClient& m) {
+  if (!m.scrollBars || m.scrolling || m.inScrollUpdate) return;
+  Wnd* cw = W(m.self);
+  if (!cw) return;
+  m.inScrollUpdate = true;
+  HWND client = m.self;
+  RECT area = ClientArea(m);
+  // The area without the bars now shown.
+  int fullW = area.right + ((cw->style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+  int fullH = area.bottom + ((cw->style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+  bool any = false;
+  RECT box{0, 0, 0, 0};
+  bool maximized = m.maxChild && W(m.maxChild) && IsZoomed(m.maxChild) && Visible(m.maxChild);
+  if (!maximized) {
+    for (HWND h : ZOrder(m, false)) {
+      RECT r;
+      GetWindowRect(h, &r);
+      MapWindowPoints(HWND(), client, reinterpret_cast<POINT*>(&r), 2);
+      if (!any) box = r;
+      else UnionRect(&box, &box, &r);
+      any = true;
+    }
+  }
+  bool needH = false, needV = false;
+  if (any) {
+    // Each bar takes room from the other direction; two passes settle it.
+    for (int pass = 0; pass < 2; ++pass) {
+      int w = fullW - (needV ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+      int h = fullH - (needH ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+      needH = (m.scrollBars & WS_HSCROLL) && (box.left < 0 || box.right > w);
+      needV = (m.scrollBars & WS_VSCROLL) && (box.top < 0 || box.bottom > h);
+    }
+  }
+  int w = fullW - (needV ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+  int h = fullH - (needH ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+  struct Bar {
+    int bar;
+    bool need;
+    int lo, hi, size;
+  } bars[] = {{SB_HORZ, needH, std::min(0, static_cast<int>(box.left)), std::max(w, static_cast<int>(box.right)), w},
+              {SB_VERT, needV, std::min(0, static_cast<int>(box.top)), std::max(h, static_cast<int>(box.bottom)), h}};
+  for (const Bar& b : bars) {
+    if (!W(client)) break;
+    if (b.need) {
+      SetScrollRange(client, b.bar, b.lo, b.hi - b.size, FALSE);
+      SetScrollPos(client, b.bar, 0, TRUE);
+    } else {
+      SetScrollRange(client, b.bar, 0, 0, TRUE);
+    }
+  }
+  if (MdiClient* mp = ClientRec(client)) mp->inScrollUpdate = false;
+}
+
+LRESULT OnScroll(MdiClient& m, int bar, WPARAM code, LPARAM lParam) {
+  HWND client = m.self;
+  int lo = 0, hi = 0;
+  GetScrollRange(client, bar, &lo, &hi);
+  int pos = GetScrollPos(client, bar);
+  RECT area = ClientArea(m);
+  int page = bar == SB_HORZ ? area.right : area.bottom;
+  int line = GetSystemMetrics(bar == SB_HORZ ? SM_CXHSCROLL : SM_CYVSCROLL);
+  int to = pos;
+  switch (code) {
+    case SB_LINEUP: to = pos - line; break;
+    case SB_LINEDOWN: to = pos + line; break;
+    case SB_PAGEUP: to = pos - page; break;
+    case SB_PAGEDOWN: to = pos + page; break;
+    case SB_THUMBPOSITION: to = static_cast<int16_t>(LOWORD(lParam)); break;
+    case SB_TOP: to = lo; break;
+    case SB_BOTTOM: to = hi; break;
+    default: return 0;  // the thumb's tracking and the end of a scroll move nothing
+  }
+  to = std::clamp(to, std::min(lo, hi), std::max(lo, hi));
+  if (to == pos) return 0;
+  int d = pos - to;
+  m.scrolling = true;
+  ScrollWindowEx(client, bar == SB_HORZ ? d : 0, bar == SB_VERT ? d : 0, nullptr, nullptr, HRGN(), nullptr,
+                 SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+  if (MdiClient* mp = ClientRec(client)) {
+    mp->scrolling = false;
+    UpdateScrollBars(*mp);
+  }
+  return 0;
 }
 
 // ---- The client's messages -------------------------------------------------------------------
@@ -402,6 +503,7 @@ LRESULT OnCreate(HWND hwnd, const CREATESTRUCT* cs) {
     m.windowMenu = ccs->hWindowMenu;
     m.idFirst = ccs->idFirstChild;
   }
+  if (cs) m.scrollBars = static_cast<DWORD>(cs->style) & (WS_HSCROLL | WS_VSCROLL);
   if (Wnd* f = W(m.frame)) m.frameTitle = f->text;
   g_clients[hwnd.value] = m;
   return 0;
@@ -660,6 +762,8 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_MDINEXT: return OnMdiNext(*m, HWND(wParam), lParam != 0);
+    case WM_HSCROLL: return OnScroll(*m, SB_HORZ, wParam, lParam);
+    case WM_VSCROLL: return OnScroll(*m, SB_VERT, wParam, lParam);
     case WM_MDICASCADE: return OnCascade(*m);
     case WM_MDITILE: return OnTile(*m, wParam);
     case WM_MDIICONARRANGE: {
@@ -676,6 +780,7 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE: {
       LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
       if ((m = ClientRec(hwnd))) RefitMaximized(*m);
+      if ((m = ClientRec(hwnd))) UpdateScrollBars(*m);
       return r;
     }
     case WM_NCDESTROY:

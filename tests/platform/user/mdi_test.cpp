@@ -208,11 +208,51 @@ TEST_F(Mdi, ActivationTellsTheOldChildThenTheNewOne) {
   }
   // The frame's size gives the client its size.
   MoveWindow(frame, 0, 0, 500, 400, TRUE);
-  RECT fc, cc;
+  RECT fc, cw;
   GetClientRect(frame, &fc);
-  GetClientRect(g_client, &cc);
-  EXPECT_EQ(cc.right, fc.right);
-  EXPECT_EQ(cc.bottom, fc.bottom);
+  GetWindowRect(g_client, &cw);
+  EXPECT_EQ(cw.right - cw.left, fc.right);
+  EXPECT_EQ(cw.bottom - cw.top, fc.bottom);
+}
+
+TEST_F(Mdi, ScrollBarsShowWhileChildrenReachOutside) {
+  a = NewChild("a", 0, 0, 0, 200);
+  RECT cr;
+  GetClientRect(g_client, &cr);
+  auto bars = [] { return static_cast<DWORD>(GetWindowLong(g_client, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL); };
+  EXPECT_EQ(bars(), 0u);
+  // Half out on the right: only the horizontal bar, its range covering
+  // the overhang.
+  SetWindowPos(a, HWND(), cr.right - 100, 0, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(bars(), static_cast<DWORD>(WS_HSCROLL));
+  int lo, hi;
+  GetScrollRange(g_client, SB_HORZ, &lo, &hi);
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 100);
+  EXPECT_EQ(GetScrollPos(g_client, SB_HORZ), 0);
+  // Scrolling moves the children; at the end the bar goes.
+  RECT before = InClient(a);
+  SendMessage(g_client, WM_HSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(InClient(a).left, before.left - GetSystemMetrics(SM_CXHSCROLL));
+  EXPECT_EQ(bars(), static_cast<DWORD>(WS_HSCROLL));
+  SendMessage(g_client, WM_HSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(InClient(a).right, cr.right);
+  EXPECT_EQ(bars(), 0u);
+  // Above the top: the vertical bar, scrolled back by the thumb.
+  SetWindowPos(a, HWND(), 10, -50, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(bars(), static_cast<DWORD>(WS_VSCROLL));
+  GetScrollRange(g_client, SB_VERT, &lo, &hi);
+  EXPECT_EQ(lo, -50);
+  SendMessage(g_client, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(static_cast<WORD>(-50), 0));
+  EXPECT_EQ(InClient(a).top, 0);
+  EXPECT_EQ(bars(), 0u);
+  // A maximised child never shows them.
+  SetWindowPos(a, HWND(), cr.right - 100, 0, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(bars(), static_cast<DWORD>(WS_HSCROLL));
+  SendMessage(g_client, WM_MDIMAXIMIZE, a.value, 0);
+  EXPECT_EQ(bars(), 0u);
+  SendMessage(g_client, WM_MDIRESTORE, a.value, 0);
+  EXPECT_EQ(bars(), static_cast<DWORD>(WS_HSCROLL));
 }
 
 TEST_F(Mdi, ClickAndWindowListCommandActivate) {
