@@ -226,11 +226,12 @@ bool OpenSubmenu(Tracker& t, bool selectFirst) {
 }
 
 void SelectEntry(Tracker& t, int entry, bool open, bool selectFirst, bool mouse) {
+  bool changed = entry != t.barSel || !t.popups.empty();
   CloseLevelsFrom(t, 0);
   t.barSel = entry;
   RedrawBar(t);
   if (entry == kNone) return;
-  SelectEntryNotify(t, mouse);
+  if (changed) SelectEntryNotify(t, mouse);
   HMENU popup = PopupOfEntry(t, entry);
   if (open && popup) {
     RECT r = EntryRect(t, entry);
