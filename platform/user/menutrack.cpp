@@ -47,7 +47,6 @@ struct Tracker {
 };
 
 Tracker* g_track = nullptr;
-bool g_altAlone = false;
 
 const char* const kPopupClass = "#32768";
 
@@ -620,27 +619,19 @@ bool MenuKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   HWND target = top ? top->self : hwnd;
   switch (msg) {
     case WM_SYSKEYDOWN:
-      if (wParam == VK_MENU) {
-        if (!(lParam & (1L << 30))) g_altAlone = true;
-        return false;
-      }
-      g_altAlone = false;
       if (wParam == VK_F10) {
         Send(target, WM_SYSCOMMAND, SC_KEYMENU, 0);
         return true;
       }
       return false;
-    case WM_KEYDOWN: g_altAlone = false; return false;
     case WM_SYSKEYUP:
-      if (wParam == VK_MENU && g_altAlone) {
-        g_altAlone = false;
+      if (wParam == VK_MENU && AltPressedAlone()) {
         Send(target, WM_SYSCOMMAND, SC_KEYMENU, 0);
         return true;
       }
       return false;
     case WM_SYSCHAR:
-      g_altAlone = false;
-      if ((HIWORD(lParam) & 0x2000) && wParam >= ' ' && wParam != VK_TAB) {
+      if ((HIWORD(lParam) & 0x2000) && wParam >= ' ') {
         Send(target, WM_SYSCOMMAND, SC_KEYMENU, wParam);
         return true;
       }
