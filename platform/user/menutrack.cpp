@@ -309,6 +309,13 @@ void Mnemonic(Tracker& t, int ch) {
     SelectEntry(t, -1, true, true, false);
     return;
   }
+  // '-' opens a system menu that sits first on the bar (a maximised MDI
+  // child's).
+  if (t.popups.empty() && up == '-' && m && !m->items.empty() && (m->items[0].flags & MF_POPUP) &&
+      IsSystemMenu(m->items[0].popup)) {
+    SelectEntry(t, 0, true, true, false);
+    return;
+  }
   std::vector<int> hits;
   if (m)
     for (size_t i = 0; i < m->items.size(); ++i)
@@ -473,11 +480,8 @@ void ButtonUp(Tracker& t, POINT pt) {
     }
     return;
   }
-  if (wasDown && (t.popupOnly ? true : t.popups.empty() || t.popups.back().sel < 0)) {
-    // Released outside after a drag: TrackPopupMenu ends; on the bar the
-    // menu ends when nothing inside it was chosen.
-    if (t.popupOnly || t.popups.empty()) t.done = true;
-  }
+  // Released outside every menu after a drag: the menu ends unpicked.
+  if (wasDown) t.done = true;
 }
 
 // ---- The loop ---------------------------------------------------------------------------------

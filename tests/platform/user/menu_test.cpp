@@ -618,6 +618,16 @@ TEST_F(Tracking, PressOnTheBarDragAndReleasePicks) {
   Click(start.x, start.y);
   Pump();
   EXPECT_EQ(g_events, (Events{"enter", "init bar", "select file in bar", "popup file 0", "select closed", "exit"}));
+
+  // A drag from the bar released outside every menu picks nothing.
+  g_events.clear();
+  g_steps = {[&] { UserTestMouseMove(300, 600); }, [&] { UserTestMouseButton(VK_LBUTTON, FALSE); }};
+  g_step = 0;
+  KernelTestAdvanceClock(2000);
+  UserTestMouseMove(start.x, start.y);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  Pump();
+  EXPECT_EQ(g_events, (Events{"enter", "init bar", "select file in bar", "popup file 0", "select closed", "exit"}));
 }
 
 TEST_F(Tracking, TheSystemMenuSendsSysCommands) {
@@ -778,4 +788,70 @@ TEST_F(Tracking, BarDrawingShowsGreyedItemsAndHelpAtTheRight) {
   EXPECT_GT(text, 0);
   // "&Help" is right-justified: its text ends near the bar's right end.
   EXPECT_GT(rightmostText, cr.right - 20);
+}
+
+TEST_F(Tracking, PopupsLayOutColumnsAcceleratorsAndCheckMarks) {
+  HMENU pop = CreatePopupMenu();
+  AppendMenu(pop, MF_STRING | MF_CHECKED, 1, "&Plain check");
+  AppendMenu(pop, MF_STRING | MF_CHECKED, 2, "&Bitmap check\tF3");
+  AppendMenu(pop, MF_STRING, 3, "&Unchecked\bF4");
+  AppendMenu(pop, MF_STRING | MF_MENUBARBREAK, 4, "Second column");
+  // A red 14 x 14 check-mark bitmap for item 2.
+  HDC screen = GetDC(HWND());
+  HBITMAP red = CreateCompatibleBitmap(screen, 14, 14);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, red);
+  RECT all{0, 0, 14, 14};
+  HBRUSH redBrush = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(mem, &all, redBrush);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(HWND(), screen);
+  EXPECT_TRUE(SetMenuItemBitmaps(pop, 2, MF_BYCOMMAND, HBITMAP(), red));
+  EXPECT_EQ(GetMenuCheckMarkDimensions(), static_cast<DWORD>(MAKELONG(14, 14)));
+
+  int row = GetSystemMetrics(SM_CYMENU);
+  auto count = [](int l, int t, int r, int b, COLORREF c) {
+    int n = 0;
+    for (int y = t; y < b; ++y)
+      for (int x = l; x < r; ++x) n += ScreenPixel(x, y) == c;
+    return n;
+  };
+  RECT pr{};
+  int plainTick = 0, redInRow2 = 0, redInRow3 = 0, accelRight = 0, secondColumn = 0;
+  g_steps = {[&] {
+    GetWindowRect(PopupWindow(), &pr);
+    int l = pr.left + 1, t = pr.top + 1, w = pr.right - pr.left - 2;
+    plainTick = count(l, t, l + 16, t + row, GetSysColor(COLOR_MENUTEXT));
+    redInRow2 = count(l, t + row, l + 16, t + 2 * row, RGB(255, 0, 0));
+    redInRow3 = count(l, t + 2 * row, l + 16, t + 3 * row, RGB(255, 0, 0));
+    // Accelerator texts end near the column's right side, after the labels.
+    for (int x = l + w / 2 - 1; x > l; --x)
+      if (count(x, t + row, x + 1, t + 3 * row, GetSysColor(COLOR_MENUTEXT))) {
+        accelRight = x - l;
+        break;
+      }
+    secondColumn = count(l + w / 2 + 10, t, l + w, t + row, GetSysColor(COLOR_MENUTEXT));
+    Key(VK_ESCAPE);
+  }};
+  TrackPopupMenu(pop, 0, 100, 100, 0, frame, nullptr);
+  EXPECT_EQ(pr.bottom - pr.top, 3 * row + 2) << "the break starts a second column";
+  EXPECT_GT(plainTick, 0) << "the standard check mark";
+  EXPECT_EQ(redInRow2, 14 * 14) << "the checked bitmap replaces it";
+  EXPECT_EQ(redInRow3, 0);
+  EXPECT_GT(secondColumn, 0);
+  EXPECT_GT(accelRight, (pr.right - pr.left) / 2 - 40);
+  DestroyMenu(pop);
+  DeleteObject(red);
+  DeleteObject(redBrush);
+}
+
+TEST_F(Tracking, HiliteMenuItemShowsABarItemSelected) {
+  POINT p = BarPoint(3);
+  EXPECT_EQ(ScreenPixel(p.x, p.y), GetSysColor(COLOR_MENU));
+  EXPECT_TRUE(HiliteMenuItem(frame, bar, 0, MF_BYPOSITION | MF_HILITE));
+  EXPECT_EQ(ScreenPixel(p.x, p.y), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(GetMenuState(bar, 0, MF_BYPOSITION) & MF_HILITE, MF_HILITE);
+  HiliteMenuItem(frame, bar, 0, MF_BYPOSITION | MF_UNHILITE);
+  EXPECT_EQ(ScreenPixel(p.x, p.y), GetSysColor(COLOR_MENU));
 }
