@@ -66,6 +66,14 @@ bool IsSystemMenu(HMENU menu) {
 }
 
 bool Selectable(const MenuItem& it) { return !IsSeparator(it); }
+
+// The item at a position, nullptr when the menu or the position is gone
+// (the owner may edit its menus while they are open).
+MenuItem* ItemAt(HMENU menu, int pos) {
+  Menu* m = M(menu);
+  if (!m || pos < 0 || static_cast<size_t>(pos) >= m->items.size()) return nullptr;
+  return &m->items[static_cast<size_t>(pos)];
+}
 bool Pickable(const MenuItem& it) {
   return !IsSeparator(it) && !(it.flags & (MF_GRAYED | MF_DISABLED | MF_POPUP));
 }
@@ -177,8 +185,28 @@ void CloseLevelsFrom(Tracker& t, size_t from) {
 
 // Opens `menu` as the next level at a screen point (its top left, or its
 // alignment point for TrackPopupMenu); `index` is its place in its parent.
+// A system menu shows what its window can do now: Restore only for a
+// minimised or maximised window, Move not when maximised, Size only for a
+// normal sizeable window, Minimise and Maximise with their boxes and not
+// in their own state; Close greyed for CS_NOCLOSE classes. The owner's
+// own changes in WM_INITMENUPOPUP come after.
+void UpdateSystemMenu(HMENU menu) {
+  Menu* m = M(menu);
+  Wnd* w = m ? W(m->sysOwner) : nullptr;
+  if (!w) return;
+  bool mini = w->style & WS_MINIMIZE, maxi = w->style & WS_MAXIMIZE;
+  auto set = [&](UINT id, bool enabled) { EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED)); };
+  set(SC_RESTORE, mini || maxi);
+  set(SC_MOVE, !maxi);
+  set(SC_SIZE, !mini && !maxi && (w->style & WS_THICKFRAME));
+  set(SC_MINIMIZE, !mini && (w->style & WS_MINIMIZEBOX));
+  set(SC_MAXIMIZE, !maxi && (w->style & WS_MAXIMIZEBOX));
+  if (w->cls && (w->cls->wc.style & CS_NOCLOSE)) set(SC_CLOSE, false);
+}
+
 bool OpenPopup(Tracker& t, HMENU menu, int index, POINT at, bool selectFirst) {
   if (!M(menu) || t.popups.size() >= 16) return false;
+  if (IsSystemMenu(menu)) UpdateSystemMenu(menu);
   Send(t.owner, WM_INITMENUPOPUP, menu.value, MAKELPARAM(index, IsSystemMenu(menu) ? 1 : 0));
   Menu* m = M(menu);
   if (!m || t.done || !IsWindow(t.owner)) return false;
@@ -214,9 +242,9 @@ bool OpenPopup(Tracker& t, HMENU menu, int index, POINT at, bool selectFirst) {
 bool OpenSubmenu(Tracker& t, bool selectFirst) {
   if (t.popups.empty()) return false;
   Level& lv = t.popups.back();
-  Menu* m = M(lv.menu);
-  if (!m || lv.sel < 0) return false;
-  const MenuItem& it = m->items[static_cast<size_t>(lv.sel)];
+  const MenuItem* found = ItemAt(lv.menu, lv.sel);
+  if (!found) return false;
+  const MenuItem& it = *found;
   if (!(it.flags & MF_POPUP) || (it.flags & (MF_GRAYED | MF_DISABLED))) return false;
   RECT wr;
   GetWindowRect(lv.wnd, &wr);
@@ -278,18 +306,16 @@ void Activate(Tracker& t) {
     if (t.barSel == kNone) return;
     if (PopupOfEntry(t, t.barSel)) {
       SelectEntry(t, t.barSel, true, true, false);
-    } else if (t.barSel >= 0) {
-      const MenuItem& it = M(t.bar)->items[static_cast<size_t>(t.barSel)];
-      if (Pickable(it)) Pick(t, t.bar, it);
+    } else if (const MenuItem* it = ItemAt(t.bar, t.barSel)) {
+      if (Pickable(*it)) Pick(t, t.bar, *it);
     }
     return;
   }
   Level& lv = t.popups.back();
-  Menu* m = M(lv.menu);
-  if (!m || lv.sel < 0) return;
-  const MenuItem& it = m->items[static_cast<size_t>(lv.sel)];
-  if (it.flags & MF_POPUP) OpenSubmenu(t, true);
-  else if (Pickable(it)) Pick(t, lv.menu, it);
+  const MenuItem* it = ItemAt(lv.menu, lv.sel);
+  if (!it) return;
+  if (it->flags & MF_POPUP) OpenSubmenu(t, true);
+  else if (Pickable(*it)) Pick(t, lv.menu, *it);
 }
 
 void Escape(Tracker& t) {
@@ -343,7 +369,8 @@ void Mnemonic(Tracker& t, int ch) {
         return;
       default: MessageBeep(0); return;
     }
-    if (!m || target >= static_cast<int>(m->items.size())) return;
+    m = M(menu);
+    if (!m || target < 0 || target >= static_cast<int>(m->items.size())) return;
   }
   if (t.popups.empty()) {
     SelectEntry(t, target, false, false, false);
@@ -466,16 +493,16 @@ void ButtonUp(Tracker& t, POINT pt) {
   if (h.level >= 0) {
     if (h.item < 0) return;
     Level& lv = t.popups[static_cast<size_t>(h.level)];
-    const MenuItem& it = M(lv.menu)->items[static_cast<size_t>(h.item)];
-    if (it.flags & MF_POPUP) return;
-    if (Pickable(it)) Pick(t, lv.menu, it);
-    else if (!IsSeparator(it)) t.done = true;  // a greyed item closes the menu without a command
+    const MenuItem* it = ItemAt(lv.menu, h.item);
+    if (!it || (it->flags & MF_POPUP)) return;
+    if (Pickable(*it)) Pick(t, lv.menu, *it);
+    else if (!IsSeparator(*it)) t.done = true;  // a greyed item closes the menu without a command
     return;
   }
   if (h.entry != kNone) {
-    if (h.entry >= 0 && !PopupOfEntry(t, h.entry)) {
-      const MenuItem& it = M(t.bar)->items[static_cast<size_t>(h.entry)];
-      if (Pickable(it)) Pick(t, t.bar, it);
+    const MenuItem* it = ItemAt(t.bar, h.entry);
+    if (it && !PopupOfEntry(t, h.entry)) {
+      if (Pickable(*it)) Pick(t, t.bar, *it);
       else t.done = true;
     }
     return;

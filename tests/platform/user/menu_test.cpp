@@ -855,3 +855,27 @@ TEST_F(Tracking, HiliteMenuItemShowsABarItemSelected) {
   HiliteMenuItem(frame, bar, 0, MF_BYPOSITION | MF_UNHILITE);
   EXPECT_EQ(ScreenPixel(p.x, p.y), GetSysColor(COLOR_MENU));
 }
+
+TEST_F(Tracking, TheSystemMenuShowsWhatTheWindowCanDo) {
+  struct Case {
+    int show;
+    std::vector<UINT> greyed, enabled;
+  } cases[] = {
+      {SW_RESTORE, {SC_RESTORE}, {SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE}},
+      {SW_SHOWMAXIMIZED, {SC_MOVE, SC_SIZE, SC_MAXIMIZE}, {SC_RESTORE, SC_MINIMIZE, SC_CLOSE}},
+      {SW_MINIMIZE, {SC_SIZE, SC_MINIMIZE}, {SC_RESTORE, SC_MOVE, SC_MAXIMIZE, SC_CLOSE}},
+  };
+  for (const Case& c : cases) {
+    ShowWindow(frame, c.show);
+    Pump();
+    SetFocus(HWND());
+    SetActiveWindow(frame);
+    AltKey(VK_SPACE);
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    Pump();
+    for (UINT id : c.greyed) EXPECT_EQ(GetMenuState(sys, id, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED) << c.show << " " << id;
+    for (UINT id : c.enabled) EXPECT_EQ(GetMenuState(sys, id, MF_BYCOMMAND) & MF_GRAYED, 0) << c.show << " " << id;
+  }
+  ShowWindow(frame, SW_RESTORE);
+}
