@@ -140,6 +140,7 @@ void SelectItemNotify(Tracker& t, HMENU menu, int index, bool mouse) {
   const MenuItem& it = m->items[static_cast<size_t>(index)];
   UINT flags = (it.flags & 0xFFFF & ~MF_HELP) | MF_HILITE | (mouse ? MF_MOUSESELECT : 0) |
                (IsSystemMenu(menu) ? MF_SYSMENU : 0);
+  if ((it.flags & MF_POPUP) && IsSystemMenu(it.popup)) flags |= MF_SYSMENU;
   if (IsSeparator(it)) flags |= MF_SEPARATOR;
   WPARAM id = (it.flags & MF_POPUP) ? it.popup.value : (IsSeparator(it) ? 0 : it.id);
   MenuSelect(t, id, flags, menu);

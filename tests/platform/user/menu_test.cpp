@@ -879,3 +879,43 @@ TEST_F(Tracking, TheSystemMenuShowsWhatTheWindowCanDo) {
   }
   ShowWindow(frame, SW_RESTORE);
 }
+
+TEST_F(Tracking, AnotherWindowsSystemMenuAndBitmapItemsInTheBar) {
+  // What a maximised MDI child puts in its frame's bar.
+  HWND child = CreateWindow("MenuOwner", "child", WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, 0, 100, 80,
+                            frame, HMENU(1), HINSTANCE(), nullptr);
+  HMENU childSys = GetSystemMenu(child, FALSE);
+  g_labels[childSys.value] = "childsys";
+  HBITMAP box = LoadBitmap(HINSTANCE(), MAKEINTRESOURCE(OBM_CLOSE));
+  HBITMAP restore = LoadBitmap(HINSTANCE(), MAKEINTRESOURCE(OBM_RESTORE));
+  ASSERT_TRUE(box && restore);
+  ASSERT_TRUE(InsertMenu(bar, 0, MF_BYPOSITION | MF_POPUP | MF_BITMAP, childSys.value,
+                         reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(box.value))));
+  ASSERT_TRUE(AppendMenu(bar, MF_BITMAP | MF_HELP, SC_RESTORE,
+                         reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(restore.value))));
+  DrawMenuBar(frame);
+  // Alt+- opens the child's system menu; its commands come to the frame as
+  // WM_COMMAND with the SC_ id.
+  AltKey(VK_SUBTRACT);
+  Key(VK_DOWN);  // Restore (greyed: the child is not maximised) -> Move
+  Key(VK_RETURN);
+  Pump();
+  EXPECT_EQ(g_events, (Events{"enter", "init bar", "select childsys in bar", "popup childsys 0 sys",
+                              "select " + std::to_string(SC_RESTORE) + " in childsys",
+                              "select " + std::to_string(SC_MOVE) + " in childsys", "select closed", "exit",
+                              "command " + std::to_string(SC_MOVE)}));
+  EXPECT_NE(g_selectFlags[0] & MF_SYSMENU, 0) << "a system menu on the bar is marked";
+  // The restore box at the right end of the bar is a plain command.
+  g_events.clear();
+  RECT cr;
+  GetClientRect(frame, &cr);
+  POINT p = BarPoint(cr.right - 6);
+  EXPECT_EQ(ScreenPixel(p.x, p.y), GetSysColor(COLOR_BTNFACE)) << "the box picture is drawn there";
+  KernelTestAdvanceClock(2000);
+  Click(p.x, p.y);
+  Pump();
+  EXPECT_EQ(g_events, (Events{"enter", "init bar", "select " + std::to_string(SC_RESTORE) + " in bar", "select closed",
+                              "exit", "command " + std::to_string(SC_RESTORE)}));
+  DestroyWindow(child);
+  EXPECT_FALSE(IsMenu(childSys));
+}
