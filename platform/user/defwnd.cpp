@@ -170,7 +170,6 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYOPEN:
     case WM_QUERYENDSESSION: return TRUE;
     case WM_QUERYDRAGICON: return w->cls->wc.hIcon.value;
-    case WM_KEYDOWN:
     case WM_SYSKEYUP:
     case WM_SYSCHAR: MenuKey(hwnd, msg, wParam, lParam); return 0;
     case WM_SYSKEYDOWN:

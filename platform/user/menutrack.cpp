@@ -47,7 +47,6 @@ struct Tracker {
 };
 
 Tracker* g_track = nullptr;
-bool g_altAlone = false;
 
 const char* const kPopupClass = "#32768";
 
@@ -67,6 +66,14 @@ bool IsSystemMenu(HMENU menu) {
 }
 
 bool Selectable(const MenuItem& it) { return !IsSeparator(it); }
+
+// The item at a position, nullptr when the menu or the position is gone
+// (the owner may edit its menus while they are open).
+MenuItem* ItemAt(HMENU menu, int pos) {
+  Menu* m = M(menu);
+  if (!m || pos < 0 || static_cast<size_t>(pos) >= m->items.size()) return nullptr;
+  return &m->items[static_cast<size_t>(pos)];
+}
 bool Pickable(const MenuItem& it) {
   return !IsSeparator(it) && !(it.flags & (MF_GRAYED | MF_DISABLED | MF_POPUP));
 }
@@ -133,6 +140,7 @@ void SelectItemNotify(Tracker& t, HMENU menu, int index, bool mouse) {
   const MenuItem& it = m->items[static_cast<size_t>(index)];
   UINT flags = (it.flags & 0xFFFF & ~MF_HELP) | MF_HILITE | (mouse ? MF_MOUSESELECT : 0) |
                (IsSystemMenu(menu) ? MF_SYSMENU : 0);
+  if ((it.flags & MF_POPUP) && IsSystemMenu(it.popup)) flags |= MF_SYSMENU;
   if (IsSeparator(it)) flags |= MF_SEPARATOR;
   WPARAM id = (it.flags & MF_POPUP) ? it.popup.value : (IsSeparator(it) ? 0 : it.id);
   MenuSelect(t, id, flags, menu);
@@ -178,8 +186,28 @@ void CloseLevelsFrom(Tracker& t, size_t from) {
 
 // Opens `menu` as the next level at a screen point (its top left, or its
 // alignment point for TrackPopupMenu); `index` is its place in its parent.
+// A system menu shows what its window can do now: Restore only for a
+// minimised or maximised window, Move not when maximised, Size only for a
+// normal sizeable window, Minimise and Maximise with their boxes and not
+// in their own state; Close greyed for CS_NOCLOSE classes. The owner's
+// own changes in WM_INITMENUPOPUP come after.
+void UpdateSystemMenu(HMENU menu) {
+  Menu* m = M(menu);
+  Wnd* w = m ? W(m->sysOwner) : nullptr;
+  if (!w) return;
+  bool mini = w->style & WS_MINIMIZE, maxi = w->style & WS_MAXIMIZE;
+  auto set = [&](UINT id, bool enabled) { EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED)); };
+  set(SC_RESTORE, mini || maxi);
+  set(SC_MOVE, !maxi);
+  set(SC_SIZE, !mini && !maxi && (w->style & WS_THICKFRAME));
+  set(SC_MINIMIZE, !mini && (w->style & WS_MINIMIZEBOX));
+  set(SC_MAXIMIZE, !maxi && (w->style & WS_MAXIMIZEBOX));
+  if (w->cls && (w->cls->wc.style & CS_NOCLOSE)) set(SC_CLOSE, false);
+}
+
 bool OpenPopup(Tracker& t, HMENU menu, int index, POINT at, bool selectFirst) {
   if (!M(menu) || t.popups.size() >= 16) return false;
+  if (IsSystemMenu(menu)) UpdateSystemMenu(menu);
   Send(t.owner, WM_INITMENUPOPUP, menu.value, MAKELPARAM(index, IsSystemMenu(menu) ? 1 : 0));
   Menu* m = M(menu);
   if (!m || t.done || !IsWindow(t.owner)) return false;
@@ -215,9 +243,9 @@ bool OpenPopup(Tracker& t, HMENU menu, int index, POINT at, bool selectFirst) {
 bool OpenSubmenu(Tracker& t, bool selectFirst) {
   if (t.popups.empty()) return false;
   Level& lv = t.popups.back();
-  Menu* m = M(lv.menu);
-  if (!m || lv.sel < 0) return false;
-  const MenuItem& it = m->items[static_cast<size_t>(lv.sel)];
+  const MenuItem* found = ItemAt(lv.menu, lv.sel);
+  if (!found) return false;
+  const MenuItem& it = *found;
   if (!(it.flags & MF_POPUP) || (it.flags & (MF_GRAYED | MF_DISABLED))) return false;
   RECT wr;
   GetWindowRect(lv.wnd, &wr);
@@ -226,11 +254,12 @@ bool OpenSubmenu(Tracker& t, bool selectFirst) {
 }
 
 void SelectEntry(Tracker& t, int entry, bool open, bool selectFirst, bool mouse) {
+  bool changed = entry != t.barSel || !t.popups.empty();
   CloseLevelsFrom(t, 0);
   t.barSel = entry;
   RedrawBar(t);
   if (entry == kNone) return;
-  SelectEntryNotify(t, mouse);
+  if (changed) SelectEntryNotify(t, mouse);
   HMENU popup = PopupOfEntry(t, entry);
   if (open && popup) {
     RECT r = EntryRect(t, entry);
@@ -278,18 +307,16 @@ void Activate(Tracker& t) {
     if (t.barSel == kNone) return;
     if (PopupOfEntry(t, t.barSel)) {
       SelectEntry(t, t.barSel, true, true, false);
-    } else if (t.barSel >= 0) {
-      const MenuItem& it = M(t.bar)->items[static_cast<size_t>(t.barSel)];
-      if (Pickable(it)) Pick(t, t.bar, it);
+    } else if (const MenuItem* it = ItemAt(t.bar, t.barSel)) {
+      if (Pickable(*it)) Pick(t, t.bar, *it);
     }
     return;
   }
   Level& lv = t.popups.back();
-  Menu* m = M(lv.menu);
-  if (!m || lv.sel < 0) return;
-  const MenuItem& it = m->items[static_cast<size_t>(lv.sel)];
-  if (it.flags & MF_POPUP) OpenSubmenu(t, true);
-  else if (Pickable(it)) Pick(t, lv.menu, it);
+  const MenuItem* it = ItemAt(lv.menu, lv.sel);
+  if (!it) return;
+  if (it->flags & MF_POPUP) OpenSubmenu(t, true);
+  else if (Pickable(*it)) Pick(t, lv.menu, *it);
 }
 
 void Escape(Tracker& t) {
@@ -307,6 +334,13 @@ void Mnemonic(Tracker& t, int ch) {
   Menu* m = M(menu);
   if (t.popups.empty() && up == ' ' && HasSysBox(t)) {
     SelectEntry(t, -1, true, true, false);
+    return;
+  }
+  // '-' opens a system menu that sits first on the bar (a maximised MDI
+  // child's).
+  if (t.popups.empty() && up == '-' && m && !m->items.empty() && (m->items[0].flags & MF_POPUP) &&
+      IsSystemMenu(m->items[0].popup)) {
+    SelectEntry(t, 0, true, true, false);
     return;
   }
   std::vector<int> hits;
@@ -336,7 +370,8 @@ void Mnemonic(Tracker& t, int ch) {
         return;
       default: MessageBeep(0); return;
     }
-    if (!m || target >= static_cast<int>(m->items.size())) return;
+    m = M(menu);
+    if (!m || target < 0 || target >= static_cast<int>(m->items.size())) return;
   }
   if (t.popups.empty()) {
     SelectEntry(t, target, false, false, false);
@@ -459,25 +494,22 @@ void ButtonUp(Tracker& t, POINT pt) {
   if (h.level >= 0) {
     if (h.item < 0) return;
     Level& lv = t.popups[static_cast<size_t>(h.level)];
-    const MenuItem& it = M(lv.menu)->items[static_cast<size_t>(h.item)];
-    if (it.flags & MF_POPUP) return;
-    if (Pickable(it)) Pick(t, lv.menu, it);
-    else if (!IsSeparator(it)) t.done = true;  // a greyed item closes the menu without a command
+    const MenuItem* it = ItemAt(lv.menu, h.item);
+    if (!it || (it->flags & MF_POPUP)) return;
+    if (Pickable(*it)) Pick(t, lv.menu, *it);
+    else if (!IsSeparator(*it)) t.done = true;  // a greyed item closes the menu without a command
     return;
   }
   if (h.entry != kNone) {
-    if (h.entry >= 0 && !PopupOfEntry(t, h.entry)) {
-      const MenuItem& it = M(t.bar)->items[static_cast<size_t>(h.entry)];
-      if (Pickable(it)) Pick(t, t.bar, it);
+    const MenuItem* it = ItemAt(t.bar, h.entry);
+    if (it && !PopupOfEntry(t, h.entry)) {
+      if (Pickable(*it)) Pick(t, t.bar, *it);
       else t.done = true;
     }
     return;
   }
-  if (wasDown && (t.popupOnly ? true : t.popups.empty() || t.popups.back().sel < 0)) {
-    // Released outside after a drag: TrackPopupMenu ends; on the bar the
-    // menu ends when nothing inside it was chosen.
-    if (t.popupOnly || t.popups.empty()) t.done = true;
-  }
+  // Released outside every menu after a drag: the menu ends unpicked.
+  if (wasDown) t.done = true;
 }
 
 // ---- The loop ---------------------------------------------------------------------------------
@@ -619,27 +651,19 @@ bool MenuKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   HWND target = top ? top->self : hwnd;
   switch (msg) {
     case WM_SYSKEYDOWN:
-      if (wParam == VK_MENU) {
-        if (!(lParam & (1L << 30))) g_altAlone = true;
-        return false;
-      }
-      g_altAlone = false;
       if (wParam == VK_F10) {
         Send(target, WM_SYSCOMMAND, SC_KEYMENU, 0);
         return true;
       }
       return false;
-    case WM_KEYDOWN: g_altAlone = false; return false;
     case WM_SYSKEYUP:
-      if (wParam == VK_MENU && g_altAlone) {
-        g_altAlone = false;
+      if (wParam == VK_MENU && AltPressedAlone()) {
         Send(target, WM_SYSCOMMAND, SC_KEYMENU, 0);
         return true;
       }
       return false;
     case WM_SYSCHAR:
-      g_altAlone = false;
-      if ((HIWORD(lParam) & 0x2000) && wParam >= ' ' && wParam != VK_TAB) {
+      if ((HIWORD(lParam) & 0x2000) && wParam >= ' ') {
         Send(target, WM_SYSCOMMAND, SC_KEYMENU, wParam);
         return true;
       }

@@ -124,6 +124,7 @@ uint32_t Activity();  // grows whenever something is queued
 void NoteActivity();
 POINT CursorPos();
 void SetKeyDown(int vk, bool down);  // the message-time key state
+bool AltPressedAlone();  // at message time: Alt is or was down with no other key or button since
 void ActivateWindow(HWND hwnd, int how);  // WA_ACTIVE / WA_CLICKACTIVE
 bool InModalLoop();
 // Gets the next message for an internal modal loop (tracking, message

@@ -1,7 +1,12 @@
 // Menus: resources, queries and edits by command and by position, the menu
 // bar in the non-client area, tracking by keyboard and mouse, popups,
 // owner-drawn items and the system menu.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -285,4 +290,632 @@ TEST_F(Menus, TheSystemMenuHasTheStandardCommands) {
   EXPECT_EQ(GetMenuItemCount(GetSystemMenu(w, FALSE)), 9) << "reverted to the standard menu";
   HWND plain = MakeWindow("plain", WS_POPUP, 0, 0, 10, 10);
   EXPECT_FALSE(GetSystemMenu(plain, FALSE)) << "no WS_SYSMENU, no system menu";
+}
+
+// ---- Tracking ----------------------------------------------------------------------------
+namespace {
+
+// The owner's side of a menu loop, as readable events: "enter", "init bar",
+// "popup file 0", "select 101", "select file", "select closed", "idle",
+// "command 101", "syscommand F060", "menuchar q", "exit".
+std::vector<std::string> g_events;
+std::map<uint16_t, std::string> g_labels;  // menu handle -> name in the events
+std::vector<DRAWITEMSTRUCT> g_draws;
+std::vector<MEASUREITEMSTRUCT> g_measures;
+std::vector<UINT> g_selectFlags;
+LRESULT g_menuCharAnswer = 0;
+int g_idleSeen = 0;
+HWND g_idleWnd;
+
+std::string Label(WPARAM handle) {
+  auto it = g_labels.find(static_cast<uint16_t>(handle));
+  return it == g_labels.end() ? std::to_string(handle) : it->second;
+}
+
+std::string Hex(WPARAM v) {
+  char b[8];
+  snprintf(b, sizeof b, "%04X", static_cast<unsigned>(v));
+  return b;
+}
+
+LRESULT OwnerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_ENTERMENULOOP: g_events.push_back("enter"); break;
+    case WM_EXITMENULOOP: g_events.push_back("exit"); break;
+    case WM_INITMENU: g_events.push_back("init " + Label(wp)); break;
+    case WM_INITMENUPOPUP:
+      g_events.push_back("popup " + Label(wp) + " " + std::to_string(LOWORD(lp)) + (HIWORD(lp) ? " sys" : ""));
+      break;
+    case WM_MENUSELECT:
+      if (LOWORD(lp) == 0xFFFF && HIWORD(lp) == 0) {
+        g_events.push_back("select closed");
+      } else {
+        g_selectFlags.push_back(LOWORD(lp));
+        g_events.push_back("select " + ((LOWORD(lp) & MF_POPUP) ? Label(wp) : std::to_string(wp)) + " in " +
+                           Label(HIWORD(lp)));
+      }
+      break;
+    case WM_ENTERIDLE:
+      if (wp == MSGF_MENU) {
+        ++g_idleSeen;
+        g_idleWnd = HWND(static_cast<uint16_t>(lp));
+      }
+      break;
+    case WM_COMMAND: g_events.push_back("command " + std::to_string(wp) + (lp ? " accel" : "")); break;
+    case WM_SYSCOMMAND:
+      if ((wp & 0xFFF0) != SC_KEYMENU && (wp & 0xFFF0) != SC_MOUSEMENU) {
+        g_events.push_back("syscommand " + Hex(wp));
+        if ((wp & 0xFFF0) == SC_CLOSE) return 0;  // the window stays for the test
+      }
+      break;
+    case WM_MENUCHAR:
+      g_events.push_back(std::string("menuchar ") + static_cast<char>(wp));
+      return g_menuCharAnswer;
+    case WM_MEASUREITEM: {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      g_measures.push_back(*mis);
+      mis->itemWidth = 60;
+      mis->itemHeight = 22;
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+      g_draws.push_back(*dis);
+      FillRect(dis->hDC, &dis->rcItem, HBRUSH(GetStockObject((dis->itemState & ODS_SELECTED) ? BLACK_BRUSH : GRAY_BRUSH)));
+      return TRUE;
+    }
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+// Steps run one by one whenever a modal loop waits for input.
+std::vector<std::function<void()>> g_steps;
+size_t g_step = 0;
+void RunStep() {
+  if (g_step < g_steps.size()) g_steps[g_step++]();
+}
+
+HWND PopupWindow() { return FindWindow("#32768", nullptr); }
+
+// The middle of a popup's item `i` when all its items are of one height.
+POINT PopupItemPoint(int i) {
+  RECT r;
+  GetWindowRect(PopupWindow(), &r);
+  return POINT{r.left + 20, r.top + 1 + i * GetSystemMetrics(SM_CYMENU) + GetSystemMetrics(SM_CYMENU) / 2};
+}
+
+class Tracking : public Session {
+ protected:
+  void SetUp() override {
+    Session::SetUp();
+    g_events.clear();
+    g_labels.clear();
+    g_draws.clear();
+    g_measures.clear();
+    g_selectFlags.clear();
+    g_menuCharAnswer = 0;
+    g_idleSeen = 0;
+    g_steps.clear();
+    g_step = 0;
+    UserTestSetIdleHook(RunStep);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = OwnerProc;
+    wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+    wc.lpszClassName = "MenuOwner";
+    RegisterClass(&wc);
+    std::vector<uint8_t> bytes = SampleTemplate();
+    bar = LoadMenuIndirect(bytes.data(), static_cast<DWORD>(bytes.size()));
+    file = GetSubMenu(bar, 0);
+    edit = GetSubMenu(bar, 1);
+    help = GetSubMenu(bar, 2);
+    recent = GetSubMenu(file, 3);
+    g_labels = {{bar.value, "bar"}, {file.value, "file"}, {edit.value, "edit"}, {help.value, "help"},
+                {recent.value, "recent"}};
+    frame = CreateWindow("MenuOwner", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 300, HWND(), bar,
+                         HINSTANCE(), nullptr);
+    sys = GetSystemMenu(frame, FALSE);
+    g_labels[sys.value] = "sys";
+    SetActiveWindow(frame);
+    SetFocus(frame);
+    Pump();
+    g_events.clear();
+  }
+  void TearDown() override {
+    UserTestSetIdleHook(nullptr);
+    DestroyWindow(frame);
+    UnregisterClass("MenuOwner", HINSTANCE());
+    Session::TearDown();
+  }
+  // A point on the bar over the item starting `dx` pixels into the bar.
+  POINT BarPoint(int dx) {
+    POINT p{0, 0};
+    ClientToScreen(frame, &p);
+    return POINT{p.x + dx, p.y - GetSystemMetrics(SM_CYMENU) / 2 - 1};
+  }
+  void AltKey(int vk) {
+    UserTestKey(VK_MENU, TRUE);
+    Key(vk);
+    UserTestKey(VK_MENU, FALSE);
+  }
+  HMENU bar, file, edit, help, recent, sys;
+  HWND frame;
+};
+
+using Events = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(Tracking, AltThenArrowsAndEnterPickWithTheMessagesInOrder) {
+  Key(VK_MENU);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  Pump();
+  EXPECT_EQ(g_events, (Events{"enter", "init bar", "select file in bar", "popup file 0", "select 101 in file",
+                              "select 102 in file", "select closed", "exit", "command 102"}));
+  EXPECT_FALSE(PopupWindow()) << "the popup is gone";
+
+  // Right moves along the bar with the popup open; Left comes back; Esc
+  // backs out one level at a time; nothing is picked.
+  g_events.clear();
+  Key(VK_F10);
+  Key(VK_RETURN);
+  Key(VK_RIGHT);
+  Key(VK_LEFT);
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(g_events, (Events{"enter", "init bar", "select file in bar", "popup file 0", "select 101 in file",
+                              "select edit in bar", "popup edit 1", "select 201 in edit", "select file in bar",
+                              "popup file 0", "select 101 in file", "select file in bar", "select closed", "exit"}));
+
+  // Left from the first bar item reaches the system-menu box and its popup.
+  g_events.clear();
+  Key(VK_MENU);
+  Key(VK_DOWN);
+  Key(VK_LEFT);
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  Pump();
+  ASSERT_GE(g_events.size(), 8u);
+  EXPECT_EQ(g_events[5], "select sys in sys");
+  EXPECT_EQ(g_events[6], "popup sys 0 sys");
+  EXPECT_EQ(g_events.back(), "exit");
+}
+
+TEST_F(Tracking, NestedPopupsOpenWithRightAndCloseWithLeft) {
+  Key(VK_MENU);
+  Key(VK_DOWN);
+  for (int i = 0; i < 2; ++i) Key(VK_DOWN);  // New -> Open -> Recent (the separator is skipped)
+  Key(VK_RIGHT);
+  Key(VK_DOWN);
+  Key(VK_LEFT);
+  Key(VK_RIGHT);
+  Key(VK_RETURN);
+  Pump();
+  EXPECT_EQ(g_events, (Events{"enter", "init bar", "select file in bar", "popup file 0", "select 101 in file",
+                              "select 102 in file", "select recent in file", "popup recent 3", "select 114 in recent",
+                              "select 115 in recent", "popup recent 3", "select 114 in recent", "select closed",
+                              "exit", "command 114"}));
+  EXPECT_EQ(g_selectFlags[3] & (MF_POPUP | MF_HILITE), MF_POPUP | MF_HILITE) << "the Recent item";
+}
+
+TEST_F(Tracking, MnemonicsAndMenuChar) {
+  // Alt+E opens Edit at its first item; "t" picks Cu&t.
+  AltKey('E');
+  Key('T');
+  Pump();
+  EXPECT_EQ(g_events, (Events{"enter", "init bar", "select edit in bar", "popup edit 1", "select 201 in edit",
+                              "select 202 in edit", "select closed", "exit", "command 202"}));
+  // A letter no item has goes to the owner: 0 beeps and stays, MNC_CLOSE
+  // ends, MNC_EXECUTE picks the item at the position answered.
+  struct Case {
+    LRESULT answer;
+    Events tail;
+  } cases[] = {
+      {0, {"menuchar q", "select file in bar", "select closed", "exit"}},
+      {MAKELRESULT(0, MNC_CLOSE), {"menuchar q", "select closed", "exit"}},
+      {MAKELRESULT(1, MNC_EXECUTE), {"menuchar q", "select 102 in file", "select closed", "exit", "command 102"}},
+  };
+  for (const Case& c : cases) {
+    g_events.clear();
+    g_menuCharAnswer = c.answer;
+    size_t beeps = MessageBeepJournal().size();
+    AltKey('F');
+    Key('Q');
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    Pump();
+    Events tail(g_events.begin() + std::min<size_t>(5, g_events.size()), g_events.end());
+    EXPECT_EQ(tail, c.tail) << "answer " << c.answer;
+    EXPECT_EQ(MessageBeepJournal().size() > beeps, c.answer == 0);
+  }
+  // Alt with a letter no bar item has: the owner hears WM_MENUCHAR, no popup opens.
+  g_events.clear();
+  g_menuCharAnswer = 0;
+  AltKey('Z');
+  Pump();
+  EXPECT_EQ(g_events, (Events{"enter", "init bar", "menuchar z", "select closed", "exit"}));
+}
+
+TEST_F(Tracking, GreyedItemsAreShownButNeverPicked) {
+  // Enter on the greyed Undo does nothing; the loop goes on to Esc.
+  AltKey('E');
+  Key(VK_RETURN);
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  Pump();
+  for (const std::string& e : g_events) EXPECT_EQ(e.find("command"), std::string::npos) << e;
+  // A greyed bar item opens nothing and picks nothing.
+  EnableMenuItem(bar, 1, MF_BYPOSITION | MF_GRAYED);
+  g_events.clear();
+  AltKey('E');
+  Key(VK_RETURN);
+  Key(VK_ESCAPE);
+  Pump();
+  for (const std::string& e : g_events) EXPECT_EQ(e.find("popup edit"), std::string::npos) << e;
+  // By mouse: a release on a greyed item closes the menu without a command.
+  EnableMenuItem(bar, 1, MF_BYPOSITION | MF_ENABLED);
+  g_events.clear();
+  // Edit sits after File on the bar: the drag moves right a step per wait
+  // until Edit's popup is open, then lets go on its first item.
+  for (int dx = 30; dx < 150; dx += 4)
+    g_steps.push_back([&, dx] { UserTestMouseMove(BarPoint(dx).x, BarPoint(dx).y); });
+  g_steps.push_back([&] {
+    POINT p = PopupItemPoint(0);
+    UserTestMouseMove(p.x, p.y);
+  });
+  g_steps.push_back([&] { UserTestMouseButton(VK_LBUTTON, FALSE); });
+  POINT start = BarPoint(10);
+  UserTestMouseMove(start.x, start.y);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  Pump();
+  EXPECT_NE(std::find(g_events.begin(), g_events.end(), "popup edit 1"), g_events.end());
+  EXPECT_NE(std::find(g_events.begin(), g_events.end(), "select 201 in edit"), g_events.end());
+  EXPECT_EQ(g_events.back(), "exit");
+}
+
+TEST_F(Tracking, PressOnTheBarDragAndReleasePicks) {
+  g_steps = {[&] {
+               EXPECT_TRUE(IsWindowVisible(PopupWindow()));
+               EXPECT_EQ(GetCapture(), frame);
+               POINT p = PopupItemPoint(1);
+               UserTestMouseMove(p.x, p.y);
+             },
+             [&] {
+               EXPECT_EQ(g_idleWnd, PopupWindow()) << "WM_ENTERIDLE names the popup";
+               // KWZ_MENU_SHOT=<file.bmp> writes the open menu to a file for looking at.
+               if (const char* shot = getenv("KWZ_MENU_SHOT")) UserTestScreenshot(shot);
+               // The bar item shows selected, the picked item highlighted.
+               POINT b = BarPoint(3);
+               EXPECT_EQ(ScreenPixel(b.x, b.y), GetSysColor(COLOR_HIGHLIGHT));
+               POINT p = PopupItemPoint(1);
+               EXPECT_EQ(ScreenPixel(p.x - 15, p.y), GetSysColor(COLOR_HIGHLIGHT));
+               POINT q = PopupItemPoint(0);
+               EXPECT_EQ(ScreenPixel(q.x - 15, q.y), GetSysColor(COLOR_MENU));
+               UserTestMouseButton(VK_LBUTTON, FALSE);
+             }};
+  POINT start = BarPoint(10);
+  UserTestMouseMove(start.x, start.y);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  Pump();
+  EXPECT_EQ(g_events, (Events{"enter", "init bar", "select file in bar", "popup file 0", "select 102 in file",
+                              "select closed", "exit", "command 102"}));
+  EXPECT_GT(g_idleSeen, 0);
+  EXPECT_EQ(g_selectFlags[0] & (MF_POPUP | MF_MOUSESELECT), MF_POPUP | MF_MOUSESELECT);
+  EXPECT_FALSE(GetCapture());
+
+  // A click opens the popup and leaves it open; a click outside closes it.
+  g_events.clear();
+  g_steps = {[&] {
+    EXPECT_TRUE(IsWindowVisible(PopupWindow()));
+    UserTestMouseMove(300, 600);
+    UserTestMouseButton(VK_LBUTTON, TRUE);
+    UserTestMouseButton(VK_LBUTTON, FALSE);
+  }};
+  g_step = 0;
+  KernelTestAdvanceClock(2000);  // not a double click
+  Click(start.x, start.y);
+  Pump();
+  EXPECT_EQ(g_events, (Events{"enter", "init bar", "select file in bar", "popup file 0", "select closed", "exit"}));
+
+  // A drag from the bar released outside every menu picks nothing.
+  g_events.clear();
+  g_steps = {[&] { UserTestMouseMove(300, 600); }, [&] { UserTestMouseButton(VK_LBUTTON, FALSE); }};
+  g_step = 0;
+  KernelTestAdvanceClock(2000);
+  UserTestMouseMove(start.x, start.y);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  Pump();
+  EXPECT_EQ(g_events, (Events{"enter", "init bar", "select file in bar", "popup file 0", "select closed", "exit"}));
+}
+
+TEST_F(Tracking, TheSystemMenuSendsSysCommands) {
+  // Alt+Space opens it at Restore; Up twice reaches Close over the separator.
+  AltKey(VK_SPACE);
+  Key(VK_UP);
+  Key(VK_UP);
+  Key(VK_RETURN);
+  Pump();
+  EXPECT_EQ(g_events, (Events{"enter", "init bar", "select sys in sys", "popup sys 0 sys",
+                              "select " + std::to_string(SC_RESTORE) + " in sys",
+                              "select " + std::to_string(SC_TASKLIST) + " in sys",
+                              "select " + std::to_string(SC_CLOSE) + " in sys", "select closed", "exit",
+                              "syscommand F060"}));
+  EXPECT_NE(g_selectFlags.back() & MF_SYSMENU, 0);
+  // A click on the system-menu box opens it too; a window without a bar
+  // starts from its box.
+  g_events.clear();
+  SetMenu(frame, HMENU());
+  g_steps = {[&] { Key(VK_ESCAPE); }};
+  RECT wr;
+  GetWindowRect(frame, &wr);
+  int b = GetSystemMetrics(SM_CXFRAME);
+  UserTestMouseMove(wr.left + b + 5, wr.top + b + 5);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  Pump();
+  UserTestMouseButton(VK_LBUTTON, FALSE);
+  Pump();
+  EXPECT_EQ(g_events, (Events{"enter", "init sys", "select sys in sys", "popup sys 0 sys", "select sys in sys",
+                              "select closed", "exit"}));
+  SetMenu(frame, bar);
+}
+
+TEST_F(Tracking, TheMessageFilterHearsTheLoopAndMaySwallowIt) {
+  static std::vector<UINT> heard;
+  static HHOOK hook;
+  heard.clear();
+  hook = SetWindowsHookEx(
+      WH_MSGFILTER,
+      [](int code, WPARAM wp, LPARAM lp) -> LRESULT {
+        auto* m = reinterpret_cast<MSG*>(lp);
+        if (code == MSGF_MENU) {
+          heard.push_back(m->message);
+          // Swallow the first Down key.
+          if (m->message == WM_KEYDOWN && m->wParam == VK_DOWN &&
+              std::count(heard.begin(), heard.end(), static_cast<UINT>(WM_KEYDOWN)) == 1)
+            return TRUE;
+        }
+        return CallNextHookEx(hook, code, wp, lp);
+      },
+      HINSTANCE(), GetCurrentTask());
+  Key(VK_MENU);
+  Key(VK_DOWN);  // swallowed
+  Key(VK_DOWN);  // opens File
+  Key(VK_RETURN);
+  Pump();
+  UnhookWindowsHookEx(hook);
+  EXPECT_NE(std::find(heard.begin(), heard.end(), static_cast<UINT>(WM_MENUSELECT)), heard.end());
+  EXPECT_EQ(g_events.back(), "command 101");
+}
+
+TEST_F(Tracking, TrackPopupMenuAlignsAndPicks) {
+  struct Case {
+    UINT flags;
+    int expectLeft;  // relative to x = 300
+  } cases[] = {{TPM_LEFTALIGN, 0}, {TPM_CENTERALIGN, -1}, {TPM_RIGHTALIGN, -2}};
+  for (const Case& c : cases) {
+    RECT seen{};
+    g_steps = {[&] {
+      GetWindowRect(PopupWindow(), &seen);
+      Key(VK_ESCAPE);
+    }};
+    g_step = 0;
+    EXPECT_TRUE(TrackPopupMenu(edit, c.flags, 300, 200, 0, frame, nullptr));
+    int w = seen.right - seen.left;
+    int expect = c.expectLeft == 0 ? 300 : c.expectLeft == -1 ? 300 - w / 2 : 300 - w;
+    EXPECT_EQ(seen.left, expect) << c.flags;
+    EXPECT_EQ(seen.top, 200);
+  }
+  // Keys pick; the command is posted after the loop.
+  g_events.clear();
+  g_steps.clear();
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_TRUE(TrackPopupMenu(edit, TPM_LEFTALIGN, 300, 200, 0, frame, nullptr));
+  EXPECT_EQ(g_events, (Events{"enter", "init edit", "popup edit 0", "select 201 in edit", "select 202 in edit",
+                              "select closed", "exit"}));
+  Pump();
+  EXPECT_EQ(g_events.back(), "command 202");
+  // With TPM_RIGHTBUTTON the right button picks too.
+  g_events.clear();
+  g_steps = {[&] {
+    POINT p = PopupItemPoint(1);
+    UserTestMouseMove(p.x, p.y);
+    UserTestMouseButton(VK_RBUTTON, TRUE);
+    UserTestMouseButton(VK_RBUTTON, FALSE);
+  }};
+  g_step = 0;
+  TrackPopupMenu(edit, TPM_RIGHTBUTTON, 300, 200, 0, frame, nullptr);
+  Pump();
+  EXPECT_EQ(g_events.back(), "command 202");
+}
+
+TEST_F(Tracking, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
+  HMENU pop = CreatePopupMenu();
+  g_labels[pop.value] = "pop";
+  AppendMenu(pop, MF_OWNERDRAW, 420, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(0xABCD0001)));
+  AppendMenu(pop, MF_OWNERDRAW | MF_CHECKED, 421, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(0xABCD0002)));
+  RECT seen{};
+  g_steps = {[&] {
+               GetWindowRect(PopupWindow(), &seen);
+               Key(VK_DOWN);
+             },
+             [&] { Key(VK_ESCAPE); }};
+  TrackPopupMenu(pop, 0, 100, 100, 0, frame, nullptr);
+  ASSERT_EQ(g_measures.size(), 2u);
+  EXPECT_EQ(g_measures[1].CtlType, ODT_MENU);
+  EXPECT_EQ(g_measures[1].itemID, 421);
+  EXPECT_EQ(g_measures[1].itemData, 0xABCD0002u);
+  EXPECT_EQ(seen.right - seen.left, 60 + 2);
+  EXPECT_EQ(seen.bottom - seen.top, 2 * 22 + 2);
+  ASSERT_GE(g_draws.size(), 3u);
+  const DRAWITEMSTRUCT& whole = g_draws[1];
+  EXPECT_EQ(whole.CtlType, ODT_MENU);
+  EXPECT_EQ(whole.itemID, 421);
+  EXPECT_EQ(whole.itemData, 0xABCD0002u);
+  EXPECT_EQ(whole.hwndItem.value, pop.value) << "hwndItem carries the menu";
+  EXPECT_EQ(whole.itemAction, ODA_DRAWENTIRE);
+  EXPECT_EQ(whole.itemState, ODS_CHECKED);
+  EXPECT_EQ(whole.rcItem.top, 22);
+  EXPECT_EQ(whole.rcItem.bottom - whole.rcItem.top, 22);
+  const DRAWITEMSTRUCT& sel = g_draws.back();
+  EXPECT_EQ(sel.itemID, 420);
+  EXPECT_EQ(sel.itemAction, ODA_SELECT);
+  EXPECT_EQ(sel.itemState, ODS_SELECTED);
+  DestroyMenu(pop);
+}
+
+TEST_F(Tracking, BarDrawingShowsGreyedItemsAndHelpAtTheRight) {
+  // Edit greyed on the bar: some pixel of its text is in COLOR_GRAYTEXT.
+  EnableMenuItem(bar, 1, MF_BYPOSITION | MF_GRAYED);
+  DrawMenuBar(frame);
+  POINT p0 = BarPoint(0);
+  RECT cr;
+  GetClientRect(frame, &cr);
+  int gray = 0, text = 0, rightmostText = 0;
+  for (int x = p0.x; x < p0.x + cr.right; ++x)
+    for (int y = p0.y - 6; y <= p0.y + 6; ++y) {
+      COLORREF c = ScreenPixel(x, y);
+      if (c == GetSysColor(COLOR_GRAYTEXT)) ++gray;
+      if (c == GetSysColor(COLOR_MENUTEXT)) {
+        ++text;
+        rightmostText = x - p0.x;
+      }
+    }
+  EXPECT_GT(gray, 0);
+  EXPECT_GT(text, 0);
+  // "&Help" is right-justified: its text ends near the bar's right end.
+  EXPECT_GT(rightmostText, cr.right - 20);
+}
+
+TEST_F(Tracking, PopupsLayOutColumnsAcceleratorsAndCheckMarks) {
+  HMENU pop = CreatePopupMenu();
+  AppendMenu(pop, MF_STRING | MF_CHECKED, 1, "&Plain check");
+  AppendMenu(pop, MF_STRING | MF_CHECKED, 2, "&Bitmap check\tF3");
+  AppendMenu(pop, MF_STRING, 3, "&Unchecked\bF4");
+  AppendMenu(pop, MF_STRING | MF_MENUBARBREAK, 4, "Second column");
+  // A red 14 x 14 check-mark bitmap for item 2.
+  HDC screen = GetDC(HWND());
+  HBITMAP red = CreateCompatibleBitmap(screen, 14, 14);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, red);
+  RECT all{0, 0, 14, 14};
+  HBRUSH redBrush = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(mem, &all, redBrush);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(HWND(), screen);
+  EXPECT_TRUE(SetMenuItemBitmaps(pop, 2, MF_BYCOMMAND, HBITMAP(), red));
+  EXPECT_EQ(GetMenuCheckMarkDimensions(), static_cast<DWORD>(MAKELONG(14, 14)));
+
+  int row = GetSystemMetrics(SM_CYMENU);
+  auto count = [](int l, int t, int r, int b, COLORREF c) {
+    int n = 0;
+    for (int y = t; y < b; ++y)
+      for (int x = l; x < r; ++x) n += ScreenPixel(x, y) == c;
+    return n;
+  };
+  RECT pr{};
+  int plainTick = 0, redInRow2 = 0, redInRow3 = 0, accelRight = 0, secondColumn = 0;
+  g_steps = {[&] {
+    GetWindowRect(PopupWindow(), &pr);
+    int l = pr.left + 1, t = pr.top + 1, w = pr.right - pr.left - 2;
+    plainTick = count(l, t, l + 16, t + row, GetSysColor(COLOR_MENUTEXT));
+    redInRow2 = count(l, t + row, l + 16, t + 2 * row, RGB(255, 0, 0));
+    redInRow3 = count(l, t + 2 * row, l + 16, t + 3 * row, RGB(255, 0, 0));
+    // Accelerator texts end near the column's right side, after the labels.
+    for (int x = l + w / 2 - 1; x > l; --x)
+      if (count(x, t + row, x + 1, t + 3 * row, GetSysColor(COLOR_MENUTEXT))) {
+        accelRight = x - l;
+        break;
+      }
+    secondColumn = count(l + w / 2 + 10, t, l + w, t + row, GetSysColor(COLOR_MENUTEXT));
+    Key(VK_ESCAPE);
+  }};
+  TrackPopupMenu(pop, 0, 100, 100, 0, frame, nullptr);
+  EXPECT_EQ(pr.bottom - pr.top, 3 * row + 2) << "the break starts a second column";
+  EXPECT_GT(plainTick, 0) << "the standard check mark";
+  EXPECT_EQ(redInRow2, 14 * 14) << "the checked bitmap replaces it";
+  EXPECT_EQ(redInRow3, 0);
+  EXPECT_GT(secondColumn, 0);
+  EXPECT_GT(accelRight, (pr.right - pr.left) / 2 - 40);
+  DestroyMenu(pop);
+  DeleteObject(red);
+  DeleteObject(redBrush);
+}
+
+TEST_F(Tracking, HiliteMenuItemShowsABarItemSelected) {
+  POINT p = BarPoint(3);
+  EXPECT_EQ(ScreenPixel(p.x, p.y), GetSysColor(COLOR_MENU));
+  EXPECT_TRUE(HiliteMenuItem(frame, bar, 0, MF_BYPOSITION | MF_HILITE));
+  EXPECT_EQ(ScreenPixel(p.x, p.y), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(GetMenuState(bar, 0, MF_BYPOSITION) & MF_HILITE, MF_HILITE);
+  HiliteMenuItem(frame, bar, 0, MF_BYPOSITION | MF_UNHILITE);
+  EXPECT_EQ(ScreenPixel(p.x, p.y), GetSysColor(COLOR_MENU));
+}
+
+TEST_F(Tracking, TheSystemMenuShowsWhatTheWindowCanDo) {
+  struct Case {
+    int show;
+    std::vector<UINT> greyed, enabled;
+  } cases[] = {
+      {SW_RESTORE, {SC_RESTORE}, {SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE}},
+      {SW_SHOWMAXIMIZED, {SC_MOVE, SC_SIZE, SC_MAXIMIZE}, {SC_RESTORE, SC_MINIMIZE, SC_CLOSE}},
+      {SW_MINIMIZE, {SC_SIZE, SC_MINIMIZE}, {SC_RESTORE, SC_MOVE, SC_MAXIMIZE, SC_CLOSE}},
+  };
+  for (const Case& c : cases) {
+    ShowWindow(frame, c.show);
+    Pump();
+    SetFocus(HWND());
+    SetActiveWindow(frame);
+    AltKey(VK_SPACE);
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    Pump();
+    for (UINT id : c.greyed) EXPECT_EQ(GetMenuState(sys, id, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED) << c.show << " " << id;
+    for (UINT id : c.enabled) EXPECT_EQ(GetMenuState(sys, id, MF_BYCOMMAND) & MF_GRAYED, 0) << c.show << " " << id;
+  }
+  ShowWindow(frame, SW_RESTORE);
+}
+
+TEST_F(Tracking, AnotherWindowsSystemMenuAndBitmapItemsInTheBar) {
+  // What a maximised MDI child puts in its frame's bar.
+  HWND child = CreateWindow("MenuOwner", "child", WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, 0, 100, 80,
+                            frame, HMENU(1), HINSTANCE(), nullptr);
+  HMENU childSys = GetSystemMenu(child, FALSE);
+  g_labels[childSys.value] = "childsys";
+  HBITMAP box = LoadBitmap(HINSTANCE(), MAKEINTRESOURCE(OBM_CLOSE));
+  HBITMAP restore = LoadBitmap(HINSTANCE(), MAKEINTRESOURCE(OBM_RESTORE));
+  ASSERT_TRUE(box && restore);
+  ASSERT_TRUE(InsertMenu(bar, 0, MF_BYPOSITION | MF_POPUP | MF_BITMAP, childSys.value,
+                         reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(box.value))));
+  ASSERT_TRUE(AppendMenu(bar, MF_BITMAP | MF_HELP, SC_RESTORE,
+                         reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(restore.value))));
+  DrawMenuBar(frame);
+  // Alt+- opens the child's system menu; its commands come to the frame as
+  // WM_COMMAND with the SC_ id.
+  AltKey(VK_SUBTRACT);
+  Key(VK_DOWN);  // Restore (greyed: the child is not maximised) -> Move
+  Key(VK_RETURN);
+  Pump();
+  EXPECT_EQ(g_events, (Events{"enter", "init bar", "select childsys in bar", "popup childsys 0 sys",
+                              "select " + std::to_string(SC_RESTORE) + " in childsys",
+                              "select " + std::to_string(SC_MOVE) + " in childsys", "select closed", "exit",
+                              "command " + std::to_string(SC_MOVE)}));
+  EXPECT_NE(g_selectFlags[0] & MF_SYSMENU, 0) << "a system menu on the bar is marked";
+  // The restore box at the right end of the bar is a plain command.
+  g_events.clear();
+  RECT cr;
+  GetClientRect(frame, &cr);
+  POINT p = BarPoint(cr.right - 6);
+  EXPECT_EQ(ScreenPixel(p.x, p.y), GetSysColor(COLOR_BTNFACE)) << "the box picture is drawn there";
+  KernelTestAdvanceClock(2000);
+  Click(p.x, p.y);
+  Pump();
+  EXPECT_EQ(g_events, (Events{"enter", "init bar", "select " + std::to_string(SC_RESTORE) + " in bar", "select closed",
+                              "exit", "command " + std::to_string(SC_RESTORE)}));
+  DestroyWindow(child);
+  EXPECT_FALSE(IsMenu(childSys));
 }
