@@ -551,6 +551,12 @@ LRESULT OnMdiCreate(MdiClient& m, const MDICREATESTRUCT* mcs) {
   Wnd* w = W(child);
   w->id = static_cast<WORD>(mp->idFirst + mp->children.size());
   mp->children.push_back(child);
+  // A document window closes with Ctrl+F4 and hands on to the next one.
+  if (HMENU sys = (w->style & WS_SYSMENU) ? GetSystemMenu(child, FALSE) : HMENU()) {
+    ModifyMenu(sys, SC_CLOSE, MF_BYCOMMAND | MF_STRING, SC_CLOSE, "&Close\tCtrl+F4");
+    ModifyMenu(sys, SC_TASKLIST, MF_BYCOMMAND | MF_STRING, SC_NEXTWINDOW, "Nex&t\tCtrl+F6");
+  }
+  if (!(mp = ClientRec(client)) || !W(child)) return 0;
   if (wantMin) {
     ShowWindow(child, SW_SHOWMINNOACTIVE);
   } else if (wantMax) {

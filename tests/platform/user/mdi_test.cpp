@@ -574,6 +574,11 @@ TEST_F(MdiMenus, BeyondNineChildrenMoreWindowsPicksFromAList) {
 TEST_F(MdiMenus, MaximisedChildPutsItsBoxesInTheFramesBar) {
   ThreeChildren();
   EXPECT_EQ(Items(bar), (std::vector<std::string>{"&File", "&Window"}));
+  // A child's system menu closes it with Ctrl+F4 and moves to the next.
+  std::vector<std::string> sys = Items(GetSystemMenu(b, FALSE));
+  ASSERT_EQ(sys.size(), 9u);
+  EXPECT_EQ(sys[6], "&Close\tCtrl+F4#" + std::to_string(SC_CLOSE));
+  EXPECT_EQ(sys[8], "Nex&t\tCtrl+F6#" + std::to_string(SC_NEXTWINDOW));
   SendMessage(g_client, WM_MDIMAXIMIZE, b.value, 0);
   EXPECT_EQ(Items(bar), (std::vector<std::string>{"[bitmap]", "&File", "&Window", "[bitmap]#61728"}));
   EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(b, FALSE));
@@ -589,6 +594,12 @@ TEST_F(MdiMenus, MaximisedChildPutsItsBoxesInTheFramesBar) {
   ASSERT_NE(now, b);
   EXPECT_EQ(GetMenuItemCount(bar), 4);
   EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(now, FALSE));
+  // The maximised child's system menu commands come through the frame.
+  SendMessage(frame, WM_COMMAND, SC_NEXTWINDOW, 0);
+  EXPECT_NE(Active(), now);
+  EXPECT_TRUE(ActiveMaximized());
+  SendMessage(frame, WM_COMMAND, SC_PREVWINDOW, 0);
+  EXPECT_EQ(Active(), now);
   // The restore box's command reaches the frame and goes on to the child.
   SendMessage(frame, WM_COMMAND, SC_RESTORE, 0);
   EXPECT_FALSE(IsZoomed(now));
