@@ -28,16 +28,16 @@ struct MdiClient {
   UINT idFirst = 0;
   std::vector<HWND> children;  // id order
   HWND active;
-  HWND maxChild;      // the child shown maximised, when one is
-  std::string frameTitle;  // the frame's own caption, without the child's title
-  int cascadeNext = 0;     // the next default position for a new child
+  HWND maxChild;            // the child shown maximised, when one is
+  std::string frameTitle;   // the frame's own caption, without the child's title
+  int cascadeNext = 0;      // the next default position for a new child
   DWORD scrollBars = 0;     // WS_HSCROLL / WS_VSCROLL the client was created with
   bool scrolling = false;   // children being moved by a scroll
   bool inScrollUpdate = false;
-  HMENU listMenu;      // the menu holding the window list now
+  HMENU listMenu;           // the menu holding the window list now
   bool listSeparator = false;
-  HMENU decorMenu;     // the bar holding the maximised child's items
-  HMENU decorSysMenu;  // the child's system menu shown in it
+  HMENU decorMenu;          // the bar holding the maximised child's items
+  HMENU decorSysMenu;       // the child's system menu shown in it
 };
 
 std::map<uint16_t, MdiClient> g_clients;
@@ -98,10 +98,6 @@ void ShowFrameTitle(MdiClient& m) {
 }
 
 // ---- The window menu and the maximised child's items in the menu bar -----------------------
-// Filled in where the menu calls exist; these keep the record's view of
-// the menus current.
-
-
 // The window menu ends, after a separator, in "&1 Title" ... "&9 Title"
 // for the first nine visible children (their own ids) and, beyond nine,
 // "&More Windows..." with the id after them; the active child is checked.
@@ -453,7 +449,7 @@ void UpdateScrollBars(MdiClient& m) {
       SetScrollRange(client, b.bar, b.lo, b.hi - b.size, FALSE);
       SetScrollPos(client, b.bar, 0, TRUE);
     } else {
-      SetScrollRange(client, b.bar, 0, 0, TRUE);
+      SetScrollRange(client, b.bar, 0, 0, FALSE);
     }
   }
   if (MdiClient* mp = ClientRec(client)) mp->inScrollUpdate = false;
@@ -543,9 +539,8 @@ LRESULT OnMdiCreate(MdiClient& m, const MDICREATESTRUCT* mcs) {
   if (cy == CW_USEDEFAULT) cy = std::max(ah * 3 / 4, GetSystemMetrics(SM_CYMINTRACK));
 
   UINT id = m.idFirst + static_cast<UINT>(m.children.size());
-  MDICREATESTRUCT copy = *mcs;
   HWND child = CreateWindowEx(0, mcs->szClass, mcs->szTitle, style & ~WS_VISIBLE, x, y, cx, cy, client, HMENU(id),
-                              mcs->hOwner, &copy);
+                              mcs->hOwner, const_cast<MDICREATESTRUCT*>(mcs));
   MdiClient* mp = ClientRec(client);
   if (!child || !mp) return 0;
   Wnd* w = W(child);

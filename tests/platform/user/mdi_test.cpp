@@ -12,7 +12,10 @@ namespace {
 
 HWND g_client;
 std::map<uint16_t, std::string> g_who;
-const MDICREATESTRUCT* g_createParams;
+// What the last child's WM_CREATE found in its MDICREATESTRUCT.
+bool g_sawCreateParams;
+LPARAM g_createLParam;
+std::string g_createTitle;
 bool g_logChildren = true;
 
 std::string Who(HWND h) {
@@ -27,8 +30,14 @@ LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT ChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) g_who[hwnd.value] = reinterpret_cast<const CREATESTRUCT*>(lParam)->lpszName;
-  if (msg == WM_CREATE)
-    g_createParams = static_cast<const MDICREATESTRUCT*>(reinterpret_cast<const CREATESTRUCT*>(lParam)->lpCreateParams);
+  if (msg == WM_CREATE) {
+    auto* mcs = static_cast<const MDICREATESTRUCT*>(reinterpret_cast<const CREATESTRUCT*>(lParam)->lpCreateParams);
+    g_sawCreateParams = mcs != nullptr;
+    if (mcs) {
+      g_createLParam = mcs->lParam;
+      g_createTitle = mcs->szTitle ? mcs->szTitle : "";
+    }
+  }
   if (g_logChildren) Log().push_back({Who(hwnd), msg, wParam, lParam});
   return DefMDIChildProc(hwnd, msg, wParam, lParam);
 }
@@ -123,9 +132,9 @@ bool Same(const RECT& x, const RECT& y) {
 TEST_F(Mdi, CreateGivesIdsStylesCreateParamsAndCascadedPlaces) {
   a = NewChild("a", 0, 77);
   ASSERT_TRUE(a);
-  ASSERT_TRUE(g_createParams);
-  EXPECT_EQ(g_createParams->lParam, 77);
-  EXPECT_STREQ(g_createParams->szTitle, "a");
+  ASSERT_TRUE(g_sawCreateParams);
+  EXPECT_EQ(g_createLParam, 77);
+  EXPECT_EQ(g_createTitle, "a");
   b = NewChild("b");
   c = NewChild("c");
   EXPECT_EQ(GetDlgCtrlID(a), 1000);
@@ -372,6 +381,27 @@ TEST_F(Mdi, CtrlF4ClosesTheActiveChildAndActivationMovesOn) {
   for (const Logged& l : Log())
     if (l.msg == WM_MDIACTIVATE && l.wParam == 0 && LOWORD(l.lParam) == 0 && HIWORD(l.lParam) == b.value) told = true;
   EXPECT_TRUE(told);
+}
+
+TEST_F(Mdi, HidingTheActiveChildPassesTheActivationOn) {
+  ThreeChildren();
+  ShowWindow(c, SW_HIDE);
+  EXPECT_EQ(Active(), b);
+  EXPECT_EQ(GetFocus(), b);
+  // Hidden children are passed over by the next-window keys.
+  CtrlKey(VK_F6);
+  EXPECT_EQ(Active(), a);
+  CtrlKey(VK_F6);
+  EXPECT_EQ(Active(), b);
+  // Shown again it waits to be activated.
+  ShowWindow(c, SW_SHOW);
+  EXPECT_EQ(Active(), b);
+  // With no child visible, the first one shown becomes active.
+  ShowWindow(a, SW_HIDE);
+  ShowWindow(b, SW_HIDE);
+  ShowWindow(c, SW_HIDE);
+  ShowWindow(a, SW_SHOW);
+  EXPECT_EQ(Active(), a);
 }
 
 TEST_F(Mdi, DestroyingTheMaximisedChildPassesTheStateOn) {
