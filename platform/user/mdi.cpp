@@ -307,7 +307,9 @@ void Activate(MdiClient& m, HWND child) {
   if (!mp || mp->active != child) return;
   if (child && W(child)) {
     SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    Send(child, WM_NCACTIVATE, TRUE, 0);
+    // The caption shows active while the frame is (DefFrameProc passes
+    // the frame's WM_NCACTIVATE on).
+    Send(child, WM_NCACTIVATE, FrameActive(*mp) ? TRUE : FALSE, 0);
     Send(child, WM_MDIACTIVATE, TRUE, MAKELPARAM(child.value, old.value));
     mp = ClientRec(client);
     if (!mp || mp->active != child) return;
@@ -857,7 +859,8 @@ LRESULT DefFrameProc(HWND hwnd, HWND hwndMDIClient, UINT msg, WPARAM wParam, LPA
       break;
     }
     case WM_SIZE:
-      if (W(hwndMDIClient)) MoveWindow(hwndMDIClient, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      if (wParam != SIZE_MINIMIZED && W(hwndMDIClient))
+        MoveWindow(hwndMDIClient, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
       return 0;
     case WM_SETFOCUS:
       if (m->active && W(m->active) && !IsIconic(m->active)) SetFocus(m->active);

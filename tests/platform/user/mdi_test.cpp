@@ -197,6 +197,11 @@ TEST_F(Mdi, ActivationTellsTheOldChildThenTheNewOne) {
     EXPECT_EQ(LOWORD(l.lParam), a.value);
     EXPECT_EQ(HIWORD(l.lParam), c.value);
   }
+  for (const Logged& l : Log()) {
+    if (l.msg == WM_NCACTIVATE) {
+      EXPECT_EQ(l.wParam, l.who == "a" ? 1u : 0u) << l.who;
+    }
+  }
   EXPECT_EQ(Active(), a);
   EXPECT_EQ(GetTopWindow(g_client), a);
   EXPECT_EQ(GetFocus(), a);
@@ -215,13 +220,38 @@ TEST_F(Mdi, ActivationTellsTheOldChildThenTheNewOne) {
       EXPECT_EQ(l.wParam, 0u);
     }
   }
-  // The frame's size gives the client its size.
+  // The frame's size gives the client its size; minimised, it keeps it.
   MoveWindow(frame, 0, 0, 500, 400, TRUE);
   RECT fc, cw;
   GetClientRect(frame, &fc);
   GetWindowRect(g_client, &cw);
   EXPECT_EQ(cw.right - cw.left, fc.right);
   EXPECT_EQ(cw.bottom - cw.top, fc.bottom);
+  ShowWindow(frame, SW_MINIMIZE);
+  GetWindowRect(g_client, &cw);
+  EXPECT_EQ(cw.right - cw.left, fc.right);
+  // A child activated while the frame is not active shows an inactive
+  // caption until the frame is activated.
+  ClearLog();
+  SendMessage(g_client, WM_MDIACTIVATE, b.value, 0);
+  ASSERT_EQ(Names({WM_NCACTIVATE}), (std::vector<std::string>{"a:WM_NCACTIVATE", "b:WM_NCACTIVATE"}));
+  for (const Logged& l : Log()) {
+    if (l.msg == WM_NCACTIVATE) {
+      EXPECT_EQ(l.wParam, 0u);
+    }
+  }
+  ClearLog();
+  ShowWindow(frame, SW_RESTORE);
+  std::vector<std::string> nc = Names({WM_NCACTIVATE});
+  ASSERT_FALSE(nc.empty());
+  EXPECT_EQ(nc.back(), "b:WM_NCACTIVATE");
+  for (auto it = Log().rbegin(); it != Log().rend(); ++it) {
+    if (it->msg == WM_NCACTIVATE) {
+      EXPECT_EQ(it->wParam, 1u);
+      break;
+    }
+  }
+  EXPECT_EQ(GetFocus(), b);
 }
 
 TEST_F(Mdi, ScrollBarsShowWhileChildrenReachOutside) {
