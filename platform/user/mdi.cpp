@@ -786,6 +786,11 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if ((m = ClientRec(hwnd))) UpdateScrollBars(*m);
       return r;
     }
+    case WM_DESTROY:
+      // The frame's menus outlive the client: they lose its items first.
+      RemoveMaximizedItems(*m);
+      RemoveWindowList(*m);
+      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_NCDESTROY:
       g_clients.erase(hwnd.value);
       return DefWindowProc(hwnd, msg, wParam, lParam);

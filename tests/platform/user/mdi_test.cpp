@@ -682,6 +682,10 @@ TEST_F(MdiMenus, MaximisedChildPutsItsBoxesInTheFramesBar) {
   // A refresh only rebuilds the list.
   EXPECT_EQ(SendMessage(g_client, WM_MDISETMENU, TRUE, 0), bar2.value);
   EXPECT_EQ(GetMenuItemCount(window2), 5);
+  // The client going leaves the menus without its items.
+  DestroyWindow(g_client);
+  EXPECT_EQ(Items(bar2), (std::vector<std::string>{"&Window"}));
+  EXPECT_EQ(Items(window2), (std::vector<std::string>{"&Arrange#230"}));
   SetMenu(frame, bar);  // the fixture's frame owns one menu at the end
   DestroyMenu(bar2);
 }
