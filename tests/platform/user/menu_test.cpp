@@ -115,6 +115,14 @@ TEST_F(Menus, BadOrCutTemplatesAreRefused) {
   std::vector<uint8_t> badOffset = Template({{MF_END, 1, "A"}});
   badOffset[2] = 0x40;
   EXPECT_FALSE(LoadMenuIndirect(badOffset.data(), static_cast<DWORD>(badOffset.size())));
+  // A template in a global block is read no further than the block.
+  std::vector<uint8_t> cut(good.begin(), good.begin() + 20);
+  HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(cut.size()));
+  void* p = GlobalLock(g);
+  memcpy(p, cut.data(), cut.size());
+  EXPECT_FALSE(LoadMenuIndirect(p));
+  GlobalUnlock(g);
+  GlobalFree(g);
   // Popups nested past any sensible depth are refused rather than recursed.
   std::vector<T> deep;
   for (int i = 0; i < 40; ++i) deep.push_back({MF_POPUP, 0, "P"});
