@@ -314,6 +314,7 @@ std::vector<UINT> g_selectFlags;
 LRESULT g_menuCharAnswer = 0;
 int g_idleSeen = 0;
 HWND g_idleWnd;
+bool g_postEnterOnIdle = false;
 
 std::string Label(WPARAM handle) {
   auto it = g_labels.find(static_cast<uint16_t>(handle));
@@ -347,6 +348,8 @@ LRESULT OwnerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == MSGF_MENU) {
         ++g_idleSeen;
         g_idleWnd = HWND(static_cast<uint16_t>(lp));
+        if (g_postEnterOnIdle) PostMessage(h, WM_KEYDOWN, VK_RETURN, 0);
+        g_postEnterOnIdle = false;
       }
       break;
     case WM_COMMAND: g_events.push_back("command " + std::to_string(wp) + (lp ? " accel" : "")); break;
@@ -403,6 +406,7 @@ class Tracking : public Session {
     g_selectFlags.clear();
     g_menuCharAnswer = 0;
     g_idleSeen = 0;
+    g_postEnterOnIdle = false;
     g_steps.clear();
     g_step = 0;
     UserTestSetIdleHook(RunStep);
@@ -926,4 +930,16 @@ TEST_F(Tracking, AnotherWindowsSystemMenuAndBitmapItemsInTheBar) {
                               "exit", "command " + std::to_string(SC_RESTORE)}));
   DestroyWindow(child);
   EXPECT_FALSE(IsMenu(childSys));
+}
+
+TEST_F(Tracking, AKeyPostedWhileTheMenuIsIdleIsHandledByTheLoop) {
+  // The owner answers WM_ENTERIDLE by posting Enter to itself (as a help
+  // key handler does): the highlighted item is picked.
+  g_postEnterOnIdle = true;
+  Key(VK_MENU);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  Pump();
+  EXPECT_FALSE(g_postEnterOnIdle);
+  EXPECT_EQ(g_events.back(), "command 102");
 }
