@@ -243,9 +243,20 @@ TEST_F(Menus, AWindowsBarTakesItsRowsFromTheClientAndGoesWithIt) {
   GetClientRect(w, &cr);
   EXPECT_EQ(cr.bottom - before, GetSystemMetrics(SM_CYMENU) + 1);
   EXPECT_TRUE(IsMenu(m)) << "SetMenu does not destroy the old bar";
+  // The bar's text ("File") shows where the bar is, and only then.
+  auto textPixels = [&] {
+    int n = 0;
+    for (int y = inBar.y - 6; y <= inBar.y + 6; ++y)
+      for (int x = inBar.x; x < inBar.x + 30; ++x) n += ScreenPixel(x, y) == GetSysColor(COLOR_MENUTEXT);
+    return n;
+  };
+  Pump();
+  EXPECT_EQ(textPixels(), 0);
   SetMenu(w, m);
   GetClientRect(w, &cr);
   EXPECT_EQ(cr.bottom, before);
+  Pump();
+  EXPECT_GT(textPixels(), 0) << "the new bar is painted";
 
   // A narrow window wraps the items onto a second row.
   SetWindowPos(w, HWND(), 0, 0, 90, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
