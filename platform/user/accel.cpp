@@ -85,6 +85,21 @@ int PopupIndex(HMENU top, HMENU popup, int depth = 0) {
   return -1;
 }
 
+// The position on the bar of the item that is or holds the command.
+int TopLevelIndex(HMENU bar, WORD cmd) {
+  Menu* m = M(bar);
+  if (!m) return -1;
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    const MenuItem& it = m->items[i];
+    if (it.flags & MF_POPUP) {
+      if (FindItem(it.popup, cmd, MF_BYCOMMAND)) return static_cast<int>(i);
+    } else if (it.id == cmd && !IsSeparator(it)) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 }  // namespace user
 
@@ -146,6 +161,14 @@ int TranslateAccelerator(HWND hwnd, HACCEL accel, MSG* msg) {
       if (!f.sys && IsIconic(hwnd)) return 1;
     }
   }
+  // The bar item holding the command shows selected while the command
+  // runs, unless the entry says FNOINVERT.
+  int flash = -1;
+  HMENU bar = GetMenu(hwnd);
+  if (inMenu && !f.sys && !(hit->flags & FNOINVERT) && !IsIconic(hwnd)) flash = TopLevelIndex(bar, cmd);
+  if (flash >= 0) HiliteMenuItem(hwnd, bar, static_cast<UINT>(flash), MF_BYPOSITION | MF_HILITE);
   Send(hwnd, f.sys && inMenu ? WM_SYSCOMMAND : WM_COMMAND, cmd, MAKELPARAM(0, 1));
+  if (flash >= 0 && IsWindow(hwnd) && IsMenu(bar))
+    HiliteMenuItem(hwnd, bar, static_cast<UINT>(flash), MF_BYPOSITION | MF_UNHILITE);
   return 1;
 }

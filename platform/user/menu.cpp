@@ -284,7 +284,19 @@ HMENU LoadMenuIndirect(const void* menuTemplate, DWORD size) {
   return ParseTemplate(static_cast<const uint8_t*>(menuTemplate), size);
 }
 
-HMENU LoadMenuIndirect(const void* menuTemplate) { return LoadMenuIndirect(menuTemplate, 0xFFFF); }
+HMENU LoadMenuIndirect(const void* menuTemplate) {
+  // A template in a global block is read no further than the block's end.
+  DWORD size = 0xFFFF;
+  if (DWORD found = GlobalHandle(menuTemplate)) {
+    HGLOBAL g = HGLOBAL(LOWORD(found));
+    const uint8_t* base = static_cast<const uint8_t*>(GlobalLock(g));
+    if (base) {
+      size = GlobalSize(g) - static_cast<DWORD>(static_cast<const uint8_t*>(menuTemplate) - base);
+      GlobalUnlock(g);
+    }
+  }
+  return LoadMenuIndirect(menuTemplate, size);
+}
 
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name) {
   if (!name) return HMENU();

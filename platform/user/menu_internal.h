@@ -32,6 +32,7 @@ struct Menu {
   // Layout cache: the width and owner it was made for; dirty after edits.
   bool dirty = true;
   int layoutWidth = -1;
+  POINT layoutAt{-1, -1};  // bars: the window coordinates of the bar's top left
   SIZE size{};  // popups: client size; bars: total height in size.cy
 };
 

@@ -276,10 +276,10 @@ int MenuBarHeight(const Wnd* w, int left, int top, int width) {
   Menu* m = M(w->menu);
   if (!m || width <= 0) return 0;
   RECT bar{left, top, left + width, top};
-  bool moved = m->items.empty() || m->items.front().rect.left != left || m->items.front().rect.top != top;
-  if (m->dirty || m->layoutWidth != width || moved) {
+  if (m->dirty || m->layoutWidth != width || m->layoutAt.x != left || m->layoutAt.y != top) {
     LayoutBar(m, w->self, bar);
     m->layoutWidth = width;
+    m->layoutAt = POINT{left, top};
     m->dirty = false;
   }
   return m->size.cy;

@@ -1364,7 +1364,9 @@ BOOL TranslateMDISysAccel(HWND hwndClient, const MSG* msg);
 // its terminating 0; a popup's items follow it and end with the item that
 // has MF_END, as do the menu's own items. Bad or cut templates give 0.
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
-HMENU LoadMenuIndirect(const void* menuTemplate);  // a template known to be whole (read up to 64 KB)
+// A template in a global block is read up to the block's end, any other up
+// to 64 KB (it must be whole); the sized form reads `size` bytes at most.
+HMENU LoadMenuIndirect(const void* menuTemplate);
 HMENU LoadMenuIndirect(const void* menuTemplate, DWORD size);
 HMENU CreateMenu();
 HMENU CreatePopupMenu();

@@ -12,6 +12,7 @@ namespace {
 
 std::vector<std::string> g_seen;
 bool g_greyNewOnInit = false;
+std::vector<int> g_barHilite;  // per WM_COMMAND: the bar item shown selected meanwhile, -1 none
 
 LRESULT AccelOwnerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
@@ -22,6 +23,8 @@ LRESULT AccelOwnerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_COMMAND:
       g_seen.push_back("command " + std::to_string(wp) + (lp == MAKELPARAM(0, 1) ? " accel" : " other"));
+      g_barHilite.push_back(GetMenuState(GetMenu(h), 0, MF_BYPOSITION) & MF_HILITE ? 0 : -1);
+      if (GetMenuState(GetMenu(h), 1, MF_BYPOSITION) & MF_HILITE) g_barHilite.back() = 1;
       return 0;
     case WM_SYSCOMMAND:
       g_seen.push_back("syscommand " + std::to_string(wp));
@@ -39,6 +42,7 @@ const std::vector<uint8_t>& Table() {
   static const std::vector<uint8_t> t = [] {
     std::vector<uint8_t> b;
     Entry(b, FVIRTKEY | FCONTROL, 'N', 101);
+    Entry(b, FVIRTKEY | FCONTROL | FNOINVERT, 'X', 202);
     Entry(b, FVIRTKEY | FSHIFT, VK_DELETE, 202);
     Entry(b, 0, 26, 201);  // Ctrl+Z as its control character
     Entry(b, FVIRTKEY, VK_F3, 180);
@@ -64,6 +68,7 @@ class Accelerators : public Session {
   void SetUp() override {
     Session::SetUp();
     g_seen.clear();
+    g_barHilite.clear();
     g_greyNewOnInit = false;
     WNDCLASS wc{};
     wc.lpfnWndProc = AccelOwnerProc;
@@ -137,6 +142,17 @@ TEST_F(Accelerators, KeysAndCharactersTranslateWithTheMenuMessagesFirst) {
     EXPECT_EQ(Run(), c.translated) << c.what;
     EXPECT_EQ(g_seen, c.seen) << c.what;
   }
+  // The bar item holding the command shows selected while it runs, and
+  // not with FNOINVERT nor for a command in no menu.
+  g_seen.clear();
+  g_barHilite.clear();
+  Chord(VK_CONTROL, 'N');
+  Chord(VK_SHIFT, VK_DELETE);
+  Chord(VK_CONTROL, 'X');
+  Key(VK_F3);
+  Run();
+  EXPECT_EQ(g_barHilite, (std::vector<int>{0, 1, -1, -1}));
+  EXPECT_EQ(GetMenuState(GetMenu(frame), 0, MF_BYPOSITION) & MF_HILITE, 0) << "and is plain again after";
   // The same name loads the same table; missing tables give 0.
   EXPECT_EQ(LoadAccelerators(HINSTANCE(0x2401), "melkaccel"), accel);
   EXPECT_FALSE(LoadAccelerators(HINSTANCE(0x2401), "NONE"));
@@ -173,7 +189,7 @@ TEST_F(Accelerators, CutTablesAreRefused) {
   cuts.clear();
   for (size_t n : {0, 3, 5, 12, 24}) cuts.emplace_back(whole.begin(), whole.begin() + n);
   std::vector<uint8_t> noLast = whole;
-  noLast[20] &= 0x7F;  // the last entry's end mark removed
+  noLast[noLast.size() - 5] &= 0x7F;  // the last entry's end mark removed
   cuts.push_back(noLast);
   for (size_t i = 0; i < cuts.size(); ++i) {
     std::string name = "CUT" + std::to_string(i);

@@ -115,6 +115,14 @@ TEST_F(Menus, BadOrCutTemplatesAreRefused) {
   std::vector<uint8_t> badOffset = Template({{MF_END, 1, "A"}});
   badOffset[2] = 0x40;
   EXPECT_FALSE(LoadMenuIndirect(badOffset.data(), static_cast<DWORD>(badOffset.size())));
+  // A template in a global block is read no further than the block.
+  std::vector<uint8_t> cut(good.begin(), good.begin() + 20);
+  HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(cut.size()));
+  void* p = GlobalLock(g);
+  memcpy(p, cut.data(), cut.size());
+  EXPECT_FALSE(LoadMenuIndirect(p));
+  GlobalUnlock(g);
+  GlobalFree(g);
   // Popups nested past any sensible depth are refused rather than recursed.
   std::vector<T> deep;
   for (int i = 0; i < 40; ++i) deep.push_back({MF_POPUP, 0, "P"});
@@ -235,9 +243,20 @@ TEST_F(Menus, AWindowsBarTakesItsRowsFromTheClientAndGoesWithIt) {
   GetClientRect(w, &cr);
   EXPECT_EQ(cr.bottom - before, GetSystemMetrics(SM_CYMENU) + 1);
   EXPECT_TRUE(IsMenu(m)) << "SetMenu does not destroy the old bar";
+  // The bar's text ("File") shows where the bar is, and only then.
+  auto textPixels = [&] {
+    int n = 0;
+    for (int y = inBar.y - 6; y <= inBar.y + 6; ++y)
+      for (int x = inBar.x; x < inBar.x + 30; ++x) n += ScreenPixel(x, y) == GetSysColor(COLOR_MENUTEXT);
+    return n;
+  };
+  Pump();
+  EXPECT_EQ(textPixels(), 0);
   SetMenu(w, m);
   GetClientRect(w, &cr);
   EXPECT_EQ(cr.bottom, before);
+  Pump();
+  EXPECT_GT(textPixels(), 0) << "the new bar is painted";
 
   // A narrow window wraps the items onto a second row.
   SetWindowPos(w, HWND(), 0, 0, 90, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -306,6 +325,7 @@ std::vector<UINT> g_selectFlags;
 LRESULT g_menuCharAnswer = 0;
 int g_idleSeen = 0;
 HWND g_idleWnd;
+bool g_postEnterOnIdle = false;
 
 std::string Label(WPARAM handle) {
   auto it = g_labels.find(static_cast<uint16_t>(handle));
@@ -339,6 +359,8 @@ LRESULT OwnerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == MSGF_MENU) {
         ++g_idleSeen;
         g_idleWnd = HWND(static_cast<uint16_t>(lp));
+        if (g_postEnterOnIdle) PostMessage(h, WM_KEYDOWN, VK_RETURN, 0);
+        g_postEnterOnIdle = false;
       }
       break;
     case WM_COMMAND: g_events.push_back("command " + std::to_string(wp) + (lp ? " accel" : "")); break;
@@ -395,6 +417,7 @@ class Tracking : public Session {
     g_selectFlags.clear();
     g_menuCharAnswer = 0;
     g_idleSeen = 0;
+    g_postEnterOnIdle = false;
     g_steps.clear();
     g_step = 0;
     UserTestSetIdleHook(RunStep);
@@ -918,4 +941,16 @@ TEST_F(Tracking, AnotherWindowsSystemMenuAndBitmapItemsInTheBar) {
                               "exit", "command " + std::to_string(SC_RESTORE)}));
   DestroyWindow(child);
   EXPECT_FALSE(IsMenu(childSys));
+}
+
+TEST_F(Tracking, AKeyPostedWhileTheMenuIsIdleIsHandledByTheLoop) {
+  // The owner answers WM_ENTERIDLE by posting Enter to itself (as a help
+  // key handler does): the highlighted item is picked.
+  g_postEnterOnIdle = true;
+  Key(VK_MENU);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  Pump();
+  EXPECT_FALSE(g_postEnterOnIdle);
+  EXPECT_EQ(g_events.back(), "command 102");
 }
