@@ -345,11 +345,11 @@ void DrawMenuBar(HWND hwnd) {
   if (!w || (w->style & WS_CHILD) || !w->menu) return;
   Menu* m = M(w->menu);
   if (!m) return;
-  int before = m->size.cy;
   m->dirty = true;
   NcLayout L = Layout(w);
   if (!(w = W(hwnd))) return;
-  if (m->size.cy != before || L.menuBar.bottom - L.menuBar.top != before) {
+  // A bar that gained or lost rows moves the client area.
+  if (!(w->style & WS_MINIMIZE) && L.clientTop != w->rcClient.top - w->rcWindow.top) {
     SetWindowPos(hwnd, HWND(), 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   } else {
@@ -401,8 +401,7 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
 }
 
 int EnableMenuItem(HMENU menu, UINT item, UINT enable) {
-  Menu* owner = nullptr;
-  MenuItem* it = FindItem(menu, item, enable, &owner);
+  MenuItem* it = FindItem(menu, item, enable);
   if (!it) return -1;
   int old = static_cast<int>(it->flags & (MF_GRAYED | MF_DISABLED));
   it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
@@ -461,7 +460,8 @@ BOOL ModifyMenu(HMENU menu, UINT pos, UINT flags, UINT idNew, LPCSTR newItem) {
   if (!old) return FALSE;
   MenuItem it;
   if (!MakeItem(flags, idNew, newItem, &it)) return FALSE;
-  // Re-find: MakeItem does not move items, but the old popup goes away here.
+  // A replaced popup is destroyed unless the new item opens it again; the
+  // check-mark bitmaps stay with the place.
   HMENU oldPopup = (old->flags & MF_POPUP) ? old->popup : HMENU();
   it.checked = old->checked;
   it.unchecked = old->unchecked;

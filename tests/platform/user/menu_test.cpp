@@ -265,6 +265,17 @@ TEST_F(Menus, AWindowsBarTakesItsRowsFromTheClientAndGoesWithIt) {
   AdjustWindowRect(&adj2, WS_OVERLAPPEDWINDOW, TRUE);
   EXPECT_GE((300 - (adj2.bottom - adj2.top)), GetSystemMetrics(SM_CYMENU)) << "a second row";
 
+  // Items added to a bar show after DrawMenuBar; a bar that needs another
+  // row takes it from the client even when the layout was looked at before.
+  SetWindowPos(w, HWND(), 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GetClientRect(w, &cr);
+  int oneRow = cr.bottom;
+  for (int i = 0; i < 12; ++i) AppendMenu(m, MF_STRING, 500 + i, "&Another");
+  SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(inBar.x, inBar.y));
+  DrawMenuBar(w);
+  GetClientRect(w, &cr);
+  EXPECT_LE(cr.bottom, oneRow - GetSystemMetrics(SM_CYMENU));
+
   // Destroying the window destroys its bar and system menu.
   HMENU sys = GetSystemMenu(w, FALSE);
   EXPECT_TRUE(IsMenu(sys));
