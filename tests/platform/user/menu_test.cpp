@@ -210,6 +210,10 @@ TEST_F(Menus, EditsByCommandAndByPosition) {
   EXPECT_EQ(GetMenuString(file, 101, small, sizeof small, MF_BYCOMMAND), 3);
   EXPECT_STREQ(small, "&Ne");
   EXPECT_FALSE(AppendMenu(file, MF_POPUP, 0x1234, "not a menu"));
+  // A popup may not hold a menu it lies in: no search could end.
+  EXPECT_FALSE(AppendMenu(file, MF_POPUP, file.value, "itself"));
+  EXPECT_FALSE(InsertMenu(file, 0, MF_BYPOSITION | MF_POPUP, bar.value, "its parent"));
+  EXPECT_FALSE(ModifyMenu(file, 0, MF_BYPOSITION | MF_POPUP, bar.value, "its parent"));
   DestroyMenu(bar);
 }
 
