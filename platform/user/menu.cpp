@@ -42,12 +42,27 @@ void Touch(Menu* m) {
   if (m) m->dirty = true;
 }
 
-bool MakeItem(UINT flags, UINT idNew, LPCSTR newItem, MenuItem* out) {
+// Whether `target` is `from` or lies somewhere under it.
+bool Reaches(HMENU from, HMENU target, std::vector<uint16_t>& seen) {
+  if (from == target) return true;
+  if (std::find(seen.begin(), seen.end(), from.value) != seen.end()) return false;
+  seen.push_back(from.value);
+  Menu* m = M(from);
+  if (!m) return false;
+  for (const MenuItem& it : m->items)
+    if ((it.flags & MF_POPUP) && Reaches(it.popup, target, seen)) return true;
+  return false;
+}
+
+// Builds an item for `into`; a popup that would hold `into` itself (a
+// cycle, which no search could leave) is refused.
+bool MakeItem(HMENU into, UINT flags, UINT idNew, LPCSTR newItem, MenuItem* out) {
   MenuItem it;
   it.flags = flags & kItemFlags;
   if (flags & MF_POPUP) {
     Menu* sub = M(HMENU(idNew));
-    if (!sub) return false;
+    std::vector<uint16_t> seen;
+    if (!sub || Reaches(sub->self, into, seen)) return false;
     sub->popup = true;
     it.popup = sub->self;
     it.id = idNew;
@@ -345,11 +360,11 @@ void DrawMenuBar(HWND hwnd) {
   if (!w || (w->style & WS_CHILD) || !w->menu) return;
   Menu* m = M(w->menu);
   if (!m) return;
-  int before = m->size.cy;
   m->dirty = true;
   NcLayout L = Layout(w);
   if (!(w = W(hwnd))) return;
-  if (m->size.cy != before || L.menuBar.bottom - L.menuBar.top != before) {
+  // A bar that gained or lost rows moves the client area.
+  if (!(w->style & WS_MINIMIZE) && L.clientTop != w->rcClient.top - w->rcWindow.top) {
     SetWindowPos(hwnd, HWND(), 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   } else {
@@ -401,8 +416,7 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
 }
 
 int EnableMenuItem(HMENU menu, UINT item, UINT enable) {
-  Menu* owner = nullptr;
-  MenuItem* it = FindItem(menu, item, enable, &owner);
+  MenuItem* it = FindItem(menu, item, enable);
   if (!it) return -1;
   int old = static_cast<int>(it->flags & (MF_GRAYED | MF_DISABLED));
   it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
@@ -432,7 +446,7 @@ BOOL HiliteMenuItem(HWND hwnd, HMENU menu, UINT item, UINT hilite) {
 BOOL AppendMenu(HMENU menu, UINT flags, UINT idNew, LPCSTR newItem) {
   Menu* m = M(menu);
   MenuItem it;
-  if (!m || !MakeItem(flags, idNew, newItem, &it)) return FALSE;
+  if (!m || !MakeItem(menu, flags, idNew, newItem, &it)) return FALSE;
   m->items.push_back(std::move(it));
   Touch(m);
   return TRUE;
@@ -441,8 +455,6 @@ BOOL AppendMenu(HMENU menu, UINT flags, UINT idNew, LPCSTR newItem) {
 BOOL InsertMenu(HMENU menu, UINT pos, UINT flags, UINT idNew, LPCSTR newItem) {
   Menu* m = M(menu);
   if (!m) return FALSE;
-  MenuItem it;
-  if (!MakeItem(flags, idNew, newItem, &it)) return FALSE;
   Menu* owner = m;
   int index = static_cast<int>(m->items.size());
   if (flags & MF_BYPOSITION) {
@@ -450,6 +462,8 @@ BOOL InsertMenu(HMENU menu, UINT pos, UINT flags, UINT idNew, LPCSTR newItem) {
   } else if (!FindItem(menu, pos, flags, &owner, &index)) {
     return FALSE;
   }
+  MenuItem it;
+  if (!MakeItem(owner->self, flags, idNew, newItem, &it)) return FALSE;
   owner->items.insert(owner->items.begin() + index, std::move(it));
   Touch(owner);
   return TRUE;
@@ -460,8 +474,9 @@ BOOL ModifyMenu(HMENU menu, UINT pos, UINT flags, UINT idNew, LPCSTR newItem) {
   MenuItem* old = FindItem(menu, pos, flags, &owner);
   if (!old) return FALSE;
   MenuItem it;
-  if (!MakeItem(flags, idNew, newItem, &it)) return FALSE;
-  // Re-find: MakeItem does not move items, but the old popup goes away here.
+  if (!MakeItem(owner->self, flags, idNew, newItem, &it)) return FALSE;
+  // A replaced popup is destroyed unless the new item opens it again; the
+  // check-mark bitmaps stay with the place.
   HMENU oldPopup = (old->flags & MF_POPUP) ? old->popup : HMENU();
   it.checked = old->checked;
   it.unchecked = old->unchecked;

@@ -210,6 +210,10 @@ TEST_F(Menus, EditsByCommandAndByPosition) {
   EXPECT_EQ(GetMenuString(file, 101, small, sizeof small, MF_BYCOMMAND), 3);
   EXPECT_STREQ(small, "&Ne");
   EXPECT_FALSE(AppendMenu(file, MF_POPUP, 0x1234, "not a menu"));
+  // A popup may not hold a menu it lies in: no search could end.
+  EXPECT_FALSE(AppendMenu(file, MF_POPUP, file.value, "itself"));
+  EXPECT_FALSE(InsertMenu(file, 0, MF_BYPOSITION | MF_POPUP, bar.value, "its parent"));
+  EXPECT_FALSE(ModifyMenu(file, 0, MF_BYPOSITION | MF_POPUP, bar.value, "its parent"));
   DestroyMenu(bar);
 }
 
@@ -264,6 +268,17 @@ TEST_F(Menus, AWindowsBarTakesItsRowsFromTheClientAndGoesWithIt) {
   RECT adj2{0, 0, cr.right, cr.bottom};
   AdjustWindowRect(&adj2, WS_OVERLAPPEDWINDOW, TRUE);
   EXPECT_GE((300 - (adj2.bottom - adj2.top)), GetSystemMetrics(SM_CYMENU)) << "a second row";
+
+  // Items added to a bar show after DrawMenuBar; a bar that needs another
+  // row takes it from the client even when the layout was looked at before.
+  SetWindowPos(w, HWND(), 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GetClientRect(w, &cr);
+  int oneRow = cr.bottom;
+  for (int i = 0; i < 12; ++i) AppendMenu(m, MF_STRING, 500 + i, "&Another");
+  SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(inBar.x, inBar.y));
+  DrawMenuBar(w);
+  GetClientRect(w, &cr);
+  EXPECT_LE(cr.bottom, oneRow - GetSystemMetrics(SM_CYMENU));
 
   // Destroying the window destroys its bar and system menu.
   HMENU sys = GetSystemMenu(w, FALSE);
