@@ -309,6 +309,12 @@ TEST_F(Mdi, ClickAndWindowListCommandActivate) {
 
 TEST_F(Mdi, MaximisedChildFillsTheClientAndCarriesOver) {
   ThreeChildren();
+  SendMessage(g_client, WM_MDIACTIVATE, b.value, 0);
+  SetWindowPos(b, HWND(), 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  Pump();
+  POINT at{1, 1};
+  ClientToScreen(g_client, &at);
+  EXPECT_NE(ScreenPixel(at.x, at.y), GetSysColor(COLOR_WINDOW));  // b's frame
   RECT before = InClient(b);
   SendMessage(g_client, WM_MDIMAXIMIZE, b.value, 0);
   EXPECT_EQ(Active(), b);
@@ -324,6 +330,12 @@ TEST_F(Mdi, MaximisedChildFillsTheClientAndCarriesOver) {
   EXPECT_EQ(bc.right, cc.right);
   EXPECT_EQ(bc.bottom, cc.bottom);
   EXPECT_EQ(FrameText(), "Frame - b");
+  // On the screen the client shows b's client area from its first pixel:
+  // b's frame and caption lie outside.
+  Pump();
+  POINT corner{1, 1};
+  ClientToScreen(g_client, &corner);
+  EXPECT_EQ(ScreenPixel(corner.x, corner.y), GetSysColor(COLOR_WINDOW));
 
   // The title follows both the child's and the frame's.
   SetWindowText(b, "bee");
