@@ -234,10 +234,11 @@ MenuItem* FindItem(HMENU menu, UINT item, UINT flags, Menu** owner, int* pos) {
   return FindByCommand(m, item, owner, pos, 0);
 }
 
-void SplitMenuText(const std::string& text, std::string* label, std::string* accel) {
+char SplitMenuText(const std::string& text, std::string* label, std::string* accel) {
   size_t cut = text.find_first_of("\t\b");
   *label = text.substr(0, cut);
   *accel = cut == std::string::npos ? std::string() : text.substr(cut + 1);
+  return cut == std::string::npos ? 0 : text[cut];
 }
 
 int MnemonicOf(const std::string& text) {

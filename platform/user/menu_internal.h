@@ -21,6 +21,7 @@ struct MenuItem {
   bool hilite = false;         // HiliteMenuItem (bar items)
   RECT rect{};                 // layout: menu-bar window coordinates, or popup client coordinates
   int odWidth = -1, odHeight = 0;  // WM_MEASUREITEM answer, -1 until asked
+  int accelX = 0;                  // popups: where the accelerator column starts
 };
 
 struct Menu {
@@ -41,8 +42,10 @@ Menu* M(HMENU menu);  // nullptr for a dead handle
 // that holds it, *pos its index) or by position.
 MenuItem* FindItem(HMENU menu, UINT item, UINT flags, Menu** owner = nullptr, int* pos = nullptr);
 bool IsSeparator(const MenuItem& it);
-// The text before the tab or backspace and the accelerator text after it.
-void SplitMenuText(const std::string& text, std::string* label, std::string* accel);
+// The text before the tab or backspace and the accelerator text after it;
+// the result is the separating character (0 for none): after a tab the
+// text starts the accelerator column, after a backspace it is flush right.
+char SplitMenuText(const std::string& text, std::string* label, std::string* accel);
 // The mnemonic letter after '&', upper-cased, or 0.
 int MnemonicOf(const std::string& text);
 

@@ -171,6 +171,7 @@ void LayoutPopup(Menu* m, HWND owner) {
     for (size_t i = from; i < to; ++i) {
       m->items[i].rect.left = x;
       m->items[i].rect.right = x + width;
+      m->items[i].accelX = x + kCheckArea + labelW + kAccelGap;
     }
     x += width;
   };
@@ -231,7 +232,7 @@ void DrawMenuItem(HDC dc, Menu* m, int index, HWND owner, bool selected, bool ba
     BlitBitmap(dc, it.bitmap, x, r.top + (r.bottom - r.top - bs.cy) / 2, selected ? NOTSRCCOPY : SRCCOPY);
   } else {
     std::string label, accel;
-    SplitMenuText(it.text, &label, &accel);
+    char cut = SplitMenuText(it.text, &label, &accel);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, fg);
     if (bar) {
@@ -239,8 +240,10 @@ void DrawMenuItem(HDC dc, Menu* m, int index, HWND owner, bool selected, bool ba
     } else {
       RECT lr{r.left + kCheckArea, r.top, r.right - kArrowArea, r.bottom};
       DrawText(dc, label.c_str(), static_cast<int>(label.size()), &lr, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+      RECT ar{cut == '\t' ? it.accelX : lr.left, r.top, lr.right, r.bottom};
       if (!accel.empty())
-        DrawText(dc, accel.c_str(), static_cast<int>(accel.size()), &lr, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+        DrawText(dc, accel.c_str(), static_cast<int>(accel.size()), &ar,
+                 (cut == '\t' ? DT_LEFT : DT_RIGHT) | DT_VCENTER | DT_SINGLELINE);
     }
   }
   if (!bar) {

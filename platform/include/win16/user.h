@@ -1281,8 +1281,8 @@ BOOL TranslateMDISysAccel(HWND hwndClient, const MSG* msg);
 // (its 16-bit id) or a popup (its id is the popup's HMENU value).
 // MF_BYCOMMAND finds an item by id, searching popups depth first;
 // MF_BYPOSITION by its index. A string may hold a '&' before the mnemonic
-// letter ("&&" is a plain '&') and a tab or backspace after which the rest
-// is drawn right-aligned (the accelerator text). The new-item argument
+// letter ("&&" is a plain '&') and a tab (the rest starts a column of
+// accelerator texts) or a backspace (the rest is drawn flush right). The new-item argument
 // of Append/Insert/Modify/ChangeMenu is the text for MF_STRING, the
 // bitmap handle for MF_BITMAP and the item data for MF_OWNERDRAW, carried
 // in the pointer value: (LPCSTR)(uintptr_t)handle.value or the data.

@@ -969,3 +969,40 @@ TEST_F(Tracking, AKeyPostedWhileTheMenuIsIdleIsHandledByTheLoop) {
   EXPECT_FALSE(g_postEnterOnIdle);
   EXPECT_EQ(g_events.back(), "command 102");
 }
+
+TEST_F(Tracking, TabTextsStartAColumnAndBackspaceTextsAreFlushRight) {
+  HMENU pop = CreatePopupMenu();
+  AppendMenu(pop, MF_STRING, 1, "&Plain\tCtrl+F9");
+  AppendMenu(pop, MF_STRING, 2, "&Longer label\tF3");
+  AppendMenu(pop, MF_STRING, 3, "&Snap on\bF4");
+  int row = GetSystemMetrics(SM_CYMENU);
+  // Per row: the leftmost and rightmost x of the last group of text pixels
+  // (the accelerator text), relative to the popup.
+  std::vector<std::pair<int, int>> accel;
+  g_steps = {[&] {
+    RECT pr;
+    GetWindowRect(PopupWindow(), &pr);
+    for (int r = 0; r < 3; ++r) {
+      std::vector<int> xs;
+      for (int x = pr.left + 1; x < pr.right - 1; ++x)
+        for (int y = pr.top + 1 + r * row; y < pr.top + 1 + (r + 1) * row; ++y)
+          if (ScreenPixel(x, y) == GetSysColor(COLOR_MENUTEXT)) {
+            xs.push_back(x - pr.left);
+            break;
+          }
+      int right = xs.empty() ? -1 : xs.back(), left = right;
+      for (size_t i = xs.size(); i-- > 1;) {
+        if (xs[i] - xs[i - 1] >= 8) break;
+        left = xs[i - 1];
+      }
+      accel.emplace_back(left, right);
+    }
+    Key(VK_ESCAPE);
+  }};
+  TrackPopupMenu(pop, 0, 100, 100, 0, frame, nullptr);
+  ASSERT_EQ(accel.size(), 3u);
+  EXPECT_NEAR(accel[0].first, accel[1].first, 1) << "tab texts start together (within a glyph's bearing)";
+  EXPECT_LT(accel[1].second + 10, accel[0].second) << "a short tab text ends early";
+  EXPECT_NEAR(accel[2].second, accel[0].second, 2) << "a backspace text ends at the column's right";
+  DestroyMenu(pop);
+}
