@@ -56,6 +56,7 @@ void RegisterSystemClasses() {
   g_classes.back()->system = true;
   size_t before = g_classes.size();
   RegisterControlClasses();
+  RegisterMdiClass();
   for (size_t i = before; i < g_classes.size(); ++i) g_classes[i]->system = true;
 }
 

@@ -428,6 +428,7 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
 }
 
 HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
+  if (!instance && IS_INTRESOURCE(name)) return SystemBitmap(static_cast<int>(reinterpret_cast<uintptr_t>(name)));
   if (!instance || !name) return HBITMAP();
   HRSRC r = FindResource(instance, name, RT_BITMAP);
   if (!r) return HBITMAP();

@@ -121,7 +121,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCCALCSIZE: {
       auto* r = reinterpret_cast<RECT*>(lParam);
-      if (r) *r = (w->style & WS_MINIMIZE) ? *r : DefaultClientFromWindow(w->style, w->exStyle, *r);
+      if (r) *r = (w->style & WS_MINIMIZE) ? *r : DefaultClientFromWindow(w->style, w->exStyle, *r, hwnd);
       return 0;
     }
     case WM_NCHITTEST: return NcHitTest(hwnd, POINT{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))});
@@ -170,7 +170,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYOPEN:
     case WM_QUERYENDSESSION: return TRUE;
     case WM_QUERYDRAGICON: return w->cls->wc.hIcon.value;
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR: MenuKey(hwnd, msg, wParam, lParam); return 0;
     case WM_SYSKEYDOWN:
+      if (MenuKey(hwnd, msg, wParam, lParam)) return 0;
       if (wParam == VK_F4 && (HIWORD(lParam) & 0x2000)) {
         Wnd* top = TopLevelOf(hwnd);
         if (top) Send(top->self, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -217,7 +217,7 @@ HWND CreateFromTemplate(HINSTANCE inst, const DialogTemplate& t, HWND owner, DLG
     at.x = std::max(0, std::min(static_cast<int>(at.x), sw - (wr.right - wr.left)));
     at.y = std::max(0, std::min(static_cast<int>(at.y), sh - (wr.bottom - wr.top)));
   }
-  HMENU menu;
+  HMENU menu = t.hasMenu && !(style & WS_CHILD) ? LoadMenu(inst, t.menu.c_str()) : HMENU();
   LPCSTR cls = t.cls.empty() ? "#32770" : t.cls.c_str();
   HWND hwnd = CreateWindowEx(exStyle, cls, t.caption.c_str(), style, at.x, at.y, wr.right - wr.left,
                              wr.bottom - wr.top, owner, menu, inst, nullptr);

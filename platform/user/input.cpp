@@ -18,6 +18,7 @@ namespace {
 std::deque<RawEvent> g_raw;
 HWND g_capture, g_focus, g_active;
 BYTE g_keys[256];       // message-time state: 0x80 down, 0x01 toggled
+bool g_altAlone = false;  // Alt went down and nothing else has been pressed since
 BYTE g_async[256];      // 0x80 down now, 0x01 pressed since the last query
 POINT g_cursor{0, 0};
 bool g_swap = false;
@@ -149,9 +150,11 @@ void SetKey(int vk, bool down) {
 // false when the event is eaten.
 bool Commit(const RawEvent& e, Cooked& c) {
   if (e.kind == RawEvent::KEY) {
+    if (e.down) g_altAlone = e.vk == VK_MENU ? (g_altAlone || !(g_keys[VK_MENU] & 0x80)) : false;
     SetKey(e.vk, e.down);
     return true;
   }
+  if (e.kind == RawEvent::BUTTON && e.down) g_altAlone = false;
   if (e.kind == RawEvent::BUTTON) SetKey(e.vk, e.down);
   if (e.kind == RawEvent::BUTTON && e.down) {
     if (c.dblclk) g_last = LastClick{};
@@ -174,6 +177,7 @@ bool Commit(const RawEvent& e, Cooked& c) {
       }
       eat = r == MA_ACTIVATEANDEAT || r == 4;  // MA_NOACTIVATEANDEAT
     }
+    if (IsWindow(c.target)) MdiButtonDown(c.target);
   }
   if (IsWindow(c.target)) Send(c.target, WM_SETCURSOR, c.target.value, MAKELPARAM(c.hit, mouseMsg));
   return !eat && IsWindow(c.target);
@@ -256,6 +260,7 @@ bool NextInputMessage(HWND filter, UINT first, UINT last, MSG* out, bool remove)
 bool InputPending() { return !g_raw.empty(); }
 POINT CursorPos() { return g_cursor; }
 void SetKeyDown(int vk, bool down) { SetKey(vk, down); }
+bool AltPressedAlone() { return g_altAlone; }
 
 void ForgetInputWindow(HWND hwnd) {
   if (g_capture == hwnd) g_capture = HWND();
@@ -270,6 +275,7 @@ void ResetInput() {
   std::fill(g_keys, g_keys + 256, 0);
   std::fill(g_async, g_async + 256, 0);
   g_last = LastClick{};
+  g_altAlone = false;
   g_swap = false;
   g_dblTime = 500;
 }
@@ -406,6 +412,7 @@ void UserTestKey(int vk, BOOL down) {
 
 void UserTestReset() {
   ResetWindows();
+  ResetMenus();
   ResetHooks();
   ResetClipboard();
   ResetTimers();

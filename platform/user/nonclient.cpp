@@ -89,6 +89,11 @@ void InvertFrame(const RECT& r) {
 
 }  // namespace
 
+void DrawNcBox(HDC dc, const RECT& r, int kind) {
+  if (kind == 3) DrawSysBox(dc, r);
+  else DrawCaptionBox(dc, r, kind);
+}
+
 NcLayout Layout(const Wnd* w) {
   NcLayout L;
   int ww = w->rcWindow.right - w->rcWindow.left, wh = w->rcWindow.bottom - w->rcWindow.top;
@@ -114,6 +119,14 @@ NcLayout Layout(const Wnd* w) {
     if (w->style & WS_SYSMENU) L.sysBox = RECT{b, b, b + cx, boxBottom};
     top = b + ch;
   }
+  if (!(w->style & WS_CHILD) && w->menu) {
+    int mh = MenuBarHeight(w, b, top, ww - 2 * b);
+    if (mh > 0) {
+      L.menuBar = RECT{b, top, ww - b, std::min(top + mh, wh - b)};
+      top = L.menuBar.bottom;
+    }
+  }
+  L.clientTop = top;
   RECT cl{b, top, ww - b, wh - b};
   L.hasV = w->style & WS_VSCROLL;
   L.hasH = w->style & WS_HSCROLL;
@@ -126,14 +139,18 @@ NcLayout Layout(const Wnd* w) {
   return L;
 }
 
-RECT DefaultClientFromWindow(DWORD style, DWORD exStyle, const RECT& window) {
+RECT DefaultClientFromWindow(DWORD style, DWORD exStyle, const RECT& window, HWND menuOwner) {
   Wnd probe;
   probe.style = style & ~WS_MINIMIZE;
   probe.exStyle = exStyle;
   probe.rcWindow = window;
+  if (Wnd* o = W(menuOwner)) {
+    probe.self = menuOwner;
+    probe.menu = o->menu;
+  }
   NcLayout L = Layout(&probe);
   int ww = window.right - window.left, wh = window.bottom - window.top;
-  RECT c{L.border, L.caption ? L.captionRect.bottom : L.border, ww - L.border, wh - L.border};
+  RECT c{L.border, L.clientTop, ww - L.border, wh - L.border};
   if (L.hasV) c.right = L.vbar.left;
   if (L.hasH) c.bottom = L.hbar.top;
   if (c.right < c.left) c.right = c.left;
@@ -162,6 +179,7 @@ int NcHitTest(HWND hwnd, POINT pt) {
     if (p.y < b) return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
     return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
   }
+  if (PtInRect(&L.menuBar, p)) return HTMENU;
   if (L.caption && PtInRect(&L.captionRect, p)) {
     if (PtInRect(&L.sysBox, p)) return HTSYSMENU;
     if (PtInRect(&L.minBox, p)) return HTMINBUTTON;
@@ -184,7 +202,7 @@ void NcPaint(HWND hwnd, HRGN, bool active) {
   if (!w || !ReallyVisible(hwnd) || (w->style & WS_MINIMIZE)) return;
   NcLayout L = Layout(w);
   int ww = w->rcWindow.right - w->rcWindow.left, wh = w->rcWindow.bottom - w->rcWindow.top;
-  if (L.border == 0 && !L.caption && !L.hasH && !L.hasV) return;
+  if (L.border == 0 && !L.caption && !L.hasH && !L.hasV && IsRectEmpty(&L.menuBar)) return;
   HDC dc = GetWindowDC(hwnd);
   RECT c{w->rcClient.left - w->rcWindow.left, w->rcClient.top - w->rcWindow.top,
          w->rcClient.right - w->rcWindow.left, w->rcClient.bottom - w->rcWindow.top};
@@ -247,6 +265,7 @@ void NcPaint(HWND hwnd, HRGN, bool active) {
                DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
   }
+  if (!IsRectEmpty(&L.menuBar)) PaintMenuBar(dc, hwnd, L.menuBar);
   if (L.hasV) DrawScrollBar(dc, L.vbar, true, w->vscroll, -1);
   if (L.hasH) DrawScrollBar(dc, L.hbar, false, w->hscroll, -1);
   if (L.hasH && L.hasV) Fill(dc, L.grow.left, L.grow.top, L.grow.right, L.grow.bottom, SysColorBrush(COLOR_BTNFACE));
@@ -393,6 +412,10 @@ LRESULT DefNcButtonDown(HWND hwnd, WPARAM hitParam, LPARAM lParam) {
     case HTCAPTION:
       if (!(w->style & WS_CHILD) || (w->style & WS_CAPTION)) Send(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam);
       return 0;
+    case HTMENU:
+    case HTSYSMENU:
+      Send(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + hit, lParam);
+      return 0;
     case HTMINBUTTON:
       if (TrackCaptionButton(hwnd, hit)) Send(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
       return 0;
@@ -424,6 +447,8 @@ LRESULT DefSysCommand(HWND hwnd, WPARAM sc, LPARAM lParam) {
     case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); return 0;
     case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
     case SC_CLOSE: Send(hwnd, WM_CLOSE, 0, 0); return 0;
+    case SC_MOUSEMENU:
+    case SC_KEYMENU: TrackWindowMenu(hwnd, sc, lParam); return 0;
     case SC_VSCROLL: TrackScrollBar(hwnd, SB_VERT, pt); return 0;
     case SC_HSCROLL: TrackScrollBar(hwnd, SB_HORZ, pt); return 0;
     case SC_NEXTWINDOW:

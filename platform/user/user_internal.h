@@ -124,6 +124,7 @@ uint32_t Activity();  // grows whenever something is queued
 void NoteActivity();
 POINT CursorPos();
 void SetKeyDown(int vk, bool down);  // the message-time key state
+bool AltPressedAlone();  // at message time: Alt is or was down with no other key or button since
 void ActivateWindow(HWND hwnd, int how);  // WA_ACTIVE / WA_CLICKACTIVE
 bool InModalLoop();
 // Gets the next message for an internal modal loop (tracking, message
@@ -145,9 +146,15 @@ struct NcLayout {
   RECT sysBox{}, minBox{}, maxBox{};
   RECT hbar{}, vbar{}, grow{};
   bool hasH = false, hasV = false;
+  RECT menuBar{};  // window coordinates; the bar's rows and the line under them
+  int clientTop = 0;
 };
 NcLayout Layout(const Wnd* w);
-RECT DefaultClientFromWindow(DWORD style, DWORD exStyle, const RECT& window);
+// With `menuOwner` the window's menu bar is left out of the client too.
+RECT DefaultClientFromWindow(DWORD style, DWORD exStyle, const RECT& window, HWND menuOwner = HWND());
+// The caption's box pictures: 0 minimise, 1 maximise, 2 restore, 3 the
+// system-menu box.
+void DrawNcBox(HDC dc, const RECT& r, int kind);
 int NcHitTest(HWND hwnd, POINT screen);
 void NcPaint(HWND hwnd, HRGN clip, bool active);
 void TrackMoveSize(HWND hwnd, UINT sc, POINT start);
@@ -157,6 +164,21 @@ void MinimizedPosition(HWND hwnd, POINT* pt);
 LRESULT DefSysCommand(HWND hwnd, WPARAM sc, LPARAM lParam);
 LRESULT DefNcButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam);
 void GetMinMaxInfo(HWND hwnd, MINMAXINFO* mmi);
+
+// ---- Menus ---------------------------------------------------------------------------
+// The height of a top-level window's menu bar laid out in the window
+// coordinates given (its rows and the line under them), 0 without a bar.
+int MenuBarHeight(const Wnd* w, int left, int top, int width);
+void PaintMenuBar(HDC windowDc, HWND hwnd, const RECT& bar);
+// SC_MOUSEMENU and SC_KEYMENU: the menu loop on the window's bar.
+void TrackWindowMenu(HWND hwnd, WPARAM sc, LPARAM lParam);
+// DefWindowProc's part of the keyboard interface: Alt alone, F10 and
+// Alt+letter open the menu (TRUE when the key was taken).
+bool MenuKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void MenusWindowDestroyed(HWND hwnd);  // its bar and system menu go with it
+void ResetMenus();
+HMENU ClassMenu(const Cls* cls, HINSTANCE instance);  // the class's menu resource, loaded
+HBITMAP SystemBitmap(int id);  // OBM_ pictures, 0 for others
 
 // ---- Scroll bars --------------------------------------------------------------------------
 void DrawScrollBar(HDC dc, const RECT& r, bool vertical, const ScrollBar& sb, int pressedPart);
@@ -243,6 +265,12 @@ void DrawLabel(HDC dc, const std::string& text, RECT* r, UINT format, bool graye
 // Moves the focus the way the dialog manager does: an edit control gets
 // its text selected, a push button becomes the default one.
 void DialogSetFocus(HWND dialog, HWND control);
+
+// ---- MDI ----------------------------------------------------------------------------------
+void RegisterMdiClass();  // "MDICLIENT"
+// A mouse button going down in `target`: the MDI child it lies in becomes
+// the active one.
+void MdiButtonDown(HWND target);
 
 // ---- Metrics, colours, text ------------------------------------------------------------------
 HBRUSH SysColorBrush(int index);

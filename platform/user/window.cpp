@@ -126,6 +126,7 @@ void DestroyPhaseTwo(HWND h) {
   if (!w) return;
   KillWindowTimers(h);
   ForgetInputWindow(h);
+  MenusWindowDestroyed(h);
   ForgetDcs(w);
   RemoveFromParent(w);
   g_wnds.erase(h.value);
@@ -467,7 +468,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   w->owner = owner;
   w->inst = instance;
   if (style & WS_CHILD) w->id = menu.value;
-  else w->menu = menu;
+  else w->menu = menu ? menu : ClassMenu(cls, instance);
   w->extra.assign(static_cast<size_t>(cls->wc.cbWndExtra), 0);
   g_wnds[h.value] = std::move(owned);
   POINT o = ParentClientOrigin(w);

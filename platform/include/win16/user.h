@@ -1249,6 +1249,204 @@ typedef DELETEITEMSTRUCT* LPDELETEITEMSTRUCT;
 #define DDL_DRIVES 0x4000
 #define DDL_EXCLUSIVE 0x8000
 
+// ---- MDI -------------------------------------------------------------------------------
+// The "MDICLIENT" window is created with a CLIENTCREATESTRUCT in
+// CREATESTRUCT.lpCreateParams; its children get the ids idFirstChild,
+// idFirstChild + 1, ... and are listed in hWindowMenu.
+struct CLIENTCREATESTRUCT {
+  HMENU hWindowMenu;
+  UINT idFirstChild;
+};
+typedef CLIENTCREATESTRUCT* LPCLIENTCREATESTRUCT;
+
+// WM_MDICREATE's lParam; the child's WM_CREATE gets a pointer to it in
+// CREATESTRUCT.lpCreateParams.
+struct MDICREATESTRUCT {
+  LPCSTR szClass;
+  LPCSTR szTitle;
+  HINSTANCE hOwner;
+  int x;
+  int y;
+  int cx;
+  int cy;
+  LONG style;
+  LPARAM lParam;
+};
+typedef MDICREATESTRUCT* LPMDICREATESTRUCT;
+
+// An MDI client style: children keep the styles they are created with.
+#define MDIS_ALLCHILDSTYLES 0x0001
+
+// WM_MDITILE's wParam.
+#define MDITILE_VERTICAL 0x0000
+#define MDITILE_HORIZONTAL 0x0001
+#define MDITILE_SKIPDISABLED 0x0002
+
+LRESULT DefFrameProc(HWND hwnd, HWND hwndMDIClient, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL TranslateMDISysAccel(HWND hwndClient, const MSG* msg);
+
+// ---- Menus ---------------------------------------------------------------------------
+// Menus are handles to lists of items; an item is a string, a bitmap, an
+// owner-drawn item (its 32-bit data passed back in WM_MEASUREITEM and
+// WM_DRAWITEM as ODT_MENU items) or a separator, and either a command
+// (its 16-bit id) or a popup (its id is the popup's HMENU value).
+// MF_BYCOMMAND finds an item by id, searching popups depth first;
+// MF_BYPOSITION by its index. A string may hold a '&' before the mnemonic
+// letter ("&&" is a plain '&') and a tab (the rest starts a column of
+// accelerator texts) or a backspace (the rest is drawn flush right). The new-item argument
+// of Append/Insert/Modify/ChangeMenu is the text for MF_STRING, the
+// bitmap handle for MF_BITMAP and the item data for MF_OWNERDRAW, carried
+// in the pointer value: (LPCSTR)(uintptr_t)handle.value or the data.
+//
+// A top-level window's menu bar sits under the caption, SM_CYMENU high per
+// row (items that do not fit wrap onto more rows) with a line under it;
+// MF_HELP puts that item and the rest at the right end. Menu bar and popups
+// are tracked in a modal loop (mouse and keyboard) that sends the owner
+// WM_ENTERMENULOOP, WM_INITMENU once, WM_INITMENUPOPUP before each popup
+// opens, WM_MENUSELECT as the selection moves (wParam the item's id or
+// the popup's handle, LOWORD(lParam) its flags with MF_HILITE, MF_POPUP,
+// MF_SYSMENU, MF_MOUSESELECT, HIWORD(lParam) the menu holding it; flags
+// 0xFFFF and menu 0 when the menu closes), WM_ENTERIDLE (MSGF_MENU, the
+// popup window) while it waits, WM_MENUCHAR for a letter no item takes,
+// WM_EXITMENULOOP; the loop's messages go through the WH_MSGFILTER hooks
+// with MSGF_MENU. The picked command is posted: WM_COMMAND (wParam the id,
+// lParam 0), or WM_SYSCOMMAND for an item of the window's own system menu.
+// Popups are windows of the class "#32768".
+//
+// For a maximised MDI child the frame's bar may hold, as ordinary items:
+// at position 0 an MF_POPUP | MF_BITMAP item whose popup is the child's
+// system menu and whose bitmap is LoadBitmap(0, OBM_CLOSE) (the system-menu
+// box picture), and at the end an MF_BITMAP | MF_HELP item with the id
+// SC_RESTORE and the bitmap LoadBitmap(0, OBM_RESTORE) (the restore box).
+// Commands picked from them reach the frame as WM_COMMAND with the SC_ id
+// (the frame passes them on to the child). A popup of the bar that is
+// some window's system menu (GetSystemMenu) is reported with MF_SYSMENU
+// in WM_MENUSELECT and HIWORD TRUE in WM_INITMENUPOPUP.
+#define MF_INSERT 0x0000
+#define MF_CHANGE 0x0080
+#define MF_APPEND 0x0100
+#define MF_DELETE 0x0200
+#define MF_REMOVE 0x1000
+#define MF_BYCOMMAND 0x0000
+#define MF_BYPOSITION 0x0400
+#define MF_SEPARATOR 0x0800
+#define MF_ENABLED 0x0000
+#define MF_GRAYED 0x0001
+#define MF_DISABLED 0x0002
+#define MF_UNCHECKED 0x0000
+#define MF_CHECKED 0x0008
+#define MF_USECHECKBITMAPS 0x0200
+#define MF_STRING 0x0000
+#define MF_BITMAP 0x0004
+#define MF_OWNERDRAW 0x0100
+#define MF_POPUP 0x0010
+#define MF_MENUBARBREAK 0x0020
+#define MF_MENUBREAK 0x0040
+#define MF_UNHILITE 0x0000
+#define MF_HILITE 0x0080
+#define MF_SYSMENU 0x2000
+#define MF_HELP 0x4000
+#define MF_MOUSESELECT 0x8000
+// Menu resources only: the last item of a popup or of the menu.
+#define MF_END 0x0080
+
+#define TPM_LEFTBUTTON 0x0000
+#define TPM_RIGHTBUTTON 0x0002
+#define TPM_LEFTALIGN 0x0000
+#define TPM_CENTERALIGN 0x0004
+#define TPM_RIGHTALIGN 0x0008
+
+// WM_MENUCHAR answers (HIWORD of the result).
+#define MNC_IGNORE 0
+#define MNC_CLOSE 1
+#define MNC_EXECUTE 2
+#define MNC_SELECT 3
+
+// System bitmaps for LoadBitmap with a null instance.
+#define OBM_CLOSE 32754
+#define OBM_RESTORE 32747
+#define OBM_REDUCE 32751
+#define OBM_ZOOM 32748
+#define OBM_CHECK 32760
+
+// RT_MENU resources and LoadMenuIndirect take the Windows 3.x byte layout:
+// WORD version (0), WORD offset of the items after the header (0); then
+// per item WORD flags, a WORD id unless MF_POPUP is set, and the text with
+// its terminating 0; a popup's items follow it and end with the item that
+// has MF_END, as do the menu's own items. Bad or cut templates give 0.
+HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+// A template in a global block is read up to the block's end, any other up
+// to 64 KB (it must be whole); the sized form reads `size` bytes at most.
+HMENU LoadMenuIndirect(const void* menuTemplate);
+HMENU LoadMenuIndirect(const void* menuTemplate, DWORD size);
+HMENU CreateMenu();
+HMENU CreatePopupMenu();
+// Destroys the menu and its popups.
+BOOL DestroyMenu(HMENU menu);
+BOOL IsMenu(HMENU menu);
+HMENU GetMenu(HWND hwnd);
+// Gives a top-level window a new menu bar (or none); the old one is not
+// destroyed. A window's menu bar and system menu are destroyed with it.
+BOOL SetMenu(HWND hwnd, HMENU menu);
+void DrawMenuBar(HWND hwnd);
+HMENU GetSubMenu(HMENU menu, int pos);
+int GetMenuItemCount(HMENU menu);   // -1 for a bad menu
+UINT GetMenuItemID(HMENU menu, int pos);  // 0xFFFF for a popup or a bad position
+int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags);
+// The item's flags (MF_GRAYED, MF_CHECKED, MF_POPUP, ...); for a popup the
+// item count in the high byte; 0xFFFF when there is no such item.
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+// Both return the item's previous state bits (MF_GRAYED | MF_DISABLED, or
+// MF_CHECKED), -1 when there is no such item.
+int EnableMenuItem(HMENU menu, UINT item, UINT enable);
+int CheckMenuItem(HMENU menu, UINT item, UINT check);
+BOOL HiliteMenuItem(HWND hwnd, HMENU menu, UINT item, UINT hilite);
+BOOL AppendMenu(HMENU menu, UINT flags, UINT idNew, LPCSTR newItem);
+BOOL InsertMenu(HMENU menu, UINT pos, UINT flags, UINT idNew, LPCSTR newItem);
+BOOL ModifyMenu(HMENU menu, UINT pos, UINT flags, UINT idNew, LPCSTR newItem);
+// The older form: MF_INSERT (before `cmd`, or appended when `cmd` is 0),
+// MF_APPEND, MF_CHANGE, MF_DELETE, MF_REMOVE in `flags`; `cmdInsert` is the
+// new item's id.
+BOOL ChangeMenu(HMENU menu, UINT cmd, LPCSTR newItem, UINT cmdInsert, UINT flags);
+// DeleteMenu destroys a popup item's popup; RemoveMenu keeps it.
+BOOL DeleteMenu(HMENU menu, UINT pos, UINT flags);
+BOOL RemoveMenu(HMENU menu, UINT pos, UINT flags);
+// Check-mark bitmaps drawn instead of the standard check mark (a null
+// handle draws nothing in that state).
+BOOL SetMenuItemBitmaps(HMENU menu, UINT pos, UINT flags, HBITMAP unchecked, HBITMAP checked);
+// MAKELONG(width, height) of the check-mark bitmaps.
+DWORD GetMenuCheckMarkDimensions();
+// The window's copy of the standard system menu ("&Restore", "&Move",
+// "&Size", "Mi&nimize", "Ma&ximize", separator, "&Close\tAlt+F4",
+// separator, "S&witch To...\tCtrl+Esc"), made on first use; revert TRUE
+// throws a changed copy away (and returns 0).
+HMENU GetSystemMenu(HWND hwnd, BOOL revert);
+// Shows the popup at a screen point and tracks it until a pick or a cancel;
+// TRUE when it was shown.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+
+// ---- Accelerators ------------------------------------------------------------------------
+// RT_ACCELERATOR resources: 5-byte entries of BYTE flags, WORD key, WORD
+// command; the entry with 0x80 in its flags is the last. Without FVIRTKEY
+// the key is an ASCII character matched against WM_CHAR (and WM_SYSCHAR
+// with FALT); with it a virtual key matched against WM_KEYDOWN and
+// WM_SYSKEYDOWN with the shift, control and alt states the flags ask for.
+#define FVIRTKEY 0x01
+#define FNOINVERT 0x02
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
+
+HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
+// TRUE when the message matched an entry; the owner then got WM_COMMAND
+// (wParam the command, lParam MAKELONG(0, 1)), or WM_SYSCOMMAND for a
+// command of the system menu, unless the matching menu item is disabled
+// or greyed. WM_INITMENU and WM_INITMENUPOPUP come first, as a menu
+// opening would send them, unless the window is iconic or the mouse is
+// captured or FNOINVERT is set.
+int TranslateAccelerator(HWND hwnd, HACCEL accel, MSG* msg);
+
 // ---- The display -------------------------------------------------------------------------
 // Brings up the display the screen lives on: "headless:WxHxD" (a screen
 // in memory) or "sdl" (an SDL2 window showing it). A null setting takes
