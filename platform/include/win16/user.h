@@ -1237,6 +1237,24 @@ typedef DELETEITEMSTRUCT* LPDELETEITEMSTRUCT;
 #define CBN_SELENDOK 9
 #define CBN_SELENDCANCEL 10
 
+// ---- Help ------------------------------------------------------------------------------
+#define HELP_CONTEXT 0x0001
+#define HELP_QUIT 0x0002
+#define HELP_INDEX 0x0003
+#define HELP_CONTENTS 0x0003
+#define HELP_HELPONHELP 0x0004
+#define HELP_SETINDEX 0x0005
+#define HELP_CONTEXTPOPUP 0x0008
+#define HELP_KEY 0x0101
+#define HELP_PARTIALKEY 0x0105
+#define HELP_MULTIKEY 0x0201
+// There is no help viewer on this system: WinHelp answers as for a help
+// file that cannot be shown (FALSE, one line of debug output), and TRUE for
+// HELP_QUIT, which has nothing to close.
+// `data` is a number (the context of HELP_CONTEXT) or a pointer (the key of
+// HELP_KEY and HELP_PARTIALKEY), so it is as wide as a pointer here.
+BOOL WinHelp(HWND owner, LPCSTR helpFile, UINT command, LONG_PTR data);
+
 // ---- The display -------------------------------------------------------------------------
 // Brings up the display the screen lives on: "headless:WxHxD" (a screen
 // in memory) or "sdl" (an SDL2 window showing it). A null setting takes
