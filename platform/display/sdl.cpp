@@ -80,7 +80,22 @@ bool MakeTexture() {
   return g_texture != nullptr;
 }
 
+// CF_TEXT shared with the host's clipboard while the window is up.
+void SetHostText(const char* text) { SDL_SetClipboardText(text); }
+
+BOOL GetHostText(std::string* text) {
+  if (!SDL_HasClipboardText()) return FALSE;
+  char* t = SDL_GetClipboardText();
+  if (!t) return FALSE;
+  *text = t;
+  SDL_free(t);
+  return TRUE;
+}
+
+const HostClipboard kHostClipboard{SetHostText, GetHostText};
+
 void Close() {
+  SetHostClipboard(nullptr);
   for (auto& c : g_cursors) SDL_FreeCursor(c.second);
   g_cursors.clear();
   if (g_texture) SDL_DestroyTexture(g_texture);
@@ -109,6 +124,7 @@ bool Open(int width, int height, int bpp) {
     return false;
   }
   g_lastPresent = 0;
+  SetHostClipboard(&kHostClipboard);
   return true;
 }
 

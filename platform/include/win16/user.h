@@ -1309,5 +1309,9 @@ void MessageBoxJournalClear();
 void MessageBoxScriptAnswers(const std::vector<int>& answers);
 // Beeps heard so far (their types), for tests.
 const std::vector<UINT>& MessageBeepJournal();
+// Tests: a stand-in for the host clipboard that the sdl display shares
+// CF_TEXT with (both null: none). Texts are UTF-8 with LF line ends;
+// getText answers FALSE when the host holds no text.
+void UserTestSetHostClipboard(void (*setText)(const char* text), BOOL (*getText)(std::string* text));
 
 #pragma GCC visibility pop
