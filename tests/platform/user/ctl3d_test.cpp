@@ -155,6 +155,37 @@ TEST_F(Ctl3d, AutomaticSubclassingGivesNewDialogsTheLook) {
   DestroyWindow(after);
 }
 
+HBRUSH g_own;
+BOOL OwnColorProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_CTLCOLOR || HIWORD(lParam) != CTLCOLOR_STATIC) return FALSE;
+  SetTextColor(HDC(static_cast<uint16_t>(wParam)), RGB(255, 0, 0));
+  return static_cast<BOOL>(g_own.value);
+}
+
+// Under automatic subclassing a dialog's own WM_CTLCOLOR answer stands,
+// with the colours it set; the default answers become the face brush.
+TEST_F(Ctl3d, ADialogsOwnColorAnswerStands) {
+  ASSERT_TRUE(Ctl3dRegister(kApp));
+  ASSERT_TRUE(Ctl3dAutoSubclass(kApp));
+  g_own = CreateSolidBrush(RGB(0, 128, 0));
+  HWND dlg = MakeDialog(OwnColorProc);
+  HDC dc = GetDC(dlg);
+  HWND check = GetDlgItem(dlg, kCheck);
+  LRESULT mine = SendMessage(dlg, WM_CTLCOLOR, dc.value, MAKELPARAM(check.value, CTLCOLOR_STATIC));
+  EXPECT_EQ(static_cast<uint16_t>(mine), g_own.value);
+  EXPECT_EQ(GetTextColor(dc), RGB(255, 0, 0));
+  LRESULT face = SendMessage(dlg, WM_CTLCOLOR, dc.value, MAKELPARAM(check.value, CTLCOLOR_BTN));
+  HBRUSH faceBrush = Ctl3dCtlColorEx(WM_CTLCOLOR, dc.value, MAKELPARAM(check.value, CTLCOLOR_BTN));
+  EXPECT_EQ(static_cast<uint16_t>(face), faceBrush.value);
+  EXPECT_EQ(GetTextColor(dc), GetSysColor(COLOR_BTNTEXT));
+  LRESULT edit = SendMessage(dlg, WM_CTLCOLOR, dc.value, MAKELPARAM(check.value, CTLCOLOR_EDIT));
+  EXPECT_NE(static_cast<uint16_t>(edit), 0);  // the default white
+  ReleaseDC(dlg, dc);
+  DestroyWindow(dlg);
+  DeleteObject(g_own);
+  Ctl3dUnregister(kApp);
+}
+
 // A dialog that subclasses itself gets the look without automatic
 // subclassing, and follows a change of the face colour.
 TEST_F(Ctl3d, SubclassedDialogFollowsAColorChange) {
