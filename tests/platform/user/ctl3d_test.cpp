@@ -3,6 +3,7 @@
 // recessed edit fields), following a colour change and ending with the last
 // registration.
 #include <win16/ctl3d.h>
+#include <win16/muscroll.h>
 
 #include <cstring>
 
@@ -206,6 +207,52 @@ TEST_F(Ctl3d, SubclassedDialogFollowsAColorChange) {
   Ctl3dColorChange();
   DestroyWindow(dlg);
   Ctl3dUnregister(kApp);
+}
+
+// Every control kind and both spins in the 3-D look (scripts/
+// dialog-screenshot grabs it): the list box is recessed like the edit field
+// and the spins stand raised on the face colour.
+TEST_F(Ctl3d, EveryControlDialogIn3D) {
+  enum { kList = 107, kSpin = 150, kWideSpin = 151 };
+  HINSTANCE muscroll = LoadLibrary("MUSCROLL.DLL");
+  ASSERT_TRUE(Ctl3dRegister(kApp));
+  ASSERT_TRUE(Ctl3dAutoSubclass(kApp));
+  DialogBytes t;
+  t.Head(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 20, 20, 200, 120, "Every Control in 3-D");
+  t.Item(8, 8, 40, 10, 100, SS_LEFT, 0x82, "&Name:");
+  t.Item(50, 6, 70, 12, kEdit, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0x81, "Drawing 1");
+  t.Item(122, 5, 8, 14, kSpin, MSS_VERTICAL, 0, "", MUSCROLL_CLASS);
+  t.Item(150, 6, 20, 10, kWideSpin, MSS_HORIZONTAL, 0, "", MUSCROLL_CLASS);
+  t.Item(8, 24, 60, 12, kCheck, BS_AUTOCHECKBOX | WS_TABSTOP, 0x80, "&Bold");
+  t.Item(8, 40, 90, 40, 104, BS_GROUPBOX, 0x80, "Align");
+  t.Item(14, 52, 60, 12, 105, BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 0x80, "&Left");
+  t.Item(14, 64, 60, 12, 106, BS_AUTORADIOBUTTON, 0x80, "&Right");
+  t.Item(110, 24, 80, 56, kList, LBS_STANDARD | WS_TABSTOP | WS_GROUP, 0x83, "");
+  t.Item(40, 96, 50, 14, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0x80, "OK");
+  t.Item(110, 96, 50, 14, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0x80, "Cancel");
+  HWND dlg = CreateDialogIndirect(HINSTANCE(), t.b.data(), HWND(), nullptr);
+  ASSERT_TRUE(dlg);
+  for (const char* fruit : {"pear", "Apple", "fig"})
+    SendDlgItemMessage(dlg, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(fruit));
+  CheckDlgButton(dlg, kCheck, 1);
+  CheckRadioButton(dlg, 105, 106, 105);
+  UpdateWindow(dlg);
+  Pump();
+  RECT l, s, w;
+  GetWindowRect(GetDlgItem(dlg, kList), &l);
+  GetWindowRect(GetDlgItem(dlg, kSpin), &s);
+  GetWindowRect(GetDlgItem(dlg, kWideSpin), &w);
+  EXPECT_EQ(ScreenPixel(l.left - 1, l.top + 10), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(ScreenPixel(l.left + 10, l.bottom), GetSysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(ScreenPixel(l.left + 10, l.bottom - 1), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(ScreenPixel(s.left - 1, s.top + 4), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(ScreenPixel(s.left + 1, s.top + 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(ScreenPixel(w.left + 1, w.top + 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(ScreenPixel((w.left + w.right) / 2, w.top + 2), RGB(0, 0, 0));  // the shared middle line
+  HoldForScreenGrab();
+  DestroyWindow(dlg);
+  Ctl3dUnregister(kApp);
+  FreeLibrary(muscroll);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // the keyboard interface (Tab, arrows, mnemonics, Enter, Esc), the modal
 // loop, the Dlg* helpers, refused templates, list boxes, edit fields, the
 // clipboard and message hooks.
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -560,16 +559,7 @@ TEST_F(Dialog, EveryControlDialogPaints) {
   if (const char* path = std::getenv("KWZ_DIALOG_SHOT")) {
     EXPECT_TRUE(UserTestScreenshot(path));
   }
-  // On a host display the dialog stays up this long, for a screen grab.
-  if (const char* hold = std::getenv("KWZ_DIALOG_HOLD_MS")) {
-    // The host clock and a ticking timer keep the message loop presenting.
-    KernelTestRealClock();
-    UINT tick = SetTimer(HWND(), 1, 50, nullptr);
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(hold));
-    MSG m;
-    while (std::chrono::steady_clock::now() < until && GetMessage(&m, HWND(), 0, 0)) DispatchMessage(&m);
-    KillTimer(HWND(), tick);
-  }
+  HoldForScreenGrab();
   DestroyWindow(dlg);
 }
 
