@@ -162,6 +162,7 @@ void Handle(const SDL_Event& e) {
       if (!any) PostQuitMessage(0);
       break;
     }
+    case SDL_CLIPBOARDUPDATE: HostClipboardChanged(); break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resize(e.window.data1, e.window.data2);
       else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Present();

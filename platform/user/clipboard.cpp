@@ -81,7 +81,8 @@ void Render(Entry* e) {
 }
 
 // Text copied on the host since we last looked replaces what the clipboard
-// holds, as that program's copy would have emptied it here.
+// holds, as that program's copy would have emptied it here; the viewers
+// hear of the change as of any other.
 void TakeHostText() {
   std::string text;
   if (g_board.open || g_board.rendering || !HostClipboardTake(&text)) return;
@@ -89,11 +90,12 @@ void TakeHostText() {
   FreeAll();
   g_board.owner = HWND();
   HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
-  auto* p = static_cast<char*>(GlobalLock(g));
-  if (!p) return;
-  std::memcpy(p, text.c_str(), text.size() + 1);
-  GlobalUnlock(g);
-  g_board.entries.push_back({CF_TEXT, HANDLE(g.value)});
+  if (auto* p = static_cast<char*>(GlobalLock(g))) {
+    std::memcpy(p, text.c_str(), text.size() + 1);
+    GlobalUnlock(g);
+    g_board.entries.push_back({CF_TEXT, HANDLE(g.value)});
+  }
+  if (g_board.viewer && IsWindow(g_board.viewer)) Send(g_board.viewer, WM_DRAWCLIPBOARD, 0, 0);
 }
 
 // The program's text goes to the host when it closes the clipboard; a
@@ -135,6 +137,8 @@ void ClipboardWindowDestroying(HWND hwnd) {
   if (g_board.open && g_board.openedBy == hwnd) CloseClipboard();
   if (g_board.viewer == hwnd) g_board.viewer = HWND();
 }
+
+void HostClipboardChanged() { TakeHostText(); }
 
 void ResetClipboard() {
   FreeAll();

@@ -201,6 +201,8 @@ void HostClipboardPut(const std::string& ansi);
 bool HostClipboardTake(std::string* ansi);
 std::string HostTextFromAnsi(const std::string& ansi);
 std::string AnsiFromHostText(const std::string& utf8);
+// The display saw the host clipboard change: new text is taken in at once.
+void HostClipboardChanged();
 
 // ---- Hooks ------------------------------------------------------------------------------
 // The WH_GETMESSAGE hooks on a message being removed from the queue.

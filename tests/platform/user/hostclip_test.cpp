@@ -2,6 +2,7 @@
 // host: the program's text (also promised) goes out when the clipboard
 // closes, text copied on the host comes in when the clipboard is next
 // looked at, and the two character sets and line ends convert both ways.
+#include <algorithm>
 #include <cstring>
 
 #include "session.h"
@@ -124,10 +125,17 @@ TEST_F(HostClipboard, HostCopiesReplaceTheClipboard) {
   CloseClipboard();
   EXPECT_TRUE(g_hostWrites.empty());  // no text, nothing for the host
 
+  HWND viewer = MakeWindow("viewer", WS_POPUP, 0, 0, 10, 10);
+  SetClipboardViewer(viewer);
+  ClearLog();
   CopyOnHost("from\nthe host \xE2\x82\xAC");
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
   EXPECT_FALSE(IsClipboardFormatAvailable(drawing));
   EXPECT_EQ(g_ownerHeard, (std::vector<std::string>{"destroy"}));
+  EXPECT_EQ(std::count_if(Log().begin(), Log().end(),
+                          [](const Logged& l) { return l.who == "viewer" && l.msg == WM_DRAWCLIPBOARD; }),
+            1);
+  ChangeClipboardChain(viewer, HWND());
   EXPECT_FALSE(GetClipboardOwner());
   EXPECT_EQ(ClipboardText(), "from\r\nthe host \x80");
   EXPECT_EQ(CountClipboardFormats(), 1);
