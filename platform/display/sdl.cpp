@@ -80,7 +80,22 @@ bool MakeTexture() {
   return g_texture != nullptr;
 }
 
+// CF_TEXT shared with the host's clipboard while the window is up.
+void SetHostText(const char* text) { SDL_SetClipboardText(text); }
+
+BOOL GetHostText(std::string* text) {
+  if (!SDL_HasClipboardText()) return FALSE;
+  char* t = SDL_GetClipboardText();
+  if (!t) return FALSE;
+  *text = t;
+  SDL_free(t);
+  return TRUE;
+}
+
+const HostClipboard kHostClipboard{SetHostText, GetHostText};
+
 void Close() {
+  SetHostClipboard(nullptr);
   for (auto& c : g_cursors) SDL_FreeCursor(c.second);
   g_cursors.clear();
   if (g_texture) SDL_DestroyTexture(g_texture);
@@ -109,6 +124,7 @@ bool Open(int width, int height, int bpp) {
     return false;
   }
   g_lastPresent = 0;
+  SetHostClipboard(&kHostClipboard);
   return true;
 }
 
@@ -146,6 +162,7 @@ void Handle(const SDL_Event& e) {
       if (!any) PostQuitMessage(0);
       break;
     }
+    case SDL_CLIPBOARDUPDATE: HostClipboardChanged(); break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resize(e.window.data1, e.window.data2);
       else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Present();

@@ -68,8 +68,8 @@ std::string ModuleNameOf(const std::string& fileName) {
 
 Module* Register(const std::string& name, ModuleKind kind, bool resident);
 
-// The platform's own libraries, known by name before any file; later parts
-// of the platform add their entries.
+// The platform's own libraries (kernel/builtins.h), known by name before
+// any file, with the entries and start-up they lend.
 std::vector<Module>& Modules() {
   static std::vector<Module> modules;
   static bool seeded = false;

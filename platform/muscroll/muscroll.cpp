@@ -182,6 +182,12 @@ LRESULT SpinProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         KillTimer(hwnd, kRepeatTimer);
         return 0;
       }
+      // Another window took the mouse (a message box the owner raised, say):
+      // the press is over.
+      if (GetCapture() != hwnd) {
+        Release(hwnd);
+        return 0;
+      }
       // The first repeat waits longer; then the steps come quickly.
       SetTimer(hwnd, kRepeatTimer, kRepeat, nullptr);
       if (s.pressed) Notify(hwnd, s.armed == kFirst ? SB_LINEUP : SB_LINEDOWN);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
 #include <strings.h>
 
 namespace user {
@@ -79,6 +80,44 @@ void Render(Entry* e) {
   g_board.rendering = false;
 }
 
+// Text copied on the host since we last looked replaces what the clipboard
+// holds, as that program's copy would have emptied it here; the viewers
+// hear of the change as of any other.
+void TakeHostText() {
+  std::string text;
+  if (g_board.open || g_board.rendering || !HostClipboardTake(&text)) return;
+  if (g_board.owner && IsWindow(g_board.owner)) Send(g_board.owner, WM_DESTROYCLIPBOARD, 0, 0);
+  FreeAll();
+  g_board.owner = HWND();
+  HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
+  if (auto* p = static_cast<char*>(GlobalLock(g))) {
+    std::memcpy(p, text.c_str(), text.size() + 1);
+    GlobalUnlock(g);
+    g_board.entries.push_back({CF_TEXT, HANDLE(g.value)});
+  }
+  if (g_board.viewer && IsWindow(g_board.viewer)) Send(g_board.viewer, WM_DRAWCLIPBOARD, 0, 0);
+}
+
+// The program's text goes to the host when it closes the clipboard; a
+// promise is kept at once, since the host asks no one later.
+void PutHostText() {
+  Entry* e = Find(CF_TEXT);
+  if (!e || !HostClipboardPresent()) return;
+  if (!e->data) {
+    Render(e);
+    e = Find(CF_TEXT);
+    if (!e || !e->data) return;
+  }
+  HGLOBAL g(e->data.value);
+  const auto* p = static_cast<const char*>(GlobalLock(g));
+  if (!p) return;
+  // The text ends at its NUL or at the end of the block, whichever is first.
+  size_t n = 0, size = GlobalSize(g);
+  while (n < size && p[n]) ++n;
+  HostClipboardPut(std::string(p, n));
+  GlobalUnlock(g);
+}
+
 }  // namespace
 
 void ClipboardWindowDestroying(HWND hwnd) {
@@ -99,6 +138,8 @@ void ClipboardWindowDestroying(HWND hwnd) {
   if (g_board.viewer == hwnd) g_board.viewer = HWND();
 }
 
+void HostClipboardChanged() { TakeHostText(); }
+
 void ResetClipboard() {
   FreeAll();
   g_board = Board{};
@@ -110,6 +151,7 @@ using namespace user;
 
 BOOL OpenClipboard(HWND hwnd) {
   if (g_board.open) return FALSE;
+  TakeHostText();
   g_board.open = true;
   g_board.openedBy = hwnd;
   g_board.changed = false;
@@ -122,6 +164,7 @@ BOOL CloseClipboard() {
   g_board.openedBy = HWND();
   if (g_board.changed) {
     g_board.changed = false;
+    PutHostText();
     if (g_board.viewer && IsWindow(g_board.viewer)) Send(g_board.viewer, WM_DRAWCLIPBOARD, 0, 0);
   }
   return TRUE;
@@ -168,6 +211,7 @@ HANDLE GetClipboardData(UINT format) {
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
+  TakeHostText();
   if (Find(format)) return TRUE;
   if (format == CF_TEXT) return Find(CF_OEMTEXT) != nullptr;
   if (format == CF_OEMTEXT) return Find(CF_TEXT) != nullptr;
@@ -182,7 +226,10 @@ UINT EnumClipboardFormats(UINT format) {
   return 0;
 }
 
-int CountClipboardFormats() { return static_cast<int>(g_board.entries.size()); }
+int CountClipboardFormats() {
+  TakeHostText();
+  return static_cast<int>(g_board.entries.size());
+}
 
 UINT RegisterClipboardFormat(LPCSTR name) {
   if (!name || !*name) return 0;

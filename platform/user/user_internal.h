@@ -207,6 +207,25 @@ void DrawIconImage(HDC dc, int x, int y, const CursorImage& img);
 void ClipboardWindowDestroying(HWND hwnd);
 void ResetClipboard();
 
+// The host's clipboard, where a display reaches it (sdl; tests lend a
+// stand-in): texts in UTF-8 with LF line ends; getText is FALSE when the
+// host holds no text.
+struct HostClipboard {
+  void (*setText)(const char* text);
+  BOOL (*getText)(std::string* text);
+};
+void SetHostClipboard(const HostClipboard* host);  // null: none
+bool HostClipboardPresent();
+// Gives the host a copy of CF_TEXT (ANSI, CR LF).
+void HostClipboardPut(const std::string& ansi);
+// True with the host's text as CF_TEXT when it changed since we last put or
+// took it.
+bool HostClipboardTake(std::string* ansi);
+std::string HostTextFromAnsi(const std::string& ansi);
+std::string AnsiFromHostText(const std::string& utf8);
+// The display saw the host clipboard change: new text is taken in at once.
+void HostClipboardChanged();
+
 // ---- Hooks ------------------------------------------------------------------------------
 // The WH_GETMESSAGE hooks on a message being removed from the queue.
 void CallGetMessageHooks(MSG* msg);

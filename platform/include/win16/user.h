@@ -1447,6 +1447,24 @@ HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
 // captured or FNOINVERT is set.
 int TranslateAccelerator(HWND hwnd, HACCEL accel, MSG* msg);
 
+// ---- Help ------------------------------------------------------------------------------
+#define HELP_CONTEXT 0x0001
+#define HELP_QUIT 0x0002
+#define HELP_INDEX 0x0003
+#define HELP_CONTENTS 0x0003
+#define HELP_HELPONHELP 0x0004
+#define HELP_SETINDEX 0x0005
+#define HELP_CONTEXTPOPUP 0x0008
+#define HELP_KEY 0x0101
+#define HELP_PARTIALKEY 0x0105
+#define HELP_MULTIKEY 0x0201
+// There is no help viewer on this system: WinHelp answers as for a help
+// file that cannot be shown (FALSE, one line of debug output), and TRUE for
+// HELP_QUIT, which has nothing to close.
+// `data` is a number (the context of HELP_CONTEXT) or a pointer (the key of
+// HELP_KEY and HELP_PARTIALKEY), so it is as wide as a pointer here.
+BOOL WinHelp(HWND owner, LPCSTR helpFile, UINT command, LONG_PTR data);
+
 // ---- The display -------------------------------------------------------------------------
 // Brings up the display the screen lives on: "headless:WxHxD" (a screen
 // in memory) or "sdl" (an SDL2 window showing it). A null setting takes
@@ -1501,5 +1519,9 @@ void MessageBoxJournalClear();
 void MessageBoxScriptAnswers(const std::vector<int>& answers);
 // Beeps heard so far (their types), for tests.
 const std::vector<UINT>& MessageBeepJournal();
+// Tests: a stand-in for the host clipboard that the sdl display shares
+// CF_TEXT with (both null: none). Texts are UTF-8 with LF line ends;
+// getText answers FALSE when the host holds no text.
+void UserTestSetHostClipboard(void (*setText)(const char* text), BOOL (*getText)(std::string* text));
 
 #pragma GCC visibility pop

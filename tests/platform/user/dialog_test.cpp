@@ -559,6 +559,7 @@ TEST_F(Dialog, EveryControlDialogPaints) {
   if (const char* path = std::getenv("KWZ_DIALOG_SHOT")) {
     EXPECT_TRUE(UserTestScreenshot(path));
   }
+  HoldForScreenGrab();
   DestroyWindow(dlg);
 }
 

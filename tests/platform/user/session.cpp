@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <map>
 
 namespace usertest {
@@ -104,6 +106,18 @@ std::vector<std::string> PaintOrder() {
   for (const Logged& l : g_log)
     if (l.msg == WM_PAINT) out.push_back(l.who);
   return out;
+}
+
+void HoldForScreenGrab() {
+  const char* hold = std::getenv("KWZ_DIALOG_HOLD_MS");
+  if (!hold) return;
+  // The host clock and a ticking timer keep the message loop presenting.
+  KernelTestRealClock();
+  UINT tick = SetTimer(HWND(), 1, 50, nullptr);
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(hold));
+  MSG m;
+  while (std::chrono::steady_clock::now() < until && GetMessage(&m, HWND(), 0, 0)) DispatchMessage(&m);
+  KillTimer(HWND(), tick);
 }
 
 COLORREF ScreenPixel(int x, int y) {

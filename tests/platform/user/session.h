@@ -43,6 +43,11 @@ void Key(int vk);
 // Paints recorded: the order of WM_PAINT by window name.
 std::vector<std::string> PaintOrder();
 
+// With KWZ_DIALOG_HOLD_MS set, runs the message loop on the host clock for
+// that long, so that a screen grab sees what is shown (scripts/
+// dialog-screenshot); otherwise does nothing.
+void HoldForScreenGrab();
+
 // Pixels of the screen.
 COLORREF ScreenPixel(int x, int y);
 

@@ -131,6 +131,32 @@ TEST_F(Spin, ArrowsReportPressRepeatAndEnd) {
   FreeLibrary(lib);
 }
 
+// When another window takes the mouse while an arrow is held, the repeats
+// stop and the scroll ends.
+TEST_F(Spin, LosingTheMouseEndsThePress) {
+  HINSTANCE lib = LoadLibrary("MUSCROLL.DLL");
+  HWND parent = MakeWindow("parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 150);
+  HWND spin = MakeSpin(parent, MSS_VERTICAL, 12, 24);
+  Pump();
+  RECT r;
+  GetWindowRect(spin, &r);
+  UserTestMouseMove(r.left + 6, r.top + 4);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  Pump();
+  SetCapture(parent);
+  KernelTestAdvanceClock(400);
+  Pump();
+  KernelTestAdvanceClock(400);
+  Pump();
+  EXPECT_EQ(Codes(ScrollReports("parent")), (std::vector<WPARAM>{SB_LINEUP, SB_ENDSCROLL}));
+  ReleaseCapture();
+  UserTestMouseButton(VK_LBUTTON, FALSE);
+  Pump();
+  EXPECT_EQ(ScrollReports("parent").size(), 2u);
+  DestroyWindow(parent);
+  FreeLibrary(lib);
+}
+
 // Two raised buttons in black frames; the pressed one loses its highlight.
 TEST_F(Spin, ArrowsPaintAsRaisedButtonsAndPushIn) {
   HINSTANCE lib = LoadLibrary("MUSCROLL.DLL");
