@@ -13,13 +13,14 @@ using MiscTest = kerneltest::WindowsDirTest;
 
 TEST_F(MiscTest, WinExecRunsAProgramWithoutAShell) {
   // Shell syntax in the arguments stays literal text.
-  std::string line = "TOUCH.EXE " + dir_ + "/a;touch " + dir_ + "/b \"" + dir_ + "/with blank\" $(id)";
+  std::string line = "TOUCH.EXE " + dir_ + "/a;touch " + dir_ + "/b \"" + dir_ + "/with blank\" " + dir_ + "/$(id)";
   UINT rc = WinExec(line.c_str(), 1);
   EXPECT_GT(rc, 31u);
   KernelTestWaitForPrograms();
   EXPECT_EQ(access(In("a;touch").c_str(), F_OK), 0);
   EXPECT_EQ(access(In("b").c_str(), F_OK), 0);
   EXPECT_EQ(access(In("with blank").c_str(), F_OK), 0);
+  EXPECT_EQ(access(In("$(id)").c_str(), F_OK), 0);
   EXPECT_NE(access(In("a").c_str(), F_OK), 0);
   EXPECT_EQ(WinExec("NOSUCHPROGRAM.EXE /x", 1), 2u);
   EXPECT_EQ(WinExec("", 1), 2u);
