@@ -821,6 +821,9 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_CANCELMODE: CloseUp(hwnd, CBN_SELENDCANCEL); return 0;
+    case WM_SHOWWINDOW:
+      if (!wParam) CloseUp(hwnd, CBN_SELENDCANCEL);
+      break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_LBUTTONUP:
@@ -895,14 +898,20 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_GETDROPPEDCONTROLRECT: {
       auto* r = reinterpret_cast<RECT*>(lParam);
       if (!r) return CB_ERR;
+      // The combo and its list as dropped, on the screen.
       GetWindowRect(hwnd, r);
-      r->bottom = r->top + std::max(c->dropHeight, FieldHeight(hwnd) + DropListHeight(hwnd));
+      RECT l = Kind(hwnd) == CBS_SIMPLE ? *r : DroppedListRect(hwnd);
+      UnionRect(r, r, &l);
       return CB_OKAY;
     }
     case CB_SETITEMHEIGHT: {
       int i = static_cast<int16_t>(wParam);
       int hgt = static_cast<int16_t>(LOWORD(lParam));
-      if (i != -1) return ToList(hwnd, LB_SETITEMHEIGHT, wParam, lParam);
+      if (i != -1) {
+        LRESULT r = ToList(hwnd, LB_SETITEMHEIGHT, wParam, lParam);
+        if (C(hwnd)) Layout(hwnd);
+        return r;
+      }
       if (hgt <= 0 || hgt > 255) return CB_ERR;
       c->itemHeight = hgt;
       Layout(hwnd);
@@ -947,6 +956,7 @@ LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   auto it = g_listCombo.find(hwnd.value);
   HWND combo = it == g_listCombo.end() ? HWND() : it->second;
+  if (msg == WM_NCDESTROY && it != g_listCombo.end()) g_listCombo.erase(it);
   if (!combo || !C(combo)) return ListBoxProc(hwnd, msg, wParam, lParam);
   switch (msg) {
     case WM_CTLCOLOR: return Send(combo, WM_CTLCOLOR, wParam, lParam);
@@ -966,7 +976,6 @@ LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KEYDOWN:
     case WM_CHAR: return Send(combo, msg, wParam, lParam);
-    case WM_NCDESTROY: g_listCombo.erase(hwnd.value); break;
   }
   return ListBoxProc(hwnd, msg, wParam, lParam);
 }

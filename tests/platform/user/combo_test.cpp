@@ -719,5 +719,52 @@ TEST_F(Combo, InADialogEnterAndEscCloseTheListNotTheDialog) {
   DestroyWindow(dlg);
 }
 
+TEST_F(Combo, DroppedListIsAScreenPopupDrawnInTheSystemColours) {
+  HWND host = Host();
+  HWND c = MakeCombo(host, CBS_DROPDOWNLIST);
+  Fill(c, {"one", "two", "three"});
+  SendMessage(c, CB_SETCURSEL, 1, 0);
+  SetFocus(c);
+  Pump();
+  RECT r = WindowRect(c);
+  RECT b{r.right - GetSystemMetrics(SM_CXVSCROLL), r.top, r.right, r.bottom};
+  // The focused field shows its item highlighted; the button is raised.
+  EXPECT_EQ(ScreenPixel(r.left + 4, r.top + 4), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(ScreenPixel(r.left, r.top + 5), RGB(0, 0, 0));  // the frame
+  EXPECT_EQ(ScreenPixel(b.left + 3, b.bottom - 4), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(ScreenPixel(b.left + 1, b.top + 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+  SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+  Pump();
+  POINT p = ItemPoint(c, 1);
+  HWND list = WindowFromPoint(p);
+  char cls[16] = "";
+  GetClassName(list, cls, sizeof cls);
+  EXPECT_STREQ(cls, "ComboLBox");
+  EXPECT_FALSE(GetWindowLong(list, GWL_STYLE) & WS_CHILD);
+  RECT lr = WindowRect(list), dr{};
+  SendMessage(c, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dr));
+  EXPECT_EQ(lr.top, r.bottom);
+  EXPECT_EQ(lr.left, r.left);
+  EXPECT_EQ(lr.right, r.right);
+  EXPECT_EQ(dr.top, r.top);
+  EXPECT_EQ(dr.bottom, lr.bottom);
+  // The list shows the selection; the field is plain while it is down.
+  EXPECT_EQ(ScreenPixel(p.x, p.y - 1), GetSysColor(COLOR_HIGHLIGHT));
+  POINT q = ItemPoint(c, 0);
+  EXPECT_EQ(ScreenPixel(q.x + 40, q.y), GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(ScreenPixel(r.left + 4, r.top + 4), GetSysColor(COLOR_WINDOW));
+  // Disabling closes it and grays the combo.
+  EnableWindow(c, FALSE);
+  Pump();
+  EXPECT_FALSE(Dropped(c));
+  EXPECT_FALSE(IsWindowVisible(list));
+  Click(b.left + 3, b.top + 3);
+  Pump();
+  EXPECT_FALSE(Dropped(c));
+  DestroyWindow(host);
+  Pump();
+  EXPECT_FALSE(IsWindow(list));
+}
+
 }  // namespace
 }  // namespace usertest
