@@ -63,6 +63,7 @@ struct Cb {
   bool buttonDown = false;
   bool quiet = false;   // the combo itself sets the edit's text
   bool sizing = false;  // the combo sets its own height
+  bool scrollBar = false;  // the list has a vertical scroll bar (WS_VSCROLL)
 };
 std::map<uint16_t, Cb> g_cbs;
 std::map<uint16_t, HWND> g_listCombo;  // list -> combo
@@ -315,7 +316,7 @@ void KeyDown(HWND h, WPARAM vk) {
     case VK_NEXT:
     case VK_HOME:
     case VK_END:
-      // The extended interface moves nothing while the list is up.
+      // With the extended interface the arrows leave a closed list alone.
       if (c->extUI && !c->dropped && Kind(h) != CBS_SIMPLE) return;
       MoveSelection(h, vk);
       return;
@@ -630,7 +631,7 @@ LRESULT Create(HWND h, const CREATESTRUCT* cs) {
     if (!c) return -1;
     if (mi.itemHeight > 0) c->itemHeight = mi.itemHeight;
   }
-  DWORD lbs = WS_VSCROLL | WS_BORDER;
+  DWORD lbs = WS_BORDER | (c0.scrollBar ? WS_VSCROLL : 0);
   if (w->style & CBS_OWNERDRAWFIXED) lbs |= LBS_OWNERDRAWFIXED;
   if (w->style & CBS_OWNERDRAWVARIABLE) lbs |= LBS_OWNERDRAWVARIABLE;
   if (w->style & CBS_HASSTRINGS) lbs |= LBS_HASSTRINGS;
@@ -737,6 +738,8 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!w) return 0;
   if (msg == WM_NCCREATE) {
     // The scroll bar a template asks for belongs to the list.
+    g_cbs[hwnd.value] = Cb{};
+    g_cbs[hwnd.value].scrollBar = (w->style & WS_VSCROLL) != 0;
     w->style &= ~(WS_VSCROLL | WS_HSCROLL);
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }

@@ -741,6 +741,9 @@ TEST_F(Combo, DroppedListIsAScreenPopupDrawnInTheSystemColours) {
   GetClassName(list, cls, sizeof cls);
   EXPECT_STREQ(cls, "ComboLBox");
   EXPECT_FALSE(GetWindowLong(list, GWL_STYLE) & WS_CHILD);
+  // The combo's scroll bar style goes to its list.
+  EXPECT_TRUE(GetWindowLong(list, GWL_STYLE) & WS_VSCROLL);
+  EXPECT_FALSE(GetWindowLong(c, GWL_STYLE) & WS_VSCROLL);
   RECT lr = WindowRect(list), dr{};
   SendMessage(c, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dr));
   EXPECT_EQ(lr.top, r.bottom);
