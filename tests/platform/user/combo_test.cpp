@@ -722,7 +722,7 @@ TEST_F(Combo, InADialogEnterAndEscCloseTheListNotTheDialog) {
 TEST_F(Combo, DroppedListIsAScreenPopupDrawnInTheSystemColours) {
   HWND host = Host();
   HWND c = MakeCombo(host, CBS_DROPDOWNLIST);
-  Fill(c, {"one", "two", "three"});
+  Fill(c, {"one", "two", "three", "four", "five", "six", "seven", "eight"});
   SendMessage(c, CB_SETCURSEL, 1, 0);
   SetFocus(c);
   Pump();
@@ -741,7 +741,8 @@ TEST_F(Combo, DroppedListIsAScreenPopupDrawnInTheSystemColours) {
   GetClassName(list, cls, sizeof cls);
   EXPECT_STREQ(cls, "ComboLBox");
   EXPECT_FALSE(GetWindowLong(list, GWL_STYLE) & WS_CHILD);
-  // The combo's scroll bar style goes to its list.
+  // The combo's scroll bar goes to its list, shown since the items overflow
+  // (the list was made empty, without a need for it).
   EXPECT_TRUE(GetWindowLong(list, GWL_STYLE) & WS_VSCROLL);
   EXPECT_FALSE(GetWindowLong(c, GWL_STYLE) & WS_VSCROLL);
   RECT lr = WindowRect(list), dr{};
@@ -764,9 +765,17 @@ TEST_F(Combo, DroppedListIsAScreenPopupDrawnInTheSystemColours) {
   Click(b.left + 3, b.top + 3);
   Pump();
   EXPECT_FALSE(Dropped(c));
+  // CBS_DISABLENOSCROLL keeps the bar with nothing to scroll.
+  HWND d = MakeCombo(host, CBS_DROPDOWNLIST | CBS_DISABLENOSCROLL);
+  Fill(d, {"only"});
+  SendMessage(d, CB_SHOWDROPDOWN, TRUE, 0);
+  HWND dl = WindowFromPoint(ItemPoint(d, 0));
+  EXPECT_NE(dl, list);
+  EXPECT_TRUE(GetWindowLong(dl, GWL_STYLE) & WS_VSCROLL);
   DestroyWindow(host);
   Pump();
   EXPECT_FALSE(IsWindow(list));
+  EXPECT_FALSE(IsWindow(dl));
 }
 
 }  // namespace
