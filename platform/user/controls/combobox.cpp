@@ -25,9 +25,18 @@
 //   combo and its edit; CBN_DBLCLK on a double click in a simple combo's
 //   list; CBN_ERRSPACE when the list runs out of room.
 //
+// Keys: F4 and Alt+Down or Alt+Up open and close the list; Up, Down, PgUp,
+// PgDn, Home and End move the selection, open or closed; Enter and Esc end
+// a drop. With the extended interface (CB_SETEXTENDEDUI) Down opens the
+// list, F4 does nothing and the arrows leave a closed list alone.
+//
 // While the list is down the combo holds the mouse capture, so a press
-// anywhere else closes it, and it asks the dialog manager for Enter and Esc
-// (WM_GETDLGCODE), which then close the list instead of the dialog.
+// anywhere else closes it (a press on the list's scroll bar scrolls it),
+// and it asks the dialog manager for Enter and Esc (WM_GETDLGCODE), which
+// then close the list instead of the dialog.
+//
+// CB_DIR lists a host directory: files by DOS wildcards, directories as
+// "[name]"; this host has no drives, so DDL_DRIVES adds none.
 #include "kernel/paths.h"
 #include "user/user_internal.h"
 

@@ -778,5 +778,42 @@ TEST_F(Combo, DroppedListIsAScreenPopupDrawnInTheSystemColours) {
   EXPECT_FALSE(IsWindow(dl));
 }
 
+TEST_F(Combo, DroppedListScrollsByItsBarAndTheFieldFollowsTheFont) {
+  HWND host = Host();
+  HWND c = MakeCombo(host, CBS_DROPDOWNLIST);
+  for (int i = 0; i < 20; ++i) Fill(c, {std::to_string(i).c_str()});
+  SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+  Pump();
+  HWND list = WindowFromPoint(ItemPoint(c, 0));
+  RECT lr = WindowRect(list);
+  // The bar's lower arrow, then the trough above the thumb's way down.
+  Click(lr.right - 4, lr.bottom - 4);
+  Pump();
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 1);
+  Click(lr.right - 4, lr.bottom - GetSystemMetrics(SM_CYVSCROLL) - 2);
+  Pump();
+  EXPECT_GT(SendMessage(list, LB_GETTOPINDEX, 0, 0), 1);
+  EXPECT_TRUE(Dropped(c));  // scrolling keeps it open
+  Click(lr.right - 4, lr.top + 4);
+  Pump();
+  int top = static_cast<int>(SendMessage(list, LB_GETTOPINDEX, 0, 0));
+  // A press on an item of the scrolled list picks that item.
+  POINT p = ItemPoint(c, 0);
+  Click(p.x, p.y);
+  Pump();
+  EXPECT_EQ(Cur(c), top);
+  EXPECT_FALSE(Dropped(c));
+  // A bigger font makes a higher field; the combo keeps to it.
+  HFONT big = CreateFont(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, "Arial");
+  RECT before = WindowRect(c);
+  SendMessage(c, WM_SETFONT, big.value, TRUE);
+  RECT after = WindowRect(c);
+  EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+  EXPECT_EQ(after.bottom - after.top, SendMessage(c, CB_GETITEMHEIGHT, WPARAM(-1), 0) + 6);
+  EXPECT_EQ(SendMessage(c, WM_GETFONT, 0, 0), big.value);
+  DestroyWindow(host);
+  DeleteObject(big);
+}
+
 }  // namespace
 }  // namespace usertest
