@@ -545,13 +545,11 @@ bool WildMatch(const char* pat, const char* name) {
   return WildMatch(pat + 1, name + 1);
 }
 
-// Adds the entries of the directory named by `spec` (a path ending in a
-// wildcard pattern, or a directory) to the list through `add`: files as
-// their names, directories as "[name]". Files come first, then
-// directories, each in name order, so that an unsorted list reads the
-// same on every host. Returns the index of the last item added, CB_ERR
-// when the directory cannot be read.
-LRESULT ListDirectory(HWND h, UINT attrs, const char* spec) {
+}  // namespace
+
+// Files come first, then directories, each in name order, so that an
+// unsorted list reads the same on every host.
+LRESULT ListDirectory(HWND h, UINT addMsg, UINT attrs, const char* spec) {
   std::string s = spec && *spec ? spec : "*.*";
   std::string dir, pattern;
   size_t cut = s.find_last_of("/\\:");
@@ -608,18 +606,20 @@ LRESULT ListDirectory(HWND h, UINT attrs, const char* spec) {
   std::sort(dirs.begin(), dirs.end());
   LRESULT last = CB_ERR;
   for (const std::string& f : files) {
-    LRESULT r = Send(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.c_str()));
+    LRESULT r = Send(h, addMsg, 0, reinterpret_cast<LPARAM>(f.c_str()));
     if (r < 0) return r;
     last = r;
   }
   for (const std::string& dn : dirs) {
     std::string item = "[" + dn + "]";
-    LRESULT r = Send(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    LRESULT r = Send(h, addMsg, 0, reinterpret_cast<LPARAM>(item.c_str()));
     if (r < 0) return r;
     last = r;
   }
   return last;
 }
+
+namespace {
 
 // ---- Creation ---------------------------------------------------------------------------------
 
@@ -884,7 +884,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if ((c = C(hwnd)) && c->edit) SetEditQuietly(hwnd, "");
       RedrawField(hwnd);
       return CB_OKAY;
-    case CB_DIR: return ListDirectory(hwnd, wParam, reinterpret_cast<const char*>(lParam));
+    case CB_DIR: return ListDirectory(hwnd, CB_ADDSTRING, wParam, reinterpret_cast<const char*>(lParam));
     case CB_GETCOUNT: return ToList(hwnd, LB_GETCOUNT, 0, 0);
     case CB_GETCURSEL: return ToList(hwnd, LB_GETCURSEL, 0, 0);
     case CB_GETLBTEXT: return ToList(hwnd, LB_GETTEXT, wParam, lParam);

@@ -651,6 +651,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       L(hwnd).items[static_cast<size_t>(i)].data = static_cast<DWORD>(lParam);
       return LB_OKAY;
     }
+    case LB_DIR: return ListDirectory(hwnd, LB_ADDSTRING, wParam, reinterpret_cast<const char*>(lParam));
     case LB_GETTOPINDEX: return L(hwnd).top;
     case LB_SETTOPINDEX: {
       int i = static_cast<int16_t>(wParam);

@@ -591,6 +591,13 @@ TEST_F(Combo, DirListsFilesAndDirectoriesByPatternAndAttributes) {
   EXPECT_EQ(Items(c), (V{"c.doc"}));
   spec = dir.path + "/nowhere/*.*";
   EXPECT_EQ(SendMessage(c, CB_DIR, 0, reinterpret_cast<LPARAM>(spec.c_str())), CB_ERR);
+  // A list box lists the same way.
+  HWND lb = CreateWindow("LISTBOX", "", WS_CHILD | LBS_SORT, 0, 0, 100, 100, host, HMENU(7), HINSTANCE(), nullptr);
+  spec = dir.path + "/*.*";
+  EXPECT_EQ(SendMessage(lb, LB_DIR, DDL_EXCLUSIVE | DDL_DIRECTORY, reinterpret_cast<LPARAM>(spec.c_str())), 2);
+  char buf[32];
+  SendMessage(lb, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(buf));
+  EXPECT_STREQ(buf, "[sub]");
   DestroyWindow(host);
 }
 
