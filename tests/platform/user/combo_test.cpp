@@ -426,24 +426,30 @@ TEST_F(Combo, SimpleComboListTakesClicksAndDoubleClicks) {
 }
 
 TEST_F(Combo, ParentChoosesTheColoursOfTheFieldAndTheList) {
-  HWND host = Host();
-  HWND c = MakeCombo(host, CBS_DROPDOWNLIST);
-  Fill(c, {"one"});
-  SendMessage(c, CB_SETCURSEL, 0, 0);
-  UpdateWindow(c);
-  SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
-  Pump();
-  bool edit = false, list = false;
-  for (const std::string& s : g_heard) {
-    edit |= s == "color edit";
-    list |= s == "color list";
+  // The field (drawn, or the edit child) and the list, child or popup, ask
+  // the combo's parent.
+  for (DWORD kind : {CBS_SIMPLE, CBS_DROPDOWN, CBS_DROPDOWNLIST}) {
+    SCOPED_TRACE(kind);
+    HWND host = Host();
+    HWND c = MakeCombo(host, kind);
+    Fill(c, {"one"});
+    SendMessage(c, CB_SETCURSEL, 0, 0);
+    g_heard.clear();
+    UpdateWindow(host);
+    SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+    Pump();
+    bool edit = false, list = false;
+    for (const std::string& s : g_heard) {
+      edit |= s == "color edit";
+      list |= s == "color list";
+    }
+    EXPECT_TRUE(edit);
+    EXPECT_TRUE(list);
+    // CB_SHOWDROPDOWN tells of the drop and the close, but no selection end.
+    SendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);
+    EXPECT_EQ(Heard(), kind == CBS_SIMPLE ? V{} : (V{"DROPDOWN", "CLOSEUP"}));
+    DestroyWindow(host);
   }
-  EXPECT_TRUE(edit);
-  EXPECT_TRUE(list);
-  // CB_SHOWDROPDOWN tells of the drop and the close, but no selection end.
-  SendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);
-  EXPECT_EQ(Heard(), (V{"DROPDOWN", "CLOSEUP"}));
-  DestroyWindow(host);
 }
 
 TEST_F(Combo, OwnerDrawnFixedMeasuresDrawsComparesAndDeletes) {
