@@ -24,6 +24,7 @@ constexpr int kId = 42;
 std::vector<std::string> g_heard;
 int g_measureField = 0;  // the height to answer for item -1 (0: leave it)
 int g_measureItem = 0;
+int g_destroyOn = 0;  // the notification on which the parent destroys the combo
 
 const char* CodeName(int code) {
   switch (code) {
@@ -45,7 +46,11 @@ const char* CodeName(int code) {
 LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_COMMAND:
-      if (wParam == kId) g_heard.push_back(CodeName(static_cast<int16_t>(HIWORD(lParam))));
+      if (wParam == kId) {
+        int code = static_cast<int16_t>(HIWORD(lParam));
+        g_heard.push_back(CodeName(code));
+        if (code == g_destroyOn) DestroyWindow(HWND(LOWORD(lParam)));
+      }
       return 0;
     case WM_MEASUREITEM: {
       auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
@@ -87,7 +92,7 @@ LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 HWND Host() {
   g_heard.clear();
-  g_measureField = g_measureItem = 0;
+  g_measureField = g_measureItem = g_destroyOn = 0;
   static bool registered = false;
   if (!registered) {
     WNDCLASS wc{};
@@ -829,6 +834,45 @@ TEST_F(Combo, DroppedListScrollsByItsBarAndTheFieldFollowsTheFont) {
   EXPECT_EQ(SendMessage(c, WM_GETFONT, 0, 0), big.value);
   DestroyWindow(host);
   DeleteObject(big);
+}
+
+TEST_F(Combo, ParentMayDestroyTheComboOnAnyNotification) {
+  // The mouse pick and the keys, with the combo gone after each step's
+  // notification in turn; nothing may touch it afterwards.
+  for (int code : {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}) {
+    SCOPED_TRACE(code);
+    HWND host = Host();
+    HWND c = MakeCombo(host, CBS_DROPDOWN);
+    Fill(c, {"one", "two", "three"});
+    g_destroyOn = code;
+    RECT r = WindowRect(c);
+    Click(r.right - 5, r.top + 5);
+    Pump();
+    if (IsWindow(c)) {
+      POINT p = ItemPoint(c, 1);
+      Click(p.x, p.y);
+      Pump();
+    }
+    EXPECT_FALSE(IsWindow(c));
+    EXPECT_EQ(GetCapture(), HWND());
+    DestroyWindow(host);
+    Pump();
+  }
+  for (int code : {CBN_SELCHANGE, CBN_SELENDCANCEL, CBN_EDITCHANGE, CBN_EDITUPDATE, CBN_KILLFOCUS}) {
+    SCOPED_TRACE(code);
+    HWND host = Host();
+    HWND c = MakeCombo(host, CBS_DROPDOWN);
+    Fill(c, {"one", "two", "three"});
+    SetFocus(c);
+    Pump();
+    g_destroyOn = code;
+    for (int vk : {int(VK_DOWN), int('X'), int(VK_F4), int(VK_ESCAPE)}) Press(vk);
+    SetFocus(host);
+    Pump();
+    EXPECT_FALSE(IsWindow(c));
+    DestroyWindow(host);
+    Pump();
+  }
 }
 
 }  // namespace
