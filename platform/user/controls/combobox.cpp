@@ -407,7 +407,8 @@ void Mouse(HWND h, UINT msg, LPARAM lParam) {
     bool inList = PtInRect(&lr, screen) != 0;
     bool press = msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK;
     if (press && inList && !PtInRect(&lc, lp)) {
-      ScrollBarPress(h, screen);
+      // The frame takes the press; the bar, on the right, scrolls.
+      if ((W(c->list)->style & WS_VSCROLL) && lp.x >= lc.right) ScrollBarPress(h, screen);
       return;
     }
     if (inList || msg == WM_MOUSEMOVE || msg == WM_LBUTTONUP) {
