@@ -25,9 +25,18 @@
 //   combo and its edit; CBN_DBLCLK on a double click in a simple combo's
 //   list; CBN_ERRSPACE when the list runs out of room.
 //
+// Keys: F4 and Alt+Down or Alt+Up open and close the list; Up, Down, PgUp,
+// PgDn, Home and End move the selection, open or closed; Enter and Esc end
+// a drop. With the extended interface (CB_SETEXTENDEDUI) Down opens the
+// list, F4 does nothing and the arrows leave a closed list alone.
+//
 // While the list is down the combo holds the mouse capture, so a press
-// anywhere else closes it, and it asks the dialog manager for Enter and Esc
-// (WM_GETDLGCODE), which then close the list instead of the dialog.
+// anywhere else closes it (a press on the list's scroll bar scrolls it),
+// and it asks the dialog manager for Enter and Esc (WM_GETDLGCODE), which
+// then close the list instead of the dialog.
+//
+// CB_DIR lists a host directory: files by DOS wildcards, directories as
+// "[name]"; this host has no drives, so DDL_DRIVES adds none.
 #include "kernel/paths.h"
 #include "user/user_internal.h"
 
@@ -63,6 +72,7 @@ struct Cb {
   bool buttonDown = false;
   bool quiet = false;   // the combo itself sets the edit's text
   bool sizing = false;  // the combo sets its own height
+  bool scrollBar = false;  // the list has a vertical scroll bar (WS_VSCROLL)
 };
 std::map<uint16_t, Cb> g_cbs;
 std::map<uint16_t, HWND> g_listCombo;  // list -> combo
@@ -315,7 +325,7 @@ void KeyDown(HWND h, WPARAM vk) {
     case VK_NEXT:
     case VK_HOME:
     case VK_END:
-      // The extended interface moves nothing while the list is up.
+      // With the extended interface the arrows leave a closed list alone.
       if (c->extUI && !c->dropped && Kind(h) != CBS_SIMPLE) return;
       MoveSelection(h, vk);
       return;
@@ -397,7 +407,8 @@ void Mouse(HWND h, UINT msg, LPARAM lParam) {
     bool inList = PtInRect(&lr, screen) != 0;
     bool press = msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK;
     if (press && inList && !PtInRect(&lc, lp)) {
-      ScrollBarPress(h, screen);
+      // The frame takes the press; the bar, on the right, scrolls.
+      if ((W(c->list)->style & WS_VSCROLL) && lp.x >= lc.right) ScrollBarPress(h, screen);
       return;
     }
     if (inList || msg == WM_MOUSEMOVE || msg == WM_LBUTTONUP) {
@@ -535,13 +546,11 @@ bool WildMatch(const char* pat, const char* name) {
   return WildMatch(pat + 1, name + 1);
 }
 
-// Adds the entries of the directory named by `spec` (a path ending in a
-// wildcard pattern, or a directory) to the list through `add`: files as
-// their names, directories as "[name]". Files come first, then
-// directories, each in name order, so that an unsorted list reads the
-// same on every host. Returns the index of the last item added, CB_ERR
-// when the directory cannot be read.
-LRESULT ListDirectory(HWND h, UINT attrs, const char* spec) {
+}  // namespace
+
+// Files come first, then directories, each in name order, so that an
+// unsorted list reads the same on every host.
+LRESULT ListDirectory(HWND h, UINT addMsg, UINT attrs, const char* spec) {
   std::string s = spec && *spec ? spec : "*.*";
   std::string dir, pattern;
   size_t cut = s.find_last_of("/\\:");
@@ -598,18 +607,20 @@ LRESULT ListDirectory(HWND h, UINT attrs, const char* spec) {
   std::sort(dirs.begin(), dirs.end());
   LRESULT last = CB_ERR;
   for (const std::string& f : files) {
-    LRESULT r = Send(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.c_str()));
+    LRESULT r = Send(h, addMsg, 0, reinterpret_cast<LPARAM>(f.c_str()));
     if (r < 0) return r;
     last = r;
   }
   for (const std::string& dn : dirs) {
     std::string item = "[" + dn + "]";
-    LRESULT r = Send(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    LRESULT r = Send(h, addMsg, 0, reinterpret_cast<LPARAM>(item.c_str()));
     if (r < 0) return r;
     last = r;
   }
   return last;
 }
+
+namespace {
 
 // ---- Creation ---------------------------------------------------------------------------------
 
@@ -630,7 +641,7 @@ LRESULT Create(HWND h, const CREATESTRUCT* cs) {
     if (!c) return -1;
     if (mi.itemHeight > 0) c->itemHeight = mi.itemHeight;
   }
-  DWORD lbs = WS_VSCROLL | WS_BORDER;
+  DWORD lbs = WS_BORDER | (c0.scrollBar ? WS_VSCROLL : 0);
   if (w->style & CBS_OWNERDRAWFIXED) lbs |= LBS_OWNERDRAWFIXED;
   if (w->style & CBS_OWNERDRAWVARIABLE) lbs |= LBS_OWNERDRAWVARIABLE;
   if (w->style & CBS_HASSTRINGS) lbs |= LBS_HASSTRINGS;
@@ -737,6 +748,8 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!w) return 0;
   if (msg == WM_NCCREATE) {
     // The scroll bar a template asks for belongs to the list.
+    g_cbs[hwnd.value] = Cb{};
+    g_cbs[hwnd.value].scrollBar = (w->style & WS_VSCROLL) != 0;
     w->style &= ~(WS_VSCROLL | WS_HSCROLL);
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
@@ -821,6 +834,9 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_CANCELMODE: CloseUp(hwnd, CBN_SELENDCANCEL); return 0;
+    case WM_SHOWWINDOW:
+      if (!wParam) CloseUp(hwnd, CBN_SELENDCANCEL);
+      break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_LBUTTONUP:
@@ -869,7 +885,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if ((c = C(hwnd)) && c->edit) SetEditQuietly(hwnd, "");
       RedrawField(hwnd);
       return CB_OKAY;
-    case CB_DIR: return ListDirectory(hwnd, wParam, reinterpret_cast<const char*>(lParam));
+    case CB_DIR: return ListDirectory(hwnd, CB_ADDSTRING, wParam, reinterpret_cast<const char*>(lParam));
     case CB_GETCOUNT: return ToList(hwnd, LB_GETCOUNT, 0, 0);
     case CB_GETCURSEL: return ToList(hwnd, LB_GETCURSEL, 0, 0);
     case CB_GETLBTEXT: return ToList(hwnd, LB_GETTEXT, wParam, lParam);
@@ -895,14 +911,20 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_GETDROPPEDCONTROLRECT: {
       auto* r = reinterpret_cast<RECT*>(lParam);
       if (!r) return CB_ERR;
+      // The combo and its list as dropped, on the screen.
       GetWindowRect(hwnd, r);
-      r->bottom = r->top + std::max(c->dropHeight, FieldHeight(hwnd) + DropListHeight(hwnd));
+      RECT l = Kind(hwnd) == CBS_SIMPLE ? *r : DroppedListRect(hwnd);
+      UnionRect(r, r, &l);
       return CB_OKAY;
     }
     case CB_SETITEMHEIGHT: {
       int i = static_cast<int16_t>(wParam);
       int hgt = static_cast<int16_t>(LOWORD(lParam));
-      if (i != -1) return ToList(hwnd, LB_SETITEMHEIGHT, wParam, lParam);
+      if (i != -1) {
+        LRESULT r = ToList(hwnd, LB_SETITEMHEIGHT, wParam, lParam);
+        if (C(hwnd)) Layout(hwnd);
+        return r;
+      }
       if (hgt <= 0 || hgt > 255) return CB_ERR;
       c->itemHeight = hgt;
       Layout(hwnd);
@@ -947,6 +969,7 @@ LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   auto it = g_listCombo.find(hwnd.value);
   HWND combo = it == g_listCombo.end() ? HWND() : it->second;
+  if (msg == WM_NCDESTROY && it != g_listCombo.end()) g_listCombo.erase(it);
   if (!combo || !C(combo)) return ListBoxProc(hwnd, msg, wParam, lParam);
   switch (msg) {
     case WM_CTLCOLOR: return Send(combo, WM_CTLCOLOR, wParam, lParam);
@@ -966,7 +989,6 @@ LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KEYDOWN:
     case WM_CHAR: return Send(combo, msg, wParam, lParam);
-    case WM_NCDESTROY: g_listCombo.erase(hwnd.value); break;
   }
   return ListBoxProc(hwnd, msg, wParam, lParam);
 }

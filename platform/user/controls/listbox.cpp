@@ -39,6 +39,7 @@ struct Lb {
   UINT odType = ODT_LISTBOX;
   HWND item;
   HWND notify;  // hears the LBN_ notifications (the owner when null)
+  bool vbar = false;  // created with WS_VSCROLL: the bar comes and goes with the need
 };
 std::map<uint16_t, Lb> g_lbs;
 
@@ -91,11 +92,19 @@ int PageSize(HWND h) {
 }
 
 void UpdateScroll(HWND h) {
-  if (!(Style(h) & WS_VSCROLL)) return;
+  // An empty range takes WS_VSCROLL away, so the wish is kept apart.
+  if (!L(h).vbar) return;
   int max = std::max(0, Count(h) - PageSize(h));
   Lb& l = L(h);
   l.top = std::clamp(l.top, 0, std::max(0, Count(h) - 1));
-  SetScrollRange(h, SB_VERT, 0, max, FALSE);
+  if (Style(h) & LBS_DISABLENOSCROLL) {
+    // The bar stays, disabled while there is nothing to scroll (a range
+    // that is not empty keeps it shown).
+    SetScrollRange(h, SB_VERT, 0, std::max(max, 1), FALSE);
+    EnableScrollBar(h, SB_VERT, max == 0 ? ESB_DISABLE_BOTH : ESB_ENABLE_BOTH);
+  } else {
+    SetScrollRange(h, SB_VERT, 0, max, FALSE);
+  }
   SetScrollPos(h, SB_VERT, std::min(l.top, max), TRUE);
 }
 
@@ -447,6 +456,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE: {
       Lb& l = L(hwnd);
+      l.vbar = (w->style & WS_VSCROLL) != 0;
       if (!l.owner) {
         l.owner = (w->style & WS_CHILD) ? w->parent : w->owner;
         l.id = w->id;
@@ -641,6 +651,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       L(hwnd).items[static_cast<size_t>(i)].data = static_cast<DWORD>(lParam);
       return LB_OKAY;
     }
+    case LB_DIR: return ListDirectory(hwnd, LB_ADDSTRING, wParam, reinterpret_cast<const char*>(lParam));
     case LB_GETTOPINDEX: return L(hwnd).top;
     case LB_SETTOPINDEX: {
       int i = static_cast<int16_t>(wParam);

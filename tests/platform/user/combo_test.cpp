@@ -24,6 +24,7 @@ constexpr int kId = 42;
 std::vector<std::string> g_heard;
 int g_measureField = 0;  // the height to answer for item -1 (0: leave it)
 int g_measureItem = 0;
+int g_destroyOn = 0;  // the notification on which the parent destroys the combo
 
 const char* CodeName(int code) {
   switch (code) {
@@ -45,7 +46,11 @@ const char* CodeName(int code) {
 LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_COMMAND:
-      if (wParam == kId) g_heard.push_back(CodeName(static_cast<int16_t>(HIWORD(lParam))));
+      if (wParam == kId) {
+        int code = static_cast<int16_t>(HIWORD(lParam));
+        g_heard.push_back(CodeName(code));
+        if (code == g_destroyOn) DestroyWindow(HWND(LOWORD(lParam)));
+      }
       return 0;
     case WM_MEASUREITEM: {
       auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
@@ -87,7 +92,7 @@ LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 HWND Host() {
   g_heard.clear();
-  g_measureField = g_measureItem = 0;
+  g_measureField = g_measureItem = g_destroyOn = 0;
   static bool registered = false;
   if (!registered) {
     WNDCLASS wc{};
@@ -426,24 +431,30 @@ TEST_F(Combo, SimpleComboListTakesClicksAndDoubleClicks) {
 }
 
 TEST_F(Combo, ParentChoosesTheColoursOfTheFieldAndTheList) {
-  HWND host = Host();
-  HWND c = MakeCombo(host, CBS_DROPDOWNLIST);
-  Fill(c, {"one"});
-  SendMessage(c, CB_SETCURSEL, 0, 0);
-  UpdateWindow(c);
-  SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
-  Pump();
-  bool edit = false, list = false;
-  for (const std::string& s : g_heard) {
-    edit |= s == "color edit";
-    list |= s == "color list";
+  // The field (drawn, or the edit child) and the list, child or popup, ask
+  // the combo's parent.
+  for (DWORD kind : {CBS_SIMPLE, CBS_DROPDOWN, CBS_DROPDOWNLIST}) {
+    SCOPED_TRACE(kind);
+    HWND host = Host();
+    HWND c = MakeCombo(host, kind);
+    Fill(c, {"one"});
+    SendMessage(c, CB_SETCURSEL, 0, 0);
+    g_heard.clear();
+    UpdateWindow(host);
+    SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+    Pump();
+    bool edit = false, list = false;
+    for (const std::string& s : g_heard) {
+      edit |= s == "color edit";
+      list |= s == "color list";
+    }
+    EXPECT_TRUE(edit);
+    EXPECT_TRUE(list);
+    // CB_SHOWDROPDOWN tells of the drop and the close, but no selection end.
+    SendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);
+    EXPECT_EQ(Heard(), kind == CBS_SIMPLE ? V{} : (V{"DROPDOWN", "CLOSEUP"}));
+    DestroyWindow(host);
   }
-  EXPECT_TRUE(edit);
-  EXPECT_TRUE(list);
-  // CB_SHOWDROPDOWN tells of the drop and the close, but no selection end.
-  SendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);
-  EXPECT_EQ(Heard(), (V{"DROPDOWN", "CLOSEUP"}));
-  DestroyWindow(host);
 }
 
 TEST_F(Combo, OwnerDrawnFixedMeasuresDrawsComparesAndDeletes) {
@@ -566,7 +577,10 @@ TEST_F(Combo, DirListsFilesAndDirectoriesByPatternAndAttributes) {
       {DDL_READWRITE, "*.txt", {"A.TXT", "b.txt"}, true},
       {DDL_READWRITE | DDL_READONLY, "*.txt", {"A.TXT", "b.txt", "ro.txt"}, false},
       {DDL_READONLY | DDL_HIDDEN, "*.TXT", {".hidden.txt", "A.TXT", "b.txt", "ro.txt"}, false},
-      {DDL_READONLY | DDL_DIRECTORY, "*.*", {"A.TXT", "b.txt", "c.doc", "ro.txt", "[..]", "[more.txt]", "[sub]"}, false},
+      {DDL_READONLY | DDL_DIRECTORY,
+       "*.*",
+       {"A.TXT", "b.txt", "c.doc", "ro.txt", "[..]", "[more.txt]", "[sub]"},
+       false},
       {DDL_EXCLUSIVE | DDL_DIRECTORY, "*.*", {"[..]", "[more.txt]", "[sub]"}, false},
       {DDL_EXCLUSIVE | DDL_READONLY, "*.txt", {"ro.txt"}, true},
       {DDL_READONLY, "?.*", {"A.TXT", "b.txt", "c.doc"}, false},
@@ -591,6 +605,13 @@ TEST_F(Combo, DirListsFilesAndDirectoriesByPatternAndAttributes) {
   EXPECT_EQ(Items(c), (V{"c.doc"}));
   spec = dir.path + "/nowhere/*.*";
   EXPECT_EQ(SendMessage(c, CB_DIR, 0, reinterpret_cast<LPARAM>(spec.c_str())), CB_ERR);
+  // A list box lists the same way.
+  HWND lb = CreateWindow("LISTBOX", "", WS_CHILD | LBS_SORT, 0, 0, 100, 100, host, HMENU(7), HINSTANCE(), nullptr);
+  spec = dir.path + "/*.*";
+  EXPECT_EQ(SendMessage(lb, LB_DIR, DDL_EXCLUSIVE | DDL_DIRECTORY, reinterpret_cast<LPARAM>(spec.c_str())), 2);
+  char buf[32];
+  SendMessage(lb, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(buf));
+  EXPECT_STREQ(buf, "[sub]");
   DestroyWindow(host);
 }
 
@@ -717,6 +738,141 @@ TEST_F(Combo, InADialogEnterAndEscCloseTheListNotTheDialog) {
   // The dropped list hears the dialog's font.
   EXPECT_EQ(SendMessage(list, WM_GETFONT, 0, 0), SendMessage(dlg, WM_GETFONT, 0, 0));
   DestroyWindow(dlg);
+}
+
+TEST_F(Combo, DroppedListIsAScreenPopupDrawnInTheSystemColours) {
+  HWND host = Host();
+  HWND c = MakeCombo(host, CBS_DROPDOWNLIST);
+  Fill(c, {"one", "two", "three", "four", "five", "six", "seven", "eight"});
+  SendMessage(c, CB_SETCURSEL, 1, 0);
+  SetFocus(c);
+  Pump();
+  RECT r = WindowRect(c);
+  RECT b{r.right - GetSystemMetrics(SM_CXVSCROLL), r.top, r.right, r.bottom};
+  // The focused field shows its item highlighted; the button is raised.
+  EXPECT_EQ(ScreenPixel(r.left + 4, r.top + 4), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(ScreenPixel(r.left, r.top + 5), RGB(0, 0, 0));  // the frame
+  EXPECT_EQ(ScreenPixel(b.left + 3, b.bottom - 4), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(ScreenPixel(b.left + 1, b.top + 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+  SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+  Pump();
+  POINT p = ItemPoint(c, 1);
+  HWND list = WindowFromPoint(p);
+  char cls[16] = "";
+  GetClassName(list, cls, sizeof cls);
+  EXPECT_STREQ(cls, "ComboLBox");
+  EXPECT_FALSE(GetWindowLong(list, GWL_STYLE) & WS_CHILD);
+  // The combo's scroll bar goes to its list, shown since the items overflow
+  // (the list was made empty, without a need for it).
+  EXPECT_TRUE(GetWindowLong(list, GWL_STYLE) & WS_VSCROLL);
+  EXPECT_FALSE(GetWindowLong(c, GWL_STYLE) & WS_VSCROLL);
+  RECT lr = WindowRect(list), dr{};
+  SendMessage(c, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dr));
+  EXPECT_EQ(lr.top, r.bottom);
+  EXPECT_EQ(lr.left, r.left);
+  EXPECT_EQ(lr.right, r.right);
+  EXPECT_EQ(dr.top, r.top);
+  EXPECT_EQ(dr.bottom, lr.bottom);
+  // The list shows the selection; the field is plain while it is down.
+  EXPECT_EQ(ScreenPixel(p.x, p.y - 1), GetSysColor(COLOR_HIGHLIGHT));
+  POINT q = ItemPoint(c, 0);
+  EXPECT_EQ(ScreenPixel(q.x + 40, q.y), GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(ScreenPixel(r.left + 4, r.top + 4), GetSysColor(COLOR_WINDOW));
+  // Disabling closes it and grays the combo.
+  EnableWindow(c, FALSE);
+  Pump();
+  EXPECT_FALSE(Dropped(c));
+  EXPECT_FALSE(IsWindowVisible(list));
+  Click(b.left + 3, b.top + 3);
+  Pump();
+  EXPECT_FALSE(Dropped(c));
+  // CBS_DISABLENOSCROLL keeps the bar with nothing to scroll.
+  HWND d = MakeCombo(host, CBS_DROPDOWNLIST | CBS_DISABLENOSCROLL);
+  Fill(d, {"only"});
+  SendMessage(d, CB_SHOWDROPDOWN, TRUE, 0);
+  HWND dl = WindowFromPoint(ItemPoint(d, 0));
+  EXPECT_NE(dl, list);
+  EXPECT_TRUE(GetWindowLong(dl, GWL_STYLE) & WS_VSCROLL);
+  DestroyWindow(host);
+  Pump();
+  EXPECT_FALSE(IsWindow(list));
+  EXPECT_FALSE(IsWindow(dl));
+}
+
+TEST_F(Combo, DroppedListScrollsByItsBarAndTheFieldFollowsTheFont) {
+  HWND host = Host();
+  HWND c = MakeCombo(host, CBS_DROPDOWNLIST);
+  for (int i = 0; i < 20; ++i) Fill(c, {std::to_string(i).c_str()});
+  SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+  Pump();
+  HWND list = WindowFromPoint(ItemPoint(c, 0));
+  RECT lr = WindowRect(list);
+  // The bar's lower arrow, then the trough above the thumb's way down.
+  Click(lr.right - 4, lr.bottom - 4);
+  Pump();
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 1);
+  Click(lr.right - 4, lr.bottom - GetSystemMetrics(SM_CYVSCROLL) - 2);
+  Pump();
+  EXPECT_GT(SendMessage(list, LB_GETTOPINDEX, 0, 0), 1);
+  EXPECT_TRUE(Dropped(c));  // scrolling keeps it open
+  Click(lr.right - 4, lr.top + 4);
+  Pump();
+  int top = static_cast<int>(SendMessage(list, LB_GETTOPINDEX, 0, 0));
+  // A press on an item of the scrolled list picks that item.
+  POINT p = ItemPoint(c, 0);
+  Click(p.x, p.y);
+  Pump();
+  EXPECT_EQ(Cur(c), top);
+  EXPECT_FALSE(Dropped(c));
+  // A bigger font makes a higher field; the combo keeps to it.
+  HFONT big = CreateFont(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, "Arial");
+  RECT before = WindowRect(c);
+  SendMessage(c, WM_SETFONT, big.value, TRUE);
+  RECT after = WindowRect(c);
+  EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+  EXPECT_EQ(after.bottom - after.top, SendMessage(c, CB_GETITEMHEIGHT, WPARAM(-1), 0) + 6);
+  EXPECT_EQ(SendMessage(c, WM_GETFONT, 0, 0), big.value);
+  DestroyWindow(host);
+  DeleteObject(big);
+}
+
+TEST_F(Combo, ParentMayDestroyTheComboOnAnyNotification) {
+  // The mouse pick and the keys, with the combo gone after each step's
+  // notification in turn; nothing may touch it afterwards.
+  for (int code : {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}) {
+    SCOPED_TRACE(code);
+    HWND host = Host();
+    HWND c = MakeCombo(host, CBS_DROPDOWN);
+    Fill(c, {"one", "two", "three"});
+    g_destroyOn = code;
+    RECT r = WindowRect(c);
+    Click(r.right - 5, r.top + 5);
+    Pump();
+    if (IsWindow(c)) {
+      POINT p = ItemPoint(c, 1);
+      Click(p.x, p.y);
+      Pump();
+    }
+    EXPECT_FALSE(IsWindow(c));
+    EXPECT_EQ(GetCapture(), HWND());
+    DestroyWindow(host);
+    Pump();
+  }
+  for (int code : {CBN_SELCHANGE, CBN_SELENDCANCEL, CBN_EDITCHANGE, CBN_EDITUPDATE, CBN_KILLFOCUS}) {
+    SCOPED_TRACE(code);
+    HWND host = Host();
+    HWND c = MakeCombo(host, CBS_DROPDOWN);
+    Fill(c, {"one", "two", "three"});
+    SetFocus(c);
+    Pump();
+    g_destroyOn = code;
+    for (int vk : {int(VK_DOWN), int('X'), int(VK_F4), int(VK_ESCAPE)}) Press(vk);
+    SetFocus(host);
+    Pump();
+    EXPECT_FALSE(IsWindow(c));
+    DestroyWindow(host);
+    Pump();
+  }
 }
 
 }  // namespace
