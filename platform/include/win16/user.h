@@ -1370,8 +1370,9 @@ BOOL SetMenuItemBitmaps(HMENU menu, UINT pos, UINT flags, HBITMAP unchecked, HBI
 DWORD GetMenuCheckMarkDimensions();
 // The window's copy of the standard system menu ("&Restore", "&Move",
 // "&Size", "Mi&nimize", "Ma&ximize", separator, "&Close\tAlt+F4",
-// separator, "S&witch To...\tCtrl+Esc"), made on first use; revert TRUE
-// throws a changed copy away (and returns 0).
+// separator, "S&witch To...\tCtrl+Esc"; a child window's ends with
+// "&Close\tCtrl+F4", separator, "Nex&t\tCtrl+F6" (SC_NEXTWINDOW)), made on
+// first use; revert TRUE throws a changed copy away (and returns 0).
 HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 // Shows the popup at a screen point and tracks it until a pick or a cancel;
 // TRUE when it was shown.

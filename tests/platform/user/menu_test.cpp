@@ -322,6 +322,12 @@ TEST_F(Menus, TheSystemMenuHasTheStandardCommands) {
   EXPECT_FALSE(GetSystemMenu(w, TRUE));
   EXPECT_FALSE(IsMenu(sys));
   EXPECT_EQ(GetMenuItemCount(GetSystemMenu(w, FALSE)), 9) << "reverted to the standard menu";
+  // A child's (an MDI document's) ends with Close Ctrl+F4 and Next.
+  HWND child = MakeWindow("child", WS_CHILD | WS_CAPTION | WS_SYSMENU, 0, 0, 100, 80, w);
+  HMENU childSys = GetSystemMenu(child, FALSE);
+  EXPECT_EQ(Text(childSys, SC_CLOSE, MF_BYCOMMAND), "&Close\tCtrl+F4");
+  EXPECT_EQ(GetMenuItemID(childSys, 8), SC_NEXTWINDOW);
+  EXPECT_EQ(Text(childSys, 8, MF_BYPOSITION), "Nex&t\tCtrl+F6");
   HWND plain = MakeWindow("plain", WS_POPUP, 0, 0, 10, 10);
   EXPECT_FALSE(GetSystemMenu(plain, FALSE)) << "no WS_SYSMENU, no system menu";
 }
@@ -341,6 +347,7 @@ LRESULT g_menuCharAnswer = 0;
 int g_idleSeen = 0;
 HWND g_idleWnd;
 bool g_postEnterOnIdle = false;
+bool g_destroyOnPopup = false;
 
 std::string Label(WPARAM handle) {
   auto it = g_labels.find(static_cast<uint16_t>(handle));
@@ -360,6 +367,7 @@ LRESULT OwnerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITMENU: g_events.push_back("init " + Label(wp)); break;
     case WM_INITMENUPOPUP:
       g_events.push_back("popup " + Label(wp) + " " + std::to_string(LOWORD(lp)) + (HIWORD(lp) ? " sys" : ""));
+      if (g_destroyOnPopup) DestroyWindow(h);
       break;
     case WM_MENUSELECT:
       if (LOWORD(lp) == 0xFFFF && HIWORD(lp) == 0) {
@@ -433,6 +441,7 @@ class Tracking : public Session {
     g_menuCharAnswer = 0;
     g_idleSeen = 0;
     g_postEnterOnIdle = false;
+    g_destroyOnPopup = false;
     g_steps.clear();
     g_step = 0;
     UserTestSetIdleHook(RunStep);
@@ -1005,4 +1014,18 @@ TEST_F(Tracking, TabTextsStartAColumnAndBackspaceTextsAreFlushRight) {
   EXPECT_LT(accel[1].second + 10, accel[0].second) << "a short tab text ends early";
   EXPECT_NEAR(accel[2].second, accel[0].second, 2) << "a backspace text ends at the column's right";
   DestroyMenu(pop);
+}
+
+TEST_F(Tracking, AnOwnerDestroyedWhileItsMenuOpensEndsTheLoop) {
+  g_destroyOnPopup = true;
+  Key(VK_MENU);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  Pump();
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_FALSE(PopupWindow());
+  EXPECT_FALSE(GetCapture());
+  EXPECT_FALSE(IsMenu(bar)) << "the bar went with its window";
+  for (const std::string& e : g_events) EXPECT_EQ(e.find("command"), std::string::npos) << e;
 }
