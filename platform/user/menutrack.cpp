@@ -37,6 +37,8 @@ struct Tracker {
   HMENU sysMenu;  // the owner's system menu, reached through the box
   bool popupOnly = false;
   UINT tpm = 0;
+  bool hasKeepRect = false;
+  RECT keepRect{};  // TrackPopupMenu: presses here leave the popup open
   int barSel = kNone;
   std::vector<Level> popups;
   bool mouseDown = false;
@@ -472,6 +474,7 @@ bool IsTrackedButton(const Tracker& t, UINT msg, bool down) {
 void ButtonDown(Tracker& t, POINT pt) {
   Hit h = HitTest(t, pt);
   if (h.level < 0 && h.entry == kNone) {
+    if (t.hasKeepRect && PtInRect(&t.keepRect, pt)) return;
     t.done = true;  // a press outside every menu ends it
     return;
   }
@@ -676,12 +679,16 @@ bool MenuKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 using namespace user;
 
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT* rect) {
   if (!M(menu) || !IsWindow(owner) || g_track) return FALSE;
   Tracker t;
   t.owner = owner;
   t.popupOnly = true;
   t.tpm = flags;
+  if (rect) {
+    t.hasKeepRect = true;
+    t.keepRect = *rect;
+  }
   bool shown = false;
   Track(t, [&] {
     Send(owner, WM_INITMENU, menu.value, 0);

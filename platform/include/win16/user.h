@@ -1375,7 +1375,8 @@ DWORD GetMenuCheckMarkDimensions();
 // first use; revert TRUE throws a changed copy away (and returns 0).
 HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 // Shows the popup at a screen point and tracks it until a pick or a cancel;
-// TRUE when it was shown.
+// TRUE when it was shown. A press outside the popup cancels, except inside
+// `rect` (screen coordinates) when one is given.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 
 // ---- Accelerators ------------------------------------------------------------------------

@@ -765,6 +765,15 @@ TEST_F(Tracking, TrackPopupMenuAlignsAndPicks) {
                               "select closed", "exit"}));
   Pump();
   EXPECT_EQ(g_events.back(), "command 202");
+  // A press outside cancels, except inside the rectangle given.
+  RECT keep{0, 0, 50, 50};
+  g_events.clear();
+  g_steps = {[&] { Click(10, 10); }, [&] { Click(600, 600); }};
+  g_step = 0;
+  TrackPopupMenu(edit, 0, 300, 200, 0, frame, &keep);
+  Pump();  // the release of the press that ended it
+  EXPECT_EQ(g_step, 2u) << "the press in the rectangle left the popup open";
+  EXPECT_EQ(g_events.back(), "exit");
   // With TPM_RIGHTBUTTON the right button picks too.
   g_events.clear();
   g_steps = {[&] {
@@ -776,7 +785,7 @@ TEST_F(Tracking, TrackPopupMenuAlignsAndPicks) {
   g_step = 0;
   TrackPopupMenu(edit, TPM_RIGHTBUTTON, 300, 200, 0, frame, nullptr);
   Pump();
-  EXPECT_EQ(g_events.back(), "command 202");
+  EXPECT_EQ(g_events.back(), "command 202") << ::testing::PrintToString(g_events);
 }
 
 TEST_F(Tracking, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
