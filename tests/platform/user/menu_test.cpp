@@ -705,6 +705,16 @@ TEST_F(Tracking, TheSystemMenuSendsSysCommands) {
   Pump();
   EXPECT_EQ(g_events, (Events{"enter", "init sys", "select sys in sys", "popup sys 0 sys", "select sys in sys",
                               "select closed", "exit"}));
+  // A double click on the box closes the window.
+  g_events.clear();
+  KernelTestAdvanceClock(2000);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  UserTestMouseButton(VK_LBUTTON, FALSE);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  UserTestMouseButton(VK_LBUTTON, FALSE);
+  Pump();
+  ASSERT_FALSE(g_events.empty());
+  EXPECT_EQ(g_events.back(), "syscommand F060");
   SetMenu(frame, bar);
 }
 
