@@ -201,9 +201,14 @@ HMENU MakeSystemMenu(HWND hwnd) {
   AddSysItem(m, SC_MINIMIZE, "Mi&nimize");
   AddSysItem(m, SC_MAXIMIZE, "Ma&ximize");
   AppendMenu(m, MF_SEPARATOR, 0, nullptr);
-  AddSysItem(m, SC_CLOSE, "&Close\tAlt+F4");
+  // A child window (an MDI document) closes with Ctrl+F4 and passes on to
+  // the next child; a top-level window closes with Alt+F4 and switches tasks.
+  Wnd* w = W(hwnd);
+  bool child = w && (w->style & WS_CHILD);
+  AddSysItem(m, SC_CLOSE, child ? "&Close\tCtrl+F4" : "&Close\tAlt+F4");
   AppendMenu(m, MF_SEPARATOR, 0, nullptr);
-  AddSysItem(m, SC_TASKLIST, "S&witch To...\tCtrl+Esc");
+  if (child) AddSysItem(m, SC_NEXTWINDOW, "Nex&t\tCtrl+F6");
+  else AddSysItem(m, SC_TASKLIST, "S&witch To...\tCtrl+Esc");
   Menu* mm = M(m);
   mm->system = true;
   mm->sysOwner = hwnd;

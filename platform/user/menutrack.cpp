@@ -37,6 +37,9 @@ struct Tracker {
   HMENU sysMenu;  // the owner's system menu, reached through the box
   bool popupOnly = false;
   UINT tpm = 0;
+  DWORD boxPressTime = 0;  // when a press on the system-menu box opened the menu
+  bool hasKeepRect = false;
+  RECT keepRect{};  // TrackPopupMenu: presses here leave the popup open
   int barSel = kNone;
   std::vector<Level> popups;
   bool mouseDown = false;
@@ -469,9 +472,21 @@ bool IsTrackedButton(const Tracker& t, UINT msg, bool down) {
   return false;
 }
 
-void ButtonDown(Tracker& t, POINT pt) {
+void ButtonDown(Tracker& t, POINT pt, DWORD time) {
   Hit h = HitTest(t, pt);
+  bool dblclk = t.boxPressTime && time - t.boxPressTime <= GetDoubleClickTime();
+  if (dblclk && h.level < 0 && h.entry == -1 && t.barSel == -1) {
+    // A second press on the system-menu box soon after the one that opened
+    // it is a double click: it closes the window.
+    Menu* owner = nullptr;
+    int pos = -1;
+    MenuItem* close = FindItem(t.sysMenu, SC_CLOSE, MF_BYCOMMAND, &owner, &pos);
+    if (close && Pickable(*close)) Pick(t, t.sysMenu, *close);
+    else t.done = true;
+    return;
+  }
   if (h.level < 0 && h.entry == kNone) {
+    if (t.hasKeepRect && PtInRect(&t.keepRect, pt)) return;
     t.done = true;  // a press outside every menu ends it
     return;
   }
@@ -537,7 +552,7 @@ void RunLoop(Tracker& t) {
       default: break;
     }
     if (IsTrackedButton(t, m.message, true)) {
-      ButtonDown(t, m.pt);
+      ButtonDown(t, m.pt, m.time);
       continue;
     }
     if (IsTrackedButton(t, m.message, false)) {
@@ -617,6 +632,8 @@ void TrackWindowMenu(HWND hwnd, WPARAM sc, LPARAM lParam) {
     if (mouse) {
       t.mouseDown = true;
       if ((sc & 0x000F) == HTSYSMENU) {
+        t.boxPressTime = GetMessageTime();
+        if (!t.boxPressTime) t.boxPressTime = 1;
         SelectEntry(t, -1, true, false, true);
       } else {
         Hit h = HitTest(t, pt);
@@ -676,12 +693,16 @@ bool MenuKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 using namespace user;
 
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT* rect) {
   if (!M(menu) || !IsWindow(owner) || g_track) return FALSE;
   Tracker t;
   t.owner = owner;
   t.popupOnly = true;
   t.tpm = flags;
+  if (rect) {
+    t.hasKeepRect = true;
+    t.keepRect = *rect;
+  }
   bool shown = false;
   Track(t, [&] {
     Send(owner, WM_INITMENU, menu.value, 0);

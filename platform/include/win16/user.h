@@ -1294,25 +1294,28 @@ BOOL TranslateMDISysAccel(HWND hwndClient, const MSG* msg);
 // MF_BYCOMMAND finds an item by id, searching popups depth first;
 // MF_BYPOSITION by its index. A string may hold a '&' before the mnemonic
 // letter ("&&" is a plain '&') and a tab (the rest starts a column of
-// accelerator texts) or a backspace (the rest is drawn flush right). The new-item argument
-// of Append/Insert/Modify/ChangeMenu is the text for MF_STRING, the
-// bitmap handle for MF_BITMAP and the item data for MF_OWNERDRAW, carried
-// in the pointer value: (LPCSTR)(uintptr_t)handle.value or the data.
+// accelerator texts) or a backspace (the rest is drawn flush right). The
+// new-item argument of Append/Insert/Modify/ChangeMenu is the text for
+// MF_STRING, the bitmap handle for MF_BITMAP and the item data for
+// MF_OWNERDRAW, carried in the pointer value:
+// (LPCSTR)(uintptr_t)handle.value or the data.
 //
 // A top-level window's menu bar sits under the caption, SM_CYMENU high per
 // row (items that do not fit wrap onto more rows) with a line under it;
-// MF_HELP puts that item and the rest at the right end. Menu bar and popups
-// are tracked in a modal loop (mouse and keyboard) that sends the owner
-// WM_ENTERMENULOOP, WM_INITMENU once, WM_INITMENUPOPUP before each popup
-// opens, WM_MENUSELECT as the selection moves (wParam the item's id or
-// the popup's handle, LOWORD(lParam) its flags with MF_HILITE, MF_POPUP,
-// MF_SYSMENU, MF_MOUSESELECT, HIWORD(lParam) the menu holding it; flags
-// 0xFFFF and menu 0 when the menu closes), WM_ENTERIDLE (MSGF_MENU, the
-// popup window) while it waits, WM_MENUCHAR for a letter no item takes,
-// WM_EXITMENULOOP; the loop's messages go through the WH_MSGFILTER hooks
-// with MSGF_MENU. The picked command is posted: WM_COMMAND (wParam the id,
-// lParam 0), or WM_SYSCOMMAND for an item of the window's own system menu.
-// Popups are windows of the class "#32768".
+// MF_HELP puts that item and the rest at the right end. Edits to a bar
+// show after DrawMenuBar, which also moves the client when the rows change.
+// Menu bar and popups are tracked in a modal loop (mouse and keyboard) that
+// sends the owner WM_ENTERMENULOOP, WM_INITMENU once, WM_INITMENUPOPUP
+// before each popup opens, WM_MENUSELECT as the selection moves (wParam the
+// item's id or the popup's handle, LOWORD(lParam) its flags with
+// MF_HILITE, MF_POPUP, MF_SYSMENU, MF_MOUSESELECT, HIWORD(lParam) the menu
+// holding it; flags 0xFFFF and menu 0 when the menu closes), WM_ENTERIDLE
+// (MSGF_MENU, the popup window) while it waits, WM_MENUCHAR for a letter
+// no item takes, WM_EXITMENULOOP; the loop's messages, and each
+// WM_MENUSELECT, go through the WH_MSGFILTER hooks with MSGF_MENU. The
+// picked command is posted: WM_COMMAND (wParam the id, lParam 0), or
+// WM_SYSCOMMAND for an item of the window's own system menu. Popups are
+// windows of the class "#32768".
 //
 // For a maximised MDI child the frame's bar may hold, as ordinary items:
 // at position 0 an MF_POPUP | MF_BITMAP item whose popup is the child's
@@ -1320,9 +1323,10 @@ BOOL TranslateMDISysAccel(HWND hwndClient, const MSG* msg);
 // box picture), and at the end an MF_BITMAP | MF_HELP item with the id
 // SC_RESTORE and the bitmap LoadBitmap(0, OBM_RESTORE) (the restore box).
 // Commands picked from them reach the frame as WM_COMMAND with the SC_ id
-// (the frame passes them on to the child). A popup of the bar that is
-// some window's system menu (GetSystemMenu) is reported with MF_SYSMENU
-// in WM_MENUSELECT and HIWORD TRUE in WM_INITMENUPOPUP.
+// (the frame passes them on to the child); Alt+'-' opens that system menu.
+// A popup of the bar that is some window's system menu (GetSystemMenu) is
+// reported with MF_SYSMENU in WM_MENUSELECT and HIWORD TRUE in
+// WM_INITMENUPOPUP.
 #define MF_INSERT 0x0000
 #define MF_CHANGE 0x0080
 #define MF_APPEND 0x0100
@@ -1419,11 +1423,13 @@ BOOL SetMenuItemBitmaps(HMENU menu, UINT pos, UINT flags, HBITMAP unchecked, HBI
 DWORD GetMenuCheckMarkDimensions();
 // The window's copy of the standard system menu ("&Restore", "&Move",
 // "&Size", "Mi&nimize", "Ma&ximize", separator, "&Close\tAlt+F4",
-// separator, "S&witch To...\tCtrl+Esc"), made on first use; revert TRUE
-// throws a changed copy away (and returns 0).
+// separator, "S&witch To...\tCtrl+Esc"; a child window's ends with
+// "&Close\tCtrl+F4", separator, "Nex&t\tCtrl+F6" (SC_NEXTWINDOW)), made on
+// first use; revert TRUE throws a changed copy away (and returns 0).
 HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 // Shows the popup at a screen point and tracks it until a pick or a cancel;
-// TRUE when it was shown.
+// TRUE when it was shown. A press outside the popup cancels, except inside
+// `rect` (screen coordinates) when one is given.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 
 // ---- Accelerators ------------------------------------------------------------------------

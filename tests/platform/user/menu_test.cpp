@@ -322,6 +322,12 @@ TEST_F(Menus, TheSystemMenuHasTheStandardCommands) {
   EXPECT_FALSE(GetSystemMenu(w, TRUE));
   EXPECT_FALSE(IsMenu(sys));
   EXPECT_EQ(GetMenuItemCount(GetSystemMenu(w, FALSE)), 9) << "reverted to the standard menu";
+  // A child's (an MDI document's) ends with Close Ctrl+F4 and Next.
+  HWND child = MakeWindow("child", WS_CHILD | WS_CAPTION | WS_SYSMENU, 0, 0, 100, 80, w);
+  HMENU childSys = GetSystemMenu(child, FALSE);
+  EXPECT_EQ(Text(childSys, SC_CLOSE, MF_BYCOMMAND), "&Close\tCtrl+F4");
+  EXPECT_EQ(GetMenuItemID(childSys, 8), SC_NEXTWINDOW);
+  EXPECT_EQ(Text(childSys, 8, MF_BYPOSITION), "Nex&t\tCtrl+F6");
   HWND plain = MakeWindow("plain", WS_POPUP, 0, 0, 10, 10);
   EXPECT_FALSE(GetSystemMenu(plain, FALSE)) << "no WS_SYSMENU, no system menu";
 }
@@ -341,6 +347,7 @@ LRESULT g_menuCharAnswer = 0;
 int g_idleSeen = 0;
 HWND g_idleWnd;
 bool g_postEnterOnIdle = false;
+bool g_destroyOnPopup = false;
 
 std::string Label(WPARAM handle) {
   auto it = g_labels.find(static_cast<uint16_t>(handle));
@@ -360,6 +367,7 @@ LRESULT OwnerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITMENU: g_events.push_back("init " + Label(wp)); break;
     case WM_INITMENUPOPUP:
       g_events.push_back("popup " + Label(wp) + " " + std::to_string(LOWORD(lp)) + (HIWORD(lp) ? " sys" : ""));
+      if (g_destroyOnPopup) DestroyWindow(h);
       break;
     case WM_MENUSELECT:
       if (LOWORD(lp) == 0xFFFF && HIWORD(lp) == 0) {
@@ -433,6 +441,7 @@ class Tracking : public Session {
     g_menuCharAnswer = 0;
     g_idleSeen = 0;
     g_postEnterOnIdle = false;
+    g_destroyOnPopup = false;
     g_steps.clear();
     g_step = 0;
     UserTestSetIdleHook(RunStep);
@@ -696,6 +705,16 @@ TEST_F(Tracking, TheSystemMenuSendsSysCommands) {
   Pump();
   EXPECT_EQ(g_events, (Events{"enter", "init sys", "select sys in sys", "popup sys 0 sys", "select sys in sys",
                               "select closed", "exit"}));
+  // A double click on the box closes the window.
+  g_events.clear();
+  KernelTestAdvanceClock(2000);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  UserTestMouseButton(VK_LBUTTON, FALSE);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  UserTestMouseButton(VK_LBUTTON, FALSE);
+  Pump();
+  ASSERT_FALSE(g_events.empty());
+  EXPECT_EQ(g_events.back(), "syscommand F060");
   SetMenu(frame, bar);
 }
 
@@ -756,6 +775,15 @@ TEST_F(Tracking, TrackPopupMenuAlignsAndPicks) {
                               "select closed", "exit"}));
   Pump();
   EXPECT_EQ(g_events.back(), "command 202");
+  // A press outside cancels, except inside the rectangle given.
+  RECT keep{0, 0, 50, 50};
+  g_events.clear();
+  g_steps = {[&] { Click(10, 10); }, [&] { Click(600, 600); }};
+  g_step = 0;
+  TrackPopupMenu(edit, 0, 300, 200, 0, frame, &keep);
+  Pump();  // the release of the press that ended it
+  EXPECT_EQ(g_step, 2u) << "the press in the rectangle left the popup open";
+  EXPECT_EQ(g_events.back(), "exit");
   // With TPM_RIGHTBUTTON the right button picks too.
   g_events.clear();
   g_steps = {[&] {
@@ -767,7 +795,7 @@ TEST_F(Tracking, TrackPopupMenuAlignsAndPicks) {
   g_step = 0;
   TrackPopupMenu(edit, TPM_RIGHTBUTTON, 300, 200, 0, frame, nullptr);
   Pump();
-  EXPECT_EQ(g_events.back(), "command 202");
+  EXPECT_EQ(g_events.back(), "command 202") << ::testing::PrintToString(g_events);
 }
 
 TEST_F(Tracking, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
@@ -1005,4 +1033,18 @@ TEST_F(Tracking, TabTextsStartAColumnAndBackspaceTextsAreFlushRight) {
   EXPECT_LT(accel[1].second + 10, accel[0].second) << "a short tab text ends early";
   EXPECT_NEAR(accel[2].second, accel[0].second, 2) << "a backspace text ends at the column's right";
   DestroyMenu(pop);
+}
+
+TEST_F(Tracking, AnOwnerDestroyedWhileItsMenuOpensEndsTheLoop) {
+  g_destroyOnPopup = true;
+  Key(VK_MENU);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  Pump();
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_FALSE(PopupWindow());
+  EXPECT_FALSE(GetCapture());
+  EXPECT_FALSE(IsMenu(bar)) << "the bar went with its window";
+  for (const std::string& e : g_events) EXPECT_EQ(e.find("command"), std::string::npos) << e;
 }
