@@ -57,15 +57,13 @@ constexpr DialogControl kZoomTool[] = {
     {56, 44, 44, 10, 109, kRadio, kButton, nullptr, "800%"},
     {56, 56, 44, 10, 110, kRadio, kButton, nullptr, "1600%"},
     {56, 68, 60, 10, 111, kRadio, kButton, nullptr, "Show page (p)"},
-    {128, 18, 24, 8, -1, kText | WS_GROUP, kStatic, nullptr, "Up:"},
+    {122, 4, 72, 46, -1, kChild | BS_GROUPBOX | WS_GROUP, kButton, nullptr, "Quick zoom"},
+    {128, 18, 24, 8, -1, kText, kStatic, nullptr, "Up:"},
     {152, 18, 26, 8, 132, kText, kStatic, nullptr, ""},
     {180, 15, 8, 14, 133, kSpin, 0, kSpinClass, ""},
     {128, 34, 24, 8, -1, kText, kStatic, nullptr, "Down:"},
     {152, 34, 26, 8, 135, kText, kStatic, nullptr, ""},
     {180, 31, 8, 14, 136, kSpin, 0, kSpinClass, ""},
-    // The group box comes after what it frames, so that those lie above it
-    // and take the clicks.
-    {122, 4, 72, 46, -1, kChild | BS_GROUPBOX | WS_GROUP, kButton, nullptr, "Quick zoom"},
     {200, 6, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
     {200, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
     {200, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},

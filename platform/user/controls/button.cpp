@@ -214,6 +214,11 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!w) return 0;
   UINT k = Kind(hwnd);
   switch (msg) {
+    case WM_NCHITTEST:
+      // A group box only frames other controls: clicks go through it to
+      // whatever lies beneath.
+      if (k == BS_GROUPBOX) return HTTRANSPARENT;
+      break;
     case WM_GETDLGCODE:
       switch (k) {
         case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
