@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <win16/win16.h>
 
+#include "../user/templates.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -576,41 +578,8 @@ TEST_F(FileDialog, HookRefusesANameThroughFileNameOkThenAcceptsAnother) {
 // ---- Custom templates -----------------------------------------------------------------------
 
 // Dialog template bytes, as a program's resources hold them.
-struct TemplateWriter {
-  std::vector<uint8_t> b;
-  size_t countAt = 0;
-  void Byte(int v) { b.push_back(static_cast<uint8_t>(v)); }
-  void Word(int v) {
-    Byte(v & 0xFF);
-    Byte((v >> 8) & 0xFF);
-  }
-  void Dword(DWORD v) {
-    Word(static_cast<int>(v & 0xFFFF));
-    Word(static_cast<int>(v >> 16));
-  }
-  void Str(const char* s) {
-    for (; *s; ++s) Byte(*s);
-    Byte(0);
-  }
-  void Head(const char* caption) {
-    Dword(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT);
-    countAt = b.size();
-    Byte(0);
-    Word(10), Word(10), Word(240), Word(140);
-    Byte(0);
-    Byte(0);
-    Str(caption);
-    Word(8);
-    Str("Helv");
-  }
-  void Item(int x, int y, int cx, int cy, int id, DWORD style, int cls, const char* text) {
-    Word(x), Word(y), Word(cx), Word(cy), Word(id);
-    Dword(style | WS_CHILD | WS_VISIBLE);
-    Byte(cls);
-    Str(text);
-    Byte(0);
-    ++b[countAt];
-  }
+struct TemplateWriter : usertest::DialogBytes {
+  void Head(const char* caption) { DialogBytes::Head(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 10, 10, 240, 140, caption); }
 };
 
 std::vector<uint8_t> ProgramTemplate() {

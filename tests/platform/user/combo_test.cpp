@@ -12,6 +12,7 @@
 #include <string>
 
 #include "session.h"
+#include "templates.h"
 
 namespace usertest {
 namespace {
@@ -615,43 +616,7 @@ TEST_F(Combo, DirListsFilesAndDirectoriesByPatternAndAttributes) {
   DestroyWindow(host);
 }
 
-// Writes Windows 3.x dialog template bytes.
-struct TemplateWriter {
-  std::vector<uint8_t> b;
-  size_t countAt = 0;
-  void Byte(int v) { b.push_back(static_cast<uint8_t>(v)); }
-  void Word(int v) {
-    Byte(v & 0xFF);
-    Byte((v >> 8) & 0xFF);
-  }
-  void Dword(DWORD v) {
-    Word(static_cast<int>(v & 0xFFFF));
-    Word(static_cast<int>(v >> 16));
-  }
-  void Str(const char* s) {
-    for (; *s; ++s) Byte(*s);
-    Byte(0);
-  }
-  void Head(DWORD style, int x, int y, int cx, int cy, const char* caption) {
-    Dword(style | DS_SETFONT);
-    countAt = b.size();
-    Byte(0);
-    Word(x), Word(y), Word(cx), Word(cy);
-    Byte(0);
-    Byte(0);
-    Str(caption);
-    Word(8);
-    Str("Helv");
-  }
-  void Item(int x, int y, int cx, int cy, int id, DWORD style, int cls, const char* text) {
-    Word(x), Word(y), Word(cx), Word(cy), Word(id);
-    Dword(style | WS_CHILD | WS_VISIBLE);
-    Byte(cls);
-    Str(text);
-    Byte(0);
-    ++b[countAt];
-  }
-};
+using TemplateWriter = DialogBytes;
 
 constexpr int kEditCombo = 43;
 std::vector<std::pair<int, int>> g_dlgCommands;  // id, code

@@ -6,55 +6,20 @@
 #include <cstring>
 
 #include "session.h"
+#include "templates.h"
 
 namespace usertest {
 namespace {
 
 using Dialog = Session;
 
-// Writes Windows 3.x dialog template bytes.
-struct TemplateWriter {
-  std::vector<uint8_t> b;
-  size_t countAt = 0;
-  void Byte(int v) { b.push_back(static_cast<uint8_t>(v)); }
-  void Word(int v) {
-    Byte(v & 0xFF);
-    Byte((v >> 8) & 0xFF);
-  }
-  void Dword(DWORD v) {
-    Word(static_cast<int>(v & 0xFFFF));
-    Word(static_cast<int>(v >> 16));
-  }
-  void Str(const char* s) {
-    for (; *s; ++s) Byte(*s);
-    Byte(0);
-  }
-  void Head(DWORD style, int x, int y, int cx, int cy, const char* caption) {
-    Dword(style | DS_SETFONT);
-    countAt = b.size();
-    Byte(0);
-    Word(x), Word(y), Word(cx), Word(cy);
-    Byte(0);  // no menu
-    Byte(0);  // the dialog class
-    Str(caption);
-    Word(8);
-    Str("Helv");
-  }
-  void Item(int x, int y, int cx, int cy, int id, DWORD style, int cls, const char* text) {
-    Word(x), Word(y), Word(cx), Word(cy), Word(id);
-    Dword(style | WS_CHILD | WS_VISIBLE);
-    Byte(cls);
-    Str(text);
-    Byte(0);
-    ++b[countAt];
-  }
-};
+using TemplateWriter = DialogBytes;
 
-enum { kName = 101, kEdit = 102, kBold = 103, kGroup = 104, kLeft = 105, kRight = 106, kList = 107 };
+enum { kName = 101, kEdit = 102, kBold = 103, kGroup = 104, kLeft = 105, kRight = 106, kList = 107, kSize = 108, kCombo = 109 };
 
 std::vector<uint8_t> EveryControl() {
   TemplateWriter t;
-  t.Head(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 20, 20, 200, 120, "Every Control");
+  t.Head(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 20, 20, 200, 136, "Every Control");
   t.Item(8, 8, 40, 10, kName, SS_LEFT, 0x82, "&Name:");
   t.Item(50, 6, 80, 12, kEdit, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0x81, "");
   t.Item(8, 24, 60, 12, kBold, BS_AUTOCHECKBOX | WS_TABSTOP, 0x80, "&Bold");
@@ -62,8 +27,10 @@ std::vector<uint8_t> EveryControl() {
   t.Item(14, 52, 60, 12, kLeft, BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 0x80, "&Left");
   t.Item(14, 64, 60, 12, kRight, BS_AUTORADIOBUTTON, 0x80, "&Right");
   t.Item(110, 24, 80, 56, kList, LBS_STANDARD | WS_TABSTOP | WS_GROUP, 0x83, "");
-  t.Item(40, 96, 50, 14, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0x80, "OK");
-  t.Item(110, 96, 50, 14, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0x80, "Cancel");
+  t.Item(8, 88, 40, 10, kSize, SS_LEFT, 0x82, "&Size:");
+  t.Item(50, 86, 60, 48, kCombo, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 0x85, "");
+  t.Item(40, 112, 50, 14, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0x80, "OK");
+  t.Item(110, 112, 50, 14, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0x80, "Cancel");
   return t.b;
 }
 
@@ -78,6 +45,9 @@ BOOL TestDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       SendDlgItemMessage(dlg, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("pear"));
       SendDlgItemMessage(dlg, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Apple"));
       SendDlgItemMessage(dlg, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("fig"));
+      for (const char* size : {"Small", "Medium", "Large"})
+        SendDlgItemMessage(dlg, kCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(size));
+      SendDlgItemMessage(dlg, kCombo, CB_SETCURSEL, 1, 0);
       CheckRadioButton(dlg, kLeft, kRight, kLeft);
       return TRUE;
     case WM_COMMAND:
@@ -152,10 +122,11 @@ TEST_F(Dialog, TabArrowsAndMnemonicsMoveTheFocus) {
   };
   const Step steps[] = {
       {VK_TAB, false, false, kBold},   {VK_TAB, false, false, kLeft},  // the checked radio button has the tab stop
-      {VK_DOWN, false, false, kRight}, {VK_TAB, false, false, kList},   {VK_TAB, false, false, IDOK},
+      {VK_DOWN, false, false, kRight}, {VK_TAB, false, false, kList},   {VK_TAB, false, false, kCombo},
+      {VK_TAB, false, false, IDOK},
       {VK_TAB, false, false, IDCANCEL}, {VK_TAB, false, false, kEdit},  // round to the first
       {VK_TAB, true, false, IDCANCEL}, {'N', false, true, kEdit},       // a label's mnemonic: the control after it
-      {'B', false, true, kBold},
+      {'B', false, true, kBold},       {'S', false, true, kCombo},
   };
   for (const Step& s : steps) {
     Press(dlg, s.vk, s.shift, s.alt);
