@@ -266,13 +266,13 @@ LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // and notifications go to `owner` as ODT_COMBOBOX items of control `id`
 // with `item` as the control.
 void ListBoxSpeakFor(HWND list, HWND owner, WORD id, HWND item);
-// Adds the entries of the directory that `spec` names (a path ending in a
+// Adds the entries of the directory that `filePattern` names (a path ending in a
 // DOS wildcard pattern, or a directory) to a list or combo box through
 // `addMsg` (LB_ADDSTRING or CB_ADDSTRING): files by name, directories as
 // "[name]", as the DDL_ attributes choose. Returns the index of the last
 // item added, -1 when there is none or the directory cannot be read, -2
 // when the list is full.
-LRESULT ListDirectory(HWND target, UINT addMsg, UINT attrs, const char* spec);
+LRESULT ListDirectory(HWND target, UINT addMsg, UINT attrs, const char* filePattern);
 // What a click on the button does (the dialog manager's mnemonics and the
 // Space key): toggles automatic check boxes and radio buttons and sends
 // BN_CLICKED to the parent.

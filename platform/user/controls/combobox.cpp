@@ -550,8 +550,8 @@ bool WildMatch(const char* pat, const char* name) {
 
 // Files come first, then directories, each in name order, so that an
 // unsorted list reads the same on every host.
-LRESULT ListDirectory(HWND h, UINT addMsg, UINT attrs, const char* spec) {
-  std::string s = spec && *spec ? spec : "*.*";
+LRESULT ListDirectory(HWND h, UINT addMsg, UINT attrs, const char* filePattern) {
+  std::string s = filePattern && *filePattern ? filePattern : "*.*";
   std::string dir, pattern;
   size_t cut = s.find_last_of("/\\:");
   if (cut == std::string::npos) {

@@ -593,23 +593,23 @@ TEST_F(Combo, DirListsFilesAndDirectoriesByPatternAndAttributes) {
     SCOPED_TRACE(k.attrs);
     SCOPED_TRACE(k.pattern);
     HWND c = MakeCombo(host, CBS_DROPDOWNLIST);
-    std::string spec = dir.path + (*k.pattern ? "/" : "") + k.pattern;
-    LRESULT last = SendMessage(c, CB_DIR, k.attrs, reinterpret_cast<LPARAM>(spec.c_str()));
+    std::string path = dir.path + (*k.pattern ? "/" : "") + k.pattern;
+    LRESULT last = SendMessage(c, CB_DIR, k.attrs, reinterpret_cast<LPARAM>(path.c_str()));
     EXPECT_EQ(Items(c), k.items);
     EXPECT_EQ(last, static_cast<LRESULT>(k.items.size()) - 1);
     DestroyWindow(c);
   }
   // DOS separators and a sorted combo; a missing directory is an error.
   HWND c = MakeCombo(host, CBS_DROPDOWNLIST | CBS_SORT);
-  std::string spec = dir.path + "\\*.DOC";
-  EXPECT_EQ(SendMessage(c, CB_DIR, DDL_DIRECTORY, reinterpret_cast<LPARAM>(spec.c_str())), 0);
+  std::string path = dir.path + "\\*.DOC";
+  EXPECT_EQ(SendMessage(c, CB_DIR, DDL_DIRECTORY, reinterpret_cast<LPARAM>(path.c_str())), 0);
   EXPECT_EQ(Items(c), (V{"c.doc"}));
-  spec = dir.path + "/nowhere/*.*";
-  EXPECT_EQ(SendMessage(c, CB_DIR, 0, reinterpret_cast<LPARAM>(spec.c_str())), CB_ERR);
+  path = dir.path + "/nowhere/*.*";
+  EXPECT_EQ(SendMessage(c, CB_DIR, 0, reinterpret_cast<LPARAM>(path.c_str())), CB_ERR);
   // A list box lists the same way.
   HWND lb = CreateWindow("LISTBOX", "", WS_CHILD | LBS_SORT, 0, 0, 100, 100, host, HMENU(7), HINSTANCE(), nullptr);
-  spec = dir.path + "/*.*";
-  EXPECT_EQ(SendMessage(lb, LB_DIR, DDL_EXCLUSIVE | DDL_DIRECTORY, reinterpret_cast<LPARAM>(spec.c_str())), 2);
+  path = dir.path + "/*.*";
+  EXPECT_EQ(SendMessage(lb, LB_DIR, DDL_EXCLUSIVE | DDL_DIRECTORY, reinterpret_cast<LPARAM>(path.c_str())), 2);
   char buf[32];
   SendMessage(lb, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(buf));
   EXPECT_STREQ(buf, "[sub]");
