@@ -122,6 +122,14 @@ void Notify(HWND h, WPARAM code) {
   SendMessage(parent, Horizontal(h) ? WM_HSCROLL : WM_VSCROLL, code, MAKELPARAM(0, h.value));
 }
 
+// The code of one step of the armed arrow: a line, or a page while Shift is
+// held (checked at every step, so Shift may come and go during a press).
+WPARAM StepCode(const Spin& s) {
+  bool page = GetKeyState(VK_SHIFT) < 0;
+  if (s.armed == kFirst) return page ? SB_PAGEUP : SB_LINEUP;
+  return page ? SB_PAGEDOWN : SB_LINEDOWN;
+}
+
 void Redraw(HWND h) {
   InvalidateRect(h, nullptr, FALSE);
   UpdateWindow(h);
@@ -136,7 +144,7 @@ void Press(HWND h, POINT p) {
   SetCapture(h);
   Redraw(h);
   SetTimer(h, kRepeatTimer, kFirstDelay, nullptr);
-  Notify(h, a == kFirst ? SB_LINEUP : SB_LINEDOWN);
+  Notify(h, StepCode(s));
 }
 
 void Release(HWND h) {
@@ -190,7 +198,7 @@ LRESULT SpinProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       // The first repeat waits longer; then the steps come quickly.
       SetTimer(hwnd, kRepeatTimer, kRepeat, nullptr);
-      if (s.pressed) Notify(hwnd, s.armed == kFirst ? SB_LINEUP : SB_LINEDOWN);
+      if (s.pressed) Notify(hwnd, StepCode(s));
       return 0;
     }
     case WM_LBUTTONUP: Release(hwnd); return 0;

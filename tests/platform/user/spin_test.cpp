@@ -61,25 +61,30 @@ TEST_F(Spin, LoadingTheLibraryByNameRegistersTheClass) {
   FreeLibrary(lib);
 }
 
-// Each arrow in both orientations: the press reports at once, the held
-// button repeats after 400 ms and then every 50 ms, only while the pointer
-// stays on the arrow, and the release ends the scroll.
+// Each arrow in both orientations, by lines and (with Shift) by pages: the
+// press reports at once, the held button repeats after 400 ms and then
+// every 50 ms, only while the pointer stays on the arrow, and the release
+// ends the scroll.
 TEST_F(Spin, ArrowsReportPressRepeatAndEnd) {
   HINSTANCE lib = LoadLibrary("MUSCROLL.DLL");
   struct Case {
     DWORD style;
     bool second;
+    bool shift;
     UINT msg;
     WPARAM code;
   };
   const Case cases[] = {
-      {MSS_VERTICAL, false, WM_VSCROLL, SB_LINEUP},
-      {MSS_VERTICAL, true, WM_VSCROLL, SB_LINEDOWN},
-      {MSS_HORIZONTAL, false, WM_HSCROLL, SB_LINEUP},
-      {MSS_HORIZONTAL, true, WM_HSCROLL, SB_LINEDOWN},
+      {MSS_VERTICAL, false, false, WM_VSCROLL, SB_LINEUP},
+      {MSS_VERTICAL, true, false, WM_VSCROLL, SB_LINEDOWN},
+      {MSS_HORIZONTAL, false, false, WM_HSCROLL, SB_LINEUP},
+      {MSS_HORIZONTAL, true, false, WM_HSCROLL, SB_LINEDOWN},
+      {MSS_VERTICAL, false, true, WM_VSCROLL, SB_PAGEUP},
+      {MSS_HORIZONTAL, true, true, WM_HSCROLL, SB_PAGEDOWN},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "style " << c.style << " second " << c.second);
+    SCOPED_TRACE(testing::Message() << "style " << c.style << " second " << c.second << " shift " << c.shift);
+    if (c.shift) UserTestKey(VK_SHIFT, TRUE);
     HWND parent = MakeWindow("parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 150);
     bool horizontal = c.style & MSS_HORIZONTAL;
     HWND spin = MakeSpin(parent, c.style, horizontal ? 24 : 12, horizontal ? 12 : 24);
@@ -126,6 +131,7 @@ TEST_F(Spin, ArrowsReportPressRepeatAndEnd) {
     Pump();
     EXPECT_EQ(Codes(ScrollReports("parent")), (std::vector<WPARAM>{c.code, c.code, c.code, c.code, SB_ENDSCROLL}));
     EXPECT_FALSE(GetCapture());
+    if (c.shift) UserTestKey(VK_SHIFT, FALSE);
     DestroyWindow(parent);
   }
   FreeLibrary(lib);
