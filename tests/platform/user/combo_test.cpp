@@ -633,22 +633,6 @@ BOOL ComboDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   return FALSE;
 }
 
-void PumpDialog(HWND dlg) {
-  MSG m;
-  for (int i = 0; i < 10000 && PeekMessage(&m, HWND(), 0, 0, PM_REMOVE); ++i)
-    if (!IsDialogMessage(dlg, &m)) {
-      TranslateMessage(&m);
-      DispatchMessage(&m);
-    }
-}
-
-void DlgKey(HWND dlg, int vk, bool alt = false) {
-  if (alt) UserTestKey(VK_MENU, TRUE);
-  Key(vk);
-  if (alt) UserTestKey(VK_MENU, FALSE);
-  PumpDialog(dlg);
-}
-
 // The buttons the dialog heard of since the last call.
 std::vector<int> Buttons() {
   std::vector<int> out;
@@ -672,33 +656,33 @@ TEST_F(Combo, InADialogEnterAndEscCloseTheListNotTheDialog) {
   HWND list = GetDlgItem(dlg, kId), edit = GetDlgItem(dlg, kEditCombo);
   EXPECT_EQ(GetFocus(), list);
   Buttons();
-  DlgKey(dlg, VK_F4);
-  DlgKey(dlg, VK_DOWN);
-  DlgKey(dlg, VK_RETURN);
+  DialogKey(dlg, VK_F4);
+  DialogKey(dlg, VK_DOWN);
+  DialogKey(dlg, VK_RETURN);
   EXPECT_FALSE(Dropped(list));
   EXPECT_EQ(Cur(list), 0);
-  DlgKey(dlg, VK_DOWN, true);
-  DlgKey(dlg, VK_ESCAPE);
+  DialogKey(dlg, VK_DOWN, false, true);
+  DialogKey(dlg, VK_ESCAPE);
   EXPECT_FALSE(Dropped(list));
   EXPECT_EQ(Buttons(), std::vector<int>{});
   // Closed, the keys are the dialog's again.
-  DlgKey(dlg, VK_RETURN);
-  DlgKey(dlg, VK_ESCAPE);
+  DialogKey(dlg, VK_RETURN);
+  DialogKey(dlg, VK_ESCAPE);
   EXPECT_EQ(Buttons(), (std::vector<int>{IDOK, IDCANCEL}));
   // The same through the edit of a drop-down combo.
-  DlgKey(dlg, VK_TAB);
+  DialogKey(dlg, VK_TAB);
   EXPECT_EQ(GetParent(GetFocus()), edit);
-  DlgKey(dlg, VK_DOWN, true);
+  DialogKey(dlg, VK_DOWN, false, true);
   EXPECT_TRUE(Dropped(edit));
-  DlgKey(dlg, VK_DOWN);
-  DlgKey(dlg, VK_RETURN);
+  DialogKey(dlg, VK_DOWN);
+  DialogKey(dlg, VK_RETURN);
   EXPECT_FALSE(Dropped(edit));
   EXPECT_EQ(Text(edit), "alpha");
-  DlgKey(dlg, VK_F4);
-  DlgKey(dlg, VK_ESCAPE);
+  DialogKey(dlg, VK_F4);
+  DialogKey(dlg, VK_ESCAPE);
   EXPECT_FALSE(Dropped(edit));
   EXPECT_EQ(Buttons(), std::vector<int>{});
-  DlgKey(dlg, VK_RETURN);
+  DialogKey(dlg, VK_RETURN);
   EXPECT_EQ(Buttons(), std::vector<int>{IDOK});
   // The dropped list hears the dialog's font.
   EXPECT_EQ(SendMessage(list, WM_GETFONT, 0, 0), SendMessage(dlg, WM_GETFONT, 0, 0));

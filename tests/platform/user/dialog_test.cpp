@@ -59,24 +59,6 @@ BOOL TestDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   return FALSE;
 }
 
-void PumpDialog(HWND dlg) {
-  MSG m;
-  for (int i = 0; i < 10000 && PeekMessage(&m, HWND(), 0, 0, PM_REMOVE); ++i)
-    if (!IsDialogMessage(dlg, &m)) {
-      TranslateMessage(&m);
-      DispatchMessage(&m);
-    }
-}
-
-void Press(HWND dlg, int vk, bool shift = false, bool alt = false) {
-  if (shift) UserTestKey(VK_SHIFT, TRUE);
-  if (alt) UserTestKey(VK_MENU, TRUE);
-  Key(vk);
-  if (alt) UserTestKey(VK_MENU, FALSE);
-  if (shift) UserTestKey(VK_SHIFT, FALSE);
-  PumpDialog(dlg);
-}
-
 HWND MakeEveryControl() {
   g_commands.clear();
   g_endOn = 0;
@@ -129,7 +111,7 @@ TEST_F(Dialog, TabArrowsAndMnemonicsMoveTheFocus) {
       {'B', false, true, kBold},       {'S', false, true, kCombo},
   };
   for (const Step& s : steps) {
-    Press(dlg, s.vk, s.shift, s.alt);
+    DialogKey(dlg, s.vk, s.shift, s.alt);
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), s.focus) << "after key " << s.vk;
   }
   // The arrow chose the right-hand radio button; Alt+B clicked the box.
@@ -146,11 +128,11 @@ TEST_F(Dialog, EnterPressesTheDefaultButtonAndEscCancels) {
   HWND dlg = MakeEveryControl();
   ASSERT_TRUE(dlg);
   g_commands.clear();
-  Press(dlg, VK_RETURN);  // focus in the edit field: the default button
-  Press(dlg, VK_ESCAPE);
-  Press(dlg, VK_TAB, true);  // back round to Cancel
+  DialogKey(dlg, VK_RETURN);  // focus in the edit field: the default button
+  DialogKey(dlg, VK_ESCAPE);
+  DialogKey(dlg, VK_TAB, true);  // back round to Cancel
   ASSERT_EQ(GetDlgCtrlID(GetFocus()), IDCANCEL);
-  Press(dlg, VK_RETURN);  // a focused push button answers for itself
+  DialogKey(dlg, VK_RETURN);  // a focused push button answers for itself
   // (The edit field's EN_KILLFOCUS is among them.)
   std::erase_if(g_commands, [](const auto& c) { return c.first != IDOK && c.first != IDCANCEL; });
   ASSERT_EQ(g_commands.size(), 3u);
@@ -258,7 +240,7 @@ TEST_F(Dialog, EditFieldKeepsItsLimitSelectionAndNotifies) {
   SendMessage(edit, EM_LIMITTEXT, 4, 0);
   g_commands.clear();
   SetFocus(edit);
-  for (int vk : {'A', 'B', 'C', 'D', 'E'}) Press(dlg, vk);
+  for (int vk : {'A', 'B', 'C', 'D', 'E'}) DialogKey(dlg, vk);
   char buf[16];
   GetWindowText(edit, buf, sizeof buf);
   EXPECT_STREQ(buf, "abcd");
@@ -271,12 +253,12 @@ TEST_F(Dialog, EditFieldKeepsItsLimitSelectionAndNotifies) {
   EXPECT_EQ(codes, want);
   SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(1, 3));
   EXPECT_EQ(SendMessage(edit, EM_GETSEL, 0, 0), MAKELONG(1, 3));
-  Press(dlg, 'X');
+  DialogKey(dlg, 'X');
   GetWindowText(edit, buf, sizeof buf);
   EXPECT_STREQ(buf, "axd");
-  Press(dlg, VK_BACK);
-  Press(dlg, VK_HOME);
-  Press(dlg, VK_DELETE);
+  DialogKey(dlg, VK_BACK);
+  DialogKey(dlg, VK_HOME);
+  DialogKey(dlg, VK_DELETE);
   GetWindowText(edit, buf, sizeof buf);
   EXPECT_STREQ(buf, "d");
   SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
@@ -307,11 +289,11 @@ TEST_F(Dialog, ListBoxSelectsByMouseAndKeysAndNotifies) {
   PumpDialog(dlg);
   EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 2);
   EXPECT_EQ(GetFocus(), list);
-  Press(dlg, VK_DOWN);
+  DialogKey(dlg, VK_DOWN);
   EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 3);
-  Press(dlg, 'P');
+  DialogKey(dlg, 'P');
   EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 5);
-  Press(dlg, VK_HOME);
+  DialogKey(dlg, VK_HOME);
   EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0);
   int changes = 0;
   for (auto& c : g_commands) changes += c.first == kList && HIWORD(c.second) == LBN_SELCHANGE;

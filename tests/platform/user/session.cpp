@@ -108,6 +108,24 @@ std::vector<std::string> PaintOrder() {
   return out;
 }
 
+void PumpDialog(HWND dlg) {
+  MSG m;
+  for (int i = 0; i < 10000 && PeekMessage(&m, HWND(), 0, 0, PM_REMOVE); ++i)
+    if (!IsDialogMessage(dlg, &m)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+}
+
+void DialogKey(HWND dlg, int vk, bool shift, bool alt) {
+  if (shift) UserTestKey(VK_SHIFT, TRUE);
+  if (alt) UserTestKey(VK_MENU, TRUE);
+  Key(vk);
+  if (alt) UserTestKey(VK_MENU, FALSE);
+  if (shift) UserTestKey(VK_SHIFT, FALSE);
+  PumpDialog(dlg);
+}
+
 void HoldForScreenGrab() {
   const char* hold = std::getenv("KWZ_DIALOG_HOLD_MS");
   if (!hold) return;

@@ -40,6 +40,11 @@ void Pump();
 void Click(int x, int y, int vk = VK_LBUTTON);
 void Key(int vk);
 
+// Runs the queue dry, offering each message to the modeless dialog first.
+void PumpDialog(HWND dlg);
+// A key pressed and released (with Shift or Alt held), then PumpDialog.
+void DialogKey(HWND dlg, int vk, bool shift = false, bool alt = false);
+
 // Paints recorded: the order of WM_PAINT by window name.
 std::vector<std::string> PaintOrder();
 
