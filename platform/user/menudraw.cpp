@@ -30,16 +30,12 @@ struct ScreenDc {
   }
 };
 
-// Text width without the '&' markers ("&&" shows one '&').
+// The width DrawText gives the text on one line, its '&' markers left out
+// as they are when the item is drawn.
 int LabelWidth(HDC dc, const std::string& s) {
-  std::string shown;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '&' && i + 1 < s.size()) ++i;
-    shown += s[i];
-  }
-  SIZE sz{};
-  GetTextExtentPoint(dc, shown.c_str(), static_cast<int>(shown.size()), &sz);
-  return sz.cx;
+  RECT r{0, 0, 0, 0};
+  DrawText(dc, s.c_str(), static_cast<int>(s.size()), &r, DT_CALCRECT | DT_SINGLELINE);
+  return r.right - r.left;
 }
 
 SIZE BitmapSize(HBITMAP bm) {
