@@ -4,7 +4,6 @@
 #include "user/menu_internal.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -244,19 +243,6 @@ char SplitMenuText(const std::string& text, std::string* label, std::string* acc
   *label = text.substr(0, cut);
   *accel = cut == std::string::npos ? std::string() : text.substr(cut + 1);
   return cut == std::string::npos ? 0 : text[cut];
-}
-
-int MnemonicOf(const std::string& text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] == '\t' || text[i] == '\b') break;
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return std::toupper(static_cast<unsigned char>(text[i + 1]));
-  }
-  return 0;
 }
 
 HMENU SystemMenuOf(HWND hwnd, bool make) {

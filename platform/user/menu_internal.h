@@ -46,8 +46,6 @@ bool IsSeparator(const MenuItem& it);
 // the result is the separating character (0 for none): after a tab the
 // text starts the accelerator column, after a backspace it is flush right.
 char SplitMenuText(const std::string& text, std::string* label, std::string* accel);
-// The mnemonic letter after '&', upper-cased, or 0.
-int MnemonicOf(const std::string& text);
 
 // Layout (menudraw.cpp). Bars lay out for a width in window coordinates
 // starting at `origin`; popups from (0, 0) in their own client area.

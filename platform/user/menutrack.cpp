@@ -346,11 +346,15 @@ void Mnemonic(Tracker& t, int ch) {
     SelectEntry(t, 0, true, true, false);
     return;
   }
+  // The letter is looked for in the label, before any accelerator text.
   std::vector<int> hits;
+  std::string label, accel;
   if (m)
-    for (size_t i = 0; i < m->items.size(); ++i)
-      if (!(m->items[i].flags & (MF_BITMAP | MF_OWNERDRAW)) && MnemonicOf(m->items[i].text) == up)
-        hits.push_back(static_cast<int>(i));
+    for (size_t i = 0; i < m->items.size(); ++i) {
+      if (m->items[i].flags & (MF_BITMAP | MF_OWNERDRAW)) continue;
+      SplitMenuText(m->items[i].text, &label, &accel);
+      if (MnemonicOf(label) == up) hits.push_back(static_cast<int>(i));
+    }
   int target = -1;
   if (hits.size() == 1) {
     target = hits[0];

@@ -288,6 +288,8 @@ HDC ControlDc(HWND control, HFONT font);
 // Draws text with the dialog manager's '&' convention (the letter after it
 // underlined) in the rectangle, as DrawText does.
 void DrawLabel(HDC dc, const std::string& text, RECT* r, UINT format, bool grayed);
+// The letter after a single '&' ("&&" stands for '&'), upper-cased, or 0.
+int MnemonicOf(const std::string& text);
 // Moves the focus the way the dialog manager does: an edit control gets
 // its text selected, a push button becomes the default one.
 void DialogSetFocus(HWND dialog, HWND control);
