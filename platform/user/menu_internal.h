@@ -61,11 +61,7 @@ HFONT MenuFont();
 LRESULT PopupMenuWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The system menu of a window as it stands, 0 when it has none.
 HMENU SystemMenuOf(HWND hwnd, bool make);
+// The item of `bar` the menu loop shows selected, -1 for none.
+int BarSelection(HMENU bar);
 
-}  // namespace user
-
-namespace user {
-// The bar item the menu loop shows selected (menudraw.cpp draws it).
-extern int g_barSelected;
-extern HMENU g_barSelectedMenu;
 }  // namespace user

@@ -291,7 +291,7 @@ void PaintMenuBar(HDC dc, HWND hwnd, const RECT& bar) {
   RECT rows{bar.left, bar.top, bar.right, bar.bottom - 1};
   FillBox(dc, rows, COLOR_MENU);
   HGDIOBJ old = SelectObject(dc, MenuFont());
-  DrawBarItems(dc, m, hwnd, g_barSelectedMenu == w->menu ? g_barSelected : -1);
+  DrawBarItems(dc, m, hwnd, BarSelection(w->menu));
   SelectObject(dc, old);
   RECT line{bar.left, bar.bottom - 1, bar.right, bar.bottom};
   FillBox(dc, line, COLOR_WINDOWFRAME);

@@ -17,10 +17,6 @@
 #include <cctype>
 
 namespace user {
-
-int g_barSelected = -1;
-HMENU g_barSelectedMenu;
-
 namespace {
 
 constexpr int kNone = -2;  // no bar entry selected; -1 is the system-menu box
@@ -123,8 +119,6 @@ RECT EntryRect(const Tracker& t, int entry) {
 }
 
 void RedrawBar(Tracker& t) {
-  g_barSelectedMenu = t.bar;
-  g_barSelected = t.barSel;
   Wnd* w = W(t.owner);
   if (w && t.bar && GetMenu(t.owner) == t.bar) NcPaint(t.owner, HRGN(), w->ncActive);
 }
@@ -582,8 +576,6 @@ void Track(Tracker& t, Start start) {
   CloseLevelsFrom(t, 0);
   t.barSel = kNone;
   RedrawBar(t);
-  g_barSelectedMenu = HMENU();
-  g_barSelected = -1;
   g_track = nullptr;
   if (!IsWindow(t.owner)) return;
   MenuSelect(t, 0, 0xFFFF, HMENU());
@@ -592,6 +584,10 @@ void Track(Tracker& t, Start start) {
 }
 
 }  // namespace
+
+int BarSelection(HMENU bar) {
+  return g_track && bar && g_track->bar == bar && g_track->barSel >= 0 ? g_track->barSel : -1;
+}
 
 LRESULT PopupMenuWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
