@@ -460,13 +460,23 @@ void MouseMove(Tracker& t, POINT pt) {
   if (h.item >= 0) OpenSubmenu(t, false);
 }
 
+// The left button works the menus; a TrackPopupMenu with TPM_RIGHTBUTTON
+// takes the right one too.
 bool IsTrackedButton(const Tracker& t, UINT msg, bool down) {
-  if (msg == (down ? WM_LBUTTONDOWN : WM_LBUTTONUP) || msg == (down ? WM_LBUTTONDBLCLK : WM_LBUTTONUP)) return true;
-  if (msg == (down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP) || msg == (down ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONUP))
-    return true;
-  if (t.popupOnly && (t.tpm & TPM_RIGHTBUTTON))
-    return msg == (down ? WM_RBUTTONDOWN : WM_RBUTTONUP) || msg == (down ? WM_RBUTTONDBLCLK : WM_RBUTTONUP) ||
-           msg == (down ? WM_NCRBUTTONDOWN : WM_NCRBUTTONUP);
+  bool right = t.popupOnly && (t.tpm & TPM_RIGHTBUTTON);
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK: return down;
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP: return !down;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN: return right && down;
+    case WM_RBUTTONUP:
+    case WM_NCRBUTTONUP: return right && !down;
+  }
   return false;
 }
 
