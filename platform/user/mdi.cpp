@@ -36,6 +36,7 @@ struct MdiClient {
   bool inScrollUpdate = false;
   HMENU listMenu;           // the menu holding the window list now
   bool listSeparator = false;
+  UINT listEnd = 0;         // one past the highest command id the list holds
   HMENU decorMenu;          // the bar holding the maximised child's items
   HMENU decorSysMenu;       // the child's system menu shown in it
 };
@@ -106,20 +107,18 @@ constexpr UINT kListed = 9;
 void Activate(MdiClient& m, HWND child);
 
 void RemoveWindowList(MdiClient& m) {
-  if (!m.listMenu || !IsMenu(m.listMenu)) {
-    m.listMenu = HMENU();
-    return;
-  }
-  for (int i = GetMenuItemCount(m.listMenu) - 1; i >= 0; --i) {
-    UINT id = GetMenuItemID(m.listMenu, i);
-    if (id >= m.idFirst && id <= m.idFirst + kListed) RemoveMenu(m.listMenu, static_cast<UINT>(i), MF_BYPOSITION);
-  }
-  if (m.listSeparator) {
+  if (m.listMenu && IsMenu(m.listMenu)) {
+    for (int i = GetMenuItemCount(m.listMenu) - 1; i >= 0; --i) {
+      UINT id = GetMenuItemID(m.listMenu, i);
+      if (id >= m.idFirst && id < m.listEnd) RemoveMenu(m.listMenu, static_cast<UINT>(i), MF_BYPOSITION);
+    }
     int last = GetMenuItemCount(m.listMenu) - 1;
-    if (last >= 0 && (GetMenuState(m.listMenu, static_cast<UINT>(last), MF_BYPOSITION) & MF_SEPARATOR))
+    if (m.listSeparator && last >= 0 &&
+        (GetMenuState(m.listMenu, static_cast<UINT>(last), MF_BYPOSITION) & MF_SEPARATOR))
       RemoveMenu(m.listMenu, static_cast<UINT>(last), MF_BYPOSITION);
   }
   m.listSeparator = false;
+  m.listEnd = 0;
   m.listMenu = HMENU();
 }
 
@@ -140,8 +139,12 @@ void RefreshWindowList(MdiClient& m) {
     std::string text = "&" + std::to_string(i + 1) + " " + w->text;
     UINT flags = MF_STRING | (shown[i] == m.active ? MF_CHECKED : MF_UNCHECKED);
     AppendMenu(m.listMenu, flags, w->id, text.c_str());
+    m.listEnd = std::max<UINT>(m.listEnd, w->id + 1u);
   }
-  if (shown.size() > kListed) AppendMenu(m.listMenu, MF_STRING, m.idFirst + kListed, "&More Windows...");
+  if (shown.size() > kListed) {
+    AppendMenu(m.listMenu, MF_STRING, m.idFirst + kListed, "&More Windows...");
+    m.listEnd = std::max<UINT>(m.listEnd, m.idFirst + kListed + 1);
+  }
 }
 
 // The maximised child's system menu opens from the first item of the
