@@ -852,14 +852,18 @@ LRESULT DefFrameProc(HWND hwnd, HWND hwndMDIClient, UINT msg, WPARAM wParam, LPA
   switch (msg) {
     case WM_COMMAND: {
       UINT id = static_cast<UINT>(wParam);
-      if (id >= m->idFirst && id < m->idFirst + m->children.size() && id < m->idFirst + 9) {
+      // "&More Windows..." is listed while more than nine children show;
+      // otherwise its id is a child's like the others (a listed one when
+      // hidden children hold lower ids).
+      if (id == m->idFirst + kListed &&
+          static_cast<size_t>(std::count_if(m->children.begin(), m->children.end(), Visible)) > kListed) {
+        MoreWindows(*m);
+        return 0;
+      }
+      if (id >= m->idFirst && id < m->idFirst + m->children.size()) {
         HWND child = m->children[id - m->idFirst];
         if (IsIconic(child)) Send(child, WM_SYSCOMMAND, SC_RESTORE, 0);
         if ((m = ClientRec(hwndMDIClient))) Activate(*m, child);
-        return 0;
-      }
-      if (id == m->idFirst + 9 && m->children.size() > 9) {
-        MoreWindows(*m);
         return 0;
       }
       if ((id & 0xF000) == 0xF000 && m->maxChild && W(m->maxChild))
