@@ -48,12 +48,17 @@ MdiClient* ClientRec(HWND client) {
   return it == g_clients.end() ? nullptr : &it->second;
 }
 
+// Whether `h` is one of the client's children.
+bool Holds(const MdiClient& m, HWND h) {
+  return std::find(m.children.begin(), m.children.end(), h) != m.children.end();
+}
+
 // The client record of an MDI child: its parent's.
 MdiClient* ClientOfChild(HWND child) {
   Wnd* w = W(child);
   if (!w) return nullptr;
   MdiClient* m = ClientRec(w->parent);
-  if (!m || std::find(m->children.begin(), m->children.end(), child) == m->children.end()) return nullptr;
+  if (!m || !Holds(*m, child)) return nullptr;
   return m;
 }
 
@@ -69,7 +74,7 @@ std::vector<HWND> ZOrder(const MdiClient& m, bool enabledOnly) {
   Wnd* c = W(m.self);
   if (!c) return out;
   for (HWND h : c->children) {
-    if (std::find(m.children.begin(), m.children.end(), h) == m.children.end()) continue;
+    if (!Holds(m, h)) continue;
     Wnd* w = W(h);
     if (!(w->style & WS_VISIBLE)) continue;
     if (enabledOnly && (w->style & WS_DISABLED)) continue;
@@ -271,7 +276,7 @@ void MoreWindows(MdiClient& m) {
   GlobalFree(mem);
   MdiClient* mp = ClientRec(client);
   HWND child(static_cast<uint16_t>(picked > 0 ? picked : 0));
-  if (!mp || !child || std::find(mp->children.begin(), mp->children.end(), child) == mp->children.end()) return;
+  if (!mp || !child || !Holds(*mp, child)) return;
   if (IsIconic(child)) Send(child, WM_SYSCOMMAND, SC_RESTORE, 0);
   if ((mp = ClientRec(client))) Activate(*mp, child);
 }
@@ -572,7 +577,7 @@ LRESULT OnMdiCreate(MdiClient& m, const MDICREATESTRUCT* mcs) {
 }
 
 LRESULT OnMdiDestroy(MdiClient& m, HWND child) {
-  if (std::find(m.children.begin(), m.children.end(), child) == m.children.end()) return 0;
+  if (!Holds(m, child)) return 0;
   ChildGoing(m, child);
   DestroyWindow(child);
   return 0;
@@ -751,20 +756,19 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MDIDESTROY: return OnMdiDestroy(*m, HWND(wParam));
     case WM_MDIACTIVATE: {
       HWND child(wParam);
-      if (std::find(m->children.begin(), m->children.end(), child) != m->children.end()) Activate(*m, child);
+      if (Holds(*m, child)) Activate(*m, child);
       return 0;
     }
     case WM_MDIGETACTIVE:
       return MAKELRESULT(m->active.value, m->active && m->active == m->maxChild && IsZoomed(m->active) ? 1 : 0);
     case WM_MDIMAXIMIZE: {
       HWND child(wParam);
-      if (std::find(m->children.begin(), m->children.end(), child) != m->children.end()) Maximize(child);
+      if (Holds(*m, child)) Maximize(child);
       return 0;
     }
     case WM_MDIRESTORE: {
       HWND child(wParam);
-      if (std::find(m->children.begin(), m->children.end(), child) != m->children.end())
-        ShowWindow(child, SW_RESTORE);
+      if (Holds(*m, child)) ShowWindow(child, SW_RESTORE);
       return 0;
     }
     case WM_MDINEXT: return OnMdiNext(*m, HWND(wParam), lParam != 0);
