@@ -450,8 +450,8 @@ void MouseMove(Tracker& t, POINT pt) {
   if (h.item == lv.sel) return;
   // Leaving an item closes the popups opened from it.
   CloseLevelsFrom(t, level + 1);
-  Menu* m = M(t.popups[level].menu);
-  if (h.item >= 0 && m && IsSeparator(m->items[static_cast<size_t>(h.item)])) {
+  const MenuItem* it = ItemAt(t.popups[level].menu, h.item);
+  if (it && IsSeparator(*it)) {
     SetLevelSel(t, level, -1, true);
     MenuSelect(t, 0, MF_SEPARATOR | MF_HILITE | MF_MOUSESELECT, t.popups[level].menu);
     return;
