@@ -515,6 +515,12 @@ LRESULT OnCreate(HWND hwnd, const CREATESTRUCT* cs) {
   return 0;
 }
 
+// The cascade's staircase, used for new children and by WM_MDICASCADE:
+// each place one caption and frame further down and right, as many places
+// as fit in the upper half of `height`.
+int CascadeStep() { return GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME); }
+int CascadePlaces(int height) { return std::max(1, (height / 2) / std::max(1, CascadeStep())); }
+
 LRESULT OnMdiCreate(MdiClient& m, const MDICREATESTRUCT* mcs) {
   if (!mcs || !mcs->szClass) return 0;
   HWND client = m.self;
@@ -539,9 +545,7 @@ LRESULT OnMdiCreate(MdiClient& m, const MDICREATESTRUCT* mcs) {
   auto norm = [](int v) { return v == static_cast<int16_t>(0x8000) ? CW_USEDEFAULT : v; };
   int x = norm(mcs->x), y = norm(mcs->y), cx = norm(mcs->cx), cy = norm(mcs->cy);
   if (x == CW_USEDEFAULT || y == CW_USEDEFAULT) {
-    int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
-    int fits = std::max(1, (ah / 2) / std::max(1, step));
-    int pos = (m.cascadeNext++ % fits) * step;
+    int pos = (m.cascadeNext++ % CascadePlaces(ah)) * CascadeStep();
     if (x == CW_USEDEFAULT) x = pos;
     if (y == CW_USEDEFAULT) y = pos;
   }
@@ -644,8 +648,8 @@ LRESULT OnCascade(MdiClient& m) {
   if (kids.empty()) return FALSE;
   RECT area = ClientArea(*mp);
   int ah = std::max(0, static_cast<int>(area.bottom) - iconRows);
-  int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
-  int fits = std::max(1, (ah / 2) / std::max(1, step));
+  int step = CascadeStep();
+  int fits = CascadePlaces(ah);
   int used = std::min(static_cast<int>(kids.size()), fits);
   int cx = std::max(static_cast<int>(area.right) - (used - 1) * step, GetSystemMetrics(SM_CXMINTRACK));
   int cy = std::max(ah - (used - 1) * step, GetSystemMetrics(SM_CYMINTRACK));
