@@ -110,39 +110,12 @@ MenuItem* FindByCommand(Menu* m, UINT id, Menu** owner, int* pos, int depth) {
 }
 
 // ---- Templates ----------------------------------------------------------------------
-struct Reader {
-  const uint8_t* p;
-  size_t size;
-  size_t at = 0;
-  bool ok = true;
-  WORD Word() {
-    if (at + 2 > size) {
-      ok = false;
-      return 0;
-    }
-    WORD v = static_cast<WORD>(p[at] | (p[at + 1] << 8));
-    at += 2;
-    return v;
-  }
-  std::string Str() {
-    const void* end = at < size ? std::memchr(p + at, 0, size - at) : nullptr;
-    if (!end) {
-      ok = false;
-      return {};
-    }
-    size_t n = static_cast<const uint8_t*>(end) - (p + at);
-    std::string s(reinterpret_cast<const char*>(p + at), n);
-    at += n + 1;
-    return s;
-  }
-};
-
-bool ParseItems(Reader& r, HMENU into, int depth) {
+bool ParseItems(ByteCursor& r, HMENU into, int depth) {
   if (depth > 16) return false;
   for (;;) {
     WORD flags = r.Word();
     WORD id = (flags & MF_POPUP) ? 0 : r.Word();
-    std::string text = r.Str();
+    std::string text = r.String();
     if (!r.ok) return false;
     UINT itemFlags = flags & ~MF_END;
     if (flags & MF_POPUP) {
@@ -164,14 +137,13 @@ bool ParseItems(Reader& r, HMENU into, int depth) {
 
 HMENU ParseTemplate(const uint8_t* data, size_t size) {
   if (!data) return HMENU();
-  Reader r{data, size};
+  ByteCursor r{data, size};
   WORD version = r.Word();
   WORD offset = r.Word();
-  if (!r.ok || version != 0 || offset > size - r.at) return HMENU();
-  r.at += offset;
+  if (!r.ok || version != 0 || !r.Skip(offset)) return HMENU();
   HMENU menu = CreateMenu();
   if (!menu) return HMENU();
-  if (r.at >= size || !ParseItems(r, menu, 0)) {
+  if (r.left == 0 || !ParseItems(r, menu, 0)) {
     DestroyMenu(menu);
     return HMENU();
   }
