@@ -69,9 +69,7 @@ bool Selectable(const MenuItem& it) { return !IsSeparator(it); }
 // The item at a position, nullptr when the menu or the position is gone
 // (the owner may edit its menus while they are open).
 MenuItem* ItemAt(HMENU menu, int pos) {
-  Menu* m = M(menu);
-  if (!m || pos < 0 || static_cast<size_t>(pos) >= m->items.size()) return nullptr;
-  return &m->items[static_cast<size_t>(pos)];
+  return pos < 0 ? nullptr : FindItem(menu, static_cast<UINT>(pos), MF_BYPOSITION);
 }
 bool Pickable(const MenuItem& it) {
   return !IsSeparator(it) && !(it.flags & (MF_GRAYED | MF_DISABLED | MF_POPUP));
@@ -97,10 +95,8 @@ std::vector<int> BarEntries(const Tracker& t) {
 }
 HMENU PopupOfEntry(const Tracker& t, int entry) {
   if (entry == -1) return t.sysMenu;
-  Menu* m = M(t.bar);
-  if (!m || entry < 0 || entry >= static_cast<int>(m->items.size())) return HMENU();
-  const MenuItem& it = m->items[static_cast<size_t>(entry)];
-  return (it.flags & MF_POPUP) && !(it.flags & (MF_GRAYED | MF_DISABLED)) ? it.popup : HMENU();
+  const MenuItem* it = ItemAt(t.bar, entry);
+  return it && (it->flags & MF_POPUP) && !(it->flags & (MF_GRAYED | MF_DISABLED)) ? it->popup : HMENU();
 }
 // The entry's rectangle on the screen.
 RECT EntryRect(const Tracker& t, int entry) {
@@ -111,8 +107,8 @@ RECT EntryRect(const Tracker& t, int entry) {
     NcLayout L = Layout(w);
     r = L.sysBox;
     if (w->style & WS_MINIMIZE) r = RECT{0, 0, 0, 0};
-  } else if (Menu* m = M(t.bar); m && entry >= 0 && entry < static_cast<int>(m->items.size())) {
-    r = m->items[static_cast<size_t>(entry)].rect;
+  } else if (const MenuItem* it = ItemAt(t.bar, entry)) {
+    r = it->rect;
   }
   OffsetRect(&r, w->rcWindow.left, w->rcWindow.top);
   return r;
@@ -132,9 +128,9 @@ void MenuSelect(Tracker& t, WPARAM id, UINT flags, HMENU menu) {
 }
 
 void SelectItemNotify(Tracker& t, HMENU menu, int index, bool mouse) {
-  Menu* m = M(menu);
-  if (!m || index < 0 || index >= static_cast<int>(m->items.size())) return;
-  const MenuItem& it = m->items[static_cast<size_t>(index)];
+  const MenuItem* found = ItemAt(menu, index);
+  if (!found) return;
+  const MenuItem& it = *found;
   UINT flags = (it.flags & 0xFFFF & ~MF_HELP) | MF_HILITE | (mouse ? MF_MOUSESELECT : 0) |
                (IsSystemMenu(menu) ? MF_SYSMENU : 0);
   if ((it.flags & MF_POPUP) && IsSystemMenu(it.popup)) flags |= MF_SYSMENU;
