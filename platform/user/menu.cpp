@@ -23,14 +23,13 @@ constexpr uint16_t kFirstMenu = 0x7000, kLastMenu = 0xEFFF;
 constexpr UINT kItemFlags = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_BITMAP | MF_OWNERDRAW | MF_POPUP |
                             MF_MENUBARBREAK | MF_MENUBREAK | MF_SEPARATOR | MF_HELP;
 
-HMENU NewMenu(bool popup) {
+HMENU NewMenu() {
   for (int tries = 0; tries <= kLastMenu - kFirstMenu; ++tries) {
     uint16_t h = g_nextMenu++;
     if (g_nextMenu > kLastMenu) g_nextMenu = kFirstMenu;
     if (g_menus.count(h)) continue;
     auto m = std::make_unique<Menu>();
     m->self = HMENU(h);
-    m->popup = popup;
     g_menus[h] = std::move(m);
     return HMENU(h);
   }
@@ -58,15 +57,12 @@ bool Reaches(HMENU from, HMENU target, std::vector<uint16_t>& seen) {
 bool MakeItem(HMENU into, UINT flags, UINT idNew, LPCSTR newItem, MenuItem* out) {
   MenuItem it;
   it.flags = flags & kItemFlags;
+  it.id = idNew;
   if (flags & MF_POPUP) {
     Menu* sub = M(HMENU(idNew));
     std::vector<uint16_t> seen;
     if (!sub || Reaches(sub->self, into, seen)) return false;
-    sub->popup = true;
     it.popup = sub->self;
-    it.id = idNew;
-  } else {
-    it.id = idNew;
   }
   if (flags & MF_SEPARATOR) {
     it.flags &= ~(MF_BITMAP | MF_OWNERDRAW | MF_POPUP);
@@ -290,8 +286,8 @@ HMENU LoadMenu(HINSTANCE instance, LPCSTR name) {
   return m;
 }
 
-HMENU CreateMenu() { return NewMenu(false); }
-HMENU CreatePopupMenu() { return NewMenu(true); }
+HMENU CreateMenu() { return NewMenu(); }
+HMENU CreatePopupMenu() { return NewMenu(); }
 
 BOOL DestroyMenu(HMENU menu) {
   if (!M(menu)) return FALSE;

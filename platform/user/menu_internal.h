@@ -26,7 +26,6 @@ struct MenuItem {
 
 struct Menu {
   HMENU self;
-  bool popup = false;
   bool system = false;  // a window's system menu
   HWND sysOwner;        // the window whose system menu this is
   std::vector<MenuItem> items;
