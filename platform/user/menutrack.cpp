@@ -370,13 +370,9 @@ void Mnemonic(Tracker& t, int ch) {
     m = M(menu);
     if (!m || target < 0 || target >= static_cast<int>(m->items.size())) return;
   }
-  if (t.popups.empty()) {
-    SelectEntry(t, target, false, false, false);
-    Activate(t);
-  } else {
-    SetLevelSel(t, t.popups.size() - 1, target, false);
-    Activate(t);
-  }
+  if (t.popups.empty()) SelectEntry(t, target, false, false, false);
+  else SetLevelSel(t, t.popups.size() - 1, target, false);
+  Activate(t);
 }
 
 void Key(Tracker& t, MSG& msg) {
