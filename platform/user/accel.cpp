@@ -3,6 +3,7 @@
 // their translation into WM_COMMAND / WM_SYSCOMMAND.
 #include "user/menu_internal.h"
 
+#include <cctype>
 #include <map>
 #include <string>
 #include <utility>
@@ -167,7 +168,7 @@ int TranslateAccelerator(HWND hwnd, HACCEL accel, MSG* msg) {
   HMENU bar = GetMenu(hwnd);
   if (inMenu && !f.sys && !(hit->flags & FNOINVERT) && !IsIconic(hwnd)) flash = TopLevelIndex(bar, cmd);
   if (flash >= 0) HiliteMenuItem(hwnd, bar, static_cast<UINT>(flash), MF_BYPOSITION | MF_HILITE);
-  Send(hwnd, f.sys && inMenu ? WM_SYSCOMMAND : WM_COMMAND, cmd, MAKELPARAM(0, 1));
+  Send(hwnd, f.sys ? WM_SYSCOMMAND : WM_COMMAND, cmd, MAKELPARAM(0, 1));
   if (flash >= 0 && IsWindow(hwnd) && IsMenu(bar))
     HiliteMenuItem(hwnd, bar, static_cast<UINT>(flash), MF_BYPOSITION | MF_UNHILITE);
   return 1;

@@ -90,15 +90,8 @@ void ShowDefault(HWND dialog, HWND focus) {
 }
 
 bool HasMnemonic(const std::string& text, int ch) {
-  for (size_t i = 0; i + 1 < text.size(); ++i)
-    if (text[i] == '&') {
-      if (text[i + 1] == '&') {
-        ++i;
-        continue;
-      }
-      return toupper(static_cast<unsigned char>(text[i + 1])) == toupper(ch);
-    }
-  return false;
+  int letter = MnemonicOf(text);
+  return letter && letter == toupper(ch);
 }
 
 // A mnemonic chooses the control whose text underlines the letter: a
@@ -329,6 +322,18 @@ int RunModal(HWND hwnd, HWND owner) {
 }
 
 }  // namespace
+
+int MnemonicOf(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == '&') {
+      if (text[i + 1] == '&') {
+        ++i;
+        continue;
+      }
+      return toupper(static_cast<unsigned char>(text[i + 1]));
+    }
+  return 0;
+}
 
 void DialogSetFocus(HWND dialog, HWND control) {
   if (!control) return;

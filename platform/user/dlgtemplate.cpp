@@ -8,53 +8,6 @@
 namespace user {
 namespace {
 
-struct Cursor {
-  const uint8_t* p;
-  size_t left;
-  bool ok = true;
-
-  uint8_t Byte() {
-    if (left < 1) {
-      ok = false;
-      return 0;
-    }
-    --left;
-    return *p++;
-  }
-  WORD Word() {
-    uint8_t lo = Byte();
-    uint8_t hi = Byte();
-    return static_cast<WORD>(lo | hi << 8);
-  }
-  DWORD Dword() {
-    WORD lo = Word();
-    WORD hi = Word();
-    return static_cast<DWORD>(lo) | static_cast<DWORD>(hi) << 16;
-  }
-  std::string String() {
-    std::string s;
-    for (;;) {
-      uint8_t c = Byte();
-      if (!ok || c == 0) return s;
-      s.push_back(static_cast<char>(c));
-    }
-  }
-  // A name field: 0xFF and a WORD is an ordinal ("#n"), else a string.
-  std::string Name(bool* present) {
-    if (left >= 1 && *p == 0xFF) {
-      Byte();
-      WORD id = Word();
-      *present = true;
-      std::string ordinal = "#";
-      ordinal.append(std::to_string(id));
-      return ordinal;
-    }
-    std::string s = String();
-    *present = !s.empty();
-    return s;
-  }
-};
-
 const char* PredefinedClass(uint8_t b) {
   switch (b) {
     case 0x80: return "BUTTON";
@@ -71,7 +24,7 @@ const char* PredefinedClass(uint8_t b) {
 
 bool ParseDialogTemplate(const uint8_t* data, size_t size, DialogTemplate* out) {
   if (!data || !out) return false;
-  Cursor c{data, size};
+  ByteCursor c{data, size};
   DialogTemplate t;
   t.style = c.Dword();
   int count = c.Byte();

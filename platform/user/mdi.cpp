@@ -36,6 +36,7 @@ struct MdiClient {
   bool inScrollUpdate = false;
   HMENU listMenu;           // the menu holding the window list now
   bool listSeparator = false;
+  UINT listEnd = 0;         // one past the highest command id the list holds
   HMENU decorMenu;          // the bar holding the maximised child's items
   HMENU decorSysMenu;       // the child's system menu shown in it
 };
@@ -47,12 +48,17 @@ MdiClient* ClientRec(HWND client) {
   return it == g_clients.end() ? nullptr : &it->second;
 }
 
+// Whether `h` is one of the client's children.
+bool Holds(const MdiClient& m, HWND h) {
+  return std::find(m.children.begin(), m.children.end(), h) != m.children.end();
+}
+
 // The client record of an MDI child: its parent's.
 MdiClient* ClientOfChild(HWND child) {
   Wnd* w = W(child);
   if (!w) return nullptr;
   MdiClient* m = ClientRec(w->parent);
-  if (!m || std::find(m->children.begin(), m->children.end(), child) == m->children.end()) return nullptr;
+  if (!m || !Holds(*m, child)) return nullptr;
   return m;
 }
 
@@ -68,7 +74,7 @@ std::vector<HWND> ZOrder(const MdiClient& m, bool enabledOnly) {
   Wnd* c = W(m.self);
   if (!c) return out;
   for (HWND h : c->children) {
-    if (std::find(m.children.begin(), m.children.end(), h) == m.children.end()) continue;
+    if (!Holds(m, h)) continue;
     Wnd* w = W(h);
     if (!(w->style & WS_VISIBLE)) continue;
     if (enabledOnly && (w->style & WS_DISABLED)) continue;
@@ -106,20 +112,18 @@ constexpr UINT kListed = 9;
 void Activate(MdiClient& m, HWND child);
 
 void RemoveWindowList(MdiClient& m) {
-  if (!m.listMenu || !IsMenu(m.listMenu)) {
-    m.listMenu = HMENU();
-    return;
-  }
-  for (int i = GetMenuItemCount(m.listMenu) - 1; i >= 0; --i) {
-    UINT id = GetMenuItemID(m.listMenu, i);
-    if (id >= m.idFirst && id <= m.idFirst + kListed) RemoveMenu(m.listMenu, static_cast<UINT>(i), MF_BYPOSITION);
-  }
-  if (m.listSeparator) {
+  if (m.listMenu && IsMenu(m.listMenu)) {
+    for (int i = GetMenuItemCount(m.listMenu) - 1; i >= 0; --i) {
+      UINT id = GetMenuItemID(m.listMenu, i);
+      if (id >= m.idFirst && id < m.listEnd) RemoveMenu(m.listMenu, static_cast<UINT>(i), MF_BYPOSITION);
+    }
     int last = GetMenuItemCount(m.listMenu) - 1;
-    if (last >= 0 && (GetMenuState(m.listMenu, static_cast<UINT>(last), MF_BYPOSITION) & MF_SEPARATOR))
+    if (m.listSeparator && last >= 0 &&
+        (GetMenuState(m.listMenu, static_cast<UINT>(last), MF_BYPOSITION) & MF_SEPARATOR))
       RemoveMenu(m.listMenu, static_cast<UINT>(last), MF_BYPOSITION);
   }
   m.listSeparator = false;
+  m.listEnd = 0;
   m.listMenu = HMENU();
 }
 
@@ -140,8 +144,12 @@ void RefreshWindowList(MdiClient& m) {
     std::string text = "&" + std::to_string(i + 1) + " " + w->text;
     UINT flags = MF_STRING | (shown[i] == m.active ? MF_CHECKED : MF_UNCHECKED);
     AppendMenu(m.listMenu, flags, w->id, text.c_str());
+    m.listEnd = std::max<UINT>(m.listEnd, w->id + 1u);
   }
-  if (shown.size() > kListed) AppendMenu(m.listMenu, MF_STRING, m.idFirst + kListed, "&More Windows...");
+  if (shown.size() > kListed) {
+    AppendMenu(m.listMenu, MF_STRING, m.idFirst + kListed, "&More Windows...");
+    m.listEnd = std::max<UINT>(m.listEnd, m.idFirst + kListed + 1);
+  }
 }
 
 // The maximised child's system menu opens from the first item of the
@@ -268,7 +276,7 @@ void MoreWindows(MdiClient& m) {
   GlobalFree(mem);
   MdiClient* mp = ClientRec(client);
   HWND child(static_cast<uint16_t>(picked > 0 ? picked : 0));
-  if (!mp || !child || std::find(mp->children.begin(), mp->children.end(), child) == mp->children.end()) return;
+  if (!mp || !child || !Holds(*mp, child)) return;
   if (IsIconic(child)) Send(child, WM_SYSCOMMAND, SC_RESTORE, 0);
   if ((mp = ClientRec(client))) Activate(*mp, child);
 }
@@ -507,6 +515,12 @@ LRESULT OnCreate(HWND hwnd, const CREATESTRUCT* cs) {
   return 0;
 }
 
+// The cascade's staircase, used for new children and by WM_MDICASCADE:
+// each place one caption and frame further down and right, as many places
+// as fit in the upper half of `height`.
+int CascadeStep() { return GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME); }
+int CascadePlaces(int height) { return std::max(1, (height / 2) / std::max(1, CascadeStep())); }
+
 LRESULT OnMdiCreate(MdiClient& m, const MDICREATESTRUCT* mcs) {
   if (!mcs || !mcs->szClass) return 0;
   HWND client = m.self;
@@ -531,9 +545,7 @@ LRESULT OnMdiCreate(MdiClient& m, const MDICREATESTRUCT* mcs) {
   auto norm = [](int v) { return v == static_cast<int16_t>(0x8000) ? CW_USEDEFAULT : v; };
   int x = norm(mcs->x), y = norm(mcs->y), cx = norm(mcs->cx), cy = norm(mcs->cy);
   if (x == CW_USEDEFAULT || y == CW_USEDEFAULT) {
-    int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
-    int fits = std::max(1, (ah / 2) / std::max(1, step));
-    int pos = (m.cascadeNext++ % fits) * step;
+    int pos = (m.cascadeNext++ % CascadePlaces(ah)) * CascadeStep();
     if (x == CW_USEDEFAULT) x = pos;
     if (y == CW_USEDEFAULT) y = pos;
   }
@@ -569,7 +581,7 @@ LRESULT OnMdiCreate(MdiClient& m, const MDICREATESTRUCT* mcs) {
 }
 
 LRESULT OnMdiDestroy(MdiClient& m, HWND child) {
-  if (std::find(m.children.begin(), m.children.end(), child) == m.children.end()) return 0;
+  if (!Holds(m, child)) return 0;
   ChildGoing(m, child);
   DestroyWindow(child);
   return 0;
@@ -636,8 +648,8 @@ LRESULT OnCascade(MdiClient& m) {
   if (kids.empty()) return FALSE;
   RECT area = ClientArea(*mp);
   int ah = std::max(0, static_cast<int>(area.bottom) - iconRows);
-  int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
-  int fits = std::max(1, (ah / 2) / std::max(1, step));
+  int step = CascadeStep();
+  int fits = CascadePlaces(ah);
   int used = std::min(static_cast<int>(kids.size()), fits);
   int cx = std::max(static_cast<int>(area.right) - (used - 1) * step, GetSystemMetrics(SM_CXMINTRACK));
   int cy = std::max(ah - (used - 1) * step, GetSystemMetrics(SM_CYMINTRACK));
@@ -748,20 +760,19 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MDIDESTROY: return OnMdiDestroy(*m, HWND(wParam));
     case WM_MDIACTIVATE: {
       HWND child(wParam);
-      if (std::find(m->children.begin(), m->children.end(), child) != m->children.end()) Activate(*m, child);
+      if (Holds(*m, child)) Activate(*m, child);
       return 0;
     }
     case WM_MDIGETACTIVE:
       return MAKELRESULT(m->active.value, m->active && m->active == m->maxChild && IsZoomed(m->active) ? 1 : 0);
     case WM_MDIMAXIMIZE: {
       HWND child(wParam);
-      if (std::find(m->children.begin(), m->children.end(), child) != m->children.end()) Maximize(child);
+      if (Holds(*m, child)) Maximize(child);
       return 0;
     }
     case WM_MDIRESTORE: {
       HWND child(wParam);
-      if (std::find(m->children.begin(), m->children.end(), child) != m->children.end())
-        ShowWindow(child, SW_RESTORE);
+      if (Holds(*m, child)) ShowWindow(child, SW_RESTORE);
       return 0;
     }
     case WM_MDINEXT: return OnMdiNext(*m, HWND(wParam), lParam != 0);
@@ -849,14 +860,18 @@ LRESULT DefFrameProc(HWND hwnd, HWND hwndMDIClient, UINT msg, WPARAM wParam, LPA
   switch (msg) {
     case WM_COMMAND: {
       UINT id = static_cast<UINT>(wParam);
-      if (id >= m->idFirst && id < m->idFirst + m->children.size() && id < m->idFirst + 9) {
+      // "&More Windows..." is listed while more than nine children show;
+      // otherwise its id is a child's like the others (a listed one when
+      // hidden children hold lower ids).
+      if (id == m->idFirst + kListed &&
+          static_cast<size_t>(std::count_if(m->children.begin(), m->children.end(), Visible)) > kListed) {
+        MoreWindows(*m);
+        return 0;
+      }
+      if (id >= m->idFirst && id < m->idFirst + m->children.size()) {
         HWND child = m->children[id - m->idFirst];
         if (IsIconic(child)) Send(child, WM_SYSCOMMAND, SC_RESTORE, 0);
         if ((m = ClientRec(hwndMDIClient))) Activate(*m, child);
-        return 0;
-      }
-      if (id == m->idFirst + 9 && m->children.size() > 9) {
-        MoreWindows(*m);
         return 0;
       }
       if ((id & 0xF000) == 0xF000 && m->maxChild && W(m->maxChild))

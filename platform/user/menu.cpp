@@ -4,7 +4,6 @@
 #include "user/menu_internal.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -24,14 +23,13 @@ constexpr uint16_t kFirstMenu = 0x7000, kLastMenu = 0xEFFF;
 constexpr UINT kItemFlags = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_BITMAP | MF_OWNERDRAW | MF_POPUP |
                             MF_MENUBARBREAK | MF_MENUBREAK | MF_SEPARATOR | MF_HELP;
 
-HMENU NewMenu(bool popup) {
+HMENU NewMenu() {
   for (int tries = 0; tries <= kLastMenu - kFirstMenu; ++tries) {
     uint16_t h = g_nextMenu++;
     if (g_nextMenu > kLastMenu) g_nextMenu = kFirstMenu;
     if (g_menus.count(h)) continue;
     auto m = std::make_unique<Menu>();
     m->self = HMENU(h);
-    m->popup = popup;
     g_menus[h] = std::move(m);
     return HMENU(h);
   }
@@ -59,15 +57,12 @@ bool Reaches(HMENU from, HMENU target, std::vector<uint16_t>& seen) {
 bool MakeItem(HMENU into, UINT flags, UINT idNew, LPCSTR newItem, MenuItem* out) {
   MenuItem it;
   it.flags = flags & kItemFlags;
+  it.id = idNew;
   if (flags & MF_POPUP) {
     Menu* sub = M(HMENU(idNew));
     std::vector<uint16_t> seen;
     if (!sub || Reaches(sub->self, into, seen)) return false;
-    sub->popup = true;
     it.popup = sub->self;
-    it.id = idNew;
-  } else {
-    it.id = idNew;
   }
   if (flags & MF_SEPARATOR) {
     it.flags &= ~(MF_BITMAP | MF_OWNERDRAW | MF_POPUP);
@@ -111,39 +106,12 @@ MenuItem* FindByCommand(Menu* m, UINT id, Menu** owner, int* pos, int depth) {
 }
 
 // ---- Templates ----------------------------------------------------------------------
-struct Reader {
-  const uint8_t* p;
-  size_t size;
-  size_t at = 0;
-  bool ok = true;
-  WORD Word() {
-    if (at + 2 > size) {
-      ok = false;
-      return 0;
-    }
-    WORD v = static_cast<WORD>(p[at] | (p[at + 1] << 8));
-    at += 2;
-    return v;
-  }
-  std::string Str() {
-    const void* end = at < size ? std::memchr(p + at, 0, size - at) : nullptr;
-    if (!end) {
-      ok = false;
-      return {};
-    }
-    size_t n = static_cast<const uint8_t*>(end) - (p + at);
-    std::string s(reinterpret_cast<const char*>(p + at), n);
-    at += n + 1;
-    return s;
-  }
-};
-
-bool ParseItems(Reader& r, HMENU into, int depth) {
+bool ParseItems(ByteCursor& r, HMENU into, int depth) {
   if (depth > 16) return false;
   for (;;) {
     WORD flags = r.Word();
     WORD id = (flags & MF_POPUP) ? 0 : r.Word();
-    std::string text = r.Str();
+    std::string text = r.String();
     if (!r.ok) return false;
     UINT itemFlags = flags & ~MF_END;
     if (flags & MF_POPUP) {
@@ -165,14 +133,13 @@ bool ParseItems(Reader& r, HMENU into, int depth) {
 
 HMENU ParseTemplate(const uint8_t* data, size_t size) {
   if (!data) return HMENU();
-  Reader r{data, size};
+  ByteCursor r{data, size};
   WORD version = r.Word();
   WORD offset = r.Word();
-  if (!r.ok || version != 0 || offset > size - r.at) return HMENU();
-  r.at += offset;
+  if (!r.ok || version != 0 || !r.Skip(offset)) return HMENU();
   HMENU menu = CreateMenu();
   if (!menu) return HMENU();
-  if (r.at >= size || !ParseItems(r, menu, 0)) {
+  if (r.left == 0 || !ParseItems(r, menu, 0)) {
     DestroyMenu(menu);
     return HMENU();
   }
@@ -244,19 +211,6 @@ char SplitMenuText(const std::string& text, std::string* label, std::string* acc
   *label = text.substr(0, cut);
   *accel = cut == std::string::npos ? std::string() : text.substr(cut + 1);
   return cut == std::string::npos ? 0 : text[cut];
-}
-
-int MnemonicOf(const std::string& text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] == '\t' || text[i] == '\b') break;
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return std::toupper(static_cast<unsigned char>(text[i + 1]));
-  }
-  return 0;
 }
 
 HMENU SystemMenuOf(HWND hwnd, bool make) {
@@ -332,8 +286,8 @@ HMENU LoadMenu(HINSTANCE instance, LPCSTR name) {
   return m;
 }
 
-HMENU CreateMenu() { return NewMenu(false); }
-HMENU CreatePopupMenu() { return NewMenu(true); }
+HMENU CreateMenu() { return NewMenu(); }
+HMENU CreatePopupMenu() { return NewMenu(); }
 
 BOOL DestroyMenu(HMENU menu) {
   if (!M(menu)) return FALSE;

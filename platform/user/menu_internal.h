@@ -26,7 +26,6 @@ struct MenuItem {
 
 struct Menu {
   HMENU self;
-  bool popup = false;
   bool system = false;  // a window's system menu
   HWND sysOwner;        // the window whose system menu this is
   std::vector<MenuItem> items;
@@ -46,8 +45,6 @@ bool IsSeparator(const MenuItem& it);
 // the result is the separating character (0 for none): after a tab the
 // text starts the accelerator column, after a backspace it is flush right.
 char SplitMenuText(const std::string& text, std::string* label, std::string* accel);
-// The mnemonic letter after '&', upper-cased, or 0.
-int MnemonicOf(const std::string& text);
 
 // Layout (menudraw.cpp). Bars lay out for a width in window coordinates
 // starting at `origin`; popups from (0, 0) in their own client area.
@@ -63,11 +60,7 @@ HFONT MenuFont();
 LRESULT PopupMenuWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The system menu of a window as it stands, 0 when it has none.
 HMENU SystemMenuOf(HWND hwnd, bool make);
+// The item of `bar` the menu loop shows selected, -1 for none.
+int BarSelection(HMENU bar);
 
-}  // namespace user
-
-namespace user {
-// The bar item the menu loop shows selected (menudraw.cpp draws it).
-extern int g_barSelected;
-extern HMENU g_barSelectedMenu;
 }  // namespace user

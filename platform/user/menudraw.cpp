@@ -30,16 +30,12 @@ struct ScreenDc {
   }
 };
 
-// Text width without the '&' markers ("&&" shows one '&').
+// The width DrawText gives the text on one line, its '&' markers left out
+// as they are when the item is drawn.
 int LabelWidth(HDC dc, const std::string& s) {
-  std::string shown;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '&' && i + 1 < s.size()) ++i;
-    shown += s[i];
-  }
-  SIZE sz{};
-  GetTextExtentPoint(dc, shown.c_str(), static_cast<int>(shown.size()), &sz);
-  return sz.cx;
+  RECT r{0, 0, 0, 0};
+  DrawText(dc, s.c_str(), static_cast<int>(s.size()), &r, DT_CALCRECT | DT_SINGLELINE);
+  return r.right - r.left;
 }
 
 SIZE BitmapSize(HBITMAP bm) {
@@ -295,7 +291,7 @@ void PaintMenuBar(HDC dc, HWND hwnd, const RECT& bar) {
   RECT rows{bar.left, bar.top, bar.right, bar.bottom - 1};
   FillBox(dc, rows, COLOR_MENU);
   HGDIOBJ old = SelectObject(dc, MenuFont());
-  DrawBarItems(dc, m, hwnd, g_barSelectedMenu == w->menu ? g_barSelected : -1);
+  DrawBarItems(dc, m, hwnd, BarSelection(w->menu));
   SelectObject(dc, old);
   RECT line{bar.left, bar.bottom - 1, bar.right, bar.bottom};
   FillBox(dc, line, COLOR_WINDOWFRAME);

@@ -17,10 +17,6 @@
 #include <cctype>
 
 namespace user {
-
-int g_barSelected = -1;
-HMENU g_barSelectedMenu;
-
 namespace {
 
 constexpr int kNone = -2;  // no bar entry selected; -1 is the system-menu box
@@ -73,9 +69,7 @@ bool Selectable(const MenuItem& it) { return !IsSeparator(it); }
 // The item at a position, nullptr when the menu or the position is gone
 // (the owner may edit its menus while they are open).
 MenuItem* ItemAt(HMENU menu, int pos) {
-  Menu* m = M(menu);
-  if (!m || pos < 0 || static_cast<size_t>(pos) >= m->items.size()) return nullptr;
-  return &m->items[static_cast<size_t>(pos)];
+  return pos < 0 ? nullptr : FindItem(menu, static_cast<UINT>(pos), MF_BYPOSITION);
 }
 bool Pickable(const MenuItem& it) {
   return !IsSeparator(it) && !(it.flags & (MF_GRAYED | MF_DISABLED | MF_POPUP));
@@ -101,10 +95,8 @@ std::vector<int> BarEntries(const Tracker& t) {
 }
 HMENU PopupOfEntry(const Tracker& t, int entry) {
   if (entry == -1) return t.sysMenu;
-  Menu* m = M(t.bar);
-  if (!m || entry < 0 || entry >= static_cast<int>(m->items.size())) return HMENU();
-  const MenuItem& it = m->items[static_cast<size_t>(entry)];
-  return (it.flags & MF_POPUP) && !(it.flags & (MF_GRAYED | MF_DISABLED)) ? it.popup : HMENU();
+  const MenuItem* it = ItemAt(t.bar, entry);
+  return it && (it->flags & MF_POPUP) && !(it->flags & (MF_GRAYED | MF_DISABLED)) ? it->popup : HMENU();
 }
 // The entry's rectangle on the screen.
 RECT EntryRect(const Tracker& t, int entry) {
@@ -115,16 +107,14 @@ RECT EntryRect(const Tracker& t, int entry) {
     NcLayout L = Layout(w);
     r = L.sysBox;
     if (w->style & WS_MINIMIZE) r = RECT{0, 0, 0, 0};
-  } else if (Menu* m = M(t.bar); m && entry >= 0 && entry < static_cast<int>(m->items.size())) {
-    r = m->items[static_cast<size_t>(entry)].rect;
+  } else if (const MenuItem* it = ItemAt(t.bar, entry)) {
+    r = it->rect;
   }
   OffsetRect(&r, w->rcWindow.left, w->rcWindow.top);
   return r;
 }
 
 void RedrawBar(Tracker& t) {
-  g_barSelectedMenu = t.bar;
-  g_barSelected = t.barSel;
   Wnd* w = W(t.owner);
   if (w && t.bar && GetMenu(t.owner) == t.bar) NcPaint(t.owner, HRGN(), w->ncActive);
 }
@@ -138,9 +128,9 @@ void MenuSelect(Tracker& t, WPARAM id, UINT flags, HMENU menu) {
 }
 
 void SelectItemNotify(Tracker& t, HMENU menu, int index, bool mouse) {
-  Menu* m = M(menu);
-  if (!m || index < 0 || index >= static_cast<int>(m->items.size())) return;
-  const MenuItem& it = m->items[static_cast<size_t>(index)];
+  const MenuItem* found = ItemAt(menu, index);
+  if (!found) return;
+  const MenuItem& it = *found;
   UINT flags = (it.flags & 0xFFFF & ~MF_HELP) | MF_HILITE | (mouse ? MF_MOUSESELECT : 0) |
                (IsSystemMenu(menu) ? MF_SYSMENU : 0);
   if ((it.flags & MF_POPUP) && IsSystemMenu(it.popup)) flags |= MF_SYSMENU;
@@ -346,11 +336,15 @@ void Mnemonic(Tracker& t, int ch) {
     SelectEntry(t, 0, true, true, false);
     return;
   }
+  // The letter is looked for in the label, before any accelerator text.
   std::vector<int> hits;
+  std::string label, accel;
   if (m)
-    for (size_t i = 0; i < m->items.size(); ++i)
-      if (!(m->items[i].flags & (MF_BITMAP | MF_OWNERDRAW)) && MnemonicOf(m->items[i].text) == up)
-        hits.push_back(static_cast<int>(i));
+    for (size_t i = 0; i < m->items.size(); ++i) {
+      if (m->items[i].flags & (MF_BITMAP | MF_OWNERDRAW)) continue;
+      SplitMenuText(m->items[i].text, &label, &accel);
+      if (MnemonicOf(label) == up) hits.push_back(static_cast<int>(i));
+    }
   int target = -1;
   if (hits.size() == 1) {
     target = hits[0];
@@ -376,13 +370,9 @@ void Mnemonic(Tracker& t, int ch) {
     m = M(menu);
     if (!m || target < 0 || target >= static_cast<int>(m->items.size())) return;
   }
-  if (t.popups.empty()) {
-    SelectEntry(t, target, false, false, false);
-    Activate(t);
-  } else {
-    SetLevelSel(t, t.popups.size() - 1, target, false);
-    Activate(t);
-  }
+  if (t.popups.empty()) SelectEntry(t, target, false, false, false);
+  else SetLevelSel(t, t.popups.size() - 1, target, false);
+  Activate(t);
 }
 
 void Key(Tracker& t, MSG& msg) {
@@ -452,8 +442,8 @@ void MouseMove(Tracker& t, POINT pt) {
   if (h.item == lv.sel) return;
   // Leaving an item closes the popups opened from it.
   CloseLevelsFrom(t, level + 1);
-  Menu* m = M(t.popups[level].menu);
-  if (h.item >= 0 && m && IsSeparator(m->items[static_cast<size_t>(h.item)])) {
+  const MenuItem* it = ItemAt(t.popups[level].menu, h.item);
+  if (it && IsSeparator(*it)) {
     SetLevelSel(t, level, -1, true);
     MenuSelect(t, 0, MF_SEPARATOR | MF_HILITE | MF_MOUSESELECT, t.popups[level].menu);
     return;
@@ -462,13 +452,23 @@ void MouseMove(Tracker& t, POINT pt) {
   if (h.item >= 0) OpenSubmenu(t, false);
 }
 
+// The left button works the menus; a TrackPopupMenu with TPM_RIGHTBUTTON
+// takes the right one too.
 bool IsTrackedButton(const Tracker& t, UINT msg, bool down) {
-  if (msg == (down ? WM_LBUTTONDOWN : WM_LBUTTONUP) || msg == (down ? WM_LBUTTONDBLCLK : WM_LBUTTONUP)) return true;
-  if (msg == (down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP) || msg == (down ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONUP))
-    return true;
-  if (t.popupOnly && (t.tpm & TPM_RIGHTBUTTON))
-    return msg == (down ? WM_RBUTTONDOWN : WM_RBUTTONUP) || msg == (down ? WM_RBUTTONDBLCLK : WM_RBUTTONUP) ||
-           msg == (down ? WM_NCRBUTTONDOWN : WM_NCRBUTTONUP);
+  bool right = t.popupOnly && (t.tpm & TPM_RIGHTBUTTON);
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK: return down;
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP: return !down;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN: return right && down;
+    case WM_RBUTTONUP:
+    case WM_NCRBUTTONUP: return right && !down;
+  }
   return false;
 }
 
@@ -578,8 +578,6 @@ void Track(Tracker& t, Start start) {
   CloseLevelsFrom(t, 0);
   t.barSel = kNone;
   RedrawBar(t);
-  g_barSelectedMenu = HMENU();
-  g_barSelected = -1;
   g_track = nullptr;
   if (!IsWindow(t.owner)) return;
   MenuSelect(t, 0, 0xFFFF, HMENU());
@@ -588,6 +586,10 @@ void Track(Tracker& t, Start start) {
 }
 
 }  // namespace
+
+int BarSelection(HMENU bar) {
+  return g_track && bar && g_track->bar == bar && g_track->barSel >= 0 ? g_track->barSel : -1;
+}
 
 LRESULT PopupMenuWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {

@@ -231,6 +231,66 @@ void HostClipboardChanged();
 void CallGetMessageHooks(MSG* msg);
 void ResetHooks();
 
+// ---- Reading resource bytes --------------------------------------------------------------
+// A little-endian cursor over resource bytes that stops at their end: a
+// read past it gives 0 (or an empty string) and clears `ok`.
+struct ByteCursor {
+  const uint8_t* p;
+  size_t left;
+  bool ok = true;
+
+  uint8_t Byte() {
+    if (left < 1) {
+      ok = false;
+      return 0;
+    }
+    --left;
+    return *p++;
+  }
+  WORD Word() {
+    uint8_t lo = Byte();
+    uint8_t hi = Byte();
+    return static_cast<WORD>(lo | hi << 8);
+  }
+  DWORD Dword() {
+    WORD lo = Word();
+    WORD hi = Word();
+    return static_cast<DWORD>(lo) | static_cast<DWORD>(hi) << 16;
+  }
+  std::string String() {
+    std::string s;
+    for (;;) {
+      uint8_t c = Byte();
+      if (!ok || c == 0) return s;
+      s.push_back(static_cast<char>(c));
+    }
+  }
+  // Passes over `n` bytes; false (and not ok) when fewer are left.
+  bool Skip(size_t n) {
+    if (n > left) {
+      ok = false;
+      return false;
+    }
+    p += n;
+    left -= n;
+    return true;
+  }
+  // A name field: 0xFF and a WORD is an ordinal ("#n"), else a string.
+  std::string Name(bool* present) {
+    if (left >= 1 && *p == 0xFF) {
+      Byte();
+      WORD id = Word();
+      *present = true;
+      std::string ordinal = "#";
+      ordinal.append(std::to_string(id));
+      return ordinal;
+    }
+    std::string s = String();
+    *present = !s.empty();
+    return s;
+  }
+};
+
 // ---- Dialog templates -----------------------------------------------------------------
 // A parsed DLGTEMPLATE (the byte layout is described in user.h). Names
 // given as ordinals read "#123"; a class byte reads as its class name.
@@ -288,6 +348,8 @@ HDC ControlDc(HWND control, HFONT font);
 // Draws text with the dialog manager's '&' convention (the letter after it
 // underlined) in the rectangle, as DrawText does.
 void DrawLabel(HDC dc, const std::string& text, RECT* r, UINT format, bool grayed);
+// The letter after a single '&' ("&&" stands for '&'), upper-cased, or 0.
+int MnemonicOf(const std::string& text);
 // Moves the focus the way the dialog manager does: an edit control gets
 // its text selected, a push button becomes the default one.
 void DialogSetFocus(HWND dialog, HWND control);

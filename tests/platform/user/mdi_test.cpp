@@ -643,6 +643,40 @@ TEST_F(MdiMenus, BeyondNineChildrenMoreWindowsPicksFromAList) {
   EXPECT_TRUE(IsWindow(kids[10]));
 }
 
+TEST_F(MdiMenus, WithHiddenChildrenTheListIsRebuiltWholeAndEveryItemActivates) {
+  // With children hidden the nine listed ones reach past the first nine
+  // ids; each rebuild of the list still replaces the whole of it.
+  std::vector<HWND> kids;
+  for (int i = 0; i < 12; ++i) kids.push_back(NewChild(("w" + std::to_string(i)).c_str()));
+  ShowWindow(kids[0], SW_HIDE);
+  ShowWindow(kids[1], SW_HIDE);
+  std::vector<std::string> before = Items(window);
+  ASSERT_EQ(before.size(), 2u + 1 + 9 + 1);
+  EXPECT_EQ(before[3], "&1 w2#1002");
+  EXPECT_EQ(before[11], "&9 w10#1010");
+  SendMessage(frame, WM_COMMAND, 1010, 0);
+  EXPECT_EQ(Active(), kids[10]);
+  SendMessage(g_client, WM_MDIACTIVATE, kids[5].value, 0);
+  SendMessage(g_client, WM_MDIACTIVATE, kids[6].value, 0);
+  std::vector<std::string> after = Items(window);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after[2], "-");
+  EXPECT_EQ(after[7], "&5 w6*#1006");
+  EXPECT_EQ(after[11], "&9 w10#1010");
+  SendMessage(g_client, WM_MDIDESTROY, kids[11].value, 0);
+  SendMessage(g_client, WM_MDIDESTROY, kids[10].value, 0);
+  std::vector<std::string> fewer = Items(window);
+  ASSERT_EQ(fewer.size(), 2u + 1 + 8);
+  EXPECT_EQ(fewer.back(), "&8 w9#1009");
+  // Without "&More Windows..." in the list its id is w9's and activates it.
+  UserTestSetIdleHook([] {
+    if (HWND dlg = FindWindow(nullptr, "Select Window")) PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  SendMessage(frame, WM_COMMAND, 1009, 0);
+  UserTestSetIdleHook(nullptr);
+  EXPECT_EQ(Active(), kids[9]);
+}
+
 TEST_F(MdiMenus, MaximisedChildPutsItsBoxesInTheFramesBar) {
   ThreeChildren();
   EXPECT_EQ(Items(bar), (std::vector<std::string>{"&File", "&Window"}));
