@@ -527,26 +527,9 @@ void Paint(HWND h, HDC dc) {
   if (kind != CBS_SIMPLE) DrawButton(dc, ButtonRect(h), c->buttonDown, (Style(h) & WS_DISABLED) != 0);
 }
 
-// ---- Directory listings ---------------------------------------------------------------------
-
-// DOS wildcards, letter case ignored: '*' any run, '?' one character; a
-// trailing ".*" also matches a name without an extension.
-bool WildMatch(const char* pat, const char* name) {
-  if (!*pat) return !*name;
-  if (pat[0] == '.' && pat[1] == '*' && !pat[2] && !*name) return true;
-  if (*pat == '*') {
-    for (const char* n = name;; ++n) {
-      if (WildMatch(pat + 1, n)) return true;
-      if (!*n) return false;
-    }
-  }
-  if (!*name) return false;
-  if (*pat != '?' && tolower(static_cast<unsigned char>(*pat)) != tolower(static_cast<unsigned char>(*name)))
-    return false;
-  return WildMatch(pat + 1, name + 1);
-}
-
 }  // namespace
+
+// ---- Directory listings ---------------------------------------------------------------------
 
 // Files come first, then directories, each in name order, so that an
 // unsorted list reads the same on every host.
@@ -583,7 +566,7 @@ LRESULT ListDirectory(HWND h, UINT addMsg, UINT attrs, const char* filePattern) 
     if (S_ISDIR(st.st_mode)) {
       if (!(attrs & DDL_DIRECTORY)) continue;
       if (hidden && !(attrs & DDL_HIDDEN)) continue;
-      if (!WildMatch(pattern.c_str(), name.c_str())) continue;
+      if (!kernel::MatchesWildcards(pattern, name)) continue;
       if (name == "..") {
         // The root has no parent to offer.
         char real[4096];
@@ -592,7 +575,7 @@ LRESULT ListDirectory(HWND h, UINT addMsg, UINT attrs, const char* filePattern) 
       dirs.push_back(name);
       continue;
     }
-    if (!S_ISREG(st.st_mode) || !WildMatch(pattern.c_str(), name.c_str())) continue;
+    if (!S_ISREG(st.st_mode) || !kernel::MatchesWildcards(pattern, name)) continue;
     bool readOnly = access(path.c_str(), W_OK) != 0;
     bool ok;
     if (exclusive)

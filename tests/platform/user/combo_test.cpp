@@ -616,6 +616,23 @@ TEST_F(Combo, DirListsFilesAndDirectoriesByPatternAndAttributes) {
   DestroyWindow(host);
 }
 
+TEST_F(Combo, DirPatternsWithManyStarsAgainstLongNames) {
+  TempDir dir;
+  std::string name = std::string(200, 'a') + ".txt";
+  std::ofstream(dir.path + "/" + name) << "x";
+  std::string stars;
+  for (int i = 0; i < 12; ++i) stars += "*a";
+  HWND host = Host();
+  HWND c = MakeCombo(host, CBS_DROPDOWNLIST);
+  std::string path = dir.path + "/" + stars + "*b";
+  EXPECT_EQ(SendMessage(c, CB_DIR, 0, reinterpret_cast<LPARAM>(path.c_str())), CB_ERR);
+  EXPECT_EQ(Items(c), V{});
+  path = dir.path + "/" + stars + ".TXT";
+  EXPECT_EQ(SendMessage(c, CB_DIR, 0, reinterpret_cast<LPARAM>(path.c_str())), 0);
+  EXPECT_EQ(Items(c), V{name});
+  DestroyWindow(host);
+}
+
 using TemplateWriter = DialogBytes;
 
 constexpr int kEditCombo = 43;
