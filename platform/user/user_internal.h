@@ -285,6 +285,9 @@ void NotifyParent(HWND control, WORD code);
 HBRUSH ControlColor(HWND control, HDC dc, int type);
 // A fresh DC on the control with its font selected.
 HDC ControlDc(HWND control, HFONT font);
+// The character height of a font (the system font when null) on the
+// control's DC, at least 1.
+int FontHeight(HWND control, HFONT font);
 // Draws text with the dialog manager's '&' convention (the letter after it
 // underlined) in the rectangle, as DrawText does.
 void DrawLabel(HDC dc, const std::string& text, RECT* r, UINT format, bool grayed);

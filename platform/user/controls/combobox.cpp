@@ -104,15 +104,6 @@ HWND ParentOf(HWND h) {
   return (w->style & WS_CHILD) ? w->parent : w->owner;
 }
 
-int FontHeight(HWND h, HFONT font) {
-  HDC dc = GetDC(h);
-  if (font) SelectObject(dc, font);
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  ReleaseDC(h, dc);
-  return std::max<int>(1, tm.tmHeight);
-}
-
 int FieldHeight(HWND h) { return C(h)->itemHeight + kFieldExtra; }
 int ButtonWidth() { return GetSystemMetrics(SM_CXVSCROLL); }
 
