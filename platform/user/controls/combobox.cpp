@@ -99,11 +99,6 @@ void Notify(HWND h, WORD code) {
   if (IsWindow(h)) NotifyParent(h, code);
 }
 
-HWND ParentOf(HWND h) {
-  Wnd* w = W(h);
-  return (w->style & WS_CHILD) ? w->parent : w->owner;
-}
-
 int FieldHeight(HWND h) { return C(h)->itemHeight + kFieldExtra; }
 int ButtonWidth() { return GetSystemMetrics(SM_CXVSCROLL); }
 
@@ -474,7 +469,7 @@ void DrawListField(HWND h, HDC dc) {
     di.hDC = dc;
     di.rcItem = item;
     di.itemData = cur >= 0 ? static_cast<DWORD>(ToList(h, LB_GETITEMDATA, static_cast<WPARAM>(cur), 0)) : 0;
-    Send(ParentOf(h), WM_DRAWITEM, W(h)->id, reinterpret_cast<LPARAM>(&di));
+    Send(GetParent(h), WM_DRAWITEM, W(h)->id, reinterpret_cast<LPARAM>(&di));
     return;
   }
   COLORREF fg = GetTextColor(dc);
@@ -510,8 +505,7 @@ void Paint(HWND h, HDC dc) {
     if (kind == CBS_DROPDOWN) {
       // The gap shows the parent's background.
       RECT gap{f.right, 0, ButtonRect(h).left, FieldHeight(h)};
-      HWND parent = ParentOf(h);
-      HBRUSH pb(static_cast<uint16_t>(Send(parent, WM_CTLCOLOR, dc.value, MAKELPARAM(parent.value, CTLCOLOR_DLG))));
+      HBRUSH pb = ControlColor(GetParent(h), dc, CTLCOLOR_DLG);
       FillRect(dc, &gap, pb ? pb : SysColorBrush(COLOR_WINDOW));
     }
   }
@@ -610,7 +604,7 @@ LRESULT Create(HWND h, const CREATESTRUCT* cs) {
     mi.CtlID = w->id;
     mi.itemID = static_cast<UINT>(-1);
     mi.itemHeight = static_cast<UINT>(c0.itemHeight);
-    Send(ParentOf(h), WM_MEASUREITEM, w->id, reinterpret_cast<LPARAM>(&mi));
+    Send(GetParent(h), WM_MEASUREITEM, w->id, reinterpret_cast<LPARAM>(&mi));
     Cb* c = C(h);
     if (!c) return -1;
     if (mi.itemHeight > 0) c->itemHeight = mi.itemHeight;
@@ -760,7 +754,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CTLCOLOR: {
       // The edit and the list ask the combo; the combo asks its parent.
-      HWND parent = ParentOf(hwnd);
+      HWND parent = GetParent(hwnd);
       if (!parent) break;
       return Send(parent, WM_CTLCOLOR, wParam, lParam);
     }
@@ -937,7 +931,7 @@ LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND combo(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(cs->lpCreateParams)));
     if (Wnd* cw = W(combo)) {
       g_listCombo[hwnd.value] = combo;
-      ListBoxSpeakFor(hwnd, (cw->style & WS_CHILD) ? cw->parent : cw->owner, cw->id, combo);
+      ListBoxSpeakFor(hwnd, GetParent(combo), cw->id, combo);
     }
     return ListBoxProc(hwnd, msg, wParam, lParam);
   }
