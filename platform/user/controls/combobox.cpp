@@ -301,18 +301,17 @@ void KeyDown(HWND h, WPARAM vk) {
       if (c->dropped) CloseUp(h, CBN_SELENDCANCEL);
       return;
     case VK_DOWN:
-      if (c->extUI && !c->dropped && Kind(h) != CBS_SIMPLE) {
-        Drop(h, true);
-        return;
-      }
-      [[fallthrough]];
     case VK_UP:
     case VK_PRIOR:
     case VK_NEXT:
     case VK_HOME:
     case VK_END:
-      // With the extended interface the arrows leave a closed list alone.
-      if (c->extUI && !c->dropped && Kind(h) != CBS_SIMPLE) return;
+      // With the extended interface Down drops a closed list and the other
+      // keys leave it alone.
+      if (c->extUI && !c->dropped && Kind(h) != CBS_SIMPLE) {
+        if (vk == VK_DOWN) Drop(h, true);
+        return;
+      }
       MoveSelection(h, vk);
       return;
   }
