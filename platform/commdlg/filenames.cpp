@@ -30,10 +30,9 @@ bool LessIgnoringCase(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-bool MatchOne(std::string pattern, const std::string& name) {
-  while (!pattern.empty() && pattern.front() == ' ') pattern.erase(pattern.begin());
-  while (!pattern.empty() && pattern.back() == ' ') pattern.pop_back();
-  return !pattern.empty() && kernel::MatchesWildcards(pattern, name);
+bool MatchOne(const std::string& pattern, const std::string& name) {
+  std::string p = Trim(pattern);
+  return !p.empty() && kernel::MatchesWildcards(p, name);
 }
 
 std::vector<std::string> List(const std::string& dir, bool directories, const std::string& patterns) {
@@ -77,6 +76,12 @@ std::vector<Filter> ParseFilterList(LPCSTR list) {
     out.push_back(f);
   }
   return out;
+}
+
+std::string Trim(std::string s) {
+  while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
 }
 
 bool HasWildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
