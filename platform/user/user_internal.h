@@ -266,6 +266,9 @@ LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // and notifications go to `owner` as ODT_COMBOBOX items of control `id`
 // with `item` as the control.
 void ListBoxSpeakFor(HWND list, HWND owner, WORD id, HWND item);
+// The item of a list box at a height of its client area, counted from the
+// top index down; -1 for none.
+int ListBoxItemAt(HWND list, int y);
 // Adds the entries of the directory that `filePattern` names (a path ending in a
 // DOS wildcard pattern, or a directory) to a list or combo box through
 // `addMsg` (LB_ADDSTRING or CB_ADDSTRING): files by name, directories as

@@ -257,15 +257,7 @@ void Toggle(HWND h) {
 int ItemAt(HWND list, POINT p) {
   RECT cr;
   GetClientRect(list, &cr);
-  if (!PtInRect(&cr, p)) return -1;
-  int n = static_cast<int>(Send(list, LB_GETCOUNT, 0, 0));
-  for (int i = static_cast<int>(Send(list, LB_GETTOPINDEX, 0, 0)); i < n; ++i) {
-    RECT r;
-    if (Send(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)) == LB_ERR) break;
-    if (r.top >= cr.bottom) break;
-    if (PtInRect(&r, p)) return i;
-  }
-  return -1;
+  return PtInRect(&cr, p) ? ListBoxItemAt(list, p.y) : -1;
 }
 
 int PageSize(HWND h) { return std::max(1, (DropListHeight(h) - 2) / std::max(1, ListItemHeight(h)) - 1); }

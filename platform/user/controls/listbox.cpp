@@ -443,6 +443,8 @@ void ListBoxSpeakFor(HWND list, HWND owner, WORD id, HWND item) {
   l.odType = ODT_COMBOBOX;
 }
 
+int ListBoxItemAt(HWND list, int y) { return g_lbs.count(list.value) ? ItemAt(list, y) : -1; }
+
 LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Wnd* w = W(hwnd);
   if (!w) return 0;
