@@ -72,7 +72,6 @@ struct Cb {
   bool buttonDown = false;
   bool quiet = false;   // the combo itself sets the edit's text
   bool sizing = false;  // the combo sets its own height
-  bool scrollBar = false;  // the list has a vertical scroll bar (WS_VSCROLL)
 };
 std::map<uint16_t, Cb> g_cbs;
 std::map<uint16_t, HWND> g_listCombo;  // list -> combo
@@ -600,7 +599,8 @@ LRESULT Create(HWND h, const CREATESTRUCT* cs) {
     if (!c) return -1;
     if (mi.itemHeight > 0) c->itemHeight = mi.itemHeight;
   }
-  DWORD lbs = WS_BORDER | (c0.scrollBar ? WS_VSCROLL : 0);
+  // The creation style still has the scroll bar taken off the combo.
+  DWORD lbs = WS_BORDER | (static_cast<DWORD>(cs->style) & WS_VSCROLL);
   if (w->style & CBS_OWNERDRAWFIXED) lbs |= LBS_OWNERDRAWFIXED;
   if (w->style & CBS_OWNERDRAWVARIABLE) lbs |= LBS_OWNERDRAWVARIABLE;
   if (w->style & CBS_HASSTRINGS) lbs |= LBS_HASSTRINGS;
@@ -708,7 +708,6 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     // The scroll bar a template asks for belongs to the list.
     g_cbs[hwnd.value] = Cb{};
-    g_cbs[hwnd.value].scrollBar = (w->style & WS_VSCROLL) != 0;
     w->style &= ~(WS_VSCROLL | WS_HSCROLL);
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
