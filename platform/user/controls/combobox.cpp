@@ -353,18 +353,13 @@ void ListMouse(HWND h, UINT msg, POINT p) {
   }
 }
 
-// A press on the dropped list's scroll bar (the combo holds the capture, so
-// the bar hears nothing itself): arrows scroll by a line, the rest by a page.
+// A press on the dropped list's scroll bar: the combo holds the capture, so
+// the bar hears nothing itself; its tracking runs from here, and the capture
+// comes back to the combo after it.
 void ScrollBarPress(HWND h, POINT screen) {
+  TrackScrollBar(C(h)->list, SB_VERT, screen);
   Cb* c = C(h);
-  RECT wr;
-  GetWindowRect(c->list, &wr);
-  int arrow = GetSystemMetrics(SM_CYVSCROLL);
-  int code;
-  if (screen.y < wr.top + arrow) code = SB_LINEUP;
-  else if (screen.y >= wr.bottom - arrow) code = SB_LINEDOWN;
-  else code = screen.y < (wr.top + wr.bottom) / 2 ? SB_PAGEUP : SB_PAGEDOWN;
-  Send(c->list, WM_VSCROLL, static_cast<WPARAM>(code), 0);
+  if (c && c->dropped) SetCapture(h);
 }
 
 // The combo's own mouse messages (its client coordinates).

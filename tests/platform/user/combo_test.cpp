@@ -818,6 +818,38 @@ TEST_F(Combo, DroppedListScrollsByItsBarAndTheFieldFollowsTheFont) {
   DeleteObject(big);
 }
 
+TEST_F(Combo, DroppedListBarDragsItsThumbAndPagesTowardIt) {
+  HWND host = Host();
+  HWND c = MakeCombo(host, CBS_DROPDOWNLIST, 200);
+  for (int i = 0; i < 40; ++i) Fill(c, {std::to_string(i).c_str()});
+  SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+  Pump();
+  HWND list = WindowFromPoint(ItemPoint(c, 0));
+  RECT lr = WindowRect(list);
+  int x = lr.right - 4;
+  auto top = [&] { return static_cast<int>(SendMessage(list, LB_GETTOPINDEX, 0, 0)); };
+  // The thumb, dragged from the top to the bottom, scrolls to the end.
+  UserTestMouseMove(x, lr.top + GetSystemMetrics(SM_CYVSCROLL) + GetSystemMetrics(SM_CYVTHUMB) / 2);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  UserTestMouseMove(x, lr.bottom - 1);
+  UserTestMouseButton(VK_LBUTTON, FALSE);
+  Pump();
+  int dragged = top();
+  EXPECT_GT(dragged, 0);
+  SendMessage(list, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(top(), dragged);
+  EXPECT_TRUE(Dropped(c));
+  EXPECT_EQ(GetCapture(), c);
+  // With the thumb at the bottom, the trough above it pages up, even in the
+  // bar's lower half.
+  Click(x, (lr.top + lr.bottom) / 2 + 10);
+  Pump();
+  EXPECT_LT(top(), dragged);
+  EXPECT_TRUE(Dropped(c));
+  EXPECT_EQ(GetCapture(), c);
+  DestroyWindow(host);
+}
+
 TEST_F(Combo, ParentMayDestroyTheComboOnAnyNotification) {
   // The mouse pick and the keys, with the combo gone after each step's
   // notification in turn; nothing may touch it afterwards.
