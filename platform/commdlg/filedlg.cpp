@@ -177,6 +177,14 @@ void ShowPatternInName(HWND dlg, FileDlg* s, bool always) {
 
 bool ChangeDirectory(const std::string& dir) { return IsDirectory(dir) && chdir(dir.c_str()) == 0; }
 
+// Makes a directory the current one and shows it; false when it cannot be.
+bool OpenDirectory(HWND dlg, FileDlg* s, const std::string& dir) {
+  if (!ChangeDirectory(dir)) return false;
+  Refresh(dlg, s);
+  ShowPatternInName(dlg, s, false);
+  return true;
+}
+
 // A pattern the user typed becomes the filter and is kept in the
 // caller's custom filter, after the description the caller wrote there.
 void UsePattern(FileDlg* s, const std::string& pattern) {
@@ -372,12 +380,7 @@ void Accept(HWND dlg, FileDlg* s, const std::string& dir, const std::vector<std:
 
 void OpenFolder(HWND dlg, FileDlg* s, int index) {
   if (index < 0 || static_cast<size_t>(index) >= s->dirPaths.size()) return;
-  if (!ChangeDirectory(s->dirPaths[static_cast<size_t>(index)])) {
-    MessageBeep(0);
-    return;
-  }
-  Refresh(dlg, s);
-  ShowPatternInName(dlg, s, false);
+  if (!OpenDirectory(dlg, s, s->dirPaths[static_cast<size_t>(index)])) MessageBeep(0);
 }
 
 // OK: a folder chosen in the directory list opens; a pattern typed
@@ -497,10 +500,7 @@ BOOL OnCommand(HWND dlg, FileDlg* s, WORD id, WORD code) {
       if (code == CBN_SELCHANGE) OnTypeChange(dlg, s);
       return TRUE;
     case cmb2:
-      if (code == CBN_SELCHANGE && ChangeDirectory("/")) {
-        Refresh(dlg, s);
-        ShowPatternInName(dlg, s, false);
-      }
+      if (code == CBN_SELCHANGE) OpenDirectory(dlg, s, "/");
       return TRUE;
   }
   return FALSE;
