@@ -155,8 +155,9 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 bool MatchesWildcards(const std::string& pattern, const std::string& name) {
-  // '*' is matched by remembering the last star and, on a mismatch, letting
-  // it take one more character: linear in the name for each star.
+  // Only the last star is remembered: on a mismatch it takes one more
+  // character, so the work stays within the pattern's length times the
+  // name's, however many stars there are.
   auto glob = [](const char* p, const char* n) {
     const char* star = nullptr;
     const char* resume = nullptr;
