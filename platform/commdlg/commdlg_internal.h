@@ -25,6 +25,7 @@ std::vector<Filter> ParseFilterList(LPCSTR list);
 // A string of at most `max` characters from caller memory (which may
 // lack its NUL inside that size).
 std::string BoundedString(LPCSTR s, size_t max);
+std::string Trim(std::string s);  // without leading and trailing blanks
 bool HasWildcards(const std::string& s);
 // True when `name` matches one of the ';'-separated patterns, without
 // regard to letter case; "*.*" matches names without an extension too.

@@ -4,6 +4,7 @@
 // the chosen name before the dialog ends (existence, overwriting,
 // creating, read-only files, files in use) with their message boxes.
 #include "commdlg/commdlg_internal.h"
+#include "kernel/paths.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,18 +48,19 @@ std::string WindowText(HWND hwnd) {
   return s;
 }
 
-std::string Trim(std::string s) {
-  while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
+// Characters no file name may hold (besides the wildcards).
+constexpr char kBadNameChars[] = "<>|\"";
+
+// Where the directory part of a typed name ends: its last '/' or '\', or
+// the colon of a drive; npos without one.
+size_t DirectoryEnd(const std::string& typed) {
+  size_t cut = typed.find_last_of("/\\");
+  if (cut == std::string::npos && typed.size() >= 2 && typed[1] == ':') cut = 1;
+  return cut;
 }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+// What the file list shows for the patterns of a filter: all files for none.
+std::string ListedPatterns(const std::string& patterns) { return Trim(patterns).empty() ? "*.*" : patterns; }
 
 // The extension of a name (after its last '.'), empty without one.
 std::string ExtensionOf(const std::string& name) {
@@ -175,6 +177,14 @@ void ShowPatternInName(HWND dlg, FileDlg* s, bool always) {
 
 bool ChangeDirectory(const std::string& dir) { return IsDirectory(dir) && chdir(dir.c_str()) == 0; }
 
+// Makes a directory the current one and shows it; false when it cannot be.
+bool OpenDirectory(HWND dlg, FileDlg* s, const std::string& dir) {
+  if (!ChangeDirectory(dir)) return false;
+  Refresh(dlg, s);
+  ShowPatternInName(dlg, s, false);
+  return true;
+}
+
 // A pattern the user typed becomes the filter and is kept in the
 // caller's custom filter, after the description the caller wrote there.
 void UsePattern(FileDlg* s, const std::string& pattern) {
@@ -209,8 +219,7 @@ void Init(HWND dlg, FileDlg* s) {
   if (s->filterIndex == 0 && custom.empty()) s->filterIndex = 1;
   if (s->filterIndex > s->filters.size()) s->filterIndex = s->filters.empty() ? 0 : 1;
   if (s->filterIndex > 0) SendMessage(types, CB_SETCURSEL, static_cast<WPARAM>(s->filterIndex - 1), 0);
-  s->patterns = s->filterIndex > 0 ? s->filters[s->filterIndex - 1].pattern : custom;
-  if (Trim(s->patterns).empty()) s->patterns = "*.*";
+  s->patterns = ListedPatterns(s->filterIndex > 0 ? s->filters[s->filterIndex - 1].pattern : custom);
 
   HWND drives = GetDlgItem(dlg, cmb2);
   SendMessage(drives, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("/"));
@@ -219,8 +228,7 @@ void Init(HWND dlg, FileDlg* s) {
   if (std::string dir = BoundedString(ofn->lpstrInitialDir, 4096); !dir.empty()) ChangeDirectory(ResolvePath(dir));
   // A name given with a directory opens the dialog there.
   std::string file = Trim(BoundedString(ofn->lpstrFile, ofn->nMaxFile));
-  size_t cut = file.find_last_of("/\\");
-  if (cut == std::string::npos && file.size() >= 2 && file[1] == ':') cut = 1;
+  size_t cut = DirectoryEnd(file);
   if (cut != std::string::npos) {
     ChangeDirectory(ResolvePath(file.substr(0, cut + 1)));
     file = file.substr(cut + 1);
@@ -240,7 +248,7 @@ void Init(HWND dlg, FileDlg* s) {
 
 bool ValidName(const std::string& name) {
   if (name.empty() || name.size() > 255) return false;
-  return name.find_first_of("<>|\"") == std::string::npos;
+  return name.find_first_of(kBadNameChars) == std::string::npos;
 }
 
 // Whether someone holds the file open and refuses to share it.
@@ -357,7 +365,7 @@ void Accept(HWND dlg, FileDlg* s, const std::string& dir, const std::vector<std:
     ofn->lpstrFileTitle[n] = '\0';
   }
   ofn->Flags &= ~OFN_EXTENSIONDIFFERENT;
-  if (ofn->lpstrDefExt && !SameIgnoringCase(ExtensionOf(first), DefaultExtension(ofn)))
+  if (ofn->lpstrDefExt && !kernel::SameNameIgnoringCase(ExtensionOf(first), DefaultExtension(ofn)))
     ofn->Flags |= OFN_EXTENSIONDIFFERENT;
   if (GetDlgItem(dlg, chx1)) {
     ofn->Flags &= ~OFN_READONLY;
@@ -372,12 +380,7 @@ void Accept(HWND dlg, FileDlg* s, const std::string& dir, const std::vector<std:
 
 void OpenFolder(HWND dlg, FileDlg* s, int index) {
   if (index < 0 || static_cast<size_t>(index) >= s->dirPaths.size()) return;
-  if (!ChangeDirectory(s->dirPaths[static_cast<size_t>(index)])) {
-    MessageBeep(0);
-    return;
-  }
-  Refresh(dlg, s);
-  ShowPatternInName(dlg, s, false);
+  if (!OpenDirectory(dlg, s, s->dirPaths[static_cast<size_t>(index)])) MessageBeep(0);
 }
 
 // OK: a folder chosen in the directory list opens; a pattern typed
@@ -406,8 +409,7 @@ void OnOk(HWND dlg, FileDlg* s) {
     Accept(dlg, s, cwd, names);
     return;
   }
-  size_t cut = text.find_last_of("/\\");
-  if (cut == std::string::npos && text.size() >= 2 && text[1] == ':') cut = 1;
+  size_t cut = DirectoryEnd(text);
   std::string dirPart = cut == std::string::npos ? std::string() : text.substr(0, cut + 1);
   std::string namePart = cut == std::string::npos ? text : text.substr(cut + 1);
   if (HasWildcards(namePart)) {
@@ -474,8 +476,7 @@ void OnTypeChange(HWND dlg, FileDlg* s) {
   int i = static_cast<int>(SendDlgItemMessage(dlg, cmb1, CB_GETCURSEL, 0, 0));
   if (i < 0 || static_cast<size_t>(i) >= s->filters.size()) return;
   s->filterIndex = static_cast<DWORD>(i + 1);
-  s->patterns = s->filters[static_cast<size_t>(i)].pattern;
-  if (Trim(s->patterns).empty()) s->patterns = "*.*";
+  s->patterns = ListedPatterns(s->filters[static_cast<size_t>(i)].pattern);
   ShowPatternInName(dlg, s, false);
   FillFiles(dlg, s, CurrentDirectory());
 }
@@ -499,10 +500,7 @@ BOOL OnCommand(HWND dlg, FileDlg* s, WORD id, WORD code) {
       if (code == CBN_SELCHANGE) OnTypeChange(dlg, s);
       return TRUE;
     case cmb2:
-      if (code == CBN_SELCHANGE && ChangeDirectory("/")) {
-        Refresh(dlg, s);
-        ShowPatternInName(dlg, s, false);
-      }
+      if (code == CBN_SELCHANGE) OpenDirectory(dlg, s, "/");
       return TRUE;
   }
   return FALSE;
@@ -633,9 +631,9 @@ DWORD CommDlgExtendedError() { return commdlg::g_error; }
 
 short GetFileTitle(LPCSTR file, LPSTR title, UINT size) {
   std::string path = commdlg::BoundedString(file, 4096);
-  size_t cut = path.find_last_of("/\\:");
-  std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-  if (name.empty() || commdlg::HasWildcards(name) || name.find_first_of("<>|\"") != std::string::npos) return -1;
+  std::string name = kernel::BaseName(path);
+  if (name.empty() || commdlg::HasWildcards(name) || name.find_first_of(commdlg::kBadNameChars) != std::string::npos)
+    return -1;
   if (!title || name.size() + 1 > size) return static_cast<short>(std::min<size_t>(name.size() + 1, 0x7FFF));
   std::memcpy(title, name.c_str(), name.size() + 1);
   return 0;

@@ -30,39 +30,9 @@ bool LessIgnoringCase(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-// '*' any run of characters, '?' any one character; letters compare
-// without case.
-bool Glob(const char* p, const char* n) {
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*n) {
-    if (*p == '*') {
-      star = p++;
-      resume = n;
-    } else if (*p == '?' || (*p && Fold(*p) == Fold(*n))) {
-      ++p;
-      ++n;
-    } else if (star) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*p == '*') ++p;
-  return *p == 0;
-}
-
-bool MatchOne(std::string pattern, const std::string& name) {
-  while (!pattern.empty() && pattern.front() == ' ') pattern.erase(pattern.begin());
-  while (!pattern.empty() && pattern.back() == ' ') pattern.pop_back();
-  if (pattern.empty()) return false;
-  if (Glob(pattern.c_str(), name.c_str())) return true;
-  // As on DOS, "NAME.*" also matches a name without an extension.
-  if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
-      name.find('.') == std::string::npos)
-    return Glob(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str());
-  return false;
+bool MatchOne(const std::string& pattern, const std::string& name) {
+  std::string p = Trim(pattern);
+  return !p.empty() && kernel::MatchesWildcards(p, name);
 }
 
 std::vector<std::string> List(const std::string& dir, bool directories, const std::string& patterns) {
@@ -106,6 +76,12 @@ std::vector<Filter> ParseFilterList(LPCSTR list) {
     out.push_back(f);
   }
   return out;
+}
+
+std::string Trim(std::string s) {
+  while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
 }
 
 bool HasWildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }

@@ -154,6 +154,37 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+bool MatchesWildcards(const std::string& pattern, const std::string& name) {
+  // Only the last star is remembered: on a mismatch it takes one more
+  // character, so the work stays within the pattern's length times the
+  // name's, however many stars there are.
+  auto glob = [](const char* p, const char* n) {
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*n) {
+      if (*p == '*') {
+        star = p++;
+        resume = n;
+      } else if (*p == '?' || (*p && FoldAscii(*p) == FoldAscii(*n))) {
+        ++p;
+        ++n;
+      } else if (star) {
+        p = star + 1;
+        n = ++resume;
+      } else {
+        return false;
+      }
+    }
+    while (*p == '*') ++p;
+    return *p == 0;
+  };
+  if (glob(pattern.c_str(), name.c_str())) return true;
+  // As on DOS, "NAME.*" also matches a name without an extension.
+  size_t n = pattern.size();
+  return n >= 2 && pattern.compare(n - 2, 2, ".*") == 0 && name.find('.') == std::string::npos &&
+         glob(pattern.substr(0, n - 2).c_str(), name.c_str());
+}
+
 bool HasDirectory(const std::string& path) { return path.find_first_of("/\\:") != std::string::npos; }
 
 std::string BaseName(const std::string& path) {

@@ -22,6 +22,11 @@ bool HasDirectory(const std::string& path);
 // The last component of a path (after the last '/', '\' or ':').
 std::string BaseName(const std::string& path);
 
+// DOS wildcards in a file name: '*' any run of characters, '?' any one
+// character, letters compared without regard to case; a pattern ending in
+// ".*" also matches a name without an extension.
+bool MatchesWildcards(const std::string& pattern, const std::string& name);
+
 // The Windows directory (no trailing '/'), created and seeded on first use.
 std::string WindowsDirectory();
 std::string SystemDirectory();

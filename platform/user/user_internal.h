@@ -326,6 +326,9 @@ LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // and notifications go to `owner` as ODT_COMBOBOX items of control `id`
 // with `item` as the control.
 void ListBoxSpeakFor(HWND list, HWND owner, WORD id, HWND item);
+// The item of a list box at a height of its client area, counted from the
+// top index down; -1 for none.
+int ListBoxItemAt(HWND list, int y);
 // Adds the entries of the directory that `filePattern` names (a path ending in a
 // DOS wildcard pattern, or a directory) to a list or combo box through
 // `addMsg` (LB_ADDSTRING or CB_ADDSTRING): files by name, directories as
@@ -345,6 +348,9 @@ void NotifyParent(HWND control, WORD code);
 HBRUSH ControlColor(HWND control, HDC dc, int type);
 // A fresh DC on the control with its font selected.
 HDC ControlDc(HWND control, HFONT font);
+// The character height of a font (the system font when null) on the
+// control's DC, at least 1.
+int FontHeight(HWND control, HFONT font);
 // Draws text with the dialog manager's '&' convention (the letter after it
 // underlined) in the rectangle, as DrawText does.
 void DrawLabel(HDC dc, const std::string& text, RECT* r, UINT format, bool grayed);

@@ -72,7 +72,6 @@ struct Cb {
   bool buttonDown = false;
   bool quiet = false;   // the combo itself sets the edit's text
   bool sizing = false;  // the combo sets its own height
-  bool scrollBar = false;  // the list has a vertical scroll bar (WS_VSCROLL)
 };
 std::map<uint16_t, Cb> g_cbs;
 std::map<uint16_t, HWND> g_listCombo;  // list -> combo
@@ -97,20 +96,6 @@ int Cur(HWND h) { return static_cast<int16_t>(ToList(h, LB_GETCURSEL, 0, 0)); }
 
 void Notify(HWND h, WORD code) {
   if (IsWindow(h)) NotifyParent(h, code);
-}
-
-HWND ParentOf(HWND h) {
-  Wnd* w = W(h);
-  return (w->style & WS_CHILD) ? w->parent : w->owner;
-}
-
-int FontHeight(HWND h, HFONT font) {
-  HDC dc = GetDC(h);
-  if (font) SelectObject(dc, font);
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  ReleaseDC(h, dc);
-  return std::max<int>(1, tm.tmHeight);
 }
 
 int FieldHeight(HWND h) { return C(h)->itemHeight + kFieldExtra; }
@@ -271,15 +256,7 @@ void Toggle(HWND h) {
 int ItemAt(HWND list, POINT p) {
   RECT cr;
   GetClientRect(list, &cr);
-  if (!PtInRect(&cr, p)) return -1;
-  int n = static_cast<int>(Send(list, LB_GETCOUNT, 0, 0));
-  for (int i = static_cast<int>(Send(list, LB_GETTOPINDEX, 0, 0)); i < n; ++i) {
-    RECT r;
-    if (Send(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)) == LB_ERR) break;
-    if (r.top >= cr.bottom) break;
-    if (PtInRect(&r, p)) return i;
-  }
-  return -1;
+  return PtInRect(&cr, p) ? ListBoxItemAt(list, p.y) : -1;
 }
 
 int PageSize(HWND h) { return std::max(1, (DropListHeight(h) - 2) / std::max(1, ListItemHeight(h)) - 1); }
@@ -315,18 +292,17 @@ void KeyDown(HWND h, WPARAM vk) {
       if (c->dropped) CloseUp(h, CBN_SELENDCANCEL);
       return;
     case VK_DOWN:
-      if (c->extUI && !c->dropped && Kind(h) != CBS_SIMPLE) {
-        Drop(h, true);
-        return;
-      }
-      [[fallthrough]];
     case VK_UP:
     case VK_PRIOR:
     case VK_NEXT:
     case VK_HOME:
     case VK_END:
-      // With the extended interface the arrows leave a closed list alone.
-      if (c->extUI && !c->dropped && Kind(h) != CBS_SIMPLE) return;
+      // With the extended interface Down drops a closed list and the other
+      // keys leave it alone.
+      if (c->extUI && !c->dropped && Kind(h) != CBS_SIMPLE) {
+        if (vk == VK_DOWN) Drop(h, true);
+        return;
+      }
       MoveSelection(h, vk);
       return;
   }
@@ -377,18 +353,13 @@ void ListMouse(HWND h, UINT msg, POINT p) {
   }
 }
 
-// A press on the dropped list's scroll bar (the combo holds the capture, so
-// the bar hears nothing itself): arrows scroll by a line, the rest by a page.
+// A press on the dropped list's scroll bar: the combo holds the capture, so
+// the bar hears nothing itself; its tracking runs from here, and the capture
+// comes back to the combo after it.
 void ScrollBarPress(HWND h, POINT screen) {
+  TrackScrollBar(C(h)->list, SB_VERT, screen);
   Cb* c = C(h);
-  RECT wr;
-  GetWindowRect(c->list, &wr);
-  int arrow = GetSystemMetrics(SM_CYVSCROLL);
-  int code;
-  if (screen.y < wr.top + arrow) code = SB_LINEUP;
-  else if (screen.y >= wr.bottom - arrow) code = SB_LINEDOWN;
-  else code = screen.y < (wr.top + wr.bottom) / 2 ? SB_PAGEUP : SB_PAGEDOWN;
-  Send(c->list, WM_VSCROLL, static_cast<WPARAM>(code), 0);
+  if (c && c->dropped) SetCapture(h);
 }
 
 // The combo's own mouse messages (its client coordinates).
@@ -483,7 +454,7 @@ void DrawListField(HWND h, HDC dc) {
     di.hDC = dc;
     di.rcItem = item;
     di.itemData = cur >= 0 ? static_cast<DWORD>(ToList(h, LB_GETITEMDATA, static_cast<WPARAM>(cur), 0)) : 0;
-    Send(ParentOf(h), WM_DRAWITEM, W(h)->id, reinterpret_cast<LPARAM>(&di));
+    Send(GetParent(h), WM_DRAWITEM, W(h)->id, reinterpret_cast<LPARAM>(&di));
     return;
   }
   COLORREF fg = GetTextColor(dc);
@@ -519,34 +490,16 @@ void Paint(HWND h, HDC dc) {
     if (kind == CBS_DROPDOWN) {
       // The gap shows the parent's background.
       RECT gap{f.right, 0, ButtonRect(h).left, FieldHeight(h)};
-      HWND parent = ParentOf(h);
-      HBRUSH pb(static_cast<uint16_t>(Send(parent, WM_CTLCOLOR, dc.value, MAKELPARAM(parent.value, CTLCOLOR_DLG))));
+      HBRUSH pb = ControlColor(GetParent(h), dc, CTLCOLOR_DLG);
       FillRect(dc, &gap, pb ? pb : SysColorBrush(COLOR_WINDOW));
     }
   }
   if (kind != CBS_SIMPLE) DrawButton(dc, ButtonRect(h), c->buttonDown, (Style(h) & WS_DISABLED) != 0);
 }
 
-// ---- Directory listings ---------------------------------------------------------------------
-
-// DOS wildcards, letter case ignored: '*' any run, '?' one character; a
-// trailing ".*" also matches a name without an extension.
-bool WildMatch(const char* pat, const char* name) {
-  if (!*pat) return !*name;
-  if (pat[0] == '.' && pat[1] == '*' && !pat[2] && !*name) return true;
-  if (*pat == '*') {
-    for (const char* n = name;; ++n) {
-      if (WildMatch(pat + 1, n)) return true;
-      if (!*n) return false;
-    }
-  }
-  if (!*name) return false;
-  if (*pat != '?' && tolower(static_cast<unsigned char>(*pat)) != tolower(static_cast<unsigned char>(*name)))
-    return false;
-  return WildMatch(pat + 1, name + 1);
-}
-
 }  // namespace
+
+// ---- Directory listings ---------------------------------------------------------------------
 
 // Files come first, then directories, each in name order, so that an
 // unsorted list reads the same on every host.
@@ -583,7 +536,7 @@ LRESULT ListDirectory(HWND h, UINT addMsg, UINT attrs, const char* filePattern) 
     if (S_ISDIR(st.st_mode)) {
       if (!(attrs & DDL_DIRECTORY)) continue;
       if (hidden && !(attrs & DDL_HIDDEN)) continue;
-      if (!WildMatch(pattern.c_str(), name.c_str())) continue;
+      if (!kernel::MatchesWildcards(pattern, name)) continue;
       if (name == "..") {
         // The root has no parent to offer.
         char real[4096];
@@ -592,7 +545,7 @@ LRESULT ListDirectory(HWND h, UINT addMsg, UINT attrs, const char* filePattern) 
       dirs.push_back(name);
       continue;
     }
-    if (!S_ISREG(st.st_mode) || !WildMatch(pattern.c_str(), name.c_str())) continue;
+    if (!S_ISREG(st.st_mode) || !kernel::MatchesWildcards(pattern, name)) continue;
     bool readOnly = access(path.c_str(), W_OK) != 0;
     bool ok;
     if (exclusive)
@@ -636,12 +589,13 @@ LRESULT Create(HWND h, const CREATESTRUCT* cs) {
     mi.CtlID = w->id;
     mi.itemID = static_cast<UINT>(-1);
     mi.itemHeight = static_cast<UINT>(c0.itemHeight);
-    Send(ParentOf(h), WM_MEASUREITEM, w->id, reinterpret_cast<LPARAM>(&mi));
+    Send(GetParent(h), WM_MEASUREITEM, w->id, reinterpret_cast<LPARAM>(&mi));
     Cb* c = C(h);
     if (!c) return -1;
     if (mi.itemHeight > 0) c->itemHeight = mi.itemHeight;
   }
-  DWORD lbs = WS_BORDER | (c0.scrollBar ? WS_VSCROLL : 0);
+  // The creation style still has the scroll bar taken off the combo.
+  DWORD lbs = WS_BORDER | (static_cast<DWORD>(cs->style) & WS_VSCROLL);
   if (w->style & CBS_OWNERDRAWFIXED) lbs |= LBS_OWNERDRAWFIXED;
   if (w->style & CBS_OWNERDRAWVARIABLE) lbs |= LBS_OWNERDRAWVARIABLE;
   if (w->style & CBS_HASSTRINGS) lbs |= LBS_HASSTRINGS;
@@ -749,7 +703,6 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     // The scroll bar a template asks for belongs to the list.
     g_cbs[hwnd.value] = Cb{};
-    g_cbs[hwnd.value].scrollBar = (w->style & WS_VSCROLL) != 0;
     w->style &= ~(WS_VSCROLL | WS_HSCROLL);
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
@@ -786,7 +739,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CTLCOLOR: {
       // The edit and the list ask the combo; the combo asks its parent.
-      HWND parent = ParentOf(hwnd);
+      HWND parent = GetParent(hwnd);
       if (!parent) break;
       return Send(parent, WM_CTLCOLOR, wParam, lParam);
     }
@@ -963,7 +916,7 @@ LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND combo(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(cs->lpCreateParams)));
     if (Wnd* cw = W(combo)) {
       g_listCombo[hwnd.value] = combo;
-      ListBoxSpeakFor(hwnd, (cw->style & WS_CHILD) ? cw->parent : cw->owner, cw->id, combo);
+      ListBoxSpeakFor(hwnd, GetParent(combo), cw->id, combo);
     }
     return ListBoxProc(hwnd, msg, wParam, lParam);
   }

@@ -1,8 +1,11 @@
 // What the standard controls share: telling the parent, asking it for the
-// colours, a DC with the control's font and labels with mnemonics.
+// colours, a DC with the control's font, a font's height and labels with
+// mnemonics.
 #include "user/user_internal.h"
 
 #include <strings.h>
+
+#include <algorithm>
 
 namespace user {
 
@@ -36,6 +39,14 @@ HDC ControlDc(HWND control, HFONT font) {
   HDC dc = GetDC(control);
   if (font) SelectObject(dc, font);
   return dc;
+}
+
+int FontHeight(HWND control, HFONT font) {
+  HDC dc = ControlDc(control, font);
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  ReleaseDC(control, dc);
+  return std::max<int>(1, tm.tmHeight);
 }
 
 void DrawLabel(HDC dc, const std::string& text, RECT* r, UINT format, bool grayed) {

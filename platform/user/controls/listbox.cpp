@@ -57,14 +57,7 @@ void Notify(HWND h, WORD code, bool always) {
   else if (l.owner) Send(l.owner, WM_COMMAND, l.id, MAKELPARAM(l.item.value, code));
 }
 
-int DefaultHeight(HWND h) {
-  HDC dc = GetDC(h);
-  if (L(h).font) SelectObject(dc, L(h).font);
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  ReleaseDC(h, dc);
-  return std::max<int>(1, tm.tmHeight);
-}
+int DefaultHeight(HWND h) { return FontHeight(h, L(h).font); }
 
 int HeightOf(HWND h, int i) {
   Lb& l = L(h);
@@ -449,6 +442,8 @@ void ListBoxSpeakFor(HWND list, HWND owner, WORD id, HWND item) {
   l.item = item;
   l.odType = ODT_COMBOBOX;
 }
+
+int ListBoxItemAt(HWND list, int y) { return g_lbs.count(list.value) ? ItemAt(list, y) : -1; }
 
 LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Wnd* w = W(hwnd);

@@ -616,6 +616,23 @@ TEST_F(Combo, DirListsFilesAndDirectoriesByPatternAndAttributes) {
   DestroyWindow(host);
 }
 
+TEST_F(Combo, DirPatternsWithManyStarsAgainstLongNames) {
+  TempDir dir;
+  std::string name = std::string(50, 'a') + ".txt";  // fits the test's item buffer
+  std::ofstream(dir.path + "/" + name) << "x";
+  std::string stars;
+  for (int i = 0; i < 12; ++i) stars += "*a";
+  HWND host = Host();
+  HWND c = MakeCombo(host, CBS_DROPDOWNLIST);
+  std::string path = dir.path + "/" + stars + "*b";
+  EXPECT_EQ(SendMessage(c, CB_DIR, 0, reinterpret_cast<LPARAM>(path.c_str())), CB_ERR);
+  EXPECT_EQ(Items(c), V{});
+  path = dir.path + "/" + stars + ".TXT";
+  EXPECT_EQ(SendMessage(c, CB_DIR, 0, reinterpret_cast<LPARAM>(path.c_str())), 0);
+  EXPECT_EQ(Items(c), V{name});
+  DestroyWindow(host);
+}
+
 using TemplateWriter = DialogBytes;
 
 constexpr int kEditCombo = 43;
@@ -783,6 +800,38 @@ TEST_F(Combo, DroppedListScrollsByItsBarAndTheFieldFollowsTheFont) {
   EXPECT_EQ(SendMessage(c, WM_GETFONT, 0, 0), big.value);
   DestroyWindow(host);
   DeleteObject(big);
+}
+
+TEST_F(Combo, DroppedListBarDragsItsThumbAndPagesTowardIt) {
+  HWND host = Host();
+  HWND c = MakeCombo(host, CBS_DROPDOWNLIST, 200);
+  for (int i = 0; i < 40; ++i) Fill(c, {std::to_string(i).c_str()});
+  SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+  Pump();
+  HWND list = WindowFromPoint(ItemPoint(c, 0));
+  RECT lr = WindowRect(list);
+  int x = lr.right - 4;
+  auto top = [&] { return static_cast<int>(SendMessage(list, LB_GETTOPINDEX, 0, 0)); };
+  // The thumb, dragged from the top to the bottom, scrolls to the end.
+  UserTestMouseMove(x, lr.top + GetSystemMetrics(SM_CYVSCROLL) + GetSystemMetrics(SM_CYVTHUMB) / 2);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  UserTestMouseMove(x, lr.bottom - 1);
+  UserTestMouseButton(VK_LBUTTON, FALSE);
+  Pump();
+  int dragged = top();
+  EXPECT_GT(dragged, 0);
+  SendMessage(list, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(top(), dragged);
+  EXPECT_TRUE(Dropped(c));
+  EXPECT_EQ(GetCapture(), c);
+  // With the thumb at the bottom, the trough above it pages up, even in the
+  // bar's lower half.
+  Click(x, (lr.top + lr.bottom) / 2 + 10);
+  Pump();
+  EXPECT_LT(top(), dragged);
+  EXPECT_TRUE(Dropped(c));
+  EXPECT_EQ(GetCapture(), c);
+  DestroyWindow(host);
 }
 
 TEST_F(Combo, ParentMayDestroyTheComboOnAnyNotification) {
