@@ -60,9 +60,7 @@ bool Recessed(HWND h) {
 
 void Line(HDC dc, int left, int top, int right, int bottom, int color) {
   RECT r{left, top, right, bottom};
-  HBRUSH b = color < 0 ? HBRUSH(GetStockObject(BLACK_BRUSH)) : CreateSolidBrush(GetSysColor(color));
-  FillRect(dc, &r, b);
-  if (color >= 0) DeleteObject(b);
+  FillRect(dc, &r, user::SysColorBrush(color));
 }
 
 LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
