@@ -123,8 +123,7 @@ LRESULT DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       LRESULT r = CallWindowProc(previous, hwnd, msg, wParam, lParam);
       // Only the default answer gives way to the 3-D look; a dialog that
       // chose its own brush keeps it and the colours it set.
-      HBRUSH defaultBrush = user::SysColorBrush(HIWORD(lParam) == CTLCOLOR_SCROLLBAR ? COLOR_SCROLLBAR : COLOR_WINDOW);
-      if (!On() || static_cast<uint16_t>(r) != defaultBrush.value) return r;
+      if (!On() || static_cast<uint16_t>(r) != user::DefaultCtlColorBrush(HIWORD(lParam)).value) return r;
       HBRUSH b = Ctl3dCtlColorEx(msg, wParam, lParam);
       return b ? LRESULT(b.value) : r;
     }

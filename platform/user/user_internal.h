@@ -304,6 +304,8 @@ void MdiButtonDown(HWND target);
 
 // ---- Metrics, colours, text ------------------------------------------------------------------
 HBRUSH SysColorBrush(int index);
+// DefWindowProc's WM_CTLCOLOR brush for a control of the CTLCOLOR_ type.
+HBRUSH DefaultCtlColorBrush(int type);
 
 // ---- The display ----------------------------------------------------------------------------
 // A backend shows the screen and feeds the host's input into the queue.
