@@ -12,7 +12,6 @@
 
 #include <map>
 #include <set>
-#include <strings.h>
 
 #include "kernel/builtins.h"
 #include "user/user_internal.h"
@@ -36,19 +35,14 @@ HBRUSH FaceBrush() {
   return g.face;
 }
 
-bool ClassIs(HWND h, const char* name) {
-  char cls[32];
-  return GetClassName(h, cls, sizeof cls) > 0 && strcasecmp(cls, name) == 0;
-}
-
 // The kinds a control belongs to; edit fields and list boxes are framed
 // only when they have a border.
 WORD KindOf(HWND h) {
-  if (ClassIs(h, "BUTTON")) return CTL3D_BUTTONS;
-  if (ClassIs(h, "EDIT")) return CTL3D_EDITS;
-  if (ClassIs(h, "LISTBOX")) return CTL3D_LISTBOXES;
-  if (ClassIs(h, "COMBOBOX")) return CTL3D_COMBOS;
-  if (ClassIs(h, "STATIC")) return CTL3D_STATICTEXTS;
+  if (user::IsClass(h, "BUTTON")) return CTL3D_BUTTONS;
+  if (user::IsClass(h, "EDIT")) return CTL3D_EDITS;
+  if (user::IsClass(h, "LISTBOX")) return CTL3D_LISTBOXES;
+  if (user::IsClass(h, "COMBOBOX")) return CTL3D_COMBOS;
+  if (user::IsClass(h, "STATIC")) return CTL3D_STATICTEXTS;
   return 0;
 }
 
