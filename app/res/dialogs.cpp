@@ -39,6 +39,7 @@ struct DialogResource {
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kRadio = kChild | BS_RADIOBUTTON;
 constexpr DWORD kText = kChild | SS_LEFT;
+// The spin control is MUSCROLL's, which the program loads at start-up.
 constexpr DWORD kSpin = kChild | MSS_VERTICAL;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 
@@ -60,10 +61,10 @@ constexpr DialogControl kZoomTool[] = {
     {122, 4, 72, 46, -1, kChild | BS_GROUPBOX | WS_GROUP, kButton, nullptr, "Quick zoom"},
     {128, 18, 24, 8, -1, kText, kStatic, nullptr, "Up:"},
     {152, 18, 26, 8, 132, kText, kStatic, nullptr, ""},
-    {180, 15, 8, 14, 133, kSpin, 0, kSpinClass, ""},
+    {180, 15, 8, 14, 133, kSpin, 0, MUSCROLL_CLASS, ""},
     {128, 34, 24, 8, -1, kText, kStatic, nullptr, "Down:"},
     {152, 34, 26, 8, 135, kText, kStatic, nullptr, ""},
-    {180, 31, 8, 14, 136, kSpin, 0, kSpinClass, ""},
+    {180, 31, 8, 14, 136, kSpin, 0, MUSCROLL_CLASS, ""},
     {200, 6, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
     {200, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
     {200, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
