@@ -255,14 +255,15 @@ void SetViewZoom(short zoomIndex, Coord cx, Coord cy, short slot) {
   int centreX = KeepCentre(cx, rx, ax.hx, CurrentPrintSettings.pageWidth);
   v.originX = RoundToShort(static_cast<double>(centreX - ax.a - ax.hx));
   AlignViewOrigin(slot);
-  ViewWindows.setScrollPos(v.window, kScrollBarHorz, ScrollPosition(v.originX + ax.a + ax.hx, rx, false), TRUE);
 
   int extent = VerticalExtent(v);
   AxisRange ry = RangeFor(extent, ax.hy);
   int centreY = KeepCentre(cy, ry, ax.hy, extent);
   v.originY = RoundToShort(static_cast<double>(centreY + ax.b + ax.hy));
   AlignViewOrigin(slot);
-  ViewWindows.setScrollPos(v.window, kScrollBarVert, ScrollPosition(v.originY - ax.b - ax.hy, ry, true), TRUE);
+  // Aligning the origin again leaves an aligned one as it is, so both
+  // positions come from the aligned centres.
+  UpdateScrollBars(slot);
 
   RECT r = DrawingRect(v, 0);
   ViewWindows.invalidateRect(v.window, &r, TRUE);

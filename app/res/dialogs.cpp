@@ -39,6 +39,7 @@ struct DialogResource {
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kRadio = kChild | BS_RADIOBUTTON;
 constexpr DWORD kText = kChild | SS_LEFT;
+// The spin control is MUSCROLL's, which the program loads at start-up.
 constexpr DWORD kSpin = kChild | MSS_VERTICAL;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 
@@ -56,14 +57,14 @@ constexpr DialogControl kZoomTool[] = {
     {56, 32, 44, 10, 108, kRadio, kButton, nullptr, "600%"},
     {56, 44, 44, 10, 109, kRadio, kButton, nullptr, "800%"},
     {56, 56, 44, 10, 110, kRadio, kButton, nullptr, "1600%"},
-    {56, 68, 60, 10, 111, kRadio, kButton, nullptr, "Show page (p)"},
+    {56, 68, 60, 10, IDC_ZOOM_SHOW_PAGE, kRadio, kButton, nullptr, "Show page (p)"},
     {122, 4, 72, 46, -1, kChild | BS_GROUPBOX | WS_GROUP, kButton, nullptr, "Quick zoom"},
     {128, 18, 24, 8, -1, kText, kStatic, nullptr, "Up:"},
-    {152, 18, 26, 8, 132, kText, kStatic, nullptr, ""},
-    {180, 15, 8, 14, 133, kSpin, 0, kSpinClass, ""},
+    {152, 18, 26, 8, IDC_ZOOM_UP_TEXT, kText, kStatic, nullptr, ""},
+    {180, 15, 8, 14, IDC_ZOOM_UP_SPIN, kSpin, 0, MUSCROLL_CLASS, ""},
     {128, 34, 24, 8, -1, kText, kStatic, nullptr, "Down:"},
-    {152, 34, 26, 8, 135, kText, kStatic, nullptr, ""},
-    {180, 31, 8, 14, 136, kSpin, 0, kSpinClass, ""},
+    {152, 34, 26, 8, IDC_ZOOM_DOWN_TEXT, kText, kStatic, nullptr, ""},
+    {180, 31, 8, 14, IDC_ZOOM_DOWN_SPIN, kSpin, 0, MUSCROLL_CLASS, ""},
     {200, 6, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
     {200, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
     {200, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},

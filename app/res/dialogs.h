@@ -23,10 +23,6 @@ enum ZoomDialogControl : int {
   IDC_DIALOG_HELP = 303,
 };
 
-// The class name of the spin control of the dialogs (MUSCROLL's, which the
-// program loads at start-up).
-inline constexpr const char kSpinClass[] = "MicroScroll";
-
 // Registers every dialog template with the kernel under AppInstance once;
 // whoever runs a dialog calls it first.
 void RegisterProgramDialogs();

@@ -12,7 +12,6 @@
 
 #include <map>
 #include <set>
-#include <strings.h>
 
 #include "kernel/builtins.h"
 #include "user/user_internal.h"
@@ -36,19 +35,14 @@ HBRUSH FaceBrush() {
   return g.face;
 }
 
-bool ClassIs(HWND h, const char* name) {
-  char cls[32];
-  return GetClassName(h, cls, sizeof cls) > 0 && strcasecmp(cls, name) == 0;
-}
-
 // The kinds a control belongs to; edit fields and list boxes are framed
 // only when they have a border.
 WORD KindOf(HWND h) {
-  if (ClassIs(h, "BUTTON")) return CTL3D_BUTTONS;
-  if (ClassIs(h, "EDIT")) return CTL3D_EDITS;
-  if (ClassIs(h, "LISTBOX")) return CTL3D_LISTBOXES;
-  if (ClassIs(h, "COMBOBOX")) return CTL3D_COMBOS;
-  if (ClassIs(h, "STATIC")) return CTL3D_STATICTEXTS;
+  if (user::IsClass(h, "BUTTON")) return CTL3D_BUTTONS;
+  if (user::IsClass(h, "EDIT")) return CTL3D_EDITS;
+  if (user::IsClass(h, "LISTBOX")) return CTL3D_LISTBOXES;
+  if (user::IsClass(h, "COMBOBOX")) return CTL3D_COMBOS;
+  if (user::IsClass(h, "STATIC")) return CTL3D_STATICTEXTS;
   return 0;
 }
 
@@ -60,9 +54,7 @@ bool Recessed(HWND h) {
 
 void Line(HDC dc, int left, int top, int right, int bottom, int color) {
   RECT r{left, top, right, bottom};
-  HBRUSH b = color < 0 ? HBRUSH(GetStockObject(BLACK_BRUSH)) : CreateSolidBrush(GetSysColor(color));
-  FillRect(dc, &r, b);
-  if (color >= 0) DeleteObject(b);
+  FillRect(dc, &r, user::SysColorBrush(color));
 }
 
 LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -125,8 +117,7 @@ LRESULT DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       LRESULT r = CallWindowProc(previous, hwnd, msg, wParam, lParam);
       // Only the default answer gives way to the 3-D look; a dialog that
       // chose its own brush keeps it and the colours it set.
-      HBRUSH defaultBrush = user::SysColorBrush(HIWORD(lParam) == CTLCOLOR_SCROLLBAR ? COLOR_SCROLLBAR : COLOR_WINDOW);
-      if (!On() || static_cast<uint16_t>(r) != defaultBrush.value) return r;
+      if (!On() || static_cast<uint16_t>(r) != user::DefaultCtlColorBrush(HIWORD(lParam)).value) return r;
       HBRUSH b = Ctl3dCtlColorEx(msg, wParam, lParam);
       return b ? LRESULT(b.value) : r;
     }

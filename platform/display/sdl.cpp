@@ -83,13 +83,14 @@ bool MakeTexture() {
 // CF_TEXT shared with the host's clipboard while the window is up.
 void SetHostText(const char* text) { SDL_SetClipboardText(text); }
 
+// One request to the host: SDL answers an empty text when it holds none,
+// and asking SDL_HasClipboardText first would fetch the text twice.
 BOOL GetHostText(std::string* text) {
-  if (!SDL_HasClipboardText()) return FALSE;
   char* t = SDL_GetClipboardText();
   if (!t) return FALSE;
   *text = t;
   SDL_free(t);
-  return TRUE;
+  return text->empty() ? FALSE : TRUE;
 }
 
 const HostClipboard kHostClipboard{SetHostText, GetHostText};

@@ -5,6 +5,7 @@
 #include <win16/win16.h>
 
 #include "kernel/builtins.h"
+#include "user/user_internal.h"
 
 #include <map>
 
@@ -48,31 +49,6 @@ int ArrowAt(HWND h, POINT p) {
   return kNone;
 }
 
-void FillColor(HDC dc, int left, int top, int right, int bottom, int color) {
-  RECT r{left, top, right, bottom};
-  HBRUSH b = CreateSolidBrush(GetSysColor(color));
-  FillRect(dc, &r, b);
-  DeleteObject(b);
-}
-
-// A button face in a black frame: raised (highlight top and left, shadow
-// bottom and right), or pushed in (shadow top and left only).
-void DrawBox(HDC dc, RECT r, bool pressed) {
-  FillColor(dc, r.left, r.top, r.right, r.bottom, COLOR_BTNFACE);
-  FrameRect(dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
-  InflateRect(&r, -1, -1);
-  if (r.right <= r.left || r.bottom <= r.top) return;
-  if (pressed) {
-    FillColor(dc, r.left, r.top, r.right, r.top + 1, COLOR_BTNSHADOW);
-    FillColor(dc, r.left, r.top, r.left + 1, r.bottom, COLOR_BTNSHADOW);
-    return;
-  }
-  FillColor(dc, r.left, r.top, r.right - 1, r.top + 1, COLOR_BTNHIGHLIGHT);
-  FillColor(dc, r.left, r.top, r.left + 1, r.bottom - 1, COLOR_BTNHIGHLIGHT);
-  FillColor(dc, r.left, r.bottom - 1, r.right, r.bottom, COLOR_BTNSHADOW);
-  FillColor(dc, r.right - 1, r.top, r.right, r.bottom, COLOR_BTNSHADOW);
-}
-
 // A solid triangle pointing away from the other arrow, shifted by one pixel
 // down and right while pushed.
 void DrawTriangle(HDC dc, const RECT& r, bool horizontal, bool first, bool pressed, bool disabled) {
@@ -94,13 +70,12 @@ void DrawTriangle(HDC dc, const RECT& r, bool horizontal, bool first, bool press
     p[2] = POINT{cx, tip};
   }
   int color = disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT;
-  HBRUSH brush = CreateSolidBrush(GetSysColor(color));
+  HBRUSH brush = user::SysColorBrush(color);
   HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(color));
   HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
   Polygon(dc, p, 3);
   SelectObject(dc, oldBrush);
   SelectObject(dc, oldPen);
-  DeleteObject(brush);
   DeleteObject(pen);
 }
 
@@ -111,7 +86,7 @@ void Paint(HWND h, HDC dc) {
   for (int a : {kFirst, kSecond}) {
     RECT r = ArrowRect(h, a);
     bool pressed = s.pressed && s.armed == a;
-    DrawBox(dc, r, pressed);
+    user::DrawRaisedBox(dc, r, pressed);
     DrawTriangle(dc, r, horizontal, a == kFirst, pressed, disabled);
   }
 }

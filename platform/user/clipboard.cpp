@@ -80,14 +80,29 @@ void Render(Entry* e) {
   g_board.rendering = false;
 }
 
+// The entry with its data: a promise is rendered first. Null when the
+// owner did not keep it.
+Entry* Rendered(Entry* e) {
+  if (e->data) return e;
+  UINT format = e->format;
+  Render(e);
+  e = Find(format);
+  return e && e->data ? e : nullptr;
+}
+
+// Frees every entry, telling the owner first (WM_DESTROYCLIPBOARD).
+void DropContents() {
+  if (g_board.owner && IsWindow(g_board.owner)) Send(g_board.owner, WM_DESTROYCLIPBOARD, 0, 0);
+  FreeAll();
+}
+
 // Text copied on the host since we last looked replaces what the clipboard
 // holds, as that program's copy would have emptied it here; the viewers
 // hear of the change as of any other.
 void TakeHostText() {
   std::string text;
   if (g_board.open || g_board.rendering || !HostClipboardTake(&text)) return;
-  if (g_board.owner && IsWindow(g_board.owner)) Send(g_board.owner, WM_DESTROYCLIPBOARD, 0, 0);
-  FreeAll();
+  DropContents();
   g_board.owner = HWND();
   HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
   if (auto* p = static_cast<char*>(GlobalLock(g))) {
@@ -103,18 +118,13 @@ void TakeHostText() {
 void PutHostText() {
   Entry* e = Find(CF_TEXT);
   if (!e || !HostClipboardPresent()) return;
-  if (!e->data) {
-    Render(e);
-    e = Find(CF_TEXT);
-    if (!e || !e->data) return;
-  }
+  e = Rendered(e);
+  if (!e) return;
   HGLOBAL g(e->data.value);
   const auto* p = static_cast<const char*>(GlobalLock(g));
   if (!p) return;
   // The text ends at its NUL or at the end of the block, whichever is first.
-  size_t n = 0, size = GlobalSize(g);
-  while (n < size && p[n]) ++n;
-  HostClipboardPut(std::string(p, n));
+  HostClipboardPut(std::string(p, strnlen(p, GlobalSize(g))));
   GlobalUnlock(g);
 }
 
@@ -172,8 +182,7 @@ BOOL CloseClipboard() {
 
 BOOL EmptyClipboard() {
   if (!g_board.open) return FALSE;
-  if (g_board.owner && IsWindow(g_board.owner)) Send(g_board.owner, WM_DESTROYCLIPBOARD, 0, 0);
-  FreeAll();
+  DropContents();
   g_board.owner = g_board.openedBy;
   g_board.changed = true;
   return TRUE;
@@ -201,13 +210,8 @@ HANDLE GetClipboardData(UINT format) {
     UINT other = format == CF_TEXT ? CF_OEMTEXT : format == CF_OEMTEXT ? CF_TEXT : 0;
     if (!other || !(e = Find(other))) return HANDLE();
   }
-  if (!e->data) {
-    UINT f = e->format;
-    Render(e);
-    e = Find(f);
-    if (!e) return HANDLE();
-  }
-  return e->data;
+  e = Rendered(e);
+  return e ? e->data : HANDLE();
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {

@@ -104,6 +104,10 @@ LRESULT DefNcDoubleClick(HWND hwnd, WPARAM hit) {
 
 }  // namespace
 
+HBRUSH DefaultCtlColorBrush(int type) {
+  return SysColorBrush(type == CTLCOLOR_SCROLLBAR ? COLOR_SCROLLBAR : COLOR_WINDOW);
+}
+
 }  // namespace user
 
 using namespace user;
@@ -189,7 +193,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       HDC dc = HDC(wParam);
       SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
       SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-      return SysColorBrush(HIWORD(lParam) == CTLCOLOR_SCROLLBAR ? COLOR_SCROLLBAR : COLOR_WINDOW).value;
+      return DefaultCtlColorBrush(HIWORD(lParam)).value;
     }
     case WM_VKEYTOITEM:
     case WM_CHARTOITEM: return -1;

@@ -64,10 +64,14 @@ Part PartAt(const Geometry& g, POINT p) {
 
 void Fill(HDC dc, const RECT& r, HBRUSH b) { FillRect(dc, &r, b); }
 
-void Raised(HDC dc, RECT r, bool pressed) {
+}  // namespace
+
+void DrawRaisedBox(HDC dc, RECT r, bool pressed) {
   Fill(dc, r, SysColorBrush(COLOR_BTNFACE));
   FrameRect(dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
   InflateRect(&r, -1, -1);
+  // A box too small for a face inside its frame is the frame alone.
+  if (r.right <= r.left || r.bottom <= r.top) return;
   if (pressed) {
     RECT s{r.left, r.top, r.right, r.top + 1};
     Fill(dc, s, SysColorBrush(COLOR_BTNSHADOW));
@@ -85,8 +89,10 @@ void Raised(HDC dc, RECT r, bool pressed) {
   Fill(dc, sh, SysColorBrush(COLOR_BTNSHADOW));
 }
 
+namespace {
+
 void Arrow(HDC dc, const RECT& r, bool vertical, bool up, bool pressed, bool disabled) {
-  Raised(dc, r, pressed);
+  DrawRaisedBox(dc, r, pressed);
   int cx = (r.left + r.right) / 2 + (pressed ? 1 : 0), cy = (r.top + r.bottom) / 2 + (pressed ? 1 : 0);
   POINT p[3];
   if (vertical) {
@@ -179,7 +185,7 @@ void DrawScrollBar(HDC dc, const RECT& r, bool vertical, const ScrollBar& sb, in
   FrameRect(dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
   Arrow(dc, Along(g, g.start, g.start + g.arrow), vertical, true, pressedPart == PART_LINEUP, disabled);
   Arrow(dc, Along(g, g.end - g.arrow, g.end), vertical, false, pressedPart == PART_LINEDOWN, disabled);
-  if (g.thumbLen) Raised(dc, Along(g, g.thumbPos, g.thumbPos + g.thumbLen), false);
+  if (g.thumbLen) DrawRaisedBox(dc, Along(g, g.thumbPos, g.thumbPos + g.thumbLen), false);
   if (pressedPart == PART_PAGEUP && g.thumbLen) {
     RECT p = Along(g, g.start + g.arrow, g.thumbPos);
     InflateRect(&p, 0, 0);

@@ -181,6 +181,10 @@ HMENU ClassMenu(const Cls* cls, HINSTANCE instance);  // the class's menu resour
 HBITMAP SystemBitmap(int id);  // OBM_ pictures, 0 for others
 
 // ---- Scroll bars --------------------------------------------------------------------------
+// A button face in a black frame: raised (highlight top and left, shadow
+// bottom and right), or pushed in (shadow top and left only). The arrows
+// and thumb of scroll bars and the arrows of the spin control.
+void DrawRaisedBox(HDC dc, RECT r, bool pressed);
 void DrawScrollBar(HDC dc, const RECT& r, bool vertical, const ScrollBar& sb, int pressedPart);
 void TrackScrollBar(HWND hwnd, int bar, POINT screen);
 LRESULT ScrollBarControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -368,6 +372,8 @@ void MdiButtonDown(HWND target);
 
 // ---- Metrics, colours, text ------------------------------------------------------------------
 HBRUSH SysColorBrush(int index);
+// DefWindowProc's WM_CTLCOLOR brush for a control of the CTLCOLOR_ type.
+HBRUSH DefaultCtlColorBrush(int type);
 
 // ---- The display ----------------------------------------------------------------------------
 // A backend shows the screen and feeds the host's input into the queue.
