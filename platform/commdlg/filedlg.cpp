@@ -4,6 +4,7 @@
 // the chosen name before the dialog ends (existence, overwriting,
 // creating, read-only files, files in use) with their message boxes.
 #include "commdlg/commdlg_internal.h"
+#include "user/dlgwriter.h"
 #include "kernel/paths.h"
 
 #include <fcntl.h>
@@ -598,18 +599,13 @@ BOOL Run(OPENFILENAME* ofn, bool save) {
     }
     r = DialogBoxParam(ofn->hInstance, ofn->lpTemplateName, ofn->hwndOwner, FileDlgProc, param);
   } else {
-    std::vector<uint8_t> bytes = StandardFileTemplate(save, s.multi);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    void* p = block ? GlobalLock(block) : nullptr;
-    if (!p) {
-      if (block) GlobalFree(block);
+    bool outOfMemory = false;
+    r = user::DialogBoxFromBytes(StandardFileTemplate(save, s.multi), ofn->hwndOwner, FileDlgProc, param,
+                                 &outOfMemory);
+    if (outOfMemory) {
       g_error = CDERR_MEMALLOCFAILURE;
       return FALSE;
     }
-    std::memcpy(p, bytes.data(), bytes.size());
-    GlobalUnlock(block);
-    r = DialogBoxIndirectParam(HINSTANCE(), block, ofn->hwndOwner, FileDlgProc, param);
-    GlobalFree(block);
   }
   for (auto it = g_open.begin(); it != g_open.end();)
     it = it->second == &s ? g_open.erase(it) : std::next(it);

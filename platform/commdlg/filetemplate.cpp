@@ -3,48 +3,18 @@
 // on the left, the directory tree on the right, the file types and drives
 // below them, and the buttons down the right-hand side.
 #include "commdlg/commdlg_internal.h"
+#include "user/dlgwriter.h"
 
 namespace commdlg {
 namespace {
 
-enum : int { kButton = 0x80, kEdit = 0x81, kStatic = 0x82, kListBox = 0x83, kComboBox = 0x85 };
-
-struct Writer {
-  std::vector<uint8_t> b;
-  size_t countAt = 0;
-
-  void Byte(int v) { b.push_back(static_cast<uint8_t>(v)); }
-  void Word(int v) {
-    Byte(v & 0xFF);
-    Byte((v >> 8) & 0xFF);
-  }
-  void Dword(DWORD v) {
-    Word(static_cast<int>(v & 0xFFFF));
-    Word(static_cast<int>(v >> 16));
-  }
-  void Str(const char* s) {
-    for (; *s; ++s) Byte(*s);
-    Byte(0);
-  }
-  void Head(DWORD style, int x, int y, int cx, int cy, const char* caption, int points, const char* face) {
-    Dword(style | DS_SETFONT);
-    countAt = b.size();
-    Byte(0);
-    Word(x), Word(y), Word(cx), Word(cy);
-    Byte(0);  // no menu
-    Byte(0);  // the dialog class
-    Str(caption);
-    Word(points);
-    Str(face);
-  }
-  void Item(int x, int y, int cx, int cy, int id, DWORD style, int cls, const char* text) {
-    Word(x), Word(y), Word(cx), Word(cy), Word(id);
-    Dword(style | WS_CHILD | WS_VISIBLE);
-    Byte(cls);
-    Str(text);
-    Byte(0);  // no creation data
-    ++b[countAt];
-  }
+using Writer = user::DialogTemplateWriter;
+enum : int {
+  kButton = user::kTemplateButton,
+  kEdit = user::kTemplateEdit,
+  kStatic = user::kTemplateStatic,
+  kListBox = user::kTemplateListBox,
+  kComboBox = user::kTemplateComboBox,
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // cursor that stops at the end of the bytes, so a cut or corrupt template
 // is refused instead of read past its end.
 #include "user/user_internal.h"
+#include "user/dlgwriter.h"
 
 #include <cstring>
 
@@ -66,6 +67,27 @@ bool ParseDialogTemplate(const uint8_t* data, size_t size, DialogTemplate* out) 
   if (!c.ok) return false;
   *out = std::move(t);
   return true;
+}
+
+}  // namespace user
+
+namespace user {
+
+int DialogBoxFromBytes(const std::vector<uint8_t>& bytes, HWND owner, DLGPROC proc, LPARAM param,
+                       bool* outOfMemory) {
+  if (outOfMemory) *outOfMemory = false;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  void* p = block ? GlobalLock(block) : nullptr;
+  if (!p) {
+    if (block) GlobalFree(block);
+    if (outOfMemory) *outOfMemory = true;
+    return -1;
+  }
+  std::memcpy(p, bytes.data(), bytes.size());
+  GlobalUnlock(block);
+  int result = DialogBoxIndirectParam(HINSTANCE(), block, owner, proc, param);
+  GlobalFree(block);
+  return result;
 }
 
 }  // namespace user

@@ -12,6 +12,7 @@
 // command, ShowWindow) when the child's WM_WINDOWPOSCHANGED reaches
 // DefMDIChildProc; the frame's caption then reads "Frame - Child".
 #include "user/user_internal.h"
+#include "user/dlgwriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -219,61 +220,18 @@ BOOL MoreWindowsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   return FALSE;
 }
 
-void PutWord(std::vector<uint8_t>& b, unsigned v) {
-  b.push_back(static_cast<uint8_t>(v & 0xFF));
-  b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-}
-void PutDword(std::vector<uint8_t>& b, DWORD v) {
-  PutWord(b, v & 0xFFFF);
-  PutWord(b, v >> 16);
-}
-void PutString(std::vector<uint8_t>& b, const char* s) {
-  while (*s) b.push_back(static_cast<uint8_t>(*s++));
-  b.push_back(0);
-}
-void PutItem(std::vector<uint8_t>& b, int x, int y, int cx, int cy, WORD id, DWORD style, uint8_t cls,
-             const char* text) {
-  PutWord(b, static_cast<unsigned>(x));
-  PutWord(b, static_cast<unsigned>(y));
-  PutWord(b, static_cast<unsigned>(cx));
-  PutWord(b, static_cast<unsigned>(cy));
-  PutWord(b, id);
-  PutDword(b, style | WS_CHILD | WS_VISIBLE);
-  b.push_back(cls);
-  PutString(b, text);
-  b.push_back(0);
-}
-
 std::vector<uint8_t> MoreWindowsTemplate() {
-  std::vector<uint8_t> b;
-  PutDword(b, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
-  b.push_back(3);
-  PutWord(b, 20);
-  PutWord(b, 20);
-  PutWord(b, 160);
-  PutWord(b, 100);
-  b.push_back(0);  // no menu
-  b.push_back(0);  // the dialog class
-  PutString(b, "Select Window");
-  PutWord(b, 8);
-  PutString(b, "Helv");
-  PutItem(b, 6, 6, 148, 70, kMoreList, WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 0x83, "");
-  PutItem(b, 30, 80, 40, 14, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0x80, "OK");
-  PutItem(b, 90, 80, 40, 14, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0x80, "Cancel");
-  return b;
+  DialogTemplateWriter t;
+  t.Head(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 20, 20, 160, 100, "Select Window", 8, "Helv");
+  t.Item(6, 6, 148, 70, kMoreList, WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, kTemplateListBox, "");
+  t.Item(30, 80, 40, 14, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, kTemplateButton, "OK");
+  t.Item(90, 80, 40, 14, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, kTemplateButton, "Cancel");
+  return t.b;
 }
 
 void MoreWindows(MdiClient& m) {
   HWND client = m.self;
-  std::vector<uint8_t> t = MoreWindowsTemplate();
-  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, t.size());
-  if (!mem) return;
-  if (void* p = GlobalLock(mem)) {
-    std::memcpy(p, t.data(), t.size());
-    GlobalUnlock(mem);
-  }
-  int picked = DialogBoxIndirectParam(HINSTANCE(), mem, m.frame, MoreWindowsProc, client.value);
-  GlobalFree(mem);
+  int picked = DialogBoxFromBytes(MoreWindowsTemplate(), m.frame, MoreWindowsProc, client.value);
   MdiClient* mp = ClientRec(client);
   HWND child(static_cast<uint16_t>(picked > 0 ? picked : 0));
   if (!mp || !child || !Holds(*mp, child)) return;
