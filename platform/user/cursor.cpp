@@ -427,8 +427,33 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
   return TRUE;
 }
 
+namespace {
+
+// The caller's own copy of a system picture: it may delete it, while the
+// window manager keeps drawing with its cached original.
+HBITMAP CopyOfSystemBitmap(int id) {
+  HBITMAP original = SystemBitmap(id);
+  BITMAP info{};
+  if (!original || !GetObject(original, sizeof info, &info)) return HBITMAP();
+  HDC screen = GetDC(HWND());
+  HBITMAP copy = CreateCompatibleBitmap(screen, info.bmWidth, info.bmHeight);
+  HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
+  if (copy && from && to) {
+    HGDIOBJ oldFrom = SelectObject(from, original), oldTo = SelectObject(to, copy);
+    BitBlt(to, 0, 0, info.bmWidth, info.bmHeight, from, 0, 0, SRCCOPY);
+    SelectObject(from, oldFrom);
+    SelectObject(to, oldTo);
+  }
+  if (from) DeleteDC(from);
+  if (to) DeleteDC(to);
+  ReleaseDC(HWND(), screen);
+  return copy;
+}
+
+}  // namespace
+
 HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
-  if (!instance && IS_INTRESOURCE(name)) return SystemBitmap(static_cast<int>(reinterpret_cast<uintptr_t>(name)));
+  if (!instance && IS_INTRESOURCE(name)) return CopyOfSystemBitmap(static_cast<int>(reinterpret_cast<uintptr_t>(name)));
   if (!instance || !name) return HBITMAP();
   HRSRC r = FindResource(instance, name, RT_BITMAP);
   if (!r) return HBITMAP();

@@ -173,12 +173,12 @@ void ShowMaximizedItems(MdiClient& m, HWND child) {
   if (child && W(child) && bar && IsMenu(bar)) {
     HMENU sys = (W(child)->style & WS_SYSMENU) ? GetSystemMenu(child, FALSE) : HMENU();
     if (sys) {
-      HBITMAP box = LoadBitmap(HINSTANCE(), MAKEINTRESOURCE(OBM_CLOSE));
+      HBITMAP box = SystemBitmap(OBM_CLOSE);
       InsertMenu(bar, 0, MF_BYPOSITION | MF_POPUP | MF_BITMAP, sys.value,
                  reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(box.value)));
       m.decorSysMenu = sys;
     }
-    HBITMAP restore = LoadBitmap(HINSTANCE(), MAKEINTRESOURCE(OBM_RESTORE));
+    HBITMAP restore = SystemBitmap(OBM_RESTORE);
     AppendMenu(bar, MF_BITMAP | MF_HELP, SC_RESTORE, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(restore.value)));
     m.decorMenu = bar;
   }

@@ -1048,3 +1048,51 @@ TEST_F(Tracking, AnOwnerDestroyedWhileItsMenuOpensEndsTheLoop) {
   EXPECT_FALSE(IsMenu(bar)) << "the bar went with its window";
   for (const std::string& e : g_events) EXPECT_EQ(e.find("command"), std::string::npos) << e;
 }
+
+namespace usertest {
+namespace {
+
+// Every pixel of a bitmap, read through a memory DC.
+std::vector<COLORREF> Pixels(HBITMAP bm) {
+  BITMAP info{};
+  GetObject(bm, sizeof info, &info);
+  HDC dc = CreateCompatibleDC(HDC());
+  HGDIOBJ old = SelectObject(dc, bm);
+  std::vector<COLORREF> out;
+  for (int y = 0; y < info.bmHeight; ++y)
+    for (int x = 0; x < info.bmWidth; ++x) out.push_back(GetPixel(dc, x, y));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return out;
+}
+
+// A system picture belongs to whoever loaded it: deleting one copy, and a
+// new bitmap taking its handle, leave the next copy the same picture.
+TEST_F(Menus, SystemBitmapsAreTheCallersOwnCopies) {
+  HBITMAP first = LoadBitmap(HINSTANCE(), MAKEINTRESOURCE(OBM_RESTORE));
+  ASSERT_TRUE(first);
+  std::vector<COLORREF> picture = Pixels(first);
+  ASSERT_FALSE(picture.empty());
+  EXPECT_TRUE(DeleteObject(first));
+  // New bitmaps until one is given the freed handle.
+  HDC screen = GetDC(HWND());
+  std::vector<HBITMAP> others;
+  HBITMAP other;
+  do {
+    other = CreateCompatibleBitmap(screen, 3, 3);
+    others.push_back(other);
+  } while (other && other != first);
+  ReleaseDC(HWND(), screen);
+  ASSERT_EQ(other, first);
+  others.pop_back();
+  for (HBITMAP bm : others) DeleteObject(bm);
+  HBITMAP second = LoadBitmap(HINSTANCE(), MAKEINTRESOURCE(OBM_RESTORE));
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, other);
+  EXPECT_EQ(Pixels(second), picture);
+  DeleteObject(second);
+  DeleteObject(other);
+}
+
+}  // namespace
+}  // namespace usertest
