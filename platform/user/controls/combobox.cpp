@@ -546,7 +546,9 @@ LRESULT ListDirectory(HWND h, UINT addMsg, UINT attrs, const char* filePattern) 
       continue;
     }
     if (!S_ISREG(st.st_mode) || !kernel::MatchesWildcards(pattern, name)) continue;
-    bool readOnly = access(path.c_str(), W_OK) != 0;
+    // Read-only as the kernel's file attributes say: no owner write bit
+    // (root's access rights would call every file writable).
+    bool readOnly = (st.st_mode & S_IWUSR) == 0;
     bool ok;
     if (exclusive)
       ok = (readOnly && (attrs & DDL_READONLY)) || (hidden && (attrs & DDL_HIDDEN)) ||

@@ -566,30 +566,25 @@ std::vector<std::string> Items(HWND c) {
 
 TEST_F(Combo, DirListsFilesAndDirectoriesByPatternAndAttributes) {
   TempDir dir;
-  // Root can write to read-only files; the read-only cases need another user.
-  bool root = geteuid() == 0;
   struct Case {
     UINT attrs;
     const char* pattern;
     V items;
-    bool needsNonRoot;
   };
   const Case cases[] = {
-      {DDL_READWRITE, "*.txt", {"A.TXT", "b.txt"}, true},
-      {DDL_READWRITE | DDL_READONLY, "*.txt", {"A.TXT", "b.txt", "ro.txt"}, false},
-      {DDL_READONLY | DDL_HIDDEN, "*.TXT", {".hidden.txt", "A.TXT", "b.txt", "ro.txt"}, false},
+      {DDL_READWRITE, "*.txt", {"A.TXT", "b.txt"}},
+      {DDL_READWRITE | DDL_READONLY, "*.txt", {"A.TXT", "b.txt", "ro.txt"}},
+      {DDL_READONLY | DDL_HIDDEN, "*.TXT", {".hidden.txt", "A.TXT", "b.txt", "ro.txt"}},
       {DDL_READONLY | DDL_DIRECTORY,
        "*.*",
-       {"A.TXT", "b.txt", "c.doc", "ro.txt", "[..]", "[more.txt]", "[sub]"},
-       false},
-      {DDL_EXCLUSIVE | DDL_DIRECTORY, "*.*", {"[..]", "[more.txt]", "[sub]"}, false},
-      {DDL_EXCLUSIVE | DDL_READONLY, "*.txt", {"ro.txt"}, true},
-      {DDL_READONLY, "?.*", {"A.TXT", "b.txt", "c.doc"}, false},
-      {DDL_READONLY, "", {"A.TXT", "b.txt", "c.doc", "ro.txt"}, false},  // the directory itself
+       {"A.TXT", "b.txt", "c.doc", "ro.txt", "[..]", "[more.txt]", "[sub]"}},
+      {DDL_EXCLUSIVE | DDL_DIRECTORY, "*.*", {"[..]", "[more.txt]", "[sub]"}},
+      {DDL_EXCLUSIVE | DDL_READONLY, "*.txt", {"ro.txt"}},
+      {DDL_READONLY, "?.*", {"A.TXT", "b.txt", "c.doc"}},
+      {DDL_READONLY, "", {"A.TXT", "b.txt", "c.doc", "ro.txt"}},  // the directory itself
   };
   HWND host = Host();
   for (const Case& k : cases) {
-    if (k.needsNonRoot && root) continue;
     SCOPED_TRACE(k.attrs);
     SCOPED_TRACE(k.pattern);
     HWND c = MakeCombo(host, CBS_DROPDOWNLIST);
