@@ -5,10 +5,45 @@
 
 #include "model/drawfileparts.h"
 
+#include <cstring>
+
 HFILE DocumentFile = HFILE_ERROR;
 Coord DrawingExtent[4] = {32670, -32670, 32670, -32670};
 ThumbnailMaker MakeThumbnailHook = nullptr;
 ObjectHandlerMetafileMaker MakeObjectHandlerMetafileHook = nullptr;
+
+namespace {
+
+// The full name the document's open file was opened under.
+char documentFileName[OFS_MAXPATHNAME];
+
+}  // namespace
+
+namespace drawfile {
+
+void KeepDocumentFile(HFILE file, const char* name) {
+  DocumentFile = file;
+  std::memset(documentFileName, 0, sizeof documentFileName);
+  std::strncpy(documentFileName, name, sizeof documentFileName - 1);
+}
+
+bool TakeDocumentFile(const char* name) {
+  if (!name || !*name) return false;
+  OFSTRUCT of{};
+  HFILE file = OpenFile(name, &of, OF_READWRITE | OF_SHARE_DENY_WRITE);
+  if (file == HFILE_ERROR) return false;
+  KeepDocumentFile(file, of.szPathName);
+  return true;
+}
+
+std::string ReleaseDocumentFile() {
+  if (DocumentFile == HFILE_ERROR) return {};
+  _lclose(DocumentFile);
+  DocumentFile = HFILE_ERROR;
+  return documentFileName;
+}
+
+}  // namespace drawfile
 
 uint16_t ListFileOperation(uint16_t op, ListRequest* rq) {
   switch (op) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/drawfile.h"
 #include "model/atoms.h"
@@ -24,7 +25,6 @@ inline constexpr int16_t kDocumentFirst = LIST_DOCUMENT, kDocumentLast = LIST_DO
 // Objects are packed into chunks that each fit one list block.
 inline constexpr uint16_t kChunkLimit = kBlockAtomWords;
 inline constexpr uint16_t kHeadEndWords = 3;
-inline constexpr uint16_t kCaptionClipboard = 3031;
 
 // ---- Little-endian fields of chunk bodies --------------------------------------------
 inline uint16_t Le16(const uint8_t* b) { return uint16_t(b[0] | b[1] << 8); }
@@ -44,6 +44,16 @@ inline bool InUse(int16_t list) {
   const ListDescriptor* d = ListDescriptorOf(list);
   return d && d->inUse;
 }
+
+// ---- The document's open file ---------------------------------------------------------
+// Keeps name open for reading and writing with writers denied as the
+// document's open file; false when it could not be opened.
+bool TakeDocumentFile(const char* name);
+// Closes the document's open file for a save that replaces it; returns the
+// name to take it again by, empty when none was open.
+std::string ReleaseDocumentFile();
+// Makes an open handle the document's open file, opened under name.
+void KeepDocumentFile(HFILE file, const char* name);
 
 // ---- Operations ---------------------------------------------------------------------------
 // Writing (drawfilewrite.cpp): op 13 and 27, op 14, op 15.

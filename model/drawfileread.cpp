@@ -747,7 +747,7 @@ uint16_t OpenDrawingFile(ListRequest* rq, bool keepOpen) {
     return st;
   }
   if (keepOpen) {
-    DocumentFile = file;
+    KeepDocumentFile(file, of.szPathName);
   } else if (_lclose(file) != 0) {
     st = FS_CLOSE_FAILED;
   }

@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "app/busy.h"
-#include "app/msgbox.h"
-#include "app/res/strings.h"
 #include "app/trace.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
@@ -45,8 +43,18 @@ struct WriterState {
   int32_t headerAt;           // where "DRHD" stands
   uint16_t status;            // a store or memory error that stopped the writing
   std::vector<uint16_t> files;  // table index of each file number (from 1)
+  const uint16_t* settings;   // the settings record written before list 0's end atom, or null
 };
 WriterState writer;
+
+// The copy of one atom as it is written (undo mask, selection flags and
+// bitmap references changed). Writing copies one atom at a time from the
+// lists straight into the stream, so a save needs no memory block of its
+// own, however full the block table is.
+uint16_t atomCopy[kBlockAtomWords];
+// The settings record a document save writes.
+uint16_t settingsRecord[kSettingsRecordWords];
+constexpr uint16_t kSettingsPayloadAt = kSettingsRecordWords - kDrawingSettingsWords;
 
 // A chunk of the form, counted into the running total; false when it failed.
 bool Chunk(RiffStream* s, uint32_t id, uint32_t length, const void* data, RiffBodyWriter body = nullptr) {
@@ -110,6 +118,9 @@ int16_t NumberBitmap(int16_t, uint16_t*, uint16_t* bitmap, int16_t) {
 bool Written(const uint16_t* atom, const ListRequest* rq) {
   uint8_t type = AtomTypeByte(atom);
   if (type == AT_LINK_FRAME || type == AT_DELETED || IsOldVersion(atom)) return false;
+  // A path that uses a bitmap as colour reference is written whether or not
+  // it is selected: other objects' fills may name it.
+  if (RefersToBitmap(atom)) return true;
   if (type == AT_INST || type == AT_INSTTEXT) {
     uint8_t flags = AtomFlagByte(atom);
     return (rq->flags & DW_ALL_OBJECTS) || ((flags & (AF_SELECTED | AF_OPEN)) && !(flags & AF_LOCKED));
@@ -138,6 +149,57 @@ struct ListWalk {
   bool More() const { return status == LS_OK; }
   void Next() { status = ListMgr(LM_NEXT, &rq); }
   uint16_t Error() const { return status == LS_END ? uint16_t(0) : status; }
+};
+
+// Writes a list's atoms as "CHNK" chunks straight into the stream: the
+// chunk's header and count go out first and are patched once the chunk is
+// complete. An atom that would make the chunk reach a block's size first
+// ends the chunk. A failed write leaves RiffChunkStatus set.
+struct ChunkStream {
+  RiffStream* s;
+  int32_t lengthAt = -1;  // the length field of the open chunk; -1 when none
+  uint16_t count = 1;     // words of the open chunk, its count word included
+  uint32_t bytes = 0;     // chunk bytes written, headers included
+
+  bool Write(const void* data, uint32_t n) {
+    int32_t put = RiffMemWrite(s, data, n);
+    if (put >= 0 && uint32_t(put) == n) return true;
+    RiffChunkStatus = put == kRiffWriteFailed ? FS_WRITE_ERROR : FS_DISK_FULL;
+    return false;
+  }
+  bool Begin() {
+    uint8_t head[10] = {};
+    Put32(head, kChunk);
+    int32_t at = RiffSeek(s, 0, 1);
+    if (at < 0) return RiffChunkStatus = FS_WRITE_ERROR, false;
+    if (!Write(head, sizeof head)) return false;
+    lengthAt = at + 4;
+    count = 1;
+    return true;
+  }
+  bool Put(const uint16_t* atom, uint16_t length) {
+    if (lengthAt >= 0 && count > 1 && count + length >= kChunkLimit && !End()) return false;
+    if (lengthAt < 0 && !Begin()) return false;
+    if (!Write(atom, length * 2u)) return false;
+    count = uint16_t(count + length);
+    return true;
+  }
+  // Patches the open chunk's length and count; nothing when none is open.
+  bool End() {
+    if (lengthAt < 0) return true;
+    int32_t end = RiffSeek(s, 0, 1);
+    uint8_t head[6];
+    Put32(head, 2u * count);
+    Put16(head + 4, count);
+    if (end < 0 || RiffSeek(s, lengthAt, 0) < 0) return RiffChunkStatus = FS_WRITE_ERROR, false;
+    if (!Write(head, sizeof head)) return false;
+    if (RiffSeek(s, end, 0) < 0) return RiffChunkStatus = FS_WRITE_ERROR, false;
+    uint32_t n = 8 + 2u * count;
+    writer.total += n;
+    bytes += n;
+    lengthAt = -1;
+    return true;
+  }
 };
 
 uint32_t BitmapBody(RiffStream* s, void* argument) {
@@ -261,63 +323,58 @@ uint16_t WriteForm(RiffStream* s, ListRequest* rq) {
   return RewriteHeader(s);
 }
 
-// The name of the new file written beside the old one: its extension
-// replaced by ".$$$".
-bool NameBeside(const char* name, std::string* out) {
-  std::string whole = name;
-  size_t cut = whole.find_last_of("/\\:");
-  size_t dot = whole.rfind('.');
-  bool hasExtension = dot != std::string::npos && (cut == std::string::npos || dot > cut);
-  std::string n = whole.substr(0, hasExtension ? dot : whole.size()).append(".$$$");
-  if (n.size() >= OFS_MAXPATHNAME) return false;
-  *out = n;
-  return true;
-}
-
 void DeleteFile(const char* name) {
   OFSTRUCT of{};
   OpenFile(name, &of, OF_DELETE);
 }
 
-// Writes the request's range to a new file beside the named one, then puts
-// it in the named file's place. The new file is written with writers
-// denied; the old file is touched only by the final replacement. With
-// keepOpen the saved file becomes the document's open file.
+// Writes the request's range to a new file beside the named one (beside
+// the file a link names), then puts it in the named file's place. The new
+// file is created exclusively under a name of its own, with writers denied
+// and the old file's mode; it is on the disk before it replaces the old
+// file, which is touched only by that replacement. The document's open file
+// is given up for the replacement and taken again whatever its outcome;
+// with keepOpen the saved file becomes the document's open file.
 uint16_t WriteListsToFile(ListRequest* rq, bool keepOpen) {
   if (!rq->fileName || !*rq->fileName) return FS_OPEN_FAILED;
-  std::string temp;
-  if (!NameBeside(rq->fileName, &temp)) return FS_OPEN_FAILED;
-  OFSTRUCT of{};
-  HFILE file = OpenFile(temp.c_str(), &of, OF_CREATE | OF_READWRITE | OF_SHARE_DENY_WRITE);
+  char temp[OFS_MAXPATHNAME];
+  HFILE file = KernelCreateFileBeside(rq->fileName, OF_SHARE_DENY_WRITE, temp);
   if (file == HFILE_ERROR) return FS_OPEN_FAILED;
   RiffStream s{0, file, nullptr, HGLOBAL(0), 0, 0};
   uint16_t saved = rq->flags;
   rq->flags |= DW_ALL_OBJECTS;
   uint16_t st = WriteForm(&s, rq);
   rq->flags = saved;
+  // A crash just after the replacement must find the new bytes on the disk.
+  if (!st && KernelCommitFile(file) != 0) st = FS_WRITE_ERROR;
   if (_lclose(file) != 0 && !st) st = FS_CLOSE_FAILED;
   if (st) {
-    DeleteFile(temp.c_str());
+    DeleteFile(temp);
     return st;
   }
-  // The document's own handle would hold the old file; it is given up only
-  // now that the new file is complete, and taken again if the swap fails.
-  HFILE kept = DocumentFile;
-  std::string keptName;
-  if (kept != HFILE_ERROR) {
-    _lclose(kept);
-    DocumentFile = HFILE_ERROR;
+  std::string kept = ReleaseDocumentFile();
+  bool replaced = KernelReplaceFile(temp, rq->fileName) == 0;
+  if (!replaced) DeleteFile(temp);
+  if (replaced && keepOpen) {
+    if (!TakeDocumentFile(rq->fileName)) TakeDocumentFile(kept.c_str());
+  } else if (!kept.empty()) {
+    TakeDocumentFile(kept.c_str());
   }
-  if (KernelReplaceFile(temp.c_str(), rq->fileName) != 0) {
-    DeleteFile(temp.c_str());
-    return FS_OPEN_FAILED;
-  }
-  if (keepOpen) {
-    OFSTRUCT again{};
-    DocumentFile = OpenFile(rq->fileName, &again, OF_READWRITE | OF_SHARE_DENY_WRITE);
-  }
-  return 0;
+  return replaced ? uint16_t(0) : uint16_t(FS_OPEN_FAILED);
 }
+
+// The settings record goes out as the last record of list 0 and its payload
+// is applied again afterwards, as if it had been put into list 0 and taken
+// out again; the store itself is not touched.
+void BeginSettings() {
+  MakeSettingsRecord(settingsRecord);
+  writer.settings = settingsRecord;
+}
+void EndSettings() {
+  writer.settings = nullptr;
+  ApplySettings(settingsRecord + kSettingsPayloadAt, kDrawingSettingsWords);
+}
+
 }  // namespace
 
 uint16_t SaveListsToFile(ListRequest* rq) {
@@ -328,7 +385,7 @@ uint16_t SaveListsToFile(ListRequest* rq) {
 
 uint16_t SaveDocument(ListRequest* rq, bool keepOpen) {
   std::memcpy(DrawingExtent, kSelectionEmpty, sizeof DrawingExtent);
-  InsertSettings();
+  BeginSettings();
   int16_t first = rq->firstList, last = rq->lastList;
   uint16_t filter = rq->filter;
   rq->firstList = kDocumentFirst;
@@ -338,14 +395,14 @@ uint16_t SaveDocument(ListRequest* rq, bool keepOpen) {
   rq->firstList = first;
   rq->lastList = last;
   rq->filter = filter;
-  ExtractSettings();
+  EndSettings();
   return st;
 }
 
 uint16_t SaveDocumentToMemory(ListRequest* rq) {
   rq->memory = HGLOBAL(0);
   if (rq->firstList < 0 || rq->lastList >= LIST_COUNT || rq->firstList > rq->lastList) return LS_BAD_LIST;
-  InsertSettings();
+  BeginSettings();
   // The block starts with room for the lists' atoms, so that a large
   // drawing is written without growing and copying it again and again.
   DWORD expected = 2048;
@@ -357,13 +414,13 @@ uint16_t SaveDocumentToMemory(ListRequest* rq) {
   HGLOBAL block = GlobalAlloc(GMEM_SHARE | GMEM_MOVEABLE | GMEM_ZEROINIT, expected);
   if (!block) block = GlobalAlloc(GMEM_SHARE | GMEM_MOVEABLE | GMEM_ZEROINIT, expected = 2048);
   if (!block) {
-    ExtractSettings();
+    EndSettings();
     return FS_OPEN_FAILED;
   }
   RiffStream s{1, HFILE_ERROR, nullptr, block, 0, int32_t(expected)};
   std::memcpy(DrawingExtent, kSelectionEmpty, sizeof DrawingExtent);
   uint16_t st = WriteForm(&s, rq);
-  ExtractSettings();
+  EndSettings();
   if (st) {
     GlobalFree(s.block);
     return st;
@@ -390,29 +447,10 @@ uint32_t WriteDrawingForm(RiffStream* stream, void* request) {
 }
 
 uint32_t WriteLayerChunks(RiffStream* s, int16_t list, ListRequest* rq) {
-  HGLOBAL work = GlobalAlloc(GMEM_MOVEABLE, kListBlockBytes);
-  auto* body = work ? static_cast<uint16_t*>(GlobalLock(work)) : nullptr;
-  if (!body) {
-    if (work) GlobalFree(work);
-    ErrorBox(kCaptionClipboard, IDS_OUT_OF_MEMORY, nullptr, 803, MB_ICONEXCLAMATION);
-    // Leaving the list's atoms out would save a drawing without them.
-    writer.status = LS_NO_MEMORY;
-    return 0;
-  }
   Coord extent[4];
   bool limited = rq->filter & DF_METAFILE;
   if (limited) LayerWriteExtent(extent, s, list, rq);
-  uint32_t bytes = 0;
-  uint16_t count = 1;  // the count word itself
-  auto flush = [&]() {
-    SetAtomWord(body, 0, count);
-    uint32_t n = RiffWriteChunk(s, kChunk, 2u * count, body, nullptr);
-    if (!n) return false;
-    writer.total += n;
-    bytes += n;
-    count = 1;
-    return true;
-  };
+  ChunkStream chunk{s};
   bool ok = true;
   {
     ListWalk w(list, WalkFilter(list, rq));
@@ -427,26 +465,26 @@ uint32_t WriteLayerChunks(RiffStream* s, int16_t list, ListRequest* rq) {
         IntersectBox(extent, inside);
         if (inside[kBoxXMin] > inside[kBoxXMax] || inside[kBoxYMin] > inside[kBoxYMax]) continue;
       }
+      // A document save's settings record is the last record of list 0.
+      if (list == LIST_DOCUMENT && writer.settings && AtomTypeByte(atom) == AT_END &&
+          !(ok = chunk.Put(writer.settings, kSettingsRecordWords)))
+        break;
       uint16_t length = AtomLength(atom);
-      if (count + length >= kChunkLimit && count > 1 && !(ok = flush())) break;
-      uint16_t* copy = body + count;
-      std::memcpy(copy, atom, length * 2u);
-      uint8_t type = AtomTypeByte(copy);
+      std::memcpy(atomCopy, atom, length * 2u);
+      uint8_t type = AtomTypeByte(atomCopy);
       if (type == AT_INST || type == AT_INSTTEXT || type == AT_PALETTE) {
-        if (length > kInstUndoMask) SetAtomWord(copy, kInstUndoMask, 0);
-        SetAtomFlagByte(copy, uint8_t(AtomFlagByte(copy) & ~(AF_SELECTED | AF_OPEN)));
-        ForEachBitmapRef(copy, NumberBitmap, 0);
+        if (length > kInstUndoMask) SetAtomWord(atomCopy, kInstUndoMask, 0);
+        SetAtomFlagByte(atomCopy, uint8_t(AtomFlagByte(atomCopy) & ~(AF_SELECTED | AF_OPEN)));
+        ForEachBitmapRef(atomCopy, NumberBitmap, 0);
       }
+      if (!(ok = chunk.Put(atomCopy, length))) break;
       if (!bitmapPath) UnionInto(DrawingExtent, box);
-      count = uint16_t(count + length);
       CheckUserAbort();
     }
     if (ok && w.Error()) writer.status = w.Error();
   }
-  if (ok && count > 1) flush();
-  GlobalUnlock(work);
-  GlobalFree(work);
-  return bytes;
+  if (ok) chunk.End();
+  return chunk.bytes;
 }
 
 void LayerWriteExtent(Coord* out, RiffStream*, int16_t list, ListRequest* rq) {
