@@ -5,15 +5,19 @@
 #include <cstring>
 #include <vector>
 
+#include "app/busy.h"
 #include "app/msgbox.h"
+#include "app/startup.h"
 #include "app/res/strings.h"
 #include "app/trace.h"
 #include "exchange/drawstate.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
+#include "model/attributes.h"
 #include "model/drawfileparts.h"
 #include "model/drawsettings.h"
 #include "model/guides.h"
+#include "model/rebuild.h"
 #include "render/bitmaps.h"
 #include "text/fonts.h"
 
@@ -37,7 +41,8 @@ struct LoadState {
   bool skipping;                        // its chunks are passed over
   bool inRange;                         // append: the source list is appended
   uint16_t chunksOfList;
-  bool settingsSeen, noLayerSeen, compacted;
+  bool settingsSeen, noLayerSeen;
+  bool rebuildAppended;                 // append of an older file: rebuild what it brought
   uint16_t error;
   std::vector<int16_t> created;
   int16_t currentLayer;                 // -1: none named
@@ -133,16 +138,16 @@ uint16_t ReadLayer(RiffStream* s, uint32_t length) {
 
 constexpr int kMaxNesting = 24;
 
-bool CheckAtom(const uint16_t* atom, uint16_t length, bool top, int depth);
+bool CheckAtom(const uint16_t* atom, uint16_t length, bool top, bool inObject, int depth);
 
 // Children from header to the container's end, filling it exactly.
-bool CheckChildren(const uint16_t* atom, uint16_t length, uint16_t header, int depth) {
+bool CheckChildren(const uint16_t* atom, uint16_t length, uint16_t header, bool inObject, int depth) {
   if (length < header) return false;
   for (uint16_t at = header; at < length;) {
     if (length - at < 2) return false;
     uint16_t childLength = AtomLength(atom + at);
     if (childLength < 2 || childLength > length - at) return false;
-    if (!CheckAtom(atom + at, childLength, false, depth + 1)) return false;
+    if (!CheckAtom(atom + at, childLength, false, inObject, depth + 1)) return false;
     at = uint16_t(at + childLength);
   }
   return true;
@@ -155,36 +160,78 @@ bool CheckPattern(const uint16_t* atom, uint16_t length, int depth) {
     uint16_t objectLength = AtomLength(object);
     if (objectLength < 2 || objectLength > length - at) return false;
     if (AtomTypeByte(object) == AT_END_LIST) return true;
-    if (!CheckAtom(object, objectLength, true, depth + 1)) return false;
+    if (!CheckAtom(object, objectLength, true, false, depth + 1)) return false;
     at = uint16_t(at + objectLength);
   }
   return false;
 }
 
-bool CheckAtom(const uint16_t* atom, uint16_t length, bool top, int depth) {
+// The words a fill atom of the kind in its flag byte holds at least.
+uint16_t FillWords(uint8_t kind) {
+  switch (kind) {
+    case FK_NONE:
+    case FK_COLOR:
+    case FK_NAMED_259:
+    case FK_NAMED_258: return kSolidFillWords;
+    case FK_PATTERN: return kPatternHeaderWords;
+    case FK_GRADIENT: return kGradientWords;
+    case FK_RADIAL: return kRadialWords;
+    case FK_TEXTURE: return kTextureWords;
+    case FK_LINE_EFFECT: return kLineEffectWords;
+    default: return 2;
+  }
+}
+
+// The words an atom inside an object holds at least: the fields that
+// walkers and editors read at fixed places. A file whose atom is shorter
+// than its type (a line-to retyped as a curve-to) is damaged.
+uint16_t ObjectAtomWords(const uint16_t* atom) {
+  switch (AtomTypeByte(atom)) {
+    case AT_START_POINT:
+    case AT_MOVE_TO:
+    case AT_LINE_TO: return kPointWords;
+    case AT_CURVE_TO: return kCurveWords;
+    case AT_FILL: return FillWords(AtomFlagByte(atom));
+    case AT_LINE_STYLE: return kLineStyleWords;
+    case AT_BITMAP: return kBitmapWords;
+    case AT_TEXT_RUN: return kTextRunWords;
+    case AT_TEXT_CHAR: return kTextCharWords;
+    case AT_WARP_MESH: return kMeshWords;
+    default: return 2;
+  }
+}
+
+// inObject: the atom lies inside a path or text object (else inside a
+// record of list 0 or a colour set, whose entries are of another kind).
+bool CheckAtom(const uint16_t* atom, uint16_t length, bool top, bool inObject, int depth) {
   if (depth > kMaxNesting) return false;
   uint8_t type = AtomTypeByte(atom);
   if (top) type &= 0x7F;  // an old version kept for undo has the layout of its type
+  if (!top && inObject && length < ObjectAtomWords(atom)) return false;
   switch (type) {
     case AT_INST:
     case AT_INSTTEXT:
-      return top && CheckChildren(atom, length, kInstHeaderWords, depth);
+      return top && CheckChildren(atom, length, kInstHeaderWords, true, depth);
     case AT_SUBPATH:
     case AT_WARP:
     case AT_PERSPECTIVE:
     case AT_TEXT_PERSPECTIVE:
-      return top ? true : CheckChildren(atom, length, kSubpathHeaderWords, depth);
+      return top ? true : CheckChildren(atom, length, kSubpathHeaderWords, inObject, depth);
     case AT_TEXT_LINE:
-      return top ? true : CheckChildren(atom, length, kTextLineHeaderWords, depth);
+      return top ? true : CheckChildren(atom, length, kTextLineHeaderWords, inObject, depth);
     case AT_GLYPH_SUBPATH:
-      return top ? true : CheckChildren(atom, length, kGlyphHeaderWords, depth);
+      return top ? true : CheckChildren(atom, length, kGlyphHeaderWords, inObject, depth);
     case AT_SETTINGS:  // AT_FILL inside objects
-      if (top) return CheckChildren(atom, length, kSettingsHeaderWords, depth);
+      if (top) return CheckChildren(atom, length, kSettingsHeaderWords, false, depth);
       return AtomFlagByte(atom) != FK_PATTERN || CheckPattern(atom, length, depth);
     case AT_PALETTE:  // AT_LINE_STYLE inside objects
-      return top ? CheckChildren(atom, length, kPaletteHeaderWords, depth) : true;
+      return top ? CheckChildren(atom, length, kPaletteHeaderWords, false, depth) : true;
     case AT_ENTRY:  // a point atom inside a subpath; an entry wrapper inside a record
       return length >= kEntryHeaderWords;
+    case AT_LINK_FRAME:
+      return !top || length >= kLinkFrameWords;
+    case AT_COLOR_SET:
+      return !top || length >= kColorSetHeaderWords;
     default:
       return true;
   }
@@ -198,7 +245,7 @@ bool CheckBlockAtoms(const uint16_t* atoms, uint16_t used) {
     if (length < 2 || length > used - at) return false;
     uint8_t type = AtomTypeByte(atoms + at);
     if ((IsHead(type) || type == AT_END) && length != kHeadEndWords) return false;
-    if (!CheckAtom(atoms + at, length, true, 0)) return false;
+    if (!CheckAtom(atoms + at, length, true, false, 0)) return false;
     at = uint16_t(at + length);
   }
   return true;
@@ -490,6 +537,10 @@ void DropUntakenBitmaps() {
     if (!b.taken) ForgetBitmap(b.index);
 }
 
+// No chain of blocks is longer than the block table: one that seems to be
+// has a loop.
+constexpr int kMaxChainBlocks = 0xFFFF;
+
 // A loaded list holds its head atom first, its end atom last and neither in
 // between; every block but the first holds atoms.
 bool CheckLoadedList(int16_t list) {
@@ -502,7 +553,7 @@ bool CheckLoadedList(int16_t list) {
     if (!b) return false;
     uint16_t used = AtomWord(b, kBlockUsed), next = AtomWord(b, kBlockNext);
     uint16_t* atoms = b + kBlockHeaderWords;
-    bool ok = used > 0 && AtomWord(b, kBlockPrev) == prev && ++blocks < 8192;
+    bool ok = used > 0 && AtomWord(b, kBlockPrev) == prev && ++blocks <= kMaxChainBlocks;
     for (uint16_t at = 0; ok && at < used; at = uint16_t(at + AtomLength(atoms + at))) {
       uint8_t type = AtomTypeByte(atoms + at);
       bool isFirst = first && at == 0;
@@ -601,34 +652,173 @@ void UndoLoad() {
   load.created.clear();
 }
 
+// A chain of fresh list blocks filled one record after another, as the
+// store packs an append; freed unless it is taken.
+struct ChainBuilder {
+  uint16_t first = 0, last = 0;
+  uint16_t used = 0;  // words in the last block
+  ~ChainBuilder() { FreeChain(first); }
+  uint16_t Add(const uint16_t* atom, uint16_t length) {
+    if (!last || used + length > kBlockAtomWords) {
+      HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, kListBlockBytes);
+      auto* b = h ? static_cast<uint16_t*>(GlobalLock(h)) : nullptr;
+      if (!b) {
+        if (h) GlobalFree(h);
+        return LS_NO_MEMORY;
+      }
+      SetAtomWord(b, kBlockNext, 0);
+      SetAtomWord(b, kBlockPrev, last);
+      SetAtomWord(b, kBlockUsed, 0);
+      GlobalUnlock(h);
+      uint16_t fresh = uint16_t(h);
+      if (last) {
+        auto* previous = static_cast<uint16_t*>(GlobalLock(HGLOBAL(last)));
+        if (!previous) {
+          GlobalFree(h);
+          return LS_LOCK_FAILED;
+        }
+        SetAtomWord(previous, kBlockNext, fresh);
+        GlobalUnlock(HGLOBAL(last));
+      } else {
+        first = fresh;
+      }
+      last = fresh;
+      used = 0;
+    }
+    auto* b = static_cast<uint16_t*>(GlobalLock(HGLOBAL(last)));
+    if (!b) return LS_LOCK_FAILED;
+    std::memcpy(b + kBlockHeaderWords + used, atom, length * 2u);
+    used = uint16_t(used + length);
+    SetAtomWord(b, kBlockUsed, used);
+    GlobalUnlock(HGLOBAL(last));
+    return 0;
+  }
+};
+
+// Rebuilds every record of the chain from block into its current form,
+// leaving out deleted atoms and old versions, into a new chain (out).
+uint16_t RebuildChain(uint16_t block, ChainBuilder* out) {
+  auto* buffer = static_cast<uint16_t*>(AtomBuffer ? GlobalLock(AtomBuffer) : nullptr);
+  if (!buffer) return LS_LOCK_FAILED;
+  AttributeSet saved;
+  SaveAttributes(&saved);  // rebuilding makes each record's attributes current
+  uint16_t st = 0;
+  while (block && !st) {
+    auto* b = static_cast<uint16_t*>(GlobalLock(HGLOBAL(block)));
+    if (!b) {
+      st = LS_LOCK_FAILED;
+      break;
+    }
+    uint16_t used = AtomWord(b, kBlockUsed), next = AtomWord(b, kBlockNext);
+    const uint16_t* atoms = b + kBlockHeaderWords;
+    for (uint16_t at = 0; !st && at < used; at = uint16_t(at + AtomLength(atoms + at))) {
+      const uint16_t* atom = atoms + at;
+      uint8_t type = AtomTypeByte(atom);
+      if (type == AT_DELETED || IsOldVersion(atom)) continue;
+      if (type == AT_END) {
+        st = out->Add(atom, AtomLength(atom));
+      } else if (uint16_t rebuilt = AtomRebuild(buffer, atom)) {
+        st = rebuilt > 0x4000 ? rebuilt : out->Add(buffer, AtomLength(buffer));
+      }
+      CheckUserAbort();
+    }
+    GlobalUnlock(HGLOBAL(block));
+    block = next;
+  }
+  RestoreAttributes(&saved);
+  GlobalUnlock(AtomBuffer);
+  return st;
+}
+
+// The first block appended behind the target's original last block, or 0.
+uint16_t AppendedChain() {
+  auto* b = static_cast<uint16_t*>(GlobalLock(HGLOBAL(load.originalLast)));
+  uint16_t next = b ? AtomWord(b, kBlockNext) : 0;
+  if (b) GlobalUnlock(HGLOBAL(load.originalLast));
+  return next;
+}
+
+// The atoms an older file appended are rebuilt once the whole file was
+// read and checked, apart from the target's own records: the target keeps
+// its blocks, and a failure leaves it as it was.
+uint16_t RebuildAppended() {
+  uint16_t appended = AppendedChain();
+  if (!appended) return 0;
+  SaveDrawingState();
+  bool madeCache = false;
+  if (!InUse(LIST_GLYPH_CACHE)) {
+    ListRequest rq{};
+    rq.owner = ListDocumentId;
+    rq.list = LIST_GLYPH_CACHE;
+    madeCache = ListMgr(LM_CREATE, &rq) == LS_OK;
+  }
+  ChainBuilder fresh;
+  uint16_t st = RebuildChain(appended, &fresh);
+  uint16_t head = fresh.first;
+  if (!st && !head) st = FS_INVALID;
+  if (!st) {
+    auto* last = static_cast<uint16_t*>(GlobalLock(HGLOBAL(load.originalLast)));
+    auto* first = static_cast<uint16_t*>(GlobalLock(HGLOBAL(head)));
+    if (last && first) {
+      SetAtomWord(last, kBlockNext, head);
+      SetAtomWord(first, kBlockPrev, load.originalLast);
+      ListDescriptorOf(load.target)->lastBlock = fresh.last;
+      fresh.first = fresh.last = 0;  // the target has them now
+    } else {
+      st = LS_LOCK_FAILED;
+    }
+    if (first) GlobalUnlock(HGLOBAL(head));
+    if (last) GlobalUnlock(HGLOBAL(load.originalLast));
+  }
+  if (!st) {
+    FreeChain(appended);
+  } else {
+    Trace("Cleanuplayer failed");
+    if (madeCache) {
+      ListRequest rq{};
+      rq.owner = ListDocumentId;
+      rq.list = LIST_GLYPH_CACHE;
+      ListMgr(LM_DELETE_LIST, &rq);
+    }
+  }
+  RestoreDrawingState();
+  return st;
+}
+
 // At the end marker of an older file every record is rebuilt into its
-// current form.
+// current form: a drawing's lists by compaction now, an append's atoms
+// once the whole file has been read (RebuildAppended).
 uint16_t RebuildOlderDrawing() {
   if (load.version != 1) return 0;
-  if (!load.append && !CheckLoadedLists()) return FS_INVALID;
-  if (load.append && !FinishAppend()) return FS_INVALID;
+  if (load.append) {
+    load.rebuildAppended = true;
+    return 0;
+  }
+  if (!CheckLoadedLists()) return FS_INVALID;
   SaveDrawingState();
   ListRequest rq{};
   rq.owner = ListDocumentId;
   if (!InUse(LIST_GLYPH_CACHE)) {
     rq.list = LIST_GLYPH_CACHE;
-    if (ListMgr(LM_CREATE, &rq) == LS_OK && !load.append) load.created.push_back(LIST_GLYPH_CACHE);
+    if (ListMgr(LM_CREATE, &rq) == LS_OK) load.created.push_back(LIST_GLYPH_CACHE);
   }
   // Only the lists this file brought are rebuilt: the lists that were there
   // before (colour sets, the clipboard copy, the window lists) already hold
-  // current records, and a damaged file must not reach them.
+  // current records, and a damaged file must not reach them. A list that
+  // cannot be rebuilt (a damaged old record) fails the load: its old
+  // records must not stay in the drawing.
   rq.filter = LC_DROP_OLD_VERSIONS | LC_REBUILD;
-  std::vector<int16_t> rebuilt = load.append ? std::vector<int16_t>{load.target} : load.created;
-  for (int16_t list : rebuilt) {
+  uint16_t st = 0;
+  for (int16_t list : load.created) {
     rq.firstList = rq.lastList = list;
-    if (ListMgr(LM_COMPACT, &rq) > 0x4000) {
+    if ((st = ListMgr(LM_COMPACT, &rq)) > 0x4000) {
       Trace("Cleanuplayer failed");
       break;
     }
+    st = 0;
   }
-  load.compacted = true;
   RestoreDrawingState();
-  return 0;
+  return st;
 }
 
 int LoadVisitor(RiffStream* s, uint32_t id, uint32_t length) {
@@ -656,19 +846,13 @@ uint16_t LoadForm(RiffStream* s, uint16_t noLayerStatus) {
   if (!st && !load.append && !CheckLoadedLists()) st = FS_INVALID;
   if (!st && load.append && !FinishAppend()) st = FS_INVALID;
   if (!st && !load.append && load.noLayerSeen) st = noLayerStatus;
+  if (!st && load.rebuildAppended) st = RebuildAppended();
   if (st) {
     UndoLoad();
     return st;
   }
   if (load.append) {
-    if (load.compacted) {
-      BindChain(ListDescriptorOf(load.target)->firstBlock);
-    } else {
-      auto* b = static_cast<uint16_t*>(GlobalLock(HGLOBAL(load.originalLast)));
-      uint16_t next = b ? AtomWord(b, kBlockNext) : 0;
-      if (b) GlobalUnlock(HGLOBAL(load.originalLast));
-      BindChain(next);
-    }
+    BindChain(AppendedChain());
   } else {
     for (int16_t list : load.created) BindChain(ListDescriptorOf(list)->firstBlock);
   }
