@@ -677,14 +677,6 @@ LRESULT OnNcCreate(HWND h, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(h, WM_NCCREATE, wParam, lParam);
 }
 
-LRESULT OnPaint(HWND h) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(h, &ps);
-  Paint(h, dc);
-  EndPaint(h, &ps);
-  return 0;
-}
-
 LRESULT OnSize(HWND h, LPARAM lParam) {
   Cb* c = C(h);
   if (Kind(h) != CBS_SIMPLE && !c->sizing && HIWORD(lParam) != FieldHeight(h)) c->dropHeight = HIWORD(lParam);
@@ -951,7 +943,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   // plain window.
   if (!C(hwnd)) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
-    case WM_PAINT: return OnPaint(hwnd);
+    case WM_PAINT: return PaintControl(hwnd, Paint);
     case WM_ERASEBKGND: return 1;
     case WM_SIZE: return OnSize(hwnd, lParam);
     case WM_MOVE: return OnMove(hwnd);

@@ -414,14 +414,6 @@ LRESULT OnGetDlgCode(HWND h, WPARAM wParam, LPARAM lParam) {
   return code;
 }
 
-LRESULT OnPaint(HWND h) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(h, &ps);
-  Paint(h, dc);
-  EndPaint(h, &ps);
-  return 0;
-}
-
 LRESULT OnSetText(HWND h, LPARAM lParam) {
   Edt& e = E(h);
   const char* s = reinterpret_cast<const char*>(lParam);
@@ -634,7 +626,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_NCCREATE: return OnNcCreate(hwnd, wParam, lParam);
     case WM_GETDLGCODE: return OnGetDlgCode(hwnd, wParam, lParam);
-    case WM_PAINT: return OnPaint(hwnd);
+    case WM_PAINT: return PaintControl(hwnd, Paint);
     case WM_ERASEBKGND: return 1;
     case WM_SETTEXT: return OnSetText(hwnd, lParam);
     case WM_SETFONT: return OnSetFont(hwnd, wParam, lParam);

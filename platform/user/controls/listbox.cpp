@@ -462,14 +462,6 @@ LRESULT OnCreate(HWND h) {
   return 0;
 }
 
-LRESULT OnPaint(HWND h) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(h, &ps);
-  Paint(h, dc);
-  EndPaint(h, &ps);
-  return 0;
-}
-
 LRESULT OnSize(HWND h) {
   UpdateScroll(h);
   return 0;
@@ -573,19 +565,25 @@ LRESULT OnGetCurSel(HWND h) {
   return L(h).cur;
 }
 
-LRESULT OnSetCurSel(HWND h, WPARAM wParam) {
-  if (Multi(h)) return LB_ERR;
-  int i = IndexArg(wParam);
+// Item i becomes the selection and the focus item of a single-selection
+// list, scrolled into view.
+LRESULT MakeCurrent(HWND h, int i) {
   Lb& l = L(h);
-  if (!ValidIndex(h, i)) {
-    l.cur = -1;
-    Redraw(h);
-    return LB_ERR;
-  }
   l.cur = l.caret = i;
   EnsureVisible(h, i);
   Redraw(h);
   return i;
+}
+
+LRESULT OnSetCurSel(HWND h, WPARAM wParam) {
+  if (Multi(h)) return LB_ERR;
+  int i = IndexArg(wParam);
+  if (!ValidIndex(h, i)) {
+    L(h).cur = -1;
+    Redraw(h);
+    return LB_ERR;
+  }
+  return MakeCurrent(h, i);
 }
 
 LRESULT OnGetSel(HWND h, WPARAM wParam) {
@@ -650,10 +648,7 @@ LRESULT OnFindString(HWND h, WPARAM wParam, LPARAM lParam, bool exact) {
 LRESULT OnSelectString(HWND h, WPARAM wParam, LPARAM lParam) {
   int i = Find(h, IndexArg(wParam), reinterpret_cast<const char*>(lParam), false);
   if (i < 0 || Multi(h)) return i < 0 ? LB_ERR : i;
-  L(h).cur = L(h).caret = i;
-  EnsureVisible(h, i);
-  Redraw(h);
-  return i;
+  return MakeCurrent(h, i);
 }
 
 LRESULT OnGetItemData(HWND h, WPARAM wParam) {
@@ -735,7 +730,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE: return OnCreate(hwnd);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_PAINT: return OnPaint(hwnd);
+    case WM_PAINT: return PaintControl(hwnd, Paint);
     case WM_ERASEBKGND: return 1;
     case WM_SIZE: return OnSize(hwnd);
     case WM_SETREDRAW: return OnSetRedraw(hwnd, wParam);
