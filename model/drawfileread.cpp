@@ -5,21 +5,21 @@
 #include <cstring>
 #include <vector>
 
-#include "app/busy.h"
-#include "app/msgbox.h"
-#include "app/startup.h"
-#include "app/res/strings.h"
-#include "app/trace.h"
-#include "exchange/drawstate.h"
+#include "base/atombuffer.h"
+#include "base/busy.h"
+#include "base/msgbox.h"
+#include "base/res/strings.h"
+#include "base/trace.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
 #include "model/attributes.h"
+#include "model/bitmaps.h"
 #include "model/drawfileparts.h"
 #include "model/drawsettings.h"
+#include "model/exchangeservices.h"
 #include "model/guides.h"
 #include "model/rebuild.h"
-#include "render/bitmaps.h"
-#include "text/fonts.h"
+#include "model/textservices.h"
 
 namespace drawfile {
 namespace {
@@ -744,7 +744,7 @@ uint16_t AppendedChain() {
 uint16_t RebuildAppended() {
   uint16_t appended = AppendedChain();
   if (!appended) return 0;
-  SaveDrawingState();
+  ExchangeServices.saveDrawingState();
   bool madeCache = false;
   if (!InUse(LIST_GLYPH_CACHE)) {
     ListRequest rq{};
@@ -781,7 +781,7 @@ uint16_t RebuildAppended() {
       ListMgr(LM_DELETE_LIST, &rq);
     }
   }
-  RestoreDrawingState();
+  ExchangeServices.restoreDrawingState();
   return st;
 }
 
@@ -795,7 +795,7 @@ uint16_t RebuildOlderDrawing() {
     return 0;
   }
   if (!CheckLoadedLists()) return FS_INVALID;
-  SaveDrawingState();
+  ExchangeServices.saveDrawingState();
   ListRequest rq{};
   rq.owner = ListDocumentId;
   if (!InUse(LIST_GLYPH_CACHE)) {
@@ -817,7 +817,7 @@ uint16_t RebuildOlderDrawing() {
     }
     st = 0;
   }
-  RestoreDrawingState();
+  ExchangeServices.restoreDrawingState();
   return st;
 }
 
@@ -877,7 +877,7 @@ void AfterDrawingRead(bool makeCache) {
   if (load.settingsSeen) ExtractSettings();
   if (makeCache && !InUse(LIST_GLYPH_CACHE)) {
     FontRequest font{};
-    FontEngine(FE_RESET_CACHE, &font);
+    TextServices.fontEngine(FE_RESET_CACHE, &font);
   }
 }
 // A memory block locked for reading as a stream.

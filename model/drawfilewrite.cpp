@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "app/busy.h"
-#include "app/trace.h"
+#include "base/busy.h"
+#include "base/trace.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
+#include "model/bitmaps.h"
 #include "model/bounds.h"
 #include "model/drawfileparts.h"
 #include "model/drawsettings.h"
 #include "model/guides.h"
-#include "render/bitmaps.h"
 
 namespace drawfile {
 namespace {
