@@ -542,9 +542,16 @@ HFILE KernelCreateFileBeside(LPCSTR target, UINT style, LPSTR newName) {
   return HFILE_ERROR;
 }
 
+namespace {
+bool g_failCommits = false;
+}  // namespace
+
+void KernelTestFailCommits(BOOL fail) { g_failCommits = fail != FALSE; }
+
 unsigned KernelCommitFile(HFILE file) {
   kernel::FileHandle* h = kernel::Lookup(file);
   if (!h) return DOSERR_INVALID_HANDLE;
+  if (g_failCommits) return DOSERR_ACCESS_DENIED;
   return fsync(h->fd) == 0 ? 0 : DOSERR_ACCESS_DENIED;
 }
 

@@ -248,6 +248,9 @@ HFILE KernelCreateFileBeside(LPCSTR target, UINT style, LPSTR newName);
 // Writes the file's data through to the disk (the DOS commit call). Returns
 // 0, or a DOS error.
 unsigned KernelCommitFile(HFILE file);
+// Test hook for a disk that cannot write the data through: while set,
+// KernelCommitFile fails.
+void KernelTestFailCommits(BOOL fail);
 // Test hook for a full disk: from now on writes succeed for the given number
 // of bytes in total, then write short and write nothing (a DOS write on a
 // full disk returns fewer bytes than asked, not an error). 0xFFFFFFFF turns
