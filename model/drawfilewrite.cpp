@@ -47,11 +47,9 @@ struct WriterState {
 };
 WriterState writer;
 
-// The copy of one atom as it is written (undo mask, selection flags and
-// bitmap references changed). Writing copies one atom at a time from the
-// lists straight into the stream, so a save needs no memory block of its
-// own, however full the block table is.
-uint16_t atomCopy[kBlockAtomWords];
+// The body of the "CHNK" chunk being gathered: its count word, then whole
+// atoms, at most one list block's worth.
+uint16_t chunkBody[kChunkLimit + 1];
 // The settings record a document save writes.
 uint16_t settingsRecord[kSettingsRecordWords];
 constexpr uint16_t kSettingsPayloadAt = kSettingsRecordWords - kDrawingSettingsWords;
@@ -151,53 +149,38 @@ struct ListWalk {
   uint16_t Error() const { return status == LS_END ? uint16_t(0) : status; }
 };
 
-// Writes a list's atoms as "CHNK" chunks straight into the stream: the
-// chunk's header and count go out first and are patched once the chunk is
-// complete. An atom that would make the chunk reach a block's size first
-// ends the chunk. A failed write leaves RiffChunkStatus set.
+// Gathers a list's atoms into "CHNK" chunks: an atom that would make the
+// chunk reach a block's size first sends the chunk. The body lives in this
+// module, so a save needs no memory block of its own, however full the
+// block table is. A failed write leaves RiffChunkStatus set.
 struct ChunkStream {
   RiffStream* s;
-  int32_t lengthAt = -1;  // the length field of the open chunk; -1 when none
-  uint16_t count = 1;     // words of the open chunk, its count word included
-  uint32_t bytes = 0;     // chunk bytes written, headers included
+  uint16_t count = 1;  // words of the chunk, its count word included
+  uint32_t bytes = 0;  // chunk bytes written, headers included
 
-  bool Write(const void* data, uint32_t n) {
-    int32_t put = RiffMemWrite(s, data, n);
-    if (put >= 0 && uint32_t(put) == n) return true;
-    RiffChunkStatus = put == kRiffWriteFailed ? FS_WRITE_ERROR : FS_DISK_FULL;
-    return false;
+  // Room for the next atom of length words, at chunkBody + count; false
+  // when sending the chunk before it failed.
+  uint16_t* Room(uint16_t length) {
+    if (count > 1 && count + length >= kChunkLimit && !End()) return nullptr;
+    return chunkBody + count;
   }
-  bool Begin() {
-    uint8_t head[10] = {};
-    Put32(head, kChunk);
-    int32_t at = RiffSeek(s, 0, 1);
-    if (at < 0) return RiffChunkStatus = FS_WRITE_ERROR, false;
-    if (!Write(head, sizeof head)) return false;
-    lengthAt = at + 4;
-    count = 1;
-    return true;
-  }
+  void Took(uint16_t length) { count = uint16_t(count + length); }
   bool Put(const uint16_t* atom, uint16_t length) {
-    if (lengthAt >= 0 && count > 1 && count + length >= kChunkLimit && !End()) return false;
-    if (lengthAt < 0 && !Begin()) return false;
-    if (!Write(atom, length * 2u)) return false;
-    count = uint16_t(count + length);
+    uint16_t* room = Room(length);
+    if (!room) return false;
+    std::memcpy(room, atom, length * 2u);
+    Took(length);
     return true;
   }
-  // Patches the open chunk's length and count; nothing when none is open.
+  // Sends the gathered atoms; nothing when there are none.
   bool End() {
-    if (lengthAt < 0) return true;
-    int32_t end = RiffSeek(s, 0, 1);
-    uint8_t head[6];
-    Put32(head, 2u * count);
-    Put16(head + 4, count);
-    if (end < 0 || RiffSeek(s, lengthAt, 0) < 0) return RiffChunkStatus = FS_WRITE_ERROR, false;
-    if (!Write(head, sizeof head)) return false;
-    if (RiffSeek(s, end, 0) < 0) return RiffChunkStatus = FS_WRITE_ERROR, false;
-    uint32_t n = 8 + 2u * count;
+    if (count == 1) return true;
+    SetAtomWord(chunkBody, 0, count);
+    uint32_t n = RiffWriteChunk(s, kChunk, 2u * count, chunkBody, nullptr);
+    if (!n) return false;
     writer.total += n;
     bytes += n;
-    lengthAt = -1;
+    count = 1;
     return true;
   }
 };
@@ -470,14 +453,16 @@ uint32_t WriteLayerChunks(RiffStream* s, int16_t list, ListRequest* rq) {
           !(ok = chunk.Put(writer.settings, kSettingsRecordWords)))
         break;
       uint16_t length = AtomLength(atom);
-      std::memcpy(atomCopy, atom, length * 2u);
-      uint8_t type = AtomTypeByte(atomCopy);
+      uint16_t* copy = chunk.Room(length);
+      if (!(ok = copy != nullptr)) break;
+      std::memcpy(copy, atom, length * 2u);
+      uint8_t type = AtomTypeByte(copy);
       if (type == AT_INST || type == AT_INSTTEXT || type == AT_PALETTE) {
-        if (length > kInstUndoMask) SetAtomWord(atomCopy, kInstUndoMask, 0);
-        SetAtomFlagByte(atomCopy, uint8_t(AtomFlagByte(atomCopy) & ~(AF_SELECTED | AF_OPEN)));
-        ForEachBitmapRef(atomCopy, NumberBitmap, 0);
+        if (length > kInstUndoMask) SetAtomWord(copy, kInstUndoMask, 0);
+        SetAtomFlagByte(copy, uint8_t(AtomFlagByte(copy) & ~(AF_SELECTED | AF_OPEN)));
+        ForEachBitmapRef(copy, NumberBitmap, 0);
       }
-      if (!(ok = chunk.Put(atomCopy, length))) break;
+      chunk.Took(length);
       if (!bitmapPath) UnionInto(DrawingExtent, box);
       CheckUserAbort();
     }
