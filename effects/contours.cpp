@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/busy.h"
+#include "base/globalblock.h"
 #include "effects/pathgraph.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
@@ -411,12 +412,9 @@ uint16_t CombineGraphs(int first, int second, int16_t mode) {
 uint16_t EmitPathObject(int operand, const uint16_t* templateObject, HGLOBAL bufferHandle) {
   if (!GraphOperands[operand].oldestEdge) return 0;
   DWORD bytes = GlobalSize(bufferHandle);
-  auto* base = static_cast<uint16_t*>(GlobalLock(bufferHandle));
-  if (!base) return 1;
-  if (bytes < kBufferReserveBytes + 2) {
-    GlobalUnlock(bufferHandle);
-    return 1;
-  }
+  GlobalLockRef lock(bufferHandle);
+  auto* base = lock.As<uint16_t>();
+  if (!base || bytes < kBufferReserveBytes + 2) return 1;
   uint16_t count = AtomWord(base, 0);
   PathWriter w{base, bytes, count ? count : 1u, false};
   uint32_t objectAt = w.pos;
@@ -427,7 +425,6 @@ uint16_t EmitPathObject(int operand, const uint16_t* templateObject, HGLOBAL buf
     SetAtomWord(base, 0, w.pos == 1 ? 0 : static_cast<uint16_t>(w.pos));
     RecalcObjectBounds(base + objectAt);
   }
-  GlobalUnlock(bufferHandle);
   return st;
 }
 
