@@ -73,6 +73,30 @@ void Wr32(uint8_t* p, uint32_t v) {
   Wr16(p + 2, v >> 16);
 }
 
+// DitherPixel for a given colour output mode.
+uint16_t DitherPixelInMode(short mode, int16_t x, int16_t y, uint8_t red, uint8_t green, uint8_t blue) {
+  if (red == green && green == blue) {
+    unsigned v = red, level;
+    if (mode == 9) {
+      unsigned t = (241 * v) >> 8;
+      level = (t >> 4) + (T4(x, y) < (t & 15) ? 1 : 0);
+      return uint16_t(kGreyMap[level & 15] + 10);
+    }
+    if (mode == 8) {
+      level = (((61 * v) >> 10) & 15) + (T2(x, y) < (((61 * v) >> 8) & 3) ? 1 : 0);
+      return uint16_t(kGreyMap[level & 15] + 10);
+    }
+    unsigned t = (193 * v) >> 8;
+    level = (t >> 6) + (T8(x, y) < (t & 63) ? 1 : 0);
+    return kCornerGrey[level & 3];
+  }
+  if (mode == 8)
+    return uint16_t(10 + 36 * Level2(x, y, red) + 6 * Level2(x + 1, y + 1, green) + Level2(x + 2, y + 2, blue));
+  if (mode == 9)
+    return uint16_t(10 + 36 * Level4(x, y, red) + 6 * Level4(x + 1, y + 1, green) + Level4(x + 2, y + 2, blue));
+  return uint16_t(4 * Bit8(x, y, red) + 2 * Bit8(x + 1, y + 1, green) + Bit8(x + 2, y + 2, blue));
+}
+
 // The pixel rule a row converter applies.
 enum PixelRule { kBlockRule, kPixelRule, kDiffuseRule };
 
@@ -88,6 +112,7 @@ struct Conversion {
   int32_t targetRowBytes;
   int sourceWidth, targetWidth;
   PixelRule rule;
+  short mode;  // the colour output mode the pixels are dithered for
   const int16_t* columnSteps;
   bool widening;
   const uint8_t* blocks;  // per colour: 64 (4-bit target) or 16 (8-bit target) indices
@@ -131,7 +156,7 @@ uint8_t TargetIndex(const Conversion& c, int x, int y, uint32_t pixel) {
     const uint8_t* e = c.sourceTable + 4 * pixel;
     red = e[2], green = e[1], blue = e[0];
   }
-  if (c.rule == kPixelRule) return uint8_t(DitherPixel(int16_t(x), int16_t(y), red, green, blue));
+  if (c.rule == kPixelRule) return uint8_t(DitherPixelInMode(c.mode, int16_t(x), int16_t(y), red, green, blue));
   return DiffuseErrorPixel(c.errorRow, int16_t(x), red, green, blue);
 }
 
@@ -157,27 +182,7 @@ void ConvertRow(const Conversion& c, const uint8_t* sourceRow, uint8_t* targetRo
 }  // namespace
 
 uint16_t DitherPixel(int16_t x, int16_t y, uint8_t red, uint8_t green, uint8_t blue) {
-  short mode = Render.colorMode;
-  if (red == green && green == blue) {
-    unsigned v = red, level;
-    if (mode == 9) {
-      unsigned t = (241 * v) >> 8;
-      level = (t >> 4) + (T4(x, y) < (t & 15) ? 1 : 0);
-      return uint16_t(kGreyMap[level & 15] + 10);
-    }
-    if (mode == 8) {
-      level = (((61 * v) >> 10) & 15) + (T2(x, y) < (((61 * v) >> 8) & 3) ? 1 : 0);
-      return uint16_t(kGreyMap[level & 15] + 10);
-    }
-    unsigned t = (193 * v) >> 8;
-    level = (t >> 6) + (T8(x, y) < (t & 63) ? 1 : 0);
-    return kCornerGrey[level & 3];
-  }
-  if (mode == 8)
-    return uint16_t(10 + 36 * Level2(x, y, red) + 6 * Level2(x + 1, y + 1, green) + Level2(x + 2, y + 2, blue));
-  if (mode == 9)
-    return uint16_t(10 + 36 * Level4(x, y, red) + 6 * Level4(x + 1, y + 1, green) + Level4(x + 2, y + 2, blue));
-  return uint16_t(4 * Bit8(x, y, red) + 2 * Bit8(x + 1, y + 1, green) + Bit8(x + 2, y + 2, blue));
+  return DitherPixelInMode(Render.colorMode, x, y, red, green, blue);
 }
 
 uint8_t GreyLevel(uint8_t red, uint8_t green, uint8_t blue) {
@@ -222,10 +227,14 @@ uint8_t DiffuseErrorPixel(uint8_t* errorRow, int16_t x, uint8_t red, uint8_t gre
   return index;
 }
 
-int16_t DitherBitmap(const uint8_t* sourceBits, const uint8_t* sourceTable, int16_t sourceBitsPerPixel,
-                     int32_t sourceRowBytes, int16_t sourceX, int16_t sourceY, int16_t sourceWidth,
-                     int16_t sourceHeight, uint8_t* targetBits, int16_t targetBitsPerPixel,
-                     int32_t targetRowBytes, int16_t targetWidth, int16_t targetHeight) {
+namespace {
+
+// DitherBitmap for a given colour output mode.
+int16_t DitherBitmapInMode(short mode, const uint8_t* sourceBits, const uint8_t* sourceTable,
+                           int16_t sourceBitsPerPixel, int32_t sourceRowBytes, int16_t sourceX, int16_t sourceY,
+                           int16_t sourceWidth, int16_t sourceHeight, uint8_t* targetBits,
+                           int16_t targetBitsPerPixel, int32_t targetRowBytes, int16_t targetWidth,
+                           int16_t targetHeight) {
   int sd = sourceBitsPerPixel, td = targetBitsPerPixel;
   if ((sd != 1 && sd != 4 && sd != 8 && sd != 24) || (td != 4 && td != 8)) return 0;
   if (sourceWidth <= 0 || sourceHeight <= 0 || targetWidth <= 0 || targetHeight <= 0) return 1;
@@ -242,6 +251,7 @@ int16_t DitherBitmap(const uint8_t* sourceBits, const uint8_t* sourceTable, int1
   c.sourceWidth = sourceWidth;
   c.targetWidth = targetWidth;
   c.widening = sourceWidth < targetWidth;
+  c.mode = mode;
   bool rowsWidening = sourceHeight < targetHeight;
   if (td == 4 && SixteenColourLayout != 1) c.rule = kDiffuseRule;
   else c.rule = sd == 24 ? kPixelRule : kBlockRule;
@@ -280,7 +290,8 @@ int16_t DitherBitmap(const uint8_t* sourceBits, const uint8_t* sourceTable, int1
       const uint8_t* e = sourceTable + 4 * i;
       for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
-          tail[i * blockBytes + size_t(y * n + x)] = uint8_t(DitherPixel(int16_t(x), int16_t(y), e[2], e[1], e[0]));
+          tail[i * blockBytes + size_t(y * n + x)] =
+              uint8_t(DitherPixelInMode(mode, int16_t(x), int16_t(y), e[2], e[1], e[0]));
     }
     c.blocks = tail;
   } else if (c.rule == kDiffuseRule) {
@@ -305,6 +316,17 @@ int16_t DitherBitmap(const uint8_t* sourceBits, const uint8_t* sourceTable, int1
   GlobalUnlock(work);
   GlobalFree(work);
   return 1;
+}
+
+}  // namespace
+
+int16_t DitherBitmap(const uint8_t* sourceBits, const uint8_t* sourceTable, int16_t sourceBitsPerPixel,
+                     int32_t sourceRowBytes, int16_t sourceX, int16_t sourceY, int16_t sourceWidth,
+                     int16_t sourceHeight, uint8_t* targetBits, int16_t targetBitsPerPixel,
+                     int32_t targetRowBytes, int16_t targetWidth, int16_t targetHeight) {
+  return DitherBitmapInMode(Render.colorMode, sourceBits, sourceTable, sourceBitsPerPixel, sourceRowBytes, sourceX,
+                            sourceY, sourceWidth, sourceHeight, targetBits, targetBitsPerPixel, targetRowBytes,
+                            targetWidth, targetHeight);
 }
 
 void FillStandardColorTable(uint8_t* out, int16_t mode) {
@@ -444,11 +466,11 @@ int StretchDibDithered(HDC dc, int x, int y, int width, int height, int sourceX,
   int32_t sourceRowBytes = RowBytes(src.biWidth, src.biBitCount);
 
   // Bitmaps always take the 4x4 matrix, also in the 2x2 mode of the fills.
-  if (mode == 8) Render.colorMode = 9;
-  int16_t ok = DitherBitmap(static_cast<const uint8_t*>(bits), table, int16_t(src.biBitCount), sourceRowBytes,
-                            int16_t(sourceX), int16_t(sourceY), int16_t(sourceWidth), int16_t(sourceHeight),
-                            targetBits, int16_t(depth), rowBytes, int16_t(deviceWidth), int16_t(deviceHeight));
-  Render.colorMode = mode;
+  short bitmapMode = mode == 8 ? 9 : mode;
+  int16_t ok = DitherBitmapInMode(bitmapMode, static_cast<const uint8_t*>(bits), table, int16_t(src.biBitCount),
+                                  sourceRowBytes, int16_t(sourceX), int16_t(sourceY), int16_t(sourceWidth),
+                                  int16_t(sourceHeight), targetBits, int16_t(depth), rowBytes, int16_t(deviceWidth),
+                                  int16_t(deviceHeight));
 
   int result = 0;
   if (ok) {
@@ -617,12 +639,10 @@ HGLOBAL DitherDIBToDisplay(HGLOBAL dib, int16_t width, int16_t height, int16_t m
   CopyFullColorTable(sourceTable, src, table);
   // The pixels are dithered for the mode asked for, whatever the renderer's
   // mode is at the moment.
-  short savedMode = Render.colorMode;
-  Render.colorMode = mode;
-  int16_t ok = DitherBitmap(sourceBits, table, int16_t(src.biBitCount), DibRowBytes(src.biWidth, src.biBitCount), 0,
-                            0, int16_t(src.biWidth), int16_t(src.biHeight), target + 40 + tableBytes,
-                            int16_t(depth), rowBytes, width, height);
-  Render.colorMode = savedMode;
+  int16_t ok = DitherBitmapInMode(mode, sourceBits, table, int16_t(src.biBitCount),
+                                  DibRowBytes(src.biWidth, src.biBitCount), 0, 0, int16_t(src.biWidth),
+                                  int16_t(src.biHeight), target + 40 + tableBytes, int16_t(depth), rowBytes, width,
+                                  height);
 
   GlobalUnlock(result);
   GlobalUnlock(dib);

@@ -4,9 +4,9 @@
 #include "render/strokes.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "base/msgbox.h"
+#include "model/atoms.h"
 #include "model/geometry.h"
 #include "render/hooks.h"
 #include "render/renderstate.h"
@@ -15,19 +15,6 @@
 DeviceStrokeState DeviceStroke{};
 
 namespace {
-
-// ---- atom words (little-endian, read through memcpy) ------------------------
-uint16_t Word(const uint16_t* a, int i) {
-  uint8_t b[2];
-  std::memcpy(b, a + i, 2);
-  return uint16_t(b[0] | b[1] << 8);
-}
-uint8_t Byte(const uint16_t* a, int offset) { return reinterpret_cast<const uint8_t*>(a)[offset]; }
-
-// Child types of a subpath.
-constexpr int kStartOpen = 3, kStartClosed = 4, kLineTo = 5, kCurveTo = 6;
-// Byte offsets in a LineStyleAtom.
-constexpr int kLineDash = 16, kLineCapJoin = 24, kLineStartEnd = 25, kLineEndEnd = 26;
 
 // Angles beyond which a join is drawn at all, and below which a miter is.
 constexpr short kJoinMinAngle = 270, kMiterMaxAngle = 15295;
@@ -41,12 +28,12 @@ struct LineFields {
 
 LineFields ReadLine(const uint16_t* line) {
   LineFields f{};
-  for (int i = 0; i < 8; ++i) f.dash[i] = Byte(line, kLineDash + i);
-  uint8_t cj = Byte(line, kLineCapJoin);
+  for (int i = 0; i < 8; ++i) f.dash[i] = AtomByte(line, kLineDashByte + i);
+  uint8_t cj = AtomByte(line, kLineCapJoinByte);
   f.cap = cj & 3;
   f.join = (cj >> 2) & 3;
-  f.startEnd = Byte(line, kLineStartEnd);
-  f.endEnd = Byte(line, kLineEndEnd);
+  f.startEnd = AtomByte(line, kLineStartEndByte);
+  f.endEnd = AtomByte(line, kLineEndEndByte);
   f.dashed = f.dash[0] != 0;
   return f;
 }
@@ -67,20 +54,22 @@ struct ChildWalk {
 
   bool Read(Child* c) const {
     if (!at || end - at < 2) return false;
-    uint16_t len = Word(at, 1);
+    uint16_t len = AtomLength(at);
     if (len < 2 || len > end - at) return false;
-    c->type = Byte(at, 1);
-    if ((c->type >= kStartOpen && c->type <= kLineTo && len < 4) || (c->type == kCurveTo && len < 9)) c->type = 0;
-    auto pt = [&](int i) { return CoordPoint{Coord(Word(at, i) + dx), Coord(Word(at, i + 1) + dy)}; };
-    if (c->type >= kStartOpen && c->type <= kCurveTo) c->p = pt(2);
-    if (c->type == kCurveTo) {
-      c->c1 = pt(4);
-      c->c2 = pt(6);
-      c->level = short(Word(at, 8));
+    c->type = AtomTypeByte(at);
+    if ((c->type >= AT_START_POINT && c->type <= AT_LINE_TO && len < kPointWords) ||
+        (c->type == AT_CURVE_TO && len < kCurveWords))
+      c->type = 0;
+    auto pt = [&](int i) { return CoordPoint{Coord(AtomWord(at, i) + dx), Coord(AtomWord(at, i + 1) + dy)}; };
+    if (c->type >= AT_START_POINT && c->type <= AT_CURVE_TO) c->p = pt(kPointX);
+    if (c->type == AT_CURVE_TO) {
+      c->c1 = pt(kCurveC1X);
+      c->c2 = pt(kCurveC2X);
+      c->level = short(AtomWord(at, kCurveLevel));
     }
     return true;
   }
-  void Next() { at += Word(at, 1); }
+  void Next() { at += AtomLength(at); }
 };
 
 bool Same(CoordPoint a, CoordPoint b) { return a.x == b.x && a.y == b.y; }
@@ -212,10 +201,10 @@ struct ThinWalk {
       k = -1;
       bool pending = false, open = false, restart = false;
       CoordPoint prevRaw{}, cur{}, start{};
-      ChildWalk w{rq.firstChild, rq.container + Word(rq.container, 1), rq.offsetX, rq.offsetY};
+      ChildWalk w{rq.firstChild, rq.container + AtomLength(rq.container), rq.offsetX, rq.offsetY};
       Child c;
       for (; k < limit && w.Read(&c); w.Next()) {
-        if (c.type == kStartOpen || c.type == kStartClosed) {
+        if (c.type == AT_START_POINT || c.type == AT_MOVE_TO) {
           if (pending && !flattenOnly) {
             Polyline(t.dc, rq.points, k + 1);
             if (open) LineEnds(start, cur);
@@ -227,14 +216,14 @@ struct ThinWalk {
           cur = start = Envelope(c.p, env);
           Append(Map(t, cur));
           pending = true;
-          open = c.type == kStartOpen;
-        } else if (pending && c.type == kLineTo && !env) {
+          open = c.type == AT_START_POINT;
+        } else if (pending && c.type == AT_LINE_TO && !env) {
           Append(Map(t, c.p));
           prevRaw = cur = c.p;
-        } else if (pending && (c.type == kLineTo || c.type == kCurveTo)) {
+        } else if (pending && (c.type == AT_LINE_TO || c.type == AT_CURVE_TO)) {
           CoordPoint c1, c2;
           int level = maxLevel - reduction;
-          if (c.type == kLineTo) {
+          if (c.type == AT_LINE_TO) {
             int dx = c.p.x - prevRaw.x, dy = c.p.y - prevRaw.y;
             c1 = CoordPoint{Coord(prevRaw.x + dx / 3), Coord(prevRaw.y + dy / 3)};
             c2 = CoordPoint{Coord(c.p.x - dx / 3), Coord(c.p.y - dy / 3)};
@@ -482,12 +471,12 @@ struct WideWalk {
   bool LookAhead(ChildWalk w, CoordPoint cur, CoordPoint* dir) {
     Child c;
     for (w.Next(); w.Read(&c); w.Next()) {
-      if (c.type == kStartOpen || c.type == kStartClosed) return false;
-      if (c.type == kLineTo && !Same(c.p, cur)) {
+      if (c.type == AT_START_POINT || c.type == AT_MOVE_TO) return false;
+      if (c.type == AT_LINE_TO && !Same(c.p, cur)) {
         *dir = c.p;
         return true;
       }
-      if (c.type == kCurveTo) {
+      if (c.type == AT_CURVE_TO) {
         for (CoordPoint q : {c.c1, c.c2, c.p})
           if (!Same(q, cur)) {
             *dir = q;
@@ -513,18 +502,18 @@ struct WideWalk {
     // the thirds of a straight segment are taken.
     CoordPoint prev{}, prevRaw{}, cur{}, inDir{}, nextDir{}, firstDir{}, lastStep{};
     bool started = false, closed = false, lineIn = false;
-    ChildWalk w{rq.firstChild, rq.container + Word(rq.container, 1), rq.offsetX, rq.offsetY};
+    ChildWalk w{rq.firstChild, rq.container + AtomLength(rq.container), rq.offsetX, rq.offsetY};
     Child c;
     for (; w.Read(&c); w.Next()) {
-      bool isStart = c.type == kStartOpen || c.type == kStartClosed;
+      bool isStart = c.type == AT_START_POINT || c.type == AT_MOVE_TO;
       if (!started && !isStart) continue;
       started = true;
       bool startPending = false, segment = false;
       if (isStart) {
         cur = Envelope(c.p, env);
-        startPending = c.type == kStartOpen;
-        closed = c.type == kStartClosed;
-      } else if (c.type == kLineTo && !env) {
+        startPending = c.type == AT_START_POINT;
+        closed = c.type == AT_MOVE_TO;
+      } else if (c.type == AT_LINE_TO && !env) {
         cur = c.p;
         if (!Same(prev, cur)) {
           inDir = prev;
@@ -533,10 +522,10 @@ struct WideWalk {
           segment = true;
           LineSegment(prev, cur);
         }
-      } else if (c.type == kLineTo || c.type == kCurveTo) {
+      } else if (c.type == AT_LINE_TO || c.type == AT_CURVE_TO) {
         CoordPoint c1, c2;
         int level = maxLevel;
-        if (c.type == kLineTo) {
+        if (c.type == AT_LINE_TO) {
           // The thirds of a straight segment, so the envelope can bend it.
           int dx = c.p.x - prevRaw.x, dy = c.p.y - prevRaw.y;
           c1 = CoordPoint{Coord(prevRaw.x + dx / 3), Coord(prevRaw.y + dy / 3)};
@@ -565,7 +554,7 @@ struct WideWalk {
       if (LookAhead(w, cur, &found)) {
         nextDir = found;
         joinNeeded = true;
-        if (c.type == kStartClosed) firstDir = found;
+        if (c.type == AT_MOVE_TO) firstDir = found;
       } else if (closed) {
         nextDir = firstDir;
         joinNeeded = true;
@@ -590,7 +579,7 @@ struct WideWalk {
       }
       if (joinNeeded) Join(inDir, cur, nextDir, lastStep, lineIn);
       prev = cur;
-      if (isStart || c.type == kLineTo || c.type == kCurveTo) prevRaw = c.p;
+      if (isStart || c.type == AT_LINE_TO || c.type == AT_CURVE_TO) prevRaw = c.p;
     }
     SetPolyFillMode(t.dc, ALTERNATE);
   }
