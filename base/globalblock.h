@@ -7,13 +7,23 @@
 // A lock held on a block for the length of one operation: unlocked on every
 // way out when the lock was had.
 struct GlobalLockRef {
-  HGLOBAL handle;
-  void* data;
-  explicit GlobalLockRef(HGLOBAL h) : handle(h), data(GlobalLock(h)) {}
+  HGLOBAL handle{};
+  void* data = nullptr;
+  GlobalLockRef() = default;
+  explicit GlobalLockRef(HGLOBAL h) { Lock(h); }
   GlobalLockRef(const GlobalLockRef&) = delete;
   GlobalLockRef& operator=(const GlobalLockRef&) = delete;
-  ~GlobalLockRef() {
+  ~GlobalLockRef() { Release(); }
+  // Locks h in place of what was held; false when the lock was not had.
+  bool Lock(HGLOBAL h) {
+    Release();
+    handle = h;
+    data = h ? GlobalLock(h) : nullptr;
+    return data != nullptr;
+  }
+  void Release() {
     if (data) GlobalUnlock(handle);
+    data = nullptr;
   }
   template <typename T>
   T* As() const {
@@ -25,7 +35,7 @@ struct GlobalLockRef {
 // unless Release hands it on to the caller.
 struct OwnedGlobal {
   HGLOBAL handle;
-  explicit OwnedGlobal(HGLOBAL h) : handle(h) {}
+  explicit OwnedGlobal(HGLOBAL h = HGLOBAL()) : handle(h) {}
   OwnedGlobal(const OwnedGlobal&) = delete;
   OwnedGlobal& operator=(const OwnedGlobal&) = delete;
   ~OwnedGlobal() {

@@ -200,15 +200,26 @@ bool ZeroLengthLine(const GraphEdge* e) {
   return !e->curve && e->start && e->end && SamePoint(e->start->point, e->end->point);
 }
 
-uint16_t WriteContours(int operand, PathWriter& w) {
+void ClearUsed(int operand) {
   for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) e->used = 0;
+}
+
+// The vertex a contour of the output starts from at edge e; null for an edge
+// already walked, one without ends, or a straight edge without length
+// (marked used, so no walk passes it either).
+const GraphVertex* ContourStart(GraphEdge* e) {
+  if (e->used) return nullptr;
+  if (ZeroLengthLine(e)) {
+    e->used = 1;
+    return nullptr;
+  }
+  return (e->orientation & 1) == 0 ? e->start : e->end;
+}
+
+uint16_t WriteContours(int operand, PathWriter& w) {
+  ClearUsed(operand);
   for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) {
-    if (e->used) continue;
-    if (ZeroLengthLine(e)) {
-      e->used = 1;
-      continue;
-    }
-    const GraphVertex* from = (e->orientation & 1) == 0 ? e->start : e->end;
+    const GraphVertex* from = ContourStart(e);
     if (!from) continue;
     if (!Room(w, kPointWords)) return 1;
     w.pos += MakeMoveToAtom(w.base + w.pos, PackPoint(from->point.x, from->point.y), 0x80);
@@ -429,16 +440,11 @@ uint16_t EmitPathObject(int operand, const uint16_t* templateObject, HGLOBAL buf
 }
 
 uint16_t EmitPolygon(int operand, CoordPoint* points, int* count) {
-  for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) e->used = 0;
+  ClearUsed(operand);
   PolygonWriter w{0};
   int contours = 0;
   for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) {
-    if (e->used) continue;
-    if (ZeroLengthLine(e)) {
-      e->used = 1;
-      continue;
-    }
-    const GraphVertex* from = (e->orientation & 1) == 0 ? e->start : e->end;
+    const GraphVertex* from = ContourStart(e);
     if (!from) continue;
     if (PutPoint(w, from->point)) return 1;
     if (uint16_t st = WalkContour(e, 1, 0, WalkSink{PolygonStep, &w})) return st;

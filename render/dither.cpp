@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/globalblock.h"
 #include "render/renderstate.h"
 
 uint8_t SixteenColourLayout = 2;
@@ -400,6 +401,20 @@ namespace {
 
 int32_t RowBytes(int32_t width, int bitsPerPixel) { return ((bitsPerPixel * width + 31) / 32) * 4; }
 
+// The header of a converted copy: one plane, uncompressed, every table
+// entry used and important.
+BITMAPINFOHEADER TargetHeader(int32_t width, int32_t height, int depth, uint32_t colours) {
+  BITMAPINFOHEADER h{};
+  h.biSize = 40;
+  h.biWidth = width;
+  h.biHeight = height;
+  h.biPlanes = 1;
+  h.biBitCount = WORD(depth);
+  h.biCompression = BI_RGB;
+  h.biClrUsed = h.biClrImportant = colours;
+  return h;
+}
+
 // A DIB that the converters can read: an information header, no compression,
 // a depth of 4, 8 or 24 bits and a positive size.
 bool ConvertibleDib(const BITMAPINFOHEADER& h) {
@@ -442,22 +457,12 @@ int StretchDibDithered(HDC dc, int x, int y, int width, int height, int sourceX,
   UINT usage = cube ? DIB_PAL_COLORS : DIB_RGB_COLORS;
   int32_t rowBytes = RowBytes(deviceWidth, depth);
   size_t tableBytes = 4 * size_t(colours);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(40 + tableBytes + size_t(rowBytes) * deviceHeight));
-  if (!block) return 0;
-  auto* p = static_cast<uint8_t*>(GlobalLock(block));
-  if (!p) {
-    GlobalFree(block);
-    return 0;
-  }
-  BITMAPINFOHEADER h{};
-  h.biSize = 40;
-  h.biWidth = deviceWidth;
-  h.biHeight = deviceHeight;
-  h.biPlanes = 1;
-  h.biBitCount = WORD(depth);
-  h.biCompression = BI_RGB;
-  h.biClrUsed = h.biClrImportant = colours;
-  WriteDibHeader(p, h);
+  OwnedGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(40 + tableBytes + size_t(rowBytes) * deviceHeight)));
+  if (!block.handle) return 0;
+  GlobalLockRef lock(block.handle);
+  auto* p = lock.As<uint8_t>();
+  if (!p) return 0;
+  WriteDibHeader(p, TargetHeader(deviceWidth, deviceHeight, depth, colours));
   FillStandardColorTable(p + 40, mode);
   uint8_t* targetBits = p + 40 + tableBytes;
 
@@ -472,14 +477,9 @@ int StretchDibDithered(HDC dc, int x, int y, int width, int height, int sourceX,
                                   int16_t(sourceHeight), targetBits, int16_t(depth), rowBytes, int16_t(deviceWidth),
                                   int16_t(deviceHeight));
 
-  int result = 0;
-  if (ok) {
-    result = StretchDIBits(dc, x, y, width, height, 0, 0, deviceWidth, deviceHeight, targetBits,
-                           reinterpret_cast<const BITMAPINFO*>(p), usage, rop);
-  }
-  GlobalUnlock(block);
-  GlobalFree(block);
-  return result;
+  if (!ok) return 0;
+  return StretchDIBits(dc, x, y, width, height, 0, 0, deviceWidth, deviceHeight, targetBits,
+                       reinterpret_cast<const BITMAPINFO*>(p), usage, rop);
 }
 
 int StretchDibGrey(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
@@ -493,19 +493,18 @@ int StretchDibGrey(HDC dc, int x, int y, int width, int height, int sourceX, int
   if (direct && src.biCompression != BI_RGB) return 0;
 
   uint32_t colours = direct ? 256 : DibColorCount(src);
-  HGLOBAL headerBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(40 + 4 * colours));
-  if (!headerBlock) return 0;
-  auto* p = static_cast<uint8_t*>(GlobalLock(headerBlock));
-  if (!p) {
-    GlobalFree(headerBlock);
-    return 0;
-  }
+  OwnedGlobal headerBlock(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(40 + 4 * colours)));
+  if (!headerBlock.handle) return 0;
+  GlobalLockRef headerLock(headerBlock.handle);
+  auto* p = headerLock.As<uint8_t>();
+  if (!p) return 0;
   BITMAPINFOHEADER h = src;
   h.biSize = 40;
   h.biClrUsed = colours;
   uint8_t* table = p + 40;
   const void* drawBits = bits;
-  HGLOBAL greyBlock{};
+  OwnedGlobal greyBlock;
+  GlobalLockRef greyLock;
   if (direct) {
     h.biBitCount = 8;
     h.biSizeImage = 0;
@@ -513,14 +512,9 @@ int StretchDibGrey(HDC dc, int x, int y, int width, int height, int sourceX, int
     for (int i = 0; i < 256; ++i) table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = uint8_t(i);
     int32_t rows = std::abs(src.biHeight);
     int32_t sourceRowBytes = RowBytes(src.biWidth, 24), greyRowBytes = RowBytes(src.biWidth, 8);
-    greyBlock = GlobalAlloc(GMEM_MOVEABLE, DWORD(size_t(greyRowBytes) * rows));
-    auto* grey = greyBlock ? static_cast<uint8_t*>(GlobalLock(greyBlock)) : nullptr;
-    if (!grey) {
-      if (greyBlock) GlobalFree(greyBlock);
-      GlobalUnlock(headerBlock);
-      GlobalFree(headerBlock);
-      return 0;
-    }
+    greyBlock.handle = GlobalAlloc(GMEM_MOVEABLE, DWORD(size_t(greyRowBytes) * rows));
+    if (!greyBlock.handle || !greyLock.Lock(greyBlock.handle)) return 0;
+    auto* grey = greyLock.As<uint8_t>();
     for (int32_t j = 0; j < rows; ++j) {
       const uint8_t* in = static_cast<const uint8_t*>(bits) + size_t(sourceRowBytes) * j;
       uint8_t* out = grey + size_t(greyRowBytes) * j;
@@ -535,15 +529,8 @@ int StretchDibGrey(HDC dc, int x, int y, int width, int height, int sourceX, int
     }
   }
   WriteDibHeader(p, h);
-  int result = StretchDIBits(dc, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight, drawBits,
-                             reinterpret_cast<const BITMAPINFO*>(p), DIB_RGB_COLORS, rop);
-  if (greyBlock) {
-    GlobalUnlock(greyBlock);
-    GlobalFree(greyBlock);
-  }
-  GlobalUnlock(headerBlock);
-  GlobalFree(headerBlock);
-  return result;
+  return StretchDIBits(dc, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight, drawBits,
+                       reinterpret_cast<const BITMAPINFO*>(p), DIB_RGB_COLORS, rop);
 }
 
 int StretchDibForOutput(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
@@ -566,8 +553,6 @@ int StretchDibForOutput(HDC dc, int x, int y, int width, int height, int sourceX
 
 namespace {
 
-int32_t DibRowBytes(int32_t width, int bitsPerPixel) { return ((bitsPerPixel * width + 31) / 32) * 4; }
-
 // Reads the header of a locked packed DIB of `size` bytes and finds its
 // colour table and rows; false when the block does not hold the whole
 // picture or the picture is not one the converter reads.
@@ -581,7 +566,7 @@ bool ReadSourceDib(const uint8_t* p, DWORD size, BITMAPINFOHEADER* header, const
   // A colours-used count of 0 means a full table of the depth.
   uint64_t tableBytes = h.biBitCount > 8 ? 4ull * h.biClrUsed
                         : 4ull * (h.biClrUsed ? h.biClrUsed : 1u << h.biBitCount);
-  uint64_t imageBytes = uint64_t(DibRowBytes(h.biWidth, h.biBitCount)) * uint64_t(h.biHeight);
+  uint64_t imageBytes = uint64_t(RowBytes(h.biWidth, h.biBitCount)) * uint64_t(h.biHeight);
   if (h.biSize + tableBytes + imageBytes > size) return false;
   *header = h;
   *table = p + h.biSize;
@@ -592,15 +577,15 @@ bool ReadSourceDib(const uint8_t* p, DWORD size, BITMAPINFOHEADER* header, const
 }  // namespace
 
 HGLOBAL DitherDIBToDisplay(HGLOBAL dib, int16_t width, int16_t height, int16_t mode) {
-  auto* source = dib ? static_cast<const uint8_t*>(GlobalLock(dib)) : nullptr;
+  if (!dib) return HGLOBAL();
+  GlobalLockRef sourceLock(dib);
+  auto* source = sourceLock.As<const uint8_t>();
   if (!source) return HGLOBAL();
   BITMAPINFOHEADER src{};
   const uint8_t* sourceTable = nullptr;
   const uint8_t* sourceBits = nullptr;
-  if (!ReadSourceDib(source, GlobalSize(dib), &src, &sourceTable, &sourceBits) || width < 0 || height < 0) {
-    GlobalUnlock(dib);
+  if (!ReadSourceDib(source, GlobalSize(dib), &src, &sourceTable, &sourceBits) || width < 0 || height < 0)
     return HGLOBAL();
-  }
   if (width == 0) width = int16_t(src.biWidth);
   if (height == 0) height = int16_t(src.biHeight);
 
@@ -611,25 +596,16 @@ HGLOBAL DitherDIBToDisplay(HGLOBAL dib, int16_t width, int16_t height, int16_t m
   } else if (mode == 8 || mode == 9) {
     tableBytes = 512;
   }
-  int32_t rowBytes = DibRowBytes(width, depth);
+  int32_t rowBytes = RowBytes(width, depth);
   DWORD imageBytes = DWORD(rowBytes) * DWORD(height);
-  HGLOBAL result = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, imageBytes + tableBytes + 40 + 1);
-  auto* target = result ? static_cast<uint8_t*>(GlobalLock(result)) : nullptr;
-  if (!target) {
-    if (result) GlobalFree(result);
-    GlobalUnlock(dib);
-    return HGLOBAL();
-  }
+  OwnedGlobal result(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, imageBytes + tableBytes + 40 + 1));
+  if (!result.handle) return HGLOBAL();
+  GlobalLockRef targetLock(result.handle);
+  auto* target = targetLock.As<uint8_t>();
+  if (!target) return HGLOBAL();
 
-  BITMAPINFOHEADER h{};
-  h.biSize = 40;
-  h.biWidth = width;
-  h.biHeight = height;
-  h.biPlanes = 1;
-  h.biBitCount = WORD(depth);
-  h.biCompression = BI_RGB;
+  BITMAPINFOHEADER h = TargetHeader(width, height, depth, colours);
   h.biSizeImage = imageBytes;
-  h.biClrUsed = h.biClrImportant = colours;
   WriteDibHeader(target, h);
   FillStandardColorTable(target + 40, mode == 9 ? 8 : mode);
 
@@ -640,15 +616,9 @@ HGLOBAL DitherDIBToDisplay(HGLOBAL dib, int16_t width, int16_t height, int16_t m
   // The pixels are dithered for the mode asked for, whatever the renderer's
   // mode is at the moment.
   int16_t ok = DitherBitmapInMode(mode, sourceBits, table, int16_t(src.biBitCount),
-                                  DibRowBytes(src.biWidth, src.biBitCount), 0, 0, int16_t(src.biWidth),
+                                  RowBytes(src.biWidth, src.biBitCount), 0, 0, int16_t(src.biWidth),
                                   int16_t(src.biHeight), target + 40 + tableBytes, int16_t(depth), rowBytes, width,
                                   height);
-
-  GlobalUnlock(result);
-  GlobalUnlock(dib);
-  if (!ok) {
-    GlobalFree(result);
-    return HGLOBAL();
-  }
-  return result;
+  if (!ok) return HGLOBAL();
+  return result.Release();
 }

@@ -30,6 +30,8 @@ constexpr int kPageEdge = -13824;        // the page's left and bottom edges
 // Where the reports come from, and how they look.
 constexpr int kFirstRecordLocation = 3601, kNextRecordLocation = 3602, kViewDcLocation = 3604;
 constexpr UINT kReportIcon = MB_ICONEXCLAMATION;
+// A store result above this is an error.
+constexpr uint16_t kStoreErrorAbove = 0x4000;
 // Mode 3, bit 0 of the request's flags: stop at the last layer, without the
 // link frames.
 constexpr uint8_t kThumbnailLayersOnly = 0x01;
@@ -52,18 +54,21 @@ struct RecordSource {
   uint16_t done;
 };
 
+// The record a store step of a document walk gave: 1 for a record, 0 for
+// the end; a store error is reported.
+int StoreRecord(const RecordSource& src, uint16_t st, int location, const uint16_t** record) {
+  if (st > kStoreErrorAbove) {
+    ReportFileStatus(IDS_CAP_DRAWING, nullptr, location, kReportIcon, st);
+    return 0;
+  }
+  if (st != LS_OK) return 0;
+  *record = src.lr.atom;
+  return 1;
+}
+
 // 1 for a record, 0 for the end; a store error is reported.
 int FirstRecord(RecordSource& src, const uint16_t** record) {
-  if (src.document) {
-    uint16_t st = ListMgr(LM_FIRST, &src.lr);
-    if (st > 0x4000) {
-      ReportFileStatus(IDS_CAP_DRAWING, nullptr, kFirstRecordLocation, kReportIcon, st);
-      return 0;
-    }
-    if (st != LS_OK) return 0;
-    *record = src.lr.atom;
-    return 1;
-  }
+  if (src.document) return StoreRecord(src, ListMgr(LM_FIRST, &src.lr), kFirstRecordLocation, record);
   src.current = src.first;
   src.done = 0;
   if (!src.current || src.count == 0) return 0;
@@ -72,16 +77,7 @@ int FirstRecord(RecordSource& src, const uint16_t** record) {
 }
 
 int NextRecord(RecordSource& src, const uint16_t** record) {
-  if (src.document) {
-    uint16_t st = ListMgr(LM_NEXT, &src.lr);
-    if (st > 0x4000) {
-      ReportFileStatus(IDS_CAP_DRAWING, nullptr, kNextRecordLocation, kReportIcon, st);
-      return 0;
-    }
-    if (st != LS_OK) return 0;
-    *record = src.lr.atom;
-    return 1;
-  }
+  if (src.document) return StoreRecord(src, ListMgr(LM_NEXT, &src.lr), kNextRecordLocation, record);
   // A record shorter than its header would never move the walk on.
   uint16_t length = AtomLength(src.current);
   if (length < 2) return 0;

@@ -73,6 +73,21 @@ struct ChildWalk {
 };
 
 bool Same(CoordPoint a, CoordPoint b) { return a.x == b.x && a.y == b.y; }
+
+// The controls of a line or curve child drawn as a cubic from `from`: a
+// straight segment takes its thirds, so the envelope can bend it. Returns
+// the levels the child adds to the subdivision level (a curve's own).
+int CubicControls(const Child& c, CoordPoint from, CoordPoint* c1, CoordPoint* c2) {
+  if (c.type == AT_LINE_TO) {
+    int dx = c.p.x - from.x, dy = c.p.y - from.y;
+    *c1 = CoordPoint{Coord(from.x + dx / 3), Coord(from.y + dy / 3)};
+    *c2 = CoordPoint{Coord(c.p.x - dx / 3), Coord(c.p.y - dy / 3)};
+    return 0;
+  }
+  *c1 = c.c1;
+  *c2 = c.c2;
+  return c.level;
+}
 CoordPoint Add(CoordPoint a, const short o[2]) { return CoordPoint{Coord(a.x + o[0]), Coord(a.y + o[1])}; }
 CoordPoint Sub(CoordPoint a, const short o[2]) { return CoordPoint{Coord(a.x - o[0]), Coord(a.y - o[1])}; }
 
@@ -222,16 +237,7 @@ struct ThinWalk {
           prevRaw = cur = c.p;
         } else if (pending && (c.type == AT_LINE_TO || c.type == AT_CURVE_TO)) {
           CoordPoint c1, c2;
-          int level = maxLevel - reduction;
-          if (c.type == AT_LINE_TO) {
-            int dx = c.p.x - prevRaw.x, dy = c.p.y - prevRaw.y;
-            c1 = CoordPoint{Coord(prevRaw.x + dx / 3), Coord(prevRaw.y + dy / 3)};
-            c2 = CoordPoint{Coord(c.p.x - dx / 3), Coord(c.p.y - dy / 3)};
-          } else {
-            c1 = c.c1;
-            c2 = c.c2;
-            level += c.level;
-          }
+          int level = maxLevel - reduction + CubicControls(c, prevRaw, &c1, &c2);
           if (level > 7 - reduction) level = 7 - reduction;
           CoordPoint to = Envelope(c.p, env);
           Curve(cur, Envelope(c1, env), Envelope(c2, env), to, level);
@@ -524,17 +530,7 @@ struct WideWalk {
         }
       } else if (c.type == AT_LINE_TO || c.type == AT_CURVE_TO) {
         CoordPoint c1, c2;
-        int level = maxLevel;
-        if (c.type == AT_LINE_TO) {
-          // The thirds of a straight segment, so the envelope can bend it.
-          int dx = c.p.x - prevRaw.x, dy = c.p.y - prevRaw.y;
-          c1 = CoordPoint{Coord(prevRaw.x + dx / 3), Coord(prevRaw.y + dy / 3)};
-          c2 = CoordPoint{Coord(c.p.x - dx / 3), Coord(c.p.y - dy / 3)};
-        } else {
-          c1 = c.c1;
-          c2 = c.c2;
-          level += c.level;
-        }
+        int level = maxLevel + CubicControls(c, prevRaw, &c1, &c2);
         if (level < 7) ++level;
         c1 = Envelope(c1, env);
         c2 = Envelope(c2, env);
