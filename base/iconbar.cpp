@@ -3,6 +3,7 @@
 #include <vector>
 
 uint16_t CommandIconBar = 0;
+uint16_t ToolboxIconBar = 0;
 
 namespace {
 

@@ -20,6 +20,7 @@ struct IconBarRequest {
 enum IconBarOp : uint16_t {
   IB_SET_STATE = 12,     // the request's state for the button given by index
   IB_FIND_COMMAND = 24,  // the index of the button whose command id is the request's
+  IB_LATCH_COMMAND = 26, // latch the button whose command id is the request's, releasing its group
 };
 
 constexpr uint8_t kIconDisabled = 4;
@@ -27,6 +28,9 @@ constexpr uint8_t kIconNormal = 0;
 
 // The id of the command icon bar, 0 while it does not exist.
 extern uint16_t CommandIconBar;
+// The id of the toolbox (its buttons' command ids are the tools), 0 while it
+// does not exist.
+extern uint16_t ToolboxIconBar;
 
 // 0 on success, 1 when there is no such bar or button.
 uint16_t IconBarCommand(uint16_t op, IconBarRequest* request);

@@ -58,6 +58,10 @@ struct ViewSlot {
 static_assert(sizeof(ViewSlot) == 90, "the view record is 90 bytes");
 
 constexpr int kViewSlotCount = 10;
+// The slots that are not views of the drawing.
+constexpr int16_t kSymbolWindowSlot = 6;
+constexpr int16_t kPatternWindowSlot = 7;
+inline bool IsSymbolOrPatternSlot(int slot) { return slot == kSymbolWindowSlot || slot == kPatternWindowSlot; }
 extern ViewSlot ViewSlots[kViewSlotCount];
 
 // The slots with a fixed use.

@@ -21,6 +21,7 @@
 
 #include "base/coord.h"
 #include "base/settings.h"
+#include "base/toolevent.h"
 #include "base/viewtable.h"
 #include "model/geometry.h"
 #include "render/viewmapping.h"
@@ -156,14 +157,6 @@ void CopyStringN(char* destination, const char* source, int n);
 void CharToString(char character, char out[2]);
 
 // ============================================================ zoom and scroll
-
-// The tool dispatcher's event record: key word, point in drawing units, view.
-struct MouseEvent {
-  int16_t keys;
-  int16_t x;
-  int16_t y;
-  int16_t view;
-};
 
 // MovementThreshold, PickTolerance and HandleHalfSize (base/viewtable.h)
 // follow the preferences through UpdateHandleSizes.

@@ -592,7 +592,7 @@ TEST_F(Select, PointMarqueeTakesOnlyPointsStrictlyInside) {
 
 TEST_F(Select, PointsToolClickClassifiesWhatItHits) {
   BuildFixture();
-  CurrentToolId = kSelectPointsToolId;
+  CurrentToolId = kToolSelectPoints;
   // The line-to's end point.
   SelectionQuery q = Run(SK_POINTS_CLICK_FIRST, {3000, 10});
   std::vector<uint16_t*> p = Points(kOpenPath);
@@ -627,7 +627,7 @@ TEST_F(Select, PointsToolClickClassifiesWhatItHits) {
 
 TEST_F(Select, SelectAllInThePointsToolSelectsThePointsOfOpenObjects) {
   BuildFixture();
-  CurrentToolId = kSelectPointsToolId;
+  CurrentToolId = kToolSelectPoints;
   Force(kSquare, AF_BUILT | AF_OPEN);
   SelectionQuery q = Run(SK_SELECT_ALL);
   EXPECT_EQ(q.count, 8);
@@ -695,7 +695,7 @@ TEST_F(Select, HitTestLooksOnlyAtTheSelection) {
   EXPECT_EQ(Run(SK_HIT_TEST, {500, 500}).hit, 0);
   // Open for point editing: a selected point is hit; its line segment is
   // hit only once the segment is selected.
-  CurrentToolId = kSelectPointsToolId;
+  CurrentToolId = kToolSelectPoints;
   Run(SK_POINTS_CLICK_FIRST, {1000, 0});
   q = Run(SK_HIT_TEST, {1010, 10});
   EXPECT_EQ(q.hit, 1);
@@ -712,7 +712,7 @@ TEST_F(Select, HitTestLooksOnlyAtTheSelection) {
 
 TEST_F(Select, HitTestFindsAnActiveControlHandle) {
   BuildFixture();
-  CurrentToolId = kSelectPointsToolId;
+  CurrentToolId = kToolSelectPoints;
   Run(SK_POINTS_CLICK_FIRST, {3734, 518});  // the curve: both controls active
   SelectionQuery q = Run(SK_HIT_TEST, {3310, 10});
   EXPECT_EQ(q.handle, 1);
