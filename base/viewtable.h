@@ -58,10 +58,6 @@ struct ViewSlot {
 static_assert(sizeof(ViewSlot) == 90, "the view record is 90 bytes");
 
 constexpr int kViewSlotCount = 10;
-// The slots that are not views of the drawing.
-constexpr int16_t kSymbolWindowSlot = 6;
-constexpr int16_t kPatternWindowSlot = 7;
-inline bool IsSymbolOrPatternSlot(int slot) { return slot == kSymbolWindowSlot || slot == kPatternWindowSlot; }
 extern ViewSlot ViewSlots[kViewSlotCount];
 
 // The slots with a fixed use.
@@ -71,6 +67,8 @@ constexpr int16_t kSymbolSlot = 6;
 constexpr int16_t kPatternSlot = 7;
 constexpr int16_t kTemporaryPreviewSlot = 8;
 constexpr int16_t kFullScreenPreviewSlot = 9;
+// The symbol and pattern windows are not views of the drawing.
+inline bool IsSymbolOrPatternSlot(int slot) { return slot == kSymbolSlot || slot == kPatternSlot; }
 
 // The active view's slot index (-1 when none) and its window.
 extern int16_t ActiveViewSlot;

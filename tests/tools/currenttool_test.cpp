@@ -149,7 +149,7 @@ TEST_F(CurrentTool, Cursors) {
 }
 
 TEST_F(CurrentTool, OnlySelectionAndZoomInSymbolAndPatternWindows) {
-  for (int16_t slot : {kSymbolWindowSlot, kPatternWindowSlot}) {
+  for (int16_t slot : {kSymbolSlot, kPatternSlot}) {
     CurrentViewSlot = slot;
     ResetCurrentTool();
     latched.clear();

@@ -152,7 +152,7 @@ TEST_F(Dispatch, ReleaseDuringRulerDragSetsTheLastPointOnly) {
 }
 
 TEST_F(Dispatch, SymbolAndPatternWindows) {
-  for (int16_t slot : {kSymbolWindowSlot, kPatternWindowSlot}) {
+  for (int16_t slot : {kSymbolSlot, kPatternSlot}) {
     CurrentViewSlot = slot;
     heard.clear();
     CurrentToolId = kToolRotate;
