@@ -316,9 +316,16 @@ bool Trailing(const uint16_t* r) {
   return IsOldVersion(r) || type == AT_DELETED || (AtomFlagByte(r) & kMovedFlag);
 }
 
+// Steps over the trailing records. The walk passes them only here, so the
+// level this step reuses is released on them here: an old version of that
+// level left stamped would come back as a live object when the step is
+// undone.
 uint16_t SkipTrailing(ModifyFrame* f) {
   uint16_t st = LS_OK;
-  while (st == LS_OK && Trailing(f->walk.atom)) st = WalkNext(f, kLocFwdSkip);
+  while (st == LS_OK && Trailing(f->walk.atom)) {
+    if (!(AtomFlagByte(f->walk.atom) & kMovedFlag)) ReleaseUndoLevel(f->walk.atom);
+    st = WalkNext(f, kLocFwdSkip);
+  }
   return st;
 }
 

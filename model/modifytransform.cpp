@@ -5,7 +5,8 @@
 // Paths are transformed in place and undone by the inverse transform; only
 // where the inverse cannot restore an object does it keep an old version:
 // every skew, the scale of a text object, and a scale that caps the size of
-// a bitmap (the factor that was cut cannot be scaled back).
+// a bitmap (the factor that was cut cannot be scaled back), and, inside a
+// compound step, the first change of a record the compound has not kept.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -182,6 +183,15 @@ void CopyToBuffer(ModifyFrame* f, const uint16_t* r) {
   SetAtomWord(f->buffer, 0, uint16_t(length + 1));
 }
 
+// Undoing a compound step exchanges versions; it applies no inverse
+// transform. A record the compound has not kept yet (it was not selected
+// when the compound began and nothing inside it has changed it so far) has
+// to keep its version before it is transformed, or undoing the compound
+// would only hide it.
+bool NotKeptByCompound(const uint16_t* r) {
+  return ModifyEngine.compoundOpen && !(UndoMask(r) & ModifyEngine.levelBit);
+}
+
 // The record stays behind as the old version; its transformed copy goes in
 // front of it.
 uint16_t TransformKeepingVersion(ModifyFrame* f, int16_t kind, uint16_t widthFlag) {
@@ -337,7 +347,8 @@ uint16_t TransformSelection(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
       uint16_t done;
       if (copies) {
         done = TransformCopy(f, kind, widthFlag, stats.nextGroup);
-      } else if (kind == MK_SKEW || keepAll || (kind == MK_SCALE && type == AT_INSTTEXT)) {
+      } else if (kind == MK_SKEW || keepAll || (kind == MK_SCALE && type == AT_INSTTEXT) ||
+                 NotKeptByCompound(r)) {
         done = TransformKeepingVersion(f, kind, widthFlag);
       } else {
         SetUndoMask(r, uint16_t(UndoMask(r) | ModifyEngine.levelBit));
