@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/startup.h"
+#include "base/atombuffer.h"
 #include "model/atoms.h"
 #include "model/drawfile.h"
 #include "model/liststore.h"

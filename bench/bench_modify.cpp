@@ -7,11 +7,11 @@
 
 #include <vector>
 
-#include "app/startup.h"
+#include "base/atombuffer.h"
+#include "empty_drawing.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
 #include "model/modify.h"
-#include "empty_drawing.h"
 
 namespace {
 

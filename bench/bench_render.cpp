@@ -6,8 +6,8 @@
 
 #include <win16/win16.h>
 
-#include "app/preferences.h"
-#include "app/views.h"
+#include "base/preferences.h"
+#include "base/viewtable.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
 #include "render/renderer.h"

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <vector>
 
-#include "app/startup.h"
+#include "base/atombuffer.h"
+#include "empty_drawing.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
 #include "model/liststore.h"
 #include "model/modify.h"
-#include "empty_drawing.h"
 #include "model/transform.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/startup.h"
+#include "base/atombuffer.h"
 #include "model/liststore.h"
 #include "model/modify.h"
 

@@ -24,7 +24,7 @@
 
 #include <win16/win16.h>
 
-#include "model/coord.h"
+#include "base/coord.h"
 #include "model/geometry.h"
 
 // ---- Records ------------------------------------------------------------------

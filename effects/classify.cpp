@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/busy.h"
+#include "base/busy.h"
 #include "effects/pathgraph.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/busy.h"
+#include "base/busy.h"
 #include "effects/pathgraph.h"
 #include "model/atoms.h"
 #include "model/bounds.h"

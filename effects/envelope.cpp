@@ -61,3 +61,5 @@ int16_t WarpCommand(uint16_t code, WarpRequest* request) {
 const std::vector<uint16_t>& WarpCommandJournal() { return journal; }
 void WarpCommandJournalClear() { journal.clear(); }
 int WarpStackDepth() { return stackTop + 1; }
+
+void InstallEnvelopeServices() { EnvelopeServices.warpCommand = WarpCommand; }

@@ -8,37 +8,13 @@
 #include <cstdint>
 #include <vector>
 
-// A count and a pointer: the points to map (x, y word pairs) or the envelope
-// atom to build from; the add commands also pass the four mesh bytes.
-struct WarpRequest {
-  uint16_t count;
-  void* data;
-  uint8_t mesh[4];
-};
+#include "model/envelopeservices.h"
 
-enum WarpCode : uint16_t {
-  WC_ADD_WARP = 10,
-  WC_REMOVE_WARP = 11,
-  WC_BUILD_WARP = 12,
-  WC_FREE_ALL = 13,
-  WC_ACTIVATE = 14,
-  WC_MAP_POINTS = 15,
-  WC_POP = 16,
-  WC_COPY_WARP = 18,
-  WC_PASTE_WARP = 19,
-  WC_ADD_PERSPECTIVE = 20,
-  WC_REMOVE_PERSPECTIVE = 21,
-  WC_BUILD_PERSPECTIVE = 22,
-  WC_ACTIVATE_2 = 24,
-  WC_MAP_POINTS_2 = 25,
-  WC_POP_2 = 26,
-  WC_COPY_PERSPECTIVE = 28,
-  WC_PASTE_PERSPECTIVE = 29,
-  WC_RECALC_PERSPECTIVE = 30,
-};
 
 // -1 when an add command refused the selection, otherwise 0.
 int16_t WarpCommand(uint16_t code, WarpRequest* request);
+// Makes WarpCommand the model's envelope service.
+void InstallEnvelopeServices();
 
 // The codes WarpCommand has been called with, oldest first (for tests).
 const std::vector<uint16_t>& WarpCommandJournal();

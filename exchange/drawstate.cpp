@@ -1,8 +1,10 @@
 #include "exchange/drawstate.h"
 
+#include "model/exchangeservices.h"
+
 #include <cmath>
 
-#include "app/busy.h"
+#include "base/busy.h"
 #include "model/attributes.h"
 #include "text/fonts.h"
 
@@ -37,4 +39,9 @@ int16_t RoundDoubleToInt(double value) {
   // Beyond 32 bits the value is clamped before it is cut to 16 bits.
   r = std::fmax(std::fmin(r, 2147483647.0), -2147483648.0);
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(r)));
+}
+
+void InstallExchangeServices() {
+  ExchangeServices.saveDrawingState = SaveDrawingState;
+  ExchangeServices.restoreDrawingState = RestoreDrawingState;
 }

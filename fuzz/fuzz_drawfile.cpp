@@ -8,10 +8,10 @@
 
 #include <win16/win16.h>
 
-#include "app/startup.h"
+#include "base/atombuffer.h"
+#include "model/bitmaps.h"
 #include "model/drawfile.h"
 #include "model/liststore.h"
-#include "render/bitmaps.h"
 
 namespace {
 

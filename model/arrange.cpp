@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/busy.h"
-#include "app/msgbox.h"
-#include "app/res/strings.h"
-#include "app/settings.h"
-#include "app/startup.h"
+#include "base/atombuffer.h"
+#include "base/busy.h"
+#include "base/msgbox.h"
+#include "base/res/strings.h"
+#include "base/settings.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
 #include "model/bounds.h"

@@ -27,7 +27,7 @@
 
 #include <cstdint>
 
-#include "model/coord.h"
+#include "base/coord.h"
 
 struct ModifyFrame;
 struct ModifyRequest;

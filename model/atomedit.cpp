@@ -8,15 +8,15 @@
 
 #include <win16/win16.h>
 
-#include "app/msgbox.h"
-#include "app/readout.h"
-#include "app/res/strings.h"
-#include "app/startup.h"
-#include "app/trace.h"
-#include "color/attributes.h"
-#include "color/linestyle.h"
-#include "effects/envelope.h"
+#include "base/atombuffer.h"
+#include "base/msgbox.h"
+#include "base/readout.h"
+#include "base/res/strings.h"
+#include "base/trace.h"
+#include "model/currentattributes.h"
+#include "model/envelopeservices.h"
 #include "model/geometry.h"
+#include "model/linestyle.h"
 
 int16_t CurrentGroupId;
 
@@ -333,7 +333,7 @@ struct InsideTest {
     if (!warped) return p;
     int16_t xy[2] = {p.x, p.y};
     WarpRequest rq{1, xy, {}};
-    WarpCommand(WC_MAP_POINTS, &rq);
+    EnvelopeServices.warpCommand(WC_MAP_POINTS, &rq);
     return CoordPoint{xy[0], xy[1]};
   }
 
@@ -424,14 +424,14 @@ struct InsideTest {
 
 void PopGrid() {
   WarpRequest none{0, nullptr, {}};
-  WarpCommand(WC_POP, &none);
+  EnvelopeServices.warpCommand(WC_POP, &none);
 }
 
 // Builds, pushes and activates the grid of an envelope.
 void PushGrid(const uint16_t* envelope) {
   WarpRequest rq{0, const_cast<uint16_t*>(envelope), {}};
-  WarpCommand(AtomTypeByte(envelope) == AT_WARP ? WC_BUILD_WARP : WC_BUILD_PERSPECTIVE, &rq);
-  WarpCommand(WC_ACTIVATE, &rq);
+  EnvelopeServices.warpCommand(AtomTypeByte(envelope) == AT_WARP ? WC_BUILD_WARP : WC_BUILD_PERSPECTIVE, &rq);
+  EnvelopeServices.warpCommand(WC_ACTIVATE, &rq);
 }
 
 // ---- Grouping ----------------------------------------------------------------------

@@ -15,8 +15,8 @@
 
 #include <cstdint>
 
+#include "base/coord.h"
 #include "model/atoms.h"
-#include "model/coord.h"
 
 struct ColorRecord;
 struct ModifyRequest;

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "color/attributes.h"
-#include "color/colormodel.h"
+#include "model/bitmaps.h"
+#include "model/colormodel.h"
+#include "model/currentattributes.h"
 #include "model/geometry.h"
-#include "render/bitmaps.h"
-#include "text/fonts.h"
+#include "model/textservices.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <win16/win16.h>
 
-#include "model/coord.h"
+#include "base/coord.h"
 
 struct ColorValue;
 struct DisplayColor;

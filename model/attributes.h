@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "color/attributes.h"
+#include "model/currentattributes.h"
 
 // The snapshot is the current attribute record itself. The current pattern
 // fill (kept apart) and the current line effect are not part of it:

@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "model/geometry.h"
-#include "render/renderer.h"
-#include "render/views.h"
 
 namespace {
 
@@ -255,22 +253,4 @@ void CircleBezierPoints(short cx, short cy, short px, short py, CoordPoint out[1
   out[10] = at(rx, ry + k);
   out[11] = at(tx + k, ty);
   out[12] = at(tx, ty);
-}
-
-short DrawCircle(HDC hdc, short cx, short cy, short px, short py) {
-  if (cx == px && cy == py) return 0;
-  ClipToViewArea(ActiveViewSlot, hdc);
-  if (IsViewSlotIndex(ActiveViewSlot)) SelectViewMapping(ActiveViewSlot);
-  CoordPoint pts[13];
-  CircleBezierPoints(cx, cy, px, py, pts);
-  // The first quarter's size sets the level for all four; the view's zoom
-  // adds its increment.
-  int level = BezierLevel(pts[0], pts[1], pts[2], pts[3]) + ViewCurveLevel(ActiveViewSlot);
-  if (level > 5) level = 5;
-  POINT out[33];
-  for (int q = 0; q < 4; ++q) {
-    FlattenBezierTo(pts[3 * q], pts[3 * q + 1], pts[3 * q + 2], pts[3 * q + 3], static_cast<short>(level), out);
-    Polyline(hdc, out, (1 << level) + 1);
-  }
-  return 1;
 }

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
-#include "effects/envelope.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
+#include "model/envelopeservices.h"
 #include "model/geometry.h"
-#include "text/fonts.h"
+#include "model/textservices.h"
 
 namespace {
 
@@ -71,13 +71,13 @@ int LevelForSize(int size) {
 
 void PushGrid(uint16_t* envelope) {
   WarpRequest rq{0, envelope, {}};
-  WarpCommand(AtomTypeByte(envelope) == AT_WARP ? WC_BUILD_WARP : WC_BUILD_PERSPECTIVE, &rq);
-  WarpCommand(WC_ACTIVATE, &rq);
+  EnvelopeServices.warpCommand(AtomTypeByte(envelope) == AT_WARP ? WC_BUILD_WARP : WC_BUILD_PERSPECTIVE, &rq);
+  EnvelopeServices.warpCommand(WC_ACTIVATE, &rq);
 }
 
 void PopGrid() {
   WarpRequest none{0, nullptr, {}};
-  WarpCommand(WC_POP, &none);
+  EnvelopeServices.warpCommand(WC_POP, &none);
 }
 
 }  // namespace
@@ -172,7 +172,7 @@ void RecalcSubpathBounds(uint16_t* container) {
 void RecalcObjectBounds(uint16_t* object) {
   if (!ObjectIsWellFormed(object)) return;
   if (AtomTypeByte(object) == AT_INSTTEXT) {
-    RecalcTextInkBounds(object);
+    TextServices.recalcTextInkBounds(object);
     return;
   }
   bool warped = false;

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "model/coord.h"
+#include "base/coord.h"
 
 constexpr Box kEmptyBox = {32767, -32767, 32767, -32767};
 constexpr Box kEmptySelectionBox = {32670, -32670, 32670, -32670};

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/busy.h"
-#include "app/msgbox.h"
-#include "app/res/strings.h"
-#include "app/startup.h"
+#include "base/atombuffer.h"
+#include "base/busy.h"
+#include "base/msgbox.h"
+#include "base/res/strings.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
 #include "model/bounds.h"

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "model/coord.h"
+#include "base/coord.h"
 
 struct ModifyRequest;
 

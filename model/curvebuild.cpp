@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/startup.h"
-#include "app/trace.h"
-#include "color/attributes.h"
+#include "base/atombuffer.h"
+#include "base/trace.h"
+#include "base/viewtable.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
+#include "model/currentattributes.h"
 #include "model/geometry.h"
 #include "model/modify.h"
-#include "render/renderer.h"
+#include "model/viewservices.h"
 
 CurveBuilderState CurveBuilder;
 
@@ -69,7 +70,7 @@ void DrawPreview(const CoordPoint* p, int curves, bool line, uint8_t flags, int1
   rq.rop = R2_NOTXORPEN;
   rq.records = at;
   rq.count = 1;
-  RenderViewsAsOutline(RM_RECORDS, &rq);
+  ViewServices.renderViewsAsOutline(RM_RECORDS, &rq);
 }
 
 void DrawLineXor(CoordPoint from, CoordPoint to, uint8_t flags, int16_t groupId) {
@@ -188,7 +189,7 @@ void DrawWholePath(PathInBuffer& b) {
   rq.rop = R2_NOTXORPEN;
   rq.records = b.At(b.s.pathAt);
   rq.count = 1;
-  RenderViewsAsOutline(RM_RECORDS, &rq);
+  ViewServices.renderViewsAsOutline(RM_RECORDS, &rq);
 }
 
 void Uncount(CurveBuilderState& s, int segments) { s.segmentCount = uint16_t(std::max(0, s.segmentCount - segments)); }

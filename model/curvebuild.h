@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "model/coord.h"
+#include "base/coord.h"
 
 enum CurveEvent : uint16_t {
   PENINIT = 201,        // starts a new path

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "app/busy.h"
-#include "app/msgbox.h"
-#include "app/res/strings.h"
-#include "app/trace.h"
-#include "exchange/drawstate.h"
+#include "base/busy.h"
+#include "base/msgbox.h"
+#include "base/res/strings.h"
+#include "base/trace.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
+#include "model/bitmaps.h"
 #include "model/bounds.h"
 #include "model/drawsettings.h"
+#include "model/exchangeservices.h"
 #include "model/guides.h"
-#include "render/bitmaps.h"
-#include "text/fonts.h"
+#include "model/textservices.h"
 
 
 HFILE DocumentFile = HFILE_ERROR;
@@ -1008,7 +1008,7 @@ uint16_t RebuildOlderDrawing() {
   if (load.version != 1) return 0;
   if (!load.append && !CheckLoadedLists()) return FS_INVALID;
   if (load.append && !FinishAppend()) return FS_INVALID;
-  SaveDrawingState();
+  ExchangeServices.saveDrawingState();
   ListRequest rq{};
   rq.owner = ListDocumentId;
   if (!InUse(LIST_GLYPH_CACHE)) {
@@ -1028,7 +1028,7 @@ uint16_t RebuildOlderDrawing() {
     }
   }
   load.compacted = true;
-  RestoreDrawingState();
+  ExchangeServices.restoreDrawingState();
   return 0;
 }
 
@@ -1094,7 +1094,7 @@ void AfterDrawingRead(bool makeCache) {
   if (load.settingsSeen) ExtractSettingsRecord();
   if (makeCache && !InUse(LIST_GLYPH_CACHE)) {
     FontRequest font{};
-    FontEngine(FE_RESET_CACHE, &font);
+    TextServices.fontEngine(FE_RESET_CACHE, &font);
   }
 }
 

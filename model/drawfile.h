@@ -19,7 +19,7 @@
 
 #include <win16/win16.h>
 
-#include "model/coord.h"
+#include "base/coord.h"
 #include "model/liststore.h"
 #include "model/riff.h"
 

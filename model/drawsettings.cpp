@@ -6,14 +6,14 @@
 
 #include <win16/win16.h>
 
-#include "app/msgbox.h"
-#include "app/res/strings.h"
-#include "app/settings.h"
-#include "app/startup.h"
+#include "base/atombuffer.h"
+#include "base/msgbox.h"
+#include "base/res/strings.h"
+#include "base/settings.h"
 #include "model/atoms.h"
 #include "model/geometry.h"
 #include "model/liststore.h"
-#include "text/fonts.h"
+#include "model/textservices.h"
 
 namespace {
 
@@ -371,4 +371,9 @@ uint16_t ExtractSettings() {
   if (rq.cursor) ListMgr(LM_CLOSE_CURSOR, &rq);
   GlobalUnlock(AtomBuffer);
   return result;
+}
+
+void InitDrawingSettings(bool metric) {
+  InitSettingsGlobals(metric);
+  SetConstrainAngle(ConstrainAngle);
 }

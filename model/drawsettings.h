@@ -120,3 +120,7 @@ uint16_t InsertSettings();
 // Applies the first settings record of list 0 and marks that record deleted;
 // 1 when one was found and applied, else 0 (the settings stay as they are).
 uint16_t ExtractSettings();
+
+// Sets every settings global to its start-up value (InitSettingsGlobals) and
+// the constraint directions to those of the default constrain angle.
+void InitDrawingSettings(bool metric);

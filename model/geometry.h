@@ -11,13 +11,7 @@
 
 #include <cstdint>
 
-#include "model/coord.h"
-
-// A point in drawing units, x then y.
-struct CoordPoint {
-  Coord x;
-  Coord y;
-};
+#include "base/coord.h"
 
 // A drawing-unit coordinate in 32-bit fixed point with 15 fraction bits.
 struct FixedPoint {
@@ -146,7 +140,3 @@ short BezierNearPoint(CoordPoint start, CoordPoint end, CoordPoint c1, CoordPoin
 // The circle about (cx, cy) through (px, py): 13 points from the top,
 // counter-clockwise, four curves sharing their ends.
 void CircleBezierPoints(short cx, short cy, short px, short py, CoordPoint out[13]);
-// Draws that circle into hdc in the active view's mapping, clipped to the
-// view's drawing area, each quarter one Polyline; 0 without drawing when the
-// two points coincide, else 1.
-short DrawCircle(HDC hdc, short cx, short cy, short px, short py);

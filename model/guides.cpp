@@ -5,13 +5,12 @@
 // what lay under it.
 #include "model/layers.h"
 
-#include "app/frame.h"
-#include "app/msgbox.h"
-#include "app/settings.h"
-#include "app/res/strings.h"
-#include "app/views.h"
-#include "render/renderer.h"
-#include "render/views.h"
+#include "base/frame.h"
+#include "base/msgbox.h"
+#include "base/res/strings.h"
+#include "base/settings.h"
+#include "base/viewtable.h"
+#include "model/viewservices.h"
 
 GuideList VerticalGuides;
 GuideList HorizontalGuides;
@@ -38,18 +37,18 @@ void ReleaseSlotDC(int16_t slot, HDC dc) {
 int16_t mappedSlot = 0;
 void SetupSlot(int16_t slot) {
   mappedSlot = slot;
-  SetupViewTransform(slot);
+  ViewServices.setupViewTransform(slot);
 }
 POINT MappedPoint(Coord x, Coord y) {
   short out[2];
-  PageToDevicePoint(mappedSlot, x, y, out);
+  ViewServices.pageToDevicePoint(mappedSlot, x, y, out);
   return POINT{out[0], out[1]};
 }
-Coord SlotLength(int16_t slot, int16_t pixels) { return DeviceToPageLength(slot, pixels); }
+Coord SlotLength(int16_t slot, int16_t pixels) { return ViewServices.deviceToPageLength(slot, pixels); }
 void InvalidateSlot(int16_t slot, const RECT* rect) {
   if (SlotInUse(slot)) ViewWindows.invalidateRect(ViewSlots[slot].window, rect, TRUE);
 }
-void DrawSlotFrame(int16_t slot) { DrawPageArea(slot, HDC(0)); }
+void DrawSlotFrame(int16_t slot) { ViewServices.drawPageArea(slot, HDC(0)); }
 Coord CurrentPageWidth() { return CurrentPrintSettings.pageWidth; }
 Coord CurrentPageHeight() { return CurrentPrintSettings.pageHeight; }
 int16_t MarkPixels() { return PickTolerance; }

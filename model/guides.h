@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "model/coord.h"
+#include "base/coord.h"
 
 constexpr int kMaxGuides = 25;
 // 52 bytes when saved: the count, then all 25 positions.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/frame.h"
+#include "base/frame.h"
 #include "model/liststore.h"
 #include "model/modify.h"
 #include "model/select.h"

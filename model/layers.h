@@ -18,7 +18,7 @@
 
 #include <win16/win16.h>
 
-#include "model/coord.h"
+#include "base/coord.h"
 #include "model/guides.h"
 
 // ---- Layers ---------------------------------------------------------------------

@@ -8,15 +8,15 @@
 
 #include <cstring>
 
-#include "app/busy.h"
-#include "app/msgbox.h"
-#include "app/res/strings.h"
-#include "app/startup.h"
-#include "app/trace.h"
+#include "base/atombuffer.h"
+#include "base/busy.h"
+#include "base/msgbox.h"
+#include "base/res/strings.h"
+#include "base/trace.h"
 #include "model/atoms.h"
 #include "model/attributes.h"
 #include "model/rebuild.h"
-#include "text/fonts.h"
+#include "model/textservices.h"
 
 uint16_t ListDocumentId = 1;
 int16_t ListCurrentLayer = LIST_NEW_DRAWING_LAYER;
@@ -847,7 +847,7 @@ uint16_t CompactList(int16_t list, uint16_t flags) {
   if (!InUse(list)) return LS_BAD_LIST;
   if (list == LIST_GLYPH_CACHE) {
     FontRequest release{};
-    FontEngine(FE_RELEASE_CACHE, &release);
+    TextServices.fontEngine(FE_RELEASE_CACHE, &release);
   }
   if (AnyCursorNames(list)) return LS_BUSY;
   if (uint16_t st = CreateList(LIST_SCRATCH)) return st;

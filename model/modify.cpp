@@ -5,21 +5,21 @@
 #include <cmath>
 #include <vector>
 
-#include "app/busy.h"
-#include "app/frame.h"
-#include "app/menus.h"
-#include "app/msgbox.h"
-#include "app/preferences.h"
-#include "app/res/strings.h"
-#include "app/settings.h"
-#include "app/startup.h"
-#include "app/views.h"
+#include "base/atombuffer.h"
+#include "base/busy.h"
+#include "base/frame.h"
+#include "base/menus.h"
+#include "base/msgbox.h"
+#include "base/preferences.h"
+#include "base/res/strings.h"
+#include "base/settings.h"
+#include "base/viewtable.h"
 #include "model/arrange.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
 #include "model/select.h"
 #include "model/selectservices.h"
-#include "render/views.h"
+#include "model/viewservices.h"
 
 ModifyHooks ModifyServices;
 
@@ -300,8 +300,8 @@ bool Overlap(const Box& a, const Box& b) {
 void InvalidateInView(short slot, const Box& box) {
   const ViewSlot& v = ViewSlots[slot];
   short topLeft[2], bottomRight[2];
-  PageToDevicePoint(slot, box.xmin, box.ymax, topLeft);
-  PageToDevicePoint(slot, box.xmax, box.ymin, bottomRight);
+  ViewServices.pageToDevicePoint(slot, box.xmin, box.ymax, topLeft);
+  ViewServices.pageToDevicePoint(slot, box.xmax, box.ymin, bottomRight);
   int h = HandleHalfSize;
   RECT r{topLeft[0] - h, topLeft[1] - h, bottomRight[0] + h, bottomRight[1] + h};
   if (r.left < v.drawing.left) r.left = v.drawing.left;

@@ -24,8 +24,8 @@
 
 #include <cstdint>
 
+#include "base/coord.h"
 #include "model/atomedit.h"
-#include "model/coord.h"
 #include "model/liststore.h"
 
 struct ModifyRequest {

@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/busy.h"
-#include "app/msgbox.h"
-#include "app/preferences.h"
-#include "app/res/strings.h"
-#include "app/settings.h"
+#include "base/busy.h"
+#include "base/msgbox.h"
+#include "base/preferences.h"
+#include "base/res/strings.h"
+#include "base/settings.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
 #include "model/modify.h"

@@ -6,12 +6,12 @@
 
 #include <cstring>
 
-#include "color/attributes.h"
-#include "color/colormodel.h"
 #include "model/atoms.h"
+#include "model/colormodel.h"
+#include "model/currentattributes.h"
 #include "model/drawsettings.h"
 #include "model/geometry.h"
-#include "text/fonts.h"
+#include "model/textservices.h"
 
 namespace {
 
@@ -297,12 +297,12 @@ void LoadOldFont(const OldView& child) {
   FontCatalogEntry entry{};
   entry.id = kNoFontId;
   if (std::strcmp(technology, "SPD") == 0)
-    FindSpeedoFontByFile(fileName, &entry);
+    TextServices.findFontByFile('B', fileName, &entry);
   else if (std::strcmp(technology, "TTF") == 0)
-    FindTrueTypeFontByFile(fileName, &entry);
+    TextServices.findFontByFile('T', fileName, &entry);
   else if (std::strcmp(technology, "PFB") == 0)
-    FindAtmFontByFile(fileName, &entry);
-  if (entry.id == kNoFontId) SetDefaultCatalogFont(&entry);
+    TextServices.findFontByFile('A', fileName, &entry);
+  if (entry.id == kNoFontId) TextServices.setDefaultCatalogFont(&entry);
   CurrentFont = entry;
 }
 

@@ -6,15 +6,14 @@
 
 #include <algorithm>
 
-#include "app/msgbox.h"
-#include "app/preferences.h"
-#include "app/settings.h"
-#include "app/startup.h"
-#include "app/views.h"
-#include "effects/envelope.h"
+#include "base/atombuffer.h"
+#include "base/msgbox.h"
+#include "base/preferences.h"
+#include "base/settings.h"
+#include "base/viewtable.h"
+#include "model/envelopeservices.h"
 #include "model/selectwalk.h"
-#include "render/renderer.h"
-#include "render/views.h"
+#include "model/viewservices.h"
 
 uint16_t ObjectsSelected = 0;
 uint16_t PointsSelected = 0;
@@ -29,19 +28,19 @@ namespace {
 
 // The marks and handles of one object, drawn with exclusive or in every
 // drawing view (or only the symbol or pattern window when that is active).
-void RedrawMarks(const uint16_t* object) {
+void RenderObjectMarks(const uint16_t* object) {
   RenderRequest rq{};
   rq.rop = R2_NOTXORPEN;
   rq.records = object;
   rq.count = 1;
-  RenderAllViews(5, &rq);
+  ViewServices.renderAllViews(RM_MARKS, &rq);
 }
 void NoMenus() {}
 void NoInvalidate(const Box*, int16_t) {}
 uint16_t NoTextHit(const uint16_t*, Coord, Coord) { return 0; }
 uint16_t NoNearHit(const uint16_t*, Coord, Coord, int16_t) { return 0; }
 
-constexpr SelectServiceTable kServiceDefaults{RedrawMarks, NoMenus, NoInvalidate, NoTextHit, NoNearHit, NoNearHit};
+constexpr SelectServiceTable kServiceDefaults{RenderObjectMarks, NoMenus, NoInvalidate, NoTextHit, NoNearHit, NoNearHit};
 
 // Caption of the store errors met during a walk.
 constexpr UINT kMemoryManagerCaption = 3001;
@@ -140,15 +139,15 @@ void ClearStateFlags(Walk& w) {
 void EnvelopeMap::Begin(uint16_t* envelope) {
   if (!envelope) return;
   WarpRequest rq{0, envelope, {}};
-  WarpCommand(AtomTypeByte(envelope) == AT_WARP ? WC_BUILD_WARP : WC_BUILD_PERSPECTIVE, &rq);
-  WarpCommand(WC_ACTIVATE, &rq);
+  EnvelopeServices.warpCommand(AtomTypeByte(envelope) == AT_WARP ? WC_BUILD_WARP : WC_BUILD_PERSPECTIVE, &rq);
+  EnvelopeServices.warpCommand(WC_ACTIVATE, &rq);
   active = true;
 }
 
 void EnvelopeMap::End() {
   if (!active) return;
   WarpRequest none{0, nullptr, {}};
-  WarpCommand(WC_POP, &none);
+  EnvelopeServices.warpCommand(WC_POP, &none);
   active = false;
 }
 
@@ -156,7 +155,7 @@ CoordPoint EnvelopeMap::Map(CoordPoint p) const {
   if (!active) return p;
   int16_t xy[2] = {p.x, p.y};
   WarpRequest rq{1, xy, {}};
-  WarpCommand(WC_MAP_POINTS, &rq);
+  EnvelopeServices.warpCommand(WC_MAP_POINTS, &rq);
   return CoordPoint{xy[0], xy[1]};
 }
 
@@ -472,8 +471,8 @@ uint16_t SelectObjects(int16_t kind, SelectionQuery* query) {
   w.view = ActiveViewSlot;
   w.preview = IsViewSlotIndex(w.view) && ViewSlots[w.view].viewKind == kViewPreview;
   w.pointsTool = CurrentToolId == kSelectPointsToolId;
-  w.pick = DeviceToPageLength(w.view, PickTolerance);
-  w.snap = DeviceToPageLength(w.view, MovementThreshold);
+  w.pick = ViewServices.deviceToPageLength(w.view, PickTolerance);
+  w.snap = ViewServices.deviceToPageLength(w.view, MovementThreshold);
   w.rq.owner = ListDocumentId;
   w.rq.cursor = ListMgr(LM_OPEN_CURSOR, &w.rq);
   SetWalkRange(w);

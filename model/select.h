@@ -15,8 +15,8 @@
 
 #include <cstdint>
 
-#include "color/attributes.h"
-#include "model/coord.h"
+#include "base/coord.h"
+#include "model/currentattributes.h"
 
 // ---- Request and result record ---------------------------------------------------
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/preferences.h"
-#include "app/settings.h"
+#include "base/preferences.h"
+#include "base/settings.h"
 #include "model/selectwalk.h"
 
 namespace selectwalk {

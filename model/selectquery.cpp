@@ -6,7 +6,7 @@
 #include <cstring>
 #include <cctype>
 
-#include "app/busy.h"
+#include "base/busy.h"
 #include "model/selectwalk.h"
 
 namespace selectwalk {

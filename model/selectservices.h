@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "model/coord.h"
+#include "base/coord.h"
 
 struct SelectServiceTable {
   // RenderAllViews mode 5 with ROP2 10 (exclusive or) and the one record:

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
+#include "base/coord.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
-#include "model/coord.h"
 #include "model/geometry.h"
 #include "model/liststore.h"
 #include "model/select.h"

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "app/settings.h"
-#include "app/startup.h"
-#include "color/attributes.h"
+#include "base/atombuffer.h"
+#include "base/settings.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
+#include "model/currentattributes.h"
 #include "model/modify.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "model/coord.h"
+#include "base/coord.h"
 #include "model/geometry.h"
 
 enum ShapeKind : uint16_t {

@@ -11,8 +11,7 @@
 #include "model/atoms.h"
 #include "model/bounds.h"
 #include "model/geometry.h"
-#include "text/fonts.h"
-#include "text/textblock.h"
+#include "model/textservices.h"
 
 TransformParams CurrentTransform = {TK_NONE, nullptr, 0, 0, 0, 0, 1.0, 1.0, 0, 0.0, 1.0, 0, {0, 0, 0, 0}, 0, 0, 0,
                                     {0, 0, 0, 0}, 0, 1.0, 0.0};
@@ -585,14 +584,14 @@ void TransformObject(int16_t kind, uint16_t* object, Box* before, Box* after, ui
         MoveBoxWords(a, kLineBox);
         UnionTextLineBox(a, after);
       } else {
-        if (kind == TK_SCALE) RecalcTextBlock(object, a);
+        if (kind == TK_SCALE) TextServices.recalcTextBlock(object, a);
         lines = true;
       }
     }
   }
   // The ink boxes of every line at once, then the new extents.
   if (lines) {
-    RecalcTextInkBounds(object);
+    TextServices.recalcTextInkBounds(object);
     JoinLineBoxes(object, after);
   }
 }
@@ -699,7 +698,7 @@ void TransformForUndo(int16_t kind, uint16_t* record, uint16_t widthFlag, Box* b
   if (type != AT_INSTTEXT || (kind != TK_MOVE && kind != TK_ROTATE) || !ObjectIsWellFormed(record)) return;
   // Text is measured from its cells first, so that the area taken off the
   // screen is where the text was drawn without its glyphs.
-  RecalcTextCellBounds(record);
+  TextServices.recalcTextCellBounds(record);
   uint16_t* end = record + AtomLength(record);
   for (uint16_t* a = record + kInstHeaderWords; a < end; a += AtomLength(a)) {
     uint8_t t = AtomTypeByte(a);
@@ -710,6 +709,6 @@ void TransformForUndo(int16_t kind, uint16_t* record, uint16_t widthFlag, Box* b
       TransformAtoms(a, P.point);
     }
   }
-  RecalcTextInkBounds(record);
+  TextServices.recalcTextInkBounds(record);
   JoinLineBoxes(record, after);
 }

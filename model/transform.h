@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "model/coord.h"
+#include "base/coord.h"
 
 // x pointer, y pointer: two words of an atom, read and written through the
 // atom accessors.

@@ -3,14 +3,14 @@
 // Undo and Redo items.
 #include <cstring>
 
-#include "app/busy.h"
-#include "app/frame.h"
-#include "app/iconbar.h"
-#include "app/menus.h"
-#include "app/msgbox.h"
-#include "app/preferences.h"
-#include "app/res/strings.h"
-#include "app/trace.h"
+#include "base/busy.h"
+#include "base/frame.h"
+#include "base/iconbar.h"
+#include "base/menus.h"
+#include "base/msgbox.h"
+#include "base/preferences.h"
+#include "base/res/strings.h"
+#include "base/trace.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
 #include "model/modify.h"

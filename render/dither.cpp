@@ -541,3 +541,94 @@ int StretchDibForOutput(HDC dc, int x, int y, int width, int height, int sourceX
   }
   return StretchDIBits(dc, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight, bits, info, usage, rop);
 }
+
+namespace {
+
+int32_t DibRowBytes(int32_t width, int bitsPerPixel) { return ((bitsPerPixel * width + 31) / 32) * 4; }
+
+// Reads the header of a locked packed DIB of `size` bytes and finds its
+// colour table and rows; false when the block does not hold the whole
+// picture or the picture is not one the converter reads.
+bool ReadSourceDib(const uint8_t* p, DWORD size, BITMAPINFOHEADER* header, const uint8_t** table,
+                   const uint8_t** bits) {
+  if (size < 40) return false;
+  BITMAPINFOHEADER h = ReadDibHeader(p);
+  if (h.biSize < 40 || h.biSize > size || h.biCompression != BI_RGB || h.biPlanes != 1) return false;
+  if (h.biWidth <= 0 || h.biHeight <= 0 || h.biWidth > 0x7FFF || h.biHeight > 0x7FFF) return false;
+  if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8 && h.biBitCount != 24) return false;
+  // A colours-used count of 0 means a full table of the depth.
+  uint64_t tableBytes = h.biBitCount > 8 ? 4ull * h.biClrUsed
+                        : 4ull * (h.biClrUsed ? h.biClrUsed : 1u << h.biBitCount);
+  uint64_t imageBytes = uint64_t(DibRowBytes(h.biWidth, h.biBitCount)) * uint64_t(h.biHeight);
+  if (h.biSize + tableBytes + imageBytes > size) return false;
+  *header = h;
+  *table = p + h.biSize;
+  *bits = p + h.biSize + tableBytes;
+  return true;
+}
+
+}  // namespace
+
+HGLOBAL DitherDIBToDisplay(HGLOBAL dib, int16_t width, int16_t height, int16_t mode) {
+  auto* source = dib ? static_cast<const uint8_t*>(GlobalLock(dib)) : nullptr;
+  if (!source) return HGLOBAL();
+  BITMAPINFOHEADER src{};
+  const uint8_t* sourceTable = nullptr;
+  const uint8_t* sourceBits = nullptr;
+  if (!ReadSourceDib(source, GlobalSize(dib), &src, &sourceTable, &sourceBits) || width < 0 || height < 0) {
+    GlobalUnlock(dib);
+    return HGLOBAL();
+  }
+  if (width == 0) width = int16_t(src.biWidth);
+  if (height == 0) height = int16_t(src.biHeight);
+
+  int depth = 8;
+  uint32_t colours = 256, tableBytes = 1024;
+  if (mode == 6 || mode == 10) {
+    depth = 4, colours = 16, tableBytes = 64;
+  } else if (mode == 8 || mode == 9) {
+    tableBytes = 512;
+  }
+  int32_t rowBytes = DibRowBytes(width, depth);
+  DWORD imageBytes = DWORD(rowBytes) * DWORD(height);
+  HGLOBAL result = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, imageBytes + tableBytes + 40 + 1);
+  auto* target = result ? static_cast<uint8_t*>(GlobalLock(result)) : nullptr;
+  if (!target) {
+    if (result) GlobalFree(result);
+    GlobalUnlock(dib);
+    return HGLOBAL();
+  }
+
+  BITMAPINFOHEADER h{};
+  h.biSize = 40;
+  h.biWidth = width;
+  h.biHeight = height;
+  h.biPlanes = 1;
+  h.biBitCount = WORD(depth);
+  h.biCompression = BI_RGB;
+  h.biSizeImage = imageBytes;
+  h.biClrUsed = h.biClrImportant = colours;
+  WriteDibHeader(target, h);
+  FillStandardColorTable(target + 40, mode == 9 ? 8 : mode);
+
+  // The converter reads an entry for every pixel value; a short table is
+  // padded with black.
+  uint8_t table[256 * 4];
+  CopyFullColorTable(sourceTable, src, table);
+  // The pixels are dithered for the mode asked for, whatever the renderer's
+  // mode is at the moment.
+  short savedMode = Render.colorMode;
+  Render.colorMode = mode;
+  int16_t ok = DitherBitmap(sourceBits, table, int16_t(src.biBitCount), DibRowBytes(src.biWidth, src.biBitCount), 0,
+                            0, int16_t(src.biWidth), int16_t(src.biHeight), target + 40 + tableBytes,
+                            int16_t(depth), rowBytes, width, height);
+  Render.colorMode = savedMode;
+
+  GlobalUnlock(result);
+  GlobalUnlock(dib);
+  if (!ok) {
+    GlobalFree(result);
+    return HGLOBAL();
+  }
+  return result;
+}

@@ -99,3 +99,13 @@ void WriteDibHeader(uint8_t* bytes, const BITMAPINFOHEADER& header);
 void CopyFullColorTable(const uint8_t* table, const BITMAPINFOHEADER& header, uint8_t* out);
 // The number of colour table entries a DIB header declares.
 uint32_t DibColorCount(const BITMAPINFOHEADER& header);
+
+// Makes a copy of a packed DIB (header, colour table, rows) that a 16- or
+// 256-colour display shows well: dithered to `width` x `height` pixels (0
+// takes the source's size) for the output colour mode `mode`. Modes 6 and 10
+// give a 4-bit picture with the 16 standard colours, modes 8 and 9 an 8-bit
+// picture whose table holds the palette index words 0..255 (for
+// DIB_PAL_COLORS), other modes an 8-bit picture with the 16 standard colours
+// in a 256-entry table. Returns the new block (the caller frees it), or 0
+// when the source cannot be locked or read or memory fails.
+HGLOBAL DitherDIBToDisplay(HGLOBAL dib, int16_t width, int16_t height, int16_t mode);

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "color/attributes.h"
-#include "color/colormodel.h"
 #include "model/atoms.h"
+#include "model/colormodel.h"
+#include "model/currentattributes.h"
 #include "model/geometry.h"
 #include "render/strokes.h"
 

@@ -7,9 +7,9 @@
 //
 // Every mark is drawn with R2_NOTXORPEN, so drawing it twice erases it;
 // each saves and restores the ROP2, pen and brush it found.
-#include "app/preferences.h"
+#include "base/preferences.h"
 #include "model/atoms.h"
-#include "render/bitmaps.h"
+#include "model/bitmaps.h"
 #include "render/hooks.h"
 #include "render/renderer.h"
 #include "render/views.h"
@@ -394,4 +394,22 @@ void DrawPathOutline(const uint16_t* object, short mode) {
     c += length;
   }
   if (activated) RenderServices.warpCommand(16, nullptr);
+}
+
+short DrawCircle(HDC hdc, short cx, short cy, short px, short py) {
+  if (cx == px && cy == py) return 0;
+  ClipToViewArea(ActiveViewSlot, hdc);
+  if (IsViewSlotIndex(ActiveViewSlot)) SelectViewMapping(ActiveViewSlot);
+  CoordPoint pts[13];
+  CircleBezierPoints(cx, cy, px, py, pts);
+  // The first quarter's size sets the level for all four; the view's zoom
+  // adds its increment.
+  int level = BezierLevel(pts[0], pts[1], pts[2], pts[3]) + ViewCurveLevel(ActiveViewSlot);
+  if (level > 5) level = 5;
+  POINT out[33];
+  for (int q = 0; q < 4; ++q) {
+    FlattenBezierTo(pts[3 * q], pts[3 * q + 1], pts[3 * q + 2], pts[3 * q + 3], static_cast<short>(level), out);
+    Polyline(hdc, out, (1 << level) + 1);
+  }
+  return 1;
 }

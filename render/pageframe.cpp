@@ -8,10 +8,10 @@
 // the pasteboard runs from (-23040, -23040) to (W - 4608, H - 4608).
 #include <cmath>
 
-#include "app/msgbox.h"
-#include "app/preferences.h"
-#include "app/settings.h"
-#include "app/views.h"
+#include "base/msgbox.h"
+#include "base/preferences.h"
+#include "base/settings.h"
+#include "base/viewtable.h"
 #include "render/hooks.h"
 #include "render/renderer.h"
 #include "render/views.h"

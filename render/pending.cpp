@@ -7,7 +7,7 @@
 //   colours) and fills nothing.
 // - DrawTextOutline draws the marks of a selected text object's lines.
 // - DrawTextPreview draws nothing.
-#include "app/preferences.h"
+#include "base/preferences.h"
 #include "model/atoms.h"
 #include "render/renderer.h"
 #include "render/strokes.h"

@@ -2,8 +2,8 @@
 // drawer relies on: the integer mapping from drawing units to the pixels of
 // the view's zoom, the curve-flattening routine and the curve subdivision
 // level.
-#include "app/preferences.h"
-#include "app/views.h"
+#include "base/preferences.h"
+#include "base/viewtable.h"
 #include "model/geometry.h"
 #include "render/renderer.h"
 

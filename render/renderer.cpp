@@ -6,10 +6,10 @@
 // then, in exclusive-or, the marks of the selected objects (the outline
 // drawers see previewFlag and draw marks only). Every other view is drawn in
 // outline style in one pass.
-#include "app/busy.h"
-#include "app/msgbox.h"
-#include "app/preferences.h"
-#include "app/views.h"
+#include "base/busy.h"
+#include "base/msgbox.h"
+#include "base/preferences.h"
+#include "base/viewtable.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
 #include "render/hooks.h"

@@ -22,31 +22,14 @@
 
 #include <cstdint>
 
-#include "model/coord.h"
+#include "base/coord.h"
+#include "model/viewservices.h"
 #include "render/renderstate.h"
 #include "render/viewmapping.h"
 
 // ------------------------------------------------------------- requests
 
-// RenderView modes.
-enum RenderMode : short {
-  RM_DOCUMENT = 1,   // the document lists, clipped to the request rectangle
-  RM_RECORDS = 2,    // the request's records with its ROP2 code
-  RM_THUMBNAIL = 3,  // the document lists at 12.5 % into the request's DC, Preview style
-  RM_SELECTED = 4,   // the document lists, only point-edited or selected objects
-  RM_MARKS = 5,      // the request's records, only their marks and handles
-};
-
-// The caller's request block (memory only).
-struct RenderRequest {
-  int16_t viewSlot;          // 0 to 9
-  HDC dc;                    // modes 1, 3, 4: the DC to draw into, 0 for the view window's own
-  int16_t rop;               // modes 2, 5: R2_COPYPEN, R2_NOTXORPEN (feedback) or R2_WHITE (erase)
-  int16_t rect[4];           // modes 1, 3, 4: left, top, right, bottom of the rectangle to redraw
-  const uint16_t* records;   // modes 2, 5: the first record
-  uint16_t count;            // modes 2, 5: the number of records
-  uint8_t flags;             // mode 3, bit 0: stop at list 250 (no link frames)
-};
+// RenderRequest and the RenderView modes: model/viewservices.h.
 
 // Object flags the renderer reads.
 constexpr uint8_t kObjectShown = 0x80;
@@ -123,3 +106,11 @@ uint16_t DrawTextPreview(const uint16_t* object, short viewSlot);
 // The exclusive-or marks of one selected text line: squares at the four
 // corners and its outline p1, p2, p4, p3, p1.
 void DrawTextLineMarks(HDC dc, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4);
+
+// Draws the circle of CircleBezierPoints into hdc in the active view's mapping, clipped to the
+// view's drawing area, each quarter one Polyline; 0 without drawing when the
+// two points coincide, else 1.
+short DrawCircle(HDC hdc, short cx, short cy, short px, short py);
+
+// Makes the renderer's redraws and view mapping the model's view services.
+void InstallViewServices();

@@ -1,6 +1,6 @@
 #include "render/renderstate.h"
 
-#include "app/preferences.h"
+#include "base/preferences.h"
 #include "render/hooks.h"
 #include "render/viewmapping.h"
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "model/coord.h"
+#include "base/coord.h"
 
 // No colour has this value, so a reset cache matches nothing.
 constexpr COLORREF kNoCachedColor = 0x07FFFFFF;

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "app/busy.h"
+#include "base/busy.h"
 
 namespace {
 

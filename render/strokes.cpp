@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/msgbox.h"
+#include "base/msgbox.h"
 #include "model/geometry.h"
 #include "render/hooks.h"
 #include "render/renderstate.h"

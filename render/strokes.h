@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "model/coord.h"
+#include "base/coord.h"
 
 // Point buffers the stroke routines fill: the screen's second point buffer
 // and the device renderer's buffer.

@@ -11,7 +11,7 @@
 
 #include <win16/win16.h>
 
-#include "model/coord.h"
+#include "base/coord.h"
 
 // Zoom indices 0 to 11: 0.25, 0.5, 0.75, 1, 1.5, 2, 3, 4, 6, 8, 16 and
 // 0.125 (thumbnails), times the 1/16 pixel per drawing unit of 100 %.

@@ -19,9 +19,9 @@
 
 #include <cstdint>
 
-#include "app/settings.h"
-#include "app/views.h"
-#include "model/coord.h"
+#include "base/coord.h"
+#include "base/settings.h"
+#include "base/viewtable.h"
 #include "model/geometry.h"
 #include "render/viewmapping.h"
 
@@ -163,10 +163,8 @@ struct MouseEvent {
   int16_t view;
 };
 
-// Pixel sizes from the preferences (UpdateHandleSizes).
-extern int16_t MovementThreshold;  // 6, 4, 2 by mouse sensitivity
-extern int16_t PickTolerance;      // 4, 3, 2
-extern int16_t HandleHalfSize;     // 4, 5, 6 by handle size
+// MovementThreshold, PickTolerance and HandleHalfSize (base/viewtable.h)
+// follow the preferences through UpdateHandleSizes.
 
 // Sets the zoom and centres the view at (cx, cy), kept within the page and
 // its 8-inch pasteboard; invalidates the drawing area, moves the rulers and

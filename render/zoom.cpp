@@ -10,13 +10,10 @@
 // centred on them.
 #include <cstdlib>
 
-#include "app/busy.h"
+#include "base/busy.h"
 #include "model/select.h"
 #include "render/views.h"
 
-int16_t MovementThreshold = 4;
-int16_t PickTolerance = 3;
-int16_t HandleHalfSize = 5;
 
 short (*DrawingExtentSource)(Coord* xmin, Coord* ymin, Coord* xmax, Coord* ymax) = SelectionDrawingExtent;
 

@@ -5,10 +5,10 @@
 // in the drawing settings when the dialog ends with OK.
 #include <cstdio>
 
-#include "app/busy.h"
-#include "app/dlghelp.h"
-#include "app/res/dialogs.h"
-#include "app/res/strings.h"
+#include "base/busy.h"
+#include "base/dlghelp.h"
+#include "base/res/dialogs.h"
+#include "base/res/strings.h"
 #include "render/views.h"
 
 int16_t ZoomDialogResult = 0;

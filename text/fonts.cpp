@@ -5,9 +5,7 @@
 #include <cstring>
 #include <vector>
 
-FontCatalogEntry CurrentFont = {0xB3A12BCA, "Arial", 'T', "ARIAL   .TTF", 400, 0, "Regular", 0};
-uint8_t CurrentFontFamily = 0x20;
-uint16_t CurrentTextSetting = 0;
+#include "text/textblock.h"
 
 void SetDefaultCatalogFont(FontCatalogEntry* entry) {
   *entry = FontCatalogEntry{0xB3A12BCA, "Arial", 'T', "ARIAL   .TTF", 400, 0, "Regular", 0};
@@ -46,4 +44,13 @@ uint16_t FontEngine(uint16_t code, FontRequest*) {
     default:
       return 1;
   }
+}
+
+void InstallTextServices() {
+  TextServices.setDefaultCatalogFont = SetDefaultCatalogFont;
+  TextServices.findFontByFile = FindByFile;
+  TextServices.fontEngine = FontEngine;
+  TextServices.recalcTextInkBounds = RecalcTextInkBounds;
+  TextServices.recalcTextCellBounds = RecalcTextCellBounds;
+  TextServices.recalcTextBlock = RecalcTextBlock;
 }

@@ -355,6 +355,8 @@ HDC ControlDc(HWND control, HFONT font);
 // The character height of a font (the system font when null) on the
 // control's DC, at least 1.
 int FontHeight(HWND control, HFONT font);
+// WM_PAINT for a control: `paint` draws on the BeginPaint DC; returns 0.
+LRESULT PaintControl(HWND control, void (*paint)(HWND, HDC));
 // Draws text with the dialog manager's '&' convention (the letter after it
 // underlined) in the rectangle, as DrawText does.
 void DrawLabel(HDC dc, const std::string& text, RECT* r, UINT format, bool grayed);

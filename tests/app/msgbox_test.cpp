@@ -1,4 +1,4 @@
-#include "app/msgbox.h"
+#include "base/msgbox.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/busy.h"
-#include "app/res/strings.h"
-#include "app/trace.h"
+#include "base/busy.h"
+#include "base/res/strings.h"
+#include "base/trace.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The view code's window calls reach the window manager by default: the
 // key state it posts with a mouse move, the cursor in client coordinates,
 // scroll positions, posted messages, capture and the window DC.
-#include "app/views.h"
+#include "base/viewtable.h"
 
 #include <gtest/gtest.h>
 

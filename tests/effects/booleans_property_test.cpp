@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "app/startup.h"
+#include "base/atombuffer.h"
 #include "effects/booleans.h"
 #include "shapes.h"
 

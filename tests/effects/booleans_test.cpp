@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/startup.h"
+#include "base/atombuffer.h"
 #include "effects/pathgraph.h"
 #include "shapes.h"
 

@@ -8,12 +8,12 @@
 #include <random>
 #include <vector>
 
-#include "app/startup.h"
-#include "color/attributes.h"
-#include "color/linestyle.h"
+#include "base/atombuffer.h"
 #include "effects/envelope.h"
 #include "model/bounds.h"
+#include "model/currentattributes.h"
 #include "model/geometry.h"
+#include "model/linestyle.h"
 #include "objectwriter.h"
 #include "text/fonts.h"
 

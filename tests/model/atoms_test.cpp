@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "color/attributes.h"
-#include "color/colormodel.h"
-#include "render/bitmaps.h"
+#include "model/bitmaps.h"
+#include "model/colormodel.h"
+#include "model/currentattributes.h"
 #include "text/fonts.h"
 
 namespace {

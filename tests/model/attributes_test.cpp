@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "color/colormodel.h"
+#include "model/colormodel.h"
 
 namespace {
 

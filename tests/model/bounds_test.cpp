@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "color/attributes.h"
 #include "effects/envelope.h"
 #include "model/atomedit.h"
+#include "model/currentattributes.h"
 #include "objectwriter.h"
 #include "text/fonts.h"
 

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "app/preferences.h"
-#include "color/attributes.h"
+#include "base/preferences.h"
 #include "enginefixture.h"
 #include "model/bounds.h"
+#include "model/currentattributes.h"
 #include "render/hooks.h"
 #include "render/renderer.h"
 #include "tests/render/view_fixture.h"

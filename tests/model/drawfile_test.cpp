@@ -12,11 +12,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/startup.h"
+#include "base/atombuffer.h"
+#include "base/settings.h"
 #include "model/atoms.h"
+#include "model/bitmaps.h"
 #include "model/guides.h"
-#include "render/bitmaps.h"
 
 namespace {
 

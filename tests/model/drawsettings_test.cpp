@@ -11,8 +11,8 @@
 
 #include <win16/win16.h>
 
-#include "app/settings.h"
-#include "app/startup.h"
+#include "base/atombuffer.h"
+#include "base/settings.h"
 #include "model/atoms.h"
 #include "model/geometry.h"
 #include "model/liststore.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
-#include "app/iconbar.h"
-#include "app/preferences.h"
-#include "app/menus.h"
-#include "app/startup.h"
+#include "base/atombuffer.h"
+#include "base/frame.h"
+#include "base/iconbar.h"
+#include "base/menus.h"
+#include "base/preferences.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
 #include "model/modify.h"

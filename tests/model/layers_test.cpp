@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
-#include "app/startup.h"
+#include "base/atombuffer.h"
+#include "base/frame.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
 #include "model/modify.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "base/atombuffer.h"
 #include "model/atoms.h"
 #include "model/riff.h"
 

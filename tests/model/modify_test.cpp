@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
-#include "app/views.h"
+#include "base/settings.h"
+#include "base/viewtable.h"
 #include "enginefixture.h"
 #include "model/bounds.h"
 #include "render/views.h"

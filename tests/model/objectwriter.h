@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/coord.h"
 #include "model/atoms.h"
-#include "model/coord.h"
 
 struct ObjectWriter {
   // Room for the largest object and what an insert adds behind it.

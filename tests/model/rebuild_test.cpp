@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "base/settings.h"
 #include "model/rebuild.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
-#include "color/attributes.h"
-#include "color/colormodel.h"
+#include "base/atombuffer.h"
 #include "model/atoms.h"
 #include "model/attributes.h"
+#include "model/colormodel.h"
+#include "model/currentattributes.h"
 #include "model/liststore.h"
 #include "text/fonts.h"
 

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app/preferences.h"
-#include "app/settings.h"
-#include "app/startup.h"
-#include "app/views.h"
-#include "color/colormodel.h"
+#include "base/atombuffer.h"
+#include "base/preferences.h"
+#include "base/settings.h"
+#include "base/viewtable.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
+#include "model/colormodel.h"
+#include "model/drawsettings.h"
 #include "model/liststore.h"
 #include "model/selectservices.h"
 #include "objectwriter.h"

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <functional>
 
-#include "app/settings.h"
-#include "color/attributes.h"
+#include "base/settings.h"
 #include "enginefixture.h"
 #include "model/bounds.h"
+#include "model/currentattributes.h"
 
 namespace {
 

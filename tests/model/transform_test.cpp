@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "enginefixture.h"
 #include "model/bounds.h"
 #include "model/transform.h"

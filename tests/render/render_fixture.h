@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/preferences.h"
+#include "base/preferences.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
 #include "render/hooks.h"

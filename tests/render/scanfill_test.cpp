@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "app/busy.h"
+#include "base/busy.h"
 
 namespace {
 

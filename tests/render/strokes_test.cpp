@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "color/attributes.h"
-#include "color/colormodel.h"
 #include "model/atoms.h"
+#include "model/colormodel.h"
+#include "model/currentattributes.h"
 #include "render/hooks.h"
 #include "render/renderstate.h"
 #include "render/viewmapping.h"

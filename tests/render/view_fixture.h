@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/busy.h"
+#include "base/busy.h"
 #include "render/views.h"
 
 inline const HWND kViewWindow{0x120};

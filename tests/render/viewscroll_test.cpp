@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "view_fixture.h"
 
 namespace {

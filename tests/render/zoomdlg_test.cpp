@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/dlghelp.h"
-#include "app/res/dialogs.h"
-#include "app/res/strings.h"
-#include "app/settings.h"
+#include "base/dlghelp.h"
+#include "base/res/dialogs.h"
+#include "base/res/strings.h"
+#include "base/settings.h"
 #include "view_fixture.h"
 
 namespace {

@@ -579,7 +579,7 @@ namespace {
 
 // ---- Creation ---------------------------------------------------------------------------------
 
-LRESULT Create(HWND h, const CREATESTRUCT* cs) {
+LRESULT OnCreate(HWND h, const CREATESTRUCT* cs) {
   Wnd* w = W(h);
   Cb& c0 = g_cbs[h.value];
   c0.dropHeight = cs->cy;
@@ -665,7 +665,137 @@ LRESULT EditNotify(HWND h, WORD code) {
   return 0;
 }
 
-LRESULT GetText(HWND h, WPARAM size, LPARAM lParam) {
+// ---- Messages -------------------------------------------------------------------------------
+// One function per message; ComboBoxProc only dispatches. Every handler
+// fetches the combo's record again after a message it sends, since the
+// receiver may have destroyed the combo.
+
+LRESULT OnNcCreate(HWND h, WPARAM wParam, LPARAM lParam) {
+  // The scroll bar a template asks for belongs to the list.
+  g_cbs[h.value] = Cb{};
+  W(h)->style &= ~(WS_VSCROLL | WS_HSCROLL);
+  return DefWindowProc(h, WM_NCCREATE, wParam, lParam);
+}
+
+LRESULT OnSize(HWND h, LPARAM lParam) {
+  Cb* c = C(h);
+  if (Kind(h) != CBS_SIMPLE && !c->sizing && HIWORD(lParam) != FieldHeight(h)) c->dropHeight = HIWORD(lParam);
+  Layout(h);
+  return 0;
+}
+
+LRESULT OnMove(HWND h) {
+  Cb* c = C(h);
+  if (c->dropped) {
+    RECT r = DroppedListRect(h);
+    SetWindowPos(c->list, HWND(), r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  return 0;
+}
+
+LRESULT OnGetDlgCode(HWND h, LPARAM lParam) {
+  LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+  // While the list is down, Enter and Esc close it, not the dialog.
+  const MSG* m = reinterpret_cast<const MSG*>(lParam);
+  if (C(h)->dropped && m && m->message == WM_KEYDOWN && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE))
+    code |= DLGC_WANTMESSAGE;
+  return code;
+}
+
+LRESULT OnCtlColor(HWND h, WPARAM wParam, LPARAM lParam) {
+  // The edit and the list ask the combo; the combo asks its parent.
+  HWND parent = GetParent(h);
+  if (!parent) return DefWindowProc(h, WM_CTLCOLOR, wParam, lParam);
+  return Send(parent, WM_CTLCOLOR, wParam, lParam);
+}
+
+LRESULT OnSetFont(HWND h, WPARAM wParam, LPARAM lParam) {
+  Cb* c = C(h);
+  c->font = HFONT(static_cast<uint16_t>(wParam));
+  if (c->edit) Send(c->edit, WM_SETFONT, wParam, lParam);
+  if (!(c = C(h))) return 0;
+  Send(c->list, WM_SETFONT, wParam, lParam);
+  if (!(c = C(h))) return 0;
+  if (!OwnerDraw(h)) c->itemHeight = FontHeight(h, c->font);
+  Layout(h);
+  if (LOWORD(lParam)) RedrawField(h);
+  return 0;
+}
+
+LRESULT OnEnable(HWND h, WPARAM wParam) {
+  if (!wParam) CloseUp(h, CBN_SELENDCANCEL);
+  Cb* c = C(h);
+  if (!c) return 0;
+  if (c->edit) EnableWindow(c->edit, wParam != 0);
+  if (c->list) EnableWindow(c->list, wParam != 0);
+  RedrawField(h);
+  return 0;
+}
+
+void OnSetRedraw(HWND h, WPARAM wParam, LPARAM lParam) { Send(C(h)->list, WM_SETREDRAW, wParam, lParam); }
+
+LRESULT OnSetFocus(HWND h) {
+  Cb* c = C(h);
+  if (c->edit) {
+    SetFocus(c->edit);
+    if ((c = C(h)) && c->edit) Send(c->edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+    return 0;
+  }
+  if (!c->focus) {
+    c->focus = true;
+    RedrawField(h);
+    Notify(h, CBN_SETFOCUS);
+  }
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND h, WPARAM wParam) {
+  Cb* c = C(h);
+  HWND to(static_cast<uint16_t>(wParam));
+  // With an edit the combo hears of the focus leaving through EN_KILLFOCUS;
+  // the list hands the focus straight back.
+  if (c->edit || to == c->list) return 0;
+  CloseUp(h, CBN_SELENDCANCEL);
+  if (!(c = C(h))) return 0;
+  c->focus = false;
+  RedrawField(h);
+  Notify(h, CBN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnCancelMode(HWND h) {
+  CloseUp(h, CBN_SELENDCANCEL);
+  return 0;
+}
+
+void OnShowWindow(HWND h, WPARAM wParam) {
+  if (!wParam) CloseUp(h, CBN_SELENDCANCEL);
+}
+
+constexpr WORD kKeyAltDown = 0x2000;  // bit 29 of the key data: Alt is held
+
+LRESULT OnSysKeyDown(HWND h, WPARAM wParam, LPARAM lParam) {
+  if ((wParam == VK_DOWN || wParam == VK_UP) && (HIWORD(lParam) & kKeyAltDown)) {
+    Toggle(h);
+    return 0;
+  }
+  return DefWindowProc(h, WM_SYSKEYDOWN, wParam, lParam);
+}
+
+LRESULT OnChar(HWND h, WPARAM wParam) {
+  if (Kind(h) == CBS_DROPDOWNLIST) CharKey(h, wParam);
+  return 0;
+}
+
+LRESULT OnCommand(HWND h, LPARAM lParam) {
+  Cb* c = C(h);
+  if (HWND(LOWORD(lParam)) == c->edit && c->edit) return EditNotify(h, HIWORD(lParam));
+  if (HWND(LOWORD(lParam)) == c->list && static_cast<int16_t>(HIWORD(lParam)) == LBN_ERRSPACE)
+    Notify(h, static_cast<WORD>(CBN_ERRSPACE));
+  return 0;
+}
+
+LRESULT OnGetText(HWND h, WPARAM size, LPARAM lParam) {
   Cb* c = C(h);
   if (c->edit) return Send(c->edit, WM_GETTEXT, size, lParam);
   std::string t = ItemText(h, Cur(h));
@@ -675,6 +805,12 @@ LRESULT GetText(HWND h, WPARAM size, LPARAM lParam) {
   std::memcpy(out, t.data(), n);
   out[n] = 0;
   return static_cast<LRESULT>(n);
+}
+
+LRESULT OnGetTextLength(HWND h) {
+  Cb* c = C(h);
+  if (c->edit) return Send(c->edit, WM_GETTEXTLENGTH, 0, 0);
+  return static_cast<LRESULT>(ItemText(h, Cur(h)).size());
 }
 
 LRESULT SetText(HWND h, LPARAM lParam) {
@@ -692,154 +828,154 @@ LRESULT SetText(HWND h, LPARAM lParam) {
   return TRUE;
 }
 
+// The combo's own text follows what the field shows.
+LRESULT OnSetText(HWND h, WPARAM wParam, LPARAM lParam) {
+  LRESULT r = SetText(h, lParam);
+  if (r == TRUE) DefWindowProc(h, WM_SETTEXT, wParam, lParam);
+  return r;
+}
+
+LRESULT OnGetEditSel(HWND h) {
+  Cb* c = C(h);
+  if (!c->edit) return CB_ERR;
+  return Send(c->edit, EM_GETSEL, 0, 0);
+}
+
+LRESULT OnSetEditSel(HWND h, LPARAM lParam) {
+  Cb* c = C(h);
+  if (!c->edit) return CB_ERR;
+  Send(c->edit, EM_SETSEL, 0, lParam);
+  return TRUE;
+}
+
+LRESULT OnLimitText(HWND h, WPARAM wParam) {
+  Cb* c = C(h);
+  if (!c->edit) return CB_ERR;
+  Send(c->edit, EM_LIMITTEXT, wParam, 0);
+  return TRUE;
+}
+
 LRESULT ItemChanged(HWND h, LRESULT r) {
   RedrawField(h);
   return r;
 }
 
+LRESULT OnResetContent(HWND h) {
+  ToList(h, LB_RESETCONTENT, 0, 0);
+  Cb* c = C(h);
+  if (c && c->edit) SetEditQuietly(h, "");
+  RedrawField(h);
+  return CB_OKAY;
+}
+
+LRESULT OnSetCurSel(HWND h, WPARAM wParam) {
+  LRESULT r = ToList(h, LB_SETCURSEL, wParam, 0);
+  if (C(h)) ShowSelection(h);
+  return r;
+}
+
+LRESULT OnSelectString(HWND h, WPARAM wParam, LPARAM lParam) {
+  LRESULT r = ToList(h, LB_SELECTSTRING, wParam, lParam);
+  if (r >= 0 && C(h)) ShowSelection(h);
+  return r;
+}
+
+LRESULT OnShowDropDown(HWND h, WPARAM wParam) {
+  if (wParam) Drop(h, true);
+  else CloseUp(h, 0);
+  return TRUE;
+}
+
+LRESULT OnGetDroppedControlRect(HWND h, LPARAM lParam) {
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  if (!r) return CB_ERR;
+  // The combo and its list as dropped, on the screen.
+  GetWindowRect(h, r);
+  RECT l = Kind(h) == CBS_SIMPLE ? *r : DroppedListRect(h);
+  UnionRect(r, r, &l);
+  return CB_OKAY;
+}
+
+// Item -1 is the selection field; the others are the list's.
+LRESULT OnSetItemHeight(HWND h, WPARAM wParam, LPARAM lParam) {
+  int i = static_cast<int16_t>(wParam);
+  int hgt = static_cast<int16_t>(LOWORD(lParam));
+  if (i != -1) {
+    LRESULT r = ToList(h, LB_SETITEMHEIGHT, wParam, lParam);
+    if (C(h)) Layout(h);
+    return r;
+  }
+  if (hgt <= 0 || hgt > 255) return CB_ERR;
+  C(h)->itemHeight = hgt;
+  Layout(h);
+  RedrawField(h);
+  return CB_OKAY;
+}
+
+LRESULT OnGetItemHeight(HWND h, WPARAM wParam) {
+  if (static_cast<int16_t>(wParam) == -1) return C(h)->itemHeight;
+  return ToList(h, LB_GETITEMHEIGHT, wParam, 0);
+}
+
+LRESULT OnSetExtendedUi(HWND h, WPARAM wParam) {
+  C(h)->extUI = wParam != 0;
+  return CB_OKAY;
+}
+
+void OnDestroy(HWND h) {
+  if (GetCapture() == h) ReleaseCapture();
+  // The dropped list is a popup, not a child: it goes with the combo.
+  Cb* c = C(h);
+  if (c->list && Kind(h) != CBS_SIMPLE) {
+    HWND list = c->list;
+    c->list = HWND();
+    DestroyWindow(list);
+  }
+}
+
 }  // namespace
 
 LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Wnd* w = W(hwnd);
-  if (!w) return 0;
-  if (msg == WM_NCCREATE) {
-    // The scroll bar a template asks for belongs to the list.
-    g_cbs[hwnd.value] = Cb{};
-    w->style &= ~(WS_VSCROLL | WS_HSCROLL);
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-  }
-  if (msg == WM_CREATE) return Create(hwnd, reinterpret_cast<const CREATESTRUCT*>(lParam));
-  Cb* c = C(hwnd);
-  if (!c) return DefWindowProc(hwnd, msg, wParam, lParam);
+  if (!W(hwnd)) return 0;
+  if (msg == WM_NCCREATE) return OnNcCreate(hwnd, wParam, lParam);
+  if (msg == WM_CREATE) return OnCreate(hwnd, reinterpret_cast<const CREATESTRUCT*>(lParam));
+  // Without its record (creation failed, or it is gone) the combo is a
+  // plain window.
+  if (!C(hwnd)) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      Paint(hwnd, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT: return PaintControl(hwnd, Paint);
     case WM_ERASEBKGND: return 1;
-    case WM_SIZE:
-      if (Kind(hwnd) != CBS_SIMPLE && !c->sizing && HIWORD(lParam) != FieldHeight(hwnd))
-        c->dropHeight = HIWORD(lParam);
-      Layout(hwnd);
-      return 0;
-    case WM_MOVE:
-      if (c->dropped) {
-        RECT r = DroppedListRect(hwnd);
-        SetWindowPos(c->list, HWND(), r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
-      return 0;
-    case WM_GETDLGCODE: {
-      LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-      // While the list is down, Enter and Esc close it, not the dialog.
-      const MSG* m = reinterpret_cast<const MSG*>(lParam);
-      if (c->dropped && m && m->message == WM_KEYDOWN && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE))
-        code |= DLGC_WANTMESSAGE;
-      return code;
-    }
-    case WM_CTLCOLOR: {
-      // The edit and the list ask the combo; the combo asks its parent.
-      HWND parent = GetParent(hwnd);
-      if (!parent) break;
-      return Send(parent, WM_CTLCOLOR, wParam, lParam);
-    }
-    case WM_SETFONT:
-      c->font = HFONT(static_cast<uint16_t>(wParam));
-      if (c->edit) Send(c->edit, WM_SETFONT, wParam, lParam);
-      if (!(c = C(hwnd))) return 0;
-      Send(c->list, WM_SETFONT, wParam, lParam);
-      if (!(c = C(hwnd))) return 0;
-      if (!OwnerDraw(hwnd)) c->itemHeight = FontHeight(hwnd, c->font);
-      Layout(hwnd);
-      if (LOWORD(lParam)) RedrawField(hwnd);
-      return 0;
-    case WM_GETFONT: return c->font.value;
-    case WM_ENABLE:
-      if (!wParam) CloseUp(hwnd, CBN_SELENDCANCEL);
-      if (!(c = C(hwnd))) return 0;
-      if (c->edit) EnableWindow(c->edit, wParam != 0);
-      if (c->list) EnableWindow(c->list, wParam != 0);
-      RedrawField(hwnd);
-      return 0;
-    case WM_SETREDRAW:
-      Send(c->list, WM_SETREDRAW, wParam, lParam);
-      break;
-    case WM_SETFOCUS:
-      if (c->edit) {
-        SetFocus(c->edit);
-        if ((c = C(hwnd)) && c->edit) Send(c->edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
-        return 0;
-      }
-      if (!c->focus) {
-        c->focus = true;
-        RedrawField(hwnd);
-        Notify(hwnd, CBN_SETFOCUS);
-      }
-      return 0;
-    case WM_KILLFOCUS: {
-      HWND to(static_cast<uint16_t>(wParam));
-      if (c->edit || to == c->list) return 0;
-      CloseUp(hwnd, CBN_SELENDCANCEL);
-      if (!(c = C(hwnd))) return 0;
-      c->focus = false;
-      RedrawField(hwnd);
-      Notify(hwnd, CBN_KILLFOCUS);
-      return 0;
-    }
-    case WM_CANCELMODE: CloseUp(hwnd, CBN_SELENDCANCEL); return 0;
-    case WM_SHOWWINDOW:
-      if (!wParam) CloseUp(hwnd, CBN_SELENDCANCEL);
-      break;
+    case WM_SIZE: return OnSize(hwnd, lParam);
+    case WM_MOVE: return OnMove(hwnd);
+    case WM_GETDLGCODE: return OnGetDlgCode(hwnd, lParam);
+    case WM_CTLCOLOR: return OnCtlColor(hwnd, wParam, lParam);
+    case WM_SETFONT: return OnSetFont(hwnd, wParam, lParam);
+    case WM_GETFONT: return C(hwnd)->font.value;
+    case WM_ENABLE: return OnEnable(hwnd, wParam);
+    case WM_SETREDRAW: OnSetRedraw(hwnd, wParam, lParam); break;
+    case WM_SETFOCUS: return OnSetFocus(hwnd);
+    case WM_KILLFOCUS: return OnKillFocus(hwnd, wParam);
+    case WM_CANCELMODE: return OnCancelMode(hwnd);
+    case WM_SHOWWINDOW: OnShowWindow(hwnd, wParam); break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_LBUTTONUP:
     case WM_MOUSEMOVE: Mouse(hwnd, msg, lParam); return 0;
     case WM_KEYDOWN: KeyDown(hwnd, wParam); return 0;
-    case WM_SYSKEYDOWN:
-      if ((wParam == VK_DOWN || wParam == VK_UP) && (HIWORD(lParam) & 0x2000)) {
-        Toggle(hwnd);
-        return 0;
-      }
-      break;
-    case WM_CHAR:
-      if (Kind(hwnd) == CBS_DROPDOWNLIST) CharKey(hwnd, wParam);
-      return 0;
-    case WM_COMMAND:
-      if (HWND(LOWORD(lParam)) == c->edit && c->edit) return EditNotify(hwnd, HIWORD(lParam));
-      if (HWND(LOWORD(lParam)) == c->list && static_cast<int16_t>(HIWORD(lParam)) == LBN_ERRSPACE)
-        Notify(hwnd, static_cast<WORD>(CBN_ERRSPACE));
-      return 0;
-    case WM_GETTEXT: return GetText(hwnd, wParam, lParam);
-    case WM_GETTEXTLENGTH:
-      if (c->edit) return Send(c->edit, WM_GETTEXTLENGTH, 0, 0);
-      return static_cast<LRESULT>(ItemText(hwnd, Cur(hwnd)).size());
-    case WM_SETTEXT: {
-      LRESULT r = SetText(hwnd, lParam);
-      if (r == TRUE) DefWindowProc(hwnd, msg, wParam, lParam);
-      return r;
-    }
+    case WM_SYSKEYDOWN: return OnSysKeyDown(hwnd, wParam, lParam);
+    case WM_CHAR: return OnChar(hwnd, wParam);
+    case WM_COMMAND: return OnCommand(hwnd, lParam);
+    case WM_GETTEXT: return OnGetText(hwnd, wParam, lParam);
+    case WM_GETTEXTLENGTH: return OnGetTextLength(hwnd);
+    case WM_SETTEXT: return OnSetText(hwnd, wParam, lParam);
 
-    case CB_GETEDITSEL:
-      if (!c->edit) return CB_ERR;
-      return Send(c->edit, EM_GETSEL, 0, 0);
-    case CB_SETEDITSEL:
-      if (!c->edit) return CB_ERR;
-      Send(c->edit, EM_SETSEL, 0, lParam);
-      return TRUE;
-    case CB_LIMITTEXT:
-      if (!c->edit) return CB_ERR;
-      Send(c->edit, EM_LIMITTEXT, wParam, 0);
-      return TRUE;
+    case CB_GETEDITSEL: return OnGetEditSel(hwnd);
+    case CB_SETEDITSEL: return OnSetEditSel(hwnd, lParam);
+    case CB_LIMITTEXT: return OnLimitText(hwnd, wParam);
     case CB_ADDSTRING: return ItemChanged(hwnd, ToList(hwnd, LB_ADDSTRING, wParam, lParam));
     case CB_INSERTSTRING: return ItemChanged(hwnd, ToList(hwnd, LB_INSERTSTRING, wParam, lParam));
     case CB_DELETESTRING: return ItemChanged(hwnd, ToList(hwnd, LB_DELETESTRING, wParam, lParam));
-    case CB_RESETCONTENT:
-      ToList(hwnd, LB_RESETCONTENT, 0, 0);
-      if ((c = C(hwnd)) && c->edit) SetEditQuietly(hwnd, "");
-      RedrawField(hwnd);
-      return CB_OKAY;
+    case CB_RESETCONTENT: return OnResetContent(hwnd);
     case CB_DIR: return ListDirectory(hwnd, CB_ADDSTRING, wParam, reinterpret_cast<const char*>(lParam));
     case CB_GETCOUNT: return ToList(hwnd, LB_GETCOUNT, 0, 0);
     case CB_GETCURSEL: return ToList(hwnd, LB_GETCURSEL, 0, 0);
@@ -847,67 +983,24 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_GETLBTEXTLEN: return ToList(hwnd, LB_GETTEXTLEN, wParam, lParam);
     case CB_FINDSTRING: return ToList(hwnd, LB_FINDSTRING, wParam, lParam);
     case CB_FINDSTRINGEXACT: return ToList(hwnd, LB_FINDSTRINGEXACT, wParam, lParam);
-    case CB_SETCURSEL: {
-      LRESULT r = ToList(hwnd, LB_SETCURSEL, wParam, 0);
-      if (C(hwnd)) ShowSelection(hwnd);
-      return r;
-    }
-    case CB_SELECTSTRING: {
-      LRESULT r = ToList(hwnd, LB_SELECTSTRING, wParam, lParam);
-      if (r >= 0 && C(hwnd)) ShowSelection(hwnd);
-      return r;
-    }
-    case CB_SHOWDROPDOWN:
-      if (wParam) Drop(hwnd, true);
-      else CloseUp(hwnd, 0);
-      return TRUE;
+    case CB_SETCURSEL: return OnSetCurSel(hwnd, wParam);
+    case CB_SELECTSTRING: return OnSelectString(hwnd, wParam, lParam);
+    case CB_SHOWDROPDOWN: return OnShowDropDown(hwnd, wParam);
     case CB_GETITEMDATA: return ToList(hwnd, LB_GETITEMDATA, wParam, 0);
     case CB_SETITEMDATA: return ToList(hwnd, LB_SETITEMDATA, wParam, lParam);
-    case CB_GETDROPPEDCONTROLRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (!r) return CB_ERR;
-      // The combo and its list as dropped, on the screen.
-      GetWindowRect(hwnd, r);
-      RECT l = Kind(hwnd) == CBS_SIMPLE ? *r : DroppedListRect(hwnd);
-      UnionRect(r, r, &l);
-      return CB_OKAY;
-    }
-    case CB_SETITEMHEIGHT: {
-      int i = static_cast<int16_t>(wParam);
-      int hgt = static_cast<int16_t>(LOWORD(lParam));
-      if (i != -1) {
-        LRESULT r = ToList(hwnd, LB_SETITEMHEIGHT, wParam, lParam);
-        if (C(hwnd)) Layout(hwnd);
-        return r;
-      }
-      if (hgt <= 0 || hgt > 255) return CB_ERR;
-      c->itemHeight = hgt;
-      Layout(hwnd);
-      RedrawField(hwnd);
-      return CB_OKAY;
-    }
-    case CB_GETITEMHEIGHT:
-      if (static_cast<int16_t>(wParam) == -1) return c->itemHeight;
-      return ToList(hwnd, LB_GETITEMHEIGHT, wParam, 0);
-    case CB_SETEXTENDEDUI:
-      c->extUI = wParam != 0;
-      return CB_OKAY;
-    case CB_GETEXTENDEDUI: return c->extUI;
-    case CB_GETDROPPEDSTATE: return c->dropped;
+    case CB_GETDROPPEDCONTROLRECT: return OnGetDroppedControlRect(hwnd, lParam);
+    case CB_SETITEMHEIGHT: return OnSetItemHeight(hwnd, wParam, lParam);
+    case CB_GETITEMHEIGHT: return OnGetItemHeight(hwnd, wParam);
+    case CB_SETEXTENDEDUI: return OnSetExtendedUi(hwnd, wParam);
+    case CB_GETEXTENDEDUI: return C(hwnd)->extUI;
+    case CB_GETDROPPEDSTATE: return C(hwnd)->dropped;
 
-    case WM_DESTROY:
-      if (GetCapture() == hwnd) ReleaseCapture();
-      // The dropped list is a popup, not a child: it goes with the combo.
-      if (c->list && Kind(hwnd) != CBS_SIMPLE) {
-        HWND list = c->list;
-        c->list = HWND();
-        DestroyWindow(list);
-      }
-      break;
+    case WM_DESTROY: OnDestroy(hwnd); break;
     case WM_NCDESTROY: g_cbs.erase(hwnd.value); break;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
+
 
 LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {

@@ -1,6 +1,6 @@
 // What the standard controls share: telling the parent, asking it for the
-// colours, a DC with the control's font, a font's height and labels with
-// mnemonics.
+// colours, a DC with the control's font, a font's height, painting and
+// labels with mnemonics.
 #include "user/user_internal.h"
 
 #include <strings.h>
@@ -47,6 +47,14 @@ int FontHeight(HWND control, HFONT font) {
   GetTextMetrics(dc, &tm);
   ReleaseDC(control, dc);
   return std::max<int>(1, tm.tmHeight);
+}
+
+LRESULT PaintControl(HWND control, void (*paint)(HWND, HDC)) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(control, &ps);
+  paint(control, dc);
+  EndPaint(control, &ps);
+  return 0;
 }
 
 void DrawLabel(HDC dc, const std::string& text, RECT* r, UINT format, bool grayed) {

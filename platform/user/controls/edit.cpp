@@ -36,6 +36,7 @@ std::map<uint16_t, Edt> g_edits;
 Edt& E(HWND h) { return g_edits[h.value]; }
 std::string& Text(HWND h) { return W(h)->text; }
 bool Multi(HWND h) { return W(h)->style & ES_MULTILINE; }
+bool ReadOnly(HWND h) { return W(h)->style & ES_READONLY; }
 int SelStart(const Edt& e) { return std::min(e.anchor, e.caret); }
 int SelEnd(const Edt& e) { return std::max(e.anchor, e.caret); }
 
@@ -163,6 +164,12 @@ void Redraw(HWND h) {
   if (ReallyVisible(h)) InvalidateRect(h, nullptr, FALSE);
 }
 
+// A single line keeps nothing after a line break.
+void CutAtLineBreak(std::string& s) {
+  size_t nl = s.find_first_of("\r\n");
+  if (nl != std::string::npos) s.resize(nl);
+}
+
 // Replaces the selection; false when the limit leaves no room.
 bool Replace(HWND h, const std::string& with, bool notify) {
   Edt& e = E(h);
@@ -174,11 +181,7 @@ bool Replace(HWND h, const std::string& with, bool notify) {
     if (style & ES_UPPERCASE) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     if (style & ES_LOWERCASE) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
   }
-  if (!(style & ES_MULTILINE)) {
-    // A single line keeps nothing after a line break.
-    size_t nl = in.find_first_of("\r\n");
-    if (nl != std::string::npos) in.resize(nl);
-  }
+  if (!(style & ES_MULTILINE)) CutAtLineBreak(in);
   int room = e.limit - (static_cast<int>(t.size()) - (s1 - s0));
   bool cut = false;
   if (static_cast<int>(in.size()) > room) {
@@ -282,7 +285,7 @@ void KeyDown(HWND h, WPARAM vk) {
     case VK_HOME: to = 0; break;
     case VK_END: to = n; break;
     case VK_DELETE:
-      if (W(h)->style & ES_READONLY) return;
+      if (ReadOnly(h)) return;
       if (shift) {
         Send(h, WM_CUT, 0, 0);
         return;
@@ -307,7 +310,7 @@ void KeyDown(HWND h, WPARAM vk) {
 
 void Char(HWND h, int c) {
   Edt& e = E(h);
-  if (W(h)->style & ES_READONLY) return;
+  if (ReadOnly(h)) return;
   if (c == 8) {
     if (e.anchor == e.caret) {
       if (e.caret == 0) return;
@@ -352,7 +355,7 @@ void CopySelection(HWND h) {
 }
 
 void Paste(HWND h) {
-  if (W(h)->style & ES_READONLY) return;
+  if (ReadOnly(h)) return;
   if (!OpenClipboard(h)) return;
   HANDLE g = GetClipboardData(CF_TEXT);
   std::string s;
@@ -385,215 +388,282 @@ int LineFromChar(HWND h, int pos) {
   return static_cast<int>(lines.size()) - 1;
 }
 
+// ---- Messages -------------------------------------------------------------------------------
+// One function per message; EditProc only dispatches.
+
+int PosFromLParam(HWND h, LPARAM lParam) {
+  return PosFromPoint(h, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
+}
+
+LRESULT OnNcCreate(HWND h, WPARAM wParam, LPARAM lParam) {
+  Wnd* w = W(h);
+  LRESULT r = DefWindowProc(h, WM_NCCREATE, wParam, lParam);
+  Edt& e = E(h);
+  if (w->style & ES_PASSWORD) e.password = '*';
+  if (!(w->style & ES_MULTILINE)) CutAtLineBreak(w->text);
+  return r;
+}
+
+LRESULT OnGetDlgCode(HWND h, WPARAM wParam, LPARAM lParam) {
+  Wnd* w = W(h);
+  LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+  if ((w->style & ES_MULTILINE) && (w->style & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
+  // A combo's edit wants what the combo wants (Enter and Esc while its
+  // list is down).
+  if (IsClass(w->parent, "COMBOBOX")) code |= Send(w->parent, WM_GETDLGCODE, wParam, lParam) & DLGC_WANTMESSAGE;
+  return code;
+}
+
+LRESULT OnSetText(HWND h, LPARAM lParam) {
+  Edt& e = E(h);
+  const char* s = reinterpret_cast<const char*>(lParam);
+  std::string v = s ? s : "";
+  if (!Multi(h)) CutAtLineBreak(v);
+  Text(h) = v;
+  e.anchor = e.caret = 0;
+  e.scroll = e.firstLine = 0;
+  e.modified = false;
+  e.canUndo = false;
+  NotifyParent(h, EN_UPDATE);
+  if (!IsWindow(h)) return TRUE;
+  Redraw(h);
+  NotifyParent(h, EN_CHANGE);
+  return TRUE;
+}
+
+LRESULT OnSetFont(HWND h, WPARAM wParam, LPARAM lParam) {
+  E(h).font = HFONT(static_cast<uint16_t>(wParam));
+  if (LOWORD(lParam)) Redraw(h);
+  return 0;
+}
+
+LRESULT OnSetFocus(HWND h) {
+  E(h).focus = true;
+  Redraw(h);
+  NotifyParent(h, EN_SETFOCUS);
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND h) {
+  Edt& e = E(h);
+  e.focus = false;
+  if (e.tracking && GetCapture() == h) ReleaseCapture();
+  e.tracking = false;
+  Redraw(h);
+  NotifyParent(h, EN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnEnable(HWND h) {
+  Redraw(h);
+  return 0;
+}
+
+LRESULT OnLButtonDown(HWND h, WPARAM wParam, LPARAM lParam) {
+  if (GetFocus() != h) SetFocus(h);
+  if (!IsWindow(h)) return 0;
+  Edt& e = E(h);
+  int pos = PosFromLParam(h, lParam);
+  e.caret = pos;
+  if (!(wParam & MK_SHIFT)) e.anchor = pos;
+  e.tracking = true;
+  SetCapture(h);
+  Redraw(h);
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND h, LPARAM lParam) {
+  Edt& e = E(h);
+  if (!e.tracking) return 0;
+  e.caret = PosFromLParam(h, lParam);
+  ScrollToCaret(h);
+  Redraw(h);
+  return 0;
+}
+
+LRESULT OnLButtonUp(HWND h) {
+  Edt& e = E(h);
+  if (e.tracking) {
+    e.tracking = false;
+    ReleaseCapture();
+  }
+  return 0;
+}
+
+// A double click selects the word under the pointer.
+LRESULT OnLButtonDblClk(HWND h, LPARAM lParam) {
+  Edt& e = E(h);
+  const std::string& t = Text(h);
+  int pos = PosFromLParam(h, lParam);
+  int a = pos, b = pos;
+  while (a > 0 && IsWordChar(t[static_cast<size_t>(a - 1)])) --a;
+  while (b < static_cast<int>(t.size()) && IsWordChar(t[static_cast<size_t>(b)])) ++b;
+  e.anchor = a;
+  e.caret = b;
+  Redraw(h);
+  return 0;
+}
+
+LRESULT OnSysKeyDown(HWND h, WPARAM wParam, LPARAM lParam) {
+  // Alt+Down and Alt+Up open and close a combo's list.
+  HWND parent = W(h)->parent;
+  if ((wParam == VK_DOWN || wParam == VK_UP) && IsClass(parent, "COMBOBOX"))
+    return Send(parent, WM_SYSKEYDOWN, wParam, lParam);
+  return DefWindowProc(h, WM_SYSKEYDOWN, wParam, lParam);
+}
+
+LRESULT OnCut(HWND h) {
+  CopySelection(h);
+  if (!ReadOnly(h)) Replace(h, "", true);
+  return 0;
+}
+
+LRESULT OnClear(HWND h) {
+  if (!ReadOnly(h)) Replace(h, "", true);
+  return 0;
+}
+
+// The one level of undo swaps the text with the one kept before the last
+// change, so a second undo takes the first back.
+LRESULT OnUndo(HWND h) {
+  Edt& e = E(h);
+  if (!e.canUndo) return FALSE;
+  std::string& text = Text(h);
+  std::string now = text;
+  text = e.undoText;
+  e.undoText = now;
+  e.anchor = e.caret = static_cast<int>(text.size());
+  ScrollToCaret(h);
+  NotifyParent(h, EN_UPDATE);
+  Redraw(h);
+  NotifyParent(h, EN_CHANGE);
+  return TRUE;
+}
+
+LRESULT OnGetSel(HWND h) {
+  Edt& e = E(h);
+  return MAKELONG(SelStart(e), SelEnd(e));
+}
+
+LRESULT OnSetSel(HWND h, LPARAM lParam) {
+  int start = static_cast<int16_t>(LOWORD(lParam));
+  int end = HIWORD(lParam) == 0xFFFF ? -1 : static_cast<int>(HIWORD(lParam));
+  SetSel(h, start, end);
+  return 0;
+}
+
+LRESULT OnReplaceSel(HWND h, LPARAM lParam) {
+  const char* s = reinterpret_cast<const char*>(lParam);
+  Replace(h, s ? s : "", true);
+  return 0;
+}
+
+LRESULT OnLimitText(HWND h, WPARAM wParam) {
+  int n = static_cast<int>(static_cast<uint16_t>(wParam));
+  E(h).limit = n ? n : 0xFFFE;
+  return 0;
+}
+
+LRESULT OnSetModify(HWND h, WPARAM wParam) {
+  E(h).modified = wParam != 0;
+  return 0;
+}
+
+LRESULT OnSetPasswordChar(HWND h, WPARAM wParam) {
+  E(h).password = static_cast<char>(wParam);
+  Redraw(h);
+  return 0;
+}
+
+LRESULT OnSetReadOnly(HWND h, WPARAM wParam) {
+  Wnd* w = W(h);
+  if (wParam) w->style |= ES_READONLY;
+  else w->style &= ~ES_READONLY;
+  return TRUE;
+}
+
+LRESULT OnLineLength(HWND h, WPARAM wParam) {
+  std::vector<LineSpan> lines = Lines(Text(h));
+  int pos = static_cast<int16_t>(wParam);
+  if (pos < 0) pos = SelStart(E(h));
+  for (const LineSpan& l : lines)
+    if (pos <= l.start + l.len) return l.len;
+  return 0;
+}
+
+// The first word of the buffer holds its size; the line is not
+// terminated.
+LRESULT OnGetLine(HWND h, WPARAM wParam, LPARAM lParam) {
+  auto* buf = reinterpret_cast<char*>(lParam);
+  if (!buf) return 0;
+  WORD size;
+  std::memcpy(&size, buf, 2);
+  const std::string& text = Text(h);
+  std::vector<LineSpan> lines = Lines(text);
+  size_t li = static_cast<size_t>(static_cast<uint16_t>(wParam));
+  if (!Multi(h)) li = 0;
+  if (li >= lines.size()) return 0;
+  int n = std::min<int>(size, lines[li].len);
+  std::memcpy(buf, text.data() + lines[li].start, static_cast<size_t>(n));
+  return n;
+}
+
+LRESULT OnGetFirstVisibleLine(HWND h) { return Multi(h) ? E(h).firstLine : E(h).scroll; }
+
+LRESULT OnGetRect(HWND h, LPARAM lParam) {
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  if (r) {
+    GetClientRect(h, r);
+    InflateRect(r, -kMargin, 0);
+  }
+  return 0;
+}
+
 }  // namespace
 
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Wnd* w = W(hwnd);
-  if (!w) return 0;
+  if (!W(hwnd)) return 0;
   switch (msg) {
-    case WM_NCCREATE: {
-      LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      Edt& e = E(hwnd);
-      if (w->style & ES_PASSWORD) e.password = '*';
-      if (!(w->style & ES_MULTILINE)) {
-        size_t nl = w->text.find_first_of("\r\n");
-        if (nl != std::string::npos) w->text.resize(nl);
-      }
-      return r;
-    }
-    case WM_GETDLGCODE: {
-      LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      if ((w->style & ES_MULTILINE) && (w->style & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
-      // A combo's edit wants what the combo wants (Enter and Esc while its
-      // list is down).
-      if (IsClass(w->parent, "COMBOBOX")) code |= Send(w->parent, WM_GETDLGCODE, wParam, lParam) & DLGC_WANTMESSAGE;
-      return code;
-    }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      Paint(hwnd, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_NCCREATE: return OnNcCreate(hwnd, wParam, lParam);
+    case WM_GETDLGCODE: return OnGetDlgCode(hwnd, wParam, lParam);
+    case WM_PAINT: return PaintControl(hwnd, Paint);
     case WM_ERASEBKGND: return 1;
-    case WM_SETTEXT: {
-      Edt& e = E(hwnd);
-      const char* s = reinterpret_cast<const char*>(lParam);
-      std::string v = s ? s : "";
-      if (!(w->style & ES_MULTILINE)) {
-        size_t nl = v.find_first_of("\r\n");
-        if (nl != std::string::npos) v.resize(nl);
-      }
-      w->text = v;
-      e.anchor = e.caret = 0;
-      e.scroll = e.firstLine = 0;
-      e.modified = false;
-      e.canUndo = false;
-      NotifyParent(hwnd, EN_UPDATE);
-      if (!IsWindow(hwnd)) return TRUE;
-      Redraw(hwnd);
-      NotifyParent(hwnd, EN_CHANGE);
-      return TRUE;
-    }
-    case WM_SETFONT:
-      E(hwnd).font = HFONT(static_cast<uint16_t>(wParam));
-      if (LOWORD(lParam)) Redraw(hwnd);
-      return 0;
+    case WM_SETTEXT: return OnSetText(hwnd, lParam);
+    case WM_SETFONT: return OnSetFont(hwnd, wParam, lParam);
     case WM_GETFONT: return E(hwnd).font.value;
-    case WM_SETFOCUS:
-      E(hwnd).focus = true;
-      Redraw(hwnd);
-      NotifyParent(hwnd, EN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS: {
-      Edt& e = E(hwnd);
-      e.focus = false;
-      if (e.tracking && GetCapture() == hwnd) ReleaseCapture();
-      e.tracking = false;
-      Redraw(hwnd);
-      NotifyParent(hwnd, EN_KILLFOCUS);
-      return 0;
-    }
-    case WM_ENABLE: Redraw(hwnd); return 0;
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != hwnd) SetFocus(hwnd);
-      if (!IsWindow(hwnd)) return 0;
-      Edt& e = E(hwnd);
-      int pos = PosFromPoint(hwnd, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
-      e.caret = pos;
-      if (!(wParam & MK_SHIFT)) e.anchor = pos;
-      e.tracking = true;
-      SetCapture(hwnd);
-      Redraw(hwnd);
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      Edt& e = E(hwnd);
-      if (!e.tracking) return 0;
-      e.caret = PosFromPoint(hwnd, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
-      ScrollToCaret(hwnd);
-      Redraw(hwnd);
-      return 0;
-    }
-    case WM_LBUTTONUP: {
-      Edt& e = E(hwnd);
-      if (e.tracking) {
-        e.tracking = false;
-        ReleaseCapture();
-      }
-      return 0;
-    }
-    case WM_LBUTTONDBLCLK: {
-      // The word under the pointer.
-      Edt& e = E(hwnd);
-      const std::string& t = w->text;
-      int pos = PosFromPoint(hwnd, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
-      int a = pos, b = pos;
-      while (a > 0 && IsWordChar(t[static_cast<size_t>(a - 1)])) --a;
-      while (b < static_cast<int>(t.size()) && IsWordChar(t[static_cast<size_t>(b)])) ++b;
-      e.anchor = a;
-      e.caret = b;
-      Redraw(hwnd);
-      return 0;
-    }
+    case WM_SETFOCUS: return OnSetFocus(hwnd);
+    case WM_KILLFOCUS: return OnKillFocus(hwnd);
+    case WM_ENABLE: return OnEnable(hwnd);
+    case WM_LBUTTONDOWN: return OnLButtonDown(hwnd, wParam, lParam);
+    case WM_MOUSEMOVE: return OnMouseMove(hwnd, lParam);
+    case WM_LBUTTONUP: return OnLButtonUp(hwnd);
+    case WM_LBUTTONDBLCLK: return OnLButtonDblClk(hwnd, lParam);
     case WM_KEYDOWN: KeyDown(hwnd, wParam); return 0;
-    case WM_SYSKEYDOWN:
-      // Alt+Down and Alt+Up open and close a combo's list.
-      if ((wParam == VK_DOWN || wParam == VK_UP) && IsClass(w->parent, "COMBOBOX"))
-        return Send(w->parent, WM_SYSKEYDOWN, wParam, lParam);
-      break;
+    case WM_SYSKEYDOWN: return OnSysKeyDown(hwnd, wParam, lParam);
     case WM_CHAR: Char(hwnd, static_cast<int>(wParam)); return 0;
-    case WM_CUT:
-      CopySelection(hwnd);
-      if (!(w->style & ES_READONLY)) Replace(hwnd, "", true);
-      return 0;
+    case WM_CUT: return OnCut(hwnd);
     case WM_COPY: CopySelection(hwnd); return 0;
     case WM_PASTE: Paste(hwnd); return 0;
-    case WM_CLEAR:
-      if (!(w->style & ES_READONLY)) Replace(hwnd, "", true);
-      return 0;
+    case WM_CLEAR: return OnClear(hwnd);
     case EM_UNDO:
-    case WM_UNDO: {
-      Edt& e = E(hwnd);
-      if (!e.canUndo) return FALSE;
-      std::string now = w->text;
-      w->text = e.undoText;
-      e.undoText = now;
-      e.anchor = e.caret = static_cast<int>(w->text.size());
-      ScrollToCaret(hwnd);
-      NotifyParent(hwnd, EN_UPDATE);
-      Redraw(hwnd);
-      NotifyParent(hwnd, EN_CHANGE);
-      return TRUE;
-    }
+    case WM_UNDO: return OnUndo(hwnd);
     case EM_CANUNDO: return E(hwnd).canUndo;
     case EM_EMPTYUNDOBUFFER: E(hwnd).canUndo = false; return 0;
-    case EM_GETSEL: {
-      Edt& e = E(hwnd);
-      return MAKELONG(SelStart(e), SelEnd(e));
-    }
-    case EM_SETSEL: {
-      int start = static_cast<int16_t>(LOWORD(lParam));
-      int end = HIWORD(lParam) == 0xFFFF ? -1 : static_cast<int>(HIWORD(lParam));
-      SetSel(hwnd, start, end);
-      return 0;
-    }
-    case EM_REPLACESEL: {
-      const char* s = reinterpret_cast<const char*>(lParam);
-      Replace(hwnd, s ? s : "", true);
-      return 0;
-    }
-    case EM_LIMITTEXT: {
-      int n = static_cast<int>(static_cast<uint16_t>(wParam));
-      E(hwnd).limit = n ? n : 0xFFFE;
-      return 0;
-    }
+    case EM_GETSEL: return OnGetSel(hwnd);
+    case EM_SETSEL: return OnSetSel(hwnd, lParam);
+    case EM_REPLACESEL: return OnReplaceSel(hwnd, lParam);
+    case EM_LIMITTEXT: return OnLimitText(hwnd, wParam);
     case EM_GETMODIFY: return E(hwnd).modified;
-    case EM_SETMODIFY: E(hwnd).modified = wParam != 0; return 0;
-    case EM_SETPASSWORDCHAR:
-      E(hwnd).password = static_cast<char>(wParam);
-      Redraw(hwnd);
-      return 0;
-    case EM_SETREADONLY:
-      if (wParam) w->style |= ES_READONLY;
-      else w->style &= ~ES_READONLY;
-      return TRUE;
-    case EM_GETLINECOUNT: return static_cast<LRESULT>(Lines(w->text).size());
+    case EM_SETMODIFY: return OnSetModify(hwnd, wParam);
+    case EM_SETPASSWORDCHAR: return OnSetPasswordChar(hwnd, wParam);
+    case EM_SETREADONLY: return OnSetReadOnly(hwnd, wParam);
+    case EM_GETLINECOUNT: return static_cast<LRESULT>(Lines(Text(hwnd)).size());
     case EM_LINEINDEX: return LineIndex(hwnd, static_cast<int16_t>(wParam));
     case EM_LINEFROMCHAR: return LineFromChar(hwnd, static_cast<int16_t>(wParam));
-    case EM_LINELENGTH: {
-      std::vector<LineSpan> lines = Lines(w->text);
-      int pos = static_cast<int16_t>(wParam);
-      if (pos < 0) pos = SelStart(E(hwnd));
-      for (const LineSpan& l : lines)
-        if (pos <= l.start + l.len) return l.len;
-      return 0;
-    }
-    case EM_GETLINE: {
-      // The first word of the buffer holds its size; the line is not
-      // terminated.
-      auto* buf = reinterpret_cast<char*>(lParam);
-      if (!buf) return 0;
-      WORD size;
-      std::memcpy(&size, buf, 2);
-      std::vector<LineSpan> lines = Lines(w->text);
-      size_t li = static_cast<size_t>(static_cast<uint16_t>(wParam));
-      if (!Multi(hwnd)) li = 0;
-      if (li >= lines.size()) return 0;
-      int n = std::min<int>(size, lines[li].len);
-      std::memcpy(buf, w->text.data() + lines[li].start, static_cast<size_t>(n));
-      return n;
-    }
-    case EM_GETFIRSTVISIBLELINE: return Multi(hwnd) ? E(hwnd).firstLine : E(hwnd).scroll;
-    case EM_GETRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (r) {
-        GetClientRect(hwnd, r);
-        InflateRect(r, -kMargin, 0);
-      }
-      return 0;
-    }
+    case EM_LINELENGTH: return OnLineLength(hwnd, wParam);
+    case EM_GETLINE: return OnGetLine(hwnd, wParam, lParam);
+    case EM_GETFIRSTVISIBLELINE: return OnGetFirstVisibleLine(hwnd);
+    case EM_GETRECT: return OnGetRect(hwnd, lParam);
     case WM_NCDESTROY: g_edits.erase(hwnd.value); break;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -432,6 +432,286 @@ LRESULT SetSel(HWND h, bool on, int i) {
   return LB_OKAY;
 }
 
+// ---- Messages -------------------------------------------------------------------------------
+// One function per message; ListBoxProc only dispatches.
+
+// An item index as the messages carry it: a signed word.
+int IndexArg(WPARAM wParam) { return static_cast<int16_t>(wParam); }
+bool ValidIndex(HWND h, int i) { return i >= 0 && i < Count(h); }
+Item& At(HWND h, int i) { return L(h).items[static_cast<size_t>(i)]; }
+int PointerY(LPARAM lParam) { return static_cast<int16_t>(HIWORD(lParam)); }
+
+LRESULT OnCreate(HWND h) {
+  Wnd* w = W(h);
+  Lb& l = L(h);
+  l.vbar = (w->style & WS_VSCROLL) != 0;
+  if (!l.owner) {
+    l.owner = (w->style & WS_CHILD) ? w->parent : w->owner;
+    l.id = w->id;
+    l.item = h;
+  }
+  if (w->style & LBS_OWNERDRAWFIXED) {
+    MEASUREITEMSTRUCT mi{};
+    mi.CtlType = l.odType;
+    mi.CtlID = l.id;
+    mi.itemHeight = static_cast<UINT>(DefaultHeight(h));
+    Send(l.owner, WM_MEASUREITEM, l.id, reinterpret_cast<LPARAM>(&mi));
+    L(h).itemHeight = static_cast<int>(mi.itemHeight);
+  }
+  UpdateScroll(h);
+  return 0;
+}
+
+LRESULT OnSize(HWND h) {
+  UpdateScroll(h);
+  return 0;
+}
+
+LRESULT OnSetRedraw(HWND h, WPARAM wParam) {
+  L(h).redraw = wParam != 0;
+  if (wParam) Redraw(h);
+  return 0;
+}
+
+LRESULT OnSetFont(HWND h, WPARAM wParam, LPARAM lParam) {
+  L(h).font = HFONT(static_cast<uint16_t>(wParam));
+  if (!OwnerDraw(h)) L(h).itemHeight = 0;
+  UpdateScroll(h);
+  if (LOWORD(lParam)) Redraw(h);
+  return 0;
+}
+
+LRESULT OnFocus(HWND h, bool focus, WORD code) {
+  L(h).focus = focus;
+  Redraw(h);
+  Notify(h, code, false);
+  return 0;
+}
+
+LRESULT OnLButtonDown(HWND h, WPARAM wParam, LPARAM lParam) {
+  if (GetFocus() != h && (Style(h) & WS_CHILD)) SetFocus(h);
+  if (!IsWindow(h)) return 0;
+  int i = ItemAt(h, PointerY(lParam));
+  if (i < 0) return 0;
+  bool before = Selected(h, i);
+  int cur = L(h).cur;
+  Choose(h, i, (wParam & MK_CONTROL) != 0, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0);
+  L(h).tracking = true;
+  SetCapture(h);
+  if (Multi(h) || cur != i || !before) Notify(h, LBN_SELCHANGE, false);
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND h, LPARAM lParam) {
+  if (L(h).tracking && !Multi(h)) {
+    int i = ItemAt(h, PointerY(lParam));
+    if (i >= 0 && i != L(h).cur) {
+      Choose(h, i, false, false, false);
+      Notify(h, LBN_SELCHANGE, false);
+    }
+  }
+  return 0;
+}
+
+LRESULT OnLButtonUp(HWND h) {
+  if (L(h).tracking) {
+    L(h).tracking = false;
+    if (GetCapture() == h) ReleaseCapture();
+  }
+  return 0;
+}
+
+LRESULT OnLButtonDblClk(HWND h, LPARAM lParam) {
+  if (ItemAt(h, PointerY(lParam)) >= 0) Notify(h, LBN_DBLCLK, false);
+  return 0;
+}
+
+LRESULT OnVScroll(HWND h, WPARAM wParam, LPARAM lParam) {
+  Lb& l = L(h);
+  int max = std::max(0, Count(h) - PageSize(h));
+  switch (wParam) {
+    case SB_LINEUP: --l.top; break;
+    case SB_LINEDOWN: ++l.top; break;
+    case SB_PAGEUP: l.top -= PageSize(h); break;
+    case SB_PAGEDOWN: l.top += PageSize(h); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: l.top = static_cast<int16_t>(LOWORD(lParam)); break;
+    case SB_TOP: l.top = 0; break;
+    case SB_BOTTOM: l.top = max; break;
+    default: return 0;
+  }
+  l.top = std::clamp(l.top, 0, max);
+  UpdateScroll(h);
+  Redraw(h);
+  return 0;
+}
+
+LRESULT OnAddString(HWND h, LPARAM lParam) {
+  bool sorted = (Style(h) & LBS_SORT) != 0;
+  return Insert(h, -1, MakeItem(h, lParam), sorted);
+}
+
+LRESULT OnInsertString(HWND h, WPARAM wParam, LPARAM lParam) {
+  return Insert(h, IndexArg(wParam), MakeItem(h, lParam), false);
+}
+
+LRESULT OnResetContent(HWND h) {
+  Reset(h);
+  return 0;
+}
+
+LRESULT OnGetCurSel(HWND h) {
+  if (Multi(h)) return L(h).caret < Count(h) ? L(h).caret : LB_ERR;
+  return L(h).cur;
+}
+
+// Item i becomes the selection and the focus item of a single-selection
+// list, scrolled into view.
+LRESULT MakeCurrent(HWND h, int i) {
+  Lb& l = L(h);
+  l.cur = l.caret = i;
+  EnsureVisible(h, i);
+  Redraw(h);
+  return i;
+}
+
+LRESULT OnSetCurSel(HWND h, WPARAM wParam) {
+  if (Multi(h)) return LB_ERR;
+  int i = IndexArg(wParam);
+  if (!ValidIndex(h, i)) {
+    L(h).cur = -1;
+    Redraw(h);
+    return LB_ERR;
+  }
+  return MakeCurrent(h, i);
+}
+
+LRESULT OnGetSel(HWND h, WPARAM wParam) {
+  int i = IndexArg(wParam);
+  if (!ValidIndex(h, i)) return LB_ERR;
+  return Selected(h, i) ? 1 : 0;
+}
+
+LRESULT OnSetSel(HWND h, WPARAM wParam, LPARAM lParam) {
+  return SetSel(h, wParam != 0, static_cast<int16_t>(LOWORD(lParam)));
+}
+
+LRESULT OnSelItemRange(HWND h, WPARAM wParam, LPARAM lParam) {
+  if (!Multi(h)) return LB_ERR;
+  int a = LOWORD(lParam), b = HIWORD(lParam);
+  for (int i = std::min(a, b); i <= std::max(a, b) && i < Count(h); ++i) At(h, i).sel = wParam != 0;
+  Redraw(h);
+  return LB_OKAY;
+}
+
+LRESULT OnGetSelCount(HWND h) {
+  if (!Multi(h)) return LB_ERR;
+  int n = 0;
+  for (const Item& it : L(h).items) n += it.sel;
+  return n;
+}
+
+LRESULT OnGetSelItems(HWND h, WPARAM wParam, LPARAM lParam) {
+  if (!Multi(h)) return LB_ERR;
+  auto* out = reinterpret_cast<int*>(lParam);
+  int n = 0;
+  for (int i = 0; i < Count(h) && n < static_cast<int>(wParam); ++i)
+    if (At(h, i).sel) {
+      if (out) out[n] = i;
+      ++n;
+    }
+  return n;
+}
+
+LRESULT OnGetText(HWND h, WPARAM wParam, LPARAM lParam) {
+  int i = IndexArg(wParam);
+  if (!ValidIndex(h, i)) return LB_ERR;
+  const Item& it = At(h, i);
+  if (!HasStrings(h)) {
+    if (lParam) std::memcpy(reinterpret_cast<void*>(lParam), &it.data, sizeof it.data);
+    return sizeof it.data;
+  }
+  if (lParam) std::memcpy(reinterpret_cast<char*>(lParam), it.text.c_str(), it.text.size() + 1);
+  return static_cast<LRESULT>(it.text.size());
+}
+
+LRESULT OnGetTextLen(HWND h, WPARAM wParam) {
+  int i = IndexArg(wParam);
+  if (!ValidIndex(h, i)) return LB_ERR;
+  return HasStrings(h) ? static_cast<LRESULT>(At(h, i).text.size()) : static_cast<LRESULT>(sizeof(DWORD));
+}
+
+LRESULT OnFindString(HWND h, WPARAM wParam, LPARAM lParam, bool exact) {
+  return Find(h, IndexArg(wParam), reinterpret_cast<const char*>(lParam), exact);
+}
+
+LRESULT OnSelectString(HWND h, WPARAM wParam, LPARAM lParam) {
+  int i = Find(h, IndexArg(wParam), reinterpret_cast<const char*>(lParam), false);
+  if (i < 0 || Multi(h)) return i < 0 ? LB_ERR : i;
+  return MakeCurrent(h, i);
+}
+
+LRESULT OnGetItemData(HWND h, WPARAM wParam) {
+  int i = IndexArg(wParam);
+  if (!ValidIndex(h, i)) return LB_ERR;
+  return static_cast<LRESULT>(At(h, i).data);
+}
+
+LRESULT OnSetItemData(HWND h, WPARAM wParam, LPARAM lParam) {
+  int i = IndexArg(wParam);
+  if (!ValidIndex(h, i)) return LB_ERR;
+  At(h, i).data = static_cast<DWORD>(lParam);
+  return LB_OKAY;
+}
+
+LRESULT OnSetTopIndex(HWND h, WPARAM wParam) {
+  int i = IndexArg(wParam);
+  // An empty list still takes index 0.
+  if (i < 0 || i >= std::max(1, Count(h))) return LB_ERR;
+  L(h).top = i;
+  UpdateScroll(h);
+  Redraw(h);
+  return LB_OKAY;
+}
+
+LRESULT OnGetItemRect(HWND h, WPARAM wParam, LPARAM lParam) {
+  int i = IndexArg(wParam);
+  if (!ValidIndex(h, i) || !lParam) return LB_ERR;
+  *reinterpret_cast<RECT*>(lParam) = ItemRect(h, i);
+  return LB_OKAY;
+}
+
+LRESULT OnSetItemHeight(HWND h, WPARAM wParam, LPARAM lParam) {
+  int hgt = LOWORD(lParam);
+  if (hgt <= 0 || hgt > 255) return LB_ERR;
+  int i = IndexArg(wParam);
+  if (Style(h) & LBS_OWNERDRAWVARIABLE) {
+    if (!ValidIndex(h, i)) return LB_ERR;
+    At(h, i).height = hgt;
+  } else {
+    L(h).itemHeight = hgt;
+  }
+  UpdateScroll(h);
+  Redraw(h);
+  return LB_OKAY;
+}
+
+LRESULT OnSetCaretIndex(HWND h, WPARAM wParam) {
+  int i = IndexArg(wParam);
+  if (!ValidIndex(h, i)) return LB_ERR;
+  L(h).caret = i;
+  EnsureVisible(h, i);
+  Redraw(h);
+  return LB_OKAY;
+}
+
+// Owner-drawn items are deleted one by one, so the owner can free their data.
+void OnNcDestroy(HWND h) {
+  if (!g_lbs.count(h.value)) return;
+  for (int i = 0; i < Count(h); ++i) SendDelete(h, i);
+  g_lbs.erase(h.value);
+}
+
 }  // namespace
 
 void ListBoxSpeakFor(HWND list, HWND owner, WORD id, HWND item) {
@@ -446,252 +726,53 @@ void ListBoxSpeakFor(HWND list, HWND owner, WORD id, HWND item) {
 int ListBoxItemAt(HWND list, int y) { return g_lbs.count(list.value) ? ItemAt(list, y) : -1; }
 
 LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Wnd* w = W(hwnd);
-  if (!w) return 0;
+  if (!W(hwnd)) return 0;
   switch (msg) {
-    case WM_CREATE: {
-      Lb& l = L(hwnd);
-      l.vbar = (w->style & WS_VSCROLL) != 0;
-      if (!l.owner) {
-        l.owner = (w->style & WS_CHILD) ? w->parent : w->owner;
-        l.id = w->id;
-        l.item = hwnd;
-      }
-      if (w->style & LBS_OWNERDRAWFIXED) {
-        MEASUREITEMSTRUCT mi{};
-        mi.CtlType = l.odType;
-        mi.CtlID = l.id;
-        mi.itemHeight = static_cast<UINT>(DefaultHeight(hwnd));
-        Send(l.owner, WM_MEASUREITEM, l.id, reinterpret_cast<LPARAM>(&mi));
-        L(hwnd).itemHeight = static_cast<int>(mi.itemHeight);
-      }
-      UpdateScroll(hwnd);
-      return 0;
-    }
+    case WM_CREATE: return OnCreate(hwnd);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      Paint(hwnd, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT: return PaintControl(hwnd, Paint);
     case WM_ERASEBKGND: return 1;
-    case WM_SIZE: UpdateScroll(hwnd); return 0;
-    case WM_SETREDRAW:
-      L(hwnd).redraw = wParam != 0;
-      if (wParam) Redraw(hwnd);
-      return 0;
-    case WM_SETFONT:
-      L(hwnd).font = HFONT(static_cast<uint16_t>(wParam));
-      if (!OwnerDraw(hwnd)) L(hwnd).itemHeight = 0;
-      UpdateScroll(hwnd);
-      if (LOWORD(lParam)) Redraw(hwnd);
-      return 0;
+    case WM_SIZE: return OnSize(hwnd);
+    case WM_SETREDRAW: return OnSetRedraw(hwnd, wParam);
+    case WM_SETFONT: return OnSetFont(hwnd, wParam, lParam);
     case WM_GETFONT: return L(hwnd).font.value;
-    case WM_SETFOCUS:
-      L(hwnd).focus = true;
-      Redraw(hwnd);
-      Notify(hwnd, LBN_SETFOCUS, false);
-      return 0;
-    case WM_KILLFOCUS:
-      L(hwnd).focus = false;
-      Redraw(hwnd);
-      Notify(hwnd, LBN_KILLFOCUS, false);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != hwnd && (w->style & WS_CHILD)) SetFocus(hwnd);
-      if (!IsWindow(hwnd)) return 0;
-      int i = ItemAt(hwnd, static_cast<int16_t>(HIWORD(lParam)));
-      if (i < 0) return 0;
-      bool before = Selected(hwnd, i);
-      int cur = L(hwnd).cur;
-      Choose(hwnd, i, (wParam & MK_CONTROL) != 0, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0);
-      L(hwnd).tracking = true;
-      SetCapture(hwnd);
-      if (Multi(hwnd) || cur != i || !before) Notify(hwnd, LBN_SELCHANGE, false);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (L(hwnd).tracking && !Multi(hwnd)) {
-        int i = ItemAt(hwnd, static_cast<int16_t>(HIWORD(lParam)));
-        if (i >= 0 && i != L(hwnd).cur) {
-          Choose(hwnd, i, false, false, false);
-          Notify(hwnd, LBN_SELCHANGE, false);
-        }
-      }
-      return 0;
-    case WM_LBUTTONUP:
-      if (L(hwnd).tracking) {
-        L(hwnd).tracking = false;
-        if (GetCapture() == hwnd) ReleaseCapture();
-      }
-      return 0;
-    case WM_LBUTTONDBLCLK:
-      if (ItemAt(hwnd, static_cast<int16_t>(HIWORD(lParam))) >= 0) Notify(hwnd, LBN_DBLCLK, false);
-      return 0;
+    case WM_SETFOCUS: return OnFocus(hwnd, true, LBN_SETFOCUS);
+    case WM_KILLFOCUS: return OnFocus(hwnd, false, LBN_KILLFOCUS);
+    case WM_LBUTTONDOWN: return OnLButtonDown(hwnd, wParam, lParam);
+    case WM_MOUSEMOVE: return OnMouseMove(hwnd, lParam);
+    case WM_LBUTTONUP: return OnLButtonUp(hwnd);
+    case WM_LBUTTONDBLCLK: return OnLButtonDblClk(hwnd, lParam);
     case WM_KEYDOWN: KeyDown(hwnd, wParam); return 0;
     case WM_CHAR: CharKey(hwnd, wParam); return 0;
-    case WM_VSCROLL: {
-      Lb& l = L(hwnd);
-      int max = std::max(0, Count(hwnd) - PageSize(hwnd));
-      switch (wParam) {
-        case SB_LINEUP: --l.top; break;
-        case SB_LINEDOWN: ++l.top; break;
-        case SB_PAGEUP: l.top -= PageSize(hwnd); break;
-        case SB_PAGEDOWN: l.top += PageSize(hwnd); break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: l.top = static_cast<int16_t>(LOWORD(lParam)); break;
-        case SB_TOP: l.top = 0; break;
-        case SB_BOTTOM: l.top = max; break;
-        default: return 0;
-      }
-      l.top = std::clamp(l.top, 0, max);
-      UpdateScroll(hwnd);
-      Redraw(hwnd);
-      return 0;
-    }
-    case LB_ADDSTRING: {
-      bool sorted = (w->style & LBS_SORT) != 0;
-      return Insert(hwnd, -1, MakeItem(hwnd, lParam), sorted);
-    }
-    case LB_INSERTSTRING: return Insert(hwnd, static_cast<int16_t>(wParam), MakeItem(hwnd, lParam), false);
-    case LB_DELETESTRING: return Delete(hwnd, static_cast<int16_t>(wParam));
-    case LB_RESETCONTENT: Reset(hwnd); return 0;
+    case WM_VSCROLL: return OnVScroll(hwnd, wParam, lParam);
+    case LB_ADDSTRING: return OnAddString(hwnd, lParam);
+    case LB_INSERTSTRING: return OnInsertString(hwnd, wParam, lParam);
+    case LB_DELETESTRING: return Delete(hwnd, IndexArg(wParam));
+    case LB_RESETCONTENT: return OnResetContent(hwnd);
     case LB_GETCOUNT: return Count(hwnd);
-    case LB_GETCURSEL:
-      if (Multi(hwnd)) return L(hwnd).caret < Count(hwnd) ? L(hwnd).caret : LB_ERR;
-      return L(hwnd).cur;
-    case LB_SETCURSEL: {
-      if (Multi(hwnd)) return LB_ERR;
-      int i = static_cast<int16_t>(wParam);
-      Lb& l = L(hwnd);
-      if (i < 0 || i >= Count(hwnd)) {
-        l.cur = -1;
-        Redraw(hwnd);
-        return LB_ERR;
-      }
-      l.cur = l.caret = i;
-      EnsureVisible(hwnd, i);
-      Redraw(hwnd);
-      return i;
-    }
-    case LB_GETSEL: {
-      int i = static_cast<int16_t>(wParam);
-      if (i < 0 || i >= Count(hwnd)) return LB_ERR;
-      return Selected(hwnd, i) ? 1 : 0;
-    }
-    case LB_SETSEL: return SetSel(hwnd, wParam != 0, static_cast<int16_t>(LOWORD(lParam)));
-    case LB_SELITEMRANGE: {
-      if (!Multi(hwnd)) return LB_ERR;
-      int a = LOWORD(lParam), b = HIWORD(lParam);
-      for (int i = std::min(a, b); i <= std::max(a, b) && i < Count(hwnd); ++i)
-        L(hwnd).items[static_cast<size_t>(i)].sel = wParam != 0;
-      Redraw(hwnd);
-      return LB_OKAY;
-    }
-    case LB_GETSELCOUNT: {
-      if (!Multi(hwnd)) return LB_ERR;
-      int n = 0;
-      for (const Item& it : L(hwnd).items) n += it.sel;
-      return n;
-    }
-    case LB_GETSELITEMS: {
-      if (!Multi(hwnd)) return LB_ERR;
-      auto* out = reinterpret_cast<int*>(lParam);
-      int n = 0;
-      for (int i = 0; i < Count(hwnd) && n < static_cast<int>(wParam); ++i)
-        if (L(hwnd).items[static_cast<size_t>(i)].sel) {
-          if (out) out[n] = i;
-          ++n;
-        }
-      return n;
-    }
-    case LB_GETTEXT: {
-      int i = static_cast<int16_t>(wParam);
-      if (i < 0 || i >= Count(hwnd)) return LB_ERR;
-      const Item& it = L(hwnd).items[static_cast<size_t>(i)];
-      if (!HasStrings(hwnd)) {
-        if (lParam) std::memcpy(reinterpret_cast<void*>(lParam), &it.data, sizeof it.data);
-        return sizeof it.data;
-      }
-      if (lParam) std::memcpy(reinterpret_cast<char*>(lParam), it.text.c_str(), it.text.size() + 1);
-      return static_cast<LRESULT>(it.text.size());
-    }
-    case LB_GETTEXTLEN: {
-      int i = static_cast<int16_t>(wParam);
-      if (i < 0 || i >= Count(hwnd)) return LB_ERR;
-      return HasStrings(hwnd) ? static_cast<LRESULT>(L(hwnd).items[static_cast<size_t>(i)].text.size())
-                              : static_cast<LRESULT>(sizeof(DWORD));
-    }
-    case LB_FINDSTRING:
-    case LB_FINDSTRINGEXACT:
-      return Find(hwnd, static_cast<int16_t>(wParam), reinterpret_cast<const char*>(lParam), msg == LB_FINDSTRINGEXACT);
-    case LB_SELECTSTRING: {
-      int i = Find(hwnd, static_cast<int16_t>(wParam), reinterpret_cast<const char*>(lParam), false);
-      if (i < 0 || Multi(hwnd)) return i < 0 ? LB_ERR : i;
-      L(hwnd).cur = L(hwnd).caret = i;
-      EnsureVisible(hwnd, i);
-      Redraw(hwnd);
-      return i;
-    }
-    case LB_GETITEMDATA: {
-      int i = static_cast<int16_t>(wParam);
-      if (i < 0 || i >= Count(hwnd)) return LB_ERR;
-      return static_cast<LRESULT>(L(hwnd).items[static_cast<size_t>(i)].data);
-    }
-    case LB_SETITEMDATA: {
-      int i = static_cast<int16_t>(wParam);
-      if (i < 0 || i >= Count(hwnd)) return LB_ERR;
-      L(hwnd).items[static_cast<size_t>(i)].data = static_cast<DWORD>(lParam);
-      return LB_OKAY;
-    }
+    case LB_GETCURSEL: return OnGetCurSel(hwnd);
+    case LB_SETCURSEL: return OnSetCurSel(hwnd, wParam);
+    case LB_GETSEL: return OnGetSel(hwnd, wParam);
+    case LB_SETSEL: return OnSetSel(hwnd, wParam, lParam);
+    case LB_SELITEMRANGE: return OnSelItemRange(hwnd, wParam, lParam);
+    case LB_GETSELCOUNT: return OnGetSelCount(hwnd);
+    case LB_GETSELITEMS: return OnGetSelItems(hwnd, wParam, lParam);
+    case LB_GETTEXT: return OnGetText(hwnd, wParam, lParam);
+    case LB_GETTEXTLEN: return OnGetTextLen(hwnd, wParam);
+    case LB_FINDSTRING: return OnFindString(hwnd, wParam, lParam, false);
+    case LB_FINDSTRINGEXACT: return OnFindString(hwnd, wParam, lParam, true);
+    case LB_SELECTSTRING: return OnSelectString(hwnd, wParam, lParam);
+    case LB_GETITEMDATA: return OnGetItemData(hwnd, wParam);
+    case LB_SETITEMDATA: return OnSetItemData(hwnd, wParam, lParam);
     case LB_DIR: return ListDirectory(hwnd, LB_ADDSTRING, wParam, reinterpret_cast<const char*>(lParam));
     case LB_GETTOPINDEX: return L(hwnd).top;
-    case LB_SETTOPINDEX: {
-      int i = static_cast<int16_t>(wParam);
-      if (i < 0 || i >= std::max(1, Count(hwnd))) return LB_ERR;
-      L(hwnd).top = i;
-      UpdateScroll(hwnd);
-      Redraw(hwnd);
-      return LB_OKAY;
-    }
-    case LB_GETITEMRECT: {
-      int i = static_cast<int16_t>(wParam);
-      if (i < 0 || i >= Count(hwnd) || !lParam) return LB_ERR;
-      *reinterpret_cast<RECT*>(lParam) = ItemRect(hwnd, i);
-      return LB_OKAY;
-    }
-    case LB_SETITEMHEIGHT: {
-      int hgt = LOWORD(lParam);
-      if (hgt <= 0 || hgt > 255) return LB_ERR;
-      int i = static_cast<int16_t>(wParam);
-      if (w->style & LBS_OWNERDRAWVARIABLE) {
-        if (i < 0 || i >= Count(hwnd)) return LB_ERR;
-        L(hwnd).items[static_cast<size_t>(i)].height = hgt;
-      } else {
-        L(hwnd).itemHeight = hgt;
-      }
-      UpdateScroll(hwnd);
-      Redraw(hwnd);
-      return LB_OKAY;
-    }
-    case LB_GETITEMHEIGHT: return HeightOf(hwnd, static_cast<int16_t>(wParam));
+    case LB_SETTOPINDEX: return OnSetTopIndex(hwnd, wParam);
+    case LB_GETITEMRECT: return OnGetItemRect(hwnd, wParam, lParam);
+    case LB_SETITEMHEIGHT: return OnSetItemHeight(hwnd, wParam, lParam);
+    case LB_GETITEMHEIGHT: return HeightOf(hwnd, IndexArg(wParam));
     case LB_GETCARETINDEX: return L(hwnd).caret;
-    case LB_SETCARETINDEX: {
-      int i = static_cast<int16_t>(wParam);
-      if (i < 0 || i >= Count(hwnd)) return LB_ERR;
-      L(hwnd).caret = i;
-      EnsureVisible(hwnd, i);
-      Redraw(hwnd);
-      return LB_OKAY;
-    }
-    case WM_NCDESTROY:
-      if (g_lbs.count(hwnd.value)) {
-        for (int i = 0; i < Count(hwnd); ++i) SendDelete(hwnd, i);
-        g_lbs.erase(hwnd.value);
-      }
-      break;
+    case LB_SETCARETINDEX: return OnSetCaretIndex(hwnd, wParam);
+    case WM_NCDESTROY: OnNcDestroy(hwnd); break;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }

@@ -1,0 +1,9 @@
+// The services that lower folders call upward through tables, installed by
+// their owners in one place.
+#pragma once
+
+// Installs every owner's routines into the tables the lower folders call
+// through: the renderer's view services, the text, envelope and exchange
+// services of the model. The program calls it first at start-up; every test
+// program that links the program's library calls it before its tests.
+void InstallProgramServices();

@@ -1,0 +1,27 @@
+// Drawing coordinates: signed 16-bit units of 1/1152 inch (16 per point),
+// y growing upward on the page.
+#pragma once
+
+#include <cstdint>
+
+using Coord = int16_t;
+
+// Indices of the four words of a stored box: xmin, xmax, ymin, ymax.
+constexpr int kBoxXMin = 0;
+constexpr int kBoxXMax = 1;
+constexpr int kBoxYMin = 2;
+constexpr int kBoxYMax = 3;
+
+// A box in drawing units, in the order of its stored words.
+struct Box {
+  Coord xmin;
+  Coord xmax;
+  Coord ymin;
+  Coord ymax;
+};
+
+// A point in drawing units, x then y.
+struct CoordPoint {
+  Coord x;
+  Coord y;
+};

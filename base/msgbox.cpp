@@ -1,0 +1,87 @@
+#include "base/msgbox.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/res/strings.h"
+
+namespace {
+
+constexpr int kCaptionChars = 50;
+constexpr int kMessageChars = 160;
+constexpr size_t kExtraChars = 70;
+
+// The frame window owns error boxes; until it exists they have no owner.
+HWND FrameWindow() { return HWND(); }
+
+bool LoadCaptionAndMessage(UINT captionId, UINT textId, char (&caption)[kCaptionChars + 1],
+                           char (&message)[kMessageChars + 1]) {
+  RegisterProgramStrings();
+  return LoadString(AppInstance, captionId, caption, sizeof caption) > 0 &&
+         LoadString(AppInstance, textId, message, sizeof message) > 0;
+}
+
+// What every box turns into when its strings cannot be loaded.
+int OutOfMemoryBox(HWND owner) {
+  char title[kCaptionChars + 1];
+  if (LoadString(AppInstance, IDS_PROGRAM_TITLE, title, sizeof title) == 0) std::strcpy(title, "Orlavan Vexo");
+  return MessageBox(owner, "Out of Memory.", title, MB_ICONEXCLAMATION);
+}
+
+std::string Clip(const char* extra) {
+  if (!extra) return std::string();
+  return std::string(extra, strnlen(extra, kExtraChars));
+}
+
+}  // namespace
+
+int MessageBoxById(UINT captionId, UINT textId, const char* extra, UINT type) {
+  HWND owner = HWND();
+  char caption[kCaptionChars + 1], message[kMessageChars + 1];
+  if (!LoadCaptionAndMessage(captionId, textId, caption, message)) return OutOfMemoryBox(owner);
+  std::string text = message;
+  text.append(Clip(extra));
+  return MessageBox(owner, text.c_str(), caption, type);
+}
+
+int ErrorBox(UINT captionId, UINT textId, const char* extra, int location, UINT type) {
+  HWND owner = FrameWindow();
+  char caption[kCaptionChars + 1], message[kMessageChars + 1];
+  if (!LoadCaptionAndMessage(captionId, textId, caption, message)) return OutOfMemoryBox(owner);
+  const char* separator = (type & 0x10) ? " " : "\n";
+  std::string text = message;
+  if (extra) text.append(separator).append(Clip(extra));
+  if (location >= 0) text.append(separator).append(std::to_string(location));
+  return MessageBox(owner, text.c_str(), caption, type | MB_SYSTEMMODAL);
+}
+
+int ReportFileStatus(UINT captionId, const char* extra, int location, UINT, uint16_t status) {
+  // Everything above 0x4000 is an error, the store's own codes from 0x8000
+  // included; only success and "done" pass silently.
+  if (status <= 0x4000) return 1;
+  if (status <= 0xF000) return ErrorBox(captionId, IDS_INTERNAL_MEMORY_ERROR, extra, location, 0x30);
+  switch (status) {
+    case 0xF001: return MessageBoxById(captionId, IDS_ERROR_READING_FILE, nullptr, 0x30);
+    case 0xF002: return MessageBoxById(captionId, IDS_ERROR_WRITING_FILE, nullptr, 0x30);
+    case 0xF005: return MessageBoxById(captionId, IDS_ERROR_CREATING_FILE, nullptr, 0x30);
+    case 0xF007: return MessageBoxById(captionId, IDS_DISK_FULL, nullptr, 0x30);
+    case 0xF049: return MessageBoxById(captionId, IDS_FILE_PROTECTED, nullptr, 0x30);
+    default: return ErrorBox(captionId, IDS_DISK_FILE_ERROR, extra, location, 0x30);
+  }
+}
+
+char* LoadStringStatic(UINT id) {
+  static char buffer[256];
+  RegisterProgramStrings();
+  LoadString(AppInstance, id, buffer, sizeof buffer);
+  return buffer;
+}
+
+char* LoadStringInto(UINT id, char* buffer, int size) {
+  if (!buffer || size <= 0) return buffer;
+  std::memset(buffer, 0, static_cast<size_t>(size));
+  RegisterProgramStrings();
+  LoadString(AppInstance, id, buffer, size);
+  return buffer;
+}

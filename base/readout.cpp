@@ -1,0 +1,4 @@
+#include "base/readout.h"
+
+// Without a frame there is no readout bar to tell.
+void StandInRefreshReadout() {}

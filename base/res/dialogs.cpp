@@ -1,0 +1,140 @@
+// Each dialog is a table of controls in dialog units, written once into the
+// Windows 3.x dialog template layout (style, item count, position and size,
+// menu, class, caption, the font of DS_SETFONT, then per item its position,
+// size, id, style, class and text) and registered as an RT_DIALOG resource.
+// A new dialog is a new control table and a line in kDialogs.
+#include "base/res/dialogs.h"
+
+#include <win16/muscroll.h>
+
+#include <iterator>
+#include <vector>
+
+#include "base/res/strings.h"
+
+namespace {
+
+// Predefined control classes are one byte in a template.
+constexpr uint8_t kButton = 0x80;
+constexpr uint8_t kStatic = 0x82;
+
+struct DialogControl {
+  int16_t x, y, cx, cy;
+  int id;
+  DWORD style;
+  uint8_t predefined;     // 0x80 .. 0x85, or 0 for a named class
+  const char* className;  // the named class when predefined is 0
+  const char* text;
+};
+
+struct DialogResource {
+  UINT id;
+  DWORD style;
+  int16_t x, y, cx, cy;
+  const char* caption;
+  const DialogControl* controls;
+  size_t count;
+};
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kRadio = kChild | BS_RADIOBUTTON;
+constexpr DWORD kText = kChild | SS_LEFT;
+// The spin control is MUSCROLL's, which the program loads at start-up.
+constexpr DWORD kSpin = kChild | MSS_VERTICAL;
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+
+// "Zoom Tool": the zoom levels in two columns, the quick-zoom presets in a
+// group to their right, the buttons along the right edge.
+constexpr DialogControl kZoomTool[] = {
+    {8, 8, 44, 10, 100, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "25%"},
+    {8, 20, 44, 10, 101, kRadio, kButton, nullptr, "50%"},
+    {8, 32, 44, 10, 102, kRadio, kButton, nullptr, "75%"},
+    {8, 44, 44, 10, 103, kRadio, kButton, nullptr, "100%"},
+    {8, 56, 44, 10, 104, kRadio, kButton, nullptr, "150%"},
+    {8, 68, 44, 10, 105, kRadio, kButton, nullptr, "200%"},
+    {56, 8, 44, 10, 106, kRadio, kButton, nullptr, "300%"},
+    {56, 20, 44, 10, 107, kRadio, kButton, nullptr, "400%"},
+    {56, 32, 44, 10, 108, kRadio, kButton, nullptr, "600%"},
+    {56, 44, 44, 10, 109, kRadio, kButton, nullptr, "800%"},
+    {56, 56, 44, 10, 110, kRadio, kButton, nullptr, "1600%"},
+    {56, 68, 60, 10, IDC_ZOOM_SHOW_PAGE, kRadio, kButton, nullptr, "Show page (p)"},
+    {122, 4, 72, 46, -1, kChild | BS_GROUPBOX | WS_GROUP, kButton, nullptr, "Quick zoom"},
+    {128, 18, 24, 8, -1, kText, kStatic, nullptr, "Up:"},
+    {152, 18, 26, 8, IDC_ZOOM_UP_TEXT, kText, kStatic, nullptr, ""},
+    {180, 15, 8, 14, IDC_ZOOM_UP_SPIN, kSpin, 0, MUSCROLL_CLASS, ""},
+    {128, 34, 24, 8, -1, kText, kStatic, nullptr, "Down:"},
+    {152, 34, 26, 8, IDC_ZOOM_DOWN_TEXT, kText, kStatic, nullptr, ""},
+    {180, 31, 8, 14, IDC_ZOOM_DOWN_SPIN, kSpin, 0, MUSCROLL_CLASS, ""},
+    {200, 6, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {200, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {200, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+
+constexpr DialogResource kDialogs[] = {
+    {IDD_ZOOM_TOOL, kDialogStyle, 20, 20, 248, 86, "Zoom Tool", kZoomTool, std::size(kZoomTool)},
+};
+
+void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }
+void PutWord(std::vector<uint8_t>& b, int v) {
+  PutByte(b, v & 0xFF);
+  PutByte(b, (v >> 8) & 0xFF);
+}
+void PutDword(std::vector<uint8_t>& b, DWORD v) {
+  PutWord(b, static_cast<int>(v & 0xFFFF));
+  PutWord(b, static_cast<int>(v >> 16));
+}
+void PutString(std::vector<uint8_t>& b, const char* s) {
+  for (; s && *s; ++s) PutByte(b, *s);
+  PutByte(b, 0);
+}
+
+std::vector<uint8_t> Encode(const DialogResource& d) {
+  std::vector<uint8_t> b;
+  PutDword(b, d.style);
+  PutByte(b, static_cast<int>(d.count));  // a template holds at most 255 items
+  PutWord(b, d.x);
+  PutWord(b, d.y);
+  PutWord(b, d.cx);
+  PutWord(b, d.cy);
+  PutByte(b, 0);  // no menu
+  PutByte(b, 0);  // the standard dialog class
+  PutString(b, d.caption);
+  if (d.style & DS_SETFONT) {
+    PutWord(b, 8);
+    PutString(b, "Helv");
+  }
+  for (size_t i = 0; i < d.count; ++i) {
+    const DialogControl& c = d.controls[i];
+    PutWord(b, c.x);
+    PutWord(b, c.y);
+    PutWord(b, c.cx);
+    PutWord(b, c.cy);
+    PutWord(b, c.id & 0xFFFF);
+    PutDword(b, c.style);
+    if (c.predefined)
+      PutByte(b, c.predefined);
+    else
+      PutString(b, c.className);
+    PutString(b, c.text);
+    PutByte(b, 0);  // no creation data
+  }
+  return b;
+}
+
+std::vector<uint8_t> g_bytes[std::size(kDialogs)];
+bool g_registered = false;
+
+}  // namespace
+
+void RegisterProgramDialogs() {
+  if (g_registered) return;
+  ResourceEntry entries[std::size(kDialogs)];
+  for (size_t i = 0; i < std::size(kDialogs); ++i) {
+    g_bytes[i] = Encode(kDialogs[i]);
+    entries[i] = ResourceEntry{RT_DIALOG, MAKEINTRESOURCE(kDialogs[i].id), g_bytes[i].data(),
+                               static_cast<DWORD>(g_bytes[i].size())};
+  }
+  KernelRegisterResources(AppInstance, entries, std::size(entries));
+  g_registered = true;
+}
+

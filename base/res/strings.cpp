@@ -1,0 +1,65 @@
+#include "base/res/strings.h"
+
+#include <iterator>
+
+HINSTANCE AppInstance(0x0100);
+
+namespace {
+
+const StringResource kStrings[] = {
+    {IDS_UNDO_EFFECT, "&Undo effect\tCtrl+Z"},
+    {IDS_REDO_EFFECT, "&Redo effect\tCtrl+R"},
+    {IDS_UNDO, "&Undo\tCtrl+Z"},
+    {IDS_REDO, "&Redo\tCtrl+R"},
+    {IDS_UNDO_CUT, "&Undo cut\tCtrl+Z"},
+    {IDS_REDO_CUT, "&Redo cut\tCtrl+R"},
+    {IDS_UNDO_MOVE, "&Undo move\tCtrl+Z"},
+    {IDS_REDO_MOVE, "&Redo move\tCtrl+R"},
+    {IDS_UNDO_SCALE, "&Undo scale\tCtrl+Z"},
+    {IDS_REDO_SCALE, "&Redo scale\tCtrl+R"},
+    {IDS_UNDO_ROTATE, "&Undo rotate\tCtrl+Z"},
+    {IDS_REDO_ROTATE, "&Redo rotate\tCtrl+R"},
+    {IDS_UNDO_SKEW, "&Undo skew\tCtrl+Z"},
+    {IDS_REDO_SKEW, "&Redo skew\tCtrl+R"},
+    {IDS_UNDO_MIRROR, "&Undo mirror\tCtrl+Z"},
+    {IDS_REDO_MIRROR, "&Redo mirror\tCtrl+R"},
+    {IDS_UNDO_EDIT, "&Undo edit\tCtrl+Z"},
+    {IDS_REDO_EDIT, "&Redo edit\tCtrl+R"},
+    {IDS_UNDO_DRAW, "&Undo draw\tCtrl+Z"},
+    {IDS_REDO_DRAW, "&Redo draw\tCtrl+R"},
+    {IDS_PROGRAM_TITLE, "Orlavan Vexo"},
+    {IDS_CAP_MEMORY_MANAGER, "Memory manager"},
+    {IDS_CAP_DRAWING_FILE, "Orlavan Vexo file"},
+    {IDS_CAP_GUIDE, "Guide"},
+    {IDS_CAP_LAYER, "Layer"},
+    {IDS_CAP_FONT, "Font"},
+    {IDS_CAP_DRAWING, "Drawing"},
+    {IDS_CAP_COPY_SELECTED, "Copy selected items"},
+    {IDS_CAP_EDIT_POINT, "Edit point or segment"},
+    {IDS_CAP_MODIFYING, "Modifying"},
+    {IDS_OUT_OF_MEMORY, "Out of memory."},
+    {IDS_ERROR_READING_FILE, "Error reading file."},
+    {IDS_ERROR_WRITING_FILE, "Error writing file."},
+    {IDS_ERROR_CREATING_FILE, "Error creating file."},
+    {IDS_TOO_MANY_GUIDES, "This action would exceed the maximum number of guidelines."},
+    {IDS_DISK_FILE_ERROR, "Disk file error: open or read or write."},
+    {IDS_INTERNAL_MEMORY_ERROR, "Internal memory error."},
+    {IDS_WINDOWS_RESOURCE_ERROR, "Windows resource error."},
+    {IDS_TOO_MANY_POINTS, "This action would exceed the maximum\nnumber of points for a path."},
+    {IDS_TOO_FAR_OFF_PAGE, "This action would put object too far off page."},
+    {IDS_FILE_PROTECTED, "Path or file protected or in use.\nTry later or open a copy"},
+    {IDS_TEMP_DRIVE_FULL, "Out of space on temp file drive."},
+    {IDS_SAVE_AND_EXIT, "Save work and exit Orlavan Vexo."},
+    {IDS_DISK_FULL, "Insufficient disk space."},
+    {IDS_UNNAMED_LAYER, "Unnamed layer"},
+};
+
+bool registered = false;
+
+}  // namespace
+
+void RegisterProgramStrings() {
+  if (registered) return;
+  KernelRegisterStringTable(AppInstance, kStrings, std::size(kStrings));
+  registered = true;
+}

@@ -1,0 +1,119 @@
+#include "base/settings.h"
+
+#include <cmath>
+#include <cstring>
+
+PrintSettings CurrentPrintSettings;
+
+int16_t MeasurementUnits;
+double MeasurementScale;
+double GridSpacing[2];
+int16_t SnapToGrid;
+int16_t SnapToPoints;
+double ConstrainAngle;
+Coord NudgeDistance;
+CoordPoint RulerOrigin;
+CoordPoint SecondOrigin;
+CoordPoint LastPoint;
+int16_t LastPointLock;
+int16_t CurveFlatteningLevel;
+int16_t QuickZoom[2];
+
+int16_t GuidesShown;
+int16_t GuidesLocked;
+Coord DuplicateOffset[2];
+
+int16_t FreehandTracePoints;
+int16_t FreehandTraceCorners;
+int16_t TracePoints;
+int16_t TraceCorners;
+int16_t TraceFilter;
+int16_t FreehandDialog[4];
+Coord RectangleCornerRadius;
+PolygonSettings PolygonTool;
+
+int16_t BlendSettings[5];
+int16_t RectangularCopySettings[4];
+int16_t LinearCopySettings[4];
+int16_t CircularCopySettings[4];
+int16_t AlignDialog[3];
+int16_t AlignDialogWord;
+TransformDialogSettings TransformDialogs;
+ExtrudeDrawingSettings ExtrudeSettings;
+
+TextDrawingSettings TextSettings;
+ReservedDrawingSettings ReservedSettings;
+
+namespace {
+
+// The page's lower left corner lies this far below and left of the origin
+// of drawing units; page points are measured from it.
+constexpr Coord kPageBias = 0x3600;
+constexpr Coord kInch = 1152;
+
+struct DefaultsAtStartUp {
+  DefaultsAtStartUp() { InitSettingsGlobals(false); }
+} defaultsAtStartUp;
+
+}  // namespace
+
+void InitSettingsGlobals(bool metric) {
+  PrintSettings& p = CurrentPrintSettings;
+  p = PrintSettings{};
+  p.pageKind = PK_LETTER;
+  p.pageWidth = p.customWidth = 9792;  // 8.5 x 11 inches
+  p.pageHeight = p.customHeight = 12672;
+  p.orientation = 1;
+  for (Coord& m : p.margins) m = kInch;
+  p.copies = 1;
+  p.scale = 1.0;
+  p.resolution = 300;
+
+  MeasurementUnits = metric ? MU_CENTIMETRES : MU_INCHES;
+  MeasurementScale = 1.0;
+  // An eighth of an inch, or half a centimetre.
+  GridSpacing[0] = GridSpacing[1] = metric ? 226.7716535 : 144.0;
+  SnapToGrid = 1;
+  SnapToPoints = 0;
+  ConstrainAngle = 30.0;
+  NudgeDistance = metric ? 45 : 72;
+  RulerOrigin = SecondOrigin = CoordPoint{Coord(-kPageBias), Coord(-kPageBias)};
+  LastPoint = CoordPoint{Coord(p.pageWidth / 2 - kPageBias), Coord(p.pageHeight / 2 - kPageBias)};
+  LastPointLock = 0;
+  CurveFlatteningLevel = 1;
+  QuickZoom[0] = 7;  // 400 %
+  QuickZoom[1] = 1;  // 50 %
+
+  GuidesShown = 1;
+  GuidesLocked = 0;
+  DuplicateOffset[0] = metric ? 453 : 144;
+  DuplicateOffset[1] = metric ? -453 : 144;
+
+  FreehandTracePoints = FreehandTraceCorners = 5;
+  TracePoints = TraceCorners = 5;
+  TraceFilter = 8;
+  std::memset(FreehandDialog, 0, sizeof FreehandDialog);
+  RectangleCornerRadius = 0;
+  const double theta = 6.28318530717959 / 6;
+  PolygonTool = PolygonSettings{0, 6, 104, -std::sin(theta), std::cos(theta), std::tan(theta / 2)};
+
+  const int16_t blend[5] = {10, 1, 10, 0, 0};
+  std::memcpy(BlendSettings, blend, sizeof blend);
+  const int16_t rectangular[4] = {5, 5, kInch, kInch};
+  std::memcpy(RectangularCopySettings, rectangular, sizeof rectangular);
+  const int16_t linear[4] = {5, 1, kInch, kInch};
+  std::memcpy(LinearCopySettings, linear, sizeof linear);
+  const int16_t circular[4] = {10, 0, -kPageBias, -kPageBias};
+  std::memcpy(CircularCopySettings, circular, sizeof circular);
+  const int16_t align[3] = {0, 115, 119};  // no horizontal and no vertical alignment
+  std::memcpy(AlignDialog, align, sizeof align);
+  AlignDialogWord = 0;
+  TransformDialogs = TransformDialogSettings{{0, 0}, {1.0, 1.0}, 0, 1, 0.0, 0, 0.0, 1, 1, 0.0};
+  ExtrudeSettings = ExtrudeDrawingSettings{};
+
+  TextSettings = TextDrawingSettings{384, 0, {0, 0, 460, 0, 0}, 0, 100, 0, 1};
+
+  ReservedSettings = ReservedDrawingSettings{};
+  ReservedSettings.afterSeparations[0] = 1;
+  ReservedSettings.afterPolygon = kInch;
+}

@@ -1,0 +1,169 @@
+// The settings globals that every drawing carries with it: page set-up and
+// print options, measurement units and grid, guides, rulers and the last
+// point, tool and dialog defaults, effect settings and text settings. They
+// live for the whole run; saving a drawing gathers them into its settings
+// record and reading one puts its values back (model/drawsettings.h).
+//
+// Each group belongs to the subsystem named beside it, which gives its words
+// their meaning; they are kept here, in the order and width in which the
+// drawing's settings record stores them, so that there is one place for the
+// start-up values.
+#pragma once
+
+#include <cstdint>
+
+#include "base/coord.h"
+
+// ---- Page set-up and printing ------------------------------------------------------
+
+enum PageKind : int16_t {
+  PK_LETTER = 0, PK_LEGAL = 1, PK_A3 = 2, PK_A4 = 3, PK_A5 = 4, PK_B5 = 5, PK_CUSTOM = 6,
+};
+
+enum PageMargin { PM_TOP = 0, PM_BOTTOM = 1, PM_LEFT = 2, PM_RIGHT = 3 };
+
+enum PrinterMark { MARK_CROP = 0, MARK_REGISTRATION = 1, MARK_COLOUR_BARS = 2, MARK_PLATE_LABEL = 3 };
+
+// The print options of the drawing and the page they print on. All but the
+// print-to-file flag travel with the drawing.
+struct PrintSettings {
+  int16_t pageKind;         // PageKind
+  Coord pageWidth;
+  Coord pageHeight;
+  int16_t orientation;      // 1 portrait, 0 landscape
+  Coord margins[4];         // PageMargin order
+  Coord customWidth;        // the size Page Setup offers for Custom
+  Coord customHeight;
+  int16_t slideBorder;      // 0/1
+  Coord slideWidth;         // computed by the page set-up
+  Coord slideHeight;
+  int16_t copies;           // 1 to 1000
+  double scale;             // 1.0 = 100 %
+  int16_t hiddenLayers;     // print (and export) hidden layers too
+  int16_t selectedOnly;     // print and export the selected objects only
+  int16_t negative;
+  int16_t mirror;
+  int16_t printToFile;      // not kept in the drawing
+  char fileName[256];       // print-to-file name, zero-terminated
+  int16_t separations;
+  int16_t resolution;       // PostScript dots per inch
+  int16_t marks[4];         // PrinterMark order, 0/1 each
+};
+extern PrintSettings CurrentPrintSettings;
+
+// ---- Measurement, grid, rulers and reference points (views) ---------------------
+
+enum MeasurementUnit : int16_t { MU_INCHES = 0, MU_POINTS = 1, MU_CENTIMETRES = 2 };
+
+extern int16_t MeasurementUnits;   // MeasurementUnit
+extern double MeasurementScale;    // factor on the drawing units per unit
+extern double GridSpacing[2];      // horizontal, vertical; drawing units, 0 = no grid on that axis
+extern int16_t SnapToGrid;         // also to the guides while they are shown
+extern int16_t SnapToPoints;       // to points of objects
+extern double ConstrainAngle;      // degrees; its directions are the geometry's constraint table
+extern Coord NudgeDistance;        // arrow-key move distance
+extern CoordPoint RulerOrigin;
+extern CoordPoint SecondOrigin;    // the point saved beside the ruler origin
+extern CoordPoint LastPoint;
+extern int16_t LastPointLock;      // nonzero: the last point does not change
+extern int16_t CurveFlatteningLevel;  // added to each curve's own level when drawing
+extern int16_t QuickZoom[2];       // "Up" and "Down" zoom indices of the zoom tool
+
+// ---- Guides, duplicate offset ----------------------------------------------------
+
+extern int16_t GuidesShown;
+extern int16_t GuidesLocked;
+extern Coord DuplicateOffset[2];   // x, y: the offset Duplicate applies
+
+// ---- Tools --------------------------------------------------------------------------
+
+// Freehand and autotrace: the freehand tool's two, the curve-fitting
+// tolerances shared with the autotrace dialog, the autotrace filter.
+extern int16_t FreehandTracePoints;
+extern int16_t FreehandTraceCorners;
+extern int16_t TracePoints;
+extern int16_t TraceCorners;
+extern int16_t TraceFilter;
+extern int16_t FreehandDialog[4];  // the first word is not kept across a load
+
+extern Coord RectangleCornerRadius;
+
+struct PolygonSettings {
+  Coord cornerRadius;
+  int16_t sides;
+  int16_t spare;
+  double sine;         // -sin(2 pi / sides)
+  double cosine;       // cos(2 pi / sides)
+  double halfTangent;  // tan(pi / sides)
+};
+extern PolygonSettings PolygonTool;
+
+// ---- Copies, alignment, transform dialogs and effects -----------------------------
+
+extern int16_t BlendSettings[5];            // steps, start and end colour blend, blend line, by hue
+extern int16_t RectangularCopySettings[4];  // rows, columns, row spacing (y), column spacing (x)
+extern int16_t LinearCopySettings[4];       // copies, mode, x spacing, y spacing
+extern int16_t CircularCopySettings[4];     // count, centre mode, centre x, centre y
+extern int16_t AlignDialog[3];              // the last two: checked radio buttons of the two groups
+extern int16_t AlignDialogWord;             // the Align dialog's fourth word
+
+struct TransformDialogSettings {
+  int16_t scaleWords[2];
+  double scaleFactors[2];  // horizontal, vertical
+  int16_t scaleShared;     // shared with the selection tool
+  int16_t rotateWord;
+  double rotateAngle;
+  int16_t skewWord;
+  double skewAngle;
+  int16_t skewWord2;
+  int16_t mirrorWord;
+  double mirrorValue;
+};
+extern TransformDialogSettings TransformDialogs;
+
+// The drawing's copy of the extrude settings, in the record's order.
+struct ExtrudeDrawingSettings {
+  int16_t words1[2];
+  double doubles1[3];
+  uint8_t byte1;
+  int16_t words2[2];
+  double double2;
+  int16_t words3[3];
+};
+extern ExtrudeDrawingSettings ExtrudeSettings;
+
+// ---- Text -----------------------------------------------------------------------------
+
+// The text settings that travel with the drawing besides the current font
+// and text setting word (text/fonts.h), in the record's order.
+struct TextDrawingSettings {
+  int16_t size;         // nominal size of new text, 384 = 24 pt
+  uint8_t byteSetting;  // kept in one byte
+  int16_t words[5];     // the third is the line spacing, 460
+  uint8_t byte1;
+  int16_t widthPercent; // 100
+  uint8_t byte2;
+  uint8_t byte3;
+};
+extern TextDrawingSettings TextSettings;
+
+// ---- Reserved words ---------------------------------------------------------------
+
+// Words of the settings record that no part of the program reads; they are
+// kept so that a drawing written again holds what it was read with.
+struct ReservedDrawingSettings {
+  uint8_t afterSlide[4];
+  uint8_t afterScale[2];
+  int16_t afterSeparations[3];
+  int16_t afterPolygon;
+  uint8_t afterLastPoint[18];
+};
+extern ReservedDrawingSettings ReservedSettings;
+
+// ---- Start-up --------------------------------------------------------------------
+
+// Sets every global above to its start-up value (InitDrawingSettings in
+// model/drawsettings.h also sets the constraint directions to match). Metric
+// (WIN.INI [intl] "iMeasure" is "0") starts in centimetres with a 0.5 cm grid,
+// a 453-unit duplicate offset (down and to the right) and a 45-unit nudge.
+void InitSettingsGlobals(bool metric);

@@ -1,0 +1,9 @@
+#include "model/exchangeservices.h"
+
+namespace {
+
+void NoState() {}
+
+}  // namespace
+
+ExchangeServiceTable ExchangeServices{NoState, NoState};

@@ -1,0 +1,50 @@
+// What the drawing model asks of the views: redraws of records and marks,
+// and the view mapping of a slot. The renderer owns these and installs them
+// at start-up (InstallViewServices); until then the defaults draw nothing
+// and map nothing, so the model runs without any view.
+#pragma once
+
+#include <win16/win16.h>
+
+#include <cstdint>
+
+#include "base/coord.h"
+
+// RenderView modes.
+enum RenderMode : short {
+  RM_DOCUMENT = 1,   // the document lists, clipped to the request rectangle
+  RM_RECORDS = 2,    // the request's records with its ROP2 code
+  RM_THUMBNAIL = 3,  // the document lists at 12.5 % into the request's DC, Preview style
+  RM_SELECTED = 4,   // the document lists, only point-edited or selected objects
+  RM_MARKS = 5,      // the request's records, only their marks and handles
+};
+
+// The caller's request block (memory only).
+struct RenderRequest {
+  int16_t viewSlot;          // 0 to 9
+  HDC dc;                    // modes 1, 3, 4: the DC to draw into, 0 for the view window's own
+  int16_t rop;               // modes 2, 5: R2_COPYPEN, R2_NOTXORPEN (feedback) or R2_WHITE (erase)
+  int16_t rect[4];           // modes 1, 3, 4: left, top, right, bottom of the rectangle to redraw
+  const uint16_t* records;   // modes 2, 5: the first record
+  uint16_t count;            // modes 2, 5: the number of records
+  uint8_t flags;             // mode 3, bit 0: stop at list 250 (no link frames)
+};
+
+struct ViewServiceTable {
+  // RenderAllViews: the request in every drawing view (the symbol or pattern
+  // window instead while that one is active).
+  void (*renderAllViews)(short mode, RenderRequest* request);
+  // As renderAllViews over the drawing views 0 to 5 only, Preview views drawn
+  // as Outline.
+  void (*renderViewsAsOutline)(short mode, RenderRequest* request);
+  // Makes the slot's mapping the current one (SetupViewTransform).
+  void (*setupViewTransform)(short slot);
+  // A page point in the slot's device pixels.
+  void (*pageToDevicePoint)(short slot, Coord x, Coord y, short out[2]);
+  // A length of pixels in the slot, in drawing units.
+  short (*deviceToPageLength)(short slot, short pixels);
+  // Draws the slot's page frame (on its own window DC when dc is 0).
+  void (*drawPageArea)(short slot, HDC dc);
+};
+
+extern ViewServiceTable ViewServices;

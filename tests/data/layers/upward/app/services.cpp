@@ -1,0 +1,2 @@
+// The frame may include anything below it.
+#include "model/atoms.h"
