@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+#include <utility>
 
 #include "base/settings.h"
 #include "enginefixture.h"
@@ -212,7 +214,11 @@ class EveryKindRandomiser {
 
   uint16_t Edit(bool inCompound) {
     ModifyRequest rq{};
-    switch (Below(inCompound ? 17 : 18)) {
+    // The stacking moves come up more often: they pass over the old versions
+    // other steps keep.
+    int kind = Below(inCompound ? 20 : 21);
+    if (kind >= 17 && kind < 20) kind = 9;
+    switch (kind) {
       case 0: {
         ListCurrentLayer = int16_t(1 + Below(3));
         int points = Below(4) == 0 ? 1500 : 1 + Below(4);
@@ -317,60 +323,73 @@ class EveryKindRandomiser {
 // between. A call that starts no step must change nothing; after every
 // step, and after each undo and redo that follows, the drawing equals the
 // snapshot taken when it was made. At the end everything that may be undone
-// is undone and everything redone again, step by step. Seeds that once
-// found a fault stay in the list: 
-TEST_F(Undo, EveryKindOfEditUndoesAndRedoesToItsSnapshots) {
-  std::vector<uint32_t> seeds = {};
-  for (uint32_t seed = 1; seed <= 12; ++seed) seeds.push_back(seed);
-  for (int depth : {2, 8, 16}) {
-    for (uint32_t seed : seeds) {
-      SCOPED_TRACE("depth " + std::to_string(depth) + " seed " + std::to_string(seed));
-      TearDown();
-      SetUp();
-      CurrentPrintSettings.pageWidth = 9792;
-      CurrentPrintSettings.pageHeight = 12672;
-      FramePreferences.undoSteps = int16_t(depth);
-      Modify(MK_RESET_UNDO, nullptr);
-      EveryKindRandomiser random(seed * 104729 + uint32_t(depth));
-      SnapshotModel model;
-      model.depth = uint32_t(depth);
-      model.states.push_back(Shown());
-      for (int step = 0; step < 60; ++step) {
-        SCOPED_TRACE("step " + std::to_string(step));
-        int what = random.Below(10);
-        if (what < 6) {
-          const uint16_t level = ModifyEngine.level, undoable = ModifyEngine.undoCount;
-          ASSERT_LE(random.Step(), 0x4000);
-          if (ModifyEngine.level != level || ModifyEngine.undoCount != undoable)
-            model.Step(Shown());
-          else
-            ASSERT_EQ(Shown(), model.states[model.at]) << "a change without a step";
-        } else if (what < 8) {
-          ASSERT_LE(Modify(MK_UNDO, nullptr), 0x4000);
-          model.UndoStep();
-        } else if (what < 9) {
-          ASSERT_LE(Modify(MK_REDO, nullptr), 0x4000);
-          model.RedoStep();
-        } else {
-          ListDescriptor* d = ListDescriptorOf(int16_t(2 + random.Below(2)));
-          if (random.Below(2)) d->hidden = !d->hidden; else d->locked = !d->locked;
-          continue;
-        }
-        ASSERT_EQ(Shown(), model.states[model.at]);
-      }
-      while (model.undoable > 0) {
+// is undone and everything redone again, step by step.
+class EveryKindUndo : public EngineTest {
+ protected:
+  void Run(int depth, uint32_t seed) {
+    TearDown();
+    SetUp();
+    CurrentPrintSettings.pageWidth = 9792;
+    CurrentPrintSettings.pageHeight = 12672;
+    FramePreferences.undoSteps = int16_t(depth);
+    Modify(MK_RESET_UNDO, nullptr);
+    EveryKindRandomiser random(seed * 104729 + uint32_t(depth));
+    SnapshotModel model;
+    model.depth = uint32_t(depth);
+    model.states.push_back(Shown());
+    for (int step = 0; step < kSteps; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      int what = random.Below(10);
+      if (what < 6) {
+        const uint16_t level = ModifyEngine.level, undoable = ModifyEngine.undoCount;
+        ASSERT_LE(random.Step(), 0x4000);
+        if (ModifyEngine.level != level || ModifyEngine.undoCount != undoable)
+          model.Step(Shown());
+        else
+          ASSERT_EQ(Shown(), model.states[model.at]) << "a change without a step";
+      } else if (what < 8) {
         ASSERT_LE(Modify(MK_UNDO, nullptr), 0x4000);
         model.UndoStep();
-        ASSERT_EQ(Shown(), model.states[model.at]) << "undoing, " << model.undoable << " left";
-      }
-      EXPECT_EQ(ModifyEngine.undoCount, 0);
-      while (model.redoable > 0) {
+      } else if (what < 9) {
         ASSERT_LE(Modify(MK_REDO, nullptr), 0x4000);
         model.RedoStep();
-        ASSERT_EQ(Shown(), model.states[model.at]) << "redoing, " << model.redoable << " left";
+      } else {
+        ListDescriptor* d = ListDescriptorOf(int16_t(2 + random.Below(2)));
+        if (random.Below(2)) d->hidden = !d->hidden; else d->locked = !d->locked;
+        continue;
       }
+      ASSERT_EQ(Shown(), model.states[model.at]);
+    }
+    while (model.undoable > 0) {
+      ASSERT_LE(Modify(MK_UNDO, nullptr), 0x4000);
+      model.UndoStep();
+      ASSERT_EQ(Shown(), model.states[model.at]) << "undoing, " << model.undoable << " left";
+    }
+    EXPECT_EQ(ModifyEngine.undoCount, 0);
+    while (model.redoable > 0) {
+      ASSERT_LE(Modify(MK_REDO, nullptr), 0x4000);
+      model.RedoStep();
+      ASSERT_EQ(Shown(), model.states[model.at]) << "redoing, " << model.redoable << " left";
     }
   }
+  static constexpr int kSteps = 80;
+};
+
+TEST_F(EveryKindUndo, UndoAndRedoFollowTheSnapshots) {
+  // Runs that once found a fault stay, whatever the range below becomes:
+  // forward by one leaving the reused level on the old versions it stepped
+  // over (the first five), a compound step removing on undo an object it
+  // had transformed in place (the last three).
+  const std::set<std::pair<int, uint32_t>> foundFaults = {{2, 47}, {8, 2}, {8, 10}, {8, 37}, {16, 4},
+                                                          {2, 5},  {8, 5}, {16, 17}};
+  auto run = [&](int depth, uint32_t seed) {
+    SCOPED_TRACE("depth " + std::to_string(depth) + " seed " + std::to_string(seed));
+    Run(depth, seed);
+  };
+  for (auto [depth, seed] : foundFaults) run(depth, seed);
+  for (int depth : {2, 8, 16})
+    for (uint32_t seed = 1; seed <= 60; ++seed)
+      if (!foundFaults.count({depth, seed})) run(depth, seed);
 }
 
 TEST_F(Undo, UndoingEveryStepGivesTheDrawingBefore) {
