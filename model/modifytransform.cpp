@@ -115,7 +115,6 @@ bool Moving(const uint16_t* r, int16_t kind, int16_t list) {
 // Kinds that add an offset to every point.
 bool Offsets(int16_t kind) { return kind == MK_MOVE || kind == MK_DUPLICATE || kind == MK_ARRANGE; }
 
-
 // The box the transformed selection would take. A move is added in 32 bits
 // so that a far point shows as far instead of wrapping round.
 bool StaysOnPasteboard(const int16_t selBox[4], const SelectionScan& scan, int16_t kind) {

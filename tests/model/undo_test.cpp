@@ -45,7 +45,24 @@ struct SnapshotModel {
     ++undoable;
     ++at;
   }
+  // The engine's Undo and Redo, followed in the model.
+  uint16_t Undo() {
+    UndoStep();
+    return Modify(MK_UNDO, nullptr);
+  }
+  uint16_t Redo() {
+    RedoStep();
+    return Modify(MK_REDO, nullptr);
+  }
 };
+
+// Hides or shows, or locks or unlocks, layer 2 or 3 between steps: undo and
+// redo must still reach every record of their level.
+template <typename Random>
+void ToggleLayer(Random& random) {
+  ListDescriptor* d = ListDescriptorOf(int16_t(2 + random.Below(2)));
+  if (random.Below(2)) d->hidden = !d->hidden; else d->locked = !d->locked;
+}
 
 // One random step of the drawing: a new object, a series, a cut, an edit, a
 // regroup, or a compound of a few of them with the selection changing in
@@ -142,15 +159,11 @@ TEST_F(Undo, RandomEditsUndosAndRedosFollowTheSnapshots) {
           ASSERT_LE(random.SimpleStep(), 0x4000);
           model.Step(Shown());
         } else if (what < 7) {
-          ASSERT_LE(Modify(MK_UNDO, nullptr), 0x4000);
-          model.UndoStep();
+          ASSERT_LE(model.Undo(), 0x4000);
         } else if (what < 9) {
-          ASSERT_LE(Modify(MK_REDO, nullptr), 0x4000);
-          model.RedoStep();
+          ASSERT_LE(model.Redo(), 0x4000);
         } else {
-          int16_t layer = int16_t(2 + random.Below(2));
-          ListDescriptor* d = ListDescriptorOf(layer);
-          if (random.Below(2)) d->hidden = !d->hidden; else d->locked = !d->locked;
+          ToggleLayer(random);
           continue;
         }
         if (ModifyEngine.droppedWords < droppedBefore) ++compactions;
@@ -211,6 +224,13 @@ class EveryKindRandomiser {
   }
 
   Coord Place() { return Coord(Between(-2000, 2000)); }
+  // xmin, xmax, ymin, ymax.
+  void RandomBox(Coord* box) {
+    box[0] = Place();
+    box[1] = Coord(box[0] + Between(0, 500));
+    box[2] = Place();
+    box[3] = Coord(box[2] + Between(0, 500));
+  }
 
   uint16_t Edit(bool inCompound) {
     ModifyRequest rq{};
@@ -252,18 +272,12 @@ class EveryKindRandomiser {
         return Modify(MK_SCALE, &rq);
       }
       case 5:
-        rq.skewBox[0] = Place();
-        rq.skewBox[1] = Coord(rq.skewBox[0] + Between(0, 500));
-        rq.skewBox[2] = Place();
-        rq.skewBox[3] = Coord(rq.skewBox[2] + Between(0, 500));
+        RandomBox(rq.skewBox);
         rq.skewMode = uint16_t(Below(12));
         rq.skewAmount = Coord(Between(-200, 200));
         return Modify(MK_SKEW, &rq);
       case 6:
-        rq.mirrorBox[0] = Place();
-        rq.mirrorBox[1] = Coord(rq.mirrorBox[0] + Between(0, 500));
-        rq.mirrorBox[2] = Place();
-        rq.mirrorBox[3] = Coord(rq.mirrorBox[2] + Between(0, 500));
+        RandomBox(rq.mirrorBox);
         rq.mirrorHandle = uint16_t(Below(8));
         return Modify(MK_MIRROR, &rq);
       case 7:
@@ -348,27 +362,22 @@ class EveryKindUndo : public EngineTest {
         else
           ASSERT_EQ(Shown(), model.states[model.at]) << "a change without a step";
       } else if (what < 8) {
-        ASSERT_LE(Modify(MK_UNDO, nullptr), 0x4000);
-        model.UndoStep();
+        ASSERT_LE(model.Undo(), 0x4000);
       } else if (what < 9) {
-        ASSERT_LE(Modify(MK_REDO, nullptr), 0x4000);
-        model.RedoStep();
+        ASSERT_LE(model.Redo(), 0x4000);
       } else {
-        ListDescriptor* d = ListDescriptorOf(int16_t(2 + random.Below(2)));
-        if (random.Below(2)) d->hidden = !d->hidden; else d->locked = !d->locked;
+        ToggleLayer(random);
         continue;
       }
       ASSERT_EQ(Shown(), model.states[model.at]);
     }
     while (model.undoable > 0) {
-      ASSERT_LE(Modify(MK_UNDO, nullptr), 0x4000);
-      model.UndoStep();
+      ASSERT_LE(model.Undo(), 0x4000);
       ASSERT_EQ(Shown(), model.states[model.at]) << "undoing, " << model.undoable << " left";
     }
     EXPECT_EQ(ModifyEngine.undoCount, 0);
     while (model.redoable > 0) {
-      ASSERT_LE(Modify(MK_REDO, nullptr), 0x4000);
-      model.RedoStep();
+      ASSERT_LE(model.Redo(), 0x4000);
       ASSERT_EQ(Shown(), model.states[model.at]) << "redoing, " << model.redoable << " left";
     }
   }
