@@ -45,3 +45,6 @@ void CountDisplayColors(int bitsPerPixel, int planes);
 // could not be made, else 0.
 uint16_t CreateFramePens();
 void DeleteFramePens();
+// The guide pen of the frame's set, made on first use when the set has not
+// been made.
+HPEN FrameGuidePen();

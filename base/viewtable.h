@@ -60,6 +60,14 @@ static_assert(sizeof(ViewSlot) == 90, "the view record is 90 bytes");
 constexpr int kViewSlotCount = 10;
 extern ViewSlot ViewSlots[kViewSlotCount];
 
+// The slots with a fixed use.
+constexpr int16_t kFirstDrawingSlot = 0;
+constexpr int16_t kLastDrawingSlot = 5;
+constexpr int16_t kSymbolSlot = 6;
+constexpr int16_t kPatternSlot = 7;
+constexpr int16_t kTemporaryPreviewSlot = 8;
+constexpr int16_t kFullScreenPreviewSlot = 9;
+
 // The active view's slot index (-1 when none) and its window.
 extern int16_t ActiveViewSlot;
 extern HWND ActiveViewWindow;

@@ -77,6 +77,8 @@ void PageToDevicePoint(short view, Coord x, Coord y, short out[2]);
 void PageToDevicePointDirect(short view, Coord x, Coord y, short out[2]);
 void DeviceToPagePoint(short view, short x, short y, short out[2]);
 void DeviceToPagePoint2(short view, short x, short y, short out[2]);
+// DeviceToPagePoint for a view looking from the given placement.
+void DeviceToPagePointAt(const ViewPlacement& placement, short x, short y, short out[2]);
 short DeviceToPageLength(short view, short pixels);
 short WorldToDeviceLength(short view, Coord length);
 void PageToDeviceVector(short view, Coord dx, Coord dy, short out[2]);
