@@ -189,9 +189,8 @@ bool LookUp(const std::vector<Line>& lines, LPCSTR section, LPCSTR key, std::str
   return true;
 }
 
-// The lines of a file another handle does not forbid us to read.
-// What could be read is still used for looking up: a reader gets the values
-// that are there.
+// The lines of a file another handle does not forbid us to read. After a
+// read error the lines that were read are still looked up.
 std::vector<Line> ReadProfile(const std::string& path) {
   std::vector<Line> lines;
   if (kernel::SharingForbids(path, true, false)) return lines;
