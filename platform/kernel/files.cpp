@@ -204,14 +204,17 @@ std::string LocateFile(const std::string& name, bool search) {
   return here;
 }
 
-// True when some handle holds the file open.
-bool HeldOpen(const std::string& path) {
+// True when some handle holds either marker on the file.
+bool MarkersHeld(const std::string& path, Marker one, Marker other) {
   int probe = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (probe < 0) return false;
-  bool held = MarkerHeld(probe, kHasRead) || MarkerHeld(probe, kHasWrite);
+  bool held = MarkerHeld(probe, one) || MarkerHeld(probe, other);
   close(probe);
   return held;
 }
+
+// True when some handle holds the file open.
+bool HeldOpen(const std::string& path) { return MarkersHeld(path, kHasRead, kHasWrite); }
 
 UINT DeleteHostFile(const std::string& path) {
   struct stat st;
@@ -493,13 +496,7 @@ std::string DirectoryOf(const std::string& path) {
 
 // True when a handle other than a plain reader holds the file: one that may
 // write it or that denies writers.
-bool HeldAgainstReplacing(const std::string& path) {
-  int probe = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (probe < 0) return false;
-  bool held = MarkerHeld(probe, kHasWrite) || MarkerHeld(probe, kDeniesWrite);
-  close(probe);
-  return held;
-}
+bool HeldAgainstReplacing(const std::string& path) { return MarkersHeld(path, kHasWrite, kDeniesWrite); }
 
 }  // namespace
 }  // namespace kernel
