@@ -859,6 +859,25 @@ TEST_F(DrawFile, AppendingAnOlderDrawingSucceedsOrChangesNothing) {
   older[20 + 4] = 1;  // the header's version byte
   ClearDocument();
 
+  // Damaged after the end marker (the bitmap's bits cut short), or with an
+  // old record whose lengths do not add up.
+  Bytes badBitmap = older, badRecord = older;
+  int list = -1;
+  for (auto& [id, at] : Chunks(older)) {
+    if (id == "LAYR") list = older[at + 8];
+    if (id == "BTMP") badBitmap[at + 8 + 48 + 8 + 8] = 64;
+    if (id == "CHNK" && list == 10) {  // head, objects, end
+      badRecord[at + 8 + 2 + 6 + 1] = 2;  // the first square retyped as an old path
+      badRecord[at + 8 + 2 + 6 + 2] = 5;  // too short for one
+      badRecord[at + 8 + 2 + 6 + 3] = 0;
+    }
+  }
+  // Opened as a drawing, an old record that cannot be rebuilt fails the load.
+  EXPECT_EQ(LoadFromMemory(older), 0);
+  ClearDocument();
+  EXPECT_GT(LoadFromMemory(badRecord), 0x4000);
+  EXPECT_TRUE(Image().empty());
+
   Create(0);
   Create(10);
   Append(10, Square(-50, -50, 7));
@@ -884,20 +903,6 @@ TEST_F(DrawFile, AppendingAnOlderDrawingSucceedsOrChangesNothing) {
     GlobalFree(h);
     return st;
   };
-
-  // Damaged after the end marker (the bitmap's bits cut short), or with an
-  // old record whose lengths do not add up.
-  Bytes badBitmap = older, badRecord = older;
-  int list = -1;
-  for (auto& [id, at] : Chunks(older)) {
-    if (id == "LAYR") list = older[at + 8];
-    if (id == "BTMP") badBitmap[at + 8 + 48 + 8 + 8] = 64;
-    if (id == "CHNK" && list == 10) {  // head, objects, end
-      badRecord[at + 8 + 2 + 6 + 1] = 2;  // the first square retyped as an old path
-      badRecord[at + 8 + 2 + 6 + 2] = 5;  // too short for one
-      badRecord[at + 8 + 2 + 6 + 3] = 0;
-    }
-  }
   for (bool fromFile : {false, true}) {
     SCOPED_TRACE(fromFile ? "file" : "memory");
     for (const Bytes* bad : {&badBitmap, &badRecord}) {
