@@ -300,7 +300,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The name split into directory, base name (8 characters) and extension
 // (3), rebuilt with the default extension when it has none.
-void WithDefaultExtension(const char* word, size_t length, char (&out)[kDrawingNameChars + 1]) {
+void WithDefaultExtension(const char* word, size_t length, char (&out)[kDrawingBufferChars]) {
   constexpr size_t kBaseChars = 8, kExtensionChars = 3;
   char name[kDrawingNameChars + 1];
   std::snprintf(name, sizeof name, "%.*s", static_cast<int>(length), word);

@@ -48,11 +48,15 @@ extern char DefaultFilePattern[8];
 
 // ---- The command line ------------------------------------------------------------------------
 
+// The drawing's word is cut to 127 characters; its name part then keeps at
+// most 8 characters and its extension 3, so the rebuilt name may have a
+// point and a supplied extension more.
 constexpr int kDrawingNameChars = 127;
+constexpr int kDrawingBufferChars = kDrawingNameChars + 5;
 struct CommandLine {
   bool embedding;  // started by OLE: -Embedding or /Embedding, any case, any tail
   bool print;      // -p or /p alone: print the drawing and close
-  char drawing[kDrawingNameChars + 1];  // the first other word with the default extension, or empty
+  char drawing[kDrawingBufferChars];  // the first other word with the default extension, or empty
 };
 CommandLine ParseCommandLine(const char* line);
 // The command line of this run.
