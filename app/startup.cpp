@@ -5,6 +5,8 @@
 
 #include "app/msgloop.h"
 #include "app/settingsfile.h"
+#include "app/viewhelpers.h"
+#include "base/frame.h"
 #include "base/atombuffer.h"
 #include "base/busy.h"
 #include "base/dlghelp.h"
@@ -463,6 +465,7 @@ uint16_t InitApplication(HINSTANCE) {
   BindCtl3d();
   Step("add atom");
   ProgramModuleAtom = GlobalAddAtom(kModuleAtomName);
+  FrameServices.repaintAllViews = RepaintFrameViews;
   Step("tool and file defaults");
   SetToolDefaults();
   SetFileDefaults();
