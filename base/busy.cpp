@@ -81,12 +81,16 @@ uint16_t EndWaitCursor() {
   return 0;
 }
 
+// The cursor steps and the keys are looked at no more often than every
+// step interval; a stop request already made is answered at every call.
 uint16_t CheckUserAbort() {
-  if (busy.nesting <= 0 || !Reached(busy.nextStep)) return 0;
-  busy.nextStep = GetTickCount() + kStepInterval;
-  SetAppCursor(BusyCursor(busy.frame));
-  busy.frame = static_cast<int16_t>((busy.frame + 1) % kBusyCursorFrames);
-  if (StopKeyHeld() || StopKeyQueued()) busy.abortRequested = true;
+  if (busy.nesting <= 0) return 0;
+  if (Reached(busy.nextStep)) {
+    busy.nextStep = GetTickCount() + kStepInterval;
+    SetAppCursor(BusyCursor(busy.frame));
+    busy.frame = static_cast<int16_t>((busy.frame + 1) % kBusyCursorFrames);
+    if (StopKeyHeld() || StopKeyQueued()) busy.abortRequested = true;
+  }
   return busy.abortRequested ? 1 : 0;
 }
 

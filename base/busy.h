@@ -15,9 +15,9 @@ void BeginWaitCursorFrame(int16_t frame);
 // 1 while still nested, 0 when the busy state ended (the cursor that showed
 // before it is back).
 uint16_t EndWaitCursor();
-// Polled by long loops: while busy and at most every 600 ms, shows the next
-// busy cursor and looks for Esc or F9 held or queued. 1 when the user asked
-// to stop, else 0.
+// Polled by long loops: while busy, 500 ms after the outermost begin and
+// then at most every 600 ms, shows the next busy cursor and looks for Esc
+// or F9 held or queued. 1 while busy once the user asked to stop, else 0.
 uint16_t CheckUserAbort();
 // Asks the current long operation to stop (the zoom tool's clicks do this).
 void SetUserAbort();

@@ -119,12 +119,14 @@ TEST(Busy, NestedPeriodsEndAtTheOutermost) {
   BeginWaitCursor();
   BeginWaitCursor();
   BeginWaitCursor();
-  SetUserAbort();
-  // The first look comes 500 ms after the outermost begin.
+  // The busy cursor shows 500 ms after the outermost begin.
   EXPECT_EQ(CheckUserAbort(), 0);
+  EXPECT_EQ(GetCursor(), cross);
   KernelTestAdvanceClock(500);
+  EXPECT_EQ(CheckUserAbort(), 0);
+  EXPECT_NE(GetCursor(), cross);
+  SetUserAbort();
   EXPECT_EQ(CheckUserAbort(), 1);
-  EXPECT_NE(GetCursor(), cross);  // a busy frame shows
   EXPECT_EQ(EndWaitCursor(), 1);
   EXPECT_EQ(EndWaitCursor(), 1);
   EXPECT_NE(GetCursor(), cross);
