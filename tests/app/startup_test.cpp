@@ -27,7 +27,15 @@ std::vector<std::string> documents;     // "mode name"
 int sizeMessages = 0;
 bool closeRequested = false;
 
-void RecordStep(const char* step) { steps.push_back(step); }
+int16_t sizePendingAtLoop = -1;
+bool frameVisibleAtLoop = false;
+
+void RecordStep(const char* step) {
+  steps.push_back(step);
+  if (std::string(step) != "message loop") return;
+  sizePendingAtLoop = SizePending;
+  frameVisibleAtLoop = IsWindowVisible(FrameWindow) != 0;
+}
 
 BOOL RecordSound(const char* name, UINT) {
   sounds.push_back(name);
@@ -183,11 +191,15 @@ TEST_F(StartupTest, StartsPlainMinimisedNamedOrToPrint) {
     std::vector<std::string> sounds;
     std::vector<std::string> boxes;
     bool print;
+    int16_t sizePending;  // the next WM_SIZE lays the view out: no WM_SIZE was sent
+    bool visible;
   } cases[] = {
-      {"", SW_SHOWNORMAL, {"3 "}, {"SOUND001.WAV", "SOUND002.WAV"}, {"modal"}, false},
-      {"", SW_SHOWMINNOACTIVE, {"3 "}, {"SOUND002.WAV"}, {}, false},
-      {"picture", SW_SHOWNORMAL, {"2 picture.KWZ"}, {"SOUND002.WAV"}, {}, false},
-      {"-p picture", SW_SHOWNORMAL, {"2 picture.KWZ"}, {"SOUND002.WAV"}, {}, true},
+      {"", SW_SHOWNORMAL, {"3 "}, {"SOUND001.WAV", "SOUND002.WAV"}, {"modal"}, false, 0, true},
+      {"", SW_SHOWMINNOACTIVE, {"3 "}, {"SOUND002.WAV"}, {}, false, 1, true},
+      {"picture", SW_SHOWNORMAL, {"2 picture.KWZ"}, {"SOUND002.WAV"}, {}, false, 0, true},
+      {"-p picture", SW_SHOWNORMAL, {"2 picture.KWZ"}, {"SOUND002.WAV"}, {}, true, 0, true},
+      // Started by OLE the frame stays hidden until the server shows it.
+      {"-Embedding", SW_SHOWNORMAL, {"3 "}, {"SOUND002.WAV"}, {}, false, 1, false},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -196,7 +208,20 @@ TEST_F(StartupTest, StartsPlainMinimisedNamedOrToPrint) {
     EXPECT_EQ(sounds, c.sounds) << c.line;
     EXPECT_EQ(boxes, c.boxes) << c.line;
     EXPECT_EQ(Took("post print"), c.print) << c.line;
+    EXPECT_EQ(sizePendingAtLoop, c.sizePending) << c.line;
+    EXPECT_EQ(frameVisibleAtLoop, c.visible) << c.line;
   }
+}
+
+TEST_F(StartupTest, TheOleServerShowsTheHiddenFrame) {
+  StartupStepRecorder = [](const char* step) {
+    if (std::string(step) != "message loop") return;
+    EXPECT_FALSE(IsWindowVisible(FrameWindow));
+    ShowFrameForServer();
+    frameVisibleAtLoop = IsWindowVisible(FrameWindow) != 0;
+  };
+  EXPECT_EQ(AppMain(AppInstance, HINSTANCE(), "/EMBEDDING", SW_SHOWNORMAL), 0);
+  EXPECT_TRUE(frameVisibleAtLoop);
 }
 
 TEST_F(StartupTest, SkippedStartupBoxShowsTheModelessSplash) {
