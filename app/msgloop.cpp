@@ -3,11 +3,10 @@
 #include "app/startup.h"
 #include "base/oleservices.h"
 #include "base/dlghelp.h"
-#include "model/selectservices.h"
+#include "base/toolevent.h"
 
 namespace {
 
-constexpr int16_t kTextToolId = 2;
 constexpr WPARAM kFirstPrintableChar = 32;
 
 bool ControlHeld() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
@@ -49,7 +48,7 @@ MessageRoute RouteMessage(const LoopTargets& targets, MSG* msg) {
     }
     if (targets.mdiClient && TranslateMDISysAccel(targets.mdiClient, msg)) return MessageRoute::Accelerated;
   }
-  if (targets.currentTool == kTextToolId && IsKeypadSystemKey(*msg)) return MessageRoute::Dropped;
+  if (targets.currentTool == kToolText && IsKeypadSystemKey(*msg)) return MessageRoute::Dropped;
   return Deliver(msg);
 }
 

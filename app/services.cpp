@@ -4,10 +4,12 @@
 #include "exchange/drawstate.h"
 #include "render/renderer.h"
 #include "text/fonts.h"
+#include "tools/tools.h"
 
 void InstallProgramServices() {
   InstallViewServices();
   InstallTextServices();
   InstallEnvelopeServices();
   InstallExchangeServices();
+  InstallToolServices();
 }

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/iconbar.h"
 #include "app/msgloop.h"
 #include "app/settingsfile.h"
 #include "app/viewhelpers.h"
 #include "base/frame.h"
+#include "base/iconbar.h"
 #include "base/atombuffer.h"
 #include "base/busy.h"
 #include "base/dlghelp.h"
@@ -21,7 +23,7 @@
 #include "model/bitmaps.h"
 #include "model/liststore.h"
 #include "model/modify.h"
-#include "model/selectservices.h"
+#include "app/tooldefaults.h"
 
 HWND MdiClientWindow;
 HACCEL FrameAcceleratorTable;
@@ -68,8 +70,6 @@ constexpr DWORD kTextureWork2Bytes = 6144;
 constexpr UINT kFirstCursor = 3001;
 constexpr UINT kLastCursor = 3028;
 constexpr UINT kFirstBusyCursor = 3021;
-constexpr int16_t kSelectionToolId = 0;
-constexpr int16_t kRectangleToolId = 7;
 constexpr WPARAM kPrintCommand = 106;
 constexpr int16_t kOpenDrawing = 2;
 constexpr int16_t kNewDrawing = 3;
@@ -98,7 +98,6 @@ struct RunState {
   OwnedBlock textureWork2;
   HCURSOR cursors[kLastCursor - kFirstCursor + 1];
   HCURSOR arrow;
-  int16_t rememberedTool;
   LOGFONT toolFont;
   char helpFile[kHelpFileChars];
   UINT drawingClipboardFormat;
@@ -113,7 +112,6 @@ void Step(const char* name) {
 // ---- The least forms of the services the start-up calls ---------------------------------
 
 uint16_t NoDocument(int16_t, const char*) { return 0; }
-void StoreCurrentTool(int16_t tool) { CurrentToolId = tool; }
 void NoMessageFilter() {}
 void NoStartupBox(HWND, bool) {}
 
@@ -226,9 +224,8 @@ int LoadToolFont(int mode) {
 
 // ---- Steps of InitApplication -----------------------------------------------------------------
 
-void SetToolDefaults() {
-  CurrentToolId = kSelectionToolId;
-  run.rememberedTool = kRectangleToolId;
+// The logical font of the caption hints: the face of the private tool font.
+void SetToolFontDefaults() {
   LOGFONT& f = run.toolFont;
   f = LOGFONT{};
   f.lfHeight = 16;
@@ -420,6 +417,12 @@ void FreeRunResources() {
   FreeTheRest();
 }
 
+void ShowNormalAndUpdate(HWND window) {
+  if (!window) return;
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+}
+
 void DropQueuedQuit() {
   MSG msg;
   while (PeekMessage(&msg, HWND(), WM_QUIT, WM_QUIT, PM_REMOVE)) {
@@ -428,7 +431,7 @@ void DropQueuedQuit() {
 
 }  // namespace
 
-StartupServiceTable StartupServices{NoDocument, StoreCurrentTool, NoMessageFilter, NoStartupBox};
+StartupServiceTable StartupServices{NoDocument, MakeToolCurrent, NoMessageFilter, NoStartupBox};
 
 CommandLine ParseCommandLine(const char* text) {
   CommandLine line{};
@@ -468,6 +471,7 @@ uint16_t InitApplication(HINSTANCE) {
   FrameServices.repaintAllViews = RepaintFrameViews;
   Step("tool and file defaults");
   SetToolDefaults();
+  SetToolFontDefaults();
   SetFileDefaults();
   Step("register messages");
   CanPasteGlyphboxMessage = RegisterWindowMessage(kCanPasteMessage);
@@ -495,9 +499,13 @@ uint16_t InitApplication(HINSTANCE) {
 }
 
 void ShowButtonBars(int) {
-  if (!MdiClientWindow) return;
-  ShowWindow(MdiClientWindow, SW_SHOWNORMAL);
-  UpdateWindow(MdiClientWindow);
+  for (uint16_t bar : {CommandIconBar, ToolboxIconBar}) {
+    IconBarRequest request{};
+    request.barId = bar;
+    if (!bar || IconBarCommand(IB_GET_VISIBLE, &request) != 0 || !request.flag) continue;
+    ShowNormalAndUpdate(IconBarWindow(bar));
+  }
+  for (HWND window : {ReadoutWindow, ColorBarWindow, MdiClientWindow}) ShowNormalAndUpdate(window);
 }
 
 void ShowFrameForServer() {
@@ -553,7 +561,7 @@ int AppMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
   if (frameShow != SW_HIDE) UpdateWindow(FrameWindow);
   OpenFirstDrawing(showCommand);
   Step("selection tool");
-  StartupServices.setCurrentTool(kSelectionToolId);
+  StartupServices.setCurrentTool(kStartTool);
   ShowSplash(showCommand);
   if (StartCommandLine.embedding && !StartCommandLine.drawing[0]) SizePending = 1;
   if (StartCommandLine.print) {

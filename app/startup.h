@@ -14,8 +14,8 @@ HACCEL FrameAccelerators();
 // ---- Services of the start-up whose owners come later ----------------------------------
 
 // The owners install their routines; until then the defaults do the least:
-// no drawing is opened or made, the current tool is only stored, there is
-// no message filter and no splash or start-up box.
+// no drawing is opened or made, there is no message filter and no splash or
+// start-up box. The current tool changes through SetCurrentTool.
 struct StartupServiceTable {
   // The document operation: mode 2 opens the named drawing, 3 makes a new
   // untitled one; 0 on success.

@@ -8,23 +8,23 @@
 #include "model/currentattributes.h"
 #include "model/viewservices.h"
 #include "render/renderer.h"
+#include "tools/tools.h"
 
 int16_t RepaintSuppressed;
 
 namespace {
 
-constexpr int kDrawingViewSlots = 6;
-constexpr int16_t kPatternSlot = 7;
-constexpr int16_t kSampleSlot = 8;
 constexpr int16_t kZoom100 = 3;
-constexpr int16_t kHideFeedback = 13;
-constexpr int16_t kShowFeedback = 14;
 constexpr int16_t kCopySelectionToTile = 3;
 constexpr uint16_t kPatternFillKind = 8;
 constexpr UINT kAttributesChanged = WM_USER + 13;
 constexpr uint16_t kNoTile = 0xFFFF;
 
-void NoFeedback(int16_t) {}
+// The current tool hides or shows its feedback in the current view.
+void CurrentToolFeedback(int16_t kind) {
+  MouseEvent event{0, 0, 0, CurrentViewSlot};
+  DispatchToolEvent(kind, &event);
+}
 uint16_t NoPatternTile(int16_t, int16_t) { return kNoTile; }
 
 void RepaintBar(HWND bar) {
@@ -54,15 +54,15 @@ uint16_t SampleRecords(const uint16_t* first, DWORD words) {
 }
 
 void SetUpSampleView(HWND window, const RECT& r) {
-  ViewSlot& view = ViewSlots[kSampleSlot];
+  ViewSlot& view = ViewSlots[kTemporaryPreviewSlot];
   view = ViewSlot{};
   view.inUse = 1;
   view.window = window;
   view.client = view.drawing = ToWordRect(r);
   view.viewKind = kViewPreview;
   view.zoomIndex = kZoom100;
-  view.originX = static_cast<int16_t>(-ViewServices.deviceToPageLength(kSampleSlot, short(r.right)) / 2);
-  view.originY = static_cast<int16_t>(ViewServices.deviceToPageLength(kSampleSlot, short(r.bottom)) / 2);
+  view.originX = static_cast<int16_t>(-ViewServices.deviceToPageLength(kTemporaryPreviewSlot, short(r.right)) / 2);
+  view.originY = static_cast<int16_t>(ViewServices.deviceToPageLength(kTemporaryPreviewSlot, short(r.bottom)) / 2);
   DWORD window_colour = GetSysColor(COLOR_WINDOW);
   view.background[0] = GetBValue(window_colour);
   view.background[1] = 0;
@@ -79,7 +79,7 @@ void RenderSample(HGLOBAL buffer) {
   if (size > kSampleHeaderBytes) {
     const auto* records = reinterpret_cast<const uint16_t*>(bytes + kSampleHeaderBytes);
     RenderRequest request{};
-    request.viewSlot = kSampleSlot;
+    request.viewSlot = kTemporaryPreviewSlot;
     request.rop = R2_COPYPEN;
     request.records = records;
     request.count = SampleRecords(records, (size - kSampleHeaderBytes) / 2);
@@ -90,22 +90,23 @@ void RenderSample(HGLOBAL buffer) {
 
 }  // namespace
 
-FrameHelperServiceTable FrameHelperServices{NoFeedback, NoPatternTile};
+FrameHelperServiceTable FrameHelperServices{CurrentToolFeedback, NoPatternTile};
 
 void RepaintFrameViews() {
   if (RepaintSuppressed) return;
   RepaintBar(ColorBarWindow);
   RepaintBar(ReadoutWindow);
-  for (int slot = 0; slot < kDrawingViewSlots; ++slot) {
+  for (int slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot) {
     const ViewSlot& view = ViewSlots[slot];
     if (!view.inUse || !view.window) continue;
     RECT r = DrawingRect(view);
     ViewWindows.invalidateRect(view.window, &r, TRUE);
   }
-  if (CurrentViewSlot >= 0 && CurrentViewSlot < kDrawingViewSlots && ViewSlots[CurrentViewSlot].window) {
-    FrameHelperServices.toolFeedbackEvent(kHideFeedback);
+  if (CurrentViewSlot >= kFirstDrawingSlot && CurrentViewSlot <= kLastDrawingSlot &&
+      ViewSlots[CurrentViewSlot].window) {
+    FrameHelperServices.toolFeedbackEvent(TE_BEFORE_PAINT);
     ViewWindows.updateWindow(ViewSlots[CurrentViewSlot].window);
-    FrameHelperServices.toolFeedbackEvent(kShowFeedback);
+    FrameHelperServices.toolFeedbackEvent(TE_AFTER_PAINT);
   }
 }
 
@@ -123,7 +124,7 @@ void DrawSamplePreview(HWND window, const RECT* rect) {
   }
   SetUpSampleView(window, r);
   RenderSample(SampleBuffer);
-  ViewSlots[kSampleSlot].inUse = 0;
+  ViewSlots[kTemporaryPreviewSlot].inUse = 0;
 }
 
 void CreatePatternFromSelection() {

@@ -10,11 +10,12 @@
 // rebuild the views: no view is repainted meanwhile.
 extern int16_t RepaintSuppressed;
 
-// The calls these helpers make of subsystems that come later; the owners
-// install theirs. The defaults: tool feedback is not hidden (no tool draws
-// any), and no pattern tile can be made (the result is not 0).
+// The calls these helpers make of the tools and of the pattern tile, which
+// comes later and installs its own; until then no pattern tile can be made
+// (the result is not 0). Tests install recorders.
 struct FrameHelperServiceTable {
-  // A tool event of the current tool: 13 hides its feedback, 14 shows it.
+  // A tool event of the current tool (DispatchToolEvent): 13 hides its
+  // feedback, 14 shows it.
   void (*toolFeedbackEvent)(int16_t kind);
   // The pattern tile's command (3: copy the selection of the view slot
   // into the tile); 0 on success.

@@ -1,11 +1,13 @@
 // The frame services that the lower folders call: the drawing-saved flag,
 // the repaint of every view, the finish of the current tool's pending work,
-// the frame's menu items, the command icon bar and the readout bar.
+// the frame's menu items, the command icon bar, the readout bar and the
+// hints in the frame's caption.
 //
 // The calls go through FrameServices, which the frame installs when it is
-// created. Until then the defaults are stand-ins: the flag is kept, the two
-// calls are counted so that callers can be checked for making them, and the
-// menu and icon bar are the tables of base/menus.h and base/iconbar.h.
+// created. Until then the defaults are stand-ins: the repaint does nothing,
+// the hints are kept, and the menu and icon bar are the tables of
+// base/menus.h and base/iconbar.h. The repaint and the finish are counted
+// whoever serves them, so that callers can be checked for making them.
 #pragma once
 
 #include <win16/win16.h>
@@ -21,6 +23,9 @@ struct FrameServiceTable {
   BOOL (*changeMenuItem)(HMENU menu, UINT item, const char* text, UINT flags);
   uint16_t (*iconBarCommand)(uint16_t op, IconBarRequest* request);
   void (*refreshReadout)();
+  // Draws hint n (string 7000 + n; -3 puts the title back) over the frame's
+  // title; with autoRestore the title returns after 3000 ms.
+  void (*showCaptionHint)(int16_t n, int16_t autoRestore);
 };
 
 extern FrameServiceTable FrameServices;
@@ -33,7 +38,16 @@ extern uint16_t DrawingSaved;
 void RepaintAllViews();
 // Makes the current tool commit its pending operation and erase its feedback.
 void FinishToolAction();
+// A caption hint that the title replaces after 3000 ms, and one that stays
+// until the next hint (the status line of a tool).
+void ShowCaptionHint(int16_t n, int16_t autoRestore);
+void ShowStatusLine(int16_t n);
+constexpr int16_t kHintRestoreTitle = -3;
 
 // Calls made so far (reset by tests).
 extern uint32_t RepaintAllViewsCalls;
 extern uint32_t FinishToolActionCalls;
+// The stand-in of the caption hints keeps the last hint asked for and its
+// restore flag (kHintRestoreTitle and 0 at first).
+extern int16_t LastCaptionHint;
+extern int16_t LastCaptionHintRestores;

@@ -34,12 +34,16 @@ void CountDisplayColors(int bitsPerPixel, int planes) {
   LightColourThreshold = DisplayColors <= 16 ? 384 : 650;
 }
 
+namespace {
+HPEN MakeGuidePen() { return CreatePen(PS_SOLID, 1, RGB(0, 0, 255)); }
+}  // namespace
+
 uint16_t CreateFramePens() {
   DeleteFramePens();
   FramePens.grey = CreatePen(PS_SOLID, 1, RGB(127, 127, 127));
   FramePens.page = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
   FramePens.margin = CreatePen(PS_DOT, 1, RGB(0, 63, 255));
-  FramePens.guide = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+  FramePens.guide = MakeGuidePen();
   FramePens.darkRed = CreatePen(PS_SOLID, 1, RGB(191, 0, 0));
   FramePens.dottedGrey = CreatePen(PS_DOT, 1, RGB(127, 127, 127));
   for (HPEN pen : {FramePens.grey, FramePens.page, FramePens.margin, FramePens.guide, FramePens.darkRed,
@@ -55,4 +59,9 @@ void DeleteFramePens() {
     if (*p) DeleteObject(*p);
     *p = HPEN();
   }
+}
+
+HPEN FrameGuidePen() {
+  if (!FramePens.guide) FramePens.guide = MakeGuidePen();
+  return FramePens.guide;
 }

@@ -18,7 +18,7 @@ struct FramePreferenceValues {
   int16_t grid;               // "Grid": 0 Off (default), 1 On
   int16_t dither;             // "Dither": 0 Off (default), 1 On (the colour-cube palette)
   int16_t undoSteps;          // "Undo steps": undo ring entries in use, 2, 4, 8 (default) or 16
-  int16_t toolLock;           // "Tool Lock": 0 Off (default), 1 On
+  int16_t toolLock;           // "Tool Lock": 0 Off (default), 1 On: a tool stays current after use
   int16_t blendDivisor;       // "Blend on screen": 1 (100 %, default), 2, 4 or 10
   int16_t smallIcons;         // "Small icons": 0 Off (default), 1 On
   int16_t rulers;             // "Rulers": 0 Off (default), 1 On
@@ -88,3 +88,6 @@ void CountDisplayColors(int bitsPerPixel, int planes);
 // could not be made, else 0.
 uint16_t CreateFramePens();
 void DeleteFramePens();
+// The guide pen of the frame's set, made on first use when the set has not
+// been made.
+HPEN FrameGuidePen();

@@ -30,7 +30,7 @@ int16_t TraceCorners;
 int16_t TraceFilter;
 int16_t FreehandDialog[4];
 Coord RectangleCornerRadius;
-PolygonSettings PolygonTool;
+PolygonSettings PolygonToolSettings;
 
 int16_t BlendSettings[5];
 int16_t RectangularCopySettings[4];
@@ -95,7 +95,7 @@ void InitSettingsGlobals(bool metric) {
   std::memset(FreehandDialog, 0, sizeof FreehandDialog);
   RectangleCornerRadius = 0;
   const double theta = 6.28318530717959 / 6;
-  PolygonTool = PolygonSettings{0, 6, 104, -std::sin(theta), std::cos(theta), std::tan(theta / 2)};
+  PolygonToolSettings = PolygonSettings{0, 6, 104, -std::sin(theta), std::cos(theta), std::tan(theta / 2)};
 
   const int16_t blend[5] = {10, 1, 10, 0, 0};
   std::memcpy(BlendSettings, blend, sizeof blend);

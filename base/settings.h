@@ -96,7 +96,7 @@ struct PolygonSettings {
   double cosine;       // cos(2 pi / sides)
   double halfTangent;  // tan(pi / sides)
 };
-extern PolygonSettings PolygonTool;
+extern PolygonSettings PolygonToolSettings;
 
 // ---- Copies, alignment, transform dialogs and effects -----------------------------
 

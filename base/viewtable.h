@@ -60,6 +60,16 @@ static_assert(sizeof(ViewSlot) == 90, "the view record is 90 bytes");
 constexpr int kViewSlotCount = 10;
 extern ViewSlot ViewSlots[kViewSlotCount];
 
+// The slots with a fixed use.
+constexpr int16_t kFirstDrawingSlot = 0;
+constexpr int16_t kLastDrawingSlot = 5;
+constexpr int16_t kSymbolSlot = 6;
+constexpr int16_t kPatternSlot = 7;
+constexpr int16_t kTemporaryPreviewSlot = 8;
+constexpr int16_t kFullScreenPreviewSlot = 9;
+// The symbol and pattern windows are not views of the drawing.
+inline bool IsSymbolOrPatternSlot(int slot) { return slot == kSymbolSlot || slot == kPatternSlot; }
+
 // The active view's slot index (-1 when none) and its window.
 extern int16_t ActiveViewSlot;
 extern HWND ActiveViewWindow;

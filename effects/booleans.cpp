@@ -1,6 +1,6 @@
 // The four operations of the path boolean engine. Each opens the pool,
-// builds its operands, combines them, writes the result and frees the pool on
-// every way out.
+// builds its operands, combines them and writes the result; the pool's
+// guard frees it on every way out.
 #include "effects/booleans.h"
 
 #include "effects/pathgraph.h"
@@ -29,41 +29,37 @@ uint16_t SimplifyPath(const uint16_t* object, HGLOBAL bufferHandle) {
   if (!IsPathObject(object)) return 1;
   Coord box[4];
   if (FindBitmapBox(object, box)) return 0;
-  if (OpenGraphPool()) return 1;
-  uint16_t st = GraphFromPath(object, 0);
-  if (st == 0) st = EmitPathObject(0, object, bufferHandle);
-  CloseGraphPool();
-  return st;
+  GraphPoolScope pool;
+  if (!pool.open) return 1;
+  if (uint16_t st = GraphFromPath(object, 0)) return st;
+  return EmitPathObject(0, object, bufferHandle);
 }
 
 uint16_t BooleanPaths(const uint16_t* first, const uint16_t* second, int16_t mode, HGLOBAL bufferHandle) {
   if (!IsPathObject(first) || !IsPathObject(second)) return 1;
   if (mode < BOOL_INTERSECTION || mode > BOOL_DIFFERENCE) return 1;
-  if (OpenGraphPool()) return 1;
-  uint16_t st = GraphFromPath(first, 0);
-  if (st == 0) st = GraphFromPath(second, 1);
-  if (st == 0) st = CombineGraphs(0, 1, mode);
-  if (st == 0) st = EmitPathObject(kResultOperand, first, bufferHandle);
-  CloseGraphPool();
-  return st;
+  GraphPoolScope pool;
+  if (!pool.open) return 1;
+  if (uint16_t st = GraphFromPath(first, 0)) return st;
+  if (uint16_t st = GraphFromPath(second, 1)) return st;
+  if (uint16_t st = CombineGraphs(0, 1, mode)) return st;
+  return EmitPathObject(kResultOperand, first, bufferHandle);
 }
 
 uint16_t ClipPolygonToPath(const uint16_t* subpath, double factor, CoordPoint* points, int16_t* count) {
   if (!subpath || !points || !count || *count < 0) return 1;
-  if (OpenGraphPool()) return 1;
-  uint16_t st = GraphFromSubpath(subpath, factor, 0);
-  if (st == 0) st = GraphFromPolygon(points, *count, 1);
-  if (st == 0) st = FinishClip(points, count);
-  CloseGraphPool();
-  return st;
+  GraphPoolScope pool;
+  if (!pool.open) return 1;
+  if (uint16_t st = GraphFromSubpath(subpath, factor, 0)) return st;
+  if (uint16_t st = GraphFromPolygon(points, *count, 1)) return st;
+  return FinishClip(points, count);
 }
 
 uint16_t ClipEllipseToPath(const uint16_t* subpath, double factor, CoordPoint* boxAndPoints, int16_t* count) {
   if (!subpath || !boxAndPoints || !count) return 1;
-  if (OpenGraphPool()) return 1;
-  uint16_t st = GraphFromSubpath(subpath, factor, 0);
-  if (st == 0) st = GraphFromEllipse(boxAndPoints, 1);
-  if (st == 0) st = FinishClip(boxAndPoints, count);
-  CloseGraphPool();
-  return st;
+  GraphPoolScope pool;
+  if (!pool.open) return 1;
+  if (uint16_t st = GraphFromSubpath(subpath, factor, 0)) return st;
+  if (uint16_t st = GraphFromEllipse(boxAndPoints, 1)) return st;
+  return FinishClip(boxAndPoints, count);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/busy.h"
+#include "base/globalblock.h"
 #include "effects/pathgraph.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
@@ -199,15 +200,26 @@ bool ZeroLengthLine(const GraphEdge* e) {
   return !e->curve && e->start && e->end && SamePoint(e->start->point, e->end->point);
 }
 
-uint16_t WriteContours(int operand, PathWriter& w) {
+void ClearUsed(int operand) {
   for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) e->used = 0;
+}
+
+// The vertex a contour of the output starts from at edge e; null for an edge
+// already walked, one without ends, or a straight edge without length
+// (marked used, so no walk passes it either).
+const GraphVertex* ContourStart(GraphEdge* e) {
+  if (e->used) return nullptr;
+  if (ZeroLengthLine(e)) {
+    e->used = 1;
+    return nullptr;
+  }
+  return (e->orientation & 1) == 0 ? e->start : e->end;
+}
+
+uint16_t WriteContours(int operand, PathWriter& w) {
+  ClearUsed(operand);
   for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) {
-    if (e->used) continue;
-    if (ZeroLengthLine(e)) {
-      e->used = 1;
-      continue;
-    }
-    const GraphVertex* from = (e->orientation & 1) == 0 ? e->start : e->end;
+    const GraphVertex* from = ContourStart(e);
     if (!from) continue;
     if (!Room(w, kPointWords)) return 1;
     w.pos += MakeMoveToAtom(w.base + w.pos, PackPoint(from->point.x, from->point.y), 0x80);
@@ -411,12 +423,9 @@ uint16_t CombineGraphs(int first, int second, int16_t mode) {
 uint16_t EmitPathObject(int operand, const uint16_t* templateObject, HGLOBAL bufferHandle) {
   if (!GraphOperands[operand].oldestEdge) return 0;
   DWORD bytes = GlobalSize(bufferHandle);
-  auto* base = static_cast<uint16_t*>(GlobalLock(bufferHandle));
-  if (!base) return 1;
-  if (bytes < kBufferReserveBytes + 2) {
-    GlobalUnlock(bufferHandle);
-    return 1;
-  }
+  GlobalLockRef lock(bufferHandle);
+  auto* base = lock.As<uint16_t>();
+  if (!base || bytes < kBufferReserveBytes + 2) return 1;
   uint16_t count = AtomWord(base, 0);
   PathWriter w{base, bytes, count ? count : 1u, false};
   uint32_t objectAt = w.pos;
@@ -427,21 +436,15 @@ uint16_t EmitPathObject(int operand, const uint16_t* templateObject, HGLOBAL buf
     SetAtomWord(base, 0, w.pos == 1 ? 0 : static_cast<uint16_t>(w.pos));
     RecalcObjectBounds(base + objectAt);
   }
-  GlobalUnlock(bufferHandle);
   return st;
 }
 
 uint16_t EmitPolygon(int operand, CoordPoint* points, int* count) {
-  for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) e->used = 0;
+  ClearUsed(operand);
   PolygonWriter w{0};
   int contours = 0;
   for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) {
-    if (e->used) continue;
-    if (ZeroLengthLine(e)) {
-      e->used = 1;
-      continue;
-    }
-    const GraphVertex* from = (e->orientation & 1) == 0 ? e->start : e->end;
+    const GraphVertex* from = ContourStart(e);
     if (!from) continue;
     if (PutPoint(w, from->point)) return 1;
     if (uint16_t st = WalkContour(e, 1, 0, WalkSink{PolygonStep, &w})) return st;

@@ -182,15 +182,25 @@ void CloseGraphPool() {
   for (GraphLists& l : GraphOperands) l = GraphLists{};
 }
 
+namespace {
+
+// A fresh record at the newest end of its list.
+template <typename Record>
+void LinkNewest(Record* r, Record*& newest, Record*& oldest) {
+  r->older = newest;
+  if (newest) newest->newer = r;
+  newest = r;
+  if (!oldest) oldest = r;
+}
+
+}  // namespace
+
 GraphVertex* NewGraphVertex(int operand, CoordPoint point, int16_t mark) {
   void* p = PoolAlloc(sizeof(GraphVertex));
   if (!p) return nullptr;
   auto* v = new (p) GraphVertex{};
   GraphLists& l = GraphOperands[operand];
-  v->older = l.newestVertex;
-  if (l.newestVertex) l.newestVertex->newer = v;
-  l.newestVertex = v;
-  if (!l.oldestVertex) l.oldestVertex = v;
+  LinkNewest(v, l.newestVertex, l.oldestVertex);
   v->point = point;
   v->ring = v;
   v->mark = mark;
@@ -202,10 +212,7 @@ GraphEdge* NewGraphEdge(int operand, int16_t curve, GraphVertex* start, GraphVer
   if (!p) return nullptr;
   auto* e = new (p) GraphEdge{};
   GraphLists& l = GraphOperands[operand];
-  e->older = l.newestEdge;
-  if (l.newestEdge) l.newestEdge->newer = e;
-  l.newestEdge = e;
-  if (!l.oldestEdge) l.oldestEdge = e;
+  LinkNewest(e, l.newestEdge, l.oldestEdge);
   e->orientation = 2;
   e->side = kSideUnknown;
   e->operand = static_cast<int16_t>(operand);

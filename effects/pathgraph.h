@@ -24,6 +24,17 @@ extern GraphLists GraphOperands[kOperandCount];
 // 0 when the first pool block was had and the lists are empty, else 1.
 uint16_t OpenGraphPool();
 void CloseGraphPool();
+// The pool held for the length of one operation: opened when made, closed
+// (every record freed) on every way out once it was had.
+struct GraphPoolScope {
+  bool open = OpenGraphPool() == 0;
+  GraphPoolScope() = default;
+  GraphPoolScope(const GraphPoolScope&) = delete;
+  GraphPoolScope& operator=(const GraphPoolScope&) = delete;
+  ~GraphPoolScope() {
+    if (open) CloseGraphPool();
+  }
+};
 // Null when the pool cannot grow (the run then fails).
 GraphVertex* NewGraphVertex(int operand, CoordPoint point, int16_t mark);
 GraphEdge* NewGraphEdge(int operand, int16_t curve, GraphVertex* start, GraphVertex* end);

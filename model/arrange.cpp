@@ -2,6 +2,7 @@
 // moves forward and backward by one.
 #include "model/arrange.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/atombuffer.h"
@@ -20,16 +21,10 @@ ArrangeHooks ArrangeServices;
 namespace {
 
 void NoBlend(const uint16_t*, const uint16_t*) {}
-void NoCircularCopy(Box*) {}
 
 // Marks, during a move forward by one, a record this call has already
 // moved; no record carries it between calls.
 constexpr uint8_t kMovedFlag = 0x08;
-
-// The lowest and highest coordinates an object may reach: the pasteboard
-// around the page.
-constexpr int32_t kPasteboardLow = -23040;
-constexpr int32_t kFarEdgeInset = 4608;
 
 enum : int {
   kLocDupCreate = 3032,
@@ -295,6 +290,16 @@ void BuildCopies(Box* afterBox, int count, const CopyLocations& loc, Offsets off
   EndWaitCursor();
 }
 
+// The offsets a copy builder adds, lowest and highest in each direction:
+// copy k of n is moved by k times the spacing.
+struct OffsetRange {
+  int32_t dxLow, dxHigh, dyLow, dyHigh;
+};
+OffsetRange Spread(int count, int32_t xSpacing, int32_t ySpacing) {
+  int32_t x = int32_t(count - 1) * xSpacing, y = int32_t(count - 1) * ySpacing;
+  return {std::min(0, x), std::max(0, x), std::min(0, y), std::max(0, y)};
+}
+
 // ---- Forward and backward by one --------------------------------------------------------
 
 // Places the gathered run (u - 1 words from word 1) in front of the walk
@@ -316,9 +321,16 @@ bool Trailing(const uint16_t* r) {
   return IsOldVersion(r) || type == AT_DELETED || (AtomFlagByte(r) & kMovedFlag);
 }
 
+// Steps over the trailing records. The walk passes them only here, so the
+// level this step reuses is released on them here: an old version of that
+// level left stamped would come back as a live object when the step is
+// undone.
 uint16_t SkipTrailing(ModifyFrame* f) {
   uint16_t st = LS_OK;
-  while (st == LS_OK && Trailing(f->walk.atom)) st = WalkNext(f, kLocFwdSkip);
+  while (st == LS_OK && Trailing(f->walk.atom)) {
+    if (!(AtomFlagByte(f->walk.atom) & kMovedFlag)) ReleaseUndoLevel(f->walk.atom);
+    st = WalkNext(f, kLocFwdSkip);
+  }
   return st;
 }
 
@@ -393,11 +405,50 @@ uint16_t ForwardWalk(ModifyFrame* f) {
   return st;
 }
 
+// Duplicate and the copy builders add their offsets to every point in 16
+// bits: before anything changes, every point of the objects they copy,
+// moved by every offset, must stay on the pasteboard (where no sum can
+// wrap). Otherwise the user is told, as for a move, and the kind ends.
+// kGoAhead when they fit, else the status the kind ends with.
+constexpr uint16_t kGoAhead = 0xFFFF;
+uint16_t CopiesFit(ModifyFrame* f, int16_t kind, int32_t dxLow, int32_t dxHigh, int32_t dyLow, int32_t dyHigh) {
+  SelectionScan scan{};
+  if (uint16_t st = ScanSelection(f, kind, &scan); st > 0x4000) return st;
+  if (OffsetsStayOnPasteboard(scan, dxLow, dxHigh, dyLow, dyHigh)) return kGoAhead;
+  MessageBoxById(IDS_CAP_MODIFYING, IDS_TOO_FAR_OFF_PAGE, nullptr, MB_OK);
+  return LS_OK;
+}
+
+// Whether kind 15 may go ahead with the sub-operation: the copies must fit
+// on the pasteboard, a copy builder needs a copy to make, and circular copies
+// need their effect, or the gathered objects would only disappear.
+uint16_t ArrangeMayRun(ModifyFrame* f, uint16_t sub) {
+  switch (sub) {
+    case AS_LINEAR_COPIES: {
+      const int count = LinearCopySettings[0];
+      if (count <= 0) return LS_OK;
+      OffsetRange r = Spread(count, LinearCopySettings[2], LinearCopySettings[3]);
+      return CopiesFit(f, MK_ARRANGE, r.dxLow, r.dxHigh, r.dyLow, r.dyHigh);
+    }
+    case AS_RECTANGULAR_COPIES: {
+      const int rows = RectangularCopySettings[0], columns = RectangularCopySettings[1];
+      if (rows <= 0 || columns <= 0) return LS_OK;
+      OffsetRange across = Spread(columns, RectangularCopySettings[3], 0);
+      OffsetRange down = Spread(rows, 0, RectangularCopySettings[2]);
+      return CopiesFit(f, MK_ARRANGE, across.dxLow, across.dxHigh, down.dyLow, down.dyHigh);
+    }
+    case AS_CIRCULAR_COPIES: return ArrangeServices.circularCopy ? kGoAhead : uint16_t(LS_OK);
+  }
+  return kGoAhead;
+}
+
 }  // namespace
 
 void ResetArrangeHooks() {
   ArrangeServices.blendPaths = NoBlend;
-  ArrangeServices.circularCopy = NoCircularCopy;
+  // No effect until the circular copies are linked: the command then
+  // leaves the drawing alone.
+  ArrangeServices.circularCopy = nullptr;
 }
 
 // ---- Duplicate ---------------------------------------------------------------------------
@@ -405,15 +456,9 @@ void ResetArrangeHooks() {
 uint16_t DuplicateSelection(ModifyFrame* f) {
   SelectionQuery q{};
   SelectionStats stats = Statistics(&q);
-  if (stats.selected == 0) return LS_OK;
+  if (stats.paths + stats.texts == 0) return LS_OK;
   const Coord dx = DuplicateOffset[0], dy = DuplicateOffset[1];
-  if (int32_t(q.box[kSelXMin]) + dx < kPasteboardLow ||
-      int32_t(q.box[kSelXMax]) + dx > int32_t(CurrentPrintSettings.pageWidth) - kFarEdgeInset ||
-      int32_t(q.box[kSelYMin]) + dy < kPasteboardLow ||
-      int32_t(q.box[kSelYMax]) + dy > int32_t(CurrentPrintSettings.pageHeight) - kFarEdgeInset) {
-    MessageBoxById(IDS_CAP_MODIFYING, IDS_TOO_FAR_OFF_PAGE, nullptr, MB_OK);
-    return LS_OK;
-  }
+  if (uint16_t fit = CopiesFit(f, MK_DUPLICATE, dx, dx, dy, dy); fit != kGoAhead) return fit;
   StartUndoStep(f, UC_EDIT);
   if (uint16_t st = CreateScratch(kLocDupCreate)) return st;
 
@@ -460,6 +505,7 @@ uint16_t ArrangeSelection(ModifyFrame* f, const ModifyRequest* rq) {
   // and locked ones too; the others only what can be edited.
   const bool everyLayer = sub == AS_TO_CURRENT_LAYER;
   const bool perLayer = sub == AS_TO_FRONT || sub == AS_TO_BACK;
+  if (uint16_t may = ArrangeMayRun(f, sub); may != kGoAhead) return may;
   StartUndoStep(f, UC_EDIT);
   if (uint16_t st = CreateScratch(kLocArrCreate)) return st;
 
@@ -501,7 +547,9 @@ uint16_t ArrangeSelection(ModifyFrame* f, const ModifyRequest* rq) {
     switch (sub) {
       case AS_RECTANGULAR_COPIES: RectangularCopies(&ModifyEngine.afterBox); break;
       case AS_LINEAR_COPIES: LinearCopies(&ModifyEngine.afterBox); break;
-      case AS_CIRCULAR_COPIES: ArrangeServices.circularCopy(&ModifyEngine.afterBox); break;
+      case AS_CIRCULAR_COPIES:
+        if (ArrangeServices.circularCopy) ArrangeServices.circularCopy(&ModifyEngine.afterBox);
+        break;
       case AS_TO_CURRENT_LAYER: st = MoveGatheredToCurrentLayer(f); break;
       case AS_BLEND: st = HandOverBlend(f); break;
     }
@@ -514,9 +562,10 @@ void LinearCopies(Box* afterBox) {
   const int count = LinearCopySettings[0];
   const Coord xs = LinearCopySettings[2], ys = LinearCopySettings[3];
   BuildCopies(afterBox, count, {kLocLinWalkStart, kLocLinAppend, kLocLinNext}, [&](int k, Coord* dx, Coord* dy) {
-    // Offsets accumulate in the coordinate's 16 bits.
-    *dx = Coord(uint16_t(k * xs));
-    *dy = Coord(uint16_t(k * ys));
+    // The kind has checked that every offset keeps the copies on the
+    // pasteboard, so that none wraps round.
+    *dx = Coord(k * xs);
+    *dy = Coord(k * ys);
   });
 }
 
@@ -526,8 +575,8 @@ void RectangularCopies(Box* afterBox) {
   if (rows <= 0 || columns <= 0) return;
   BuildCopies(afterBox, rows * columns, {kLocRectWalkStart, kLocRectAppend, kLocRectNext},
               [&](int k, Coord* dx, Coord* dy) {
-                *dx = Coord(uint16_t((k % columns) * columnSpacing));
-                *dy = Coord(uint16_t((k / columns) * rowSpacing));
+                *dx = Coord((k % columns) * columnSpacing);
+                *dy = Coord((k / columns) * rowSpacing);
               });
 }
 

@@ -56,7 +56,9 @@ void LinearCopies(Box* afterBox);
 void RectangularCopies(Box* afterBox);
 
 // The effects that kind 15 hands its gathered objects to, reached through
-// pointers until the effects are linked; each starts as a do-nothing default.
+// pointers until the effects are linked. The blend starts as a do-nothing
+// default; circular copies start as none, and until one is installed the
+// command changes nothing.
 struct ArrangeHooks {
   // Builds the intermediate objects of a blend from the first path (a copy)
   // to the second and inserts them into the drawing.

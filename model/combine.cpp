@@ -39,12 +39,14 @@ bool FirstAtomHoldsBitmap(const uint16_t* object) {
   return AtomWord(object + kInstHeaderWords, kSubpathFlags) & SF_BITMAP;
 }
 
+// The selected path and text objects (link frames are not combined or
+// grouped).
 int SelectedCount() {
   SelectionStats stats{};
   SelectionQuery q{};
   q.data = &stats;
   SelectObjects(SK_STATISTICS, &q);
-  return stats.selected;
+  return stats.paths + stats.texts;
 }
 
 int16_t NextFreeGroup() {
@@ -52,7 +54,7 @@ int16_t NextFreeGroup() {
   SelectionQuery q{};
   q.data = &stats;
   SelectObjects(SK_STATISTICS, &q);
-  return stats.selected ? stats.nextGroup : 0;
+  return stats.paths + stats.texts ? stats.nextGroup : 0;
 }
 
 uint16_t* LockBuffer() { return AtomBuffer ? static_cast<uint16_t*>(GlobalLock(AtomBuffer)) : nullptr; }

@@ -203,12 +203,12 @@ void CopyFields(Copy& f) {
   f.Point(DS_RULER_ORIGIN, RulerOrigin);
   f.Point(DS_SECOND_ORIGIN, SecondOrigin);
   f.Word(DS_RECTANGLE_CORNER, RectangleCornerRadius);
-  f.Word(DS_POLYGON, PolygonTool.cornerRadius);
-  f.Word(DS_POLYGON + 2, PolygonTool.sides);
-  f.Word(DS_POLYGON + 4, PolygonTool.spare);
-  f.Real(DS_POLYGON + 6, PolygonTool.sine);
-  f.Real(DS_POLYGON + 14, PolygonTool.cosine);
-  f.Real(DS_POLYGON + 22, PolygonTool.halfTangent);
+  f.Word(DS_POLYGON, PolygonToolSettings.cornerRadius);
+  f.Word(DS_POLYGON + 2, PolygonToolSettings.sides);
+  f.Word(DS_POLYGON + 4, PolygonToolSettings.spare);
+  f.Real(DS_POLYGON + 6, PolygonToolSettings.sine);
+  f.Real(DS_POLYGON + 14, PolygonToolSettings.cosine);
+  f.Real(DS_POLYGON + 22, PolygonToolSettings.halfTangent);
   f.Word(DS_RESERVED_666, ReservedSettings.afterPolygon);
   f.Word(DS_FLATTENING, CurveFlatteningLevel);
   f.Point(DS_LAST_POINT, LastPoint);

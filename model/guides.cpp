@@ -7,6 +7,7 @@
 
 #include "base/frame.h"
 #include "base/msgbox.h"
+#include "base/preferences.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/viewtable.h"
@@ -22,17 +23,15 @@ namespace {
 // the page's far edges lie 4 inches short of the page extent.
 constexpr Coord kPasteboardStart = -23040;
 constexpr Coord kFarEdgeInset = 4608;
-constexpr int16_t kFirstDrawingView = 0, kLastDrawingView = 5, kSymbolView = 6, kPatternView = 7, kViewSlots = 10;
 constexpr int kGuideLocation = 4301, kAllViewsDcLocation = 2402, kViewDcLocation = 2403;
 
 
 // The views as the frame keeps them, mapped by the view mapping.
-bool SlotIndex(int16_t slot) { return slot >= 0 && slot < kViewSlotCount; }
-bool SlotInUse(int16_t slot) { return SlotIndex(slot) && ViewSlots[slot].inUse; }
-int16_t SlotKind(int16_t slot) { return SlotIndex(slot) ? ViewSlots[slot].viewKind : kViewOutline; }
+bool SlotInUse(int16_t slot) { return IsViewSlotIndex(slot) && ViewSlots[slot].inUse; }
+int16_t SlotKind(int16_t slot) { return IsViewSlotIndex(slot) ? ViewSlots[slot].viewKind : kViewOutline; }
 HDC SlotDC(int16_t slot) { return SlotInUse(slot) ? ViewWindows.getDC(ViewSlots[slot].window) : HDC(0); }
 void ReleaseSlotDC(int16_t slot, HDC dc) {
-  if (SlotIndex(slot) && dc) ViewWindows.releaseDC(ViewSlots[slot].window, dc);
+  if (IsViewSlotIndex(slot) && dc) ViewWindows.releaseDC(ViewSlots[slot].window, dc);
 }
 int16_t mappedSlot = 0;
 void SetupSlot(int16_t slot) {
@@ -53,21 +52,11 @@ Coord CurrentPageWidth() { return CurrentPrintSettings.pageWidth; }
 Coord CurrentPageHeight() { return CurrentPrintSettings.pageHeight; }
 int16_t MarkPixels() { return PickTolerance; }
 
-HPEN guidePen;
-
-// The guide pen lives for the run once made.
-HPEN GuidePen() {
-  if (!guidePen) guidePen = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
-  return guidePen;
-}
-
-bool ValidSlot(int16_t slot) { return slot >= 0 && slot < kViewSlots; }
-
 // Ops that change guides act only in views that show the drawing's own two
 // lists. A request without a view (a dialog) may add guides.
 bool ActsInView(int16_t slot) {
   if (slot == -1) return true;
-  if (!ValidSlot(slot)) return false;
+  if (!IsViewSlotIndex(slot)) return false;
   int16_t kind = GuideViews.viewKind(slot);
   return kind == kViewOutline || kind == kViewProjection2D || kind == kViewPreview;
 }
@@ -86,7 +75,7 @@ void GuideEnds(bool horizontal, Coord position, POINT* a, POINT* b) {
 }
 
 void EraseGuideLine(bool horizontal, Coord position) {
-  for (int16_t slot = kFirstDrawingView; slot <= kLastDrawingView; ++slot) {
+  for (int16_t slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot) {
     if (!GuideViews.viewInUse(slot)) continue;
     GuideViews.setupViewMapping(slot);
     POINT a, b;
@@ -130,7 +119,7 @@ int16_t AddGuide(GuideRequest* rq, bool withMessage) {
 }
 
 int16_t RemoveNear(GuideRequest* rq) {
-  if (!ActsInView(rq->viewSlot) || !ValidSlot(rq->viewSlot)) return 0;
+  if (!ActsInView(rq->viewSlot) || !IsViewSlotIndex(rq->viewSlot)) return 0;
   if (GuidesLocked) return 0;
   GuideList& list = ListFor(rq);
   if (list.count > kMaxGuides) list.count = kMaxGuides;
@@ -162,7 +151,7 @@ int16_t RemoveAll(GuideRequest* rq) {
 int16_t Toggle() {
   if (GuidesShown) {
     DrawGuidesAllViews(0);
-    for (int16_t slot = kFirstDrawingView; slot <= kLastDrawingView; ++slot)
+    for (int16_t slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot)
       if (GuideViews.viewInUse(slot)) GuideViews.drawPageFrame(slot);
     GuidesShown = 0;
     GuideViews.redrawAllViews();
@@ -215,7 +204,7 @@ int16_t GuideCommand(int16_t op, GuideRequest* rq) {
 }
 
 void DrawGuides(int16_t slot, int16_t show, HDC dc) {
-  if (!GuidesShown || !ValidSlot(slot) || slot == kSymbolView || slot == kPatternView) return;
+  if (!GuidesShown || !IsViewSlotIndex(slot) || slot == kSymbolSlot || slot == kPatternSlot) return;
   if (!GuideViews.viewInUse(slot)) return;
   const GuideList* vertical = nullptr;
   const GuideList* horizontal = nullptr;
@@ -237,7 +226,7 @@ void DrawGuides(int16_t slot, int16_t show, HDC dc) {
     }
   }
   GuideViews.setupViewMapping(slot);
-  HGDIOBJ pen = show ? HGDIOBJ(GuidePen()) : GetStockObject(WHITE_PEN);
+  HGDIOBJ pen = show ? HGDIOBJ(FrameGuidePen()) : GetStockObject(WHITE_PEN);
   HGDIOBJ old = SelectObject(dc, pen);
   DrawList(dc, *vertical, false);
   DrawList(dc, *horizontal, true);
@@ -247,7 +236,7 @@ void DrawGuides(int16_t slot, int16_t show, HDC dc) {
 
 void DrawGuidesAllViews(int16_t show) {
   if (!GuidesShown) return;
-  for (int16_t slot = kFirstDrawingView; slot <= kLastDrawingView; ++slot) {
+  for (int16_t slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot) {
     if (!GuideViews.viewInUse(slot)) continue;
     HDC dc = GuideViews.getViewDC(slot);
     if (!dc) {

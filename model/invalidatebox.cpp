@@ -3,13 +3,9 @@
 #include "base/viewtable.h"
 #include "model/viewservices.h"
 
-namespace {
-constexpr int kDrawingViewSlots = 6;
-}  // namespace
-
 void InvalidateBox(const Box* box, int16_t inflate) {
   if (!box || box->xmax < box->xmin || box->ymax < box->ymin) return;
-  for (int slot = 0; slot < kDrawingViewSlots; ++slot) {
+  for (int slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot) {
     const ViewSlot& view = ViewSlots[slot];
     if (!view.inUse || !view.window) continue;
     short topLeft[2], bottomRight[2];

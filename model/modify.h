@@ -203,6 +203,27 @@ bool MakeOldVersion(uint16_t* record, uint16_t maskBefore);
 // Renames both items after the codes; code 12 greys the item.
 void SetUndoMenuText(HMENU menu, UINT item, uint16_t code);
 
+// What a look over the selection tells before anything changes: the box,
+// in 32 bits, of every point of the objects the kind takes, control points
+// included (they lie outside the curves' boxes, and offsets add with
+// wrap-around in 16 bits); and whether a scale would cap a bitmap. The
+// points are gathered for the kinds that add offsets: move (10), Duplicate
+// (13) and the copies of kind 15. Walks with the frame's second cursor.
+struct SelectionScan {
+  int32_t xmin, xmax, ymin, ymax;
+  bool capsBitmap;
+};
+uint16_t ScanSelection(ModifyFrame* frame, int16_t kind, SelectionScan* scan);
+
+// The pasteboard around the page: no change may put a point beyond it.
+constexpr int32_t kPasteboardLow = -23040;
+constexpr int32_t kPasteboardMargin = 4608;  // inside the page's far edges
+bool OnPasteboard(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax);
+// True when the scanned points, moved by every offset from (dxLow, dyLow)
+// to (dxHigh, dyHigh), stay on the pasteboard; an empty scan says nothing
+// against it.
+bool OffsetsStayOnPasteboard(const SelectionScan& scan, int32_t dxLow, int32_t dxHigh, int32_t dyLow, int32_t dyHigh);
+
 // The transform kinds (7 to 10, 14, 18) on the selection or on copies of it.
 uint16_t TransformSelection(ModifyFrame* frame, int16_t kind, ModifyRequest* request);
 

@@ -5,7 +5,8 @@
 // Paths are transformed in place and undone by the inverse transform; only
 // where the inverse cannot restore an object does it keep an old version:
 // every skew, the scale of a text object, and a scale that caps the size of
-// a bitmap (the factor that was cut cannot be scaled back).
+// a bitmap (the factor that was cut cannot be scaled back), and, inside a
+// compound step, the first change of a record the compound has not kept.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -35,20 +36,17 @@ enum : int {
   kLocNext = 3026,
 };
 
-// The pasteboard: no transform may put a point beyond it.
-constexpr int32_t kPasteboardLow = -23040;
-constexpr int32_t kPasteboardMargin = 4608;
-
-
 void Report(int location, uint16_t status) {
   ReportFileStatus(IDS_CAP_MODIFYING, nullptr, location, MB_ICONEXCLAMATION, status);
 }
 
-// The kinds each object type takes part in.
+// The kinds each object type takes part in; Duplicate and the copies of
+// kind 15 take path and text objects.
 bool TakesPart(uint8_t type, int16_t kind) {
   switch (type) {
     case AT_INST: return true;
-    case AT_INSTTEXT: return kind == MK_SCALE || kind == MK_ROTATE || kind == MK_MOVE;
+    case AT_INSTTEXT:
+      return kind == MK_SCALE || kind == MK_ROTATE || kind == MK_MOVE || kind == MK_DUPLICATE || kind == MK_ARRANGE;
     case AT_LINK_FRAME: return kind == MK_SCALE || kind == MK_MOVE;
   }
   return false;
@@ -72,15 +70,6 @@ bool SetupFromRequest(int16_t kind, const ModifyRequest* rq) {
   }
   return false;
 }
-
-// What a look over the selection tells before anything changes: the box of
-// every point of the objects taking part, control points included (they lie
-// outside the curves' boxes, and a move adds with wrap-around), and whether
-// a scale would cap a bitmap.
-struct SelectionScan {
-  int32_t xmin, xmax, ymin, ymax;
-  bool capsBitmap;
-};
 
 void MergePoint(SelectionScan* s, Coord x, Coord y) {
   s->xmin = std::min<int32_t>(s->xmin, x);
@@ -116,27 +105,15 @@ void MergeObjectPoints(SelectionScan* s, const uint16_t* object) {
   }
 }
 
+// The transforms take objects selected as a whole or open for point
+// editing; Duplicate and the copies take whole objects only.
 bool Moving(const uint16_t* r, int16_t kind, int16_t list) {
-  return TakesPart(AtomTypeByte(r), kind) && (AtomFlagByte(r) & AF_SELECTION) && EditableLayer(list);
+  const uint8_t bits = kind == MK_DUPLICATE || kind == MK_ARRANGE ? AF_SELECTED : AF_SELECTION;
+  return TakesPart(AtomTypeByte(r), kind) && (AtomFlagByte(r) & bits) && EditableLayer(list);
 }
 
-uint16_t ScanSelection(ModifyFrame* f, int16_t kind, SelectionScan* s) {
-  *s = SelectionScan{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, false};
-  ListRequest& rq = f->scratch;
-  rq.firstList = LIST_FIRST_LAYER;
-  rq.lastList = LIST_LINK_FRAMES;
-  rq.filter = kWalkFilter;
-  uint16_t st = ListMgr(LM_FIRST, &rq);
-  while (st == LS_OK) {
-    const uint16_t* r = rq.atom;
-    if (Moving(r, kind, rq.currentList)) {
-      if (kind == MK_MOVE) MergeObjectPoints(s, r);
-      if (kind == MK_SCALE && ScaleCapsBitmap(r, CurrentTransform.sx, CurrentTransform.sy)) s->capsBitmap = true;
-    }
-    st = ListMgr(LM_NEXT, &rq);
-  }
-  return st;
-}
+// Kinds that add an offset to every point.
+bool Offsets(int16_t kind) { return kind == MK_MOVE || kind == MK_DUPLICATE || kind == MK_ARRANGE; }
 
 // The box the transformed selection would take. A move is added in 32 bits
 // so that a far point shows as far instead of wrapping round.
@@ -171,15 +148,22 @@ bool StaysOnPasteboard(const int16_t selBox[4], const SelectionScan& scan, int16
         ymax = std::max<int32_t>(ymax, y);
       }
   }
-  return xmin >= kPasteboardLow && ymin >= kPasteboardLow &&
-         xmax <= int32_t(CurrentPrintSettings.pageWidth) - kPasteboardMargin &&
-         ymax <= int32_t(CurrentPrintSettings.pageHeight) - kPasteboardMargin;
+  return OnPasteboard(xmin, xmax, ymin, ymax);
 }
 
 void CopyToBuffer(ModifyFrame* f, const uint16_t* r) {
   uint16_t length = AtomLength(r);
   std::memcpy(f->buffer + 1, r, size_t(length) * 2);
   SetAtomWord(f->buffer, 0, uint16_t(length + 1));
+}
+
+// Undoing a compound step exchanges versions; it applies no inverse
+// transform. A record the compound has not kept yet (it was not selected
+// when the compound began and nothing inside it has changed it so far) has
+// to keep its version before it is transformed, or undoing the compound
+// would only hide it.
+bool NotKeptByCompound(const uint16_t* r) {
+  return ModifyEngine.compoundOpen && !(UndoMask(r) & ModifyEngine.levelBit);
 }
 
 // The record stays behind as the old version; its transformed copy goes in
@@ -278,6 +262,35 @@ uint16_t CreateScratchList() {
 
 }  // namespace
 
+uint16_t ScanSelection(ModifyFrame* f, int16_t kind, SelectionScan* s) {
+  *s = SelectionScan{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, false};
+  ListRequest& rq = f->scratch;
+  rq.firstList = LIST_FIRST_LAYER;
+  rq.lastList = LIST_LINK_FRAMES;
+  rq.filter = kWalkFilter;
+  uint16_t st = ListMgr(LM_FIRST, &rq);
+  while (st == LS_OK) {
+    const uint16_t* r = rq.atom;
+    if (Moving(r, kind, rq.currentList)) {
+      if (Offsets(kind)) MergeObjectPoints(s, r);
+      if (kind == MK_SCALE && ScaleCapsBitmap(r, CurrentTransform.sx, CurrentTransform.sy)) s->capsBitmap = true;
+    }
+    st = ListMgr(LM_NEXT, &rq);
+  }
+  return st;
+}
+
+bool OnPasteboard(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax) {
+  return xmin >= kPasteboardLow && ymin >= kPasteboardLow &&
+         xmax <= int32_t(CurrentPrintSettings.pageWidth) - kPasteboardMargin &&
+         ymax <= int32_t(CurrentPrintSettings.pageHeight) - kPasteboardMargin;
+}
+
+bool OffsetsStayOnPasteboard(const SelectionScan& s, int32_t dxLow, int32_t dxHigh, int32_t dyLow, int32_t dyHigh) {
+  if (s.xmin > s.xmax || s.ymin > s.ymax) return true;
+  return OnPasteboard(s.xmin + dxLow, s.xmax + dxHigh, s.ymin + dyLow, s.ymax + dyHigh);
+}
+
 uint16_t TransformSelection(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
   if (!rq) return LS_OK;
   SelectionStats stats{};
@@ -337,7 +350,8 @@ uint16_t TransformSelection(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
       uint16_t done;
       if (copies) {
         done = TransformCopy(f, kind, widthFlag, stats.nextGroup);
-      } else if (kind == MK_SKEW || keepAll || (kind == MK_SCALE && type == AT_INSTTEXT)) {
+      } else if (kind == MK_SKEW || keepAll || (kind == MK_SCALE && type == AT_INSTTEXT) ||
+                 NotKeptByCompound(r)) {
         done = TransformKeepingVersion(f, kind, widthFlag);
       } else {
         SetUndoMask(r, uint16_t(UndoMask(r) | ModifyEngine.levelBit));

@@ -22,8 +22,6 @@ int16_t SelectedBitmapCount = 0;
 int16_t SelectedWarpCount = 0;
 int16_t SelectedPerspectiveCount = 0;
 
-int16_t CurrentToolId = 0;
-
 namespace {
 
 // The marks and handles of one object, drawn with exclusive or in every
@@ -470,7 +468,7 @@ uint16_t SelectObjects(int16_t kind, SelectionQuery* query) {
   query->handle = query->segment = query->hit = query->selectedPoint = query->curve = 0;
   w.view = ActiveViewSlot;
   w.preview = IsViewSlotIndex(w.view) && ViewSlots[w.view].viewKind == kViewPreview;
-  w.pointsTool = CurrentToolId == kSelectPointsToolId;
+  w.pointsTool = CurrentToolId == kToolSelectPoints;
   w.pick = ViewServices.deviceToPageLength(w.view, PickTolerance);
   w.snap = ViewServices.deviceToPageLength(w.view, MovementThreshold);
   w.rq.owner = ListDocumentId;

@@ -90,7 +90,7 @@ constexpr uint8_t kSelectMarkBits = 0x46;
 
 // Kind 15.
 struct SelectionStats {
-  int32_t selected;          // selected objects
+  int32_t selected;          // selected objects, link frames included
   int16_t firstList;         // first list holding a selected object; 251 when none
   int32_t paths;             // selected path objects
   int32_t bitmapPaths;       // selected path objects that hold a bitmap

@@ -138,6 +138,7 @@ uint16_t Marquee(Walk& w, bool grown) {
     uint8_t before = Flags(r);
     uint8_t flags = before;
     bool any = false;
+    Box insideBoxes = kEmptyBox;
     ForEachContainer(r, [&](uint16_t* c) {
       Box b = ContainerBox(c);
       bool inside = b.xmin >= rect.xmin && b.xmax <= rect.xmax && b.ymin >= rect.ymin && b.ymax <= rect.ymax;
@@ -147,8 +148,7 @@ uint16_t Marquee(Walk& w, bool grown) {
           flags = uint8_t((flags & ~kOpen) | kWhole);
           AddToResult(w, b);
         } else {
-          flags ^= kWhole;
-          if (flags & kWhole) AddToResult(w, b);
+          UnionBox(&insideBoxes, &b);
         }
       } else if (!extend) {
         flags &= uint8_t(~kEither);
@@ -156,6 +156,12 @@ uint16_t Marquee(Walk& w, bool grown) {
       // An envelope's box stands for the object it bends.
       return IsEnvelope(AtomTypeByte(c));
     });
+    // Shift toggles the object once, however many of its containers lie
+    // inside: toggling per container would leave an object of two as it was.
+    if (extend && any) {
+      flags ^= kWhole;
+      if (flags & kWhole) AddToResult(w, insideBoxes);
+    }
     if (flags != before) {
       RedrawMarks(r);
       SetAtomFlagByte(r, flags);

@@ -108,6 +108,17 @@ uint16_t Statistics(Walk& w) {
   // bring back a group that shares its id with a new one.
   constexpr uint8_t kOldPath = AT_INST | 0x80, kOldText = AT_INSTTEXT | 0x80;
   uint16_t st = WalkRange(w, 5245, 5246, [&](uint16_t* r, int16_t list) {
+    // A selected link frame counts as a selected object, so that a frame
+    // selected on its own can be moved and scaled; it has no group.
+    if (IsFrame(r)) {
+      if (Flags(r) & kEither) {
+        ++s->selected;
+        ++w.q->count;
+        s->firstList = std::min(s->firstList, list);
+        AddContainerBoxes(w, r);
+      }
+      return false;
+    }
     uint8_t type = AtomTypeByte(r);
     bool current = IsObject(r);
     if (!current && type != kOldPath && type != kOldText) return false;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "base/coord.h"
+#include "base/toolevent.h"
 
 struct SelectServiceTable {
   // RenderAllViews mode 5 with ROP2 10 (exclusive or) and the one record:
@@ -37,10 +38,8 @@ struct SelectServiceTable {
 extern SelectServiceTable SelectServices;
 void ResetSelectServices();
 
-// The current tool of the tool dispatcher (ToolId); 1 is the Select Points
-// tool, in which selecting works on points.
-constexpr int16_t kSelectPointsToolId = 1;
-extern int16_t CurrentToolId;
+// The current tool (CurrentToolId, base/toolevent.h) decides whether
+// selecting works on points (the Select Points tool) or on objects.
 
 // The "Selection marks" and "Draw bitmaps in outline" preferences are the
 // frame's (FramePreferences, app/preferences.h).

@@ -99,7 +99,7 @@ bool SharpPolygon(ShapeWriter& w, const uint32_t* p, int n) {
 // once from exact values and the error does not build up around the outline.
 void RoundedPolygon(ShapeWriter& w, CoordPoint centre, int n, double t0[2], double c1[2], double c2[2],
                     double t1[2]) {
-  const double sine = PolygonTool.sine, cosine = PolygonTool.cosine;
+  const double sine = PolygonToolSettings.sine, cosine = PolygonToolSettings.cosine;
   CoordPoint first = Rounded(t0);
   int16_t level = BezierLevel(first, Rounded(c1), Rounded(c2), Rounded(t1));
   w.Start(first);
@@ -113,17 +113,17 @@ void RoundedPolygon(ShapeWriter& w, CoordPoint centre, int n, double t0[2], doub
 }
 
 bool Polygon(ShapeWriter& w, const uint32_t* p) {
-  int n = PolygonTool.sides;
+  int n = PolygonToolSettings.sides;
   if (n < 2) return false;
   CoordPoint centre = Unpack(p[0]);
   double dx = double(PointX(p[1])) - centre.x, dy = double(PointY(p[1])) - centre.y;
   double circumradius = std::sqrt(dx * dx + dy * dy);
-  double r = PolygonTool.cornerRadius;
+  double r = PolygonToolSettings.cornerRadius;
   bool round = r != 0.0 && 6.28 * r / n >= 16.0 &&
-               circumradius * std::sqrt((1.0 + PolygonTool.cosine) * 0.5) > r;
+               circumradius * std::sqrt((1.0 + PolygonToolSettings.cosine) * 0.5) > r;
   double t0[2], c1[2], c2[2], t1[2];
   // A corner that cannot be rounded after all leaves the whole outline sharp.
-  if (round && RoundCorner(Unpack(p[n]), Unpack(p[1]), Unpack(p[2]), PolygonTool.cornerRadius, t0, c1, c2, t1) !=
+  if (round && RoundCorner(Unpack(p[n]), Unpack(p[1]), Unpack(p[2]), PolygonToolSettings.cornerRadius, t0, c1, c2, t1) !=
                    RC_ROUNDED)
     round = false;
   if (round) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/globalblock.h"
 #include "render/renderstate.h"
 
 uint8_t SixteenColourLayout = 2;
@@ -73,6 +74,30 @@ void Wr32(uint8_t* p, uint32_t v) {
   Wr16(p + 2, v >> 16);
 }
 
+// DitherPixel for a given colour output mode.
+uint16_t DitherPixelInMode(short mode, int16_t x, int16_t y, uint8_t red, uint8_t green, uint8_t blue) {
+  if (red == green && green == blue) {
+    unsigned v = red, level;
+    if (mode == 9) {
+      unsigned t = (241 * v) >> 8;
+      level = (t >> 4) + (T4(x, y) < (t & 15) ? 1 : 0);
+      return uint16_t(kGreyMap[level & 15] + 10);
+    }
+    if (mode == 8) {
+      level = (((61 * v) >> 10) & 15) + (T2(x, y) < (((61 * v) >> 8) & 3) ? 1 : 0);
+      return uint16_t(kGreyMap[level & 15] + 10);
+    }
+    unsigned t = (193 * v) >> 8;
+    level = (t >> 6) + (T8(x, y) < (t & 63) ? 1 : 0);
+    return kCornerGrey[level & 3];
+  }
+  if (mode == 8)
+    return uint16_t(10 + 36 * Level2(x, y, red) + 6 * Level2(x + 1, y + 1, green) + Level2(x + 2, y + 2, blue));
+  if (mode == 9)
+    return uint16_t(10 + 36 * Level4(x, y, red) + 6 * Level4(x + 1, y + 1, green) + Level4(x + 2, y + 2, blue));
+  return uint16_t(4 * Bit8(x, y, red) + 2 * Bit8(x + 1, y + 1, green) + Bit8(x + 2, y + 2, blue));
+}
+
 // The pixel rule a row converter applies.
 enum PixelRule { kBlockRule, kPixelRule, kDiffuseRule };
 
@@ -88,6 +113,7 @@ struct Conversion {
   int32_t targetRowBytes;
   int sourceWidth, targetWidth;
   PixelRule rule;
+  short mode;  // the colour output mode the pixels are dithered for
   const int16_t* columnSteps;
   bool widening;
   const uint8_t* blocks;  // per colour: 64 (4-bit target) or 16 (8-bit target) indices
@@ -131,7 +157,7 @@ uint8_t TargetIndex(const Conversion& c, int x, int y, uint32_t pixel) {
     const uint8_t* e = c.sourceTable + 4 * pixel;
     red = e[2], green = e[1], blue = e[0];
   }
-  if (c.rule == kPixelRule) return uint8_t(DitherPixel(int16_t(x), int16_t(y), red, green, blue));
+  if (c.rule == kPixelRule) return uint8_t(DitherPixelInMode(c.mode, int16_t(x), int16_t(y), red, green, blue));
   return DiffuseErrorPixel(c.errorRow, int16_t(x), red, green, blue);
 }
 
@@ -157,27 +183,7 @@ void ConvertRow(const Conversion& c, const uint8_t* sourceRow, uint8_t* targetRo
 }  // namespace
 
 uint16_t DitherPixel(int16_t x, int16_t y, uint8_t red, uint8_t green, uint8_t blue) {
-  short mode = Render.colorMode;
-  if (red == green && green == blue) {
-    unsigned v = red, level;
-    if (mode == 9) {
-      unsigned t = (241 * v) >> 8;
-      level = (t >> 4) + (T4(x, y) < (t & 15) ? 1 : 0);
-      return uint16_t(kGreyMap[level & 15] + 10);
-    }
-    if (mode == 8) {
-      level = (((61 * v) >> 10) & 15) + (T2(x, y) < (((61 * v) >> 8) & 3) ? 1 : 0);
-      return uint16_t(kGreyMap[level & 15] + 10);
-    }
-    unsigned t = (193 * v) >> 8;
-    level = (t >> 6) + (T8(x, y) < (t & 63) ? 1 : 0);
-    return kCornerGrey[level & 3];
-  }
-  if (mode == 8)
-    return uint16_t(10 + 36 * Level2(x, y, red) + 6 * Level2(x + 1, y + 1, green) + Level2(x + 2, y + 2, blue));
-  if (mode == 9)
-    return uint16_t(10 + 36 * Level4(x, y, red) + 6 * Level4(x + 1, y + 1, green) + Level4(x + 2, y + 2, blue));
-  return uint16_t(4 * Bit8(x, y, red) + 2 * Bit8(x + 1, y + 1, green) + Bit8(x + 2, y + 2, blue));
+  return DitherPixelInMode(Render.colorMode, x, y, red, green, blue);
 }
 
 uint8_t GreyLevel(uint8_t red, uint8_t green, uint8_t blue) {
@@ -222,10 +228,14 @@ uint8_t DiffuseErrorPixel(uint8_t* errorRow, int16_t x, uint8_t red, uint8_t gre
   return index;
 }
 
-int16_t DitherBitmap(const uint8_t* sourceBits, const uint8_t* sourceTable, int16_t sourceBitsPerPixel,
-                     int32_t sourceRowBytes, int16_t sourceX, int16_t sourceY, int16_t sourceWidth,
-                     int16_t sourceHeight, uint8_t* targetBits, int16_t targetBitsPerPixel,
-                     int32_t targetRowBytes, int16_t targetWidth, int16_t targetHeight) {
+namespace {
+
+// DitherBitmap for a given colour output mode.
+int16_t DitherBitmapInMode(short mode, const uint8_t* sourceBits, const uint8_t* sourceTable,
+                           int16_t sourceBitsPerPixel, int32_t sourceRowBytes, int16_t sourceX, int16_t sourceY,
+                           int16_t sourceWidth, int16_t sourceHeight, uint8_t* targetBits,
+                           int16_t targetBitsPerPixel, int32_t targetRowBytes, int16_t targetWidth,
+                           int16_t targetHeight) {
   int sd = sourceBitsPerPixel, td = targetBitsPerPixel;
   if ((sd != 1 && sd != 4 && sd != 8 && sd != 24) || (td != 4 && td != 8)) return 0;
   if (sourceWidth <= 0 || sourceHeight <= 0 || targetWidth <= 0 || targetHeight <= 0) return 1;
@@ -242,6 +252,7 @@ int16_t DitherBitmap(const uint8_t* sourceBits, const uint8_t* sourceTable, int1
   c.sourceWidth = sourceWidth;
   c.targetWidth = targetWidth;
   c.widening = sourceWidth < targetWidth;
+  c.mode = mode;
   bool rowsWidening = sourceHeight < targetHeight;
   if (td == 4 && SixteenColourLayout != 1) c.rule = kDiffuseRule;
   else c.rule = sd == 24 ? kPixelRule : kBlockRule;
@@ -280,7 +291,8 @@ int16_t DitherBitmap(const uint8_t* sourceBits, const uint8_t* sourceTable, int1
       const uint8_t* e = sourceTable + 4 * i;
       for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
-          tail[i * blockBytes + size_t(y * n + x)] = uint8_t(DitherPixel(int16_t(x), int16_t(y), e[2], e[1], e[0]));
+          tail[i * blockBytes + size_t(y * n + x)] =
+              uint8_t(DitherPixelInMode(mode, int16_t(x), int16_t(y), e[2], e[1], e[0]));
     }
     c.blocks = tail;
   } else if (c.rule == kDiffuseRule) {
@@ -305,6 +317,17 @@ int16_t DitherBitmap(const uint8_t* sourceBits, const uint8_t* sourceTable, int1
   GlobalUnlock(work);
   GlobalFree(work);
   return 1;
+}
+
+}  // namespace
+
+int16_t DitherBitmap(const uint8_t* sourceBits, const uint8_t* sourceTable, int16_t sourceBitsPerPixel,
+                     int32_t sourceRowBytes, int16_t sourceX, int16_t sourceY, int16_t sourceWidth,
+                     int16_t sourceHeight, uint8_t* targetBits, int16_t targetBitsPerPixel,
+                     int32_t targetRowBytes, int16_t targetWidth, int16_t targetHeight) {
+  return DitherBitmapInMode(Render.colorMode, sourceBits, sourceTable, sourceBitsPerPixel, sourceRowBytes, sourceX,
+                            sourceY, sourceWidth, sourceHeight, targetBits, targetBitsPerPixel, targetRowBytes,
+                            targetWidth, targetHeight);
 }
 
 void FillStandardColorTable(uint8_t* out, int16_t mode) {
@@ -378,6 +401,20 @@ namespace {
 
 int32_t RowBytes(int32_t width, int bitsPerPixel) { return ((bitsPerPixel * width + 31) / 32) * 4; }
 
+// The header of a converted copy: one plane, uncompressed, every table
+// entry used and important.
+BITMAPINFOHEADER TargetHeader(int32_t width, int32_t height, int depth, uint32_t colours) {
+  BITMAPINFOHEADER h{};
+  h.biSize = 40;
+  h.biWidth = width;
+  h.biHeight = height;
+  h.biPlanes = 1;
+  h.biBitCount = WORD(depth);
+  h.biCompression = BI_RGB;
+  h.biClrUsed = h.biClrImportant = colours;
+  return h;
+}
+
 // A DIB that the converters can read: an information header, no compression,
 // a depth of 4, 8 or 24 bits and a positive size.
 bool ConvertibleDib(const BITMAPINFOHEADER& h) {
@@ -420,22 +457,12 @@ int StretchDibDithered(HDC dc, int x, int y, int width, int height, int sourceX,
   UINT usage = cube ? DIB_PAL_COLORS : DIB_RGB_COLORS;
   int32_t rowBytes = RowBytes(deviceWidth, depth);
   size_t tableBytes = 4 * size_t(colours);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(40 + tableBytes + size_t(rowBytes) * deviceHeight));
-  if (!block) return 0;
-  auto* p = static_cast<uint8_t*>(GlobalLock(block));
-  if (!p) {
-    GlobalFree(block);
-    return 0;
-  }
-  BITMAPINFOHEADER h{};
-  h.biSize = 40;
-  h.biWidth = deviceWidth;
-  h.biHeight = deviceHeight;
-  h.biPlanes = 1;
-  h.biBitCount = WORD(depth);
-  h.biCompression = BI_RGB;
-  h.biClrUsed = h.biClrImportant = colours;
-  WriteDibHeader(p, h);
+  OwnedGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(40 + tableBytes + size_t(rowBytes) * deviceHeight)));
+  if (!block.handle) return 0;
+  GlobalLockRef lock(block.handle);
+  auto* p = lock.As<uint8_t>();
+  if (!p) return 0;
+  WriteDibHeader(p, TargetHeader(deviceWidth, deviceHeight, depth, colours));
   FillStandardColorTable(p + 40, mode);
   uint8_t* targetBits = p + 40 + tableBytes;
 
@@ -444,20 +471,15 @@ int StretchDibDithered(HDC dc, int x, int y, int width, int height, int sourceX,
   int32_t sourceRowBytes = RowBytes(src.biWidth, src.biBitCount);
 
   // Bitmaps always take the 4x4 matrix, also in the 2x2 mode of the fills.
-  if (mode == 8) Render.colorMode = 9;
-  int16_t ok = DitherBitmap(static_cast<const uint8_t*>(bits), table, int16_t(src.biBitCount), sourceRowBytes,
-                            int16_t(sourceX), int16_t(sourceY), int16_t(sourceWidth), int16_t(sourceHeight),
-                            targetBits, int16_t(depth), rowBytes, int16_t(deviceWidth), int16_t(deviceHeight));
-  Render.colorMode = mode;
+  short bitmapMode = mode == 8 ? 9 : mode;
+  int16_t ok = DitherBitmapInMode(bitmapMode, static_cast<const uint8_t*>(bits), table, int16_t(src.biBitCount),
+                                  sourceRowBytes, int16_t(sourceX), int16_t(sourceY), int16_t(sourceWidth),
+                                  int16_t(sourceHeight), targetBits, int16_t(depth), rowBytes, int16_t(deviceWidth),
+                                  int16_t(deviceHeight));
 
-  int result = 0;
-  if (ok) {
-    result = StretchDIBits(dc, x, y, width, height, 0, 0, deviceWidth, deviceHeight, targetBits,
-                           reinterpret_cast<const BITMAPINFO*>(p), usage, rop);
-  }
-  GlobalUnlock(block);
-  GlobalFree(block);
-  return result;
+  if (!ok) return 0;
+  return StretchDIBits(dc, x, y, width, height, 0, 0, deviceWidth, deviceHeight, targetBits,
+                       reinterpret_cast<const BITMAPINFO*>(p), usage, rop);
 }
 
 int StretchDibGrey(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
@@ -471,19 +493,18 @@ int StretchDibGrey(HDC dc, int x, int y, int width, int height, int sourceX, int
   if (direct && src.biCompression != BI_RGB) return 0;
 
   uint32_t colours = direct ? 256 : DibColorCount(src);
-  HGLOBAL headerBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(40 + 4 * colours));
-  if (!headerBlock) return 0;
-  auto* p = static_cast<uint8_t*>(GlobalLock(headerBlock));
-  if (!p) {
-    GlobalFree(headerBlock);
-    return 0;
-  }
+  OwnedGlobal headerBlock(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(40 + 4 * colours)));
+  if (!headerBlock.handle) return 0;
+  GlobalLockRef headerLock(headerBlock.handle);
+  auto* p = headerLock.As<uint8_t>();
+  if (!p) return 0;
   BITMAPINFOHEADER h = src;
   h.biSize = 40;
   h.biClrUsed = colours;
   uint8_t* table = p + 40;
   const void* drawBits = bits;
-  HGLOBAL greyBlock{};
+  OwnedGlobal greyBlock;
+  GlobalLockRef greyLock;
   if (direct) {
     h.biBitCount = 8;
     h.biSizeImage = 0;
@@ -491,14 +512,9 @@ int StretchDibGrey(HDC dc, int x, int y, int width, int height, int sourceX, int
     for (int i = 0; i < 256; ++i) table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = uint8_t(i);
     int32_t rows = std::abs(src.biHeight);
     int32_t sourceRowBytes = RowBytes(src.biWidth, 24), greyRowBytes = RowBytes(src.biWidth, 8);
-    greyBlock = GlobalAlloc(GMEM_MOVEABLE, DWORD(size_t(greyRowBytes) * rows));
-    auto* grey = greyBlock ? static_cast<uint8_t*>(GlobalLock(greyBlock)) : nullptr;
-    if (!grey) {
-      if (greyBlock) GlobalFree(greyBlock);
-      GlobalUnlock(headerBlock);
-      GlobalFree(headerBlock);
-      return 0;
-    }
+    greyBlock.handle = GlobalAlloc(GMEM_MOVEABLE, DWORD(size_t(greyRowBytes) * rows));
+    if (!greyBlock.handle || !greyLock.Lock(greyBlock.handle)) return 0;
+    auto* grey = greyLock.As<uint8_t>();
     for (int32_t j = 0; j < rows; ++j) {
       const uint8_t* in = static_cast<const uint8_t*>(bits) + size_t(sourceRowBytes) * j;
       uint8_t* out = grey + size_t(greyRowBytes) * j;
@@ -513,15 +529,8 @@ int StretchDibGrey(HDC dc, int x, int y, int width, int height, int sourceX, int
     }
   }
   WriteDibHeader(p, h);
-  int result = StretchDIBits(dc, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight, drawBits,
-                             reinterpret_cast<const BITMAPINFO*>(p), DIB_RGB_COLORS, rop);
-  if (greyBlock) {
-    GlobalUnlock(greyBlock);
-    GlobalFree(greyBlock);
-  }
-  GlobalUnlock(headerBlock);
-  GlobalFree(headerBlock);
-  return result;
+  return StretchDIBits(dc, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight, drawBits,
+                       reinterpret_cast<const BITMAPINFO*>(p), DIB_RGB_COLORS, rop);
 }
 
 int StretchDibForOutput(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
@@ -544,8 +553,6 @@ int StretchDibForOutput(HDC dc, int x, int y, int width, int height, int sourceX
 
 namespace {
 
-int32_t DibRowBytes(int32_t width, int bitsPerPixel) { return ((bitsPerPixel * width + 31) / 32) * 4; }
-
 // Reads the header of a locked packed DIB of `size` bytes and finds its
 // colour table and rows; false when the block does not hold the whole
 // picture or the picture is not one the converter reads.
@@ -559,7 +566,7 @@ bool ReadSourceDib(const uint8_t* p, DWORD size, BITMAPINFOHEADER* header, const
   // A colours-used count of 0 means a full table of the depth.
   uint64_t tableBytes = h.biBitCount > 8 ? 4ull * h.biClrUsed
                         : 4ull * (h.biClrUsed ? h.biClrUsed : 1u << h.biBitCount);
-  uint64_t imageBytes = uint64_t(DibRowBytes(h.biWidth, h.biBitCount)) * uint64_t(h.biHeight);
+  uint64_t imageBytes = uint64_t(RowBytes(h.biWidth, h.biBitCount)) * uint64_t(h.biHeight);
   if (h.biSize + tableBytes + imageBytes > size) return false;
   *header = h;
   *table = p + h.biSize;
@@ -570,15 +577,15 @@ bool ReadSourceDib(const uint8_t* p, DWORD size, BITMAPINFOHEADER* header, const
 }  // namespace
 
 HGLOBAL DitherDIBToDisplay(HGLOBAL dib, int16_t width, int16_t height, int16_t mode) {
-  auto* source = dib ? static_cast<const uint8_t*>(GlobalLock(dib)) : nullptr;
+  if (!dib) return HGLOBAL();
+  GlobalLockRef sourceLock(dib);
+  auto* source = sourceLock.As<const uint8_t>();
   if (!source) return HGLOBAL();
   BITMAPINFOHEADER src{};
   const uint8_t* sourceTable = nullptr;
   const uint8_t* sourceBits = nullptr;
-  if (!ReadSourceDib(source, GlobalSize(dib), &src, &sourceTable, &sourceBits) || width < 0 || height < 0) {
-    GlobalUnlock(dib);
+  if (!ReadSourceDib(source, GlobalSize(dib), &src, &sourceTable, &sourceBits) || width < 0 || height < 0)
     return HGLOBAL();
-  }
   if (width == 0) width = int16_t(src.biWidth);
   if (height == 0) height = int16_t(src.biHeight);
 
@@ -589,25 +596,16 @@ HGLOBAL DitherDIBToDisplay(HGLOBAL dib, int16_t width, int16_t height, int16_t m
   } else if (mode == 8 || mode == 9) {
     tableBytes = 512;
   }
-  int32_t rowBytes = DibRowBytes(width, depth);
+  int32_t rowBytes = RowBytes(width, depth);
   DWORD imageBytes = DWORD(rowBytes) * DWORD(height);
-  HGLOBAL result = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, imageBytes + tableBytes + 40 + 1);
-  auto* target = result ? static_cast<uint8_t*>(GlobalLock(result)) : nullptr;
-  if (!target) {
-    if (result) GlobalFree(result);
-    GlobalUnlock(dib);
-    return HGLOBAL();
-  }
+  OwnedGlobal result(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, imageBytes + tableBytes + 40 + 1));
+  if (!result.handle) return HGLOBAL();
+  GlobalLockRef targetLock(result.handle);
+  auto* target = targetLock.As<uint8_t>();
+  if (!target) return HGLOBAL();
 
-  BITMAPINFOHEADER h{};
-  h.biSize = 40;
-  h.biWidth = width;
-  h.biHeight = height;
-  h.biPlanes = 1;
-  h.biBitCount = WORD(depth);
-  h.biCompression = BI_RGB;
+  BITMAPINFOHEADER h = TargetHeader(width, height, depth, colours);
   h.biSizeImage = imageBytes;
-  h.biClrUsed = h.biClrImportant = colours;
   WriteDibHeader(target, h);
   FillStandardColorTable(target + 40, mode == 9 ? 8 : mode);
 
@@ -617,18 +615,10 @@ HGLOBAL DitherDIBToDisplay(HGLOBAL dib, int16_t width, int16_t height, int16_t m
   CopyFullColorTable(sourceTable, src, table);
   // The pixels are dithered for the mode asked for, whatever the renderer's
   // mode is at the moment.
-  short savedMode = Render.colorMode;
-  Render.colorMode = mode;
-  int16_t ok = DitherBitmap(sourceBits, table, int16_t(src.biBitCount), DibRowBytes(src.biWidth, src.biBitCount), 0,
-                            0, int16_t(src.biWidth), int16_t(src.biHeight), target + 40 + tableBytes,
-                            int16_t(depth), rowBytes, width, height);
-  Render.colorMode = savedMode;
-
-  GlobalUnlock(result);
-  GlobalUnlock(dib);
-  if (!ok) {
-    GlobalFree(result);
-    return HGLOBAL();
-  }
-  return result;
+  int16_t ok = DitherBitmapInMode(mode, sourceBits, table, int16_t(src.biBitCount),
+                                  RowBytes(src.biWidth, src.biBitCount), 0, 0, int16_t(src.biWidth),
+                                  int16_t(src.biHeight), target + 40 + tableBytes, int16_t(depth), rowBytes, width,
+                                  height);
+  if (!ok) return HGLOBAL();
+  return result.Release();
 }

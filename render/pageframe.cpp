@@ -242,7 +242,7 @@ void DrawPasteboard(HDC hdc, short viewSlot, short pageHeight, short pageWidth) 
 }
 
 void DrawPageArea(short viewSlot, HDC hdc) {
-  if (!IsViewSlotIndex(viewSlot) || !ViewSlots[viewSlot].inUse || viewSlot == 6 || viewSlot == 7) return;
+  if (!IsViewSlotIndex(viewSlot) || !ViewSlots[viewSlot].inUse || viewSlot == kSymbolSlot || viewSlot == kPatternSlot) return;
   const ViewSlot& v = ViewSlots[viewSlot];
   HDC dc = hdc ? hdc : ViewWindows.getDC(v.window);
   if (!dc) {

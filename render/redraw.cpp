@@ -30,7 +30,10 @@ constexpr short kMaxLevel[kZoomLevels][3] = {{1, 1, 1}, {1, 2, 2}, {1, 2, 2}, {2
 // routine keeps those curves smooth.
 constexpr short kFineFromZoom = 6;
 
-short TableZoom(short zoomIndex) { return zoomIndex >= 0 && zoomIndex < kZoomLevels ? zoomIndex : 3; }
+// 100 %, what a zoom index outside the tables reads as.
+constexpr short kUnzoomed = 3;
+
+short TableZoom(short zoomIndex) { return zoomIndex >= 0 && zoomIndex < kZoomLevels ? zoomIndex : kUnzoomed; }
 short TableChoice(short choice) { return choice >= 0 && choice <= 2 ? choice : 1; }
 
 // ---- 16-bit midpoint subdivision
@@ -57,32 +60,6 @@ void SubdivideShort(ShortPoint p0, ShortPoint p1, ShortPoint p2, ShortPoint p3, 
   SubdivideShort(m, p123, p23, p3, level, depth, count, out);
 }
 
-// ---- 32-bit fixed-point subdivision (15 fraction bits)
-
-struct LongPoint {
-  int32_t x, y;
-};
-
-// The sum of two 15-bit-fraction coordinates can reach 2^31; it is formed
-// in 64 bits.
-int32_t FixedMean(int32_t a, int32_t b) { return int32_t((int64_t(a) + b) >> 1); }
-LongPoint FixedMean(LongPoint a, LongPoint b) { return LongPoint{FixedMean(a.x, b.x), FixedMean(a.y, b.y)}; }
-// Back to a drawing coordinate, exact halves rounded up.
-Coord FromFixed(int32_t f) { return Coord((int64_t(f) + 16384) >> 15); }
-
-void SubdivideFixed(LongPoint p0, LongPoint p1, LongPoint p2, LongPoint p3, short level, short depth,
-                    int* count, POINT* out) {
-  if (++depth > level) {
-    out[++*count] = MapViewPoint(FromFixed(p3.x), FromFixed(p3.y));
-    return;
-  }
-  LongPoint p01 = FixedMean(p0, p1), p12 = FixedMean(p1, p2), p23 = FixedMean(p2, p3);
-  LongPoint p012 = FixedMean(p01, p12), p123 = FixedMean(p12, p23);
-  LongPoint m = FixedMean(p012, p123);
-  SubdivideFixed(p0, p01, p012, m, level, depth, count, out);
-  SubdivideFixed(m, p123, p23, p3, level, depth, count, out);
-}
-
 short ClampLevel(short level) { return level < 0 ? 0 : level > kMaxBezierLevel ? kMaxBezierLevel : level; }
 
 bool SlotUsed(int slot) { return ViewSlots[slot].inUse != 0; }
@@ -106,12 +83,11 @@ bool WholeViewMode(short mode) { return mode == RM_DOCUMENT || mode == RM_SELECT
 void RenderSlotAsOutline(short mode, RenderRequest* rq) {
   short slot = rq->viewSlot;
   if (!IsViewSlotIndex(slot)) return;
-  ViewSlot& v = ViewSlots[slot];
-  short kind = v.viewKind;
-  if (kind == kViewPreview) v.viewKind = kViewOutline;
-  RenderView(mode, rq);
-  v.viewKind = kind;
+  short kind = ViewSlots[slot].viewKind;
+  RenderViewOfKind(mode, rq, kind == kViewPreview ? kViewOutline : kind);
 }
+
+bool SymbolOrPatternSlot(short slot) { return slot == kSymbolSlot || slot == kPatternSlot; }
 
 }  // namespace
 
@@ -166,23 +142,33 @@ void FlattenCurveFast(Coord x0, Coord y0, Coord x1, Coord y1, Coord x2, Coord y2
                  out);
 }
 
+// The model's fixed-point subdivision, each point then mapped to the view.
 void FlattenCurveFine(Coord x0, Coord y0, Coord x1, Coord y1, Coord x2, Coord y2, Coord x3, Coord y3, short level,
                       POINT* out) {
   level = ClampLevel(level);
-  out[0] = MapViewPoint(x0, y0);
-  auto fixed = [](Coord x, Coord y) { return LongPoint{int32_t(x) * 32768, int32_t(y) * 32768}; };
-  int count = 0;
-  SubdivideFixed(fixed(x0, y0), fixed(x1, y1), fixed(x2, y2), fixed(x3, y3), level, 0, &count, out);
+  CoordPoint points[kMaxFlattenPoints];
+  FlattenBezier(CoordPoint{x0, y0}, CoordPoint{x1, y1}, CoordPoint{x2, y2}, CoordPoint{x3, y3}, level, points);
+  int count = CurveLevelPoints[level];
+  for (int i = 0; i < count; ++i) out[i] = MapViewPoint(points[i].x, points[i].y);
+}
+
+ViewPlacement PlacementOfView(short viewSlot) {
+  if (!IsViewSlotIndex(viewSlot)) return ViewPlacement{kUnzoomed, 0, 0};
+  const ViewSlot& v = ViewSlots[viewSlot];
+  return ViewPlacement{v.zoomIndex, v.originX, v.originY};
+}
+
+void SetupViewTransformAt(const ViewPlacement& placement) {
+  SetupViewMappingForZoom(placement.zoomIndex, placement.originX, placement.originY, FramePreferences.bezierOnScreen);
 }
 
 void SetupViewTransform(short viewSlot) {
   if (!IsViewSlotIndex(viewSlot)) return;
-  const ViewSlot& v = ViewSlots[viewSlot];
-  SetupViewMappingForZoom(v.zoomIndex, v.originX, v.originY, FramePreferences.bezierOnScreen);
+  SetupViewTransformAt(PlacementOfView(viewSlot));
 }
 
 short ViewCurveLevel(short viewSlot) {
-  if (!IsViewSlotIndex(viewSlot)) return CurveLevelForZoom(3, FramePreferences.bezierOnScreen);
+  if (!IsViewSlotIndex(viewSlot)) return CurveLevelForZoom(kUnzoomed, FramePreferences.bezierOnScreen);
   return CurveLevelForZoom(ViewSlots[viewSlot].zoomIndex, FramePreferences.bezierOnScreen);
 }
 
@@ -205,7 +191,7 @@ void RenderAllViews(short mode, RenderRequest* request) {
   if (!FeedbackMode(mode)) return;
   // Feedback goes to the symbol or pattern window when that is active, and
   // otherwise only to the drawing views.
-  if (ActiveViewSlot == 6 || ActiveViewSlot == 7) {
+  if (SymbolOrPatternSlot(ActiveViewSlot)) {
     if (!SlotUsed(ActiveViewSlot)) return;
     request->viewSlot = ActiveViewSlot;
     RenderView(mode, request);
@@ -213,7 +199,7 @@ void RenderAllViews(short mode, RenderRequest* request) {
   }
   for (short slot = 0; slot < kViewSlotCount; ++slot) {
     if (!SlotUsed(slot)) continue;
-    if (slot > 5) break;
+    if (slot > kLastDrawingSlot) break;
     request->viewSlot = slot;
     RenderView(mode, request);
   }
@@ -225,8 +211,8 @@ void RenderViewAsOutline(short mode, RenderRequest* request) {
 
 void RenderViewsAsOutline(short mode, RenderRequest* request) {
   if (!request) return;
-  if (FeedbackMode(mode) && (ActiveViewSlot == 6 || ActiveViewSlot == 7)) return;
-  for (short slot = 0; slot <= 5; ++slot) {
+  if (FeedbackMode(mode) && SymbolOrPatternSlot(ActiveViewSlot)) return;
+  for (short slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot) {
     if (!SlotUsed(slot)) continue;
     if (WholeViewMode(mode))
       FillForSlot(request, slot);

@@ -9,6 +9,7 @@
 #include "base/busy.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
+#include "base/res/strings.h"
 #include "base/viewtable.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
@@ -25,8 +26,20 @@ constexpr short kRopCopy = R2_COPYPEN;
 constexpr short kRopXor = R2_NOTXORPEN;
 constexpr int kFilterSkipHidden = LF_SKIP_HIDDEN;
 constexpr short kThumbnailSide = 12672;  // 11 inches, centred on the page
-constexpr UINT kCaptionDrawing = 3013;
-constexpr UINT kResourceError = 4033;
+constexpr int kPageEdge = -13824;        // the page's left and bottom edges
+// Where the reports come from, and how they look.
+constexpr int kFirstRecordLocation = 3601, kNextRecordLocation = 3602, kViewDcLocation = 3604;
+constexpr UINT kReportIcon = MB_ICONEXCLAMATION;
+// A store result above this is an error.
+constexpr uint16_t kStoreErrorAbove = 0x4000;
+// Mode 3, bit 0 of the request's flags: stop at the last layer, without the
+// link frames.
+constexpr uint8_t kThumbnailLayersOnly = 0x01;
+// Layer colours are plain RGB; the top byte of a descriptor's colour is not.
+constexpr COLORREF kRgbMask = 0x00FFFFFF;
+// Above this many palette entries in use a change of zoom makes the
+// logical palette anew.
+constexpr int kPaletteCrowded = 237;
 
 bool WalksDocument(short mode) { return mode == RM_DOCUMENT || mode == RM_THUMBNAIL || mode == RM_SELECTED; }
 
@@ -41,18 +54,21 @@ struct RecordSource {
   uint16_t done;
 };
 
+// The record a store step of a document walk gave: 1 for a record, 0 for
+// the end; a store error is reported.
+int StoreRecord(const RecordSource& src, uint16_t st, int location, const uint16_t** record) {
+  if (st > kStoreErrorAbove) {
+    ReportFileStatus(IDS_CAP_DRAWING, nullptr, location, kReportIcon, st);
+    return 0;
+  }
+  if (st != LS_OK) return 0;
+  *record = src.lr.atom;
+  return 1;
+}
+
 // 1 for a record, 0 for the end; a store error is reported.
 int FirstRecord(RecordSource& src, const uint16_t** record) {
-  if (src.document) {
-    uint16_t st = ListMgr(LM_FIRST, &src.lr);
-    if (st > 0x4000) {
-      ReportFileStatus(kCaptionDrawing, nullptr, 3601, 0x30, st);
-      return 0;
-    }
-    if (st != LS_OK) return 0;
-    *record = src.lr.atom;
-    return 1;
-  }
+  if (src.document) return StoreRecord(src, ListMgr(LM_FIRST, &src.lr), kFirstRecordLocation, record);
   src.current = src.first;
   src.done = 0;
   if (!src.current || src.count == 0) return 0;
@@ -61,16 +77,7 @@ int FirstRecord(RecordSource& src, const uint16_t** record) {
 }
 
 int NextRecord(RecordSource& src, const uint16_t** record) {
-  if (src.document) {
-    uint16_t st = ListMgr(LM_NEXT, &src.lr);
-    if (st > 0x4000) {
-      ReportFileStatus(kCaptionDrawing, nullptr, 3602, 0x30, st);
-      return 0;
-    }
-    if (st != LS_OK) return 0;
-    *record = src.lr.atom;
-    return 1;
-  }
+  if (src.document) return StoreRecord(src, ListMgr(LM_NEXT, &src.lr), kNextRecordLocation, record);
   // A record shorter than its header would never move the walk on.
   uint16_t length = AtomLength(src.current);
   if (length < 2) return 0;
@@ -91,7 +98,7 @@ void LayerHead(const uint16_t* head) {
   lr.descriptor = &d;
   bool layerColour = layer != ListCurrentLayer && ListMgr(LM_GET_DESCRIPTOR, &lr) == LS_OK && d.drawInLayerColour;
   if (layerColour) {
-    Render.layerColor = LayerDisplayColor(layer) & 0x00FFFFFF;
+    Render.layerColor = LayerDisplayColor(layer) & kRgbMask;
     Render.layerOverride = 1;
     SelectRenderPen(0, 0, 0, 0, 0);
     SelectRenderBrush(Render.layerColor);
@@ -150,15 +157,15 @@ bool Walk(RecordSource& src, short mode, bool previewPass) {
 }
 
 short ColorModeOfDisplay() {
-  if (DisplayColors > 256) return 11;
-  if (DisplayColors > 16) return FramePreferences.dither ? 8 : 7;
-  return 10;
+  if (DisplayColors > 256) return kColorModeDirect;
+  if (DisplayColors > 16) return FramePreferences.dither ? kColorModeCube : kColorModePalette;
+  return kColorModeSixteen;
 }
 
-void PageClipOfRect(short slot, int left, int top, int right, int bottom) {
+void PageClipOfRect(const ViewPlacement& placement, int left, int top, int right, int bottom) {
   short a[2], b[2];
-  DeviceToPagePoint2(slot, short(left), short(top), a);
-  DeviceToPagePoint2(slot, short(right), short(bottom), b);
+  DeviceToPagePointAt(placement, short(left), short(top), a);
+  DeviceToPagePointAt(placement, short(right), short(bottom), b);
   Render.pageClip[kClipXMin] = a[0];
   Render.pageClip[kClipYMax] = a[1];
   Render.pageClip[kClipXMax] = b[0];
@@ -169,37 +176,165 @@ void PageClipOfRect(short slot, int left, int top, int right, int bottom) {
 // The lists a view walks: the symbol and pattern windows their own list,
 // every other view the layers and the link frames.
 void ListRange(short slot, short mode, uint8_t flags, ListRequest* lr) {
-  if (slot == 6) {
+  if (slot == kSymbolSlot) {
     lr->firstList = lr->lastList = LIST_SYMBOLS;
-  } else if (slot == 7) {
+  } else if (slot == kPatternSlot) {
     lr->firstList = lr->lastList = LIST_PATTERN;
   } else {
     lr->firstList = LIST_FIRST_LAYER;
-    lr->lastList = mode == RM_THUMBNAIL && (flags & 1) ? LIST_LAST_LAYER : LIST_LINK_FRAMES;
+    lr->lastList = mode == RM_THUMBNAIL && (flags & kThumbnailLayersOnly) ? LIST_LAST_LAYER : LIST_LINK_FRAMES;
   }
   lr->filter = kFilterSkipHidden;
 }
 
-bool LockBlocks() {
-  if ((!PointBlock || !GlyphBlock) && AllocRenderBlocks()) return false;
-  auto* points = static_cast<POINT*>(GlobalLock(PointBlock));
-  auto* glyphs = static_cast<uint8_t*>(GlobalLock(GlyphBlock));
-  if (!points || !glyphs) {
-    if (points) GlobalUnlock(PointBlock);
-    if (glyphs) GlobalUnlock(GlyphBlock);
-    return false;
+// The point and glyph blocks, locked for the length of one pass (made
+// first when the start-up has not); unlocked on every way out.
+struct RenderBlocksLock {
+  bool locked = Lock();
+  RenderBlocksLock() = default;
+  RenderBlocksLock(const RenderBlocksLock&) = delete;
+  RenderBlocksLock& operator=(const RenderBlocksLock&) = delete;
+  ~RenderBlocksLock() {
+    if (Render.pointBufferA) GlobalUnlock(PointBlock);
+    if (Render.glyphBuffer) GlobalUnlock(GlyphBlock);
+    Render.pointBufferA = Render.pointBufferB = nullptr;
+    Render.glyphBuffer = nullptr;
   }
-  Render.pointBufferA = points;
-  Render.pointBufferB = points + kPointBufferRoom;
-  Render.glyphBuffer = glyphs;
+
+  static bool Lock() {
+    if ((!PointBlock || !GlyphBlock) && AllocRenderBlocks()) return false;
+    auto* points = static_cast<POINT*>(GlobalLock(PointBlock));
+    auto* glyphs = static_cast<uint8_t*>(GlobalLock(GlyphBlock));
+    if (!points || !glyphs) {
+      if (points) GlobalUnlock(PointBlock);
+      if (glyphs) GlobalUnlock(GlyphBlock);
+      return false;
+    }
+    Render.pointBufferA = points;
+    Render.pointBufferB = points + kPointBufferRoom;
+    Render.glyphBuffer = glyphs;
+    return true;
+  }
+};
+
+// The busy period of one pass: the wait cursor, and the user's stop
+// request counted while it lasts.
+struct WaitCursorScope {
+  WaitCursorScope() { BeginWaitCursor(); }
+  WaitCursorScope(const WaitCursorScope&) = delete;
+  WaitCursorScope& operator=(const WaitCursorScope&) = delete;
+  ~WaitCursorScope() { EndWaitCursor(); }
+};
+
+// A thumbnail is the 11-inch square centred on the page at 12.5 %.
+ViewPlacement ThumbnailPlacement() {
+  const PrintSettings& ps = CurrentPrintSettings;
+  return ViewPlacement{kThumbnailZoom, short((ps.pageWidth - kThumbnailSide) / 2 + kPageEdge),
+                       short((kThumbnailSide - ps.pageHeight) / 2 + ps.pageHeight + kPageEdge)};
+}
+
+// The DC of the view's window for a pass (given back at the end); 0, with
+// the report made, when the window gives none.
+HDC ViewWindowDC(const ViewSlot& view) {
+  HDC dc = ViewWindows.getDC(view.window);
+  if (!dc) {
+    ErrorBox(IDS_CAP_DRAWING, IDS_WINDOWS_RESOURCE_ERROR, nullptr, kViewDcLocation, kReportIcon);
+    return HDC();
+  }
+  Render.releaseDc = 1;
+  return dc;
+}
+
+// A pass over the document lists: into the request's DC or the window's,
+// clipped to the request rectangle. False when there is no DC to draw in;
+// *draw false when nothing is to be drawn.
+bool SetUpDocumentPass(short mode, const RenderRequest& request, const ViewSlot& view, RecordSource& src,
+                       bool* draw) {
+  const short slot = request.viewSlot;
+  HDC dc = request.dc ? request.dc : ViewWindowDC(view);
+  if (!dc) return false;
+  Render.dc = dc;
+  src.lr.owner = ListDocumentId;
+  ListMgr(LM_OPEN_CURSOR, &src.lr);
+  ListRange(slot, mode, request.flags, &src.lr);
+  if (!src.lr.cursor) {
+    ReportFileStatus(IDS_CAP_DRAWING, nullptr, kFirstRecordLocation, kReportIcon, LS_BAD_CURSOR);
+    *draw = false;
+  }
+  const ViewPlacement placement = mode == RM_THUMBNAIL ? ThumbnailPlacement() : PlacementOfView(slot);
+  if (mode == RM_THUMBNAIL) Render.previewFlag = 1;
+  SetupViewTransformAt(placement);
+  PageClipOfRect(placement, request.rect[0], request.rect[1], request.rect[2], request.rect[3]);
+  if (mode != RM_THUMBNAIL) ClipToViewArea(slot, dc);
+  Render.ropCode = kRopCopy;
+  if (request.rect[0] == request.rect[2] && request.rect[1] == request.rect[3]) *draw = false;
+  if (slot == ActiveViewSlot) {
+    if (view.zoomIndex != LastRenderZoomIndex && RenderServices.paletteEntriesInUse() > kPaletteCrowded &&
+        !FramePreferences.dither) {
+      RenderServices.initLogicalPalette();
+      InvalidateOtherViews();
+    }
+    LastRenderZoomIndex = view.zoomIndex;
+  }
+  Render.colorMode = ColorModeOfDisplay();
+  RenderServices.setMaxFillSteps(Render.colorMode);
+  Render.baseRegion = CreateRectRgn(view.drawing.left, view.drawing.top, view.drawing.right, view.drawing.bottom);
+  RenderServices.selectRealizePalette(dc);
+  SetBkMode(dc, TRANSPARENT);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
   return true;
 }
 
-void UnlockBlocks() {
-  if (Render.pointBufferA) GlobalUnlock(PointBlock);
-  if (Render.glyphBuffer) GlobalUnlock(GlyphBlock);
-  Render.pointBufferA = Render.pointBufferB = nullptr;
-  Render.glyphBuffer = nullptr;
+// A pass over the caller's records, into the window's DC with the
+// request's ROP2 code. False when there is no DC to draw in.
+bool SetUpRecordsPass(short mode, const RenderRequest& request, const ViewSlot& view, RecordSource& src) {
+  const short slot = request.viewSlot;
+  HDC dc = ViewWindowDC(view);
+  if (!dc) return false;
+  Render.dc = dc;
+  ClipToViewArea(slot, dc);
+  src.first = request.records;
+  src.count = request.count;
+  const ViewPlacement placement = PlacementOfView(slot);
+  SetupViewTransformAt(placement);
+  PageClipOfRect(placement, view.drawing.left, view.drawing.top, view.drawing.right, view.drawing.bottom);
+  Render.ropCode = request.rop;
+  Render.colorMode = ColorModeOfDisplay();
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, RGB(255, 255, 255));
+  if (Render.ropCode == kRopXor) {
+    Render.pensOff = 1;
+    SetBkMode(dc, TRANSPARENT);
+  }
+  if (mode == RM_RECORDS && !Render.pensOff) RenderServices.selectRealizePalette(dc);
+  return true;
+}
+
+// The end of a pass: every GDI object made in it is deleted, the cursor
+// closed and the DC given back.
+void FinishPass(HDC dc, RecordSource& src, const ViewSlot& view, int previousRop) {
+  if (src.document) {
+    RenderServices.restoreOldPalette(dc);
+    if (previousRop) SetROP2(dc, previousRop);
+  }
+  if (Render.fillClipActive) SelectClipRgn(dc, Render.baseRegion);
+  if (Render.fillClipRegion) DeleteObject(Render.fillClipRegion);
+  if (Render.baseRegion) DeleteObject(Render.baseRegion);
+  Render.fillClipRegion = Render.baseRegion = HRGN();
+  Render.fillClipActive = 0;
+  ReleaseRenderObjects();
+  if (src.lr.cursor) {
+    ListMgr(LM_CLOSE_CURSOR, &src.lr);
+    src.lr.cursor = 0;
+  }
+  if (Render.releaseDc) ViewWindows.releaseDC(view.window, dc);
+  Render.releaseDc = 0;
+  if (Render.referenceLocked) {
+    RenderServices.unlockReferenceBitmap();
+    Render.referenceLocked = 0;
+  }
+  Render.dc = HDC();
 }
 
 }  // namespace
@@ -231,153 +366,58 @@ COLORREF LayerDisplayColor(short layer) {
 }
 
 COLORREF TextColorForMode(short colorMode, COLORREF colour) {
-  if (colorMode == 7 || colorMode == 8) return 0x01000000 | RenderServices.nearestPaletteIndex(colour);
+  if (colorMode == kColorModePalette || colorMode == kColorModeCube) return 0x01000000 | RenderServices.nearestPaletteIndex(colour);
   return colour;
 }
 
 uint16_t RenderView(short mode, RenderRequest* request) {
   if (!request || !IsViewSlotIndex(request->viewSlot)) return 0;
+  return RenderViewOfKind(mode, request, ViewSlots[request->viewSlot].viewKind);
+}
+
+uint16_t RenderViewOfKind(short mode, RenderRequest* request, short viewKind) {
+  if (!request || !IsViewSlotIndex(request->viewSlot)) return 0;
   if (mode < RM_DOCUMENT || mode > RM_MARKS) return 0;
   const short slot = request->viewSlot;
-  ViewSlot& view = ViewSlots[slot];
+  const ViewSlot& view = ViewSlots[slot];
   if (!RenderServices.viewWindowShown(view.window)) return 0;
 
-  bool twoPass = view.viewKind == kViewPreview && mode != RM_SELECTED && mode != RM_MARKS;
+  bool twoPass = viewKind == kViewPreview && mode != RM_SELECTED && mode != RM_MARKS;
   ResetRenderState(HDC());
   Render.viewSlot = slot;
-  Render.previewFlag = view.viewKind == kViewPreview ? 1 : 0;
-  if (!LockBlocks()) return 0;
-  BeginWaitCursor();
+  Render.previewFlag = viewKind == kViewPreview ? 1 : 0;
+  RenderBlocksLock blocks;
+  if (!blocks.locked) return 0;
 
   RecordSource src{};
   src.document = WalksDocument(mode);
-  HDC dc;
-  bool draw = true;
+  HDC dc = HDC();
   int previousRop = 0;
-  if (src.document) {
-    dc = request->dc;
-    if (!dc) {
-      dc = ViewWindows.getDC(view.window);
-      Render.releaseDc = 1;
-    }
-    if (!dc) {
-      Render.releaseDc = 0;
-      ErrorBox(kCaptionDrawing, kResourceError, nullptr, 3604, 0x30);
-      EndWaitCursor();
-      UnlockBlocks();
-      return 0;
-    }
-    Render.dc = dc;
-    src.lr.owner = ListDocumentId;
-    ListMgr(LM_OPEN_CURSOR, &src.lr);
-    ListRange(slot, mode, request->flags, &src.lr);
-    if (!src.lr.cursor) {
-      ReportFileStatus(kCaptionDrawing, nullptr, 3601, 0x30, LS_BAD_CURSOR);
-      draw = false;
-    }
-    // A thumbnail is the 11-inch square centred on the page at 12.5 %.
-    short savedZoom = view.zoomIndex, savedX = view.originX, savedY = view.originY;
-    if (mode == RM_THUMBNAIL) {
-      Render.previewFlag = 1;
-      const PrintSettings& ps = CurrentPrintSettings;
-      view.zoomIndex = kThumbnailZoom;
-      view.originX = short((ps.pageWidth - kThumbnailSide) / 2 - 13824);
-      view.originY = short((kThumbnailSide - ps.pageHeight) / 2 + ps.pageHeight - 13824);
-    }
-    SetupViewTransform(slot);
-    PageClipOfRect(slot, request->rect[0], request->rect[1], request->rect[2], request->rect[3]);
-    if (mode != RM_THUMBNAIL) ClipToViewArea(slot, dc);
-    Render.ropCode = kRopCopy;
-    if (mode == RM_THUMBNAIL) {
-      view.zoomIndex = savedZoom;
-      view.originX = savedX;
-      view.originY = savedY;
-    }
-    if (request->rect[0] == request->rect[2] && request->rect[1] == request->rect[3]) draw = false;
-    if (slot == ActiveViewSlot) {
-      if (view.zoomIndex != LastRenderZoomIndex && RenderServices.paletteEntriesInUse() > 237 &&
-          !FramePreferences.dither) {
-        RenderServices.initLogicalPalette();
-        InvalidateOtherViews();
+  {
+    WaitCursorScope busy;
+    bool draw = true;
+    bool ready = src.document ? SetUpDocumentPass(mode, *request, view, src, &draw)
+                              : SetUpRecordsPass(mode, *request, view, src);
+    if (!ready) return 0;
+    dc = Render.dc;
+    previousRop = SetROP2(dc, Render.ropCode);
+    SetTextAlign(dc, TA_BASELINE);
+    Render.requestedWidth = 0;
+    if (twoPass && Render.ropCode != kRopCopy) draw = false;
+
+    if (draw) {
+      bool previewPass = twoPass || mode == RM_THUMBNAIL;
+      bool stopped = Walk(src, mode, previewPass);
+      // The second pass of a Preview view: the marks of the selected objects
+      // in exclusive-or (never in a thumbnail or the full-screen preview).
+      if (!stopped && twoPass && mode != RM_THUMBNAIL && slot != kFullScreenPreviewSlot) {
+        Render.requestedWidth = 0;
+        SetROP2(dc, kRopXor);
+        Render.ropCode = kRopXor;
+        Walk(src, mode, false);
       }
-      LastRenderZoomIndex = view.zoomIndex;
-    }
-    Render.colorMode = ColorModeOfDisplay();
-    RenderServices.setMaxFillSteps(Render.colorMode);
-    Render.baseRegion =
-        CreateRectRgn(view.drawing.left, view.drawing.top, view.drawing.right, view.drawing.bottom);
-    RenderServices.selectRealizePalette(dc);
-    SetBkMode(dc, TRANSPARENT);
-    SelectObject(dc, GetStockObject(BLACK_PEN));
-    SelectObject(dc, GetStockObject(BLACK_BRUSH));
-  } else {
-    dc = ViewWindows.getDC(view.window);
-    if (!dc) {
-      ErrorBox(kCaptionDrawing, kResourceError, nullptr, 3604, 0x30);
-      EndWaitCursor();
-      UnlockBlocks();
-      return 0;
-    }
-    Render.dc = dc;
-    Render.releaseDc = 1;
-    ClipToViewArea(slot, dc);
-    src.first = request->records;
-    src.count = request->count;
-    SetupViewTransform(slot);
-    PageClipOfRect(slot, view.drawing.left, view.drawing.top, view.drawing.right, view.drawing.bottom);
-    Render.ropCode = request->rop;
-    Render.colorMode = ColorModeOfDisplay();
-    SetBkMode(dc, OPAQUE);
-    SetBkColor(dc, RGB(255, 255, 255));
-    if (Render.ropCode == kRopXor) {
-      Render.pensOff = 1;
-      SetBkMode(dc, TRANSPARENT);
-    }
-    if (mode == RM_RECORDS && !Render.pensOff) RenderServices.selectRealizePalette(dc);
-  }
-
-  previousRop = SetROP2(dc, Render.ropCode);
-  SetTextAlign(dc, TA_BASELINE);
-  Render.requestedWidth = 0;
-  if (twoPass && Render.ropCode != kRopCopy) draw = false;
-
-  if (draw) {
-    bool previewPass = twoPass || mode == RM_THUMBNAIL;
-    bool stopped = Walk(src, mode, previewPass);
-    // The second pass of a Preview view: the marks of the selected objects
-    // in exclusive-or (never in a thumbnail or the full-screen preview).
-    if (!stopped && twoPass && mode != RM_THUMBNAIL && slot != 9) {
-      Render.requestedWidth = 0;
-      SetROP2(dc, kRopXor);
-      Render.ropCode = kRopXor;
-      Walk(src, mode, false);
     }
   }
-
-  // Clean-up: every GDI object made in the call is deleted, the blocks are
-  // unlocked, the cursor closed and the DC given back.
-  EndWaitCursor();
-  if (src.document) {
-    RenderServices.restoreOldPalette(dc);
-    if (previousRop) SetROP2(dc, previousRop);
-  }
-  if (Render.fillClipActive) SelectClipRgn(dc, Render.baseRegion);
-  if (Render.fillClipRegion) DeleteObject(Render.fillClipRegion);
-  if (Render.baseRegion) DeleteObject(Render.baseRegion);
-  Render.fillClipRegion = Render.baseRegion = HRGN();
-  Render.fillClipActive = 0;
-  ReleaseRenderObjects();
-  UnlockBlocks();
-  if (src.lr.cursor) {
-    ListMgr(LM_CLOSE_CURSOR, &src.lr);
-    src.lr.cursor = 0;
-  }
-  if (Render.releaseDc) ViewWindows.releaseDC(view.window, dc);
-  Render.releaseDc = 0;
-  if (Render.referenceLocked) {
-    RenderServices.unlockReferenceBitmap();
-    Render.referenceLocked = 0;
-  }
-  Render.dc = HDC();
+  FinishPass(dc, src, view, previousRop);
   return 0;
 }

@@ -41,6 +41,9 @@ constexpr uint8_t kObjectSelected = 0x20;
 // Draws as the mode says. Returns 0; nothing is drawn for a view whose
 // window is iconic or hidden.
 uint16_t RenderView(short mode, RenderRequest* request);
+// RenderView with the view drawn as one of the given kind instead of its
+// own (a Preview view drawn as an Outline one).
+uint16_t RenderViewOfKind(short mode, RenderRequest* request, short viewKind);
 // The layer colour of a layer's descriptor as a COLORREF.
 COLORREF LayerDisplayColor(short layer);
 // In colour modes 7 and 8 the palette-index colour of the nearest palette

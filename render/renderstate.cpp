@@ -21,7 +21,7 @@ void ResetRenderState(HDC dc) {
   Render.cachedWidth = -1;
   Render.lightThreshold = LightColourThreshold;
   Render.ropCode = R2_COPYPEN;
-  Render.colorMode = 11;
+  Render.colorMode = kColorModeDirect;
 }
 
 void SelectRenderPen(uint8_t black, uint8_t green, uint8_t blue, uint8_t red, short dotted) {

@@ -16,6 +16,12 @@ constexpr COLORREF kNoCachedColor = 0x07FFFFFF;
 // Each point buffer: 4096 device points.
 constexpr int kPointBufferPoints = 4096;
 
+// The colour output modes the renderer picks for the display.
+constexpr short kColorModePalette = 7;   // 17 to 256 colours, the logical palette
+constexpr short kColorModeCube = 8;      // 17 to 256 colours, dithered to the colour cube
+constexpr short kColorModeSixteen = 10;  // 16 colours or fewer
+constexpr short kColorModeDirect = 11;   // more than 256 colours
+
 struct RenderState {
   HDC dc;
   short releaseDc;      // the DC was taken from the view window

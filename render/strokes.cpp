@@ -4,9 +4,9 @@
 #include "render/strokes.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "base/msgbox.h"
+#include "model/atoms.h"
 #include "model/geometry.h"
 #include "render/hooks.h"
 #include "render/renderstate.h"
@@ -15,19 +15,6 @@
 DeviceStrokeState DeviceStroke{};
 
 namespace {
-
-// ---- atom words (little-endian, read through memcpy) ------------------------
-uint16_t Word(const uint16_t* a, int i) {
-  uint8_t b[2];
-  std::memcpy(b, a + i, 2);
-  return uint16_t(b[0] | b[1] << 8);
-}
-uint8_t Byte(const uint16_t* a, int offset) { return reinterpret_cast<const uint8_t*>(a)[offset]; }
-
-// Child types of a subpath.
-constexpr int kStartOpen = 3, kStartClosed = 4, kLineTo = 5, kCurveTo = 6;
-// Byte offsets in a LineStyleAtom.
-constexpr int kLineDash = 16, kLineCapJoin = 24, kLineStartEnd = 25, kLineEndEnd = 26;
 
 // Angles beyond which a join is drawn at all, and below which a miter is.
 constexpr short kJoinMinAngle = 270, kMiterMaxAngle = 15295;
@@ -41,12 +28,12 @@ struct LineFields {
 
 LineFields ReadLine(const uint16_t* line) {
   LineFields f{};
-  for (int i = 0; i < 8; ++i) f.dash[i] = Byte(line, kLineDash + i);
-  uint8_t cj = Byte(line, kLineCapJoin);
+  for (int i = 0; i < 8; ++i) f.dash[i] = AtomByte(line, kLineDashByte + i);
+  uint8_t cj = AtomByte(line, kLineCapJoinByte);
   f.cap = cj & 3;
   f.join = (cj >> 2) & 3;
-  f.startEnd = Byte(line, kLineStartEnd);
-  f.endEnd = Byte(line, kLineEndEnd);
+  f.startEnd = AtomByte(line, kLineStartEndByte);
+  f.endEnd = AtomByte(line, kLineEndEndByte);
   f.dashed = f.dash[0] != 0;
   return f;
 }
@@ -67,23 +54,40 @@ struct ChildWalk {
 
   bool Read(Child* c) const {
     if (!at || end - at < 2) return false;
-    uint16_t len = Word(at, 1);
+    uint16_t len = AtomLength(at);
     if (len < 2 || len > end - at) return false;
-    c->type = Byte(at, 1);
-    if ((c->type >= kStartOpen && c->type <= kLineTo && len < 4) || (c->type == kCurveTo && len < 9)) c->type = 0;
-    auto pt = [&](int i) { return CoordPoint{Coord(Word(at, i) + dx), Coord(Word(at, i + 1) + dy)}; };
-    if (c->type >= kStartOpen && c->type <= kCurveTo) c->p = pt(2);
-    if (c->type == kCurveTo) {
-      c->c1 = pt(4);
-      c->c2 = pt(6);
-      c->level = short(Word(at, 8));
+    c->type = AtomTypeByte(at);
+    if ((c->type >= AT_START_POINT && c->type <= AT_LINE_TO && len < kPointWords) ||
+        (c->type == AT_CURVE_TO && len < kCurveWords))
+      c->type = 0;
+    auto pt = [&](int i) { return CoordPoint{Coord(AtomWord(at, i) + dx), Coord(AtomWord(at, i + 1) + dy)}; };
+    if (c->type >= AT_START_POINT && c->type <= AT_CURVE_TO) c->p = pt(kPointX);
+    if (c->type == AT_CURVE_TO) {
+      c->c1 = pt(kCurveC1X);
+      c->c2 = pt(kCurveC2X);
+      c->level = short(AtomWord(at, kCurveLevel));
     }
     return true;
   }
-  void Next() { at += Word(at, 1); }
+  void Next() { at += AtomLength(at); }
 };
 
 bool Same(CoordPoint a, CoordPoint b) { return a.x == b.x && a.y == b.y; }
+
+// The controls of a line or curve child drawn as a cubic from `from`: a
+// straight segment takes its thirds, so the envelope can bend it. Returns
+// the levels the child adds to the subdivision level (a curve's own).
+int CubicControls(const Child& c, CoordPoint from, CoordPoint* c1, CoordPoint* c2) {
+  if (c.type == AT_LINE_TO) {
+    int dx = c.p.x - from.x, dy = c.p.y - from.y;
+    *c1 = CoordPoint{Coord(from.x + dx / 3), Coord(from.y + dy / 3)};
+    *c2 = CoordPoint{Coord(c.p.x - dx / 3), Coord(c.p.y - dy / 3)};
+    return 0;
+  }
+  *c1 = c.c1;
+  *c2 = c.c2;
+  return c.level;
+}
 CoordPoint Add(CoordPoint a, const short o[2]) { return CoordPoint{Coord(a.x + o[0]), Coord(a.y + o[1])}; }
 CoordPoint Sub(CoordPoint a, const short o[2]) { return CoordPoint{Coord(a.x - o[0]), Coord(a.y - o[1])}; }
 
@@ -212,10 +216,10 @@ struct ThinWalk {
       k = -1;
       bool pending = false, open = false, restart = false;
       CoordPoint prevRaw{}, cur{}, start{};
-      ChildWalk w{rq.firstChild, rq.container + Word(rq.container, 1), rq.offsetX, rq.offsetY};
+      ChildWalk w{rq.firstChild, rq.container + AtomLength(rq.container), rq.offsetX, rq.offsetY};
       Child c;
       for (; k < limit && w.Read(&c); w.Next()) {
-        if (c.type == kStartOpen || c.type == kStartClosed) {
+        if (c.type == AT_START_POINT || c.type == AT_MOVE_TO) {
           if (pending && !flattenOnly) {
             Polyline(t.dc, rq.points, k + 1);
             if (open) LineEnds(start, cur);
@@ -227,22 +231,13 @@ struct ThinWalk {
           cur = start = Envelope(c.p, env);
           Append(Map(t, cur));
           pending = true;
-          open = c.type == kStartOpen;
-        } else if (pending && c.type == kLineTo && !env) {
+          open = c.type == AT_START_POINT;
+        } else if (pending && c.type == AT_LINE_TO && !env) {
           Append(Map(t, c.p));
           prevRaw = cur = c.p;
-        } else if (pending && (c.type == kLineTo || c.type == kCurveTo)) {
+        } else if (pending && (c.type == AT_LINE_TO || c.type == AT_CURVE_TO)) {
           CoordPoint c1, c2;
-          int level = maxLevel - reduction;
-          if (c.type == kLineTo) {
-            int dx = c.p.x - prevRaw.x, dy = c.p.y - prevRaw.y;
-            c1 = CoordPoint{Coord(prevRaw.x + dx / 3), Coord(prevRaw.y + dy / 3)};
-            c2 = CoordPoint{Coord(c.p.x - dx / 3), Coord(c.p.y - dy / 3)};
-          } else {
-            c1 = c.c1;
-            c2 = c.c2;
-            level += c.level;
-          }
+          int level = maxLevel - reduction + CubicControls(c, prevRaw, &c1, &c2);
           if (level > 7 - reduction) level = 7 - reduction;
           CoordPoint to = Envelope(c.p, env);
           Curve(cur, Envelope(c1, env), Envelope(c2, env), to, level);
@@ -482,12 +477,12 @@ struct WideWalk {
   bool LookAhead(ChildWalk w, CoordPoint cur, CoordPoint* dir) {
     Child c;
     for (w.Next(); w.Read(&c); w.Next()) {
-      if (c.type == kStartOpen || c.type == kStartClosed) return false;
-      if (c.type == kLineTo && !Same(c.p, cur)) {
+      if (c.type == AT_START_POINT || c.type == AT_MOVE_TO) return false;
+      if (c.type == AT_LINE_TO && !Same(c.p, cur)) {
         *dir = c.p;
         return true;
       }
-      if (c.type == kCurveTo) {
+      if (c.type == AT_CURVE_TO) {
         for (CoordPoint q : {c.c1, c.c2, c.p})
           if (!Same(q, cur)) {
             *dir = q;
@@ -513,18 +508,18 @@ struct WideWalk {
     // the thirds of a straight segment are taken.
     CoordPoint prev{}, prevRaw{}, cur{}, inDir{}, nextDir{}, firstDir{}, lastStep{};
     bool started = false, closed = false, lineIn = false;
-    ChildWalk w{rq.firstChild, rq.container + Word(rq.container, 1), rq.offsetX, rq.offsetY};
+    ChildWalk w{rq.firstChild, rq.container + AtomLength(rq.container), rq.offsetX, rq.offsetY};
     Child c;
     for (; w.Read(&c); w.Next()) {
-      bool isStart = c.type == kStartOpen || c.type == kStartClosed;
+      bool isStart = c.type == AT_START_POINT || c.type == AT_MOVE_TO;
       if (!started && !isStart) continue;
       started = true;
       bool startPending = false, segment = false;
       if (isStart) {
         cur = Envelope(c.p, env);
-        startPending = c.type == kStartOpen;
-        closed = c.type == kStartClosed;
-      } else if (c.type == kLineTo && !env) {
+        startPending = c.type == AT_START_POINT;
+        closed = c.type == AT_MOVE_TO;
+      } else if (c.type == AT_LINE_TO && !env) {
         cur = c.p;
         if (!Same(prev, cur)) {
           inDir = prev;
@@ -533,19 +528,9 @@ struct WideWalk {
           segment = true;
           LineSegment(prev, cur);
         }
-      } else if (c.type == kLineTo || c.type == kCurveTo) {
+      } else if (c.type == AT_LINE_TO || c.type == AT_CURVE_TO) {
         CoordPoint c1, c2;
-        int level = maxLevel;
-        if (c.type == kLineTo) {
-          // The thirds of a straight segment, so the envelope can bend it.
-          int dx = c.p.x - prevRaw.x, dy = c.p.y - prevRaw.y;
-          c1 = CoordPoint{Coord(prevRaw.x + dx / 3), Coord(prevRaw.y + dy / 3)};
-          c2 = CoordPoint{Coord(c.p.x - dx / 3), Coord(c.p.y - dy / 3)};
-        } else {
-          c1 = c.c1;
-          c2 = c.c2;
-          level += c.level;
-        }
+        int level = maxLevel + CubicControls(c, prevRaw, &c1, &c2);
         if (level < 7) ++level;
         c1 = Envelope(c1, env);
         c2 = Envelope(c2, env);
@@ -565,7 +550,7 @@ struct WideWalk {
       if (LookAhead(w, cur, &found)) {
         nextDir = found;
         joinNeeded = true;
-        if (c.type == kStartClosed) firstDir = found;
+        if (c.type == AT_MOVE_TO) firstDir = found;
       } else if (closed) {
         nextDir = firstDir;
         joinNeeded = true;
@@ -590,7 +575,7 @@ struct WideWalk {
       }
       if (joinNeeded) Join(inDir, cur, nextDir, lastStep, lineIn);
       prev = cur;
-      if (isStart || c.type == kLineTo || c.type == kCurveTo) prevRaw = c.p;
+      if (isStart || c.type == AT_LINE_TO || c.type == AT_CURVE_TO) prevRaw = c.p;
     }
     SetPolyFillMode(t.dc, ALTERNATE);
   }

@@ -35,11 +35,11 @@ struct ViewGeometry {
   int oy;
 };
 
-ViewGeometry GeometryOf(short view) {
-  if (!IsViewSlotIndex(view)) return ViewGeometry{0.0625, 0, 0};
-  const ViewSlot& v = ViewSlots[view];
-  return ViewGeometry{ZoomFactorTable[TableZoom(v.zoomIndex)] * 0.0625, v.originX, v.originY};
+ViewGeometry GeometryAt(const ViewPlacement& p) {
+  return ViewGeometry{ZoomFactorTable[TableZoom(p.zoomIndex)] * 0.0625, p.originX, p.originY};
 }
+
+ViewGeometry GeometryOf(short view) { return GeometryAt(PlacementOfView(view)); }
 
 // Device positions keep to the 16-bit range of RoundToShort; beyond it they
 // stop at the limit instead of wrapping round into the window.
@@ -141,10 +141,14 @@ void PageToDevicePointDirect(short view, Coord x, Coord y, short out[2]) {
   out[1] = RoundToShort((g.oy - y) * g.s);
 }
 
-void DeviceToPagePoint(short view, short x, short y, short out[2]) {
-  ViewGeometry g = GeometryOf(view);
+void DeviceToPagePointAt(const ViewPlacement& placement, short x, short y, short out[2]) {
+  ViewGeometry g = GeometryAt(placement);
   out[0] = RoundToShort(g.ox + x / g.s);
   out[1] = RoundToShort(g.oy - y / g.s);
+}
+
+void DeviceToPagePoint(short view, short x, short y, short out[2]) {
+  DeviceToPagePointAt(PlacementOfView(view), x, y, out);
 }
 
 void DeviceToPagePoint2(short view, short x, short y, short out[2]) { DeviceToPagePoint(view, x, y, out); }

@@ -44,6 +44,21 @@ struct ViewMapping {
 
 extern ViewMapping CurrentViewMapping;
 
+// Where a view looks: its zoom index and the page point at its device
+// (0, 0). A drawing pass may look from a placement that is not the view's
+// own (a thumbnail), so the set-up takes the placement as an argument.
+struct ViewPlacement {
+  short zoomIndex;
+  Coord originX;
+  Coord originY;
+};
+// The slot's own placement; a slot outside the table reads as 100 % at
+// (0, 0).
+ViewPlacement PlacementOfView(short viewSlot);
+// Sets CurrentViewMapping for the placement and the "Bezier on screen"
+// choice of the preferences.
+void SetupViewTransformAt(const ViewPlacement& placement);
+
 // Zoom indices 0 to 11; bezierChoice 0 Fast, 1 Normal, 2 Slow. The origin is
 // the page point at the view's device (0, 0).
 void SetupViewMappingForZoom(short zoomIndex, Coord originX, Coord originY, short bezierChoice);

@@ -21,6 +21,7 @@
 
 #include "base/coord.h"
 #include "base/settings.h"
+#include "base/toolevent.h"
 #include "base/viewtable.h"
 #include "model/geometry.h"
 #include "render/viewmapping.h"
@@ -77,6 +78,8 @@ void PageToDevicePoint(short view, Coord x, Coord y, short out[2]);
 void PageToDevicePointDirect(short view, Coord x, Coord y, short out[2]);
 void DeviceToPagePoint(short view, short x, short y, short out[2]);
 void DeviceToPagePoint2(short view, short x, short y, short out[2]);
+// DeviceToPagePoint for a view looking from the given placement.
+void DeviceToPagePointAt(const ViewPlacement& placement, short x, short y, short out[2]);
 short DeviceToPageLength(short view, short pixels);
 short WorldToDeviceLength(short view, Coord length);
 void PageToDeviceVector(short view, Coord dx, Coord dy, short out[2]);
@@ -154,14 +157,6 @@ void CopyStringN(char* destination, const char* source, int n);
 void CharToString(char character, char out[2]);
 
 // ============================================================ zoom and scroll
-
-// The tool dispatcher's event record: key word, point in drawing units, view.
-struct MouseEvent {
-  int16_t keys;
-  int16_t x;
-  int16_t y;
-  int16_t view;
-};
 
 // MovementThreshold, PickTolerance and HandleHalfSize (base/viewtable.h)
 // follow the preferences through UpdateHandleSizes.

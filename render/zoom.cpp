@@ -361,12 +361,12 @@ void ZoomToFit(short slot) {
   int targetW = CurrentPrintSettings.pageWidth, targetH = CurrentPrintSettings.pageHeight;
   int cx = CurrentPrintSettings.pageWidth / 2 - 13824, cy = CurrentPrintSettings.pageHeight / 2 - 13824;
   Coord xmin, ymin, xmax, ymax;
-  if (slot == 9 && DrawingExtentSource && DrawingExtentSource(&xmin, &ymin, &xmax, &ymax)) {
+  if (slot == kFullScreenPreviewSlot && DrawingExtentSource && DrawingExtentSource(&xmin, &ymin, &xmax, &ymax)) {
     targetW = xmax - xmin;
     targetH = ymax - ymin;
     cx = xmin / 2 + xmax / 2;
     cy = ymin / 2 + ymax / 2;
-  } else if (slot != 9) {
+  } else if (slot != kFullScreenPreviewSlot) {
     w -= 6;
     h -= 6;
   }

@@ -58,6 +58,15 @@ enum StringId : UINT {
   IDS_SETTINGS_NOT_SAVED_AT_EXIT = 4086,
   IDS_DLL_NOT_FOUND = 4091,
   IDS_UNNAMED_LAYER = 4106,
+
+  // Caption hints: 7000 + the tool, command or button number. In the hint
+  // texts a backslash, "ch" and a letter stand for that letter's picture in
+  // the tool font (mouse buttons and keys).
+  IDS_HINT_BASE = 7000,
+  IDS_HINT_SELECTION_TOOL = 7000,
+  IDS_HINT_MEASURE_TOOL = 7016,
+  IDS_HINT_PATTERN_WINDOW = 7030,
+  IDS_HINT_SYMBOL_WINDOW = 7031,
 };
 
 // The program's module handle, under which its resources are registered.

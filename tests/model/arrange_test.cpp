@@ -257,6 +257,124 @@ TEST_F(Arrange, CircularCopiesGoToTheEffect) {
   EXPECT_FALSE(ListDescriptorOf(LIST_SCRATCH)->inUse);
 }
 
+// Forward by one in a step that reuses the oldest level: the old versions
+// behind the unselected object it passes still lose that level, so that
+// undoing the move does not bring an old version back beside its object.
+TEST_F(Arrange, ForwardByOneReusingALevelUndoesExactly) {
+  Select("b");
+  ModifyRequest edit{};
+  edit.editCallback = MoveRightCallback;
+  ASSERT_LT(Modify(MK_EDIT, &edit), 0x4000);  // b keeps its old version behind it
+  ListCurrentLayer = 3;
+  for (int i = 0; i < 7; ++i) ASSERT_LT(Draw(Coord(1000 + 10 * i), 500), 0x4000);
+  Select("a");
+  const Drawing before = Shown();
+  ASSERT_LT(Run(MK_FORWARD_ONE), 0x4000);  // the ninth step: the edit's level again
+  EXPECT_EQ(Order(), "bAc|de|kkkkkkk|");
+  ASSERT_LT(Run(MK_UNDO), 0x4000);
+  EXPECT_EQ(Shown(), before);
+  EXPECT_EQ(Live(1).size(), 3u);
+}
+
+// Copies that would land beyond the pasteboard, where the coordinates
+// would wrap round, are refused before anything changes, as a move is:
+// a control point far out, and offsets that add up past 16 bits.
+TEST_F(Arrange, CopiesBeyondThePasteboardAreRefused) {
+  struct Case {
+    const char* what;
+    std::function<void()> setUp;
+    int16_t kind;
+    uint16_t sub;
+  };
+  auto farHandle = [] {
+    ObjectWriter w;
+    w.Path();
+    w.Subpath({0, 100, 0, 100});
+    w.Style(FK_COLOR);
+    w.Move(0, 0);
+    w.Curve(-22900, 50, 50, 50, 100, 0);
+    w.CloseAll();
+    Buffer(w.words());
+    ModifyRequest rq{};
+    ASSERT_LT(Modify(MK_DRAW, &rq), 0x4000);
+  };
+  const std::vector<Case> cases = {
+      {"duplicate of a far control point", [&] { farHandle(); DuplicateOffset[0] = -1000; DuplicateOffset[1] = 0; },
+       MK_DUPLICATE, 0},
+      {"duplicate of a handle at -32000", [&] {
+         farHandle();
+         SetAtomWord(Live(2)[2] + kInstHeaderWords + kSubpathHeaderWords + kLineStyleWords + kPointWords, kCurveC1X,
+                     uint16_t(-32000));
+         DuplicateOffset[0] = -1000;
+         DuplicateOffset[1] = 0;
+       }, MK_DUPLICATE, 0},
+      {"five linear copies 9000 apart", [] {
+         Select("a");
+         LinearCopySettings[0] = 5;
+         LinearCopySettings[2] = 9000;
+         LinearCopySettings[3] = 0;
+       }, MK_ARRANGE, AS_LINEAR_COPIES},
+      {"linear copies going down", [] {
+         Select("a");
+         LinearCopySettings[0] = 3;
+         LinearCopySettings[2] = 0;
+         LinearCopySettings[3] = -12000;
+       }, MK_ARRANGE, AS_LINEAR_COPIES},
+      {"rectangular copies with wide columns", [] {
+         Select("a");
+         RectangularCopySettings[0] = 1;
+         RectangularCopySettings[1] = 6;
+         RectangularCopySettings[2] = 0;
+         RectangularCopySettings[3] = 8000;
+       }, MK_ARRANGE, AS_RECTANGULAR_COPIES},
+      {"rectangular copies with tall rows", [] {
+         Select("a");
+         RectangularCopySettings[0] = 5;
+         RectangularCopySettings[1] = 1;
+         RectangularCopySettings[2] = 9000;
+         RectangularCopySettings[3] = 0;
+       }, MK_ARRANGE, AS_RECTANGULAR_COPIES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    c.setUp();
+    MessageBoxJournalClear();
+    const Drawing before = Shown();
+    const std::string undo = UndoText();
+    EXPECT_LT(Run(c.kind, c.sub), 0x4000);
+    EXPECT_EQ(Shown(), before);
+    EXPECT_EQ(UndoText(), undo) << "no step";
+    ASSERT_EQ(MessageBoxJournal().size(), 1u);
+    EXPECT_EQ(MessageBoxJournal()[0].text, "This action would put object too far off page.");
+  }
+  // Within the pasteboard the same copies go ahead.
+  Fresh();
+  Select("a");
+  LinearCopySettings[0] = 3;
+  LinearCopySettings[2] = 2500;
+  LinearCopySettings[3] = -11000;
+  MessageBoxJournalClear();
+  EXPECT_LT(Run(MK_ARRANGE, AS_LINEAR_COPIES), 0x4000);
+  EXPECT_TRUE(MessageBoxJournal().empty());
+  EXPECT_EQ(Live(2).size(), 5u);
+  EXPECT_EQ(X(Live(2)[4]), 5000);
+  EXPECT_EQ(Y(Live(2)[4]), -22000);
+}
+
+// Until the circular copy effect is there, the command leaves the drawing
+// as it was instead of hiding the selection.
+TEST_F(Arrange, CircularCopiesWithoutTheEffectChangeNothing) {
+  ResetArrangeHooks();
+  Select("b");
+  const Drawing before = Shown();
+  const std::string undo = UndoText();
+  EXPECT_LT(Run(MK_ARRANGE, AS_CIRCULAR_COPIES), 0x4000);
+  EXPECT_EQ(Shown(), before);
+  EXPECT_EQ(Order(), "aBc|de||");
+  EXPECT_EQ(UndoText(), undo);
+}
+
 // A run that does not fit the buffer in one piece is placed in parts, in
 // its order.
 TEST_F(Arrange, ForwardByOneWithALongRun) {

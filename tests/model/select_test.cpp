@@ -415,6 +415,39 @@ TEST_F(Select, ExtendTogglesAndAClickReplacesTheSelection) {
   EXPECT_EQ(q.count, 1);
 }
 
+// Shift with a marquee toggles each object once, whatever number of
+// subpaths lie inside: an object of two subpaths changes its state.
+TEST_F(Select, ExtendedMarqueeTogglesAnObjectOnce) {
+  for (int16_t l : {1, 251}) Create(l);
+  ObjectWriter w;
+  w.Path();
+  for (Coord x : {Coord(0), Coord(300)}) {
+    w.Subpath();
+    w.Style(FK_COLOR);
+    w.Move(x, 0);
+    w.LineTo(Coord(x + 100), 0);
+    w.LineTo(Coord(x + 100), 100);
+    w.Close();
+  }
+  w.CloseAll();
+  SetAtomWord(w.object(), kInstUndoMask, kSquare);
+  RecalcObjectBounds(w.object());
+  Append(1, w.words());
+  Append(1, Square(kUpper, 2000, 0, 100));
+  // Both subpaths inside: on, then off again.
+  SelectionQuery q = Run(SK_MARQUEE, {-10, -10, 500, 200}, 1);
+  EXPECT_EQ(Selected(), (std::set<uint16_t>{kSquare}));
+  EXPECT_EQ(q.count, 1);
+  EXPECT_EQ(Result(q), Sel(Box{0, 400, 0, 100}));
+  q = Run(SK_MARQUEE, {-10, -10, 500, 200}, 1);
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_EQ(q.count, 0);
+  // One subpath inside toggles the object too; the other object stays.
+  Force(kUpper, AF_BUILT | AF_SELECTED);
+  Run(SK_MARQUEE, {-10, -10, 150, 200}, 1);
+  EXPECT_EQ(Selected(), (std::set<uint16_t>{kSquare, kUpper}));
+}
+
 TEST_F(Select, PreviewViewsAndTheBitmapPreferenceHitInsides) {
   BuildFixture();
   FramePreferences.bitmapsInOutline = 1;
@@ -592,7 +625,7 @@ TEST_F(Select, PointMarqueeTakesOnlyPointsStrictlyInside) {
 
 TEST_F(Select, PointsToolClickClassifiesWhatItHits) {
   BuildFixture();
-  CurrentToolId = kSelectPointsToolId;
+  CurrentToolId = kToolSelectPoints;
   // The line-to's end point.
   SelectionQuery q = Run(SK_POINTS_CLICK_FIRST, {3000, 10});
   std::vector<uint16_t*> p = Points(kOpenPath);
@@ -627,7 +660,7 @@ TEST_F(Select, PointsToolClickClassifiesWhatItHits) {
 
 TEST_F(Select, SelectAllInThePointsToolSelectsThePointsOfOpenObjects) {
   BuildFixture();
-  CurrentToolId = kSelectPointsToolId;
+  CurrentToolId = kToolSelectPoints;
   Force(kSquare, AF_BUILT | AF_OPEN);
   SelectionQuery q = Run(SK_SELECT_ALL);
   EXPECT_EQ(q.count, 8);
@@ -695,7 +728,7 @@ TEST_F(Select, HitTestLooksOnlyAtTheSelection) {
   EXPECT_EQ(Run(SK_HIT_TEST, {500, 500}).hit, 0);
   // Open for point editing: a selected point is hit; its line segment is
   // hit only once the segment is selected.
-  CurrentToolId = kSelectPointsToolId;
+  CurrentToolId = kToolSelectPoints;
   Run(SK_POINTS_CLICK_FIRST, {1000, 0});
   q = Run(SK_HIT_TEST, {1010, 10});
   EXPECT_EQ(q.hit, 1);
@@ -712,7 +745,7 @@ TEST_F(Select, HitTestLooksOnlyAtTheSelection) {
 
 TEST_F(Select, HitTestFindsAnActiveControlHandle) {
   BuildFixture();
-  CurrentToolId = kSelectPointsToolId;
+  CurrentToolId = kToolSelectPoints;
   Run(SK_POINTS_CLICK_FIRST, {3734, 518});  // the curve: both controls active
   SelectionQuery q = Run(SK_HIT_TEST, {3310, 10});
   EXPECT_EQ(q.handle, 1);

@@ -26,12 +26,12 @@ class ShapeBuildTest : public EngineTest {
     CurrentAttributes.lineKind = FK_COLOR;
     CurrentAttributes.fillKind = FK_COLOR;
     savedRadius_ = RectangleCornerRadius;
-    savedPolygon_ = PolygonTool;
+    savedPolygon_ = PolygonToolSettings;
     RectangleCornerRadius = 0;
   }
   void TearDown() override {
     RectangleCornerRadius = savedRadius_;
-    PolygonTool = savedPolygon_;
+    PolygonToolSettings = savedPolygon_;
     EngineTest::TearDown();
   }
 
@@ -66,14 +66,14 @@ class ShapeBuildTest : public EngineTest {
   // The regular polygon the Polygon tool makes: the first vertex, then each
   // one the one before turned by the step; n + 2 points.
   static std::vector<uint32_t> RegularPolygon(int n, Pt centre, double radius, bool clockwise = false) {
-    PolygonTool.sides = int16_t(n);
-    PolygonTool.sine = (clockwise ? -1 : 1) * std::sin(2.0 * M_PI / n);
-    PolygonTool.cosine = std::cos(2.0 * M_PI / n);
+    PolygonToolSettings.sides = int16_t(n);
+    PolygonToolSettings.sine = (clockwise ? -1 : 1) * std::sin(2.0 * M_PI / n);
+    PolygonToolSettings.cosine = std::cos(2.0 * M_PI / n);
     std::vector<uint32_t> p{P(centre.x, centre.y)};
     double v[2] = {centre.x + 0.0, centre.y + radius};
     for (int i = 0; i < n; ++i) {
       p.push_back(P(RoundToShort(v[0]), RoundToShort(v[1])));
-      RotatePointAbout(v, centre.x, centre.y, PolygonTool.sine, PolygonTool.cosine);
+      RotatePointAbout(v, centre.x, centre.y, PolygonToolSettings.sine, PolygonToolSettings.cosine);
     }
     p.push_back(p[1]);
     return p;
@@ -223,7 +223,7 @@ TEST_F(ShapeBuildTest, PolygonsWithSharpCorners) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.n << " r " << c.cornerRadius);
     std::vector<uint32_t> p = RegularPolygon(c.n, {200, -300}, c.radius);
-    PolygonTool.cornerRadius = c.cornerRadius;
+    PolygonToolSettings.cornerRadius = c.cornerRadius;
     EXPECT_LE(Build(SK_POLYGON, p.data()), 1u);
     Box box = kEmptyBox;
     for (int i = 1; i <= c.n; ++i)
@@ -251,7 +251,7 @@ TEST_F(ShapeBuildTest, PolygonsWithRoundedCorners) {
     SCOPED_TRACE(::testing::Message() << c.n << " r " << c.cornerRadius);
     Pt centre{-100, 400};
     std::vector<uint32_t> p = RegularPolygon(c.n, centre, c.radius, c.clockwise);
-    PolygonTool.cornerRadius = c.cornerRadius;
+    PolygonToolSettings.cornerRadius = c.cornerRadius;
     EXPECT_LE(Build(SK_POLYGON, p.data()), 1u);
     std::vector<uint16_t> got = Built();
     ASSERT_FALSE(got.empty());
@@ -387,7 +387,7 @@ TEST_F(ShapeBuildTest, EachShapeUndoesInOneStep) {
   Draw(5000, 5000);
   std::vector<uint32_t> rounded = RoundedRectanglePoints(100, 3000, 50, 1500, 200);
   std::vector<uint32_t> polygon = RegularPolygon(6, {0, 0}, 1000);
-  PolygonTool.cornerRadius = 200;
+  PolygonToolSettings.cornerRadius = 200;
   std::vector<uint32_t> oval(16, P(0, 0));
   for (int i = 0; i < 16; ++i) oval[size_t(i)] = P(Coord(100 * i), Coord(50 * (i % 3)));
 

@@ -461,6 +461,74 @@ TEST_F(TransformEngineTest, MoveMirrorAndReflectionUndoExactly) {
   }
 }
 
+// Inside a compound step, an object that was not selected when the step
+// began and is then transformed in place keeps its version from before, so
+// that undoing the compound brings it back instead of removing it.
+TEST_F(TransformEngineTest, CompoundUndoRestoresObjectsTransformedInPlace) {
+  struct {
+    const char* what;
+    int16_t kind;
+    ModifyRequest rq;
+    int times;  // the version from before the compound stays one
+  } cases[] = {
+      {"move", MK_MOVE, Move(250, -40), 2},
+      {"rotate", MK_ROTATE, Rotation(200, 200, 90), 2},
+      {"scale", MK_SCALE, Scaling(200, 200, 2, 0.5), 2},
+      {"mirror", MK_MIRROR, [] {
+         ModifyRequest rq{};
+         rq.mirrorHandle = 6;
+         rq.mirrorBox[0] = 100, rq.mirrorBox[1] = 400, rq.mirrorBox[2] = 100, rq.mirrorBox[3] = 300;
+         return rq;
+       }(), 1},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    DrawCurve(100, 100);   // A
+    DrawCurve(1000, 100);  // B
+    const Drawing before = Shown();
+    SelectOnly(1, 0);
+    ASSERT_LE(Modify(MK_BEGIN_COMPOUND, nullptr), 1);
+    SelectOnly(1, 1);
+    for (int i = 0; i < c.times; ++i) ASSERT_LE(Run(c.kind, c.rq), 1);
+    ASSERT_LE(Modify(MK_END_COMPOUND, nullptr), 1);
+    const Drawing after = Shown();
+    EXPECT_NE(after, before);
+    ASSERT_LE(Modify(MK_UNDO, nullptr), 1);
+    EXPECT_EQ(Shown(), before);
+    ASSERT_LE(Modify(MK_REDO, nullptr), 1);
+    EXPECT_EQ(Shown(), after);
+  }
+}
+
+// A link frame selected on its own is moved and scaled like any object.
+TEST_F(TransformEngineTest, ALinkFrameSelectedAloneMovesAndScales) {
+  CurrentPrintSettings.pageWidth = 9792;
+  CurrentPrintSettings.pageHeight = 12672;
+  std::vector<uint16_t> frame(kLinkFrameWords);
+  Coord box[4] = {100, 300, 100, 200};
+  MakeLinkFrameAtom(frame.data(), "frame", box, 0);
+  Buffer(frame);
+  ASSERT_LE(Modify(MK_LINK_FRAME, nullptr), 1);
+  ASSERT_EQ(Live(LIST_LINK_FRAMES).size(), 1u);
+  auto frameBox = [] { return StoredBox(Live(LIST_LINK_FRAMES)[0], kFrameBox); };
+  auto selectFrame = [] {
+    uint16_t* f = Live(LIST_LINK_FRAMES)[0];
+    SetAtomFlagByte(f, uint8_t(AtomFlagByte(f) | AF_SELECTED));
+  };
+  selectFrame();
+  ASSERT_LE(Run(MK_MOVE, Move(50, -20)), 1);
+  EXPECT_EQ(frameBox(), (Box{150, 350, 80, 180}));
+  EXPECT_EQ(UndoText(), "&Undo move\tCtrl+Z");
+  selectFrame();
+  ASSERT_LE(Run(MK_SCALE, Scaling(150, 80, 2, 2)), 1);
+  EXPECT_EQ(frameBox(), (Box{150, 550, 80, 280}));
+  ASSERT_LE(Modify(MK_UNDO, nullptr), 1);
+  ASSERT_LE(Modify(MK_UNDO, nullptr), 1);
+  EXPECT_EQ(frameBox(), (Box{100, 300, 100, 200}));
+}
+
 TEST_F(TransformEngineTest, ScaleUndoHalvesWidthsAgain) {
   DrawCurve(100, 100, 50);
   SelectAll();

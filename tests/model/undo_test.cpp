@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+#include <utility>
 
+#include "base/settings.h"
 #include "enginefixture.h"
+#include "model/arrange.h"
+#include "model/combine.h"
+#include "model/layers.h"
 
 namespace {
 
@@ -39,7 +45,24 @@ struct SnapshotModel {
     ++undoable;
     ++at;
   }
+  // The engine's Undo and Redo, followed in the model.
+  uint16_t Undo() {
+    UndoStep();
+    return Modify(MK_UNDO, nullptr);
+  }
+  uint16_t Redo() {
+    RedoStep();
+    return Modify(MK_REDO, nullptr);
+  }
 };
+
+// Hides or shows, or locks or unlocks, layer 2 or 3 between steps: undo and
+// redo must still reach every record of their level.
+template <typename Random>
+void ToggleLayer(Random& random) {
+  ListDescriptor* d = ListDescriptorOf(int16_t(2 + random.Below(2)));
+  if (random.Below(2)) d->hidden = !d->hidden; else d->locked = !d->locked;
+}
 
 // One random step of the drawing: a new object, a series, a cut, an edit, a
 // regroup, or a compound of a few of them with the selection changing in
@@ -136,15 +159,11 @@ TEST_F(Undo, RandomEditsUndosAndRedosFollowTheSnapshots) {
           ASSERT_LE(random.SimpleStep(), 0x4000);
           model.Step(Shown());
         } else if (what < 7) {
-          ASSERT_LE(Modify(MK_UNDO, nullptr), 0x4000);
-          model.UndoStep();
+          ASSERT_LE(model.Undo(), 0x4000);
         } else if (what < 9) {
-          ASSERT_LE(Modify(MK_REDO, nullptr), 0x4000);
-          model.RedoStep();
+          ASSERT_LE(model.Redo(), 0x4000);
         } else {
-          int16_t layer = int16_t(2 + random.Below(2));
-          ListDescriptor* d = ListDescriptorOf(layer);
-          if (random.Below(2)) d->hidden = !d->hidden; else d->locked = !d->locked;
+          ToggleLayer(random);
           continue;
         }
         if (ModifyEngine.droppedWords < droppedBefore) ++compactions;
@@ -165,6 +184,221 @@ TEST_F(Undo, RandomEditsUndosAndRedosFollowTheSnapshots) {
       EXPECT_GT(compactions, 0);
     }
   }
+}
+
+// One random step over every kind of edit the user can make: drawing,
+// cut, edits, the transforms and their copy mode, Duplicate, the stacking
+// moves, linear and rectangular copies, combine, break apart, grouping,
+// moving the selection to a layer, and compound steps with the selection
+// changing inside them. The transforms use values whose inverse is exact
+// (quarter turns, factors 2 and -1, mirrors), so that every undo gives back
+// the very drawing before the step.
+class EveryKindRandomiser {
+ public:
+  explicit EveryKindRandomiser(uint32_t seed) : rng_(seed) {}
+  int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  int Between(int low, int high) { return low + Below(high - low + 1); }
+
+  void RandomSelection() {
+    int keep = Below(3);
+    EngineTest::SelectWhere([&](int16_t, int, uint16_t*) { return Below(3) < keep; });
+  }
+
+  // Returns the status of the last call.
+  uint16_t Step() {
+    if (Below(8) == 0) return Compound();
+    RandomSelection();
+    return Edit(false);
+  }
+
+ private:
+  uint16_t Compound() {
+    RandomSelection();
+    uint16_t st = Modify(MK_BEGIN_COMPOUND, nullptr);
+    for (int i = 1 + Below(3); i > 0 && st <= 0x4000; --i) {
+      if (Below(2)) RandomSelection();
+      st = Edit(true);
+    }
+    uint16_t end = Modify(MK_END_COMPOUND, nullptr);
+    return st > 0x4000 ? st : end;
+  }
+
+  Coord Place() { return Coord(Between(-2000, 2000)); }
+  // xmin, xmax, ymin, ymax.
+  void RandomBox(Coord* box) {
+    box[0] = Place();
+    box[1] = Coord(box[0] + Between(0, 500));
+    box[2] = Place();
+    box[3] = Coord(box[2] + Between(0, 500));
+  }
+
+  uint16_t Edit(bool inCompound) {
+    ModifyRequest rq{};
+    // The stacking moves come up more often: they pass over the old versions
+    // other steps keep.
+    int kind = Below(inCompound ? 20 : 21);
+    if (kind >= 17 && kind < 20) kind = 9;
+    switch (kind) {
+      case 0: {
+        ListCurrentLayer = int16_t(1 + Below(3));
+        int points = Below(4) == 0 ? 1500 : 1 + Below(4);
+        return EngineTest::Draw(Place(), Place(), points);
+      }
+      case 1:
+        rq.editCallback = Below(2) ? MoveRightCallback : CopyAndMoveCallback;
+        return Modify(MK_EDIT, &rq);
+      case 2:
+        rq.centreX = Coord(Between(-300, 300));
+        rq.centreY = Coord(Between(-300, 300));
+        rq.copyMode = Below(3) == 0 ? 4 : 0;
+        return Modify(MK_MOVE, &rq);
+      case 3: {
+        static const double sines[] = {1, 0, -1}, cosines[] = {0, -1, 0}, angles[] = {90, 180, 270};
+        int a = Below(3);
+        rq.centreX = Place();
+        rq.centreY = Place();
+        rq.sine = sines[a];
+        rq.cosine = cosines[a];
+        rq.angle = angles[a];
+        rq.copyMode = Below(4) == 0 ? 4 : 0;
+        return Modify(MK_ROTATE, &rq);
+      }
+      case 4: {
+        static const double factors[] = {1, 2, -1};
+        rq.centreX = Place();
+        rq.centreY = Place();
+        rq.scaleX = factors[Below(3)];
+        rq.scaleY = factors[Below(3)];
+        return Modify(MK_SCALE, &rq);
+      }
+      case 5:
+        RandomBox(rq.skewBox);
+        rq.skewMode = uint16_t(Below(12));
+        rq.skewAmount = Coord(Between(-200, 200));
+        return Modify(MK_SKEW, &rq);
+      case 6:
+        RandomBox(rq.mirrorBox);
+        rq.mirrorHandle = uint16_t(Below(8));
+        return Modify(MK_MIRROR, &rq);
+      case 7:
+        rq.centreX = Place();
+        rq.centreY = Place();
+        rq.cosine1 = rq.cosine = 1;
+        return Modify(MK_REFLECT, &rq);
+      case 8:
+        DuplicateOffset[0] = Coord(Between(-300, 300));
+        DuplicateOffset[1] = Coord(Between(-300, 300));
+        return Modify(MK_DUPLICATE, &rq);
+      case 9: {
+        static const int16_t kinds[] = {MK_ARRANGE, MK_ARRANGE, MK_FORWARD_ONE, MK_BACKWARD_ONE};
+        int k = Below(4);
+        rq.subOperation = k == 0 ? AS_TO_FRONT : AS_TO_BACK;
+        return Modify(kinds[k], &rq);
+      }
+      case 10:
+        if (Below(2)) {
+          LinearCopySettings[0] = int16_t(1 + Below(3));
+          LinearCopySettings[2] = int16_t(Between(-400, 400));
+          LinearCopySettings[3] = int16_t(Between(-400, 400));
+          rq.subOperation = AS_LINEAR_COPIES;
+        } else {
+          RectangularCopySettings[0] = int16_t(1 + Below(2));
+          RectangularCopySettings[1] = int16_t(1 + Below(2));
+          RectangularCopySettings[2] = int16_t(Between(-400, 400));
+          RectangularCopySettings[3] = int16_t(Between(-400, 400));
+          rq.subOperation = AS_RECTANGULAR_COPIES;
+        }
+        return Modify(MK_ARRANGE, &rq);
+      case 11: return CombinePaths();
+      case 12: return BreakApart();
+      case 13: return Below(2) ? GroupSelection() : UngroupSelection();
+      case 14: {
+        LayerRequest layer{};
+        layer.layer = int16_t(1 + Below(3));
+        return LayerCommand(LO_MOVE_SELECTION, &layer);
+      }
+      case 15:
+        return Modify(MK_CUT, &rq);
+      case 16: {
+        ListCurrentLayer = int16_t(1 + Below(3));
+        uint16_t st = EngineTest::Draw(Place(), 0, 2, MK_INSERT_FIRST);
+        for (int i = Below(3); i > 0 && st <= 0x4000; --i) st = EngineTest::Draw(Place(), 50, 1, MK_INSERT_NEXT);
+        return st;
+      }
+      default:
+        return Compound();
+    }
+  }
+
+  std::mt19937 rng_;
+};
+
+// Random sequences of every kind of edit, with layers hidden and locked in
+// between. A call that starts no step must change nothing; after every
+// step, and after each undo and redo that follows, the drawing equals the
+// snapshot taken when it was made. At the end everything that may be undone
+// is undone and everything redone again, step by step.
+class EveryKindUndo : public EngineTest {
+ protected:
+  void Run(int depth, uint32_t seed) {
+    TearDown();
+    SetUp();
+    CurrentPrintSettings.pageWidth = 9792;
+    CurrentPrintSettings.pageHeight = 12672;
+    FramePreferences.undoSteps = int16_t(depth);
+    Modify(MK_RESET_UNDO, nullptr);
+    EveryKindRandomiser random(seed * 104729 + uint32_t(depth));
+    SnapshotModel model;
+    model.depth = uint32_t(depth);
+    model.states.push_back(Shown());
+    for (int step = 0; step < kSteps; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      int what = random.Below(10);
+      if (what < 6) {
+        const uint16_t level = ModifyEngine.level, undoable = ModifyEngine.undoCount;
+        ASSERT_LE(random.Step(), 0x4000);
+        if (ModifyEngine.level != level || ModifyEngine.undoCount != undoable)
+          model.Step(Shown());
+        else
+          ASSERT_EQ(Shown(), model.states[model.at]) << "a change without a step";
+      } else if (what < 8) {
+        ASSERT_LE(model.Undo(), 0x4000);
+      } else if (what < 9) {
+        ASSERT_LE(model.Redo(), 0x4000);
+      } else {
+        ToggleLayer(random);
+        continue;
+      }
+      ASSERT_EQ(Shown(), model.states[model.at]);
+    }
+    while (model.undoable > 0) {
+      ASSERT_LE(model.Undo(), 0x4000);
+      ASSERT_EQ(Shown(), model.states[model.at]) << "undoing, " << model.undoable << " left";
+    }
+    EXPECT_EQ(ModifyEngine.undoCount, 0);
+    while (model.redoable > 0) {
+      ASSERT_LE(model.Redo(), 0x4000);
+      ASSERT_EQ(Shown(), model.states[model.at]) << "redoing, " << model.redoable << " left";
+    }
+  }
+  static constexpr int kSteps = 80;
+};
+
+TEST_F(EveryKindUndo, UndoAndRedoFollowTheSnapshots) {
+  // Runs that once found a fault stay, whatever the range below becomes:
+  // forward by one leaving the reused level on the old versions it stepped
+  // over (the first five), a compound step removing on undo an object it
+  // had transformed in place (the last three).
+  const std::set<std::pair<int, uint32_t>> foundFaults = {{2, 47}, {8, 2}, {8, 10}, {8, 37}, {16, 4},
+                                                          {2, 5},  {8, 5}, {16, 17}};
+  auto run = [&](int depth, uint32_t seed) {
+    SCOPED_TRACE("depth " + std::to_string(depth) + " seed " + std::to_string(seed));
+    Run(depth, seed);
+  };
+  for (auto [depth, seed] : foundFaults) run(depth, seed);
+  for (int depth : {2, 8, 16})
+    for (uint32_t seed = 1; seed <= 60; ++seed)
+      if (!foundFaults.count({depth, seed})) run(depth, seed);
 }
 
 TEST_F(Undo, UndoingEveryStepGivesTheDrawingBefore) {

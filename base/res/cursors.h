@@ -1,0 +1,18 @@
+// The program's cursor resources that the tools use: each a 32 x 32
+// monochrome cursor image registered under AppInstance.
+#pragma once
+
+#include <win16/win16.h>
+
+enum CursorId : UINT {
+  IDC_ZOOM_IN = 3001,          // magnifier with a plus
+  IDC_SELECTION_TOOL = 3002,   // arrow
+  IDC_SELECT_POINTS_TOOL = 3003,  // hollow arrow with a point mark
+  IDC_TEXT_TOOL = 3006,        // I-beam
+  IDC_DRAWING_TOOL = 3007,     // cross hair, shared by the drawing tools
+  IDC_MEASURE_TOOL = 3008,     // cross hair with a ruler tick
+};
+
+// Registers the cursor images with the kernel once; LoadCursor(AppInstance,
+// MAKEINTRESOURCE(id)) then finds them.
+void RegisterProgramCursors();

@@ -1,0 +1,3 @@
+#include "effects/autotrace.h"
+
+void AutotraceTool(int16_t, MouseEvent*) {}

@@ -1,0 +1,5 @@
+#include "effects/extrude.h"
+
+HWND ExtrudeDialogWindow{};
+
+void ExtrudeTool(int16_t, MouseEvent*) {}

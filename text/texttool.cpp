@@ -1,0 +1,3 @@
+#include "text/texttool.h"
+
+void TextToolEvent(int16_t, MouseEvent*) {}
