@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "base/atombuffer.h"
+#include "base/globalblock.h"
 #include "base/viewtable.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
@@ -72,20 +73,17 @@ void SetUpSampleView(HWND window, const RECT& r) {
 }
 
 void RenderSample(HGLOBAL buffer) {
-  if (!buffer) return;
-  auto* bytes = static_cast<uint8_t*>(GlobalLock(buffer));
-  if (!bytes) return;
+  GlobalLockRef lock;
+  if (!buffer || !lock.Lock(buffer)) return;
   DWORD size = GlobalSize(buffer);
-  if (size > kSampleHeaderBytes) {
-    const auto* records = reinterpret_cast<const uint16_t*>(bytes + kSampleHeaderBytes);
-    RenderRequest request{};
-    request.viewSlot = kTemporaryPreviewSlot;
-    request.rop = R2_COPYPEN;
-    request.records = records;
-    request.count = SampleRecords(records, (size - kSampleHeaderBytes) / 2);
-    if (request.count) RenderView(RM_RECORDS, &request);
-  }
-  GlobalUnlock(buffer);
+  if (size <= kSampleHeaderBytes) return;
+  const auto* records = reinterpret_cast<const uint16_t*>(lock.As<uint8_t>() + kSampleHeaderBytes);
+  RenderRequest request{};
+  request.viewSlot = kTemporaryPreviewSlot;
+  request.rop = R2_COPYPEN;
+  request.records = records;
+  request.count = SampleRecords(records, (size - kSampleHeaderBytes) / 2);
+  if (request.count) RenderView(RM_RECORDS, &request);
 }
 
 }  // namespace

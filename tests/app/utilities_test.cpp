@@ -197,4 +197,23 @@ TEST_F(ViewHelpersTest, APatternFromTheSelectionBecomesTheCurrentFill) {
   EXPECT_EQ(CurrentAttributes.fillKind, 8);
 }
 
+TEST(SamplePreview, PaintsWhiteAndFreesThePreviewSlot) {
+  UserTestReset();
+  HWND control = CreateWindow("STATIC", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 120, 90, HWND(), HMENU(),
+                              HINSTANCE(), nullptr);
+  ASSERT_TRUE(control);
+  HDC dc = GetDC(control);
+  RECT all{0, 0, 200, 200};
+  FillRect(dc, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  RECT sample{10, 10, 60, 40};
+  DrawSamplePreview(control, &sample);
+  EXPECT_EQ(GetPixel(dc, 10, 10), RGB(0, 0, 0));  // the border row and column stay
+  EXPECT_EQ(GetPixel(dc, 11, 11), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 59, 39), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 60, 40), RGB(0, 0, 0));
+  EXPECT_EQ(ViewSlots[kTemporaryPreviewSlot].inUse, 0);
+  ReleaseDC(control, dc);
+  UserTestReset();
+}
+
 }  // namespace
