@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "base/res/settingstrings.h"
+
 HINSTANCE AppInstance(0x0100);
 
 namespace {
@@ -37,6 +39,8 @@ const StringResource kStrings[] = {
     {IDS_CAP_COPY_SELECTED, "Copy selected items"},
     {IDS_CAP_EDIT_POINT, "Edit point or segment"},
     {IDS_CAP_MODIFYING, "Modifying"},
+    {IDS_CAP_PROGRAM_START_UP, "Program start up"},
+    {IDS_CAP_SETTINGS_FILE_BUSY, "Orlavan Vexo .INI file busy"},
     {IDS_OUT_OF_MEMORY, "Out of memory."},
     {IDS_ERROR_READING_FILE, "Error reading file."},
     {IDS_ERROR_WRITING_FILE, "Error writing file."},
@@ -51,6 +55,10 @@ const StringResource kStrings[] = {
     {IDS_TEMP_DRIVE_FULL, "Out of space on temp file drive."},
     {IDS_SAVE_AND_EXIT, "Save work and exit Orlavan Vexo."},
     {IDS_DISK_FULL, "Insufficient disk space."},
+    {IDS_SETTINGS_HELD_AT_START, "The settings file KWZ110.INI is in use by another program.\nClose it and start again."},
+    {IDS_SETTINGS_NOT_SAVED, "The settings file KWZ110.INI is in use by another program.\nThe settings were not saved."},
+    {IDS_SETTINGS_NOT_SAVED_AT_EXIT, "The settings file KWZ110.INI is in use by another program.\nThe settings of this session were not saved."},
+    {IDS_DLL_NOT_FOUND, "Required .DLL not found."},
     {IDS_UNNAMED_LAYER, "Unnamed layer"},
     {IDS_HINT_BASE + 0, "Selection:  \\chC constrain move   \\chG scale dialog box "},
     {IDS_HINT_BASE + 1, "Select Points:  \\chC constrain move   \\chF edit   \\chE search from back   "},
@@ -81,5 +89,6 @@ bool registered = false;
 void RegisterProgramStrings() {
   if (registered) return;
   KernelRegisterStringTable(AppInstance, kStrings, std::size(kStrings));
+  RegisterSettingStrings();
   registered = true;
 }
