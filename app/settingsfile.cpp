@@ -10,6 +10,7 @@
 #include "base/res/settingstrings.h"
 #include "base/settings.h"
 #include "base/settingsfile.h"
+#include "base/units.h"
 #include "base/viewtable.h"
 #include "model/drawsettings.h"
 #include "model/textservices.h"

@@ -9,7 +9,6 @@ constexpr FramePreferenceValues kDefaultPreferences{1, 1, 0, 0, 0, 8, 0, 1, 0, 0
 FramePreferenceValues FramePreferences = kDefaultPreferences;
 ProgramPathValues ProgramPaths{};
 RecentFileValues RecentFiles{};
-char DecimalSeparator = '.';
 int16_t DisplayColors = 32767;
 int16_t LightColourThreshold = 650;
 FramePenSet FramePens{};

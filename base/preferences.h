@@ -57,8 +57,6 @@ extern RecentFileValues RecentFiles;
 uint16_t AddRecentFile(const char* name);
 extern FramePreferenceValues FramePreferences;
 
-// The decimal character of numbers in dialogs (WIN.INI [intl] "sDecimal").
-extern char DecimalSeparator;
 
 // Colours of the display: two to the power of planes times bits per pixel,
 // or 32767 when that exceeds 8 bits.
