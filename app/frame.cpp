@@ -267,7 +267,7 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
 }
 
 // The messages of the symbol library program, checked before the switch.
-bool OnSymbolLibraryMessage(HWND window, UINT message, LRESULT* result) {
+bool OnSymbolLibraryMessage(UINT message, LRESULT* result) {
   if (message == Frame.canPasteMessage) {
     *result = 1;
     return true;
@@ -276,7 +276,6 @@ bool OnSymbolLibraryMessage(HWND window, UINT message, LRESULT* result) {
     Frame.inGlyphPaste = 1;
     ClipboardCommand(CMD_PASTE);
     Frame.inGlyphPaste = 0;
-    (void)window;
   }
   return false;
 }
@@ -350,7 +349,7 @@ void HelpOnCommand(uint16_t id) {
 
 LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT early = 0;
-  if (OnSymbolLibraryMessage(window, message, &early)) return early;
+  if (OnSymbolLibraryMessage(message, &early)) return early;
   if (Frame.iconBar) UpdateIconBarButtons();
   switch (message) {
     case WM_CREATE:

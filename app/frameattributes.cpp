@@ -104,9 +104,8 @@ bool EditFillOfKind(uint16_t kind) {
 }
 
 void LoadSpinControl(HINSTANCE* module) { *module = LoadLibrary("muscroll.dll"); }
-constexpr uint16_t kFirstModuleHandle = 32;  // LoadLibrary's errors are below
 void FreeSpinControl(HINSTANCE module) {
-  if (module.value >= kFirstModuleHandle) FreeLibrary(module);
+  if (module.value >= kExecSucceeded) FreeLibrary(module);
 }
 
 }  // namespace

@@ -28,7 +28,6 @@ constexpr int16_t kClipboardDibDpi = 75;
 constexpr int16_t kClipboardDibFormat = 8;
 constexpr uint16_t kExportCancelled = 2;
 
-constexpr const char* kSettingsFile = "KWZ110.INI";
 constexpr const char* kExportFilters = "Export Filters";
 constexpr const char* kInterchangeFilter = "MOCGM.6";
 constexpr const char* kDefaultInterchangeDriver = "ZMEMCGM2";

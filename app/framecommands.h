@@ -108,6 +108,7 @@ void RepaintReadout();
 void RefreshAttributeViews();
 // The current drawing view's slot, or -1.
 short CurrentView();
-// Each view slot 0 to 8 in use: the page point at the centre of its drawing
-// area.
+// The page point at the centre of a view's drawing area.
 void CentreOfView(short slot, CoordPoint* centre);
+// Invalidates the drawing area of a view slot in use.
+void InvalidateDrawingArea(short slot);

@@ -41,7 +41,6 @@ constexpr int16_t kOlePumpCount = 5;
 constexpr const char* kPresentationSettings = "jyr3.ini";
 constexpr const char* kUtilities = "Utilities";
 constexpr int kPathSize = 144;
-constexpr UINT kExecSucceeded = 32;   // WinExec results above this are instances
 constexpr UINT kExecSilentFailure = 16;
 
 // A point of the page that is no point of the drawing: the page's lower left
@@ -93,12 +92,7 @@ void RememberDocumentName(HWND frame) {
 }
 
 void InvalidateDrawingViews() {
-  for (short slot = 0; slot <= kLastDrawingSlot; ++slot) {
-    const ViewSlot& view = ViewSlots[slot];
-    if (!view.inUse || !view.window) continue;
-    RECT area{view.drawing.left, view.drawing.top, view.drawing.right, view.drawing.bottom};
-    InvalidateRect(view.window, &area, TRUE);
-  }
+  for (short slot = 0; slot <= kLastDrawingSlot; ++slot) InvalidateDrawingArea(slot);
 }
 
 }  // namespace

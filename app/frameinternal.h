@@ -34,5 +34,10 @@ enum FrameIconBarOp : uint16_t {
   IB_SYSTEM_COLORS = 27,
 };
 
+// The program's settings file.
+constexpr const char* kSettingsFile = "KWZ110.INI";
+// WinExec and LoadLibrary results below this are errors.
+constexpr UINT kExecSucceeded = 32;
+
 // The drawing file's extension, for names without one.
 extern const char* const kDrawingExtension;

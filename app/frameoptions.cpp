@@ -31,10 +31,8 @@ constexpr int16_t kSoundFullScreen = 13;
 constexpr short kLastWindowSlot = 8;
 constexpr int16_t kNotShownYet = 4000;  // a client left beyond this: created hidden
 
-constexpr UINT kExecSucceeded = 32;
 constexpr int kCommandLineSize = 144;
 constexpr int kBookDirSize = 128;
-constexpr const char* kSettingsFile = "KWZ110.INI";
 
 struct HelpCommand {
   uint16_t id;
@@ -61,13 +59,6 @@ void RestoreSnaps() {
   SnapToPoints = Frame.savedSnap[1];
 }
 
-void InvalidateDrawingArea(short slot) {
-  const ViewSlot& view = ViewSlots[slot];
-  if (!view.inUse || !view.window) return;
-  RECT area{view.drawing.left, view.drawing.top, view.drawing.right, view.drawing.bottom};
-  InvalidateRect(view.window, &area, TRUE);
-}
-
 void InvalidateEveryView() {
   for (short slot = 0; slot < kViewSlotCount; ++slot) InvalidateDrawingArea(slot);
 }
@@ -75,6 +66,13 @@ void InvalidateEveryView() {
 }  // namespace
 
 short CurrentView() { return CurrentViewSlot; }
+
+void InvalidateDrawingArea(short slot) {
+  const ViewSlot& view = ViewSlots[slot];
+  if (!view.inUse || !view.window) return;
+  RECT area{view.drawing.left, view.drawing.top, view.drawing.right, view.drawing.bottom};
+  InvalidateRect(view.window, &area, TRUE);
+}
 
 void CentreOfView(short slot, CoordPoint* centre) {
   const WordRect& area = ViewSlots[slot].drawing;

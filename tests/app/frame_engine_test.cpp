@@ -14,11 +14,7 @@ class FrameEngine : public EngineTest {
     EngineTest::SetUp();
     UserTestReset();
     ResetFrameState();
-    WNDCLASS wc{};
-    if (!GetClassInfo(AppInstance, kFrameClassName, &wc)) {
-      ASSERT_TRUE(RegisterFrameClasses(AppInstance));
-    }
-    frame_ = CreateFrameWindow(AppInstance, SW_SHOW);
+    frame_ = CreateTestFrame();
     ASSERT_TRUE(frame_);
     CurrentPrintSettings.pageWidth = 9792;
     CurrentPrintSettings.pageHeight = 12672;

@@ -82,6 +82,13 @@ inline bool ToolEventSeen(int32_t packed) {
   return false;
 }
 
+// The frame window, its class registered once per test program.
+inline HWND CreateTestFrame() {
+  WNDCLASS wc{};
+  if (!GetClassInfo(AppInstance, kFrameClassName, &wc) && !RegisterFrameClasses(AppInstance)) return HWND();
+  return CreateFrameWindow(AppInstance, SW_SHOW);
+}
+
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -94,11 +101,7 @@ class FrameTest : public ::testing::Test {
     CurrentViewSlot = -1;
     RecordedMessages() = Recorded{};
     MessageBoxJournalClear();
-    WNDCLASS wc{};
-    if (!GetClassInfo(AppInstance, kFrameClassName, &wc)) {
-      ASSERT_TRUE(RegisterFrameClasses(AppInstance));
-    }
-    frame_ = CreateFrameWindow(AppInstance, SW_SHOW);
+    frame_ = CreateTestFrame();
     ASSERT_TRUE(frame_);
     ClearEntryCallJournal();
     ToolEvents().clear();

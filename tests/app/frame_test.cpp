@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 
 #include "app/commands.h"
 #include "base/dlghelp.h"
@@ -438,6 +439,39 @@ TEST_F(FrameTest, ButtonBarsTakeTheirSizeFromTheScreen) {
   CreateButtonBars(frame_);
   EXPECT_TRUE(EntryCalled("CreateButtonBar", BAR_ICONS * 10000 + 3106));
   EXPECT_TRUE(EntryCalled("CreateButtonBar", BAR_TOOLBOX * 10000 + 3103));
+}
+
+}  // namespace
+
+namespace {
+
+// The outside programs the frame starts: the system menu's utilities (a
+// failure is only traced, never shown), the symbol library (a missing one is reported)
+// and the online books (the settings file's command line).
+TEST_F(FrameTest, OutsideProgramsAreStartedOrTheirFailureTold) {
+  // (The trace is a file for the whole run; its own tests read it.)
+  SendMessage(frame_, WM_SYSCOMMAND, CMD_PRINT_MANAGER, 0);
+  SendMessage(frame_, WM_SYSCOMMAND, CMD_CONTROL_PANEL, 0);
+  EXPECT_TRUE(MessageBoxJournal().empty());
+  EXPECT_TRUE(IsWindow(frame_));
+
+  Command(CMD_SYMBOL_LIBRARY);
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].text, "The Symbol Library Manager wasn't found.");
+  EXPECT_FALSE(Frame.symbolLibrary);
+
+  char marker[] = "/tmp/kwz-frame-books-XXXXXX";
+  int fd = mkstemp(marker);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::remove(marker);
+  std::string command = std::string("touch ") + marker;
+  WritePrivateProfileString("Utilities", "BookDir", command.c_str(), "KWZ110.INI");
+  Command(CMD_ONLINE_BOOKS);
+  KernelTestWaitForPrograms();
+  EXPECT_TRUE(std::ifstream(marker).good());
+  std::remove(marker);
+  WritePrivateProfileString("Utilities", "BookDir", "none", "KWZ110.INI");
 }
 
 }  // namespace
