@@ -322,6 +322,9 @@ BOOL RegisterFrameClasses(HINSTANCE instance) {
 }
 
 HWND CreateFrameWindow(HINSTANCE instance, int showCommand) {
+  // A second instance of the program finds the class and resources the
+  // first registered.
+  g_instance = instance;
   RECT place{};
   ReadFramePlacement(&place);
   if (place.left == 0 && place.right == 0) place.right = GetSystemMetrics(SM_CXSCREEN);
