@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/frame.h"
+#include "app/iconbar.h"
 #include "app/frameinternal.h"
 #include "model/atoms.h"
 #include "model/currentattributes.h"
@@ -157,13 +158,7 @@ void EnterHelpPickMode() {
 void RelayOutCurrentView() { Reached("RelayOutCurrentView"); }
 HWND CreateReadoutBar(HWND) { return HWND(); }
 HWND CreateColorBar(HWND) { return HWND(); }
-uint16_t CreateButtonBar(int16_t bar, UINT bitmap, int16_t, int16_t, const BarButton*, int) {
-  Reached("CreateButtonBar", bar * 10000 + static_cast<int32_t>(bitmap));
-  return 0;
-}
-BOOL PresentationProgramRegistered() { return FALSE; }
 void ReadFramePlacement(RECT* place) { *place = RECT{}; }
-void FreeButtonBarResources() { Reached("FreeButtonBarResources"); }
 void DestroyReadoutResources() {}
 BOOL ThreeDFrameHook(HWND, UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
 BOOL ThreeDLookOn() { return FALSE; }
@@ -188,11 +183,15 @@ void ResolvePrinterDevice() { Reached("ResolvePrinterDevice"); }
 void SaveFramePlacement(HWND) { Reached("SaveFramePlacement"); }
 void RemoveMessageFilter() {}
 
-// The least layout: the MDI client fills the frame's client area.
+// The least layout: the attached bars along the top and the left, the MDI
+// client in the rest of the frame's client area.
 void LayOutFrame(HWND frame) {
+  ButtonBarSpace bars = ButtonBarLayout();
+  PlaceAttachedToolbox(bars.iconBarHeight);
   if (!Frame.mdiClient) return;
   RECT client;
   GetClientRect(frame, &client);
-  MoveWindow(Frame.mdiClient, 0, 0, client.right, client.bottom, TRUE);
+  MoveWindow(Frame.mdiClient, bars.toolboxWidth, bars.iconBarHeight, client.right - bars.toolboxWidth,
+             client.bottom - bars.iconBarHeight, TRUE);
   ShowWindow(Frame.mdiClient, SW_SHOW);
 }

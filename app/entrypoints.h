@@ -135,23 +135,6 @@ void LayOutFrame(HWND frame);
 void RelayOutCurrentView();
 HWND CreateReadoutBar(HWND frame);
 HWND CreateColorBar(HWND frame);
-// One button of a bar: its command (the tool id in the toolbox), its image
-// in the bar's bitmap, the gap in pixels before it, and its state (0
-// normal, 4 greyed).
-struct BarButton {
-  uint16_t command;
-  uint8_t image;
-  uint8_t gapBefore;
-  uint8_t state;
-};
-enum ButtonBarKind : int16_t { BAR_ICONS = 0, BAR_TOOLBOX = 1 };
-// Creates a bar of cells of the given size from the bitmap's images; the
-// bar's id, 0 when not created.
-uint16_t CreateButtonBar(int16_t bar, UINT bitmap, int16_t cellWidth, int16_t cellHeight, const BarButton* buttons,
-                         int count);
-// Whether the presentation program's OLE class is registered.
-BOOL PresentationProgramRegistered();
-void FreeButtonBarResources();
 void DestroyReadoutResources();
 // The program's own 3-D frame; 0 when it left the message to the default.
 BOOL ThreeDFrameHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);

@@ -9,6 +9,7 @@
 #include "app/entrypoints.h"
 #include "app/framecommands.h"
 #include "app/frameinternal.h"
+#include "app/iconbar.h"
 #include "app/res/menus.h"
 #include "base/dlghelp.h"
 #include "base/frame.h"
@@ -142,8 +143,11 @@ void OnSize(HWND window) {
 }
 
 void OnSysColorChange() {
+  // The bars' shared drawing objects are made again in the new colours.
   IconBarRequest request{};
-  IconBarCommand(IB_SYSTEM_COLORS, &request);
+  IconBarCommand(IB_FREE_SHARED, &request);
+  for (uint16_t bar : {CommandIconBar, ToolboxIconBar})
+    if (HWND window = IconBarWindow(bar)) InvalidateRect(window, nullptr, TRUE);
   if (Frame.readout) InvalidateRect(Frame.readout, nullptr, TRUE);
   for (const ViewSlot& slot : ViewSlots) {
     if (!slot.inUse) continue;
@@ -294,6 +298,11 @@ HMENU FindSubMenu(HMENU menu, UINT titleId) {
   return HMENU();
 }
 
+void CreateButtonBars(HWND frame) {
+  CreateCommandBar(frame);
+  CreateToolbox(frame);
+}
+
 void ResetFrameState() {
   Frame = FrameState{};
   Frame.keptFile = HFILE_ERROR;
@@ -353,7 +362,7 @@ void HelpOnCommand(uint16_t id) {
 LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT early = 0;
   if (OnSymbolLibraryMessage(message, &early)) return early;
-  if (Frame.iconBar) UpdateIconBarButtons();
+  if (CommandIconBar) UpdateIconBarButtons();
   switch (message) {
     case WM_CREATE:
       return OnCreate(window);

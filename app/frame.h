@@ -20,11 +20,8 @@ LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 // Help for a command picked in help-pick mode.
 void HelpOnCommand(uint16_t id);
-// Creates the icon bar and the toolbox at the size class of the screen.
+// Creates the command icon bar and the toolbox.
 void CreateButtonBars(HWND frame);
-// The button bars' size class: 1 up to 350 pixels of screen height, 2 up to
-// 480, 3 above; one class smaller with small icons (never below 1).
-int16_t ButtonBarSizeClass(int screenHeight, bool smallIcons);
 
 constexpr const char* kFrameClassName = "APP_MAIN_WIN";
 constexpr const char* kFrameMenuName = "MELK_MENU";
@@ -54,8 +51,6 @@ struct FrameState {
   HWND nextViewer;       // the next window of the clipboard viewer chain
   HWND readout;
   HWND colorBar;
-  uint16_t iconBar;      // the bar engine's ids, 0 while absent
-  uint16_t toolbox;
   // The modeless dialogs, 0 while closed.
   HWND attributesDialog;
   HWND quickEffectsDialog;
@@ -86,7 +81,6 @@ struct FrameState {
   UINT canPasteMessage;  // the registered "CanPasteGlyphbox"
   UINT pasteMessage;     // the registered "PasteGlyphbox"
   UINT interchangeFormat;
-  int16_t smallIcons;    // the "Small icons" display setting
 };
 extern FrameState Frame;
 

@@ -9,7 +9,7 @@
 #include "app/framecommands.h"
 #include "app/frameinternal.h"
 #include "base/frame.h"
-#include "base/iconbar.h"
+#include "app/iconbar.h"
 #include "tools/tools.h"
 
 namespace {
@@ -45,25 +45,15 @@ bool DrawingMayClose() {
   return true;
 }
 
-void ForgetBar(uint16_t* bar) {
-  if (!*bar) return;
-  IconBarRequest request{};
-  request.barId = *bar;
-  IconBarCommand(IB_GET_STATE, &request);
-  IconBarCommand(IB_DESTROY, &request);
-  *bar = 0;
-}
-
-// Everything but the window: tools, views, the palette and the bars.
+// Everything but the window: tools, views, the palette and the bars (which
+// save their settings as they go).
 void TearDown() {
   FinishToolAction();
   DispatchToolEvent(TE_DISABLE, nullptr);
   Frame.closing = 1;
   CloseAllViews();
   DeleteApplicationPalette();
-  ForgetBar(&Frame.toolbox);
-  ForgetBar(&Frame.iconBar);
-  FreeButtonBarResources();
+  DestroyButtonBars();
 }
 
 }  // namespace

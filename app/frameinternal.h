@@ -27,12 +27,6 @@ void ReadFramePlacement(RECT* place);
 constexpr int16_t kStatusRedraw = -2;
 constexpr int16_t kStatusRestoreTitle = -3;
 
-// Bar engine operations the frame uses besides base/iconbar.h's.
-enum FrameIconBarOp : uint16_t {
-  IB_DESTROY = 6,
-  IB_GET_STATE = 20,
-  IB_SYSTEM_COLORS = 27,
-};
 
 // The program's settings file.
 constexpr const char* kSettingsFile = "KWZ110.INI";

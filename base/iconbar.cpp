@@ -23,7 +23,7 @@ uint16_t FindCommand(IconBarRequest* rq) {
   const std::vector<Button>& b = Buttons();
   for (size_t i = 0; i < b.size(); ++i) {
     if (b[i].command == rq->command) {
-      rq->button = uint8_t(i);
+      rq->button = uint8_t(i + 1);  // numbers are 1-based, as on a real bar
       return 0;
     }
   }
@@ -32,8 +32,8 @@ uint16_t FindCommand(IconBarRequest* rq) {
 
 uint16_t SetState(IconBarRequest* rq) {
   std::vector<Button>& b = Buttons();
-  if (rq->button >= b.size()) return 1;
-  b[rq->button].state = rq->state;
+  if (rq->button < 1 || rq->button > b.size()) return 1;
+  b[rq->button - 1].state = rq->state;
   return 0;
 }
 

@@ -89,7 +89,7 @@ void LatchToolboxButton(int16_t tool) {
   IconBarRequest request{};
   request.barId = ToolboxIconBar;
   request.command = uint16_t(tool);
-  IconBarCommand(IB_LATCH_COMMAND, &request);
+  IconBarCommand(IB_SELECT_COMMAND, &request);
 }
 
 void ShowToolHint(int16_t tool) {

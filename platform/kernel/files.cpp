@@ -324,13 +324,33 @@ HFILE _lcreat(LPCSTR path, int attribute) {
 
 namespace {
 
+// Bytes that may still be read before the simulated read error.
+uint64_t g_readAllowance = UINT64_MAX;
+
+}  // namespace
+
+ssize_t kernel::ReadHost(int fd, void* buffer, size_t count) {
+  if (g_readAllowance != UINT64_MAX) {
+    if (g_readAllowance == 0) {
+      errno = EIO;
+      return -1;
+    }
+    count = static_cast<size_t>(std::min<uint64_t>(count, g_readAllowance));
+  }
+  ssize_t n = read(fd, buffer, count);
+  if (n > 0 && g_readAllowance != UINT64_MAX) g_readAllowance -= static_cast<uint64_t>(n);
+  return n;
+}
+
+namespace {
+
 long ReadAll(HFILE file, void* buffer, size_t count) {
   kernel::FileHandle* h = kernel::Lookup(file);
   if (!h || (!buffer && count)) return -1;
   size_t done = 0;
   auto* p = static_cast<char*>(buffer);
   while (done < count) {
-    ssize_t n = read(h->fd, p + done, count - done);
+    ssize_t n = kernel::ReadHost(h->fd, p + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
     if (n == 0) break;
@@ -439,6 +459,8 @@ unsigned _dos_setfileattr(LPCSTR path, unsigned attrib) {
 }
 
 void KernelTestFailWritesAfter(DWORD bytes) { g_writeAllowance = bytes == 0xFFFFFFFF ? UINT64_MAX : bytes; }
+
+void KernelTestFailReadsAfter(DWORD bytes) { g_readAllowance = bytes == 0xFFFFFFFF ? UINT64_MAX : bytes; }
 
 unsigned KernelReplaceFile(LPCSTR source, LPCSTR target) {
   if (!source || !target || !*source || !*target) return DOSERR_FILE_NOT_FOUND;

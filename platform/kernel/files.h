@@ -3,6 +3,8 @@
 // holding the file open.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace kernel {
@@ -13,5 +15,9 @@ bool SharingForbids(const std::string& hostPath, bool read, bool write);
 
 // The DOS time and date words of a host time stamp (local time).
 void DosTimeDate(long seconds, unsigned short* time, unsigned short* date);
+
+// read() of a host file descriptor, under the test hook that makes reads
+// fail part-way (KernelTestFailReadsAfter).
+ssize_t ReadHost(int fd, void* buffer, size_t count);
 
 }  // namespace kernel

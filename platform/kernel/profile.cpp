@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -73,18 +74,28 @@ Line Classify(std::string text) {
   return line;
 }
 
-std::vector<Line> ReadLines(const std::string& path) {
-  std::vector<Line> lines;
+// The whole file as bytes. A missing file reads as empty; a file that cannot
+// be opened or read to its end is a failure, so that a write never replaces
+// it with the part that was read.
+bool ReadBytes(const std::string& path, std::string* data) {
+  data->clear();
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return lines;
-  std::string data;
+  if (fd < 0) return errno == ENOENT;
   char chunk[65536];
+  bool ok = true;
   for (;;) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
+    ssize_t n = kernel::ReadHost(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
     if (n <= 0) break;
-    data.append(chunk, static_cast<size_t>(n));
+    data->append(chunk, static_cast<size_t>(n));
   }
   close(fd);
+  return ok;
+}
+
+std::vector<Line> SplitLines(std::string data) {
+  std::vector<Line> lines;
   // DOS editors end text files with ^Z; a ^Z anywhere else is just a byte,
   // so a rewrite never drops what follows it.
   while (!data.empty() && data.back() == '\x1A') data.pop_back();
@@ -98,6 +109,14 @@ std::vector<Line> ReadLines(const std::string& path) {
     start = end + 1;
   }
   return lines;
+}
+
+// The lines of the file; false when it could not be read whole.
+bool ReadLines(const std::string& path, std::vector<Line>* lines) {
+  std::string data;
+  bool ok = ReadBytes(path, &data);
+  *lines = SplitLines(std::move(data));
+  return ok;
 }
 
 bool SameName(const std::string& a, const char* b) { return kernel::SameNameIgnoringCase(a, b); }
@@ -170,10 +189,13 @@ bool LookUp(const std::vector<Line>& lines, LPCSTR section, LPCSTR key, std::str
   return true;
 }
 
-// The lines of a file another handle does not forbid us to read.
+// The lines of a file another handle does not forbid us to read. After a
+// read error the lines that were read are still looked up.
 std::vector<Line> ReadProfile(const std::string& path) {
-  if (kernel::SharingForbids(path, true, false)) return {};
-  return ReadLines(path);
+  std::vector<Line> lines;
+  if (kernel::SharingForbids(path, true, false)) return lines;
+  ReadLines(path, &lines);
+  return lines;
 }
 
 bool WriteLines(const std::string& path, const std::vector<Line>& lines) {
@@ -259,7 +281,10 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR f
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
   if (!section) return !key && !value;  // all null: flush the (absent) cache
   std::string path = ProfilePath(fileName);
-  std::vector<Line> lines = ReadLines(path);
+  std::vector<Line> lines;
+  // A file that cannot be read whole is left as it is: rewriting it from
+  // the part that was read would lose the rest.
+  if (!ReadLines(path, &lines)) return FALSE;
   size_t header = 0, end = 0;
   bool hasSection = FindSection(lines, section, &header, &end);
   if (!key) {

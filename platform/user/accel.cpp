@@ -132,6 +132,18 @@ HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name) {
   return HACCEL(h);
 }
 
+void UserTestForgetModuleResources(HINSTANCE module) {
+  ForgetModuleImages(module);
+  for (auto it = g_loaded.begin(); it != g_loaded.end();) {
+    if (it->first.first != module.value) {
+      ++it;
+      continue;
+    }
+    g_tables.erase(it->second);
+    it = g_loaded.erase(it);
+  }
+}
+
 int TranslateAccelerator(HWND hwnd, HACCEL accel, MSG* msg) {
   auto table = g_tables.find(accel.value);
   if (!msg || table == g_tables.end() || !IsWindow(hwnd)) return 0;

@@ -311,6 +311,18 @@ const CursorImage* CursorImageOf(HCURSOR cursor) {
   return it == g_images.end() ? nullptr : &it->second.img;
 }
 
+void ForgetModuleImages(HINSTANCE module) {
+  for (auto it = g_loaded.begin(); it != g_loaded.end();) {
+    if (it->first.first != module.value) {
+      ++it;
+      continue;
+    }
+    if (g_cursor.value == it->second) g_cursor = HCURSOR();
+    g_images.erase(it->second);
+    it = g_loaded.erase(it);
+  }
+}
+
 const CursorImage* IconImageOf(HICON icon) { return CursorImageOf(HCURSOR(icon.value)); }
 HCURSOR CurrentCursor() { return g_cursor; }
 int CursorShowCount() { return g_showCount; }

@@ -457,8 +457,9 @@ void user::RegisterControlClasses() {
 HWND CreateDialogIndirectParam(HINSTANCE instance, const void* dialogTemplate, HWND owner, DLGPROC proc,
                                LPARAM param) {
   // The caller's template has no stated size: it is read as far as it
-  // says it goes, as Windows does.
-  return CreateFromBytes(instance, static_cast<const uint8_t*>(dialogTemplate), 0xFFFF, owner, proc, param);
+  // says it goes, as Windows does, but never past its global block.
+  return CreateFromBytes(instance, static_cast<const uint8_t*>(dialogTemplate), TemplateBytesAvailable(dialogTemplate),
+                         owner, proc, param);
 }
 HWND CreateDialogIndirect(HINSTANCE instance, const void* dialogTemplate, HWND owner, DLGPROC proc) {
   return CreateDialogIndirectParam(instance, dialogTemplate, owner, proc, 0);

@@ -4,6 +4,7 @@
 #include "user/user_internal.h"
 #include "user/dlgwriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace user {
@@ -22,6 +23,19 @@ const char* PredefinedClass(uint8_t b) {
 }
 
 }  // namespace
+
+DWORD TemplateBytesAvailable(const void* data) {
+  DWORD size = kUnsizedTemplateBytes;
+  if (DWORD found = GlobalHandle(data)) {
+    HGLOBAL g = HGLOBAL(LOWORD(found));
+    const uint8_t* base = static_cast<const uint8_t*>(GlobalLock(g));
+    if (base) {
+      size = std::min<DWORD>(size, GlobalSize(g) - static_cast<DWORD>(static_cast<const uint8_t*>(data) - base));
+      GlobalUnlock(g);
+    }
+  }
+  return size;
+}
 
 bool ParseDialogTemplate(const uint8_t* data, size_t size, DialogTemplate* out) {
   if (!data || !out) return false;

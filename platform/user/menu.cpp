@@ -260,17 +260,7 @@ HMENU LoadMenuIndirect(const void* menuTemplate, DWORD size) {
 }
 
 HMENU LoadMenuIndirect(const void* menuTemplate) {
-  // A template in a global block is read no further than the block's end.
-  DWORD size = 0xFFFF;
-  if (DWORD found = GlobalHandle(menuTemplate)) {
-    HGLOBAL g = HGLOBAL(LOWORD(found));
-    const uint8_t* base = static_cast<const uint8_t*>(GlobalLock(g));
-    if (base) {
-      size = GlobalSize(g) - static_cast<DWORD>(static_cast<const uint8_t*>(menuTemplate) - base);
-      GlobalUnlock(g);
-    }
-  }
-  return LoadMenuIndirect(menuTemplate, size);
+  return LoadMenuIndirect(menuTemplate, TemplateBytesAvailable(menuTemplate));
 }
 
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name) {

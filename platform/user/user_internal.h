@@ -202,6 +202,8 @@ struct CursorImage {
 };
 const CursorImage* CursorImageOf(HCURSOR cursor);
 const CursorImage* IconImageOf(HICON icon);
+// Drops the cursors and icons loaded from the module's resources.
+void ForgetModuleImages(HINSTANCE module);
 HCURSOR CurrentCursor();
 int CursorShowCount();
 void DrawIconImage(HDC dc, int x, int y, const CursorImage& img);
@@ -315,6 +317,11 @@ struct DialogTemplate {
   std::string face;
   std::vector<DialogItem> items;
 };
+// A template handed over without a size (CreateDialogIndirect,
+// LoadMenuIndirect) is read as far as it says it goes, up to 64 KB, but no
+// further than the end of the global block it lies in.
+constexpr DWORD kUnsizedTemplateBytes = 0xFFFF;
+DWORD TemplateBytesAvailable(const void* data);
 // False when the bytes end before the template does.
 bool ParseDialogTemplate(const uint8_t* data, size_t size, DialogTemplate* out);
 

@@ -8,6 +8,7 @@
 
 #include "app/commands.h"
 #include "base/dlghelp.h"
+#include "base/iconbar.h"
 #include "base/settings.h"
 #include "effects/envelope.h"
 #include "effects/extrude.h"
@@ -361,7 +362,8 @@ TEST_F(FrameTest, SessionQueryAsksAndTheEndTearsDown) {
 
   SendMessage(frame_, WM_ENDSESSION, TRUE, 0);
   EXPECT_TRUE(EntryCalled("CloseAllViews"));
-  EXPECT_TRUE(EntryCalled("FreeButtonBarResources"));
+  EXPECT_FALSE(CommandIconBar);
+  EXPECT_FALSE(ToolboxIconBar);
   EXPECT_FALSE(IsWindow(frame_));
   MSG m;
   EXPECT_TRUE(PeekMessage(&m, HWND(), WM_QUIT, WM_QUIT, PM_REMOVE));
@@ -424,21 +426,6 @@ TEST_F(FrameTest, PaletteIsRealisedOnActivation) {
   EXPECT_EQ(SendMessage(frame_, WM_ACTIVATEAPP, FALSE, 0), 1);
   EXPECT_EQ(g_realised, 2);
   RenderServices = saved;
-}
-
-TEST_F(FrameTest, ButtonBarsTakeTheirSizeFromTheScreen) {
-  struct Case {
-    int height;
-    bool small;
-    int16_t sizeClass;
-  };
-  const Case cases[] = {{350, false, 1}, {351, false, 2}, {480, false, 2}, {481, false, 3},
-                        {768, true, 2},  {480, true, 1},  {300, true, 1}};
-  for (const Case& c : cases) EXPECT_EQ(ButtonBarSizeClass(c.height, c.small), c.sizeClass) << c.height;
-  // The headless screen is 768 pixels high: the largest bitmaps.
-  CreateButtonBars(frame_);
-  EXPECT_TRUE(EntryCalled("CreateButtonBar", BAR_ICONS * 10000 + 3106));
-  EXPECT_TRUE(EntryCalled("CreateButtonBar", BAR_TOOLBOX * 10000 + 3103));
 }
 
 }  // namespace

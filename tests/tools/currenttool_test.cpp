@@ -31,7 +31,7 @@ std::vector<UINT> windowMessages;   // what the recording window received
 void Recorder(int16_t kind, MouseEvent*) { heard.push_back({CurrentToolId, kind}); }
 
 uint16_t RecordLatch(uint16_t op, IconBarRequest* request) {
-  if (op == IB_LATCH_COMMAND && request->barId == ToolboxIconBar) latched.push_back(request->command);
+  if (op == IB_SELECT_COMMAND && request->barId == ToolboxIconBar) latched.push_back(request->command);
   return 0;
 }
 
@@ -200,7 +200,7 @@ TEST_F(CurrentTool, RevertToSelectionFollowsToolLock) {
 // The toolbox reports the latch it is told to make as a click; that report
 // must not choose a tool again.
 uint16_t ClickingToolbox(uint16_t op, IconBarRequest* request) {
-  if (op == IB_LATCH_COMMAND) {
+  if (op == IB_SELECT_COMMAND) {
     latched.push_back(request->command);
     SetCurrentTool(kToolOval);
   }

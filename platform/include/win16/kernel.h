@@ -237,6 +237,9 @@ unsigned KernelReplaceFile(LPCSTR source, LPCSTR target);
 // full disk returns fewer bytes than asked, not an error). 0xFFFFFFFF turns
 // the hook off.
 void KernelTestFailWritesAfter(DWORD bytes);
+// Test hook for a failing disk: from now on reads deliver the given number of
+// bytes in total, then fail with an error. 0xFFFFFFFF turns the hook off.
+void KernelTestFailReadsAfter(DWORD bytes);
 
 // ---- DOS file services --------------------------------------------------------------
 // What Win16 programs reach through DOS calls: attributes and directory search.

@@ -1500,6 +1500,10 @@ BOOL UserTestScreenshot(const char* path);
 // Destroys every window, kills timers and empties the queue, capture,
 // focus and key state: a fresh session for the next test.
 void UserTestReset();
+// Forgets the cursors, icons and accelerator tables loaded from the module's
+// resources, as unloading the module would, so that loading them again reads
+// the resources anew.
+void UserTestForgetModuleResources(HINSTANCE module);
 
 #pragma GCC visibility pop
 

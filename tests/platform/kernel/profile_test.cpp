@@ -2,6 +2,7 @@
 #include <win16/win16.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -135,6 +136,54 @@ TEST_F(ProfileTest, BadFilesReadWithoutHarm) {
   EXPECT_EQ(Get("S", "a", "", "EOF.INI"), "1");
   EXPECT_TRUE(WritePrivateProfileString("S", "b", "2", "EOF.INI"));
   EXPECT_EQ(ReadFile(In("EOF.INI")), "[S]\r\na=1\r\nb=2\r\n");
+}
+
+// A write after a read that failed changes nothing and reports the failure:
+// rewriting the file from the part that was read would lose the rest.
+TEST_F(ProfileTest, WriteAfterFailedReadLeavesFileAlone) {
+  std::string big;
+  for (int i = 0; i < 150; ++i) big += "[Section" + std::to_string(i) + "]\r\nKey=" + std::string(900, 'v') + "\r\n";
+  WriteFile(In("BIG.INI"), big);
+  struct Write {
+    LPCSTR section, key, value;
+  } writes[] = {{"Section7", "Key", "new"}, {"Added", "k", "v"}, {"Section7", "Key", nullptr}, {"Section7", nullptr, nullptr}};
+  // Reads that fail at once, part-way through the first chunk, at a chunk
+  // boundary and just before the end.
+  const DWORD failAfter[] = {0, 1, 5000, 65536, static_cast<DWORD>(big.size() - 1)};
+  for (DWORD bytes : failAfter)
+    for (const Write& w : writes) {
+      SCOPED_TRACE(testing::Message() << "fail after " << bytes << " bytes, key " << (w.key ? w.key : "(none)"));
+      KernelTestFailReadsAfter(bytes);
+      EXPECT_FALSE(WritePrivateProfileString(w.section, w.key, w.value, "BIG.INI"));
+      KernelTestFailReadsAfter(0xFFFFFFFF);
+      EXPECT_EQ(ReadFile(In("BIG.INI")), big);
+    }
+  // WIN.INI goes the same way.
+  std::string winIni = "[windows]\r\nload=\r\n\r\n[intl]\r\niCountry=1\r\n\r\n[devices]\r\n";
+  WriteFile(In("WIN.INI"), winIni);
+  KernelTestFailReadsAfter(10);
+  EXPECT_FALSE(WriteProfileString("kwz", "Setup", "1"));
+  KernelTestFailReadsAfter(0xFFFFFFFF);
+  EXPECT_EQ(ReadFile(In("WIN.INI")), winIni);
+  // A file its owner may write but not read: the host refuses the read (root
+  // reads it anyway, and then the write must keep every section).
+  chmod(In("WIN.INI").c_str(), 0200);
+  BOOL wrote = WriteProfileString("kwz", "Setup", "1");
+  chmod(In("WIN.INI").c_str(), 0644);
+  if (geteuid() != 0) {
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(ReadFile(In("WIN.INI")), winIni);
+  } else {
+    EXPECT_TRUE(wrote);
+    EXPECT_EQ(ReadFile(In("WIN.INI")), winIni + "\r\n[kwz]\r\nSetup=1\r\n");
+  }
+  // A directory in place of the file cannot be read either.
+  ASSERT_EQ(mkdir(In("DIR.INI").c_str(), 0755), 0);
+  EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", "DIR.INI"));
+  // Reads still return what could be read.
+  KernelTestFailReadsAfter(5000);
+  EXPECT_EQ(Get("Section0", "Key", "none", "BIG.INI", 2000), std::string(900, 'v'));
+  KernelTestFailReadsAfter(0xFFFFFFFF);
 }
 
 TEST_F(ProfileTest, WinIniIsSeededWithLocaleAndPrinters) {

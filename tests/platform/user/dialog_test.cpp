@@ -204,6 +204,18 @@ TEST_F(Dialog, CutTemplatesAreRefused) {
   ResourceEntry whole{RT_DIALOG, MAKEINTRESOURCE(2), bytes.data(), static_cast<DWORD>(bytes.size())};
   KernelRegisterResources(inst, &whole, 1);
   EXPECT_EQ(DialogBox(inst, MAKEINTRESOURCE(2), HWND(), TestDlgProc), 0);
+  // A template in a global block, handed over without a size, is read no
+  // further than the block's end: a cut one is refused, a whole one made.
+  for (size_t n : {size_t(1), bytes.size() / 2, bytes.size() - 1, bytes.size()}) {
+    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(n));
+    void* p = GlobalLock(g);
+    std::memcpy(p, bytes.data(), n);
+    HWND dlg = CreateDialogIndirect(inst, p, HWND(), TestDlgProc);
+    EXPECT_EQ(dlg != HWND(), n == bytes.size()) << n;
+    if (dlg) DestroyWindow(dlg);
+    GlobalUnlock(g);
+    GlobalFree(g);
+  }
 }
 
 TEST_F(Dialog, DlgItemIntReadsAndWritesNumbers) {

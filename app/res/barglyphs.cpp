@@ -1,0 +1,216 @@
+// The button bars' glyphs, drawn as 12 x 10 character pictures and turned
+// into packed 24-bit DIBs at registration: each strip row holds the glyph
+// (on black), its mask (black where the glyph is opaque, white elsewhere)
+// and the disabled shape (black where the glyph has a dark pixel). The
+// larger size classes draw every picture pixel as a 2 x 2 block.
+#include "app/res/barglyphs.h"
+
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "app/iconbar.h"
+#include "base/res/strings.h"
+
+namespace {
+
+constexpr int kArtWidth = 12;
+constexpr int kArtHeight = 10;
+using Art = const char* [kArtHeight];
+
+// '.' transparent, 'k' black, 'w' white, 'g' grey, 'r' red, 'b' blue,
+// 'y' yellow, 'n' green.
+const Art kToolArt[] = {
+    {"...k........", "...kk.......", "...kwk......", "...kwwk.....", "...kwwwk....", "...kwwwwk...",
+     "...kwwkkk...", "...kkwk.....", "...k..kk....", "......kk...."},  // 0 Selection
+    {"k...........", "kk..........", "kwk.........", "kwwk....kkk.", "kwwwk...kwk.", "kwwkk...kkk.",
+     "kkwk........", "k..kk..kkk..", "....kk.kwk..", "........kkk."},  // 1 Select Points
+    {"............", "..kkkkkkkk..", "..kk.kk.kk..", "..k..kk..k..", ".....kk.....", ".....kk.....",
+     ".....kk.....", ".....kk.....", "....kkkk....", "............"},  // 2 Text
+    {"............", ".kk.........", "k..k........", "k...k....kk.", ".....k..k..k", "......kk...k",
+     "...........k", "..........k.", ".........k..", "............"},  // 3 Freehand
+    {"........kk..", ".......kgk..", "......kgk...", ".....kgk....", "....kgk.....", "...kgk......",
+     "..kkk.......", "..kk........", ".k..........", "k..........."},  // 4 Pen
+    {"...........k", "..........k.", ".........k..", "........k...", ".......k....", "......k.....",
+     ".....k......", "....k.......", "...k........", "..k........."},  // 5 Line
+    {"............", "kkkk........", "....kk......", "......k.....", ".......k....", "........k...",
+     "........k...", ".........k..", ".........k..", ".........k.."},  // 6 Arc
+    {"............", "kkkkkkkkkkk.", "k.........k.", "k.........k.", "k.........k.", "k.........k.",
+     "k.........k.", "k.........k.", "kkkkkkkkkkk.", "............"},  // 7 Rectangle
+    {"............", "...kkkkk....", "..k.....k...", ".k.......k..", "k.........k.", "k.........k.",
+     ".k.......k..", "..k.....k...", "...kkkkk....", "............"},  // 8 Oval
+    {".....k......", "....k.k.....", "...k...k....", "..k.....k...", ".k.......k..", ".k.......k..",
+     "..k.....k...", "..k.....k...", "..kkkkkkk...", "............"},  // 9 Polygon
+    {"............", ".gggggggggg.", ".g..kkkk..g.", ".g.kk..kk.g.", ".g.k....k.g.", ".g.k....k.g.",
+     ".g.kk..kk.g.", ".g..kkkk..g.", ".gggggggggg.", "............"},  // 10 Autotrace
+    {"kkkkkk......", "k....k......", "k....k......", "k....kkkkkk.", "kkkkkk....k.", ".....k....k.",
+     ".....k....k.", ".....k....k.", ".....kkkkkk.", "............"},  // 11 Scale
+    {"....kkkk....", "..kk....kk..", ".k........k.", ".k.........k", "k.........kkk", "k..........k",
+     ".k..........", ".k..........", "..kk........", "....kkkk...."},  // 12 Rotate
+    {"....kkkkkkk.", "...k.....k..", "...k.....k..", "..k.....k...", "..k.....k...", ".k.....k....",
+     ".k.....k....", "k.....k.....", "kkkkkkk.....", "............"},  // 13 Skew
+    {".....g......", "kk...g...kk.", "kkk..g..kkk.", "kkkk.g.kkkk.", "kkkkkgkkkkk.", "kkkk.g.kkkk.",
+     "kkk..g..kkk.", "kk...g...kk.", ".....g......", "............"},  // 14 Mirror
+    {"...kkkk.....", "..k....k....", ".k......k...", ".k......k...", ".k......k...", "..k....k....",
+     "...kkkkkk...", ".......kkk..", "........kkk.", ".........kk."},  // 15 Zoom
+};
+
+const Art kCommandArt[] = {
+    {"............", "...rrrrrr...", "..r......r..", ".r..rrrr..r.", ".r.r....r.r.", ".r.r....r.r.",
+     ".r..rrrr..r.", "..r......r..", "...rrrrrr...", "............"},  // 0 Quick Vexo
+    {"kkkkkkk.....", "kwwwwwkk....", "kwwwwwkwk...", "kwwwwwkkkk..", "kwwwwwwwwk..", "kwwwwwwwwk..",
+     "kwwwwwwwwk..", "kwwwwwwwwk..", "kkkkkkkkkk..", "............"},  // 1 New
+    {"............", "..bbbbbbbb..", "..byyyyyyb..", "..byyyyyyb..", "..bbbbbbbb..", "....bbbb....",
+     "....byyb....", "..bbbbbbbb..", "............", "............"},  // 2 Presentation
+    {"............", ".kkk........", "kyyyk.......", "kyyyykkkkkk.", "kyyyyyyyyyk.", "kyykkkkkkkkk",
+     "kyk.yyyyyyk.", "kkyyyyyyyk..", "kkkkkkkkk...", "............"},  // 3 Save/Open
+    {"............", "kkkkkkkkkk..", "kbkwwwwkbk..", "kbkwwwwkbk..", "kbkkkkkkbk..", "kbbbbbbbbk..",
+     "kbkkkkkkbk..", "kbkgggkkbk..", "kkkkkkkkkk..", "............"},  // 4 Print
+    {"............", "..kk........", ".kk.........", "kkkkkkkk....", ".kk.....k...", "..kk.....k..",
+     ".........k..", "........k...", "......kk....", "............"},  // 5 Undo
+    {"............", "........kk..", ".........kk.", "....kkkkkkkk", "...k.....kk.", "..k.....kk..",
+     "..k.........", "...k........", "....kk......", "............"},  // 6 Redo
+    {"..k.....k...", "..k.....k...", "...k...k....", "....k.k.....", ".....k......", "....k.k.....",
+     ".kkk...kkk..", "k..k...k..k.", "k..k...k..k.", ".kk.....kk.."},  // 7 Cut
+    {"kkkkkk......", "kwwwwk......", "kwkkkkkkk...", "kwkwwwwwk...", "kwkwwwwwk...", "kkkwwwwwk...",
+     "..kwwwwwk...", "..kwwwwwk...", "..kkkkkkk...", "............"},  // 8 Copy
+    {"...kkkk.....", ".kkyyyykk...", ".kywkkkwk...", ".kykwwwwkk..", ".kykwwwwwk..", ".kykwwwwwk..",
+     ".kykwwwwwk..", ".kkkwwwwwk..", "...kkkkkkk..", "............"},  // 9 Paste
+    {"kkkkkkkkkkk.", "k.........k.", "k.rrr.bbb.k.", "k.rrr.bbb.k.", "k.........k.", "k.yyy.nnn.k.",
+     "k.yyy.nnn.k.", "k.........k.", "kkkkkkkkkkk.", "............"},  // 10 Group
+    {"k.k.k.k.k.k.", "............", "k.rrr.bbb.k.", "..rrr.bbb...", "k.........k.", "..yyy.nnn...",
+     "k.yyy.nnn.k.", "............", "k.k.k.k.k.k.", "............"},  // 11 Ungroup
+    {"k...........", "k.rrrrrr....", "k.rrrrrr....", "k...........", "k.bbbb......", "k.bbbb......",
+     "k...........", "k.yyyyyyyy..", "k.yyyyyyyy..", "k..........."},  // 12 Align
+    {"kkkkkkk.....", "kgggggk.....", "kggkkkkkkk..", "kggkrrrrrk..", "kkkkrrrrrk..", "...krrrrrk..",
+     "...krrrrrk..", "...kkkkkkk..", "............", "............"},  // 13 To front
+    {"kkkkkkk.....", "krrrrrk.....", "krrrrrk.....", "krrrkkkkkk..", "kkkkgggggk..", "...kgggggk..",
+     "...kgggggk..", "...kkkkkkk..", "............", "............"},  // 14 To back
+    {"kkkkk.......", "kgggk.......", "kgkkkkk.....", "kgkrrrk.....", "kkkrkkkkk...", "...kkbbbk...",
+     "....kbbbk...", "....kkkkk...", "............", "............"},  // 15 Forward by one
+    {"kkkkk.......", "krrrk.......", "krkkkkk.....", "krkgggk.....", "kkkgkkkkk...", "...kkbbbk...",
+     "....kbbbk...", "....kkkkk...", "............", "............"},  // 16 Backward by one
+    {"............", "....kkkk....", "...kyyyyk...", "..kyyyyyyk..", ".kyyykkyyyk.", ".kyyykkyyyk.",
+     "..kyyyyyyk..", "...kyyyyk...", "....kkkk....", "............"},  // 17 Symbol library
+    {"......k.....", "......kk....", "kkkkkkkkk...", "......kk....", "......k.....", "..kkkkkkk...",
+     "..kwwwwwk...", "..kwwwwwk...", "..kkkkkkk...", "............"},  // 18 Import
+};
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+bool Opaque(char c) { return c != '.'; }
+// The disabled look keeps the dark lines of a glyph and drops light fills.
+bool Dark(char c) { return c != '.' && c != 'w' && c != 'y'; }
+
+Rgb ColourOf(char c) {
+  switch (c) {
+    case 'w': return {255, 255, 255};
+    case 'g': return {128, 128, 128};
+    case 'r': return {192, 0, 0};
+    case 'b': return {0, 0, 192};
+    case 'y': return {255, 255, 0};
+    case 'n': return {0, 128, 0};
+  }
+  return {0, 0, 0};
+}
+
+struct StripSize {
+  UINT id;
+  int sizeClass;
+  int cellWidth;
+  int cellHeight;
+  int scale;
+};
+
+// A DIB writer for one strip: 24 bits, bottom-up rows padded to 4 bytes.
+class DibImage {
+ public:
+  DibImage(int width, int height) : width_(width), height_(height), stride_((width * 3 + 3) & ~3) {
+    bytes_.assign(kHeaderSize + size_t(stride_) * height, 0);
+    Put32(0, kHeaderSize);
+    Put32(4, uint32_t(width));
+    Put32(8, uint32_t(height));
+    Put16(12, 1);
+    Put16(14, 24);
+    Put32(20, uint32_t(stride_) * height);
+  }
+  void Set(int x, int y, Rgb c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    size_t at = kHeaderSize + size_t(height_ - 1 - y) * stride_ + size_t(x) * 3;
+    bytes_[at] = c.b;
+    bytes_[at + 1] = c.g;
+    bytes_[at + 2] = c.r;
+  }
+  void Fill(int x, int y, int w, int h, Rgb c) {
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) Set(x + i, y + j, c);
+  }
+  std::vector<uint8_t> Take() { return std::move(bytes_); }
+
+ private:
+  static constexpr uint32_t kHeaderSize = 40;
+  void Put16(size_t at, uint16_t v) {
+    bytes_[at] = uint8_t(v);
+    bytes_[at + 1] = uint8_t(v >> 8);
+  }
+  void Put32(size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes_[at + i] = uint8_t(v >> (8 * i));
+  }
+  int width_, height_, stride_;
+  std::vector<uint8_t> bytes_;
+};
+
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kWhite{255, 255, 255};
+
+std::vector<uint8_t> BuildStrip(const Art* art, size_t rows, const StripSize& size) {
+  const int iw = size.cellWidth - 1, ih = size.cellHeight - 1;
+  DibImage image(3 * iw, int(rows) * ih);
+  const int artW = kArtWidth * size.scale, artH = kArtHeight * size.scale;
+  const int left = (iw - artW) / 2, top = (ih - artH) / 2;
+  for (size_t row = 0; row < rows; ++row) {
+    const int y0 = int(row) * ih;
+    image.Fill(iw, y0, iw, ih, kWhite);      // mask: transparent everywhere first
+    image.Fill(2 * iw, y0, iw, ih, kWhite);  // shape: nothing set
+    for (int ay = 0; ay < kArtHeight; ++ay) {
+      const char* line = art[row][ay];
+      for (int ax = 0; ax < kArtWidth && line[ax]; ++ax) {
+        char c = line[ax];
+        if (!Opaque(c)) continue;
+        int x = left + ax * size.scale, y = y0 + top + ay * size.scale;
+        image.Fill(x, y, size.scale, size.scale, ColourOf(c));
+        image.Fill(iw + x, y, size.scale, size.scale, kBlack);
+        if (Dark(c)) image.Fill(2 * iw + x, y, size.scale, size.scale, kBlack);
+      }
+    }
+  }
+  return image.Take();
+}
+
+}  // namespace
+
+void RegisterBarBitmaps() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  // The pictures are doubled from the second size class on.
+  StripSize sizes[] = {
+      {IDB_TOOLBOX_SMALL, 1, 0, 0, 1}, {IDB_TOOLBOX_MEDIUM, 2, 0, 0, 2}, {IDB_TOOLBOX_LARGE, 3, 0, 0, 2},
+      {IDB_ICONBAR_SMALL, 1, 0, 0, 1}, {IDB_ICONBAR_MEDIUM, 2, 0, 0, 2}, {IDB_ICONBAR_LARGE, 3, 0, 0, 2},
+  };
+  static std::vector<uint8_t> strips[std::size(sizes)];
+  ResourceEntry entries[std::size(sizes)];
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    BarCell cell = BarCellOfClass(sizes[i].sizeClass);
+    sizes[i].cellWidth = cell.width;
+    sizes[i].cellHeight = cell.height;
+    bool toolbox = sizes[i].id <= IDB_TOOLBOX_LARGE;
+    strips[i] = toolbox ? BuildStrip(kToolArt, std::size(kToolArt), sizes[i])
+                        : BuildStrip(kCommandArt, std::size(kCommandArt), sizes[i]);
+    entries[i] = ResourceEntry{RT_BITMAP, MAKEINTRESOURCE(sizes[i].id), strips[i].data(), DWORD(strips[i].size())};
+  }
+  KernelRegisterResources(AppInstance, entries, std::size(entries));
+}

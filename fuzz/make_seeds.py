@@ -1,0 +1,478 @@
+#!/usr/bin/env python3
+"""Writes the hand-assembled seed inputs of the fuzz targets into corpus/.
+
+Each seed is a small, well-formed input of the format its target reads, so
+that the fuzzer starts from the paths a real file takes. Run it from any
+folder; it rewrites the files it owns and leaves the others alone. The
+metafile seeds are recorded by record_metafiles.cpp instead.
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def put(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def w(*values):
+    return struct.pack("<%dH" % len(values), *[v & 0xFFFF for v in values])
+
+
+def d(*values):
+    return struct.pack("<%dI" % len(values), *[v & 0xFFFFFFFF for v in values])
+
+
+def sz(text):
+    return text.encode("latin-1") + b"\0"
+
+
+# ---- Dialog and menu templates ------------------------------------------------
+WS_POPUP, WS_CHILD, WS_VISIBLE = 0x80000000, 0x40000000, 0x10000000
+WS_CAPTION, WS_BORDER, WS_SYSMENU, WS_TABSTOP, WS_VSCROLL = 0xC00000, 0x800000, 0x80000, 0x10000, 0x200000
+DS_SETFONT, DS_MODALFRAME = 0x40, 0x80
+BUTTON, EDIT, STATIC, LISTBOX, SCROLLBAR, COMBOBOX = 0x80, 0x81, 0x82, 0x83, 0x84, 0x85
+
+
+def dialog(style, x, y, cx, cy, caption, items, menu=b"\0", cls=b"\0", font=None):
+    out = d(style) + bytes([len(items)]) + w(x, y, cx, cy) + menu + cls + sz(caption)
+    if font:
+        out += w(font[0]) + sz(font[1])
+    for (ix, iy, icx, icy, ident, istyle, klass, text, extra) in items:
+        out += w(ix, iy, icx, icy, ident) + d(istyle)
+        out += bytes([klass]) if isinstance(klass, int) else sz(klass)
+        out += text if isinstance(text, bytes) else sz(text)
+        out += bytes([len(extra)]) + extra
+    return out
+
+
+def child(style):
+    return WS_CHILD | WS_VISIBLE | style
+
+
+def write_dialogs():
+    frame = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT
+    put("dialog", "options.dlg", dialog(frame, 20, 20, 220, 140, "Options", [
+        (8, 8, 100, 10, 100, child(0x0), STATIC, "&Name:", b""),
+        (8, 20, 120, 12, 101, child(WS_BORDER | WS_TABSTOP | 0x80), EDIT, "Untitled", b""),
+        (8, 40, 80, 12, 102, child(WS_TABSTOP | 0x3), BUTTON, "&Snap to grid", b""),
+        (8, 56, 80, 40, 103, child(0x7), BUTTON, "Units", b""),
+        (12, 66, 60, 10, 104, child(WS_TABSTOP | 0x9), BUTTON, "&Inches", b""),
+        (12, 78, 60, 10, 105, child(0x9), BUTTON, "&Points", b""),
+        (100, 40, 100, 60, 106, child(WS_BORDER | WS_VSCROLL | 0x1), LISTBOX, "", b""),
+        (100, 104, 100, 60, 107, child(WS_TABSTOP | 0x3), COMBOBOX, "", b""),
+        (8, 104, 80, 10, 108, child(0x0), SCROLLBAR, "", b""),
+        (160, 8, 50, 14, 1, child(WS_TABSTOP | 0x1), BUTTON, "OK", b""),
+        (160, 24, 50, 14, 2, child(WS_TABSTOP), BUTTON, "Cancel", b""),
+    ], font=(8, "Helv")))
+    # An ordinal menu, a named class-less caption and an item with creation data.
+    put("dialog", "ordinals.dlg", dialog(WS_POPUP | WS_BORDER, 0, 0, 100, 50, "Ordinals", [
+        (4, 4, 40, 12, 200, child(0x3), STATIC, b"\xff" + w(1), b""),
+        (4, 20, 40, 12, 201, child(0), "BUTTON", "Custom", b"\x01\x02\x03"),
+    ], menu=b"\xff" + w(7)))
+    put("dialog", "empty.dlg", dialog(WS_POPUP, 0, 0, 10, 10, "", []))
+
+    MF_GRAYED, MF_CHECKED, MF_POPUP, MF_END, MF_SEPARATOR = 0x1, 0x8, 0x10, 0x80, 0x800
+
+    def item(flags, ident, text):
+        return w(flags, ident) + sz(text)
+
+    def popup(flags, text):
+        return w(flags | MF_POPUP) + sz(text)
+
+    menu = w(0, 0)
+    menu += popup(0, "&File")
+    menu += item(0, 100, "&New\tCtrl+N") + item(0, 101, "&Open...") + item(MF_SEPARATOR, 0, "")
+    menu += item(MF_END, 102, "E&xit")
+    menu += popup(0, "&Arrange")
+    menu += popup(0, "&Align") + item(MF_CHECKED, 200, "&Left") + item(MF_END | MF_GRAYED, 201, "&Right")
+    menu += item(MF_END, 202, "&Group")
+    menu += item(MF_END, 300, "&Help")
+    put("dialog", "menubar.mnu", menu)
+
+
+# ---- Resources ------------------------------------------------------------------
+SEP = b"KWZ!"
+
+
+def dib_image(width, height, bpp, palette, xor_row, and_row, hot=None):
+    """An icon or cursor image: the header says twice the height."""
+    header = d(40, width, height * 2) + w(1, bpp) + d(0, 0, 0, 0, 0, 0)
+    xor_stride = ((width * bpp + 31) // 32) * 4
+    and_stride = ((width + 31) // 32) * 4
+    table = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in palette)
+    xor = b"".join(xor_row(y).ljust(xor_stride, b"\0")[:xor_stride] for y in range(height))
+    mask = b"".join(and_row(y).ljust(and_stride, b"\0")[:and_stride] for y in range(height))
+    prefix = w(*hot) if hot else b""
+    return prefix + header + table + xor + mask
+
+
+def icon_group(entries):
+    out = w(0, 1, len(entries))
+    for (width, height, colours, bpp, size, ident) in entries:
+        out += bytes([width, height, colours, 0]) + w(1, bpp) + d(size) + w(ident)
+    return out
+
+
+def cursor_group(entries):
+    out = w(0, 2, len(entries))
+    for (width, height, bpp, size, ident) in entries:
+        out += w(width, height * 2, 1, bpp) + d(size) + w(ident)
+    return out
+
+
+VGA16 = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
+         (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255), (255, 0, 255),
+         (0, 255, 255), (255, 255, 255)]
+
+
+def write_resources():
+    icon32 = dib_image(32, 32, 4, VGA16, lambda y: bytes(((y // 4) % 16) * 17 for _ in range(16)),
+                       lambda y: b"\xff\x00\x00\xff" if y < 4 else b"\x00\x00\x00\x00")
+    icon16 = dib_image(16, 16, 8, [(i, 255 - i, i // 2) for i in range(256)], lambda y: bytes(range(y, y + 16)),
+                       lambda y: b"\x0f\xf0")
+    put("resources", "icon-group.res",
+        icon_group([(16, 16, 0, 8, len(icon16), 2), (32, 32, 16, 4, len(icon32), 1)]) + SEP + icon32 + SEP + icon16)
+    arrow = dib_image(32, 32, 1, [(0, 0, 0), (255, 255, 255)],
+                      lambda y: bytes([0xFF >> min(y, 8)]) + b"\0\0\0",
+                      lambda y: bytes([(0xFF << min(y, 8)) & 0xFF]) + b"\xff\xff\xff", hot=(1, 2))
+    put("resources", "cursor-group.res", cursor_group([(32, 32, 1, len(arrow), 1)]) + SEP + arrow)
+    true_colour = dib_image(8, 8, 24, [], lambda y: bytes((y * 30 + x) & 0xFF for x in range(24)),
+                            lambda y: b"\x81")
+    put("resources", "direct-image.res", true_colour)
+    # Accelerators: Ctrl+N, F1, Shift+Del, Alt+X (a character), the last one marked.
+    FVIRTKEY, FSHIFT, FCONTROL, FALT, LAST = 0x1, 0x4, 0x8, 0x10, 0x80
+    accel = b"".join(struct.pack("<BHH", f, k, c) for (f, k, c) in [
+        (FVIRTKEY | FCONTROL, ord("N"), 100), (FVIRTKEY, 0x70, 300), (FVIRTKEY | FSHIFT, 0x2E, 400),
+        (FALT | LAST, ord("x"), 102)])
+    put("resources", "accelerators.res", accel)
+    strings = ["", "Untitled", "Save changes to %s?", "", "A" * 255] + ["String %d" % i for i in range(11)]
+    put("resources", "strings.res", b"".join(bytes([len(s)]) + s.encode() for s in strings))
+    # A packed 4-bit DIB of 8 by 4 pixels.
+    bitmap = d(40, 8, 4) + w(1, 4) + d(0, 0, 0, 0, 16, 0)
+    bitmap += b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in VGA16)
+    bitmap += b"".join(bytes([0x01, 0x23, 0x45, 0x67]) for _ in range(4))
+    put("resources", "bitmap.res", bitmap)
+
+
+# ---- A small TrueType font ----------------------------------------------------------
+def checksum(data):
+    data += b"\0" * (-len(data) % 4)
+    return sum(struct.unpack(">%dI" % (len(data) // 4), data)) & 0xFFFFFFFF
+
+
+def be(fmt, *values):
+    return struct.pack(">" + fmt, *values)
+
+
+def glyph(contours):
+    """A simple glyph of straight-sided contours (on-curve points only)."""
+    points = [p for c in contours for p in c]
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    out = be("hhhhh", len(contours), min(xs), min(ys), max(xs), max(ys))
+    end = -1
+    for c in contours:
+        end += len(c)
+        out += be("H", end)
+    out += be("H", 0) + bytes([1] * len(points))  # no instructions; every point on the curve, long deltas
+    x = y = 0
+    for p in points:
+        out += be("h", p[0] - x)
+        x = p[0]
+    for p in points:
+        out += be("h", p[1] - y)
+        y = p[1]
+    return out + b"\0" * (-len(out) % 2)
+
+
+def name_table(family):
+    records = [(1, family), (2, "Regular"), (3, family + " Regular"), (4, family + " Regular"),
+               (6, family.replace(" ", "") + "-Regular")]
+    strings, entries = b"", b""
+    for (platform, encoding, language) in [(1, 0, 0), (3, 1, 0x409)]:
+        for (ident, text) in records:
+            raw = text.encode("latin-1") if platform == 1 else text.encode("utf-16-be")
+            entries += be("HHHHHH", platform, encoding, language, ident, len(raw), len(strings))
+            strings += raw
+    count = len(entries) // 12
+    return be("HHH", 0, count, 6 + len(entries)) + entries + strings
+
+
+def cmap_table(mapping):
+    codes = sorted(mapping)
+    segments = [(c, c, mapping[c]) for c in codes] + [(0xFFFF, 0xFFFF, 0)]
+    n = len(segments)
+    search = 1
+    while search * 2 <= n:
+        search *= 2
+    sub = be("HHHHHHH", 4, 0, 0, n * 2, search * 2, search.bit_length() - 1, n * 2 - search * 2)
+    sub += b"".join(be("H", s[1]) for s in segments) + be("H", 0)
+    sub += b"".join(be("H", s[0]) for s in segments)
+    sub += b"".join(be("H", (s[2] - s[0]) & 0xFFFF) for s in segments)
+    sub += b"".join(be("H", 0) for s in segments)
+    sub = sub[:2] + be("H", len(sub)) + sub[4:]
+    return be("HHHHI", 0, 1, 3, 1, 12) + sub
+
+
+def truetype(family):
+    glyphs = [
+        glyph([[(100, 0), (100, 700), (500, 700), (500, 0)], [(150, 50), (450, 50), (450, 650), (150, 650)]]),
+        glyph([[(0, 0), (300, 700), (600, 0)]]),                      # A
+        glyph([[(50, -200), (50, 500), (450, 500), (450, -200)]]),    # g
+        glyph([[(100, 0), (100, 500), (200, 500), (200, 0)], [(100, 600), (200, 700), (200, 600)]]),  # e acute
+    ]
+    advances = [600, 620, 500, 300]
+    glyf, loca = b"", [0]
+    for g in glyphs:
+        glyf += g
+        loca.append(len(glyf))
+    tables = {}
+    tables[b"head"] = be("IIIIHHqqhhhhHHhhh", 0x10000, 0x10000, 0, 0x5F0F3CF5, 0x000B, 1000, 0, 0, 0, -200, 600,
+                         700, 0, 8, 2, 1, 0)
+    tables[b"hhea"] = be("IhhhHhhhhhhhhhhhH", 0x10000, 800, -200, 90, max(advances), 0, -200, 600, 1, 0, 0, 0, 0,
+                         0, 0, 0, len(glyphs))
+    tables[b"maxp"] = be("IHHHHHHHHHHHHHH", 0x10000, len(glyphs), 8, 2, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0)
+    tables[b"hmtx"] = b"".join(be("Hh", a, 0) for a in advances)
+    tables[b"loca"] = b"".join(be("I", o) for o in loca)
+    tables[b"glyf"] = glyf
+    tables[b"cmap"] = cmap_table({ord("A"): 1, ord("g"): 2, 0xE9: 3})
+    tables[b"name"] = name_table(family)
+    tables[b"post"] = be("IIhhIIIII", 0x30000, 0, -100, 50, 0, 0, 0, 0, 0)
+    os2 = be("HhHHHhhhhhhhhhhh", 3, 500, 400, 5, 0, 650, 600, 0, 75, 650, 600, 0, 350, 50, 250, 0)
+    os2 += bytes([2, 11, 6, 3, 5, 4, 2, 2, 4, 3]) + be("IIII", 1, 0, 0, 0) + b"KWZ "
+    os2 += be("HHHhhhHH", 0x40, 0x20, 0xFFFF, 800, -200, 90, 800, 200) + be("II", 1, 0)
+    os2 += be("hhHHH", 500, 700, 0, 0x20, 0)
+    tables[b"OS/2"] = os2
+    # A kerning pair A g.
+    pairs = [(1, 2, -40)]
+    kern = be("HHHH", len(pairs), 6, 0, 0) + b"".join(be("HHh", *p) for p in pairs)
+    tables[b"kern"] = be("HH", 0, 1) + be("HHH", 0, 6 + len(kern), 0x0001) + kern
+    tags = sorted(tables)
+    n = len(tags)
+    search = 1
+    while search * 2 <= n:
+        search *= 2
+    out = be("IHHHH", 0x10000, n, search * 16, search.bit_length() - 1, n * 16 - search * 16)
+    offset = 12 + 16 * n
+    directory, body = b"", b""
+    for tag in tags:
+        data = tables[tag]
+        directory += tag + be("III", checksum(data), offset + len(body), len(data))
+        body += data + b"\0" * (-len(data) % 4)
+    font = out + directory + body
+    # The whole-font checksum adjustment in head.
+    head_at = offset + body.index(tables[b"head"])
+    adjust = (0xB1B0AFBA - checksum(font)) & 0xFFFFFFFF
+    return font[:head_at + 8] + be("I", adjust) + font[head_at + 12:]
+
+
+def write_fonts():
+    put("fontfile", "tiny.ttf", truetype("Kwz Fuzz Sans"))
+
+
+# ---- Version-1 drawings ----------------------------------------------------------------
+# The framing (header, guides, list 0 with its settings record) comes from the
+# current-version seed empty.kwz; the version byte says 1 and layer 10 holds
+# records in their old layouts, which the loader converts.
+class Old:
+    def __init__(self, words):
+        self.b = bytearray(2 * words)
+
+    def B(self, at, v):
+        self.b[at] = v & 0xFF
+        return self
+
+    def W(self, at, v):
+        struct.pack_into("<H", self.b, at, v & 0xFFFF)
+        return self
+
+    def L(self, at, v):
+        return self.W(at, v & 0xFFFF).W(at + 2, v >> 16)
+
+    def header(self, kind):
+        return self.B(1, kind).W(2, len(self.b) // 2)
+
+    def put(self, word_at, data):
+        self.b[2 * word_at:2 * word_at + len(data)] = data
+        return self
+
+
+def display(blue, black, red, green):
+    return blue | black << 8 | red << 16 | green << 24
+
+
+def points(coords):
+    out = b""
+    for i, (x, y) in enumerate(coords):
+        out += bytes([0, 4 if i == 0 else 5]) + w(4, x, y)  # move-to, then line-to atoms
+    return out
+
+
+def old_fill(kind, words):
+    return bytes(Old(words).B(0, kind).W(2, words).b)
+
+
+def old_gradient():
+    f = Old(27).B(0, 6).W(2, 27).L(6, display(0, 0, 255, 0)).L(10, display(255, 0, 0, 0))
+    return bytes(f.W(14, 12).W(16, 2).W(18, 9).W(52, 450).b)
+
+
+def old_radial(cx, cy):
+    f = Old(30).B(0, 7).W(2, 30).L(6, display(0, 0, 0, 255)).L(10, display(0, 0, 255, 255))
+    return bytes(f.W(14, 0).W(16, 1).W(18, 10).W(54, cx).W(56, cy).B(58, 3).b)
+
+
+def old_path(group, fill_kind, fill, pts, line_on=1, width=16, bits=0x01 | 0x08):
+    p = Old(20 + (len(fill) + len(pts)) // 2).header(2).W(6, group).B(9, 6).W(14, 0).L(16, display(0, 255, 0, 0))
+    p.W(20, line_on).W(22, width).B(24, bits).W(26, fill_kind).L(28, display(10, 0, 200, 100))
+    p.W(32, 0).W(34, 200).W(36, 0).W(38, 60)
+    return bytes(p.put(20, fill).put(20 + len(fill) // 2, pts).b)
+
+
+def old_pattern(tiles):
+    n = 9 + sum(len(t) for t in tiles) // 2 + 2
+    f = Old(n).B(0, 8).W(2, n).W(4, -100).W(6, 100).W(8, -50).W(10, 50).W(12, 7).W(14, 8).W(16, 1)
+    at = 9
+    for t in tiles:
+        f.put(at, t)
+        at += len(t) // 2
+    return bytes(f.W(at * 2 + 2, 2).b)  # a type byte of 0 ends the tiles
+
+
+def old_text(children):
+    line = 13 + sum(len(c) for c in children) // 2
+    t = Old(4 + line).header(3).W(6, 77).B(9, 11).W(10, line).W(12, -10).W(14, 500).W(16, -40).W(18, 300)
+    t.B(20, 2).W(22, 0x1234).W(24, 33).W(26, 11).W(28, 22).W(30, 5).W(32, 6)
+    at = 4 + 13
+    for c in children:
+        t.put(at, c)
+        at += len(c) // 2
+    return bytes(t.b)
+
+
+def font_child(size, name, technology):
+    c = Old(11).B(1, 16).W(2, 11).W(4, size)
+    for i, ch in enumerate(name[:8]):
+        c.B(8 + i, ord(ch))
+    for i, ch in enumerate(technology[:3]):
+        c.B(17 + i, ord(ch))
+    return bytes(c.b)
+
+
+def char_child(x, y, advance, code):
+    return bytes(Old(10).B(1, 18).W(2, 10).W(4, x).W(6, y).W(16, advance).W(18, ord(code)).b)
+
+
+def text_fill_child(kind):
+    return bytes(Old(4).B(0, kind).B(1, 20).W(2, 4).L(4, display(50, 0, 100, 150)).b)
+
+
+def line_colour_child(on):
+    return bytes(Old(4).B(0, on).B(1, 21).W(2, 4).L(4, display(0, 0, 0, 255)).b)
+
+
+def line_width_child(width, bits):
+    return bytes(Old(4).B(1, 22).W(2, 4).W(4, width).B(7, bits).b)
+
+
+def old_palette(fill):
+    return bytes(Old(8 + len(fill) // 2).header(5).B(11, 6).put(8, fill).b)
+
+
+def old_settings():
+    payload = 14
+    s = Old(7 + 450).header(4)
+    s.W(payload + 0, 0).W(payload + 2, 9792).W(payload + 4, 12672).W(payload + 6, 1)
+    return bytes(s.B(payload + 862, 0x03).b)
+
+
+def riff_chunks(data):
+    at, out = 12, []
+    while at + 8 <= len(data):
+        ident, length = data[at:at + 4], struct.unpack_from("<I", data, at + 4)[0]
+        out.append((ident, data[at + 8:at + 8 + length]))
+        at += 8 + length + (length & 1)
+    return out
+
+
+def drawing(chunks):
+    body = b"QWRW"
+    for ident, data in chunks:
+        body += ident + d(len(data)) + data + b"\0" * (len(data) & 1)
+    body += b"AEND" + d(4) + d(len(body))
+    return b"RIFF" + d(len(body)) + body
+
+
+def list_chunk(list_number, records, head_type=0x61):
+    atoms = bytes([0, head_type]) + w(3, list_number) + b"".join(records) + bytes([0, 0x63]) + w(3, list_number)
+    return w(1 + len(atoms) // 2) + atoms
+
+
+def write_old_drawings():
+    with open(os.path.join(HERE, "corpus", "drawfile", "empty.kwz"), "rb") as f:
+        chunks = riff_chunks(f.read())
+    header = bytearray(chunks[0][1])
+    header[4] = 1
+    framing = [(b"DRHD", bytes(header))] + chunks[1:5]  # guides, list 0 and its chunk
+    layer = bytes(chunks[5][1])
+    pts = points([(0, 0), (200, 0), (200, 60)])
+    paths = [old_path(5, 0, b"", pts, line_on=1, width=32, bits=0x01 | 0x08 | 0x10),
+             old_path(5, 3, old_fill(3, 4), pts, line_on=0),
+             old_path(6, 6, old_gradient(), pts),
+             old_path(7, 7, old_radial(50, -30), pts)]
+    put("drawfile", "v1-paths.kwz", drawing(framing + [(b"LAYR", layer), (b"CHNK", list_chunk(10, paths))]))
+    tile = old_path(9, 0, b"", pts)
+    pattern = old_path(1, 8, old_pattern([tile, old_path(9, 3, old_fill(3, 4), pts)]), pts, line_on=0)
+    text = old_text([font_child(240, "TIMES", "SPD"), char_child(1, 2, 100, "A"), text_fill_child(2),
+                     char_child(3, 4, 90, "b"), line_width_child(8, 0), line_colour_child(1)])
+    put("drawfile", "v1-pattern-text.kwz",
+        drawing(framing + [(b"LAYR", layer), (b"CHNK", list_chunk(10, [pattern, text]))]))
+    # List 0 of an old file: its settings and palette records in the old layouts.
+    document = list_chunk(0, [old_settings(), old_palette(old_fill(3, 4)), old_palette(old_gradient())], 0x60)
+    put("drawfile", "v1-settings.kwz",
+        drawing([(b"DRHD", bytes(header))] + chunks[1:4] + [(b"CHNK", document), (b"LAYR", layer),
+                                                             (b"CHNK", list_chunk(10, [paths[1]]))]))
+
+
+# ---- Metafile records our metafile DC never writes ---------------------------------
+# The other seeds are recorded by record_metafiles.cpp; these kinds come from
+# other programs' metafiles (the device-dependent blits and bitmaps, palette
+# changes, text justification), so they are assembled here.
+def write_legacy_metafile():
+    def record(function, params=b""):
+        params += b"\0" * (len(params) & 1)
+        return d(3 + len(params) // 2) + w(function) + params
+
+    bitmap16 = w(8, 4, 2) + bytes([1, 1]) + d(0) + b"\xaa\x55" * 4  # width, height, row bytes, planes, bits
+    records = [
+        record(0x020A, w(10, 3)),                                  # SETTEXTJUSTIFICATION
+        record(0x00F7, w(0x300, 2) + bytes([1, 2, 3, 0, 4, 5, 6, 1])),  # CREATEPALETTE of two entries
+        record(0x0234, w(0)),                                      # SELECTPALETTE
+        record(0x0436, w(0, 1) + bytes([7, 8, 9, 1])),             # ANIMATEPALETTE
+        record(0x0037, w(1, 1) + bytes([10, 11, 12, 0])),          # SETPALENTRIES
+        record(0x0139, w(4)),                                      # RESIZEPALETTE
+        record(0x0922, d(0x00CC0020) + w(0, 0, 4, 8, 0, 0) + bitmap16),        # BITBLT
+        record(0x0B23, d(0x00CC0020) + w(4, 8, 0, 0, 8, 16, 0, 0) + bitmap16),  # STRETCHBLT
+        record(0x06FE, bitmap16),                                  # CREATEBITMAP
+        record(0x02FD, bitmap16),                                  # CREATEBITMAPINDIRECT
+        record(0x00F8, w(0, 0, 0)),                                # CREATEBRUSH
+        record(0x01F9, bitmap16),                                  # CREATEPATTERNBRUSH
+        record(0x062F, w(9) + w(0, 0, 40, 10) + b"Draw text"),     # DRAWTEXT
+        record(0x01F0, w(0)),                                      # DELETEOBJECT
+        record(0x0000),                                            # the end
+    ]
+    body = b"".join(records)
+    longest = max(struct.unpack_from("<I", r)[0] for r in records)
+    header = w(1, 9, 0x300) + d(9 + len(body) // 2) + w(3) + d(longest) + w(0)
+    put("metafile", "legacy-records.wmf", header + body)
+
+if __name__ == "__main__":
+    write_dialogs()
+    write_resources()
+    write_fonts()
+    write_old_drawings()
+    write_legacy_metafile()
