@@ -4,7 +4,10 @@
 #include "app/commands.h"
 #include "base/settings.h"
 #include "frame_fixture.h"
+#include "model/attributes.h"
 #include "model/bounds.h"
+
+#include <cstring>
 
 namespace {
 
@@ -116,6 +119,56 @@ TEST_F(FrameEngine, CutAndClearDeleteTheSelection) {
   Command(CMD_CLEAR);
   EXPECT_FALSE(EntryCalled("ClipboardCommand"));
   EXPECT_EQ(Order(), "b");
+}
+
+TEST_F(FrameEngine, SelectAllInTheSymbolWindowCopiesTheSymbols) {
+  Select("");
+  CurrentViewSlot = kSymbolSlot;
+  Command(CMD_SELECT_ALL);
+  EXPECT_TRUE(EntryCalled("ClipboardCommand", CMD_COPY));
+  CurrentViewSlot = -1;
+  ClearEntryCallJournal();
+  Select("");
+  Command(CMD_SELECT_ALL);
+  EXPECT_FALSE(EntryCalled("ClipboardCommand"));
+}
+
+// One filled path: its fill is edited in place of the current one, which
+// comes back afterwards.
+TEST_F(FrameEngine, EditingTheSelectionsAttributesByWhatIsSelected) {
+  // A filled square at x = 300 ('d').
+  ObjectWriter w;
+  w.Path();
+  w.Subpath({300, 350, 0, 50});
+  w.Style(FK_COLOR);
+  w.Fill(FK_COLOR);
+  w.Move(300, 0);
+  w.LineTo(350, 0);
+  w.LineTo(350, 50);
+  w.CloseAll();
+  Buffer(w.words());
+  ModifyRequest draw{};
+  ASSERT_LT(Modify(MK_DRAW, &draw), 0x4000);
+  AttributeSet before;
+  SaveAttributes(&before);
+  Select("d");
+  Command(CMD_EDIT_SELECTION_ATTRIBUTES);
+  EXPECT_TRUE(EntryCalled("GetSelectionAttributes", 4));
+  EXPECT_TRUE(EntryCalled("EditFillColor"));
+  EXPECT_FALSE(EntryCalled("CreateCommandDialog"));
+  AttributeSet after;
+  SaveAttributes(&after);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  // A path without a fill, or several objects: the attributes dialog.
+  ClearEntryCallJournal();
+  Select("a");
+  Command(CMD_EDIT_SELECTION_ATTRIBUTES);
+  EXPECT_TRUE(EntryCalled("CreateCommandDialog", 2041));
+  ClearEntryCallJournal();
+  Select("ad");
+  Command(CMD_EDIT_SELECTION_ATTRIBUTES);
+  EXPECT_TRUE(EntryCalled("CreateCommandDialog", 2041));
+  EXPECT_FALSE(EntryCalled("EditFillColor"));
 }
 
 }  // namespace

@@ -462,3 +462,42 @@ TEST_F(FrameTest, OutsideProgramsAreStartedOrTheirFailureTold) {
 }
 
 }  // namespace
+
+namespace {
+
+// The symbol library program's main window, as it would answer the frame.
+LRESULT g_libraryAnswer = 0;
+HWND CreateSymbolLibraryWindow(HINSTANCE instance) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == FM_SYMBOL_LIBRARY_QUERY_CLOSE) return g_libraryAnswer;
+    if (m == WM_CLOSE) RecordedMessages().messages.push_back(WM_CLOSE);
+    return DefWindowProc(w, m, wp, lp);
+  };
+  wc.hInstance = instance;
+  wc.lpszClassName = kSymbolLibraryClass;
+  if (!GetClassInfo(instance, kSymbolLibraryClass, &wc)) RegisterClass(&wc);
+  return CreateWindow(kSymbolLibraryClass, "Symbols", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, HWND(), HMENU(), instance,
+                      nullptr);
+}
+
+TEST_F(FrameTest, TheSymbolLibraryMayRefuseTheClose) {
+  const HINSTANCE library(0x3301);
+  ASSERT_TRUE(CreateSymbolLibraryWindow(library));
+  Frame.symbolLibrary = library;
+  g_libraryAnswer = 0;
+  EXPECT_EQ(SendMessage(frame_, WM_CLOSE, 0, 0), 0);
+  EXPECT_TRUE(IsWindow(frame_));
+  EXPECT_EQ(SendMessage(frame_, WM_QUERYENDSESSION, 0, 0), 0);
+  // A window of that class that this program did not start is not asked.
+  Frame.symbolLibrary = HINSTANCE(0x3302);
+  EXPECT_EQ(SendMessage(frame_, WM_QUERYENDSESSION, 0, 0), 1);
+  // Agreeing, it is closed with the frame.
+  Frame.symbolLibrary = library;
+  g_libraryAnswer = 1;
+  SendMessage(frame_, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(frame_));
+  EXPECT_EQ(RecordedMessages().messages, std::vector<UINT>{WM_CLOSE});
+}
+
+}  // namespace
