@@ -17,9 +17,8 @@
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"
-#include "model/selectservices.h"
-#include "tools/tools.h"
 #include "render/hooks.h"
+#include "tools/tools.h"
 
 FrameState Frame;
 char RecentFiles[kRecentFiles][144];
@@ -45,16 +44,20 @@ constexpr int kDefaultItemWidth = 108;
 constexpr int kDefaultItemHeight = 18;
 constexpr int kItemWidthInChars = 6;
 
-// The frame's own services for the lower folders.
+// The frame's own services for the lower folders. The repaint hides the
+// current tool's feedback first and shows it again after.
 void RepaintEveryView() {
+  HWND windows[2 + kViewSlotCount];
+  int count = 0;
   for (HWND bar : {Frame.colorBar, Frame.readout})
-    if (bar) InvalidateRect(bar, nullptr, TRUE);
+    if (bar) windows[count++] = bar;
   for (const ViewSlot& slot : ViewSlots)
-    if (slot.inUse && slot.window) InvalidateRect(slot.window, nullptr, TRUE);
-  for (HWND bar : {Frame.colorBar, Frame.readout})
-    if (bar) UpdateWindow(bar);
-  for (const ViewSlot& slot : ViewSlots)
-    if (slot.inUse && slot.window) UpdateWindow(slot.window);
+    if (slot.inUse && slot.window) windows[count++] = slot.window;
+  MouseEvent event{0, 0, 0, CurrentViewSlot};
+  DispatchToolEvent(TE_BEFORE_PAINT, &event);
+  for (int i = 0; i < count; ++i) InvalidateRect(windows[i], nullptr, TRUE);
+  for (int i = 0; i < count; ++i) UpdateWindow(windows[i]);
+  DispatchToolEvent(TE_AFTER_PAINT, &event);
 }
 HMENU MenuOfFrame() { return Frame.frame ? GetMenu(Frame.frame) : HMENU(); }
 BOOL ChangeMenuItemText(HMENU menu, UINT item, const char* text, UINT flags) {

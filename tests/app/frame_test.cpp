@@ -8,6 +8,8 @@
 
 #include "app/commands.h"
 #include "base/dlghelp.h"
+#include "base/frame.h"
+#include "base/menus.h"
 #include "base/iconbar.h"
 #include "base/settings.h"
 #include "effects/envelope.h"
@@ -498,6 +500,31 @@ TEST_F(FrameTest, TheSymbolLibraryMayRefuseTheClose) {
   SendMessage(frame_, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(frame_));
   EXPECT_EQ(RecordedMessages().messages, std::vector<UINT>{WM_CLOSE});
+}
+
+}  // namespace
+
+namespace {
+
+// While the frame exists the lower folders' calls reach it: the real menu,
+// and a repaint that hides and shows the tool's feedback around it. When it
+// has gone they reach the stand-ins again.
+TEST_F(FrameTest, TheFrameServesTheLowerFoldersWhileItExists) {
+  EXPECT_EQ(FrameMenu(), GetMenu(frame_));
+  EXPECT_TRUE(ChangeFrameMenuItem(FrameMenu(), CMD_UNDO, "&Undo move\tCtrl+Z", MF_GRAYED));
+  char text[32] = {};
+  GetMenuString(GetMenu(frame_), CMD_UNDO, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "&Undo move\tCtrl+Z");
+  EXPECT_TRUE(GetMenuState(GetMenu(frame_), CMD_UNDO, MF_BYCOMMAND) & MF_GRAYED);
+  RepaintAllViews();
+  EXPECT_EQ(ToolEvents(), (std::vector<int32_t>{130000, 140000}));
+
+  HMENU menu = GetMenu(frame_);
+  DestroyWindow(frame_);
+  EXPECT_NE(FrameMenu(), menu);
+  ToolEvents().clear();
+  RepaintAllViews();
+  EXPECT_TRUE(ToolEvents().empty());
 }
 
 }  // namespace
