@@ -528,3 +528,56 @@ TEST_F(FrameTest, TheFrameServesTheLowerFoldersWhileItExists) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameTest, OwnerDrawnMenuItemsAreMeasuredAndDrawnByTheirPainters) {
+  const std::pair<UINT, const char*> measured[] = {{350, "MeasureFontMenuItem"}, {361, "MeasureFontMenuItem"},
+                                                   {480, "MeasurePathEffectItem"}, {484, "MeasurePathEffectItem"}};
+  for (const auto& [id, painter] : measured) {
+    MEASUREITEMSTRUCT item{};
+    item.CtlType = ODT_MENU;
+    item.itemID = id;
+    EXPECT_EQ(SendMessage(frame_, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&item)), 1);
+    EXPECT_TRUE(EntryCalled(painter, static_cast<int32_t>(id))) << id;
+  }
+  // Any other item: six of the widest characters wide, the font height less
+  // an eighth high.
+  MEASUREITEMSTRUCT dash{};
+  dash.CtlType = ODT_MENU;
+  dash.itemID = 421;
+  SendMessage(frame_, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&dash));
+  HDC dc = GetDC(frame_);
+  TEXTMETRIC metrics{};
+  GetTextMetrics(dc, &metrics);
+  ReleaseDC(frame_, dc);
+  EXPECT_EQ(dash.itemWidth, static_cast<UINT>(6 * metrics.tmMaxCharWidth));
+  EXPECT_EQ(dash.itemHeight, static_cast<UINT>(metrics.tmHeight - metrics.tmHeight / 8));
+
+  DRAWITEMSTRUCT draw{};
+  draw.CtlType = ODT_MENU;
+  draw.itemID = 421;
+  draw.itemAction = ODA_FOCUS;
+  SendMessage(frame_, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
+  EXPECT_FALSE(EntryCalled("DrawOwnerDrawItem"));
+  for (UINT action : {UINT(ODA_DRAWENTIRE), UINT(ODA_SELECT)}) {
+    ClearEntryCallJournal();
+    draw.itemAction = action;
+    SendMessage(frame_, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
+    EXPECT_TRUE(EntryCalled("DrawOwnerDrawItem", 421)) << action;
+  }
+}
+
+TEST_F(FrameTest, TheCaptionTitleComesBackAfterAHint) {
+  ShowCaptionHint(7, 1);
+  SendMessage(frame_, WM_TIMER, kCaptionTimerId, 0);
+  EXPECT_EQ(LastCaptionHint, kHintRestoreTitle);
+  // Pointing at the caption or the menu bar puts the title back too.
+  ShowCaptionHint(7, 0);
+  RECT window;
+  GetWindowRect(frame_, &window);
+  SendMessage(frame_, WM_NCHITTEST, 0, MAKELPARAM(window.left + 100, window.top + 5));
+  EXPECT_EQ(LastCaptionHint, kHintRestoreTitle);
+}
+
+}  // namespace
