@@ -1,5 +1,9 @@
 #include "base/dlghelp.h"
 
+#include <cstdio>
+
+#include "base/res/strings.h"
+
 HWND FrameWindow;
 HelpRequest LastHelpRequest{0, 0};
 uint32_t HelpRequestCount = 0;
@@ -32,9 +36,58 @@ int FirstCheckedButton(HWND dialog, int first, int last) {
   return last + 1;
 }
 
+namespace {
+
+// The program's module and its help file are named in the string table;
+// these are the names when the strings are not there.
+constexpr UINT kProgramModuleString = 593;
+constexpr UINT kHelpFileString = 620;
+constexpr char kProgramModule[] = "KWZ";
+constexpr char kHelpFile[] = "KWZ.HLP";
+constexpr int kHelpFileChars = 13;  // an 8.3 name
+constexpr int kModuleNameChars = 16;
+constexpr char kEmptyKey[] = "";
+
+UINT HelpCommand(int16_t kind) {
+  switch (kind) {
+    case kHelpContext: return HELP_CONTEXT;
+    case kHelpQuit: return HELP_QUIT;
+    case kHelpContents: return HELP_INDEX;
+    case kHelpOnHelp: return HELP_HELPONHELP;
+    case kHelpSearch: return HELP_PARTIALKEY;
+  }
+  return 0;
+}
+
+// The help file sits beside the program: the program module's directory
+// and the help file's name.
+void HelpFilePath(char* path, int size) {
+  char module[kModuleNameChars];
+  if (!LoadString(AppInstance, kProgramModuleString, module, sizeof module)) std::snprintf(module, sizeof module, "%s", kProgramModule);
+  char name[kHelpFileChars];
+  if (!LoadString(AppInstance, kHelpFileString, name, sizeof name)) std::snprintf(name, sizeof name, "%s", kHelpFile);
+  char directory[kMaxHelpPath] = "";
+  if (HINSTANCE program = GetModuleHandle(module)) GetModuleFileName(program, directory, sizeof directory);
+  char* cut = directory;
+  for (char* p = directory; *p; ++p)
+    if (*p == '\\' || *p == '/' || *p == ':') cut = p + 1;
+  *cut = 0;
+  // The path is cut at the buffer's end; WinHelp then reports it missing.
+  int used = std::snprintf(path, size, "%s", directory);
+  if (used >= 0 && used < size) std::snprintf(path + used, size - used, "%s", name);
+}
+
+}  // namespace
+
 void ShowHelp(int16_t kind, int16_t context) {
-  if (kind != kHelpContext && kind != kHelpQuit && kind != kHelpContents && kind != kHelpOnHelp && kind != kHelpSearch)
-    return;
+  const UINT command = HelpCommand(kind);
+  if (!command) return;
   LastHelpRequest = HelpRequest{kind, context};
   ++HelpRequestCount;
+  char path[kMaxHelpPath];
+  HelpFilePath(path, sizeof path);
+  LONG_PTR data = 0;
+  if (kind == kHelpContext) data = context;
+  if (kind == kHelpSearch) data = reinterpret_cast<LONG_PTR>(kEmptyKey);
+  WinHelp(FrameWindow, path, command, data);
 }

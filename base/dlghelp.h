@@ -27,10 +27,11 @@ constexpr int16_t kHelpContents = 3;
 constexpr int16_t kHelpOnHelp = 4;
 constexpr int16_t kHelpSearch = 257;
 
-// Asks the help viewer for the program's help. The viewer is not part of
-// the program yet: a request is only kept (the last one, and a count) for
-// the callers to be checked.
+// Asks WinHelp, with the frame as owner, for the help file beside the
+// program (the module's directory and KWZ.HLP). Each request is also kept
+// (the last one, and a count) for the callers to be checked.
 void ShowHelp(int16_t kind, int16_t context);
+constexpr int kMaxHelpPath = 260;
 
 struct HelpRequest {
   int16_t kind;

@@ -1,11 +1,11 @@
 #include "base/preferences.h"
 
-FramePreferenceValues FramePreferences{1, 1, 0, 0, 0, 8, 0};
+FramePreferenceValues FramePreferences{1, 1, 0, 0, 0, 8, 0, 1, 1};
 int16_t DisplayColors = 32767;
 int16_t LightColourThreshold = 650;
 FramePenSet FramePens{};
 
-void ResetFramePreferences() { FramePreferences = FramePreferenceValues{1, 1, 0, 0, 0, 8, 0}; }
+void ResetFramePreferences() { FramePreferences = FramePreferenceValues{1, 1, 0, 0, 0, 8, 0, 1, 1}; }
 
 void CountDisplayColors(int bitsPerPixel, int planes) {
   int bits = bitsPerPixel * planes;

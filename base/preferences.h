@@ -18,6 +18,8 @@ struct FramePreferenceValues {
   int16_t dither;             // "Dither": 0 Off (default), 1 On (the colour-cube palette)
   int16_t undoSteps;          // "Undo steps": undo ring entries in use, 2, 4, 8 (default) or 16
   int16_t toolLock;           // "Tool Lock": 0 Off (default), 1 On: a tool stays current after use
+  int16_t displayBar;         // "Display bar": 1 On (default), 0 Off
+  int16_t statusBar;          // "Status bar": 1 On (default), 0 Off
 };
 extern FramePreferenceValues FramePreferences;
 

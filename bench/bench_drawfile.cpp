@@ -1,11 +1,17 @@
 // Saving and loading a drawing of 100,000 small path objects to and from
 // memory, beside a plain memcpy of the same bytes: chunks are packed to one
 // list block each and loaded with one read per block, so both should stay
-// within a small factor of the copy.
+// within a small factor of the copy. A drawing of 3 million such objects in
+// one layer (past 8192 list blocks, about 270 MB) is saved to a file and
+// opened again.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "base/atombuffer.h"
 #include "model/atoms.h"
@@ -26,7 +32,7 @@ void ClearDocument() {
   }
 }
 
-void BuildDrawing() {
+void BuildDrawing(int objects = kObjects) {
   AllocAtomBuffer();
   ListRequest rq{};
   ListMgr(LM_FREE_ALL, &rq);
@@ -39,7 +45,7 @@ void BuildDrawing() {
   rq.list = kLayer;
   rq.data = path.data();
   rq.count = uint16_t(path.size());
-  for (int i = 0; i < kObjects; ++i) ListMgr(LM_APPEND, &rq);
+  for (int i = 0; i < objects; ++i) ListMgr(LM_APPEND, &rq);
 }
 
 HGLOBAL Save() {
@@ -97,8 +103,51 @@ void BM_MemcpyOfTheForm(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(size));
 }
 
+constexpr int kLargeObjects = 3000000;
+
+std::string LargeFile() { return "/tmp/bench_drawfile_" + std::to_string(getpid()) + ".kwz"; }
+
+uint16_t FileOp(uint16_t op, const std::string& name) {
+  ListRequest rq{};
+  rq.owner = ListDocumentId;
+  rq.fileName = name.c_str();
+  return ListMgr(op, &rq);
+}
+
+void BM_LargeSaveToFile(benchmark::State& state) {
+  BuildDrawing(kLargeObjects);
+  std::string name = LargeFile();
+  for (auto _ : state)
+    if (FileOp(LM_SAVE, name)) state.SkipWithError("save failed");
+  FILE* f = std::fopen(name.c_str(), "rb");
+  long size = 0;
+  if (f && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  if (f) std::fclose(f);
+  state.SetBytesProcessed(state.iterations() * int64_t(size));
+  state.counters["file_bytes"] = double(size);
+  std::remove(name.c_str());
+}
+
+void BM_LargeOpenFile(benchmark::State& state) {
+  BuildDrawing(kLargeObjects);
+  std::string name = LargeFile();
+  if (FileOp(LM_SAVE, name)) state.SkipWithError("save failed");
+  for (auto _ : state) {
+    state.PauseTiming();
+    ClearDocument();
+    state.ResumeTiming();
+    if (FileOp(LM_READ_FILE, name)) state.SkipWithError("open failed");
+  }
+  std::vector<uint16_t> used;
+  ListBlockUsage(kLayer, &used);
+  state.counters["blocks"] = double(used.size());
+  std::remove(name.c_str());
+}
+
 BENCHMARK(BM_SaveToMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFromMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyOfTheForm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeSaveToFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LargeOpenFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -293,6 +293,18 @@ void ApplySettings(const uint16_t* payload, uint16_t words) {
   }
 }
 
+uint16_t MakeSettingsRecord(uint16_t* dst) {
+  std::memset(dst, 0, kSettingsRecordWords * 2u);
+  uint16_t* recordLength = nullptr;
+  uint16_t* entryLength = nullptr;
+  uint16_t at = MakeSettingsHeader(dst, &recordLength);
+  at = uint16_t(at + MakeEntryHeader(dst + at, &entryLength, 1));
+  at = uint16_t(at + GatherSettings(dst + at));
+  SetAtomWord(recordLength, 0, kSettingsRecordWords);
+  SetAtomWord(entryLength, 0, kSettingsEntryWords);
+  return at;
+}
+
 uint16_t InsertSettings() {
   uint16_t* buffer = LockAtomBuffer();
   if (!buffer) {
@@ -300,13 +312,7 @@ uint16_t InsertSettings() {
     return 0;
   }
   std::memset(buffer, 0, kAtomBufferBytes);
-  uint16_t* recordLength = nullptr;
-  uint16_t* entryLength = nullptr;
-  uint16_t at = MakeSettingsHeader(buffer, &recordLength);
-  at = uint16_t(at + MakeEntryHeader(buffer + at, &entryLength, 1));
-  at = uint16_t(at + GatherSettings(buffer + at));
-  SetAtomWord(recordLength, 0, kSettingsRecordWords);
-  SetAtomWord(entryLength, 0, kSettingsEntryWords);
+  uint16_t at = MakeSettingsRecord(buffer);
 
   ListRequest rq{};
   rq.owner = ListDocumentId;

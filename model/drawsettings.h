@@ -9,9 +9,10 @@
 // payload. The record is in list 0 only while a drawing is written or read.
 //
 // Entry points for the drawing file:
-//   - saving (to a file or to memory): InsertSettings() before the lists are
-//     written, ExtractSettings() after writing, so that the record leaves
-//     list 0 again (it is marked deleted);
+//   - saving (to a file or to memory): the writer writes MakeSettingsRecord()
+//     as the last record of list 0 and applies the same payload afterwards
+//     (ApplySettings), as if the record had been put into list 0 and taken
+//     out again (InsertSettings, ExtractSettings) without touching the store;
 //   - reading (from a file or from memory): ExtractSettings() once the lists
 //     are loaded; it applies the drawing's settings and marks the record
 //     deleted. A drawing without a settings record keeps the current ones.
@@ -112,6 +113,12 @@ uint16_t GatherSettings(uint16_t* payload);
 // (a record of another size comes from an older version). Custom pages also
 // set the custom page size; the first Freehand dialog word becomes 0.
 void ApplySettings(const uint16_t* payload, uint16_t words);
+
+// Writes a settings record holding the current settings at dst (room for
+// kSettingsRecordWords words, zeroed first); returns kSettingsRecordWords.
+// The drawing file's writer streams it into list 0's data this way, so a
+// save needs no room in the store for it.
+uint16_t MakeSettingsRecord(uint16_t* dst);
 
 // Appends a settings record holding the current settings to the end of list
 // 0; 1 when it was appended, 0 when it could not be (the failure is shown).

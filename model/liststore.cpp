@@ -972,7 +972,7 @@ bool ListBlockUsage(int16_t list, std::vector<uint16_t>* used) {
   uint16_t h = lists[list].firstBlock, prev = 0;
   while (h) {
     BlockRef b(h);
-    if (!b.words || PrevOf(b.words) != prev || used->size() > 4096) return false;
+    if (!b.words || PrevOf(b.words) != prev || used->size() > 0xFFFF) return false;  // a loop
     used->push_back(b.Used());
     prev = h;
     h = NextOf(b.words);

@@ -53,6 +53,31 @@ bool WriteAll(RiffStream* s, const void* data, uint32_t count) {
   return false;
 }
 
+// Grows a memory stream's block so that count more bytes fit at the
+// position. It grows by half its size once it is large, so that a big
+// drawing costs few reallocations and copies; when the block cannot grow
+// that far (the largest block, or memory), it grows by what the write needs
+// (at least 2 KB), and at last by exactly that, so data that fits is never
+// refused for the sake of the headroom.
+bool GrowMemoryStream(RiffStream* s, uint32_t count) {
+  int64_t needed = int64_t(s->position) + count;
+  int64_t tries[] = {int64_t(s->size) + std::max({count, kMinGrowth, uint32_t(s->size) / 2}),
+                     int64_t(s->size) + std::max(count, kMinGrowth), needed};
+  int64_t previous = -1;
+  for (int64_t wanted : tries) {
+    wanted = std::max(wanted, needed);
+    if (wanted == previous) continue;
+    previous = wanted;
+    if (wanted > INT32_MAX) continue;
+    if (HGLOBAL grown = GlobalReAlloc(s->block, DWORD(wanted), GMEM_MOVEABLE | GMEM_ZEROINIT)) {
+      s->block = grown;
+      s->size = int32_t(wanted);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 uint16_t HugeRead(HFILE file, void* buffer, uint32_t count) {
@@ -103,17 +128,7 @@ int32_t RiffSeek(RiffStream* s, int32_t offset, int origin) {
 int32_t RiffMemWrite(RiffStream* s, const void* source, uint32_t count) {
   if (!s->memory) return HugeWrite(s->file, source, count);
   if (!s->block) return -1;
-  if (int64_t(s->position) + count >= s->size) {
-    // The block grows by the count, at least 2 KB, and by half its size once
-    // it is large, so that a big drawing costs few reallocations and copies.
-    uint32_t growth = std::max({count, kMinGrowth, uint32_t(s->size) / 2});
-    int64_t wanted = int64_t(s->size) + growth;
-    if (wanted > INT32_MAX) return 0;
-    HGLOBAL grown = GlobalReAlloc(s->block, DWORD(wanted), GMEM_MOVEABLE | GMEM_ZEROINIT);
-    if (!grown) return 0;
-    s->block = grown;
-    s->size = int32_t(wanted);
-  }
+  if (int64_t(s->position) + count >= s->size && !GrowMemoryStream(s, count)) return 0;
   auto* p = static_cast<uint8_t*>(GlobalLock(s->block));
   if (!p) return -1;
   if (count) std::memcpy(p + s->position, source, count);

@@ -34,6 +34,7 @@ struct DialogResource {
   const char* caption;
   const DialogControl* controls;
   size_t count;
+  const char* face;  // the DS_SETFONT face, "Helv" when null
 };
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
@@ -70,8 +71,31 @@ constexpr DialogControl kZoomTool[] = {
     {200, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
 };
 
+// The start-up boxes: white, bordered, without a caption; the program's
+// pictures above and below the two notices.
+constexpr DWORD kBoxStyle = WS_POPUP | WS_BORDER | DS_SETFONT;
+constexpr DWORD kNotice = kChild | SS_CENTER;
+constexpr DWORD kPush = kChild | BS_PUSHBUTTON | WS_TABSTOP;
+
+constexpr DialogControl kSplash[] = {
+    {4, 124, 240, 8, 501, kNotice, kStatic, nullptr, "Orlavan Vexo drawing program"},
+    {4, 136, 240, 8, 502, kNotice, kStatic, nullptr, "Copyright the Orlavan Vexo authors"},
+};
+
+constexpr DialogControl kStartup[] = {
+    {64, 92, 120, 14, 600, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, kButton, nullptr,
+     "&Create new drawing..."},
+    {64, 110, 120, 14, 601, kPush, kButton, nullptr, "&Open existing drawing..."},
+    {64, 128, 78, 14, 603, kPush, kButton, nullptr, "&Getting started..."},
+    {146, 128, 38, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+    {4, 160, 240, 8, 501, kNotice, kStatic, nullptr, "Orlavan Vexo drawing program"},
+    {4, 172, 240, 8, 502, kNotice, kStatic, nullptr, "Copyright the Orlavan Vexo authors"},
+};
+
 constexpr DialogResource kDialogs[] = {
-    {IDD_ZOOM_TOOL, kDialogStyle, 20, 20, 248, 86, "Zoom Tool", kZoomTool, std::size(kZoomTool)},
+    {IDD_SPLASH, kBoxStyle, 0, 0, 248, 150, "", kSplash, std::size(kSplash), nullptr},
+    {IDD_STARTUP, kBoxStyle | WS_VISIBLE, 0, 0, 248, 189, "", kStartup, std::size(kStartup), "MS Sans Serif"},
+    {IDD_ZOOM_TOOL, kDialogStyle, 20, 20, 248, 86, "Zoom Tool", kZoomTool, std::size(kZoomTool), nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }
@@ -101,7 +125,7 @@ std::vector<uint8_t> Encode(const DialogResource& d) {
   PutString(b, d.caption);
   if (d.style & DS_SETFONT) {
     PutWord(b, 8);
-    PutString(b, "Helv");
+    PutString(b, d.face ? d.face : "Helv");
   }
   for (size_t i = 0; i < d.count; ++i) {
     const DialogControl& c = d.controls[i];

@@ -6,6 +6,8 @@
 #include <win16/win16.h>
 
 enum DialogTemplateId : UINT {
+  IDD_SPLASH = 2092,   // the modeless splash box
+  IDD_STARTUP = 2093,  // the modal start-up box
   IDD_ZOOM_TOOL = 2112,
 };
 

@@ -71,6 +71,7 @@ const StringResource kStrings[] = {
     {IDS_HINT_BASE + 16, "Measure:  \\chD measure between two points   \\chE backstep"},
     {IDS_HINT_PATTERN_WINDOW, "Selection (pattern window): Selecting a pattern makes it the active fill."},
     {IDS_HINT_SYMBOL_WINDOW, "Selection (symbol window): Selecting a symbol puts it on the clipboard."},
+    {IDS_HINT_RECENT_FILE, "Opens the drawing: "},
 };
 
 bool registered = false;

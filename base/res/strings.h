@@ -61,6 +61,7 @@ enum StringId : UINT {
   IDS_HINT_MEASURE_TOOL = 7016,
   IDS_HINT_PATTERN_WINDOW = 7030,
   IDS_HINT_SYMBOL_WINDOW = 7031,
+  IDS_HINT_RECENT_FILE = 7114,  // followed by the recent file's name
 };
 
 // The program's module handle, under which its resources are registered.

@@ -204,14 +204,17 @@ std::string LocateFile(const std::string& name, bool search) {
   return here;
 }
 
-// True when some handle holds the file open.
-bool HeldOpen(const std::string& path) {
+// True when some handle holds either marker on the file.
+bool MarkersHeld(const std::string& path, Marker one, Marker other) {
   int probe = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (probe < 0) return false;
-  bool held = MarkerHeld(probe, kHasRead) || MarkerHeld(probe, kHasWrite);
+  bool held = MarkerHeld(probe, one) || MarkerHeld(probe, other);
   close(probe);
   return held;
 }
+
+// True when some handle holds the file open.
+bool HeldOpen(const std::string& path) { return MarkersHeld(path, kHasRead, kHasWrite); }
 
 UINT DeleteHostFile(const std::string& path) {
   struct stat st;
@@ -462,16 +465,113 @@ void KernelTestFailWritesAfter(DWORD bytes) { g_writeAllowance = bytes == 0xFFFF
 
 void KernelTestFailReadsAfter(DWORD bytes) { g_readAllowance = bytes == 0xFFFFFFFF ? UINT64_MAX : bytes; }
 
+namespace kernel {
+namespace {
+
+// The file a name stands for: a symbolic link's final target (which need
+// not exist yet), the name itself otherwise.
+std::string ResolvedTarget(const std::string& path) {
+  char real[PATH_MAX];
+  if (realpath(path.c_str(), real)) return real;
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // A dangling link: its target is created where it points.
+    char link[PATH_MAX];
+    ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+    if (n > 0) {
+      link[n] = '\0';
+      if (link[0] == '/') return link;
+      size_t cut = path.rfind('/');
+      return (cut == std::string::npos ? std::string() : path.substr(0, cut + 1)) + link;
+    }
+  }
+  return path;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t cut = path.rfind('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+// True when a handle other than a plain reader holds the file: one that may
+// write it or that denies writers.
+bool HeldAgainstReplacing(const std::string& path) { return MarkersHeld(path, kHasWrite, kDeniesWrite); }
+
+}  // namespace
+}  // namespace kernel
+
 unsigned KernelReplaceFile(LPCSTR source, LPCSTR target) {
   if (!source || !target || !*source || !*target) return DOSERR_FILE_NOT_FOUND;
-  std::string from = kernel::FullHostPath(source), to = kernel::FullHostPath(target);
+  std::string from = kernel::FullHostPath(source);
+  std::string to = kernel::ResolvedTarget(kernel::FullHostPath(target));
   struct stat st;
   if (stat(from.c_str(), &st) != 0) return kernel::DosErrorFromErrno(errno);
   if (S_ISDIR(st.st_mode)) return DOSERR_ACCESS_DENIED;
   if (stat(to.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || kernel::IsReadOnly(st))) return DOSERR_ACCESS_DENIED;
-  // As DOS refuses to delete a file that a handle holds, neither file may be open.
-  if (kernel::HeldOpen(from) || kernel::HeldOpen(to)) return DOSERR_SHARING_VIOLATION;
+  // The new file must be closed. The old one may be open to readers, who
+  // keep reading the old bytes; one that may write it or denies writers
+  // holds it against being replaced.
+  if (kernel::HeldOpen(from) || kernel::HeldAgainstReplacing(to)) return DOSERR_SHARING_VIOLATION;
   return rename(from.c_str(), to.c_str()) == 0 ? 0 : kernel::DosErrorFromErrno(errno);
+}
+
+HFILE KernelCreateFileBeside(LPCSTR target, UINT style, LPSTR newName) {
+  if (newName) newName[0] = '\0';
+  if (!target || !*target || !newName) return HFILE_ERROR;
+  kernel::Sharing sharing;
+  if (!kernel::SharingFromStyle((style & 0x70) | OF_READWRITE, &sharing)) return HFILE_ERROR;
+  std::string resolved = kernel::ResolvedTarget(kernel::FullHostPath(target));
+  std::string dir = kernel::DirectoryOf(resolved);
+  struct stat old;
+  bool hasOld = stat(resolved.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  unsigned start = (static_cast<unsigned>(std::time(nullptr)) ^ static_cast<unsigned>(getpid()) * 2654435761u) & 0xFFFFFF;
+  static unsigned calls = 0;
+  start += ++calls * 0x9E37u;
+  for (unsigned i = 0; i < 0x1000; ++i) {
+    char base[16];
+    std::snprintf(base, sizeof base, "~%06X.$$$", (start + i * 0x3B9u) & 0xFFFFFF);
+    std::string name = (dir == "/" ? "" : dir) + "/" + base;
+    if (name.size() >= OFS_MAXPATHNAME) return HFILE_ERROR;
+    // Created exclusively: an existing file of that name, the target's own
+    // included, is never opened, let alone truncated.
+    int fd = open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return HFILE_ERROR;
+    }
+    if (hasOld) {
+      // The new file takes the old one's owner where that is allowed, then
+      // its mode (after the owner, which may clear set-id bits).
+      int owned = fchown(fd, old.st_uid, old.st_gid);
+      if (owned != 0) owned = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+      int moded = fchmod(fd, old.st_mode & 07777);
+      (void)owned;
+      (void)moded;
+    }
+    int handle = kernel::AcquireSharing(fd, sharing) ? kernel::NewHandle(fd, fd) : -1;
+    if (handle < 0) {
+      close(fd);
+      unlink(name.c_str());
+      return HFILE_ERROR;
+    }
+    std::memcpy(newName, name.c_str(), name.size() + 1);
+    return handle;
+  }
+  return HFILE_ERROR;
+}
+
+namespace {
+bool g_failCommits = false;
+}  // namespace
+
+void KernelTestFailCommits(BOOL fail) { g_failCommits = fail != FALSE; }
+
+unsigned KernelCommitFile(HFILE file) {
+  kernel::FileHandle* h = kernel::Lookup(file);
+  if (!h) return DOSERR_INVALID_HANDLE;
+  if (g_failCommits) return DOSERR_ACCESS_DENIED;
+  return fsync(h->fd) == 0 ? 0 : DOSERR_ACCESS_DENIED;
 }
 
 int GetTempFileName(BYTE, LPCSTR prefix, UINT unique, LPSTR tempFileName) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,11 +10,14 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include <dirent.h>
 
 #include "base/atombuffer.h"
 #include "base/settings.h"
+#include "model/atomedit.h"
 #include "model/atoms.h"
 #include "model/bitmaps.h"
 #include "model/guides.h"
@@ -45,6 +49,24 @@ Words Square(Coord x, Coord y, Coord size, uint16_t group = 0) {
   return w;
 }
 
+// A closed path of 'points' line segments starting at (x, 0).
+Words LongPath(Coord x, uint16_t points) {
+  Words w(size_t(64) + 4u * points);
+  uint16_t *instLength, *subLength;
+  uint16_t at = MakePathInstHeader(w.data(), &instLength, 0);
+  uint16_t* subpath = w.data() + at;
+  at = uint16_t(at + MakeSubpathAtom(subpath, &subLength, 0, x, Coord(x + points), 0, 10));
+  at = uint16_t(at + MakeLineStyleAtom(w.data() + at, 10));
+  at = uint16_t(at + MakeFillAtom(w.data() + at, 10));
+  at = uint16_t(at + MakeMoveToAtom(w.data() + at, PackPoint(x, 0), 0));
+  for (uint16_t i = 1; i <= points; ++i)
+    at = uint16_t(at + MakeLineToAtom(w.data() + at, PackPoint(Coord(x + i), Coord(i % 10)), 0));
+  SetAtomLength(subpath, uint16_t(at - kInstHeaderWords));
+  SetAtomLength(w.data(), at);
+  w.resize(at);
+  return w;
+}
+
 // A header and bits block of a 1-bit 8 x 8 DIB whose rows are 'pattern'.
 void SmallDib(uint8_t pattern, HGLOBAL* header, HGLOBAL* bits) {
   *header = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 48);
@@ -62,13 +84,14 @@ void SmallDib(uint8_t pattern, HGLOBAL* header, HGLOBAL* bits) {
   GlobalUnlock(*bits);
 }
 
-// A path holding a bitmap of the given table entry.
-Words BitmapObject(uint16_t entry, Coord x) {
+// A path holding a bitmap of the given table entry; with SF_COLOR_REFERENCE
+// it is a colour reference.
+Words BitmapObject(uint16_t entry, Coord x, uint16_t flags = SF_BITMAP) {
   Words w(40);
   uint16_t *instLength, *subLength;
   uint16_t at = MakePathInstHeader(w.data(), &instLength, 0);
   uint16_t* subpath = w.data() + at;
-  at = uint16_t(at + MakeSubpathAtom(subpath, &subLength, SF_BITMAP, x, Coord(x + 100), 0, 100));
+  at = uint16_t(at + MakeSubpathAtom(subpath, &subLength, flags, x, Coord(x + 100), 0, 100));
   uint8_t key[14] = {'p', 'i', 'c', '.', 'b', 'm', 'p'};
   int16_t placement[8] = {x, int16_t(x + 100), 0, 100, 0, 0, 100, 100};
   uint16_t* bitmap = w.data() + at;
@@ -80,6 +103,11 @@ Words BitmapObject(uint16_t entry, Coord x) {
   SetAtomLength(w.data(), at);
   w.resize(at);
   return w;
+}
+
+// The table entry the bitmap atom of a BitmapObject refers to.
+uint16_t BitmapRefOf(const Words& object) {
+  return AtomWord(object.data() + kInstHeaderWords + kSubpathHeaderWords, kBitmapRef);
 }
 
 class DrawFile : public ::testing::Test {
@@ -99,6 +127,7 @@ class DrawFile : public ::testing::Test {
   }
   void TearDown() override {
     KernelTestFailWritesAfter(0xFFFFFFFF);
+    KernelTestFailCommits(FALSE);
     if (DocumentFile != HFILE_ERROR) _lclose(DocumentFile);
     DocumentFile = HFILE_ERROR;
     ListRequest rq{};
@@ -117,6 +146,17 @@ class DrawFile : public ::testing::Test {
   }
 
   std::string Path(const char* name) const { return dir_ + "/" + name; }
+  // The names in the test's directory, sorted.
+  std::vector<std::string> Listing(const std::string& dir = "") const {
+    std::vector<std::string> names;
+    if (DIR* d = opendir((dir.empty() ? dir_ : dir).c_str())) {
+      while (dirent* e = readdir(d))
+        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
+      closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   static uint16_t Op(uint16_t op, ListRequest rq) {
     rq.owner = ListDocumentId;
@@ -487,6 +527,16 @@ TEST_F(DrawFile, DamagedDrawingsAreRefusedAndChangeNothing) {
       {"atom length past the chunk", [&](Bytes& b) { put16(b, chnk + 8 + 2 + 6 + 2, 20000); }},
       {"atom length 0", [&](Bytes& b) { put16(b, chnk + 8 + 2 + 6 + 2, 0); }},
       {"subpath length past its object", [&](Bytes& b) { put16(b, chnk + 8 + 2 + 6 + 8 + 2, 60); }},
+      {"line-to retyped as a curve-to", [&](Bytes& b) {
+         // The first square's subpath: its children after the header.
+         size_t sub = chnk + 8 + 2 + 6 + 2 * kInstHeaderWords;
+         size_t end = sub + 2 * size_t(b[sub + 2] | b[sub + 3] << 8);
+         for (size_t at = sub + 2 * kSubpathHeaderWords; at < end; at += 2 * size_t(b[at + 2] | b[at + 3] << 8))
+           if (b[at + 1] == AT_LINE_TO) {
+             b[at + 1] = AT_CURVE_TO;
+             break;
+           }
+       }},
       {"no end atom", [&](Bytes& b) { b[chnk + 8 + Le32At(b, chnk + 4) - 6 + 1] = AT_INST; }},
       {"scratch list", [&](Bytes& b) { put16(b, layr + 8, LIST_SCRATCH); }},
       {"clipboard list", [&](Bytes& b) { put16(b, layr + 8, LIST_CLIPBOARD); }},
@@ -581,6 +631,305 @@ TEST_F(DrawFile, ListsToFileAndBack) {
   EXPECT_EQ(image[LIST_COLOR_SET_259].atoms[1], Square(3, 4, 5));
   read.fileName = "";
   EXPECT_EQ(Op(LM_READ_LISTS_FILE, read), FS_INVALID);
+}
+
+// ---- The open file and the file beside it ------------------------------------------------
+
+// The kept handle is taken again after every save, whatever its outcome and
+// whatever the name saved to, and another program reading the drawing does
+// not make the save fail.
+TEST_F(DrawFile, TheOpenDrawingStaysHeldAcrossSaves) {
+  BuildDrawing();
+  std::string a = Path("a.kwz");
+  ASSERT_EQ(Save(LM_SAVE_KEEP_OPEN, a), 0);
+  auto heldAgainstWriters = [&](const std::string& name) {
+    OFSTRUCT of{};
+    HFILE writer = OpenFile(name.c_str(), &of, OF_READWRITE | OF_SHARE_DENY_NONE);
+    if (writer != HFILE_ERROR) _lclose(writer);
+    return DocumentFile != HFILE_ERROR && writer == HFILE_ERROR;
+  };
+  OFSTRUCT of{};
+  HFILE reader = OpenFile(a.c_str(), &of, OF_READ | OF_SHARE_DENY_NONE);
+  ASSERT_NE(reader, HFILE_ERROR);
+  Append(10, Square(5000, 5000, 10));
+  EXPECT_EQ(Save(LM_SAVE_KEEP_OPEN, a), 0) << "a reader does not stop the save";
+  EXPECT_TRUE(heldAgainstWriters(a));
+  _lclose(reader);
+  Bytes saved = ReadFile(a);
+  EXPECT_EQ(Save(LM_SAVE, Path("copy.kwz")), 0);
+  EXPECT_TRUE(heldAgainstWriters(a)) << "a copy under another name leaves the drawing held";
+  EXPECT_EQ(ReadFile(Path("copy.kwz")), saved);
+  KernelTestFailWritesAfter(1000);
+  EXPECT_EQ(Save(LM_SAVE_KEEP_OPEN, a), FS_DISK_FULL);
+  KernelTestFailWritesAfter(0xFFFFFFFF);
+  EXPECT_TRUE(heldAgainstWriters(a)) << "a failed save leaves it held";
+  // Another program that may write it keeps it from being replaced; the
+  // save fails and the drawing is held again.
+  ASSERT_EQ(Save(LM_SAVE, Path("b.kwz")), 0);
+  HFILE other = OpenFile(Path("b.kwz").c_str(), &of, OF_READWRITE | OF_SHARE_DENY_NONE);
+  ASSERT_NE(other, HFILE_ERROR);
+  EXPECT_EQ(Save(LM_SAVE, Path("b.kwz")), FS_OPEN_FAILED);
+  _lclose(other);
+  EXPECT_TRUE(heldAgainstWriters(a));
+  EXPECT_EQ(ReadFile(a), saved);
+}
+
+// The new file is created under a name of its own: a document named like
+// the old scheme's new file, and any such file beside the document, are
+// never overwritten or deleted; nothing is left behind.
+TEST_F(DrawFile, SavingTouchesNoOtherFile) {
+  BuildDrawing();
+  Bytes other = {'k', 'e', 'e', 'p'};
+  WriteFile(Path("a.$$$"), other);
+  ASSERT_EQ(Save(LM_SAVE, Path("a.kwz")), 0);
+  EXPECT_EQ(ReadFile(Path("a.$$$")), other);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"a.$$$", "a.kwz"}));
+
+  // A document whose own name is "<name>.$$$".
+  ASSERT_EQ(Save(LM_SAVE, Path("b.$$$")), 0);
+  Bytes old = ReadFile(Path("b.$$$"));
+  Append(10, Square(5000, 5000, 10));
+  KernelTestFailWritesAfter(3000);
+  EXPECT_EQ(Save(LM_SAVE, Path("b.$$$")), FS_DISK_FULL);
+  KernelTestFailWritesAfter(0xFFFFFFFF);
+  EXPECT_EQ(ReadFile(Path("b.$$$")), old) << "a failed save keeps the document";
+  EXPECT_EQ(Save(LM_SAVE, Path("b.$$$")), 0);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"a.$$$", "a.kwz", "b.$$$"}));
+  EXPECT_EQ(ReadFile(Path("a.$$$")), other);
+}
+
+// The new file's data reaches the disk before it replaces the old file: a
+// commit that fails fails the save.
+TEST_F(DrawFile, ASaveThatCannotReachTheDiskFails) {
+  BuildDrawing();
+  ASSERT_EQ(Save(LM_SAVE, Path("a.kwz")), 0);
+  Bytes old = ReadFile(Path("a.kwz"));
+  Append(10, Square(5000, 5000, 10));
+  KernelTestFailCommits(TRUE);
+  EXPECT_EQ(Save(LM_SAVE_KEEP_OPEN, Path("a.kwz")), FS_WRITE_ERROR);
+  KernelTestFailCommits(FALSE);
+  EXPECT_EQ(ReadFile(Path("a.kwz")), old);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"a.kwz"});
+}
+
+// The saved file keeps the old one's permissions.
+TEST_F(DrawFile, TheSavedFileKeepsItsMode) {
+  BuildDrawing();
+  for (mode_t mode : {0600, 0640, 0604, 0664}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(Save(LM_SAVE, Path("a.kwz")), 0);
+    ASSERT_EQ(chmod(Path("a.kwz").c_str(), mode), 0);
+    ASSERT_EQ(Save(LM_SAVE, Path("a.kwz")), 0);
+    struct stat st;
+    ASSERT_EQ(stat(Path("a.kwz").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
+}
+
+// Saving through a symbolic link replaces the file it names; the link stays.
+TEST_F(DrawFile, SavingThroughALinkReplacesItsTarget) {
+  BuildDrawing();
+  ASSERT_EQ(mkdir(Path("real").c_str(), 0755), 0);
+  ASSERT_EQ(Save(LM_SAVE, Path("real/a.kwz")), 0);
+  ASSERT_EQ(symlink("real/a.kwz", Path("link.kwz").c_str()), 0);
+  Append(10, Square(5000, 5000, 10));
+  ASSERT_EQ(Save(LM_SAVE_KEEP_OPEN, Path("link.kwz")), 0);
+  struct stat st;
+  ASSERT_EQ(lstat(Path("link.kwz").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is still a link";
+  EXPECT_EQ(ReadFile(Path("real/a.kwz")), SaveToMemory()) << "the file it names holds the new drawing";
+  EXPECT_EQ(Listing(Path("real")), std::vector<std::string>{"a.kwz"});
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"link.kwz", "real"}));
+}
+
+// ---- What the store holds saves and loads ---------------------------------------------------
+
+// With every memory block taken, a save needs none of its own (and a save
+// to memory only its result).
+TEST_F(DrawFile, SavingWorksWithTheBlockTableFull) {
+  BuildDrawing();
+  StoreImage before = Image();
+  std::vector<HGLOBAL> filler;
+  while (HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 1)) filler.push_back(h);
+  ASSERT_GT(filler.size(), 1000u);
+  EXPECT_EQ(Save(LM_SAVE_KEEP_OPEN, Path("a.kwz")), 0);
+  GlobalFree(filler.back());
+  filler.pop_back();
+  Bytes memory = SaveToMemory();
+  for (HGLOBAL h : filler) GlobalFree(h);
+  EXPECT_EQ(ReadFile(Path("a.kwz")), memory);
+  EXPECT_EQ(Image(), before);
+  ClearDocument();
+  ASSERT_EQ(LoadFromMemory(memory), 0);
+  EXPECT_EQ(Image(), before);
+}
+
+// A memory form as large as a block may be: the block grows to what the
+// data needs when half its size again would not fit.
+TEST_F(DrawFile, LargeMemoryFormsUpToTheBlockLimit) {
+  Create(0);
+  Create(10);
+  Words path = LongPath(0, 4000);  // one block each
+  for (int i = 0; i < 420; ++i) Append(10, path);
+  StoreImage before = Image();
+  Bytes form = SaveToMemory();
+  ASSERT_GT(form.size(), 12300000u);
+  ASSERT_LT(form.size(), 16000000u);
+  ClearDocument();
+  ASSERT_EQ(LoadFromMemory(form), 0);
+  EXPECT_EQ(Image(), before);
+}
+
+// A drawing of more than 8192 blocks in one layer saves and opens again.
+TEST_F(DrawFile, ADrawingPastEightThousandBlocksSavesAndOpens) {
+  Create(0);
+  Create(10);
+  Words path = LongPath(0, 2040);  // just over half a block: one per block
+  constexpr int kObjects = 8200;
+  for (int i = 0; i < kObjects; ++i) {
+    SetAtomWord(path.data(), kInstGroupId, uint16_t(i));
+    Append(10, path);
+  }
+  std::vector<uint16_t> used;
+  ASSERT_TRUE(ListBlockUsage(10, &used));
+  ASSERT_GT(used.size(), 8192u);
+  size_t blocks = used.size();
+  ASSERT_EQ(Save(LM_SAVE_KEEP_OPEN, Path("big.kwz")), 0);
+  _lclose(DocumentFile);
+  DocumentFile = HFILE_ERROR;
+  ClearDocument();
+  ASSERT_EQ(Open(LM_OPEN_KEEP_OPEN, Path("big.kwz")), 0);
+  ASSERT_TRUE(ListBlockUsage(10, &used));
+  EXPECT_EQ(used.size(), blocks);
+  ListRequest rq{};
+  rq.owner = ListDocumentId;
+  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+  rq.firstList = rq.lastList = 10;
+  int objects = 0;
+  for (uint16_t st = ListMgr(LM_FIRST, &rq); st == LS_OK; st = ListMgr(LM_NEXT, &rq))
+    if (AtomTypeByte(rq.atom) == AT_INST) {
+      EXPECT_EQ(AtomWord(rq.atom, kInstGroupId), uint16_t(objects));
+      ++objects;
+    }
+  ListMgr(LM_CLOSE_CURSOR, &rq);
+  EXPECT_EQ(objects, kObjects);
+}
+
+// ---- The selection's copy --------------------------------------------------------------------
+
+// A path that uses a bitmap as colour reference goes into a copy of the
+// selection whether or not it is selected, where the copy's extent meets it.
+TEST_F(DrawFile, ClipboardCopyKeepsUnselectedBitmapPaths) {
+  Create(0);
+  Create(10);
+  Words selected = Square(0, 0, 2000);
+  SetAtomFlagByte(selected.data(), uint8_t(AtomFlagByte(selected.data()) | AF_SELECTED));
+  Append(10, selected);
+  Append(10, Square(3000, 3000, 10));  // unselected, not copied
+  HGLOBAL header, bits;
+  SmallDib(0x21, &header, &bits);
+  constexpr uint16_t kReference = SF_BITMAP | SF_COLOR_REFERENCE;
+  Append(10, BitmapObject(AddBitmapEntry(header, bits), 1000, kReference));
+  Append(10, BitmapObject(1, 20000, kReference));  // outside the copy's extent
+  Bytes clip = SaveToMemory(0x05, 0x04);
+  ClearDocument();
+  ASSERT_EQ(LoadFromMemory(clip), 0);
+  StoreImage image = Image();
+  ASSERT_EQ(image[10].atoms.size(), 4u);
+  EXPECT_EQ(image[10].atoms[1], Square(0, 0, 2000)) << "saved copies are not selected";
+  ASSERT_TRUE(RefersToBitmap(image[10].atoms[2].data()));
+  const BitmapEntry* e = GetBitmapEntry(BitmapRefOf(image[10].atoms[2]));
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->header && e->bits);
+}
+
+// ---- Appending a drawing of the older version ------------------------------------------------
+
+// Appending an older drawing rebuilds only what it brings; it succeeds with
+// its bitmaps bound, or fails leaving the target exactly as it was.
+TEST_F(DrawFile, AppendingAnOlderDrawingSucceedsOrChangesNothing) {
+  Create(0);
+  Create(10);
+  Append(10, Square(0, 0, 5));
+  Append(10, Square(10, 0, 5));
+  HGLOBAL header, bits;
+  SmallDib(0x44, &header, &bits);
+  Append(10, BitmapObject(AddBitmapEntry(header, bits), 100));
+  Bytes older = SaveToMemory();
+  older[20 + 4] = 1;  // the header's version byte
+  ClearDocument();
+
+  // Damaged after the end marker (the bitmap's bits cut short), or with an
+  // old record whose lengths do not add up.
+  Bytes badBitmap = older, badRecord = older;
+  int list = -1;
+  for (auto& [id, at] : Chunks(older)) {
+    if (id == "LAYR") list = older[at + 8];
+    if (id == "BTMP") badBitmap[at + 8 + 48 + 8 + 8] = 64;
+    if (id == "CHNK" && list == 10) {  // head, objects, end
+      badRecord[at + 8 + 2 + 6 + 1] = 2;  // the first square retyped as an old path
+      badRecord[at + 8 + 2 + 6 + 2] = 5;  // too short for one
+      badRecord[at + 8 + 2 + 6 + 3] = 0;
+    }
+  }
+  // Opened as a drawing, an old record that cannot be rebuilt fails the load.
+  EXPECT_EQ(LoadFromMemory(older), 0);
+  ClearDocument();
+  EXPECT_GT(LoadFromMemory(badRecord), 0x4000);
+  EXPECT_TRUE(Image().empty());
+
+  Create(0);
+  Create(10);
+  Append(10, Square(-50, -50, 7));
+  SmallDib(0x66, &header, &bits);
+  uint16_t own = AddBitmapEntry(header, bits);
+  Append(10, BitmapObject(own, -500));
+  Bytes ownBits = BlockBytes(GetBitmapEntry(own)->bits);
+  StoreImage before = Image();
+  unsigned blocks = KernelTestLiveGlobalBlocks();
+  auto append = [&](const Bytes& form, bool fromFile) {
+    ListRequest rq{};
+    rq.list = 10;
+    rq.firstList = rq.lastList = 10;
+    if (fromFile) {
+      WriteFile(Path("older.kwz"), form);
+      std::string name = Path("older.kwz");
+      rq.fileName = name.c_str();
+      return Op(LM_READ_LISTS_FILE, rq);
+    }
+    HGLOBAL h = BlockOf(form);
+    rq.memory = h;
+    uint16_t st = Op(LM_READ_LISTS_MEMORY, rq);
+    GlobalFree(h);
+    return st;
+  };
+  for (bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "file" : "memory");
+    for (const Bytes* bad : {&badBitmap, &badRecord}) {
+      EXPECT_GT(append(*bad, fromFile), 0x4000) << (bad == &badBitmap ? "bitmap" : "record");
+      EXPECT_EQ(Image(), before);
+      EXPECT_EQ(BlockBytes(GetBitmapEntry(own)->bits), ownBits);
+      EXPECT_EQ(KernelTestLiveGlobalBlocks(), blocks);
+    }
+  }
+  ASSERT_EQ(append(older, false), 0);
+  StoreImage image = Image();
+  const auto& atoms = image[10].atoms;
+  ASSERT_EQ(atoms.size(), 7u);
+  EXPECT_EQ(atoms[1], before[10].atoms[1]);
+  EXPECT_EQ(atoms[2], before[10].atoms[2]);
+  EXPECT_EQ(atoms[3], Square(0, 0, 5));
+  EXPECT_EQ(atoms[4], Square(10, 0, 5));
+  EXPECT_EQ(AtomTypeByte(atoms[6].data()), AT_END);
+  for (int i : {2, 5}) {
+    const BitmapEntry* e = GetBitmapEntry(BitmapRefOf(atoms[i]));
+    ASSERT_NE(e, nullptr) << i;
+    EXPECT_TRUE(e->header && e->bits) << i;
+  }
+  EXPECT_EQ(BitmapRefOf(atoms[2]), own);
+  EXPECT_NE(BitmapRefOf(atoms[5]), own);
+  std::vector<uint16_t> used;
+  EXPECT_TRUE(ListBlockUsage(10, &used));
 }
 
 // With KWZ_WRITE_SEEDS set to a directory, writes small drawings there for

@@ -222,6 +222,8 @@ TEST_F(ZoomDialogTest, CancelKeepsThePresets) {
 }
 
 TEST_F(ZoomDialogTest, HelpButtonAndF1AskForTheDialogsTopic) {
+  // There is no help file here: each request is answered by WinHelp's box.
+  MessageBoxScriptAnswers({IDOK, IDOK});
   EXPECT_EQ(Run({Click(IDC_DIALOG_HELP), [](HWND dlg) { SendMessage(dlg, WM_KEYDOWN, VK_F1, 0); }, Click(IDCANCEL)}),
             0);
   EXPECT_EQ(HelpRequestCount, 2u);

@@ -203,6 +203,7 @@ typedef OFSTRUCT* LPOFSTRUCT;
 #define DOSERR_PATH_NOT_FOUND 3
 #define DOSERR_TOO_MANY_OPEN_FILES 4
 #define DOSERR_ACCESS_DENIED 5
+#define DOSERR_INVALID_HANDLE 6
 #define DOSERR_NO_MORE_FILES 18
 #define DOSERR_SHARING_VIOLATION 32
 
@@ -227,11 +228,29 @@ HFILE _lclose(HFILE file);
 int GetTempFileName(BYTE driveLetter, LPCSTR prefix, UINT unique, LPSTR tempFileName);
 
 // Replaces the file target by the file source in one step (the host's
-// rename), so that target is either the old file or the whole new one. Both
-// names must be on the same disk. Returns 0, or the DOS error: 2 or 3 when
-// source is missing, 5 when target is read-only or a directory, 32 when a
-// handle holds either file open.
+// rename), so that target is either the old file or the whole new one. A
+// target that is a symbolic link has the file it points to replaced, the
+// link stays. Both names must be on the same disk. Returns 0, or the DOS
+// error: 2 or 3 when source is missing, 5 when target is read-only or a
+// directory, 32 when a handle holds source open, or holds target with write
+// access or denying writers (plain readers keep reading the old file).
 unsigned KernelReplaceFile(LPCSTR source, LPCSTR target);
+// Creates a new, empty file in the directory of target (of the file a
+// symbolic link named target points to), for a save that puts it in
+// target's place with KernelReplaceFile once it is complete. Its name is
+// "~" + six hex digits + ".$$$", created exclusively and tried again under
+// another number while one exists, so no existing file, target included, is
+// ever touched. It takes target's mode and, where allowed, its owner. The
+// handle is open for reading and writing with the sharing of style
+// (OF_SHARE_*); newName (OFS_MAXPATHNAME characters) receives the full
+// name. Returns the handle, or HFILE_ERROR.
+HFILE KernelCreateFileBeside(LPCSTR target, UINT style, LPSTR newName);
+// Writes the file's data through to the disk (the DOS commit call). Returns
+// 0, or a DOS error.
+unsigned KernelCommitFile(HFILE file);
+// Test hook for a disk that cannot write the data through: while set,
+// KernelCommitFile fails.
+void KernelTestFailCommits(BOOL fail);
 // Test hook for a full disk: from now on writes succeed for the given number
 // of bytes in total, then write short and write nothing (a DOS write on a
 // full disk returns fewer bytes than asked, not an error). 0xFFFFFFFF turns

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "kernel_test_util.h"
 
@@ -330,18 +331,73 @@ TEST_F(FilesTest, ReplaceFileSwapsWholeFilesOnly) {
   std::string from = In("NEW.$$$"), to = In("OLD.KWZ");
   Make(from, "new");
   Make(to, "old");
-  // Neither file may be held open.
-  HFILE held = _lopen(to.c_str(), OF_READ);
+  // The new file may not be held open, nor the old one by a handle that may
+  // write it or denies writers.
+  for (UINT style : {UINT(OF_READWRITE | OF_SHARE_DENY_NONE), UINT(OF_READ | OF_SHARE_DENY_WRITE)}) {
+    HFILE held = _lopen(to.c_str(), int(style));
+    EXPECT_EQ(KernelReplaceFile(from.c_str(), to.c_str()), unsigned(DOSERR_SHARING_VIOLATION)) << style;
+    _lclose(held);
+  }
+  HFILE busy = _lopen(from.c_str(), OF_READ);
   EXPECT_EQ(KernelReplaceFile(from.c_str(), to.c_str()), unsigned(DOSERR_SHARING_VIOLATION));
-  _lclose(held);
+  _lclose(busy);
   _dos_setfileattr(to.c_str(), _A_RDONLY);
   EXPECT_EQ(KernelReplaceFile(from.c_str(), to.c_str()), unsigned(DOSERR_ACCESS_DENIED));
   _dos_setfileattr(to.c_str(), _A_NORMAL);
   EXPECT_EQ(Contents(to), "old");
+  // A plain reader keeps reading the old bytes.
+  HFILE reader = _lopen(to.c_str(), OF_READ | OF_SHARE_DENY_NONE);
   EXPECT_EQ(KernelReplaceFile(from.c_str(), to.c_str()), 0u);
+  char old[4] = {};
+  EXPECT_EQ(_lread(reader, old, 3), 3u);
+  EXPECT_STREQ(old, "old");
+  _lclose(reader);
   EXPECT_EQ(Contents(to), "new");
   EXPECT_EQ(Contents(from), "<none>");
   EXPECT_EQ(KernelReplaceFile(from.c_str(), to.c_str()), unsigned(DOSERR_FILE_NOT_FOUND));
+  // Through a link: the file it names is replaced, the link stays.
+  ASSERT_EQ(symlink(to.c_str(), In("LINK.KWZ").c_str()), 0);
+  Make(from, "newer");
+  EXPECT_EQ(KernelReplaceFile(from.c_str(), In("LINK.KWZ").c_str()), 0u);
+  struct stat st;
+  ASSERT_EQ(lstat(In("LINK.KWZ").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Contents(to), "newer");
+}
+
+// The file beside another is new, under a name no file has, with the other's
+// mode; the other file and every file there stay as they were.
+TEST_F(FilesTest, CreateFileBesideTouchesNoExistingFile) {
+  std::string target = In("DOC.KWZ");
+  Make(target, "old");
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  char name[OFS_MAXPATHNAME];
+  std::set<std::string> names;
+  std::vector<HFILE> open;
+  for (int i = 0; i < 20; ++i) {
+    HFILE f = KernelCreateFileBeside(target.c_str(), OF_SHARE_DENY_WRITE, name);
+    ASSERT_NE(f, HFILE_ERROR);
+    open.push_back(f);
+    EXPECT_TRUE(names.insert(name).second) << name;
+    EXPECT_EQ(std::string(name).rfind(In(""), 0), 0u) << "beside the target";
+    struct stat st;
+    ASSERT_EQ(stat(name, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_size, 0);
+    // Writers are denied while it is written.
+    EXPECT_EQ(_lopen(name, OF_WRITE), HFILE_ERROR);
+  }
+  for (HFILE f : open) _lclose(f);
+  EXPECT_EQ(Contents(target), "old");
+  // Through a link, the new file is beside the file the link names.
+  ASSERT_EQ(mkdir(In("REAL").c_str(), 0755), 0);
+  Make(In("REAL/DOC.KWZ"), "x");
+  ASSERT_EQ(symlink(In("REAL/DOC.KWZ").c_str(), In("LINKED.KWZ").c_str()), 0);
+  HFILE f = KernelCreateFileBeside(In("LINKED.KWZ").c_str(), OF_SHARE_DENY_WRITE, name);
+  ASSERT_NE(f, HFILE_ERROR);
+  _lclose(f);
+  EXPECT_EQ(std::string(name).rfind(In("REAL/"), 0), 0u) << name;
+  EXPECT_EQ(KernelCommitFile(HFILE(999)), unsigned(DOSERR_INVALID_HANDLE));
 }
 
 TEST_F(FilesTest, FullDiskHookWritesShort) {

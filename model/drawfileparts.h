@@ -1,0 +1,69 @@
+// Internal to the native drawing file (drawfile.cpp, drawfilewrite.cpp,
+// drawfileread.cpp): the chunk ids, the limits both sides share, the
+// little-endian fields of chunk bodies and the operations the dispatcher
+// hands requests to.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/drawfile.h"
+#include "model/atoms.h"
+#include "model/liststore.h"
+
+namespace drawfile {
+
+inline constexpr uint32_t kRiff = RiffId("RIFF"), kForm = RiffId("QWRW"), kHeader = RiffId("DRHD"),
+                   kGuidesU = RiffId("GUDU"), kGuidesV = RiffId("GUDV"), kThumbnail = RiffId("TBNL"),
+                   kLayer = RiffId("LAYR"), kChunk = RiffId("CHNK"), kEnd = RiffId("AEND"),
+                   kBitmap = RiffId("BTMP"), kBitmapId = RiffId("BMID"), kBitmapHeader = RiffId("BMHD"),
+                   kBitmapBits = RiffId("BBIT"), kMetafile = RiffId("OWMF");
+
+inline constexpr Coord kSelectionEmpty[4] = {32670, -32670, 32670, -32670};
+// The document range that saving and copying use.
+inline constexpr int16_t kDocumentFirst = LIST_DOCUMENT, kDocumentLast = LIST_DOCUMENT_END;
+// Objects are packed into chunks that each fit one list block.
+inline constexpr uint16_t kChunkLimit = kBlockAtomWords;
+inline constexpr uint16_t kHeadEndWords = 3;
+
+// ---- Little-endian fields of chunk bodies --------------------------------------------
+inline uint16_t Le16(const uint8_t* b) { return uint16_t(b[0] | b[1] << 8); }
+inline uint32_t Le32(const uint8_t* b) { return uint32_t(Le16(b)) | uint32_t(Le16(b + 2)) << 16; }
+inline void Put16(uint8_t* b, uint16_t v) {
+  b[0] = uint8_t(v);
+  b[1] = uint8_t(v >> 8);
+}
+inline void Put32(uint8_t* b, uint32_t v) {
+  Put16(b, uint16_t(v));
+  Put16(b + 2, uint16_t(v >> 16));
+}
+
+inline bool IsLayer(int list) { return list >= LIST_FIRST_LAYER && list <= LIST_LAST_LAYER; }
+inline bool IsHead(uint8_t type) { return type == AT_HEAD_DOCUMENT || type == AT_HEAD || type == AT_HEAD_OLD; }
+inline bool InUse(int16_t list) {
+  const ListDescriptor* d = ListDescriptorOf(list);
+  return d && d->inUse;
+}
+
+// ---- The document's open file ---------------------------------------------------------
+// Keeps name open for reading and writing with writers denied as the
+// document's open file; false when it could not be opened.
+bool TakeDocumentFile(const char* name);
+// Closes the document's open file for a save that replaces it; returns the
+// name to take it again by, empty when none was open.
+std::string ReleaseDocumentFile();
+// Makes an open handle the document's open file, opened under name.
+void KeepDocumentFile(HFILE file, const char* name);
+
+// ---- Operations ---------------------------------------------------------------------------
+// Writing (drawfilewrite.cpp): op 13 and 27, op 14, op 15.
+uint16_t SaveDocument(ListRequest* rq, bool keepOpen);
+uint16_t SaveListsToFile(ListRequest* rq);
+uint16_t SaveDocumentToMemory(ListRequest* rq);
+// Reading (drawfileread.cpp): op 16 and 17, op 18, op 19, op 20.
+uint16_t OpenDrawingFile(ListRequest* rq, bool keepOpen);
+uint16_t ReadDrawingFromMemory(ListRequest* rq);
+uint16_t ReadListsFromFile(ListRequest* rq);
+uint16_t ReadListsFromMemory(ListRequest* rq);
+
+}  // namespace drawfile

@@ -1,0 +1,494 @@
+// The native drawing file's writer: the form, its chunks, and the savers to
+// a file and to memory.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/busy.h"
+#include "base/trace.h"
+#include "model/atomedit.h"
+#include "model/atoms.h"
+#include "model/bitmaps.h"
+#include "model/bounds.h"
+#include "model/drawfileparts.h"
+#include "model/drawsettings.h"
+#include "model/guides.h"
+
+namespace drawfile {
+namespace {
+
+// ---- Boxes ------------------------------------------------------------------------------
+void UnionInto(Coord* box, const Coord* other) {
+  box[kBoxXMin] = std::min(box[kBoxXMin], other[kBoxXMin]);
+  box[kBoxYMin] = std::min(box[kBoxYMin], other[kBoxYMin]);
+  box[kBoxXMax] = std::max(box[kBoxXMax], other[kBoxXMax]);
+  box[kBoxYMax] = std::max(box[kBoxYMax], other[kBoxYMax]);
+}
+
+// The object's box (model/bounds) as four words in the stored order.
+void RecordBounds(const uint16_t* record, Coord* out) {
+  Box b;
+  ObjectBounds(record, &b);
+  out[kBoxXMin] = b.xmin;
+  out[kBoxXMax] = b.xmax;
+  out[kBoxYMin] = b.ymin;
+  out[kBoxYMax] = b.ymax;
+}
+
+// ---- Writing ------------------------------------------------------------------------------
+
+struct WriterState {
+  uint32_t total;             // the "AEND" running total
+  int32_t headerAt;           // where "DRHD" stands
+  uint16_t status;            // a store or memory error that stopped the writing
+  std::vector<uint16_t> files;  // table index of each file number (from 1)
+  const uint16_t* settings;   // the settings record written before list 0's end atom, or null
+};
+WriterState writer;
+
+// The body of the "CHNK" chunk being gathered: its count word, then whole
+// atoms, at most one list block's worth.
+uint16_t chunkBody[kChunkLimit + 1];
+// The settings record a document save writes.
+uint16_t settingsRecord[kSettingsRecordWords];
+constexpr uint16_t kSettingsPayloadAt = kSettingsRecordWords - kDrawingSettingsWords;
+
+// A chunk of the form, counted into the running total; false when it failed.
+bool Chunk(RiffStream* s, uint32_t id, uint32_t length, const void* data, RiffBodyWriter body = nullptr) {
+  uint32_t written = RiffWriteChunk(s, id, length, data, body);
+  if (!written) {
+    if (!RiffChunkStatus && !writer.status) writer.status = FS_WRITE_ERROR;
+    return false;
+  }
+  writer.total += written;
+  return true;
+}
+
+void HeaderBody(uint8_t* b) {
+  std::memset(b, 0, kDrawingHeaderBytes);
+  Put16(b, 0x1234);
+  Put16(b + 2, 0xABCD);
+  b[4] = kDrawingVersion;
+  for (int i = 0; i < 4; ++i) Put16(b + 6 + 2 * i, uint16_t(DrawingExtent[i]));
+}
+
+void GuideBody(const GuideList& g, uint8_t* b) {
+  Put16(b, g.count);
+  for (int i = 0; i < kMaxGuides; ++i) Put16(b + 2 + 2 * i, uint16_t(g.positions[i]));
+}
+
+void LayerBody(int16_t list, uint8_t* b) {
+  const ListDescriptor& d = *ListDescriptorOf(list);
+  std::memset(b, 0, kLayerChunkBytes);
+  Put16(b, uint16_t(list));
+  std::memcpy(b + 2, d.name, strnlen(d.name, sizeof d.name - 1));
+  uint16_t flags = 0;
+  if (d.drawInLayerColour) flags |= LAYR_LAYER_COLOUR;
+  if (d.locked) flags |= LAYR_LOCKED;
+  if (d.hidden) flags |= LAYR_HIDDEN;
+  if (list == ListCurrentLayer) flags |= LAYR_CURRENT;
+  Put16(b + 34, flags);
+  Put32(b + 36, d.layerColour);
+}
+
+// Gives a bitmap its file number: the first reference to a table entry
+// numbers it, every reference carries the number in its reference word and
+// in its last word.
+int16_t NumberBitmap(int16_t, uint16_t*, uint16_t* bitmap, int16_t) {
+  BitmapEntry* e = GetBitmapEntry(AtomWord(bitmap, kBitmapRef));
+  uint16_t number = 0;
+  if (e && (e->header || e->bits)) {
+    if (!e->used) {
+      writer.files.push_back(AtomWord(bitmap, kBitmapRef));
+      e->used = uint16_t(writer.files.size());
+    }
+    number = e->used;
+  }
+  SetAtomWord(bitmap, kBitmapRef, number);
+  SetAtomWord(bitmap, kBitmapSpare, 0);
+  SetAtomWord(bitmap, kBitmapFinal, number);
+  return 0;
+}
+
+// Whether the walk writes the atom at all (bitmap-referring paths are
+// judged against the extent apart).
+bool Written(const uint16_t* atom, const ListRequest* rq) {
+  uint8_t type = AtomTypeByte(atom);
+  if (type == AT_LINK_FRAME || type == AT_DELETED || IsOldVersion(atom)) return false;
+  // A path that uses a bitmap as colour reference is written whether or not
+  // it is selected: other objects' fills may name it.
+  if (RefersToBitmap(atom)) return true;
+  if (type == AT_INST || type == AT_INSTTEXT) {
+    uint8_t flags = AtomFlagByte(atom);
+    return (rq->flags & DW_ALL_OBJECTS) || ((flags & (AF_SELECTED | AF_OPEN)) && !(flags & AF_LOCKED));
+  }
+  return true;
+}
+
+uint16_t WalkFilter(int16_t list, const ListRequest* rq) {
+  return IsLayer(list) && !(rq->flags & DW_ALL_OBJECTS) ? uint16_t(LF_SKIP_HIDDEN_LOCKED) : uint16_t(0);
+}
+
+// A walk over one list with a cursor of its own, closed on every path.
+struct ListWalk {
+  ListRequest rq{};
+  uint16_t status = LS_END;
+  ListWalk(int16_t list, uint16_t filter) {
+    rq.owner = ListDocumentId;
+    rq.firstList = rq.lastList = list;
+    rq.filter = filter;
+    rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+    status = rq.cursor ? ListMgr(LM_FIRST, &rq) : uint16_t(LS_BAD_CURSOR);
+  }
+  ~ListWalk() {
+    if (rq.cursor) ListMgr(LM_CLOSE_CURSOR, &rq);
+  }
+  bool More() const { return status == LS_OK; }
+  void Next() { status = ListMgr(LM_NEXT, &rq); }
+  uint16_t Error() const { return status == LS_END ? uint16_t(0) : status; }
+};
+
+// Gathers a list's atoms into "CHNK" chunks: an atom that would make the
+// chunk reach a block's size first sends the chunk. The body lives in this
+// module, so a save needs no memory block of its own, however full the
+// block table is. A failed write leaves RiffChunkStatus set.
+struct ChunkStream {
+  RiffStream* s;
+  uint16_t count = 1;  // words of the chunk, its count word included
+  uint32_t bytes = 0;  // chunk bytes written, headers included
+
+  // Room for the next atom of length words, at chunkBody + count; false
+  // when sending the chunk before it failed.
+  uint16_t* Room(uint16_t length) {
+    if (count > 1 && count + length >= kChunkLimit && !End()) return nullptr;
+    return chunkBody + count;
+  }
+  void Took(uint16_t length) { count = uint16_t(count + length); }
+  bool Put(const uint16_t* atom, uint16_t length) {
+    uint16_t* room = Room(length);
+    if (!room) return false;
+    std::memcpy(room, atom, length * 2u);
+    Took(length);
+    return true;
+  }
+  // Sends the gathered atoms; nothing when there are none.
+  bool End() {
+    if (count == 1) return true;
+    SetAtomWord(chunkBody, 0, count);
+    uint32_t n = RiffWriteChunk(s, kChunk, 2u * count, chunkBody, nullptr);
+    if (!n) return false;
+    writer.total += n;
+    bytes += n;
+    count = 1;
+    return true;
+  }
+};
+
+uint32_t BitmapBody(RiffStream* s, void* argument) {
+  uint16_t number = uint16_t(reinterpret_cast<uintptr_t>(argument));
+  BitmapEntry* e = GetBitmapEntry(writer.files[number - 1]);
+  uint8_t id[kBitmapIdBytes] = {};
+  Put16(id + 38, number);
+  uint32_t total = RiffWriteChunk(s, kBitmapId, kBitmapIdBytes, id, nullptr);
+  if (!total) return 0;
+  for (auto [tag, block] : {std::pair{kBitmapHeader, e->header}, std::pair{kBitmapBits, e->bits}}) {
+    DWORD bytes = block ? GlobalSize(block) : 0;
+    const void* p = bytes ? GlobalLock(block) : nullptr;
+    if (bytes && !p) {
+      RiffChunkStatus = FS_WRITE_ERROR;
+      return 0;
+    }
+    uint32_t n = RiffWriteChunk(s, tag, bytes, p, nullptr);
+    if (p) GlobalUnlock(block);
+    if (!n) return 0;
+    total += n + (bytes & 1);
+  }
+  return total;
+}
+
+bool WriteMetafile(RiffStream* s, ListRequest* rq) {
+  if (!MakeObjectHandlerMetafileHook) return true;
+  Coord area[4] = {DrawingExtent[kBoxXMin], DrawingExtent[kBoxYMax], DrawingExtent[kBoxXMax],
+                   DrawingExtent[kBoxYMin]};
+  HGLOBAL mf = MakeObjectHandlerMetafileHook(area, (rq->flags & DW_ALL_OBJECTS) ? 0 : 1);
+  if (!mf) {
+    Trace("error: failure creating obj. handler metafile");
+    return true;
+  }
+  DWORD bytes = GlobalSize(mf);
+  const void* p = GlobalLock(mf);
+  bool ok = p && Chunk(s, kMetafile, bytes, p);
+  if (p) GlobalUnlock(mf);
+  GlobalFree(mf);
+  if (!p) writer.status = LS_LOCK_FAILED;
+  if (ok) {
+    DrawingExtent[kBoxXMin] = area[0];
+    DrawingExtent[kBoxYMax] = area[1];
+    DrawingExtent[kBoxXMax] = area[2];
+    DrawingExtent[kBoxYMin] = area[3];
+  }
+  return ok;
+}
+
+uint32_t WriteFormBody(RiffStream* s, ListRequest* rq) {
+  int32_t start = RiffSeek(s, 0, 1);
+  uint8_t word[4];
+  Put32(word, kForm);
+  int32_t n = RiffMemWrite(s, word, 4);
+  if (n != 4) return RiffChunkStatus = n == -1 ? FS_WRITE_ERROR : FS_DISK_FULL, 0;
+  writer.total = 4;
+  writer.headerAt = RiffSeek(s, 0, 1);
+  uint8_t header[kDrawingHeaderBytes];
+  HeaderBody(header);
+  if (!Chunk(s, kHeader, kDrawingHeaderBytes, header)) return 0;
+  if (rq->filter & DF_GUIDES) {
+    uint8_t g[kGuideListBytes];
+    GuideBody(VerticalGuides, g);
+    if (!Chunk(s, kGuidesU, kGuideListBytes, g)) return 0;
+    GuideBody(HorizontalGuides, g);
+    if (!Chunk(s, kGuidesV, kGuideListBytes, g)) return 0;
+  }
+  if ((rq->filter & DF_THUMBNAIL) && MakeThumbnailHook) {
+    if (HGLOBAL thumb = MakeThumbnailHook()) {
+      DWORD bytes = GlobalSize(thumb);
+      const void* p = GlobalLock(thumb);
+      bool ok = p && Chunk(s, kThumbnail, bytes, p);
+      if (p) GlobalUnlock(thumb);
+      GlobalFree(thumb);
+      if (!ok) return writer.status ? 0 : (writer.status = LS_LOCK_FAILED, 0);
+    }
+  }
+  for (int l = std::max<int>(rq->firstList, 0); l <= std::min<int>(rq->lastList, LIST_COUNT - 1); ++l) {
+    int16_t list = int16_t(l);
+    if (!InUse(list)) continue;
+    uint8_t layer[kLayerChunkBytes];
+    LayerBody(list, layer);
+    if (!Chunk(s, kLayer, kLayerChunkBytes, layer)) return 0;
+    WriteLayerChunks(s, list, rq);
+    if (RiffChunkStatus || writer.status) return 0;
+  }
+  Put32(word, writer.total);
+  if (!Chunk(s, kEnd, 4, word)) return 0;
+  for (size_t i = 0; i < writer.files.size(); ++i)
+    if (!Chunk(s, kBitmap, 0, reinterpret_cast<void*>(uintptr_t(i + 1)), BitmapBody)) return 0;
+  if ((rq->filter & DF_METAFILE) && !WriteMetafile(s, rq)) return 0;
+  int32_t end = RiffSeek(s, 0, 1);
+  return start < 0 || end < start ? 0 : uint32_t(end - start);
+}
+
+void ClearBitmapMarks() {
+  for (uint16_t i = 1; BitmapEntry* e = GetBitmapEntry(i); ++i) e->used = 0;
+}
+
+// Every entry that holds a bitmap is marked in use again.
+void RestoreBitmapMarks() {
+  for (uint16_t i = 1; BitmapEntry* e = GetBitmapEntry(i); ++i) e->used = (e->header || e->bits) ? 1 : 0;
+}
+
+// Rewrites "DRHD" with the final extent at the place it was written.
+uint16_t RewriteHeader(RiffStream* s) {
+  int32_t back = RiffSeek(s, 0, 1);
+  if (back < 0 || RiffSeek(s, writer.headerAt, 0) < 0) return FS_WRITE_ERROR;
+  uint8_t header[kDrawingHeaderBytes];
+  HeaderBody(header);
+  if (!RiffWriteChunk(s, kHeader, kDrawingHeaderBytes, header, nullptr)) return RiffChunkStatus;
+  if (RiffSeek(s, back, 0) < 0) return FS_WRITE_ERROR;
+  return 0;
+}
+
+// Writes the whole form; returns 0 or the status that stopped it.
+uint16_t WriteForm(RiffStream* s, ListRequest* rq) {
+  writer.status = 0;
+  RiffChunkStatus = 0;
+  uint32_t written = RiffWriteChunk(s, kRiff, 0, rq, WriteDrawingForm);
+  if (!written) return RiffChunkStatus ? RiffChunkStatus : writer.status ? writer.status : uint16_t(FS_WRITE_ERROR);
+  return RewriteHeader(s);
+}
+
+void DeleteFile(const char* name) {
+  OFSTRUCT of{};
+  OpenFile(name, &of, OF_DELETE);
+}
+
+// Writes the request's range to a new file beside the named one (beside
+// the file a link names), then puts it in the named file's place. The new
+// file is created exclusively under a name of its own, with writers denied
+// and the old file's mode; it is on the disk before it replaces the old
+// file, which is touched only by that replacement. The document's open file
+// is given up for the replacement and taken again whatever its outcome;
+// with keepOpen the saved file becomes the document's open file.
+uint16_t WriteListsToFile(ListRequest* rq, bool keepOpen) {
+  if (!rq->fileName || !*rq->fileName) return FS_OPEN_FAILED;
+  char temp[OFS_MAXPATHNAME];
+  HFILE file = KernelCreateFileBeside(rq->fileName, OF_SHARE_DENY_WRITE, temp);
+  if (file == HFILE_ERROR) return FS_OPEN_FAILED;
+  RiffStream s{0, file, nullptr, HGLOBAL(0), 0, 0};
+  uint16_t saved = rq->flags;
+  rq->flags |= DW_ALL_OBJECTS;
+  uint16_t st = WriteForm(&s, rq);
+  rq->flags = saved;
+  // A crash just after the replacement must find the new bytes on the disk.
+  if (!st && KernelCommitFile(file) != 0) st = FS_WRITE_ERROR;
+  if (_lclose(file) != 0 && !st) st = FS_CLOSE_FAILED;
+  if (st) {
+    DeleteFile(temp);
+    return st;
+  }
+  std::string kept = ReleaseDocumentFile();
+  bool replaced = KernelReplaceFile(temp, rq->fileName) == 0;
+  if (!replaced) DeleteFile(temp);
+  if (replaced && keepOpen) {
+    if (!TakeDocumentFile(rq->fileName)) TakeDocumentFile(kept.c_str());
+  } else if (!kept.empty()) {
+    TakeDocumentFile(kept.c_str());
+  }
+  return replaced ? uint16_t(0) : uint16_t(FS_OPEN_FAILED);
+}
+
+// The settings record goes out as the last record of list 0 and its payload
+// is applied again afterwards, as if it had been put into list 0 and taken
+// out again; the store itself is not touched.
+void BeginSettings() {
+  MakeSettingsRecord(settingsRecord);
+  writer.settings = settingsRecord;
+}
+void EndSettings() {
+  writer.settings = nullptr;
+  ApplySettings(settingsRecord + kSettingsPayloadAt, kDrawingSettingsWords);
+}
+
+}  // namespace
+
+uint16_t SaveListsToFile(ListRequest* rq) {
+  if (rq->firstList < 0 || rq->lastList >= LIST_COUNT || rq->firstList > rq->lastList) return LS_BAD_LIST;
+  std::memcpy(DrawingExtent, kSelectionEmpty, sizeof DrawingExtent);
+  return WriteListsToFile(rq, false);
+}
+
+uint16_t SaveDocument(ListRequest* rq, bool keepOpen) {
+  std::memcpy(DrawingExtent, kSelectionEmpty, sizeof DrawingExtent);
+  BeginSettings();
+  int16_t first = rq->firstList, last = rq->lastList;
+  uint16_t filter = rq->filter;
+  rq->firstList = kDocumentFirst;
+  rq->lastList = kDocumentLast;
+  rq->filter = DF_DOCUMENT;
+  uint16_t st = WriteListsToFile(rq, keepOpen);
+  rq->firstList = first;
+  rq->lastList = last;
+  rq->filter = filter;
+  EndSettings();
+  return st;
+}
+
+uint16_t SaveDocumentToMemory(ListRequest* rq) {
+  rq->memory = HGLOBAL(0);
+  if (rq->firstList < 0 || rq->lastList >= LIST_COUNT || rq->firstList > rq->lastList) return LS_BAD_LIST;
+  BeginSettings();
+  // The block starts with room for the lists' atoms, so that a large
+  // drawing is written without growing and copying it again and again.
+  DWORD expected = 2048;
+  std::vector<uint16_t> used;
+  for (int l = rq->firstList; l <= rq->lastList; ++l)
+    if (ListBlockUsage(int16_t(l), &used))
+      for (uint16_t u : used) expected += 2u * u + 16;
+  expected = std::min<DWORD>(expected + 4096, 8u << 20);
+  HGLOBAL block = GlobalAlloc(GMEM_SHARE | GMEM_MOVEABLE | GMEM_ZEROINIT, expected);
+  if (!block) block = GlobalAlloc(GMEM_SHARE | GMEM_MOVEABLE | GMEM_ZEROINIT, expected = 2048);
+  if (!block) {
+    EndSettings();
+    return FS_OPEN_FAILED;
+  }
+  RiffStream s{1, HFILE_ERROR, nullptr, block, 0, int32_t(expected)};
+  std::memcpy(DrawingExtent, kSelectionEmpty, sizeof DrawingExtent);
+  uint16_t st = WriteForm(&s, rq);
+  EndSettings();
+  if (st) {
+    GlobalFree(s.block);
+    return st;
+  }
+  // The block grew ahead of the data; it is cut to the form itself, so the
+  // memory form is byte for byte the file form.
+  HGLOBAL cut = GlobalReAlloc(s.block, DWORD(s.position), GMEM_MOVEABLE);
+  rq->memory = cut ? cut : s.block;
+  return 0;
+}
+
+}  // namespace drawfile
+
+using namespace drawfile;
+
+// ---- Entry points ---------------------------------------------------------------------------
+
+uint32_t WriteDrawingForm(RiffStream* stream, void* request) {
+  ClearBitmapMarks();
+  writer.files.clear();
+  uint32_t written = WriteFormBody(stream, static_cast<ListRequest*>(request));
+  RestoreBitmapMarks();
+  return written;
+}
+
+uint32_t WriteLayerChunks(RiffStream* s, int16_t list, ListRequest* rq) {
+  Coord extent[4];
+  bool limited = rq->filter & DF_METAFILE;
+  if (limited) LayerWriteExtent(extent, s, list, rq);
+  ChunkStream chunk{s};
+  bool ok = true;
+  {
+    ListWalk w(list, WalkFilter(list, rq));
+    for (; ok && w.More(); w.Next()) {
+      const uint16_t* atom = w.rq.atom;
+      if (!Written(atom, rq)) continue;
+      bool bitmapPath = RefersToBitmap(atom);
+      Coord box[4];
+      RecordBounds(atom, box);
+      if (bitmapPath && limited) {
+        Coord inside[4] = {box[0], box[1], box[2], box[3]};
+        IntersectBox(extent, inside);
+        if (inside[kBoxXMin] > inside[kBoxXMax] || inside[kBoxYMin] > inside[kBoxYMax]) continue;
+      }
+      // A document save's settings record is the last record of list 0.
+      if (list == LIST_DOCUMENT && writer.settings && AtomTypeByte(atom) == AT_END &&
+          !(ok = chunk.Put(writer.settings, kSettingsRecordWords)))
+        break;
+      uint16_t length = AtomLength(atom);
+      uint16_t* copy = chunk.Room(length);
+      if (!(ok = copy != nullptr)) break;
+      std::memcpy(copy, atom, length * 2u);
+      uint8_t type = AtomTypeByte(copy);
+      if (type == AT_INST || type == AT_INSTTEXT || type == AT_PALETTE) {
+        if (length > kInstUndoMask) SetAtomWord(copy, kInstUndoMask, 0);
+        SetAtomFlagByte(copy, uint8_t(AtomFlagByte(copy) & ~(AF_SELECTED | AF_OPEN)));
+        ForEachBitmapRef(copy, NumberBitmap, 0);
+      }
+      chunk.Took(length);
+      if (!bitmapPath) UnionInto(DrawingExtent, box);
+      CheckUserAbort();
+    }
+    if (ok && w.Error()) writer.status = w.Error();
+  }
+  if (ok) chunk.End();
+  return chunk.bytes;
+}
+
+void LayerWriteExtent(Coord* out, RiffStream*, int16_t list, ListRequest* rq) {
+  out[kBoxXMin] = out[kBoxYMin] = 32767;
+  out[kBoxXMax] = out[kBoxYMax] = -32767;
+  for (ListWalk w(list, WalkFilter(list, rq)); w.More(); w.Next()) {
+    const uint16_t* atom = w.rq.atom;
+    if (!Written(atom, rq) || RefersToBitmap(atom)) continue;
+    Coord box[4];
+    RecordBounds(atom, box);
+    UnionInto(out, box);
+  }
+}
+
+void IntersectBox(const Coord* a, Coord* b) {
+  b[kBoxXMin] = std::max(a[kBoxXMin], b[kBoxXMin]);
+  b[kBoxXMax] = std::min(a[kBoxXMax], b[kBoxXMax]);
+  b[kBoxYMin] = std::max(a[kBoxYMin], b[kBoxYMin]);
+  b[kBoxYMax] = std::min(a[kBoxYMax], b[kBoxYMax]);
+  if (b[kBoxXMin] > b[kBoxXMax]) b[kBoxXMin] = 32767, b[kBoxXMax] = -32767;
+  if (b[kBoxYMin] > b[kBoxYMax]) b[kBoxYMin] = 32767, b[kBoxYMax] = -32767;
+}
