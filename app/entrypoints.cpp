@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "app/frame.h"
-#include "app/iconbar.h"
 #include "app/frameinternal.h"
 #include "model/atoms.h"
 #include "model/currentattributes.h"
@@ -181,17 +180,3 @@ void DeleteApplicationPalette() { Reached("DeleteApplicationPalette"); }
 HPALETTE CopyApplicationPalette() { return HPALETTE(); }
 void ResolvePrinterDevice() { Reached("ResolvePrinterDevice"); }
 void SaveFramePlacement(HWND) { Reached("SaveFramePlacement"); }
-void RemoveMessageFilter() {}
-
-// The least layout: the attached bars along the top and the left, the MDI
-// client in the rest of the frame's client area.
-void LayOutFrame(HWND frame) {
-  ButtonBarSpace bars = ButtonBarLayout();
-  PlaceAttachedToolbox(bars.iconBarHeight);
-  if (!Frame.mdiClient) return;
-  RECT client;
-  GetClientRect(frame, &client);
-  MoveWindow(Frame.mdiClient, bars.toolboxWidth, bars.iconBarHeight, client.right - bars.toolboxWidth,
-             client.bottom - bars.iconBarHeight, TRUE);
-  ShowWindow(Frame.mdiClient, SW_SHOW);
-}

@@ -5,7 +5,9 @@
 // routine: it does nothing that changes the drawing, answers as a cancelled
 // dialog or an empty result would, and writes its name and first argument to
 // a journal so that what reached it can be checked. The subsystem that owns
-// a routine replaces its least form here when it lands.
+// a routine deletes its least form here when it lands: a static library
+// does not report a second definition when the linker needs nothing else
+// from the object that holds one of them.
 #pragma once
 
 #include <win16/win16.h>
@@ -131,7 +133,6 @@ void UpdatePopupMenu(HMENU popup);
 void UpdateIconBarButtons();
 void RefreshCommandState();
 void EnterHelpPickMode();
-void LayOutFrame(HWND frame);
 void RelayOutCurrentView();
 HWND CreateReadoutBar(HWND frame);
 HWND CreateColorBar(HWND frame);
@@ -154,4 +155,3 @@ void DeleteApplicationPalette();
 HPALETTE CopyApplicationPalette();
 void ResolvePrinterDevice();
 void SaveFramePlacement(HWND frame);
-void RemoveMessageFilter();

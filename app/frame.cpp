@@ -5,10 +5,13 @@
 
 #include <cstring>
 
+#include "app/captionhint.h"
 #include "app/commands.h"
 #include "app/entrypoints.h"
 #include "app/framecommands.h"
 #include "app/frameinternal.h"
+#include "app/framelayout.h"
+#include "app/msgfilter.h"
 #include "app/iconbar.h"
 #include "app/res/menus.h"
 #include "base/dlghelp.h"
@@ -69,6 +72,12 @@ void RefreshReadoutBar() {
   if (Frame.readout) SendMessage(Frame.readout, FM_REFRESH_ATTRIBUTES, 0, 0);
 }
 
+const char* RecentFileName(int16_t index) {
+  return index >= 0 && index < kRecentFiles ? RecentFiles[index] : "";
+}
+
+// The frame serves the lower folders' calls and draws the caption hints
+// (which name the recent files) while it exists.
 void InstallFrameServices() {
   if (!g_servicesInstalled) g_servicesBefore = FrameServices;
   g_servicesInstalled = true;
@@ -76,11 +85,14 @@ void InstallFrameServices() {
   FrameServices.frameMenu = MenuOfFrame;
   FrameServices.changeMenuItem = ChangeMenuItemText;
   FrameServices.refreshReadout = RefreshReadoutBar;
+  InstallCaptionHintServices();
+  CaptionHintRecentFile = RecentFileName;
 }
 
 void RemoveFrameServices() {
   if (g_servicesInstalled) FrameServices = g_servicesBefore;
   g_servicesInstalled = false;
+  CaptionHintRecentFile = nullptr;
 }
 
 void AddSystemMenuItems(HWND window) {
@@ -209,6 +221,15 @@ void OnEnterIdle(HWND window, WPARAM wParam) {
   PostMessage(window, WM_KEYDOWN, VK_RETURN, 0);
 }
 
+// The frame's painting drew the title over a hint that is shown: the hint is
+// drawn again. (The caption line's code -2 would step on to the next hint.)
+void RedrawCaptionHint(HWND window) {
+  int16_t shown = CurrentCaptionHint();
+  if (shown == kHintRestoreTitle) return;
+  ResetCaptionHint();
+  DrawCaptionHint(window, shown);
+}
+
 LRESULT OnNonClient(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (!(ThreeDLookOn() && ThreeDFrameHook(window, message, wParam, lParam, &result)))
@@ -218,7 +239,7 @@ LRESULT OnNonClient(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         result == HTSYSMENU)
       ShowStatusLine(kStatusRestoreTitle);
   } else if (message == WM_NCPAINT) {
-    ShowStatusLine(kStatusRedraw);
+    RedrawCaptionHint(window);
   }
   return result;
 }

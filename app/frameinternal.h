@@ -23,8 +23,7 @@ void DeleteClipboardCopy();
 // The saved frame rectangle; all zero when none was saved.
 void ReadFramePlacement(RECT* place);
 
-// ShowStatusLine codes.
-constexpr int16_t kStatusRedraw = -2;
+// ShowStatusLine's code that puts the title back.
 constexpr int16_t kStatusRestoreTitle = -3;
 
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/commands.h"
+#include "app/captionhint.h"
 #include "base/dlghelp.h"
 #include "base/frame.h"
 #include "base/menus.h"
@@ -569,15 +570,25 @@ TEST_F(FrameTest, OwnerDrawnMenuItemsAreMeasuredAndDrawnByTheirPainters) {
 }
 
 TEST_F(FrameTest, TheCaptionTitleComesBackAfterAHint) {
+  StartingUp = 0;
   ShowCaptionHint(7, 1);
+  ASSERT_EQ(CurrentCaptionHint(), 7);
   SendMessage(frame_, WM_TIMER, kCaptionTimerId, 0);
-  EXPECT_EQ(LastCaptionHint, kHintRestoreTitle);
+  EXPECT_EQ(CurrentCaptionHint(), kHintRestoreTitle);
   // Pointing at the caption or the menu bar puts the title back too.
   ShowCaptionHint(7, 0);
+  ASSERT_EQ(CurrentCaptionHint(), 7);
   RECT window;
   GetWindowRect(frame_, &window);
   SendMessage(frame_, WM_NCHITTEST, 0, MAKELPARAM(window.left + 100, window.top + 5));
-  EXPECT_EQ(LastCaptionHint, kHintRestoreTitle);
+  EXPECT_EQ(CurrentCaptionHint(), kHintRestoreTitle);
+  // Painting the frame's border and caption keeps the hint shown.
+  ShowCaptionHint(7, 0);
+  SendMessage(frame_, WM_NCPAINT, 1, 0);
+  EXPECT_EQ(CurrentCaptionHint(), 7);
+  // The recent files' hints name them.
+  std::snprintf(RecentFiles[1], sizeof RecentFiles[1], "C:\\ART\\TWO.KWZ");
+  EXPECT_STREQ(CaptionHintRecentFile(1), "C:\\ART\\TWO.KWZ");
 }
 
 }  // namespace
