@@ -70,7 +70,7 @@ BOOL RunPaletteFileDialog(UINT templateId, uint16_t command) {
   return FALSE;
 }
 int RunPasteSpecialDialog(UINT templateId, UINT*) {
-  Reached("RunCommandDialog", static_cast<int32_t>(templateId));
+  Reached("RunPasteSpecialDialog", static_cast<int32_t>(templateId));
   return IDCANCEL;
 }
 double RunLineWidthDialog(double points) {

@@ -85,7 +85,7 @@ const Reach kReaches[] = {
     {265, "PlayEventSound", 12},
     {268, "ClipboardCommand", 268},
     {271, "PlayEventSound", 0},  // duplicate: no sound, checked below by its absence
-    {275, "RunCommandDialog", 2021},
+    {275, "RunPasteSpecialDialog", 2021},
     {276, "OleServerShutDown", 0},  // "Insert drawing" cancelled
     {300, "ToolEvent", 150400},
     {301, "ToolEvent", 150100},
