@@ -313,6 +313,14 @@ BOOL RegisterDocumentWindowClasses(HINSTANCE instance) {
   return TRUE;
 }
 
+void SetWindowColourBackground(ViewSlot& v) {
+  COLORREF c = GetSysColor(COLOR_WINDOW);
+  v.background[0] = GetBValue(c);
+  v.background[1] = 0;
+  v.background[2] = GetRValue(c);
+  v.background[3] = GetGValue(c);
+}
+
 // ---------------------------------------------------------------- titles
 
 void BuildViewTitle(int16_t slot, int16_t kind) {
@@ -397,10 +405,7 @@ uint16_t CreateViewWindow(int16_t kind, int16_t show, int16_t maximise, int16_t 
   v.inUse = 1;
   v.viewKind = kind;
   v.zoomIndex = 1;
-  COLORREF c = GetSysColor(COLOR_WINDOW);
-  v.background[0] = GetBValue(c);
-  v.background[2] = GetRValue(c);
-  v.background[3] = GetGValue(c);
+  SetWindowColourBackground(v);
   DrawingOpen = 1;
   MakeCurrent(slot);
 
@@ -484,10 +489,7 @@ void CloseAllViews() {
     ViewSlot& v = ViewSlots[slot];
     v.client = kDefaultClient;
     v.zoomIndex = 3;
-    COLORREF c = GetSysColor(COLOR_WINDOW);
-    v.background[0] = GetBValue(c);
-    v.background[2] = GetRValue(c);
-    v.background[3] = GetGValue(c);
+    SetWindowColourBackground(v);
     if (!Frame.embedded) {
       char kindName[kKindNameChars + 1], untitled[kDocumentPartChars + 1];
       LoadStringInto(IDS_VIEW_KIND_FIRST, kindName, sizeof kindName);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "base/viewtable.h"
+
 constexpr const char* kDocumentWindowClass = "DOCU_WINDOW";
 constexpr const char* kFullScreenClass = "FULLSCR_WINDOW";
 // Sent by ActivateView to the window it activates.
@@ -44,3 +46,5 @@ BOOL CloseViewWindow(HWND window);
 void TrackRulerMarks(POINT point);
 // The "Rulers" preference: 1 when new views show rulers.
 int16_t RulersPreference();
+// The slot's background becomes the system window colour.
+void SetWindowColourBackground(ViewSlot& v);

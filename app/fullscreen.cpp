@@ -104,10 +104,7 @@ uint16_t OpenFullScreenPreview() {
     v.originX = ViewSlots[previous].originX;
     v.originY = ViewSlots[previous].originY;
   }
-  COLORREF c = GetSysColor(COLOR_WINDOW);
-  v.background[0] = GetBValue(c);
-  v.background[2] = GetRValue(c);
-  v.background[3] = GetGValue(c);
+  SetWindowColourBackground(v);
   v.client = WordRect{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height)};
   v.drawing = v.client;
   SetWindowWord(window, kPreviousSlotWord, static_cast<WORD>(previous));
