@@ -10,6 +10,7 @@
 #include "app/frameinternal.h"
 #include "model/atoms.h"
 #include "model/currentattributes.h"
+#include "render/palette.h"
 
 namespace {
 
@@ -181,7 +182,15 @@ void MeasurePathEffectItem(MEASUREITEMSTRUCT* item, HWND) {
 }
 BOOL RaiseSymbolLibraryWindow() { return FALSE; }
 void ManageRulers(int16_t op) { Reached("ManageRulers", op); }
-void CreateApplicationPalette(HDC) { Reached("CreateApplicationPalette"); }
-void DeleteApplicationPalette() { Reached("DeleteApplicationPalette"); }
+// The output mode follows the display's colours; it makes the application
+// palette where the display has one.
+void CreateApplicationPalette(HDC) {
+  Reached("CreateApplicationPalette");
+  ChooseOutputMode();
+}
+void DeleteApplicationPalette() {
+  Reached("DeleteApplicationPalette");
+  DeleteAppPalette(HDC());
+}
 HPALETTE CopyApplicationPalette() { return HPALETTE(); }
 void ResolvePrinterDevice() { Reached("ResolvePrinterDevice"); }
