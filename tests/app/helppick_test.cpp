@@ -7,6 +7,7 @@
 #include "app/iconbar.h"
 #include "app/iconbarengine.h"
 #include "app/msgloop.h"
+#include "barpoint.h"
 #include "base/dlghelp.h"
 #include "base/frame.h"
 #include "base/iconbar.h"
@@ -47,14 +48,7 @@ class HelpPickTest : public FrameTest {
     return &FindButton(*bar, rq.button)->state;
   }
   static void ClickButton(uint16_t barId, uint16_t command) {
-    IconBar* bar = FindBar(barId);
-    IconBarRequest rq{};
-    rq.barId = barId;
-    rq.command = command;
-    ASSERT_EQ(IconBarCommand(IB_FIND_COMMAND, &rq), 0u) << command;
-    RECT cell = ButtonCell(*bar, *FindButton(*bar, rq.button));
-    POINT p{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
-    ClientToScreen(bar->window, &p);
+    POINT p = BarButtonPoint(barId, command);
     KernelTestAdvanceClock(2000);
     UserTestMouseMove(p.x, p.y);
     UserTestMouseButton(VK_LBUTTON, TRUE);
