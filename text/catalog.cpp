@@ -32,7 +32,7 @@ constexpr int kAtmValueBytes = 256;
 constexpr int kWinIniValueBytes = 128;
 constexpr int kLocAtmBlock = 1125;
 constexpr int kLocAtmLock = 1126;
-constexpr size_t kType1ScanBytes = 65536;
+constexpr size_t kType1ScanBytes = 32768;  // one _lread
 constexpr size_t kType1HeaderSkip = 6;
 
 struct FontTable {
@@ -404,7 +404,11 @@ void FindNearestFontStyle(const FontCatalogEntry* entry, uint16_t weight, bool i
   const CatalogRecord* best = nullptr;
   int bestDistance = kStyleDistanceLimit;
   int want = weight + (italic ? kItalicStyleKey : 0);
-  for (const CatalogRecord& r : t ? t->records : std::vector<CatalogRecord>{}) {
+  if (!t) {
+    SetDefaultCatalogFont(out);
+    return;
+  }
+  for (const CatalogRecord& r : t->records) {
     if (!Live(r) || r.head.id != entry->id) continue;
     int distance = std::abs(r.head.weight + (IsItalic(r.head) ? kItalicStyleKey : 0) - want);
     if (distance < bestDistance) {
