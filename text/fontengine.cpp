@@ -365,12 +365,16 @@ uint16_t FetchGlyph(FontRequest* request) {
 }
 
 uint16_t GlyphOutline(FontRequest* request) {
+  // The fetch makes the character upper case for capitals; the second fetch
+  // must still see the lower-case letter to scale small capitals.
+  uint16_t original = request->character;
   uint16_t st = FetchGlyph(request);
   if (st != kGlyphNotCached || !CacheInUse()) return st;
   FontRequest build = *request;
   char text[2] = {char(request->character), 0};
   build.text = text;
   BuildOutlines(build);
+  request->character = original;
   return FetchGlyph(request);
 }
 
