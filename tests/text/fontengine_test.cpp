@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/atoms.h"
+#include "model/drawfile.h"
 #include "model/liststore.h"
 
 namespace {
@@ -237,6 +238,32 @@ TEST_F(FontEngineTest, KerningOfAVComesFromTheFontsPair) {
   EXPECT_EQ(kerning[0], int16_t(kern.x * 1000 / em));
   EXPECT_EQ(kerning[1], 0);
   EXPECT_GT(advances[0], 500);
+}
+
+TEST_F(FontEngineTest, ASavedCacheServesWithoutABuild) {
+  ASSERT_EQ(Fetch(Arial(), 'A'), 0);
+  std::vector<uint16_t> built(glyph.begin(), glyph.begin() + AtomLength(glyph.data()));
+  ListRequest save{};
+  save.firstList = 0;
+  save.lastList = LIST_DOCUMENT_END;
+  save.filter = DF_DOCUMENT;
+  save.flags = DW_ALL_OBJECTS;
+  save.owner = ListDocumentId;
+  ASSERT_EQ(ListMgr(LM_SAVE_MEMORY, &save), 0);
+  ListRequest rq{};
+  ListMgr(LM_FREE_ALL, &rq);
+  ListMgr(LM_INIT, &rq);
+  // Without a usable back-end nothing can be built: the glyph comes from the drawing.
+  FontRequest none{};
+  FontEngine(FE_RELEASE_BACKENDS, &none);
+  rq.memory = save.memory;
+  ASSERT_EQ(ListMgr(LM_READ_MEMORY, &rq), 0);
+  GlobalFree(save.memory);
+  std::fill(glyph.begin(), glyph.end(), 0);
+  ASSERT_EQ(Fetch(Arial(), 'A'), 0);
+  EXPECT_EQ(std::vector<uint16_t>(glyph.begin(), glyph.begin() + built.size()), built);
+  EXPECT_EQ(Fetch(Arial(), 'B'), kGlyphNotCached);
+  FontEngine(FE_PROBE, &none);
 }
 
 TEST_F(FontEngineTest, GdiFontsAndUnknownCodes) {
