@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,41 @@ TEST_F(Catalog, NearestStyle) {
   unknown.technology = 'Z';
   FindNearestFontStyle(&unknown, 400, false, &out);
   EXPECT_EQ(out.id, 0xB3A12BCAu);
+}
+
+TEST_F(Catalog, FacesStylesAndTheCurrentFont) {
+  // One call per face and table: the styles of a face are adjacent.
+  std::vector<uint32_t> faces;
+  EnumCatalogFaces([](FontCatalogEntry* e, void* user) {
+    static_cast<std::vector<uint32_t>*>(user)->push_back(e->id);
+    return 1;
+  }, &faces);
+  EXPECT_EQ(std::count(faces.begin(), faces.end(), 0xB3A12BCAu), 1);
+  FontCatalogEntry arial;
+  FindFontByName("Arial", &arial);
+  std::vector<std::string> styles;
+  EnumFaceStyles(&arial, [](FontCatalogEntry* e, void* user) {
+    static_cast<std::vector<std::string>*>(user)->push_back(e->styleName);
+    return 1;
+  }, &styles);
+  EXPECT_EQ(styles.size(), 4u);
+  // A face named by an imported drawing: by name in any technology, else by family class.
+  FontCatalogEntry wanted{}, found;
+  std::strcpy(wanted.faceName, "Nimbus Sans");
+  wanted.weight = 700;
+  FindFontForText(&wanted, 0x20, &found);
+  EXPECT_EQ(found.technology, 'A');
+  EXPECT_EQ(found.weight, 700);
+  std::strcpy(wanted.faceName, "No Such Face");
+  FindFontForText(&wanted, 0x10, &found);
+  EXPECT_EQ(found.technology, 'A');
+  EXPECT_EQ(GetCatalogFontFamily('A', &found), 0x10);
+  FontCatalogEntry saved = CurrentFont;
+  SelectCurrentFont(0xB3A12BCA, 700 | 1u << 16);
+  EXPECT_EQ(CurrentFont.weight, 700);
+  EXPECT_EQ(CurrentFont.style, 1);
+  EXPECT_STREQ(CurrentFont.styleName, "Bold Italic");
+  CurrentFont = saved;
 }
 
 TEST_F(Catalog, TrueTypeFileNamesComeFromWinIni) {
