@@ -51,6 +51,12 @@ void BM_BuildPrintable(benchmark::State& state) {
     FontEngine(FE_BUILD_OUTLINES, &rq);
   }
   state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
+  // The words the cache holds afterwards, which shows the build took place.
+  std::vector<uint16_t> used;
+  ListBlockUsage(LIST_GLYPH_CACHE, &used);
+  uint32_t words = 0;
+  for (uint16_t u : used) words += u;
+  state.counters["cacheWords"] = words;
 }
 BENCHMARK(BM_BuildPrintable)->Unit(benchmark::kMillisecond);
 
