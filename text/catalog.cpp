@@ -213,7 +213,7 @@ void ResolveType1Files() {
 bool Type1Listed() {
   char ttOnly[kTtOnlyChars + 1] = "";
   GetProfileString("TrueType", "TTOnly", "", ttOnly, sizeof ttOnly);
-  return (ttOnly[0] == 0 || ttOnly[0] != '1') && AtmIsUp() && (AtmGetVersion() & 0xFF) > 1;
+  return ttOnly[0] != '1' && AtmIsUp() && (AtmGetVersion() & 0xFF) > 1;
 }
 
 void ListGdiFonts() {
