@@ -1,23 +1,25 @@
-// The program's entry: hands over to the application's start-up.
+// The program's entry: registers the program's module, brings up the
+// display and hands the command line over to the application's start-up.
 #include <win16/win16.h>
 
-#include "app/services.h"
-#include "app/version.h"
+#include <string>
 
-int main() {
-  HGLOBAL probe = GlobalAlloc(GMEM_MOVEABLE, 16);
-  if (!probe) return 1;
-  GlobalFree(probe);
-  InstallProgramServices();
-  // Until the application frame exists the program brings up the display
-  // (the desktop of the screen) and runs the message loop until it is
-  // asked to quit: on the sdl display, by closing the host window.
-  DisplayOpen(nullptr);
-  MSG msg;
-  while (GetMessage(&msg, HWND(), 0, 0)) {
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
+#include "app/services.h"
+#include "app/startup.h"
+#include "app/version.h"
+#include "base/res/strings.h"
+
+int main(int argc, char** argv) {
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
   }
+  InstallProgramServices();
+  KernelRegisterProgramModule("KWZ", nullptr, 0);
+  // On the sdl display the loop ends when the host window is closed.
+  if (!DisplayOpen(nullptr)) return 1;
+  int code = AppMain(AppInstance, HINSTANCE(), commandLine.c_str(), SW_SHOWNORMAL);
   DisplayClose();
-  return static_cast<int>(msg.wParam);
+  return code;
 }

@@ -1,5 +1,7 @@
 #include "app/services.h"
 
+#include "app/readout.h"
+
 #include "effects/envelope.h"
 #include "exchange/drawstate.h"
 #include "render/renderer.h"
@@ -12,4 +14,5 @@ void InstallProgramServices() {
   InstallEnvelopeServices();
   InstallExchangeServices();
   InstallToolServices();
+  InstallReadoutServices();
 }

@@ -12,6 +12,7 @@
 #include "app/res/barglyphs.h"
 #include "base/frame.h"
 #include "base/res/strings.h"
+#include "base/settingsfile.h"
 #include "base/toolevent.h"
 #include "base/viewtable.h"
 #include "render/views.h"
@@ -21,7 +22,6 @@ uint16_t LastToolDialogTemplate = 0;
 
 namespace {
 
-constexpr char kSettingsFile[] = "KWZ110.INI";
 constexpr char kPreferences[] = "Preferences";
 constexpr char kSmallIcons[] = "Small icons";
 constexpr char kToolboxSection[] = "Toolbox";
@@ -74,7 +74,9 @@ int ReadBarSetting(const char* section, const char* key, const char* defaultValu
   return GetPrivateProfileString(section, key, defaultValue, buffer, size, kSettingsFile);
 }
 
+// Nothing is written while another program holds the settings file.
 void WriteBarSetting(const char* section, const char* key, const char* value) {
+  if (IsIniFileBusy()) return;
   WritePrivateProfileString(section, key, value, kSettingsFile);
 }
 

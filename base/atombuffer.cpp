@@ -1,6 +1,7 @@
 #include "base/atombuffer.h"
 
 HGLOBAL AtomBuffer;
+HGLOBAL SampleBuffer;
 
 UINT AllocAtomBuffer() {
   if (AtomBuffer) return 0;

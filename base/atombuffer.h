@@ -12,3 +12,8 @@ constexpr DWORD kAtomBufferBytes = 32768;
 // Allocates the atom buffer when it is missing; 0 on success, 1 when memory fails.
 UINT AllocAtomBuffer();
 void FreeAtomBuffer();
+
+// The sample buffer the fill dialogs build their sample's records in: an
+// 18-byte header, then the records. The dialogs allocate it; 0 while none.
+extern HGLOBAL SampleBuffer;
+constexpr DWORD kSampleHeaderBytes = 18;

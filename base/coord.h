@@ -25,3 +25,7 @@ struct CoordPoint {
   Coord x;
   Coord y;
 };
+
+// Rounds half away from zero and clamps to 32767 and -32767; never -32768.
+// A NaN gives 0.
+Coord RoundToShort(double x);

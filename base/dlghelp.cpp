@@ -1,5 +1,6 @@
 #include "base/dlghelp.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/res/strings.h"
@@ -8,26 +9,137 @@ HWND FrameWindow;
 HelpRequest LastHelpRequest{0, 0};
 uint32_t HelpRequestCount = 0;
 
-void CenterDialog(HWND dialog) {
-  RECT d;
-  GetWindowRect(dialog, &d);
+namespace {
+
+// The settings file and the key of the modeless dialogs' positions.
+constexpr char kSettingsFile[] = "KWZ110.INI";
+constexpr char kAppWindowSection[] = "AppWindow";
+constexpr char kModelessPosKey[] = "ModelessPos";
+constexpr char kModelessPosFormat[] = "%d %d %d %d %d %d %d %d";
+constexpr int kModelessPosChars = 96;
+// Characters of a caption measured for its rolled-up width.
+constexpr int kCaptionChars = 128;
+
+POINT g_modelessPos[kModelessSlots];
+bool g_modelessPosRead = false;
+
+RECT FrameOrDesktopRect() {
   RECT frame;
   if (FrameWindow && IsWindow(FrameWindow))
     GetWindowRect(FrameWindow, &frame);
   else
     GetWindowRect(GetDesktopWindow(), &frame);
+  return frame;
+}
+
+// Moves the dialog's top-left to (x, y) kept on the desktop: the far edge
+// first, so that a dialog larger than the desktop keeps its top-left corner
+// on it. Neither its size nor its Z order change otherwise.
+void PlaceOnDesktop(HWND dialog, int x, int y) {
+  RECT d;
+  GetWindowRect(dialog, &d);
   RECT desk;
   GetClientRect(GetDesktopWindow(), &desk);
   int w = d.right - d.left, h = d.bottom - d.top;
-  int x = frame.left + (frame.right - frame.left - w) / 2;
-  int y = frame.top + (frame.bottom - frame.top - h) / 3;
-  // Clamped to the desktop: the far edge first, so that a dialog larger
-  // than the desktop keeps its top-left corner on it.
   if (x > desk.right - w) x = desk.right - w;
   if (y > desk.bottom - h) y = desk.bottom - h;
   if (x < 0) x = 0;
   if (y < 0) y = 0;
   SetWindowPos(dialog, HWND(), x, y, 0, 0, SWP_NOSIZE | SWP_NOREDRAW);
+}
+
+// Half-way across and a third of the way down the frame.
+POINT CentredOnFrame(HWND dialog) {
+  RECT d;
+  GetWindowRect(dialog, &d);
+  RECT frame = FrameOrDesktopRect();
+  int w = d.right - d.left, h = d.bottom - d.top;
+  return POINT{frame.left + (frame.right - frame.left - w) / 2, frame.top + (frame.bottom - frame.top - h) / 3};
+}
+
+void ReadModelessPositions() {
+  char text[kModelessPosChars] = "";
+  GetPrivateProfileString(kAppWindowSection, kModelessPosKey, "0 0 0 0 0 0 0 0", text, sizeof text, kSettingsFile);
+  int v[2 * kModelessSlots] = {};
+  std::sscanf(text, kModelessPosFormat, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
+  for (int i = 0; i < kModelessSlots; ++i)
+    g_modelessPos[i] = POINT{static_cast<int16_t>(v[2 * i]), static_cast<int16_t>(v[2 * i + 1])};
+  g_modelessPosRead = true;
+}
+
+bool IsModelessSlot(int slot) { return slot >= 0 && slot < kModelessSlots; }
+
+void SizeWindow(HWND window, int width, int height) {
+  SetWindowPos(window, HWND(), 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE);
+}
+
+}  // namespace
+
+void CenterDialog(HWND dialog) {
+  POINT at = CentredOnFrame(dialog);
+  PlaceOnDesktop(dialog, at.x, at.y);
+}
+
+void PlaceModelessDialog(HWND dialog, int slot) {
+  if (!g_modelessPosRead) ReadModelessPositions();
+  POINT at = IsModelessSlot(slot) ? g_modelessPos[slot] : POINT{0, 0};
+  if (at.x == 0 && at.y == 0) at = CentredOnFrame(dialog);
+  PlaceOnDesktop(dialog, at.x, at.y);
+}
+
+void SaveModelessDialogPos(HWND dialog, int slot) {
+  if (!IsModelessSlot(slot)) return;
+  if (!g_modelessPosRead) ReadModelessPositions();
+  RECT r;
+  GetWindowRect(dialog, &r);
+  g_modelessPos[slot] = POINT{r.left, r.top};
+  const POINT* p = g_modelessPos;
+  char text[kModelessPosChars];
+  std::snprintf(text, sizeof text, kModelessPosFormat, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x,
+                p[3].y);
+  WritePrivateProfileString(kAppWindowSection, kModelessPosKey, text, kSettingsFile);
+}
+
+void ForgetModelessPositions() { g_modelessPosRead = false; }
+
+void InitRollUp(HWND dialog, RollUpState* state) {
+  state->rolledUp = 0;
+  SetWindowLong(dialog, GWL_STYLE, GetWindowLong(dialog, GWL_STYLE) | WS_MINIMIZEBOX);
+  MeasureRollUp(dialog, state);
+}
+
+void MeasureRollUp(HWND dialog, RollUpState* state) {
+  RECT r;
+  GetWindowRect(dialog, &r);
+  state->fullWidth = static_cast<int16_t>(r.right - r.left);
+  state->fullHeight = static_cast<int16_t>(r.bottom - r.top);
+  state->rolledWidth = state->fullWidth;
+  state->rolledHeight = state->fullHeight;
+  HDC dc = GetDC(dialog);
+  if (!dc) return;
+  char caption[kCaptionChars] = "";
+  int n = GetWindowText(dialog, caption, sizeof caption);
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  int width = LOWORD(GetTextExtent(dc, caption, n)) + tm.tmAveCharWidth + 2 * GetSystemMetrics(SM_CXSIZE) +
+              GetSystemMetrics(SM_CXBORDER);
+  ReleaseDC(dialog, dc);
+  width = std::max(width, GetSystemMetrics(SM_CXMINTRACK));
+  state->rolledWidth = static_cast<int16_t>(std::min(width, static_cast<int>(state->fullWidth)));
+  state->rolledHeight = static_cast<int16_t>(GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYBORDER) - 1);
+}
+
+void ToggleRollUp(HWND dialog, RollUpState* state) {
+  LONG style = GetWindowLong(dialog, GWL_STYLE);
+  if (state->rolledUp) {
+    state->rolledUp = 0;
+    SetWindowLong(dialog, GWL_STYLE, (style | WS_MINIMIZEBOX) & ~WS_MAXIMIZEBOX);
+    SizeWindow(dialog, state->fullWidth, state->fullHeight);
+  } else {
+    state->rolledUp = 1;
+    SetWindowLong(dialog, GWL_STYLE, (style | WS_MAXIMIZEBOX) & ~WS_MINIMIZEBOX);
+    SizeWindow(dialog, state->rolledWidth, state->rolledHeight);
+  }
 }
 
 int FirstCheckedButton(HWND dialog, int first, int last) {

@@ -14,6 +14,35 @@ extern HWND FrameWindow;
 // kept on the desktop; neither its size nor its Z order change otherwise.
 void CenterDialog(HWND dialog);
 
+// The modeless dialogs return to where they were last closed: slot 0 the
+// quick effects, 2 the line and fill attributes, 3 extrude (1 is unused).
+// The positions are read from the settings file ([AppWindow] "ModelessPos")
+// at the first placement of the run; a slot at (0, 0) has none and is
+// placed as CenterDialog places it. Either way it is kept on the desktop.
+constexpr int kModelessSlots = 4;
+void PlaceModelessDialog(HWND dialog, int slot);
+// Keeps the dialog's top-left for its slot and writes all four positions.
+void SaveModelessDialogPos(HWND dialog, int slot);
+// Makes the next placement read the settings file again (tests).
+void ForgetModelessPositions();
+
+// A modeless dialog rolls up to its caption and back in place: the
+// caption's minimize box rolls it up, its maximize box rolls it down.
+struct RollUpState {
+  int16_t rolledUp;  // 1 while rolled up
+  int16_t rolledWidth;
+  int16_t rolledHeight;
+  int16_t fullWidth;
+  int16_t fullHeight;
+};
+// Unrolled, with a minimize box, sizes measured.
+void InitRollUp(HWND dialog, RollUpState* state);
+// The full size from the window; rolled up, the caption text's width with
+// room for the boxes (at least the smallest window, at most the full width)
+// and the caption's height. Without a DC the rolled size is the full size.
+void MeasureRollUp(HWND dialog, RollUpState* state);
+void ToggleRollUp(HWND dialog, RollUpState* state);
+
 // The id of the first checked button from first to last, last + 1 when none
 // is checked.
 int FirstCheckedButton(HWND dialog, int first, int last);

@@ -1,9 +1,12 @@
 #include "base/msgbox.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "base/dlghelp.h"
+#include "base/oleservices.h"
 #include "base/res/strings.h"
 
 namespace {
@@ -12,8 +15,14 @@ constexpr int kCaptionChars = 50;
 constexpr int kMessageChars = 160;
 constexpr size_t kExtraChars = 70;
 
-// The frame window owns error boxes; until it exists they have no owner.
-HWND FrameWindow() { return HWND(); }
+// Message boxes belong to the active window while the frame is up, and
+// to no window before it shows (start-up) or after it is gone.
+HWND MessageOwner() {
+  return FrameWindow && IsWindow(FrameWindow) && IsWindowVisible(FrameWindow) ? GetActiveWindow() : HWND();
+}
+
+// Error boxes belong to the frame itself while it exists.
+HWND ErrorOwner() { return FrameWindow && IsWindow(FrameWindow) ? FrameWindow : HWND(); }
 
 bool LoadCaptionAndMessage(UINT captionId, UINT textId, char (&caption)[kCaptionChars + 1],
                            char (&message)[kMessageChars + 1]) {
@@ -37,22 +46,25 @@ std::string Clip(const char* extra) {
 }  // namespace
 
 int MessageBoxById(UINT captionId, UINT textId, const char* extra, UINT type) {
-  HWND owner = HWND();
+  HWND owner = MessageOwner();
   char caption[kCaptionChars + 1], message[kMessageChars + 1];
   if (!LoadCaptionAndMessage(captionId, textId, caption, message)) return OutOfMemoryBox(owner);
   std::string text = message;
   text.append(Clip(extra));
+  // No OLE callback may run while the box is up.
+  BlockOleServer();
   return MessageBox(owner, text.c_str(), caption, type);
 }
 
 int ErrorBox(UINT captionId, UINT textId, const char* extra, int location, UINT type) {
-  HWND owner = FrameWindow();
+  HWND owner = ErrorOwner();
   char caption[kCaptionChars + 1], message[kMessageChars + 1];
   if (!LoadCaptionAndMessage(captionId, textId, caption, message)) return OutOfMemoryBox(owner);
   const char* separator = (type & 0x10) ? " " : "\n";
   std::string text = message;
   if (extra) text.append(separator).append(Clip(extra));
   if (location >= 0) text.append(separator).append(std::to_string(location));
+  BlockOleServer();
   return MessageBox(owner, text.c_str(), caption, type | MB_SYSTEMMODAL);
 }
 
@@ -84,4 +96,15 @@ char* LoadStringInto(UINT id, char* buffer, int size) {
   RegisterProgramStrings();
   LoadString(AppInstance, id, buffer, size);
   return buffer;
+}
+
+int MessageBoxPrintf(UINT type, const char* caption, const char* format, ...) {
+  // Formatted into a 256-byte buffer; a longer text is cut.
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  BlockOleServer();
+  return MessageBox(ErrorOwner(), text, caption, type);
 }

@@ -16,6 +16,9 @@ int ErrorBox(UINT captionId, UINT textId, const char* extra, int location, UINT 
 // is a success and needs none, else the box's answer. The type is not used.
 int ReportFileStatus(UINT captionId, const char* extra, int location, UINT type, uint16_t status);
 
+// A box of the formatted text (cut to 255 characters), owned by the frame.
+int MessageBoxPrintf(UINT type, const char* caption, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
 // The string in one static 256-byte buffer, overwritten by the next call.
 char* LoadStringStatic(UINT id);
 // Clears the buffer and loads the string into it.

@@ -1,11 +1,31 @@
 #include "base/preferences.h"
 
-FramePreferenceValues FramePreferences{1, 1, 0, 0, 0, 8, 0, 1, 1};
+#include <cstring>
+
+namespace {
+constexpr FramePreferenceValues kDefaultPreferences{1, 1, 0, 0, 0, 8, 0, 1, 0, 0, 1, 1, 1, 1, 0};
+}  // namespace
+
+FramePreferenceValues FramePreferences = kDefaultPreferences;
+ProgramPathValues ProgramPaths{};
+RecentFileValues RecentFiles{};
 int16_t DisplayColors = 32767;
 int16_t LightColourThreshold = 650;
 FramePenSet FramePens{};
 
-void ResetFramePreferences() { FramePreferences = FramePreferenceValues{1, 1, 0, 0, 0, 8, 0, 1, 1}; }
+void ResetFramePreferences() {
+  FramePreferences = kDefaultPreferences;
+  ProgramPaths = ProgramPathValues{};
+  RecentFiles = RecentFileValues{};
+}
+
+uint16_t AddRecentFile(const char* name) {
+  if (!name || !*name || RecentFiles.count >= kRecentFileCount) return 0;
+  size_t length = std::strlen(name);
+  if (length >= static_cast<size_t>(kRecentFileChars)) return 0;
+  std::memcpy(RecentFiles.names[RecentFiles.count++], name, length + 1);
+  return 1;
+}
 
 void CountDisplayColors(int bitsPerPixel, int planes) {
   int bits = bitsPerPixel * planes;
@@ -23,11 +43,18 @@ uint16_t CreateFramePens() {
   FramePens.page = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
   FramePens.margin = CreatePen(PS_DOT, 1, RGB(0, 63, 255));
   FramePens.guide = MakeGuidePen();
-  return FramePens.grey && FramePens.page && FramePens.margin && FramePens.guide ? 0 : 1;
+  FramePens.darkRed = CreatePen(PS_SOLID, 1, RGB(191, 0, 0));
+  FramePens.dottedGrey = CreatePen(PS_DOT, 1, RGB(127, 127, 127));
+  for (HPEN pen : {FramePens.grey, FramePens.page, FramePens.margin, FramePens.guide, FramePens.darkRed,
+                   FramePens.dottedGrey}) {
+    if (!pen) return 1;
+  }
+  return 0;
 }
 
 void DeleteFramePens() {
-  for (HPEN* p : {&FramePens.grey, &FramePens.page, &FramePens.margin, &FramePens.guide}) {
+  for (HPEN* p : {&FramePens.grey, &FramePens.page, &FramePens.margin, &FramePens.guide, &FramePens.darkRed,
+                  &FramePens.dottedGrey}) {
     if (*p) DeleteObject(*p);
     *p = HPEN();
   }

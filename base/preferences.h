@@ -2,8 +2,9 @@
 // reads, the display facts counted at start-up, and the pens the frame makes
 // at start-up and keeps until shut-down.
 //
-// The Preferences dialog and the settings file reading are not built yet:
-// these hold the start-up defaults until they are.
+// The settings file fills them at start-up (app/settingsfile.cpp) and
+// writes back what the frame keeps; the Preferences and Display dialogs
+// change them.
 #pragma once
 
 #include <win16/win16.h>
@@ -18,10 +19,44 @@ struct FramePreferenceValues {
   int16_t dither;             // "Dither": 0 Off (default), 1 On (the colour-cube palette)
   int16_t undoSteps;          // "Undo steps": undo ring entries in use, 2, 4, 8 (default) or 16
   int16_t toolLock;           // "Tool Lock": 0 Off (default), 1 On: a tool stays current after use
+  int16_t blendDivisor;       // "Blend on screen": 1 (100 %, default), 2, 4 or 10
+  int16_t smallIcons;         // "Small icons": 0 Off (default), 1 On
+  int16_t rulers;             // "Rulers": 0 Off (default), 1 On
   int16_t displayBar;         // "Display bar": 1 On (default), 0 Off
   int16_t statusBar;          // "Status bar": 1 On (default), 0 Off
+  int16_t removeExcessPoints; // "Import: Remove excess points": 1 On (default), 0 Off
+  int16_t sound;              // "Sound": 1 On (default), 0 Off
+  int16_t skipStartupBox;     // "Skip Startup box": 0 Off (default), 1 On
 };
+
+// The directories and file names the settings file keeps ([Paths], [Files]).
+constexpr int kPathChars = 128;         // with the terminator
+constexpr int kPatternPathChars = 65;   // the pattern path is at most 64 characters
+constexpr int kPaletteNameChars = 13;   // an 8.3 name
+struct ProgramPathValues {
+  char colorPath[kPathChars];
+  char patternPath[kPatternPathChars];
+  char documentPath[kPathChars];
+  char importPath[kPathChars];
+  char exportPath[kPathChars];
+  char paletteName[kPaletteNameChars];
+  char namedColors[kPathChars];
+};
+extern ProgramPathValues ProgramPaths;
+
+// The recent drawings of the File menu, in file order and packed: the first
+// count entries are used.
+constexpr int kRecentFileCount = 4;
+constexpr int kRecentFileChars = 80;  // with the terminator
+struct RecentFileValues {
+  int16_t count;
+  char names[kRecentFileCount][kRecentFileChars];
+};
+extern RecentFileValues RecentFiles;
+// Appends a name when there is room and it fits; 1 when it was added.
+uint16_t AddRecentFile(const char* name);
 extern FramePreferenceValues FramePreferences;
+
 
 // Colours of the display: two to the power of planes times bits per pixel,
 // or 32767 when that exceeds 8 bits.
@@ -36,10 +71,13 @@ struct FramePenSet {
   HPEN page;    // solid, 1 pixel, red 255
   HPEN margin;  // dotted, 1 pixel, RGB(0, 63, 255)
   HPEN guide;   // solid blue, 1 pixel
+  HPEN darkRed;     // solid, 1 pixel, red 191: tool feedback
+  HPEN dottedGrey;  // dotted, 1 pixel, 0x7F7F7F: tool feedback
 };
 extern FramePenSet FramePens;
 
-// Puts the preferences back to their defaults.
+// Puts the preferences, the paths and the recent-file list back to their
+// defaults (the paths empty).
 void ResetFramePreferences();
 // Sets DisplayColors and LightColourThreshold from the bits per pixel and
 // planes of the display.

@@ -7,6 +7,7 @@ int16_t CurrentViewSlot = -1;
 int16_t DrawingOpen = 0;
 int16_t StartingUp = 1;
 HWND ReadoutWindow;
+HWND ColorBarWindow;
 int16_t SensitivityChoice = 1;
 int16_t HandleSizeChoice = 1;
 int16_t MovementThreshold = 4;

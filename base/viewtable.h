@@ -81,6 +81,8 @@ extern int16_t DrawingOpen;
 extern int16_t StartingUp;
 // The readout bar's window.
 extern HWND ReadoutWindow;
+// The colour bar's window.
+extern HWND ColorBarWindow;
 
 // The Preferences dialog's combo indices (0, 1, 2; 1 "Medium" by default)
 // for "Sensitivity" and "Handle size".

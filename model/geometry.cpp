@@ -64,14 +64,6 @@ bool SamePoint(CoordPoint a, CoordPoint b) { return a.x == b.x && a.y == b.y; }
 
 // ---------------------------------------------------------------- rounding
 
-Coord RoundToShort(double x) {
-  if (x > 32767.0) return 32767;
-  if (x < -32767.0) return -32767;
-  if (x > 0.0) return static_cast<Coord>(static_cast<int32_t>(x + 0.5));
-  if (x <= 0.0) return static_cast<Coord>(static_cast<int32_t>(x - 0.5));
-  return 0;  // NaN: no comparison holds
-}
-
 Coord RoundToShortChecked(double x, short* clamped) {
   *clamped = (x > 32767.0 || x < -32767.0 || !(x == x)) ? 1 : 0;
   return RoundToShort(x);
@@ -264,17 +256,18 @@ void ConstrainPoint(CoordPoint anchor, short point[2]) {
 
 void SetConstrainAngle(double degrees) {
   std::memset(g_constraintTable, 0, sizeof g_constraintTable);
-  if (degrees == 0.0) {
+  // Reduce into 0..45: the set of directions repeats every quarter turn and
+  // is symmetric about each diagonal. A negative angle gives the same set as
+  // its positive twin.
+  double a = std::isfinite(degrees) ? std::fmod(degrees, 90.0) : 0.0;
+  if (a < 0.0) a += 90.0;
+  if (a > 45.0) a = 90.0 - a;
+  // A whole number of right angles: the four axes alone.
+  if (a == 0.0) {
     const int16_t axes[5] = {0, 8000, 16000, 24000, 32000};
     std::memcpy(g_constraintTable, axes, sizeof axes);
     return;
   }
-  // Reduce into 0..45: the set of directions repeats every quarter turn and
-  // is symmetric about each diagonal. A negative angle gives the same set as
-  // its positive twin.
-  double a = std::fmod(degrees, 90.0);
-  if (a < 0.0) a += 90.0;
-  if (a > 45.0) a = 90.0 - a;
   int h = RoundToShort(4000.0 * std::tan(a * std::numbers::pi / 180.0));
   const int table[kConstraintTableSize] = {0,         h,     8000 - h,  8000,      8000 + h,
                                            16000 - h, 16000, 16000 + h, 24000 - h, 24000,

@@ -38,10 +38,8 @@ constexpr Coord kBoundsLimit = 32670;
 
 // ---------------------------------------------------------------- rounding
 
-// Rounds half away from zero and clamps to 32767 and -32767; never -32768.
-// A NaN gives 0.
-Coord RoundToShort(double x);
-// The same; *clamped is 1 when the value was clamped (or not a number), else 0.
+// RoundToShort (base/coord.h) rounds half away from zero and clamps; this is
+// the same, and *clamped is 1 when the value was clamped (or not a number), else 0.
 Coord RoundToShortChecked(double x, short* clamped);
 
 // Copies count 16-bit words first to last (safe when dest lies below src).

@@ -216,8 +216,8 @@ struct SelectionScan {
 uint16_t ScanSelection(ModifyFrame* frame, int16_t kind, SelectionScan* scan);
 
 // The pasteboard around the page: no change may put a point beyond it.
-constexpr int32_t kPasteboardLow = -23040;
-constexpr int32_t kPasteboardMargin = 4608;  // inside the page's far edges
+constexpr int32_t kEditPasteboardLow = -23040;
+constexpr int32_t kEditFarEdgeMargin = 4608;  // inside the page's far edges
 bool OnPasteboard(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax);
 // True when the scanned points, moved by every offset from (dxLow, dyLow)
 // to (dxHigh, dyHigh), stay on the pasteboard; an empty scan says nothing

@@ -281,9 +281,9 @@ uint16_t ScanSelection(ModifyFrame* f, int16_t kind, SelectionScan* s) {
 }
 
 bool OnPasteboard(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax) {
-  return xmin >= kPasteboardLow && ymin >= kPasteboardLow &&
-         xmax <= int32_t(CurrentPrintSettings.pageWidth) - kPasteboardMargin &&
-         ymax <= int32_t(CurrentPrintSettings.pageHeight) - kPasteboardMargin;
+  return xmin >= kEditPasteboardLow && ymin >= kEditPasteboardLow &&
+         xmax <= int32_t(CurrentPrintSettings.pageWidth) - kEditFarEdgeMargin &&
+         ymax <= int32_t(CurrentPrintSettings.pageHeight) - kEditFarEdgeMargin;
 }
 
 bool OffsetsStayOnPasteboard(const SelectionScan& s, int32_t dxLow, int32_t dxHigh, int32_t dyLow, int32_t dyHigh) {

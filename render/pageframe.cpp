@@ -112,8 +112,7 @@ struct GridAxis {
 
 // The grid of a drawing measured in points is laid out per inch.
 double GridUnit() {
-  static constexpr double kUnits[3] = {1152.0, 16.0, 453.5433071};
-  double unit = kUnits[MeasurementUnits >= 0 && MeasurementUnits <= 2 ? MeasurementUnits : 0];
+  double unit = DrawingUnitsPerUnit();
   return unit == 16.0 ? 1152.0 : unit;
 }
 

@@ -19,8 +19,6 @@ HPEN CrossPen;
 
 namespace {
 
-// Drawing units per inch, point and centimetre.
-constexpr double kUnitsPerUnit[3] = {1152.0, 16.0, 453.5433071};
 constexpr double kMetricGrid = 226.7716535;  // 0.5 cm
 constexpr double kInchGrid = 144.0;          // 1/8 inch
 
@@ -44,11 +42,6 @@ ViewGeometry GeometryOf(short view) { return GeometryAt(PlacementOfView(view)); 
 // Device positions keep to the 16-bit range of RoundToShort; beyond it they
 // stop at the limit instead of wrapping round into the window.
 short Clamp16(int v) { return static_cast<short>(v > 32767 ? 32767 : v < -32767 ? -32767 : v); }
-
-double UnitsFactor() {
-  short u = MeasurementUnits >= 0 && MeasurementUnits <= 2 ? MeasurementUnits : 0;
-  return kUnitsPerUnit[u] * MeasurementScale;
-}
 
 bool SlotInUse(short view) { return IsViewSlotIndex(view) && ViewSlots[view].inUse; }
 
@@ -169,11 +162,6 @@ void UnscalePoint(Coord x, Coord y, POINT* out, double divisor) {
 }
 
 // ------------------------------------------------------- measurement units
-
-double WorldToUnits(Coord length) { return length / UnitsFactor(); }
-double WorldToUnitsD(double length) { return length / UnitsFactor(); }
-Coord UnitsToWorld(double value) { return RoundToShort(value * UnitsFactor()); }
-double UnitsToWorldD(double value) { return value * UnitsFactor(); }
 
 void WorldPointToUnits(short view, Coord x, Coord y, double out[2]) {
   CoordPoint o{0, 0};

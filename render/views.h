@@ -22,6 +22,7 @@
 #include "base/coord.h"
 #include "base/settings.h"
 #include "base/toolevent.h"
+#include "base/units.h"
 #include "base/viewtable.h"
 #include "model/geometry.h"
 #include "render/viewmapping.h"
@@ -88,10 +89,7 @@ void UnscalePoint(Coord x, Coord y, POINT* out, double divisor);
 
 // ------------------------------------------------------- measurement units
 
-double WorldToUnits(Coord length);
-double WorldToUnitsD(double length);
-Coord UnitsToWorld(double value);
-double UnitsToWorldD(double value);
+// The length conversions (WorldToUnits and the rest) are base/units.h's.
 // The point relative to the ruler origin (to (0, 0) in views without one),
 // in the measurement units.
 void WorldPointToUnits(short view, Coord x, Coord y, double out[2]);

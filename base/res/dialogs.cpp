@@ -16,6 +16,7 @@ namespace {
 
 // Predefined control classes are one byte in a template.
 constexpr uint8_t kButton = 0x80;
+constexpr uint8_t kEdit = 0x81;
 constexpr uint8_t kStatic = 0x82;
 
 struct DialogControl {
@@ -42,6 +43,7 @@ constexpr DWORD kRadio = kChild | BS_RADIOBUTTON;
 constexpr DWORD kText = kChild | SS_LEFT;
 // The spin control is MUSCROLL's, which the program loads at start-up.
 constexpr DWORD kSpin = kChild | MSS_VERTICAL;
+constexpr DWORD kField = kChild | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 
 // "Zoom Tool": the zoom levels in two columns, the quick-zoom presets in a
@@ -92,9 +94,41 @@ constexpr DialogControl kStartup[] = {
     {4, 172, 240, 8, 502, kNotice, kStatic, nullptr, "Copyright the Orlavan Vexo authors"},
 };
 
+// "Measurements": the unit in a group at the top, then the control angle
+// and the arrow-key move, the grid spacings in their own group, the buttons
+// along the right edge.
+constexpr DialogControl kMeasurements[] = {
+    {6, 4, 126, 24, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Unit"},
+    {12, 14, 34, 10, IDC_MEAS_INCHES, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "&in"},
+    {52, 14, 34, 10, IDC_MEAS_POINTS, kRadio, kButton, nullptr, "&pt"},
+    {92, 14, 34, 10, IDC_MEAS_CENTIMETRES, kRadio, kButton, nullptr, "&cm"},
+    {8, 36, 62, 8, -1, kText, kStatic, nullptr, "Control &angle:"},
+    {72, 34, 36, 12, IDC_MEAS_ANGLE, kField | WS_GROUP, kEdit, nullptr, ""},
+    {108, 33, 8, 14, IDC_MEAS_ANGLE_SPIN, kSpin, 0, MUSCROLL_CLASS, ""},
+    {118, 36, 18, 8, -1, kText, kStatic, nullptr, "deg"},
+    {8, 54, 62, 8, -1, kText, kStatic, nullptr, "Arrow &move:"},
+    {72, 52, 36, 12, IDC_MEAS_MOVE, kField, kEdit, nullptr, ""},
+    {108, 51, 8, 14, IDC_MEAS_MOVE_SPIN, kSpin, 0, MUSCROLL_CLASS, ""},
+    {118, 54, 18, 8, IDC_MEAS_MOVE_UNIT, kText, kStatic, nullptr, ""},
+    {6, 70, 132, 44, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Grid"},
+    {12, 84, 58, 8, -1, kText, kStatic, nullptr, "&Horizontal:"},
+    {72, 82, 36, 12, IDC_MEAS_GRID_H, kField, kEdit, nullptr, ""},
+    {108, 81, 8, 14, IDC_MEAS_GRID_H_SPIN, kSpin, 0, MUSCROLL_CLASS, ""},
+    {118, 84, 18, 8, IDC_MEAS_GRID_H_UNIT, kText, kStatic, nullptr, ""},
+    {12, 100, 58, 8, -1, kText, kStatic, nullptr, "&Vertical:"},
+    {72, 98, 36, 12, IDC_MEAS_GRID_V, kField, kEdit, nullptr, ""},
+    {108, 97, 8, 14, IDC_MEAS_GRID_V_SPIN, kSpin, 0, MUSCROLL_CLASS, ""},
+    {118, 100, 18, 8, IDC_MEAS_GRID_V_UNIT, kText, kStatic, nullptr, ""},
+    {146, 6, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {146, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {146, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+
 constexpr DialogResource kDialogs[] = {
     {IDD_SPLASH, kBoxStyle, 0, 0, 248, 150, "", kSplash, std::size(kSplash), nullptr},
     {IDD_STARTUP, kBoxStyle | WS_VISIBLE, 0, 0, 248, 189, "", kStartup, std::size(kStartup), "MS Sans Serif"},
+    {IDD_MEASUREMENTS, kDialogStyle, 20, 20, 194, 120, "Measurements", kMeasurements, std::size(kMeasurements),
+     nullptr},
     {IDD_ZOOM_TOOL, kDialogStyle, 20, 20, 248, 86, "Zoom Tool", kZoomTool, std::size(kZoomTool), nullptr},
 };
 

@@ -8,6 +8,7 @@
 enum DialogTemplateId : UINT {
   IDD_SPLASH = 2092,   // the modeless splash box
   IDD_STARTUP = 2093,  // the modal start-up box
+  IDD_MEASUREMENTS = 2081,
   IDD_ZOOM_TOOL = 2112,
 };
 
@@ -23,6 +24,26 @@ enum ZoomDialogControl : int {
   IDC_ZOOM_DOWN_TEXT = 135,
   IDC_ZOOM_DOWN_SPIN = 136,
   IDC_DIALOG_HELP = 303,
+};
+
+// Controls of the Measurements dialog: the unit (105 + MeasurementUnit),
+// the control angle, the arrow-key move and the two grid spacings, each
+// an edit field with its spin control, and the unit names beside them.
+enum MeasurementsDialogControl : int {
+  IDC_MEAS_GRID_H_UNIT = 3,
+  IDC_MEAS_GRID_V_UNIT = 4,
+  IDC_MEAS_MOVE_UNIT = 7,
+  IDC_MEAS_INCHES = 105,
+  IDC_MEAS_POINTS = 106,
+  IDC_MEAS_CENTIMETRES = 107,
+  IDC_MEAS_GRID_H = 117,
+  IDC_MEAS_GRID_V = 118,
+  IDC_MEAS_MOVE = 122,
+  IDC_MEAS_ANGLE = 136,
+  IDC_MEAS_MOVE_SPIN = 151,
+  IDC_MEAS_GRID_H_SPIN = 152,
+  IDC_MEAS_GRID_V_SPIN = 153,
+  IDC_MEAS_ANGLE_SPIN = 156,
 };
 
 // Registers every dialog template with the kernel under AppInstance once;

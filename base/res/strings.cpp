@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "base/res/settingstrings.h"
+
 HINSTANCE AppInstance(0x0100);
 
 namespace {
@@ -37,6 +39,8 @@ const StringResource kStrings[] = {
     {IDS_CAP_COPY_SELECTED, "Copy selected items"},
     {IDS_CAP_EDIT_POINT, "Edit point or segment"},
     {IDS_CAP_MODIFYING, "Modifying"},
+    {IDS_CAP_PROGRAM_START_UP, "Program start up"},
+    {IDS_CAP_SETTINGS_FILE_BUSY, "Orlavan Vexo .INI file busy"},
     {IDS_OUT_OF_MEMORY, "Out of memory."},
     {IDS_ERROR_READING_FILE, "Error reading file."},
     {IDS_ERROR_WRITING_FILE, "Error writing file."},
@@ -51,7 +55,27 @@ const StringResource kStrings[] = {
     {IDS_TEMP_DRIVE_FULL, "Out of space on temp file drive."},
     {IDS_SAVE_AND_EXIT, "Save work and exit Orlavan Vexo."},
     {IDS_DISK_FULL, "Insufficient disk space."},
+    {IDS_SETTINGS_HELD_AT_START, "The settings file KWZ110.INI is in use by another program.\nClose it and start again."},
+    {IDS_SETTINGS_NOT_SAVED, "The settings file KWZ110.INI is in use by another program.\nThe settings were not saved."},
+    {IDS_SETTINGS_NOT_SAVED_AT_EXIT, "The settings file KWZ110.INI is in use by another program.\nThe settings of this session were not saved."},
+    {IDS_DLL_NOT_FOUND, "Required .DLL not found."},
     {IDS_UNNAMED_LAYER, "Unnamed layer"},
+    {IDS_UNIT_INCHES, "in."},
+    {IDS_UNIT_DEGREES, "deg"},
+    {IDS_UNIT_CENTIMETRES, "cm"},
+    {IDS_UNIT_POINTS, "pt"},
+    {IDS_READOUT_MOVE, "Move"},
+    {IDS_READOUT_DISTANCE, "distance"},
+    {IDS_READOUT_ANGLE, "angle"},
+    {IDS_READOUT_RECTANGLE, "Rectangle"},
+    {IDS_READOUT_OVAL, "Oval"},
+    {IDS_READOUT_RADIUS, "radius"},
+    {IDS_READOUT_ROTATE, "Rotate"},
+    {IDS_READOUT_SCALE, "Scale"},
+    {IDS_READOUT_SKEW, "Skew"},
+    {IDS_READOUT_ZOOM, "Zoom"},
+    {IDS_READOUT_X, "X"},
+    {IDS_READOUT_Y, "Y"},
     {IDS_HINT_BASE + 0, "Selection:  \\chC constrain move   \\chG scale dialog box "},
     {IDS_HINT_BASE + 1, "Select Points:  \\chC constrain move   \\chF edit   \\chE search from back   "},
     {IDS_HINT_BASE + 2, "Text:  \\chD move insertion point   \\chH select characters   \\chG set attributes"},
@@ -72,6 +96,8 @@ const StringResource kStrings[] = {
     {IDS_HINT_PATTERN_WINDOW, "Selection (pattern window): Selecting a pattern makes it the active fill."},
     {IDS_HINT_SYMBOL_WINDOW, "Selection (symbol window): Selecting a symbol puts it on the clipboard."},
     {IDS_HINT_RECENT_FILE, "Opens the drawing: "},
+    {IDS_HINT_FILL_SWATCH, "Current fill: click to change it and fill the selection"},
+    {IDS_HINT_LINE_SWATCH, "Current line: click to change its colour and apply it to the selection"},
 };
 
 bool registered = false;
@@ -81,5 +107,6 @@ bool registered = false;
 void RegisterProgramStrings() {
   if (registered) return;
   KernelRegisterStringTable(AppInstance, kStrings, std::size(kStrings));
+  RegisterSettingStrings();
   registered = true;
 }

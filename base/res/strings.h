@@ -36,6 +36,8 @@ enum StringId : UINT {
   IDS_CAP_COPY_SELECTED = 3015,
   IDS_CAP_EDIT_POINT = 3019,
   IDS_CAP_MODIFYING = 3020,
+  IDS_CAP_PROGRAM_START_UP = 3030,
+  IDS_CAP_SETTINGS_FILE_BUSY = 3041,
 
   IDS_OUT_OF_MEMORY = 4001,
   IDS_ERROR_READING_FILE = 4007,
@@ -51,7 +53,30 @@ enum StringId : UINT {
   IDS_TEMP_DRIVE_FULL = 4053,
   IDS_SAVE_AND_EXIT = 4054,
   IDS_DISK_FULL = 4070,
+  IDS_SETTINGS_HELD_AT_START = 4073,
+  IDS_SETTINGS_NOT_SAVED = 4085,
+  IDS_SETTINGS_NOT_SAVED_AT_EXIT = 4086,
+  IDS_DLL_NOT_FOUND = 4091,
   IDS_UNNAMED_LAYER = 4106,
+
+  // Unit names beside dialog fields, the words of the tools' readouts and
+  // the readout bar's labels.
+  IDS_UNIT_INCHES = 5008,
+  IDS_UNIT_DEGREES = 5009,
+  IDS_UNIT_CENTIMETRES = 5010,
+  IDS_UNIT_POINTS = 5011,
+  IDS_READOUT_MOVE = 5014,
+  IDS_READOUT_DISTANCE = 5015,
+  IDS_READOUT_ANGLE = 5016,
+  IDS_READOUT_RECTANGLE = 5017,
+  IDS_READOUT_OVAL = 5018,
+  IDS_READOUT_RADIUS = 5019,
+  IDS_READOUT_ROTATE = 5020,
+  IDS_READOUT_SCALE = 5021,
+  IDS_READOUT_SKEW = 5022,
+  IDS_READOUT_ZOOM = 5036,
+  IDS_READOUT_X = 5037,
+  IDS_READOUT_Y = 5038,
 
   // Caption hints: 7000 + the tool, command or button number. In the hint
   // texts a backslash, "ch" and a letter stand for that letter's picture in
@@ -62,6 +87,8 @@ enum StringId : UINT {
   IDS_HINT_PATTERN_WINDOW = 7030,
   IDS_HINT_SYMBOL_WINDOW = 7031,
   IDS_HINT_RECENT_FILE = 7114,  // followed by the recent file's name
+  IDS_HINT_FILL_SWATCH = 7500,
+  IDS_HINT_LINE_SWATCH = 7501,
 };
 
 // The program's module handle, under which its resources are registered.

@@ -43,6 +43,9 @@ bool Matches(const Accel& a, const MSG& msg) {
   if (a.flags & FVIRTKEY) {
     if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
     if (a.key != msg.wParam) return false;
+    // Alt held with Ctrl makes a plain WM_KEYDOWN, whose context bit is
+    // clear; the key state tells.
+    alt = alt || GetKeyState(VK_MENU) < 0;
     bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
     return shift == ((a.flags & FSHIFT) != 0) && ctrl == ((a.flags & FCONTROL) != 0) && alt == ((a.flags & FALT) != 0);
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/iconbar.h"
+#include "app/readout.h"
 #include "base/frame.h"
 #include "base/preferences.h"
 
@@ -48,7 +49,6 @@ class FrameLayoutTest : public ::testing::Test {
     ResetFramePreferences();
     for (const char* section : {"Toolbox", "Iconbar"}) WritePrivateProfileString(section, nullptr, nullptr, kSettings);
     RegisterPlainClass(kFrameClass);
-    RegisterPlainClass("READOUT");
     RegisterPlainClass("CLRBAR");
     frame_ = CreateWindow(kFrameClass, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 700, HWND(), HMENU(),
                           HINSTANCE(), nullptr);
@@ -57,14 +57,15 @@ class FrameLayoutTest : public ::testing::Test {
     ccs.idFirstChild = 1000;
     mdi_ = CreateWindow("MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame_, HMENU(1), HINSTANCE(),
                         &ccs);
-    readout_ = CreateWindow("READOUT", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame_, HMENU(2), HINSTANCE(),
-                            nullptr);
+    readout_ = CreateReadoutBar(frame_);
+    if (readout_) ShowWindow(readout_, SW_SHOW);
     colorBar_ = CreateWindow("CLRBAR", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame_, HMENU(3), HINSTANCE(),
                              nullptr);
     ASSERT_TRUE(mdi_ && readout_ && colorBar_);
   }
   void TearDown() override {
     DestroyButtonBars();
+    DestroyReadout();
     FrameServices.iconBarCommand = StandInIconBarCommand;
     ResetFramePreferences();
     UserTestReset();

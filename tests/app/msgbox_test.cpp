@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/busy.h"
+#include "base/viewtable.h"
 #include "base/res/strings.h"
 #include "base/trace.h"
 
@@ -68,6 +69,7 @@ TEST(MessageBoxes, FileStatusMessages) {
       {0, nullptr},
       {1, nullptr},
       {0x4000, nullptr},
+      {0x4001, "Internal memory error. name 12"},
       // Store errors, the bad-cursor code 0x8000 among them, are errors too.
       {0x8000, "Internal memory error. name 12"},
       {0x8001, "Internal memory error. name 12"},
@@ -110,19 +112,53 @@ TEST(Strings, LoadersShareOrClearTheirBuffers) {
 }
 
 TEST(Busy, NestedPeriodsEndAtTheOutermost) {
+  KernelTestSetClock(10000);
+  StartingUp = 0;  // while starting up every cursor is the hourglass
+  HCURSOR before = SetCursor(LoadCursor(HINSTANCE(), IDC_CROSS));
+  HCURSOR cross = GetCursor();
   BeginWaitCursor();
   BeginWaitCursor();
   BeginWaitCursor();
+  // The busy cursor shows 500 ms after the outermost begin.
+  EXPECT_EQ(CheckUserAbort(), 0);
+  EXPECT_EQ(GetCursor(), cross);
+  KernelTestAdvanceClock(500);
+  EXPECT_EQ(CheckUserAbort(), 0);
+  EXPECT_NE(GetCursor(), cross);
   SetUserAbort();
   EXPECT_EQ(CheckUserAbort(), 1);
   EXPECT_EQ(EndWaitCursor(), 1);
   EXPECT_EQ(EndWaitCursor(), 1);
+  EXPECT_NE(GetCursor(), cross);
   EXPECT_EQ(EndWaitCursor(), 0);
+  EXPECT_EQ(GetCursor(), cross);  // the third end restores the cursor
   EXPECT_EQ(EndWaitCursor(), 0);  // without a matching begin the count stays 0
+  KernelTestAdvanceClock(1000);
   EXPECT_EQ(CheckUserAbort(), 0);  // only while busy
   BeginWaitCursor();               // the outermost begin clears the request
+  KernelTestAdvanceClock(1000);
   EXPECT_EQ(CheckUserAbort(), 0);
   EXPECT_EQ(EndWaitCursor(), 0);
+  SetCursor(before);
+  KernelTestRealClock();
+}
+
+TEST(Busy, EscapeQueuedOrHeldStopsALongOperation) {
+  KernelTestSetClock(10000);
+  UserTestReset();
+  BeginWaitCursorFrame(3);
+  KernelTestAdvanceClock(500);
+  EXPECT_EQ(CheckUserAbort(), 0);
+  UserTestKey(VK_ESCAPE, TRUE);
+  // Looked at no more often than every 600 ms.
+  KernelTestAdvanceClock(300);
+  EXPECT_EQ(CheckUserAbort(), 0);
+  KernelTestAdvanceClock(300);
+  EXPECT_EQ(CheckUserAbort(), 1);
+  EXPECT_EQ(UserAbortRequested(), 1);
+  EXPECT_EQ(EndWaitCursor(), 0);
+  UserTestReset();
+  KernelTestRealClock();
 }
 
 std::string ReadFile(const std::string& path) {

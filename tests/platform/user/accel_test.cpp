@@ -46,6 +46,8 @@ const std::vector<uint8_t>& Table() {
     Entry(b, FVIRTKEY | FSHIFT, VK_DELETE, 202);
     Entry(b, 0, 26, 201);  // Ctrl+Z as its control character
     Entry(b, FVIRTKEY, VK_F3, 180);
+    Entry(b, FVIRTKEY | FCONTROL, VK_LEFT, 312);
+    Entry(b, FVIRTKEY | FCONTROL | FALT, VK_LEFT, 328);
     Entry(b, FVIRTKEY | FALT | 0x80, VK_BACK, SC_CLOSE);
     return b;
   }();
@@ -134,6 +136,7 @@ TEST_F(Accelerators, KeysAndCharactersTranslateWithTheMenuMessagesFirst) {
       {"Ctrl+Z on a greyed item", VK_CONTROL, 'Z', {"init", "popup 1"}, 1},
       {"F3, in no menu", 0, VK_F3, {"command 180 accel"}, 1},
       {"Alt+Backspace, in the system menu", VK_MENU, VK_BACK, {"init", "syscommand " + std::to_string(SC_CLOSE)}, 1},
+      {"Ctrl+Left, not Ctrl+Alt+Left", VK_CONTROL, VK_LEFT, {"command 312 accel"}, 1},
   };
   for (const Case& c : cases) {
     g_seen.clear();
@@ -142,6 +145,13 @@ TEST_F(Accelerators, KeysAndCharactersTranslateWithTheMenuMessagesFirst) {
     EXPECT_EQ(Run(), c.translated) << c.what;
     EXPECT_EQ(g_seen, c.seen) << c.what;
   }
+  // Alt held with Ctrl: the key comes as WM_KEYDOWN, and Alt still counts.
+  g_seen.clear();
+  UserTestKey(VK_CONTROL, TRUE);
+  Chord(VK_MENU, VK_LEFT);
+  UserTestKey(VK_CONTROL, FALSE);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(g_seen, Seen{"command 328 accel"});
   // The bar item holding the command shows selected while it runs, and
   // not with FNOINVERT nor for a command in no menu.
   g_seen.clear();

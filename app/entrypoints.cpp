@@ -1,0 +1,182 @@
+#include "app/entrypoints.h"
+
+#include <cstring>
+
+#include "app/frame.h"
+#include "app/frameinternal.h"
+#include "model/atoms.h"
+#include "model/currentattributes.h"
+
+namespace {
+
+std::vector<EntryCall> g_calls;
+
+void Reached(const char* name, int32_t arg = 0) { g_calls.push_back(EntryCall{name, arg}); }
+
+}  // namespace
+
+const std::vector<EntryCall>& EntryCallJournal() { return g_calls; }
+void ClearEntryCallJournal() { g_calls.clear(); }
+
+bool EntryCalled(const char* name) {
+  for (const EntryCall& c : g_calls)
+    if (std::strcmp(c.name, name) == 0) return true;
+  return false;
+}
+
+bool EntryCalled(const char* name, int32_t arg) {
+  for (const EntryCall& c : g_calls)
+    if (std::strcmp(c.name, name) == 0 && c.arg == arg) return true;
+  return false;
+}
+
+// ---- Documents ----------------------------------------------------------------------
+// Nothing opens, saves or changes: every operation reports that nothing
+// happened, so the callers keep their state.
+constexpr uint16_t kNotDone = 1;
+
+uint16_t DocumentCommand(int16_t op, const DocumentName*) {
+  Reached("DocumentCommand", op);
+  return kNotDone;
+}
+BOOL RunOpenDialog(UINT templateId, uint16_t command) {
+  Reached("RunOpenDialog", static_cast<int32_t>(templateId * 1000 + command));
+  return FALSE;
+}
+BOOL RunSaveDialog(UINT templateId, uint16_t command) {
+  Reached("RunSaveDialog", static_cast<int32_t>(templateId * 1000 + command));
+  return FALSE;
+}
+BOOL CheckSaveFileName(const char*) {
+  Reached("CheckSaveFileName");
+  return FALSE;
+}
+int SaveChangesPrompt() {
+  Reached("SaveChangesPrompt");
+  return IDNO;
+}
+
+// ---- Dialogs -------------------------------------------------------------------------
+int RunCommandDialog(UINT templateId) {
+  Reached("RunCommandDialog", static_cast<int32_t>(templateId));
+  return IDCANCEL;
+}
+HWND CreateCommandDialog(UINT templateId) {
+  Reached("CreateCommandDialog", static_cast<int32_t>(templateId));
+  return HWND();
+}
+BOOL RunPaletteFileDialog(UINT templateId, uint16_t command) {
+  Reached("RunPaletteFileDialog", static_cast<int32_t>(templateId * 1000 + command));
+  return FALSE;
+}
+int RunPasteSpecialDialog(UINT templateId, UINT*) {
+  Reached("RunPasteSpecialDialog", static_cast<int32_t>(templateId));
+  return IDCANCEL;
+}
+double RunLineWidthDialog(double points) {
+  Reached("RunLineWidthDialog");
+  return points;
+}
+
+// ---- Tools ---------------------------------------------------------------------------
+TextBlockState OpenTextBlock;
+
+void RemoveSelectedPoints() { Reached("RemoveSelectedPoints"); }
+BOOL TextBlockOpen() { return OpenTextBlock.open != 0; }
+BOOL TextBlockHasSelection() { return OpenTextBlock.open && OpenTextBlock.hasSelection; }
+
+// ---- Clipboard and OLE ---------------------------------------------------------------
+uint16_t ClipboardCommand(uint16_t command) {
+  Reached("ClipboardCommand", command);
+  return 0;
+}
+void PasteClipboardFormat(UINT format) { Reached("PasteClipboardFormat", static_cast<int32_t>(format)); }
+BOOL IsPrivateFormatOnClipboard() { return FALSE; }
+HGLOBAL RenderToMetafile(int16_t mode) {
+  Reached("RenderToMetafile", mode);
+  return HGLOBAL();
+}
+HGLOBAL RenderToDib(int16_t dotsPerInch, int16_t) {
+  Reached("RenderToDib", dotsPerInch);
+  return HGLOBAL();
+}
+HGLOBAL ExportInterchange(const char*, const char*, uint16_t* status) {
+  Reached("ExportInterchange");
+  *status = 0;
+  return HGLOBAL();
+}
+BOOL ConfirmDeleteLinkedPart() { return TRUE; }
+void OleServerSaved() { Reached("OleServerSaved"); }
+void OleServerRenamed() { Reached("OleServerRenamed"); }
+void OleServerShutDown() { Reached("OleServerShutDown"); }
+void PumpOleMessages(int16_t count) { Reached("PumpOleMessages", count); }
+BOOL ConfirmUpdateEmbedded() {
+  Reached("ConfirmUpdateEmbedded");
+  return TRUE;
+}
+
+// ---- Effects -------------------------------------------------------------------------
+void ApplyTextEffect(int16_t code) { Reached("ApplyTextEffect", code); }
+void MakeEnvelopesPermanent(int16_t flags) { Reached("MakeEnvelopesPermanent", flags); }
+void PathCommand(uint16_t command) { Reached("PathCommand", command); }
+
+// ---- Attributes ----------------------------------------------------------------------
+void GetCurrentFill(ColorRecord* record, uint16_t kind) {
+  Reached("GetCurrentFill", kind);
+  record->kind = kind;
+}
+void SetCurrentFill(const ColorRecord* record) { Reached("SetCurrentFill", record->kind); }
+int16_t EditFillColor(ColorRecord* record) {
+  Reached("EditFillColor", record->kind);
+  return 0;
+}
+int16_t EditLineColor(uint16_t* lineStyleAtom) {
+  Reached("EditLineColor", AtomFlagByte(lineStyleAtom));
+  return 0;
+}
+void ApplyAttributesToSelection(int16_t kind, const AttributeMask*) { Reached("ApplyAttributesToSelection", kind); }
+void MatchAttributes() { Reached("MatchAttributes"); }
+void GetSelectionAttributes(int16_t kind) { Reached("GetSelectionAttributes", kind); }
+void CreatePatternFromSelection() { Reached("CreatePatternFromSelection"); }
+void TextMenuCommand(int16_t op, uint16_t command, HMENU) { Reached("TextMenuCommand", op * 1000 + command); }
+int RunTextAttributesForSelection() {
+  Reached("RunTextAttributesForSelection");
+  return IDCANCEL;
+}
+
+// ---- Frame pieces --------------------------------------------------------------------
+void PlayEventSound(int16_t sound) { Reached("PlayEventSound", sound); }
+void UpdateRecentFiles(const char*, HWND) {}
+void UpdatePopupMenu(HMENU) {}
+void UpdateIconBarButtons() {}
+void RefreshCommandState() {}
+void EnterHelpPickMode() {
+  Reached("EnterHelpPickMode");
+  Frame.helpPick = 1;
+}
+void RelayOutCurrentView() { Reached("RelayOutCurrentView"); }
+HWND CreateReadoutBar(HWND) { return HWND(); }
+HWND CreateColorBar(HWND) { return HWND(); }
+void ReadFramePlacement(RECT* place) { *place = RECT{}; }
+void DestroyReadoutResources() {}
+BOOL ThreeDFrameHook(HWND, UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
+BOOL ThreeDLookOn() { return FALSE; }
+int DrawOwnerDrawItem(const DRAWITEMSTRUCT* item) {
+  Reached("DrawOwnerDrawItem", static_cast<int32_t>(item->itemID));
+  return 0;
+}
+void MeasureFontMenuItem(MEASUREITEMSTRUCT* item, HWND) {
+  Reached("MeasureFontMenuItem", static_cast<int32_t>(item->itemID));
+}
+void MeasurePathEffectItem(MEASUREITEMSTRUCT* item, HWND) {
+  Reached("MeasurePathEffectItem", static_cast<int32_t>(item->itemID));
+}
+BOOL RaiseSymbolLibraryWindow() { return FALSE; }
+void CloseAllViews() { Reached("CloseAllViews"); }
+void ManageRulers(int16_t op) { Reached("ManageRulers", op); }
+void RetitleView(short slot) { Reached("RetitleView", slot); }
+void CreateApplicationPalette(HDC) { Reached("CreateApplicationPalette"); }
+void DeleteApplicationPalette() { Reached("DeleteApplicationPalette"); }
+HPALETTE CopyApplicationPalette() { return HPALETTE(); }
+void ResolvePrinterDevice() { Reached("ResolvePrinterDevice"); }
+void SaveFramePlacement(HWND) { Reached("SaveFramePlacement"); }

@@ -1,0 +1,157 @@
+// The entry points through which the frame reaches subsystems that are not
+// part of the program yet: documents, file and attribute dialogs, the tool
+// dispatcher, the clipboard and OLE server, the text menu, the effects'
+// commands, the bars and the caption line. Each is the least form of its
+// routine: it does nothing that changes the drawing, answers as a cancelled
+// dialog or an empty result would, and writes its name and first argument to
+// a journal so that what reached it can be checked. The subsystem that owns
+// a routine deletes its least form here when it lands: a static library
+// does not report a second definition when the linker needs nothing else
+// from the object that holds one of them.
+#pragma once
+
+#include <win16/win16.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "base/coord.h"
+#include "base/toolevent.h"
+
+struct ColorRecord;
+
+struct EntryCall {
+  const char* name;
+  int32_t arg;
+};
+const std::vector<EntryCall>& EntryCallJournal();
+void ClearEntryCallJournal();
+// Whether the journal holds a call of that name (with that argument).
+bool EntryCalled(const char* name);
+bool EntryCalled(const char* name, int32_t arg);
+
+// ---- Documents and their files ---------------------------------------------------------
+enum DocumentOp : int16_t {
+  DOC_OPEN = 2,
+  DOC_NEW = 3,
+  DOC_SAVE = 4,
+  DOC_NEW_PREVIEW = 11,
+  DOC_NEW_OUTLINE = 12,
+  DOC_FULL_SCREEN = 17,
+};
+// The parts of a drawing's name: directory (with its last backslash), base
+// name and extension.
+struct DocumentName {
+  char directory[144];
+  char base[9];
+  char extension[4];
+};
+// 0 when done; the least form does nothing and reports that nothing opened.
+uint16_t DocumentCommand(int16_t op, const DocumentName* name);
+// TRUE when the user chose a file and the command's work was done.
+BOOL RunOpenDialog(UINT templateId, uint16_t command);
+BOOL RunSaveDialog(UINT templateId, uint16_t command);
+BOOL CheckSaveFileName(const char* fullName);
+// IDYES saved, IDNO not saved (or nothing to save), IDCANCEL.
+int SaveChangesPrompt();
+
+// ---- Dialogs of other subsystems ------------------------------------------------------
+// Runs the modal dialog of the template for its command; IDOK or IDCANCEL.
+int RunCommandDialog(UINT templateId);
+// Creates the modeless dialog of the template; 0 when it was not created.
+HWND CreateCommandDialog(UINT templateId);
+// The palette-file dialog (Get or Save for the command).
+BOOL RunPaletteFileDialog(UINT templateId, uint16_t command);
+// Paste Special: IDOK with the chosen clipboard format.
+int RunPasteSpecialDialog(UINT templateId, UINT* format);
+// The Line Width dialog over a width in points (0 to 72); the width it
+// ends with, the one given when cancelled.
+double RunLineWidthDialog(double points);
+
+// ---- Tools -----------------------------------------------------------------------------
+// Removes the selected points (point editing).
+void RemoveSelectedPoints();
+// Whether the text tool holds an open block, and one with characters
+// selected; the least forms read this record, which the text tool keeps.
+struct TextBlockState {
+  int16_t open;
+  int16_t hasSelection;
+};
+extern TextBlockState OpenTextBlock;
+BOOL TextBlockOpen();
+BOOL TextBlockHasSelection();
+
+
+// ---- Clipboard and OLE server ----------------------------------------------------------
+uint16_t ClipboardCommand(uint16_t command);
+void PasteClipboardFormat(UINT format);
+BOOL IsPrivateFormatOnClipboard();
+// The drawing rendered for the clipboard: a metafile picture block, a DIB
+// block, the interchange format's memory block (status out); 0 when none.
+HGLOBAL RenderToMetafile(int16_t mode);
+HGLOBAL RenderToDib(int16_t dotsPerInch, int16_t format);
+HGLOBAL ExportInterchange(const char* filter, const char* driverModule, uint16_t* status);
+// TRUE when deleting does not cut a linked part, or the user agrees.
+BOOL ConfirmDeleteLinkedPart();
+// The OLE server: told of a save, a new name and the shut-down; the
+// container asked whether the embedded drawing may close.
+void OleServerSaved();
+void OleServerRenamed();
+void OleServerShutDown();
+void PumpOleMessages(int16_t count);
+BOOL ConfirmUpdateEmbedded();
+
+// ---- Effects ---------------------------------------------------------------------------
+void ApplyTextEffect(int16_t code);
+void MakeEnvelopesPermanent(int16_t flags);
+void PathCommand(uint16_t command);
+
+// ---- Attributes ------------------------------------------------------------------------
+// Reads the current fill as a record of the given kind.
+void GetCurrentFill(ColorRecord* record, uint16_t kind);
+void SetCurrentFill(const ColorRecord* record);
+// 1 when the user accepted a changed colour.
+int16_t EditFillColor(ColorRecord* record);
+int16_t EditLineColor(uint16_t* lineStyleAtom);
+// Applies the current attributes of the mask's groups (kind 3 all, 4 the
+// mask) to the selection.
+struct AttributeMask;
+void ApplyAttributesToSelection(int16_t kind, const AttributeMask* mask);
+void MatchAttributes();
+// Collects the selection's attributes of a kind into the current ones.
+void GetSelectionAttributes(int16_t kind);
+void CreatePatternFromSelection();
+// The text menu's items (op 2 font, 3 size, 4 style) and their popups.
+void TextMenuCommand(int16_t op, uint16_t command, HMENU menu);
+// The text attributes dialog over the selected text's attributes.
+int RunTextAttributesForSelection();
+
+// ---- Frame pieces of other parts -------------------------------------------------------
+void PlayEventSound(int16_t sound);
+void UpdateRecentFiles(const char* newName, HWND frame);
+void UpdatePopupMenu(HMENU popup);
+void UpdateIconBarButtons();
+void RefreshCommandState();
+void EnterHelpPickMode();
+void RelayOutCurrentView();
+HWND CreateReadoutBar(HWND frame);
+HWND CreateColorBar(HWND frame);
+void DestroyReadoutResources();
+// The program's own 3-D frame; 0 when it left the message to the default.
+BOOL ThreeDFrameHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+BOOL ThreeDLookOn();
+int DrawOwnerDrawItem(const DRAWITEMSTRUCT* item);
+void MeasureFontMenuItem(MEASUREITEMSTRUCT* item, HWND window);
+void MeasurePathEffectItem(MEASUREITEMSTRUCT* item, HWND window);
+// Brings a running symbol library program to the front; FALSE when none runs.
+BOOL RaiseSymbolLibraryWindow();
+void CloseAllViews();
+void ManageRulers(int16_t op);
+// Gives a view window the title of its view kind.
+void RetitleView(short slot);
+void CreateApplicationPalette(HDC dc);
+void DeleteApplicationPalette();
+// A copy of the program's palette with its basic colours; 0 when none.
+HPALETTE CopyApplicationPalette();
+void ResolvePrinterDevice();
+void SaveFramePlacement(HWND frame);

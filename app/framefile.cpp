@@ -1,0 +1,240 @@
+// The File menu's commands and the handlers' shared helpers.
+#include <win16/win16.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/entrypoints.h"
+#include "app/frame.h"
+#include "app/framecommands.h"
+#include "app/frameinternal.h"
+#include "base/busy.h"
+#include "base/frame.h"
+#include "base/msgbox.h"
+#include "base/viewtable.h"
+#include "model/selectservices.h"
+#include "tools/tools.h"
+#include "render/views.h"
+
+namespace {
+
+constexpr UINT kTemplateOpen = 2001;
+constexpr UINT kTemplateSaveAs = 2002;
+constexpr UINT kTemplateImport = 2002;
+constexpr UINT kTemplatePageSetup = 2003;
+constexpr UINT kTemplatePrint = 2004;
+constexpr UINT kTemplatePrintSetup = 2007;
+constexpr UINT kTemplateExport = 2008;
+constexpr UINT kTemplateInsertDrawing = 2116;
+constexpr int kInsertNewDrawing = 102;
+
+constexpr UINT kCapEmbeddedOpen = 3049;
+constexpr UINT kMsgEmbeddedOpen = 4093;
+constexpr UINT kCapSymbolLibrary = 3012;
+constexpr UINT kMsgSymbolLibraryMissing = 4032;
+constexpr UINT kExclamation = 0x30;
+
+constexpr int16_t kSoundImport = 18;
+constexpr int16_t kSoundGetSymbols = 17;
+constexpr int16_t kOlePumpCount = 5;
+
+constexpr const char* kPresentationSettings = "jyr3.ini";
+constexpr const char* kUtilities = "Utilities";
+constexpr int kPathSize = 144;
+constexpr UINT kExecSilentFailure = 16;
+
+// A point of the page that is no point of the drawing: the page's lower left
+// corner, where the stored points start.
+constexpr Coord kPageCorner = -13824;
+
+constexpr short kLastDrawingSlot = 5;
+
+void FullDocumentName(char* out, size_t size) {
+  std::snprintf(out, size, "%s%s.%s", Frame.directory, Frame.baseName, Frame.extension);
+}
+
+void CurrentDocumentName(DocumentName* name) {
+  std::snprintf(name->directory, sizeof name->directory, "%s", Frame.directory);
+  std::snprintf(name->base, sizeof name->base, "%s", Frame.baseName);
+  std::snprintf(name->extension, sizeof name->extension, "%s", Frame.extension);
+}
+
+// Splits a full name into directory (with its last backslash), base name
+// and extension; the extension defaults to the drawing's own.
+void SplitDocumentName(const char* full, DocumentName* name) {
+  *name = DocumentName{};
+  const char* file = std::strrchr(full, '\\');
+  file = file ? file + 1 : full;
+  std::snprintf(name->directory, sizeof name->directory, "%.*s", static_cast<int>(file - full), full);
+  const char* dot = std::strrchr(file, '.');
+  int baseLength = dot ? static_cast<int>(dot - file) : static_cast<int>(std::strlen(file));
+  std::snprintf(name->base, sizeof name->base, "%.*s", baseLength, file);
+  std::snprintf(name->extension, sizeof name->extension, "%s", dot ? dot + 1 : kDrawingExtension);
+}
+
+void PutRecentFirst(int index) {
+  char name[sizeof RecentFiles[0]];
+  std::memcpy(name, RecentFiles[index], sizeof name);
+  for (int i = index; i > 0; --i) std::memcpy(RecentFiles[i], RecentFiles[i - 1], sizeof name);
+  std::memcpy(RecentFiles[0], name, sizeof name);
+}
+
+void RemoveRecent(int index) {
+  for (int i = index; i + 1 < kRecentFiles; ++i) std::memcpy(RecentFiles[i], RecentFiles[i + 1], sizeof RecentFiles[i]);
+  RecentFiles[kRecentFiles - 1][0] = 0;
+}
+
+void RememberDocumentName(HWND frame) {
+  if (!Frame.baseName[0]) return;
+  char full[kPathSize * 2];
+  FullDocumentName(full, sizeof full);
+  UpdateRecentFiles(full, frame);
+}
+
+void InvalidateDrawingViews() {
+  for (short slot = 0; slot <= kLastDrawingSlot; ++slot) InvalidateDrawingArea(slot);
+}
+
+}  // namespace
+
+const char* const kDrawingExtension = "KWZ";
+
+bool ConfirmReplaceDrawing(HWND) {
+  if (Frame.embedded) return MessageBoxById(kCapEmbeddedOpen, kMsgEmbeddedOpen, Frame.baseName,
+                                            MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+  return SaveChangesPrompt() != IDCANCEL;
+}
+
+void CloseKeptFile() {
+  if (Frame.keptFile == HFILE_ERROR) return;
+  _lclose(Frame.keptFile);
+  Frame.keptFile = HFILE_ERROR;
+}
+
+void RepaintReadout() {
+  if (Frame.readout) InvalidateRect(Frame.readout, nullptr, TRUE);
+}
+
+void CmdNew(const CommandCall& call) {
+  if (!ConfirmReplaceDrawing(call.frame)) return;
+  CloseKeptFile();
+  DocumentCommand(DOC_NEW, nullptr);
+  Frame.storedOrigin = CoordPoint{kPageCorner, kPageCorner};
+  Frame.storedLastPoint = CoordPoint{kPageCorner, kPageCorner};
+  RepaintReadout();
+  UpdateRecentFiles(nullptr, call.frame);
+}
+
+void CmdOpen(const CommandCall& call) {
+  if (!ConfirmReplaceDrawing(call.frame)) return;
+  uint16_t id = Frame.embedded ? CMD_OLE_INSERT : CMD_OPEN;
+  if (!RunOpenDialog(kTemplateOpen, id)) return;
+  RepaintReadout();
+  RememberDocumentName(call.frame);
+}
+
+void CmdSave(const CommandCall& call) {
+  OleServerSaved();
+  CloseKeptFile();
+  if (Frame.embedded) {
+    DrawingSaved = 1;
+    return;
+  }
+  if (Frame.baseName[0]) {
+    char full[kPathSize * 2];
+    FullDocumentName(full, sizeof full);
+    if (CheckSaveFileName(full)) {
+      DocumentName name;
+      CurrentDocumentName(&name);
+      BeginWaitCursor();
+      DocumentCommand(DOC_SAVE, &name);
+      EndWaitCursor();
+      return;
+    }
+  }
+  CmdSaveAs(CommandCall{call.frame, CMD_SAVE_AS, 0});
+}
+
+void CmdSaveAs(const CommandCall& call) {
+  if (!RunSaveDialog(kTemplateSaveAs, CMD_SAVE_AS) || !Frame.baseName[0]) return;
+  RememberDocumentName(call.frame);
+  if (!Frame.embedded) OleServerRenamed();
+}
+
+void CmdPageSetup(const CommandCall&) {
+  if (RunCommandDialog(kTemplatePageSetup) == IDOK) InvalidateDrawingViews();
+}
+
+void CmdPrint(const CommandCall& call) {
+  RunCommandDialog(kTemplatePrint);
+  if (!Frame.printAndClose) return;
+  Frame.printAndClose = 0;
+  PostMessage(call.frame, WM_CLOSE, 0, 0);
+}
+
+void CmdPrintSetup(const CommandCall&) { RunCommandDialog(kTemplatePrintSetup); }
+
+void CmdExit(const CommandCall& call) { SendMessage(call.frame, WM_CLOSE, 0, 0); }
+
+void CmdExport(const CommandCall&) { RunSaveDialog(kTemplateExport, CMD_EXPORT); }
+
+void CmdImport(const CommandCall&) {
+  PlayEventSound(kSoundImport);
+  RunOpenDialog(kTemplateImport, CMD_IMPORT);
+}
+
+void CmdGetSymbols(const CommandCall& call) {
+  PlayEventSound(kSoundGetSymbols);
+  short view = CurrentView();
+  CoordPoint centre{};
+  if (view >= 0) CentreOfView(view, &centre);
+  if (CurrentToolId != kToolSelection) {
+    Frame.returnTool = CurrentToolId;
+    SetCurrentTool(kToolSelection);
+  }
+  bool wasOpen = ViewSlots[kSymbolSlot].inUse != 0;
+  if (RunOpenDialog(kTemplateOpen, CMD_GET_SYMBOLS) && !wasOpen && view >= 0) {
+    CenterViewAt(centre, view);
+    CmdArrangeWindows(CommandCall{call.frame, CMD_TILE, 0});
+  }
+  if (ViewSlots[kSymbolSlot].inUse && ViewSlots[kSymbolSlot].window) SetFocus(ViewSlots[kSymbolSlot].window);
+}
+
+void CmdSymbolLibrary(const CommandCall&) {
+  if (RaiseSymbolLibraryWindow()) return;
+  char directory[kPathSize];
+  GetPrivateProfileString(kUtilities, "GlyphboxDir", "", directory, kPathSize, kPresentationSettings);
+  size_t length = std::strlen(directory);
+  char command[kPathSize * 2];
+  std::snprintf(command, sizeof command, "%s%sglyphbox.exe %s QWW", directory,
+                length && directory[length - 1] != '\\' ? "\\" : "", kPresentationSettings);
+  UINT result = WinExec(command, SW_SHOWNORMAL);
+  if (result > kExecSucceeded)
+    Frame.symbolLibrary = HINSTANCE(static_cast<uint16_t>(result));
+  else if (result != kExecSilentFailure)
+    MessageBoxById(kCapSymbolLibrary, kMsgSymbolLibraryMissing, nullptr, kExclamation);
+}
+
+void CmdRecentFile(const CommandCall& call) {
+  int index = call.id - CMD_RECENT_FIRST;
+  if (!RecentFiles[index][0] || !ConfirmReplaceDrawing(call.frame)) return;
+  DocumentName name;
+  SplitDocumentName(RecentFiles[index], &name);
+  if (DocumentCommand(DOC_OPEN, &name) == 0)
+    PutRecentFirst(index);
+  else
+    RemoveRecent(index);
+  RepaintReadout();
+  UpdateRecentFiles(nullptr, call.frame);
+}
+
+void CmdOleInsert(const CommandCall&) {
+  PumpOleMessages(kOlePumpCount);
+  int answer = RunCommandDialog(kTemplateInsertDrawing);
+  if (answer == IDCANCEL) {
+    OleServerShutDown();
+    DrawingSaved = 1;
+  } else if (answer != kInsertNewDrawing) {
+    RunOpenDialog(kTemplateOpen, CMD_OLE_INSERT);
+  }
+}

@@ -1,0 +1,35 @@
+// Reading the settings file into the program's settings at start-up and
+// writing them back at shut-down and from the Preferences and Display
+// dialogs. The accessors and the key names are in base/settingsfile.h.
+#pragma once
+
+#include <cstdint>
+
+// The built-in defaults of every setting, the locale ones from WIN.INI
+// [intl]: "iMeasure" 0 gives the metric units, grid and distances;
+// "sDecimal" the decimal character ('.' when missing).
+void SetBuiltInSettings();
+// Reads every start-up key into the settings; missing keys keep their
+// defaults and malformed values the built-in ones.
+void LoadSettings();
+// [Files] "Font name" into the current font ("%lu %u %u": font id, weight,
+// style flags); anything but three numbers keeps the built-in font.
+void LoadFontSetting();
+// [Files] "Named colors": the name of the named colour set to open.
+void LoadNamedColorsSetting();
+
+// What shut-down writes: the five [Paths] directories (also unchanged ones),
+// [Files] "Font name", "Palette name", "Named colors" and "Draw0" to "Draw3"
+// (the recent-file list, packed; unused entries written empty).
+void SaveSettings();
+// What the Preferences dialog writes on OK, and the Display dialog.
+void WritePreferencesSettings();
+void WriteDisplaySettings();
+
+// The page sizes of "Default page size" in drawing units, Letter to B5 and
+// Custom, indexed by the page kind.
+struct PageSize {
+  int16_t width;
+  int16_t height;
+};
+PageSize DefaultPageSize(int16_t pageKind);

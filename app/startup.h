@@ -1,0 +1,84 @@
+// The program's start-up, its command line and its shut-down.
+#pragma once
+
+#include <win16/win16.h>
+
+#include <cstdint>
+
+// ---- The frame window's entry points (app/frame*.cpp) ----------------------------------
+
+BOOL RegisterFrameClasses(HINSTANCE instance);
+HWND CreateFrameWindow(HINSTANCE instance, int showCommand);
+HACCEL FrameAccelerators();
+
+// ---- Services of the start-up whose owners come later ----------------------------------
+
+// The owners install their routines; until then the defaults do the least:
+// no drawing is opened or made, there is no message filter and no splash or
+// start-up box. The current tool changes through SetCurrentTool.
+struct StartupServiceTable {
+  // The document operation: mode 2 opens the named drawing, 3 makes a new
+  // untitled one; 0 on success.
+  uint16_t (*documentCommand)(int16_t mode, const char* name);
+  void (*setCurrentTool)(int16_t tool);
+  void (*installMessageFilter)();
+  // The modeless splash box (modal false) or the modal start-up box.
+  void (*showStartupBox)(HWND frame, bool modal);
+};
+extern StartupServiceTable StartupServices;
+
+// ---- Application state -----------------------------------------------------------------------
+
+extern HWND MdiClientWindow;
+extern HACCEL FrameAcceleratorTable;
+// The modeless dialogs the message loop offers messages to; 0 while closed.
+extern HWND AllAttributesDialog;
+extern HWND ExtrudeDialog;
+extern HWND QuickEffectsDialog;
+// Set while the next WM_SIZE of the frame is to lay the current view out.
+extern int16_t SizePending;
+// The messages and the atom shared with the symbol library program.
+extern UINT CanPasteGlyphboxMessage;
+extern UINT PasteGlyphboxMessage;
+extern ATOM ProgramModuleAtom;
+// 1 when the 3-D look of CTL3D is on.
+extern int16_t Ctl3dActive;
+// The default pattern of the file dialogs, "*." and the program's extension.
+extern char DefaultFilePattern[8];
+
+// ---- The command line ------------------------------------------------------------------------
+
+// The drawing's word is cut to 127 characters; its name part then keeps at
+// most 8 characters and its extension 3, so the rebuilt name may have a
+// point and a supplied extension more.
+constexpr int kDrawingNameChars = 127;
+constexpr int kDrawingBufferChars = kDrawingNameChars + 5;
+struct CommandLine {
+  bool embedding;  // started by OLE: -Embedding or /Embedding, any case, any tail
+  bool print;      // -p or /p alone: print the drawing and close
+  char drawing[kDrawingBufferChars];  // the first other word with the default extension, or empty
+};
+CommandLine ParseCommandLine(const char* line);
+// The command line of this run.
+extern CommandLine StartCommandLine;
+
+// ---- Start-up and shut-down --------------------------------------------------------------
+
+// Starts the program, runs its message loop and shuts it down; the exit
+// code (the quit message's wParam, 0 when start-up fails).
+int AppMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
+// Initialises every subsystem and creates the frame (hidden); 0 when ready,
+// 1 on failure after its own message.
+uint16_t InitApplication(HINSTANCE previous);
+void RegisterWindowClasses(HINSTANCE instance);
+// Shows the bars and the MDI client as the settings ask.
+void ShowButtonBars(int showCommand);
+// The OLE server's request to show the frame that OLE started hidden.
+void ShowFrameForServer();
+// The shut-down work, once, from the frame's WM_DESTROY or at the latest
+// when the message loop has ended.
+void ShutDownApplication();
+
+// Tests and benchmarks follow the start-up and shut-down by their steps: a
+// recorder, when set, gets the name of each step as it is taken.
+extern void (*StartupStepRecorder)(const char* step);

@@ -1,0 +1,174 @@
+// The Edit and Arrange commands that the editing engine runs, sent to the
+// frame as the menus send them, over a small drawing of three paths.
+#include "../model/enginefixture.h"
+#include "app/commands.h"
+#include "base/settings.h"
+#include "frame_fixture.h"
+#include "model/attributes.h"
+#include "model/bounds.h"
+
+#include <cstring>
+
+namespace {
+
+class FrameEngine : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    UserTestReset();
+    ResetFrameState();
+    frame_ = CreateTestFrame();
+    ASSERT_TRUE(frame_);
+    CurrentPrintSettings.pageWidth = 9792;
+    CurrentPrintSettings.pageHeight = 12672;
+    for (int i = 0; i < 3; ++i) ASSERT_LT(Draw(Coord(100 * i), 0), 0x4000);
+    MessageBoxJournalClear();
+  }
+  void TearDown() override {
+    UserTestReset();
+    ResetFrameState();
+    EngineTest::TearDown();
+  }
+  void Command(uint16_t id) { SendMessage(frame_, WM_COMMAND, id, 0); }
+  // The start x of each live path of layer 1 in stacking order, upper case
+  // when selected: a = 0, b = 100, c = 200, copies of them shifted.
+  static std::string Order() {
+    std::string s;
+    for (uint16_t* r : Live(1)) {
+      const uint16_t* sub = r + kInstHeaderWords;
+      Coord x = AtomShort(sub, kSubpathBox);
+      char tag = char('a' + x / 100);
+      s += AtomFlagByte(r) & AF_SELECTED ? char(tag - 'a' + 'A') : tag;
+    }
+    return s;
+  }
+  static void Select(const std::string& tags) {
+    SelectWhere([&](int16_t, int, uint16_t* r) {
+      Coord x = AtomShort(r + kInstHeaderWords, kSubpathBox);
+      return tags.find(char('a' + x / 100)) != std::string::npos;
+    });
+    ObjectsSelected = tags.empty() ? 0 : 1;
+  }
+  static std::string MenuText(HWND frame, UINT id) {
+    char text[64] = {};
+    GetMenuString(GetMenu(frame), id, text, sizeof text, MF_BYCOMMAND);
+    return text;
+  }
+  HWND frame_;
+};
+
+TEST_F(FrameEngine, UndoAndRedoStepThroughTheRingAndNameTheMenuItems) {
+  Drawing three = Shown();
+  EXPECT_EQ(MenuText(frame_, CMD_UNDO), "&Undo draw\tCtrl+Z");
+  Command(CMD_UNDO);
+  EXPECT_EQ(Live(1).size(), 2u);
+  EXPECT_EQ(MenuText(frame_, CMD_REDO), "&Redo draw\tCtrl+R");
+  Command(CMD_REDO);
+  EXPECT_EQ(Shown(), three);
+}
+
+TEST_F(FrameEngine, ArrangeCommandsMoveTheSelectionInTheStack) {
+  Select("a");
+  Command(CMD_TO_FRONT);
+  EXPECT_EQ(Order(), "bcA");
+  Command(CMD_BACKWARD_ONE);
+  EXPECT_EQ(Order(), "bAc");
+  Command(CMD_TO_BACK);
+  EXPECT_EQ(Order(), "Abc");
+  Command(CMD_FORWARD_ONE);
+  EXPECT_EQ(Order(), "bAc");
+}
+
+TEST_F(FrameEngine, DuplicateGroupLockAndSelectAll) {
+  Select("b");
+  Command(CMD_DUPLICATE);
+  EXPECT_EQ(Live(1).size(), 4u);
+
+  Select("ab");
+  Command(CMD_GROUP);
+  std::vector<uint16_t*> live = Live(1);
+  EXPECT_NE(AtomWord(live[0], kInstGroupId), 0);
+  EXPECT_EQ(AtomWord(live[0], kInstGroupId), AtomWord(live[1], kInstGroupId));
+  Command(CMD_UNGROUP);
+  EXPECT_EQ(AtomWord(Live(1)[0], kInstGroupId), 0);
+
+  Select("c");
+  Command(CMD_LOCK);
+  for (uint16_t* r : Live(1)) {
+    bool tagC = AtomShort(r + kInstHeaderWords, kSubpathBox) >= 200;
+    EXPECT_EQ((AtomFlagByte(r) & AF_LOCKED) != 0, tagC);
+  }
+  Select("");
+  Command(CMD_SELECT_ALL);
+  int selected = 0;
+  for (uint16_t* r : Live(1)) selected += (AtomFlagByte(r) & AF_SELECTED) != 0;
+  EXPECT_EQ(selected, 2);  // the locked ones (c and the copy of b, which lies on c's tag) stay out
+  Command(CMD_UNLOCK);
+  for (uint16_t* r : Live(1)) {
+    EXPECT_FALSE(AtomFlagByte(r) & AF_LOCKED);
+  }
+}
+
+TEST_F(FrameEngine, CutAndClearDeleteTheSelection) {
+  Select("a");
+  Command(CMD_CUT);
+  EXPECT_TRUE(EntryCalled("ClipboardCommand", CMD_CUT));
+  EXPECT_EQ(Order(), "bc");
+  Select("c");
+  ClearEntryCallJournal();
+  Command(CMD_CLEAR);
+  EXPECT_FALSE(EntryCalled("ClipboardCommand"));
+  EXPECT_EQ(Order(), "b");
+}
+
+TEST_F(FrameEngine, SelectAllInTheSymbolWindowCopiesTheSymbols) {
+  Select("");
+  CurrentViewSlot = kSymbolSlot;
+  Command(CMD_SELECT_ALL);
+  EXPECT_TRUE(EntryCalled("ClipboardCommand", CMD_COPY));
+  CurrentViewSlot = -1;
+  ClearEntryCallJournal();
+  Select("");
+  Command(CMD_SELECT_ALL);
+  EXPECT_FALSE(EntryCalled("ClipboardCommand"));
+}
+
+// One filled path: its fill is edited in place of the current one, which
+// comes back afterwards.
+TEST_F(FrameEngine, EditingTheSelectionsAttributesByWhatIsSelected) {
+  // A filled square at x = 300 ('d').
+  ObjectWriter w;
+  w.Path();
+  w.Subpath({300, 350, 0, 50});
+  w.Style(FK_COLOR);
+  w.Fill(FK_COLOR);
+  w.Move(300, 0);
+  w.LineTo(350, 0);
+  w.LineTo(350, 50);
+  w.CloseAll();
+  Buffer(w.words());
+  ModifyRequest draw{};
+  ASSERT_LT(Modify(MK_DRAW, &draw), 0x4000);
+  AttributeSet before;
+  SaveAttributes(&before);
+  Select("d");
+  Command(CMD_EDIT_SELECTION_ATTRIBUTES);
+  EXPECT_TRUE(EntryCalled("GetSelectionAttributes", 4));
+  EXPECT_TRUE(EntryCalled("EditFillColor"));
+  EXPECT_FALSE(EntryCalled("CreateCommandDialog"));
+  AttributeSet after;
+  SaveAttributes(&after);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  // A path without a fill, or several objects: the attributes dialog.
+  ClearEntryCallJournal();
+  Select("a");
+  Command(CMD_EDIT_SELECTION_ATTRIBUTES);
+  EXPECT_TRUE(EntryCalled("CreateCommandDialog", 2041));
+  ClearEntryCallJournal();
+  Select("ad");
+  Command(CMD_EDIT_SELECTION_ATTRIBUTES);
+  EXPECT_TRUE(EntryCalled("CreateCommandDialog", 2041));
+  EXPECT_FALSE(EntryCalled("EditFillColor"));
+}
+
+}  // namespace
