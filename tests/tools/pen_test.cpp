@@ -2,6 +2,8 @@
 // in one Outline view at 100 % over a striped memory DC: the paths it hands
 // to the editing engine, its feedback drawn and erased, and undo.
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "base/preferences.h"
@@ -313,7 +315,16 @@ TEST_F(PenTest, FeedbackHidesForARepaintAndLeavesNoTrace) {
   Down({1500, 0});
   Move({1500, 400});
   Move({1700, 800});
+  if (const char* dir = std::getenv("KWZ_RENDER_BMP")) GdiWriteBmp(surface_->dc(), (std::string(dir) + "/pen_shaping.bmp").c_str());
   EXPECT_TRUE(hiddenLeavesBlank("shaping a curve"));
+  // Dragged past the right edge: the view scrolls one step with the
+  // feedback taken off before and drawn again after, where it now belongs.
+  SetFreshTestClock();
+  UpdateScrollBars(0);
+  Coord originX = ViewSlots[0].originX;
+  Send(TE_OUTSIDE, kSideRight, 0, 0);
+  EXPECT_GT(ViewSlots[0].originX, originX);
+  EXPECT_TRUE(hiddenLeavesBlank("after scrolling"));
   Up({1700, 800});
   Click({2500, -500});
   EXPECT_TRUE(hiddenLeavesBlank("a committed curve and a placed point"));
