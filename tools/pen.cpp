@@ -424,28 +424,26 @@ bool AddLine(CoordPoint from, CoordPoint to) { return PenAddSegment(kLineSegment
 // took the segment and the end is not back on the start point.
 void ClosingTest(bool ok, CoordPoint end) { g_pen.active = ok && !NearPoint(end, g_pen.S); }
 
-// The committed P1 becomes P0, smooth with its handle toward `handle`.
-void AdvanceSmooth(CoordPoint handle) {
+// The path goes on from `point` (the end of what was committed), smooth,
+// with its handle toward `handle`.
+void ContinueSmoothAt(CoordPoint point, CoordPoint handle) {
   PenToolState& s = g_pen;
-  Erase(s.crossP0);
-  Erase(s.crossP1);
+  EraseCrosses();
   s.C1 = handle;
   s.state = kAtSmooth;
-  s.P0 = s.P1;
+  s.P0 = point;
   Mark(s.crossP0, s.P0);
   ShowHandle();
 }
+void AdvanceSmooth(CoordPoint handle) { ContinueSmoothAt(g_pen.P1, handle); }
 
-// After the segment to P1 and the line P1 -> H: H becomes a smooth P0
-// continuing the line.
-void AdvanceAfterLine() {
+// The straight segment P0 -> P1; unless that ends the path, P1 goes on
+// smooth with its handle toward `handle`.
+void LineToP1(CoordPoint handle) {
   PenToolState& s = g_pen;
-  EraseCrosses();
-  s.C1 = Reflect(s.H, s.P1);
-  s.state = kAtSmooth;
-  s.P0 = s.H;
-  Mark(s.crossP0, s.P0);
-  ShowHandle();
+  bool ok = AddLine(s.P0, s.P1);
+  ClosingTest(ok, s.P1);
+  if (s.active) AdvanceSmooth(handle);
 }
 
 // The pending P1 committed as a corner (the path is finishing, or a line
@@ -466,7 +464,8 @@ void CommitCornerThenLine(bool smoothStart) {
   s.C1 = smoothStart ? AtDistance(s.P0, s.C1, s.d) : MirrorControlPoint(s.P0, s.P1, s.C2);
   bool ok = PenAddSegment(kCornerCurveSegment, s.P0, s.C1, s.C2, s.P1) && AddLine(s.P1, s.H);
   ClosingTest(ok, s.H);
-  if (s.active) AdvanceAfterLine();
+  // H goes on smooth along the line.
+  if (s.active) ContinueSmoothAt(s.H, Reflect(s.H, s.P1));
 }
 
 // The pending P1 committed smooth along its tangent toward H.
@@ -556,13 +555,10 @@ void DragFromH(CoordPoint pointer, bool smoothStart) {
 }
 
 // A press at P1 dragged with Ctrl: the line to P1, and P1 becomes a smooth
-// point whose handle follows the line.
+// point whose handle points where the drag went.
 void CtrlDragFromP1(CoordPoint pointer) {
-  PenToolState& s = g_pen;
-  bool ok = AddLine(s.P0, s.P1);
-  ClosingTest(ok, s.P1);
-  if (s.active) AdvanceSmooth(pointer);
-  s.pressSpent = true;
+  LineToP1(pointer);
+  g_pen.pressSpent = true;
 }
 
 void Move(CoordPoint pointer) {
@@ -631,19 +627,7 @@ void Move(CoordPoint pointer) {
 // ---- Kind 3: left up ----------------------------------------------------------------------
 
 // A click at P1 with Ctrl: the line to P1, which continues smooth along it.
-void CtrlClickAtP1() {
-  PenToolState& s = g_pen;
-  bool ok = AddLine(s.P0, s.P1);
-  ClosingTest(ok, s.P1);
-  if (!s.active) return;
-  Erase(s.crossP0);
-  Erase(s.crossP1);
-  s.C1 = Reflect(s.P1, s.P0);
-  s.state = kAtSmooth;
-  s.P0 = s.P1;
-  Mark(s.crossP0, s.P0);
-  ShowHandle();
-}
+void CtrlClickAtP1() { LineToP1(Reflect(g_pen.P1, g_pen.P0)); }
 
 // P1 clicked on the start point after a corner P0: the closing curve.
 void CloseFromCorner() {

@@ -31,6 +31,11 @@ CoordPoint Toward(CoordPoint a, CoordPoint b, double d) {
   return Pt(a.x + dx * d / n, a.y + dy * d / n);
 }
 CoordPoint Opposite(CoordPoint centre, CoordPoint p) { return CoordPoint{Coord(2 * centre.x - p.x), Coord(2 * centre.y - p.y)}; }
+// The control behind p on the tangent through p at the given direction.
+CoordPoint Behind(CoordPoint p, double degrees, double d) {
+  double r = degrees * M_PI / 180;
+  return Opposite(p, Pt(p.x + d * std::cos(r), p.y + d * std::sin(r)));
+}
 double Chord(CoordPoint a, CoordPoint b) { return kHandle * std::hypot(double(b.x - a.x), double(b.y - a.y)); }
 
 class PenTest : public EngineTest {
@@ -43,23 +48,9 @@ class PenTest : public EngineTest {
     CurrentAttributes.fillKind = FK_NONE;
     // The view's top-left corner is at (-2000, 3500); 16 units to a pixel,
     // so the point tolerance is 48 units and the drag threshold 96.
-    ResetViewTable();
-    UseStandInViewWindows();
-    ResetRenderHooks();
-    ResetFramePreferences();
-    FramePreferences.undoSteps = 8;
-    CurrentPrintSettings.pageWidth = 9792;
-    CurrentPrintSettings.pageHeight = 12672;
-    ASSERT_EQ(InitViewMapping(0), 0);
-    ASSERT_EQ(CreateFramePens(), 0);
-    DrawingOpen = 1;
-    StartingUp = 0;
-    OpenView(0, kViewWindow, kViewOutline, 3, -2000, 3500, kW, kH);
-    ActiveViewSlot = 0;
-    ActiveViewWindow = kViewWindow;
+    view_.Open(kW, kH, -2000, 3500);
+    surface_ = view_.surface;
     CurrentViewSlot = 0;
-    surface_ = new MemorySurface(kW, kH);
-    BindWindowDC(kViewWindow, surface_->dc());
     CurveBuilder = CurveBuilderState{};
     ResetToolDispatcher();
     ResetCurrentTool();
@@ -70,14 +61,7 @@ class PenTest : public EngineTest {
     Send(TE_FINISH, 0, 0, 0);
     ResetToolDispatcher();
     ResetCurrentTool();
-    delete surface_;
-    DeleteFramePens();
-    FreeRenderBlocks();
-    FreeViewPens();
-    ResetViewWindowServices();
-    ResetRenderHooks();
-    ResetViewTable();
-    SetActivePointMapper(nullptr);
+    view_.Close();
     CurveBuilder = CurveBuilderState{};
     EngineTest::TearDown();
   }
@@ -150,6 +134,7 @@ class PenTest : public EngineTest {
     CoordPoint last;
   };
 
+  StripedDrawingView view_;
   MemorySurface* surface_ = nullptr;
 };
 
@@ -183,8 +168,7 @@ TEST_F(PenTest, DraggedAndClickedPointsGiveSmoothCurvesAndFinishingMakesACorner)
   Click(p3);
   double d2 = Chord(p1, p2);
   CoordPoint c1b = Toward(p1, {1000, 500}, d2);
-  double tangent = 0.5 * (45.0 + 0.0) * M_PI / 180;
-  CoordPoint c2b = Opposite(p2, Pt(p2.x + d2 * std::cos(tangent), p2.y + d2 * std::sin(tangent)));
+  CoordPoint c2b = Behind(p2, 0.5 * (45.0 + 0.0), d2);
   // Finishing commits the pending P3 as a corner, its handle mirrored.
   Finish();
   double d3 = Chord(p2, p3);
@@ -207,8 +191,7 @@ TEST_F(PenTest, ClickingRoundToTheStartClosesSmoothly) {
   // P1: smooth along the tangent toward P2; the first curve's start handle
   // is the mirror of its end handle (the start was a corner click).
   double d1 = Chord(S, p1);
-  double e1 = 0.5 * (90.0 + 0.0) * M_PI / 180;
-  CoordPoint c2a = Opposite(p1, Pt(p1.x + d1 * std::cos(e1), p1.y + d1 * std::sin(e1)));
+  CoordPoint c2a = Behind(p1, 0.5 * (90.0 + 0.0), d1);
   CoordPoint c1a{Coord(1000 - c2a.x), c2a.y};  // mirrored in x = 500
   // P2: its incoming handle along the tangent toward S, the outgoing one
   // from P1 rescaled to the chord P1 P2.
@@ -216,8 +199,7 @@ TEST_F(PenTest, ClickingRoundToTheStartClosesSmoothly) {
   CoordPoint c1b = Toward(p1, Opposite(p1, c2a), d2);
   // The mean of the directions in (90) and out (225) stays within a right
   // angle of P1 -> S (180).
-  double e2 = 0.5 * (225.0 + 90.0) * M_PI / 180;
-  CoordPoint c2b = Opposite(p2, Pt(p2.x + d2 * std::cos(e2), p2.y + d2 * std::sin(e2)));
+  CoordPoint c2b = Behind(p2, 0.5 * (225.0 + 90.0), d2);
   // The closing curve leaves P2 smooth and arrives at S opposite the first
   // handle, both handles scaled to the closing chord.
   double d3 = Chord(p2, S);
