@@ -359,34 +359,20 @@ void RedrawPath() {
 }
 
 // Takes everything the tool shows off the screen (for a repaint or a
-// scroll), keeping what exists.
-void HideAll() {
+// scroll), keeping what exists, or puts it back.
+void ShowEverything(bool show) {
   PenToolState& s = g_pen;
-  if (s.drawn && !s.pathHidden) {
+  if (s.drawn && s.pathHidden == show) {
     RedrawPath();
-    s.pathHidden = true;
+    s.pathHidden = !show;
   }
   if (s.arrow.on) DrawArrow(s.arrow.from, s.arrow.toward, s.arrow.twoSided);
   if (s.curve.on) DrawCurve(s.curve.p);
-  Hide(s.crossP0);
-  Hide(s.crossP1);
-  Hide(s.crossH);
-  Hide(s.handle, true);
+  for (Marker* m : {&s.crossP0, &s.crossP1, &s.crossH}) show ? ShowAgain(*m) : Hide(*m);
+  show ? ShowAgain(s.handle, true) : Hide(s.handle, true);
 }
-
-void ShowAll() {
-  PenToolState& s = g_pen;
-  if (s.drawn && s.pathHidden) {
-    RedrawPath();
-    s.pathHidden = false;
-  }
-  if (s.arrow.on) DrawArrow(s.arrow.from, s.arrow.toward, s.arrow.twoSided);
-  if (s.curve.on) DrawCurve(s.curve.p);
-  ShowAgain(s.crossP0);
-  ShowAgain(s.crossP1);
-  ShowAgain(s.crossH);
-  ShowAgain(s.handle, true);
-}
+void HideAll() { ShowEverything(false); }
+void ShowAll() { ShowEverything(true); }
 
 // ---- Committing --------------------------------------------------------------------------
 
@@ -492,8 +478,6 @@ void ShiftToH() {
 bool CtrlHeld() { return (g_pen.modifiers & kKeyCtrlBit) != 0; }
 
 // ---- Kind 1: left down --------------------------------------------------------------------
-
-void LeftDown(CoordPoint point);
 
 void Finish() {
   PenToolState& s = g_pen;
