@@ -477,8 +477,9 @@ void ShiftToH() {
 
 bool CtrlHeld() { return (g_pen.modifiers & kKeyCtrlBit) != 0; }
 
-// ---- Kind 1: left down --------------------------------------------------------------------
+// ---- Kind 9: finish; kind 1: left down --------------------------------------------------
 
+// Ends the drag shown and commits a placed P1 as a corner; the path ends.
 void Finish() {
   PenToolState& s = g_pen;
   EndFeedback();
