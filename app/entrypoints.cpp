@@ -11,12 +11,13 @@ namespace {
 
 std::vector<EntryCall> g_calls;
 
-void Reached(const char* name, int32_t arg = 0) { g_calls.push_back(EntryCall{name, arg}); }
+void Reached(const char* name, int32_t arg = 0) { RecordEntryCall(name, arg); }
 
 }  // namespace
 
 const std::vector<EntryCall>& EntryCallJournal() { return g_calls; }
 void ClearEntryCallJournal() { g_calls.clear(); }
+void RecordEntryCall(const char* name, int32_t arg) { g_calls.push_back(EntryCall{name, arg}); }
 
 bool EntryCalled(const char* name) {
   for (const EntryCall& c : g_calls)
@@ -137,7 +138,6 @@ int16_t EditLineColor(uint16_t* lineStyleAtom) {
 void ApplyAttributesToSelection(int16_t kind, const AttributeMask*) { Reached("ApplyAttributesToSelection", kind); }
 void MatchAttributes() { Reached("MatchAttributes"); }
 void GetSelectionAttributes(int16_t kind) { Reached("GetSelectionAttributes", kind); }
-void CreatePatternFromSelection() { Reached("CreatePatternFromSelection"); }
 void TextMenuCommand(int16_t op, uint16_t command, HMENU) { Reached("TextMenuCommand", op * 1000 + command); }
 int RunTextAttributesForSelection() {
   Reached("RunTextAttributesForSelection");
@@ -145,7 +145,6 @@ int RunTextAttributesForSelection() {
 }
 
 // ---- Frame pieces --------------------------------------------------------------------
-void PlayEventSound(int16_t sound) { Reached("PlayEventSound", sound); }
 void UpdateRecentFiles(const char*, HWND) {}
 void UpdatePopupMenu(HMENU) {}
 void UpdateIconBarButtons() {}
@@ -155,7 +154,6 @@ void EnterHelpPickMode() {
   Frame.helpPick = 1;
 }
 void RelayOutCurrentView() { Reached("RelayOutCurrentView"); }
-HWND CreateReadoutBar(HWND) { return HWND(); }
 HWND CreateColorBar(HWND) { return HWND(); }
 void ReadFramePlacement(RECT* place) { *place = RECT{}; }
 void DestroyReadoutResources() {}
@@ -179,4 +177,3 @@ void CreateApplicationPalette(HDC) { Reached("CreateApplicationPalette"); }
 void DeleteApplicationPalette() { Reached("DeleteApplicationPalette"); }
 HPALETTE CopyApplicationPalette() { return HPALETTE(); }
 void ResolvePrinterDevice() { Reached("ResolvePrinterDevice"); }
-void SaveFramePlacement(HWND) { Reached("SaveFramePlacement"); }

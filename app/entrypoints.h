@@ -26,6 +26,9 @@ struct EntryCall {
 };
 const std::vector<EntryCall>& EntryCallJournal();
 void ClearEntryCallJournal();
+// Adds a call to the journal (the entry points above do; tests note calls of
+// services they replace).
+void RecordEntryCall(const char* name, int32_t arg);
 // Whether the journal holds a call of that name (with that argument).
 bool EntryCalled(const char* name);
 bool EntryCalled(const char* name, int32_t arg);
@@ -120,21 +123,18 @@ void ApplyAttributesToSelection(int16_t kind, const AttributeMask* mask);
 void MatchAttributes();
 // Collects the selection's attributes of a kind into the current ones.
 void GetSelectionAttributes(int16_t kind);
-void CreatePatternFromSelection();
 // The text menu's items (op 2 font, 3 size, 4 style) and their popups.
 void TextMenuCommand(int16_t op, uint16_t command, HMENU menu);
 // The text attributes dialog over the selected text's attributes.
 int RunTextAttributesForSelection();
 
 // ---- Frame pieces of other parts -------------------------------------------------------
-void PlayEventSound(int16_t sound);
 void UpdateRecentFiles(const char* newName, HWND frame);
 void UpdatePopupMenu(HMENU popup);
 void UpdateIconBarButtons();
 void RefreshCommandState();
 void EnterHelpPickMode();
 void RelayOutCurrentView();
-HWND CreateReadoutBar(HWND frame);
 HWND CreateColorBar(HWND frame);
 void DestroyReadoutResources();
 // The program's own 3-D frame; 0 when it left the message to the default.
@@ -154,4 +154,3 @@ void DeleteApplicationPalette();
 // A copy of the program's palette with its basic colours; 0 when none.
 HPALETTE CopyApplicationPalette();
 void ResolvePrinterDevice();
-void SaveFramePlacement(HWND frame);

@@ -8,6 +8,8 @@
 #include "app/captionhint.h"
 #include "app/commands.h"
 #include "app/entrypoints.h"
+#include "base/settingsfile.h"
+#include "app/readout.h"
 #include "app/framecommands.h"
 #include "app/frameinternal.h"
 #include "app/framelayout.h"
@@ -18,13 +20,13 @@
 #include "base/frame.h"
 #include "base/iconbar.h"
 #include "base/msgbox.h"
+#include "base/preferences.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"
 #include "render/hooks.h"
 #include "tools/tools.h"
 
 FrameState Frame;
-char RecentFiles[kRecentFiles][144];
 void (*ShutDownRoutine)() = nullptr;
 
 namespace {
@@ -73,7 +75,7 @@ void RefreshReadoutBar() {
 }
 
 const char* RecentFileName(int16_t index) {
-  return index >= 0 && index < kRecentFiles ? RecentFiles[index] : "";
+  return index >= 0 && index < RecentFiles.count ? RecentFiles.names[index] : "";
 }
 
 // The frame serves the lower folders' calls and draws the caption hints
@@ -136,7 +138,8 @@ LRESULT OnCreate(HWND window) {
 void OnDestroy(HWND window) {
   FinishToolAction();
   DestroyReadoutResources();
-  if (!Frame.startedByOle) SaveFramePlacement(window);
+  FramePlacement placement{};
+  if (!Frame.startedByOle && GetFramePlacement(window, &placement) == 0) SaveFramePlacement(&placement);
   ChangeClipboardChain(window, Frame.nextViewer);
   Frame.nextViewer = HWND();
   ShowHelp(kHelpQuit, 0);
@@ -330,7 +333,7 @@ void CreateButtonBars(HWND frame) {
 void ResetFrameState() {
   Frame = FrameState{};
   Frame.keptFile = HFILE_ERROR;
-  for (char* name : RecentFiles) name[0] = 0;
+  RecentFiles = RecentFileValues{};
   g_accelerators = HACCEL();
 }
 

@@ -84,9 +84,8 @@ struct FrameState {
 };
 extern FrameState Frame;
 
-// The recent drawings of the File menu, most recent first ("" when unused).
-constexpr int kRecentFiles = 4;
-extern char RecentFiles[kRecentFiles][144];
+// The recent drawings of the File menu are RecentFiles (base/preferences.h),
+// most recent first.
 
 // The program's shut-down, run when the frame is destroyed; the start-up
 // installs it (nothing until then).

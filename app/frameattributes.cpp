@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "app/entrypoints.h"
+#include "app/viewhelpers.h"
 #include "app/frame.h"
 #include "app/framecommands.h"
 #include "app/frameinternal.h"

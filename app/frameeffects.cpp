@@ -4,6 +4,7 @@
 #include <win16/win16.h>
 
 #include "app/entrypoints.h"
+#include "base/utilities.h"
 #include "app/frame.h"
 #include "app/framecommands.h"
 #include "app/frameinternal.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/entrypoints.h"
+#include "base/utilities.h"
 #include "app/frame.h"
 #include "app/framecommands.h"
 #include "app/frameinternal.h"
@@ -72,16 +73,20 @@ void SplitDocumentName(const char* full, DocumentName* name) {
   std::snprintf(name->extension, sizeof name->extension, "%s", dot ? dot + 1 : kDrawingExtension);
 }
 
+// The recent files are packed in the first RecentFiles.count entries, most
+// recent first.
 void PutRecentFirst(int index) {
-  char name[sizeof RecentFiles[0]];
-  std::memcpy(name, RecentFiles[index], sizeof name);
-  for (int i = index; i > 0; --i) std::memcpy(RecentFiles[i], RecentFiles[i - 1], sizeof name);
-  std::memcpy(RecentFiles[0], name, sizeof name);
+  char name[sizeof RecentFiles.names[0]];
+  std::memcpy(name, RecentFiles.names[index], sizeof name);
+  for (int i = index; i > 0; --i) std::memcpy(RecentFiles.names[i], RecentFiles.names[i - 1], sizeof name);
+  std::memcpy(RecentFiles.names[0], name, sizeof name);
 }
 
 void RemoveRecent(int index) {
-  for (int i = index; i + 1 < kRecentFiles; ++i) std::memcpy(RecentFiles[i], RecentFiles[i + 1], sizeof RecentFiles[i]);
-  RecentFiles[kRecentFiles - 1][0] = 0;
+  for (int i = index; i + 1 < RecentFiles.count; ++i)
+    std::memcpy(RecentFiles.names[i], RecentFiles.names[i + 1], sizeof RecentFiles.names[i]);
+  --RecentFiles.count;
+  RecentFiles.names[RecentFiles.count][0] = 0;
 }
 
 void RememberDocumentName(HWND frame) {
@@ -217,9 +222,9 @@ void CmdSymbolLibrary(const CommandCall&) {
 
 void CmdRecentFile(const CommandCall& call) {
   int index = call.id - CMD_RECENT_FIRST;
-  if (!RecentFiles[index][0] || !ConfirmReplaceDrawing(call.frame)) return;
+  if (index >= RecentFiles.count || !ConfirmReplaceDrawing(call.frame)) return;
   DocumentName name;
-  SplitDocumentName(RecentFiles[index], &name);
+  SplitDocumentName(RecentFiles.names[index], &name);
   if (DocumentCommand(DOC_OPEN, &name) == 0)
     PutRecentFirst(index);
   else

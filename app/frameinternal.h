@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "base/preferences.h"
+#include "base/settingsfile.h"
+
 // The popup of the bar whose title is the string; 0 when none.
 HMENU FindSubMenu(HMENU menu, UINT titleId);
 
@@ -28,7 +31,6 @@ constexpr int16_t kStatusRestoreTitle = -3;
 
 
 // The program's settings file.
-constexpr const char* kSettingsFile = "KWZ110.INI";
 // WinExec and LoadLibrary results below this are errors.
 constexpr UINT kExecSucceeded = 32;
 

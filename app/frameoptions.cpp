@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/entrypoints.h"
+#include "base/utilities.h"
 #include "app/frame.h"
 #include "app/framecommands.h"
 #include "app/frameinternal.h"

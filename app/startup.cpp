@@ -1,5 +1,9 @@
 #include "app/startup.h"
 
+#include "app/frame.h"
+#include "app/msgfilter.h"
+#include "app/splash.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -112,8 +116,7 @@ void Step(const char* name) {
 // ---- The least forms of the services the start-up calls ---------------------------------
 
 uint16_t NoDocument(int16_t, const char*) { return 0; }
-void NoMessageFilter() {}
-void NoStartupBox(HWND, bool) {}
+void InstallProgramMessageFilter() { InstallMessageFilter(run.instance); }
 
 // ---- Blocks -------------------------------------------------------------------------------
 
@@ -431,7 +434,7 @@ void DropQueuedQuit() {
 
 }  // namespace
 
-StartupServiceTable StartupServices{NoDocument, MakeToolCurrent, NoMessageFilter, NoStartupBox};
+StartupServiceTable StartupServices{NoDocument, MakeToolCurrent, InstallProgramMessageFilter, ShowStartupBox};
 
 CommandLine ParseCommandLine(const char* text) {
   CommandLine line{};
@@ -530,6 +533,8 @@ int AppMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
   run.instance = instance;
   FrameWindow = HWND();
   StartingUp = 1;
+  // The frame's destruction runs the shut-down (once).
+  ShutDownRoutine = ShutDownApplication;
   if (!previous) RegisterWindowClasses(instance);
   Step("count display colours");
   HDC screen = GetDC(GetDesktopWindow());
@@ -553,6 +558,8 @@ int AppMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
 
   Step("command line");
   StartCommandLine = ParseCommandLine(commandLine);
+  Frame.startedByOle = Frame.embedded = StartCommandLine.embedding ? 1 : 0;
+  Frame.printAndClose = StartCommandLine.print ? 1 : 0;
   Step("OLE server");
   OleServerInit();
   int frameShow = FrameShowCommand(showCommand);

@@ -5,12 +5,6 @@
 
 #include <cstdint>
 
-// ---- The frame window's entry points (app/frame*.cpp) ----------------------------------
-
-BOOL RegisterFrameClasses(HINSTANCE instance);
-HWND CreateFrameWindow(HINSTANCE instance, int showCommand);
-HACCEL FrameAccelerators();
-
 // ---- Services of the start-up whose owners come later ----------------------------------
 
 // The owners install their routines; until then the defaults do the least:

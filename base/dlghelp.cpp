@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/res/strings.h"
+#include "base/settingsfile.h"
 
 HWND FrameWindow;
 HelpRequest LastHelpRequest{0, 0};
@@ -12,7 +13,6 @@ uint32_t HelpRequestCount = 0;
 namespace {
 
 // The settings file and the key of the modeless dialogs' positions.
-constexpr char kSettingsFile[] = "KWZ110.INI";
 constexpr char kAppWindowSection[] = "AppWindow";
 constexpr char kModelessPosKey[] = "ModelessPos";
 constexpr char kModelessPosFormat[] = "%d %d %d %d %d %d %d %d";

@@ -109,8 +109,7 @@ std::string ResolvePath(const std::string& typed) {
   std::string path = typed;
   // A DOS drive ("C:") names the one file system there is.
   if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
-    path.erase(0, 2);
-    if (path.empty()) path = "/";
+    path = path.size() > 2 ? path.substr(2) : std::string("/");
   }
   return kernel::FullHostPath(path);
 }

@@ -22,7 +22,11 @@ std::map<std::pair<uint16_t, std::string>, uint16_t> g_loaded;  // (module, name
 uint16_t g_nextTable = 0x5000;
 
 std::string NameKey(LPCSTR name) {
-  if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
+  if (IS_INTRESOURCE(name)) {
+    std::string key = "#";
+    key += std::to_string(reinterpret_cast<uintptr_t>(name));
+    return key;
+  }
   std::string s(name);
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/entrypoints.h"
 #include "app/frame.h"
+#include "app/viewhelpers.h"
+#include "base/utilities.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"
 #include "model/selectservices.h"
@@ -89,9 +93,25 @@ inline HWND CreateTestFrame() {
   return CreateFrameWindow(AppInstance, SW_SHOW);
 }
 
+// The event sounds and the pattern tile are real services: the frame test
+// notes their calls in the entry journal beside the least entry points.
+inline BOOL RecordSound(const char* fileName, UINT) {
+  const char* number = fileName ? std::strstr(fileName, "SOUND") : nullptr;
+  RecordEntryCall("PlayEventSound", number ? std::atoi(number + 5) : -1);
+  return TRUE;
+}
+inline uint16_t RecordPatternTile(int16_t, int16_t) {
+  RecordEntryCall("CreatePatternFromSelection", 0);
+  return 1;
+}
+
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    savedSounds_ = SoundServices;
+    savedHelpers_ = FrameHelperServices;
+    SoundServices.playSound = RecordSound;
+    FrameHelperServices.patternTileCommand = RecordPatternTile;
     UserTestReset();
     ResetFrameState();
     ResetCurrentTool();
@@ -114,6 +134,8 @@ class FrameTest : public ::testing::Test {
     CurrentViewSlot = -1;
     OpenTextBlock = TextBlockState{};
     for (ViewSlot& slot : ViewSlots) slot = ViewSlot{};
+    SoundServices = savedSounds_;
+    FrameHelperServices = savedHelpers_;
   }
   LRESULT Command(uint16_t id, LPARAM lParam = 0) { return SendMessage(frame_, WM_COMMAND, id, lParam); }
   static void Drain() {
@@ -121,4 +143,6 @@ class FrameTest : public ::testing::Test {
     while (PeekMessage(&m, HWND(), 0, 0, PM_REMOVE)) DispatchMessage(&m);
   }
   HWND frame_;
+  SoundServiceTable savedSounds_;
+  FrameHelperServiceTable savedHelpers_;
 };

@@ -11,6 +11,7 @@
 #include "base/dlghelp.h"
 #include "base/frame.h"
 #include "base/menus.h"
+#include "base/preferences.h"
 #include "base/iconbar.h"
 #include "base/settings.h"
 #include "effects/envelope.h"
@@ -308,14 +309,14 @@ TEST_F(FrameTest, PreviewOutlineSwitchesOnlyThoseTwoKinds) {
 }
 
 TEST_F(FrameTest, RecentFileThatFailsToOpenLeavesTheList) {
-  std::snprintf(RecentFiles[0], sizeof RecentFiles[0], "C:\\ART\\ONE.KWZ");
-  std::snprintf(RecentFiles[1], sizeof RecentFiles[1], "C:\\ART\\TWO.KWZ");
-  std::snprintf(RecentFiles[2], sizeof RecentFiles[2], "C:\\ART\\THREE.KWZ");
+  RecentFiles = RecentFileValues{};
+  for (const char* name : {"C:\\ART\\ONE.KWZ", "C:\\ART\\TWO.KWZ", "C:\\ART\\THREE.KWZ"}) AddRecentFile(name);
   Command(CMD_RECENT_FIRST + 1);
   EXPECT_TRUE(EntryCalled("DocumentCommand", DOC_OPEN));
-  EXPECT_STREQ(RecentFiles[0], "C:\\ART\\ONE.KWZ");
-  EXPECT_STREQ(RecentFiles[1], "C:\\ART\\THREE.KWZ");
-  EXPECT_STREQ(RecentFiles[2], "");
+  EXPECT_STREQ(RecentFiles.names[0], "C:\\ART\\ONE.KWZ");
+  EXPECT_STREQ(RecentFiles.names[1], "C:\\ART\\THREE.KWZ");
+  EXPECT_STREQ(RecentFiles.names[2], "");
+  EXPECT_EQ(RecentFiles.count, 2);
 }
 
 TEST_F(FrameTest, UndoTellsTheExtrudeDialogByItsOwnMessage) {
@@ -587,7 +588,8 @@ TEST_F(FrameTest, TheCaptionTitleComesBackAfterAHint) {
   SendMessage(frame_, WM_NCPAINT, 1, 0);
   EXPECT_EQ(CurrentCaptionHint(), 7);
   // The recent files' hints name them.
-  std::snprintf(RecentFiles[1], sizeof RecentFiles[1], "C:\\ART\\TWO.KWZ");
+  RecentFiles = RecentFileValues{};
+  for (const char* name : {"C:\\ART\\ONE.KWZ", "C:\\ART\\TWO.KWZ"}) AddRecentFile(name);
   EXPECT_STREQ(CaptionHintRecentFile(1), "C:\\ART\\TWO.KWZ");
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/msgloop.h"
+#include "base/msgbox.h"
 #include "base/dlghelp.h"
 #include "base/res/strings.h"
 #include "base/preferences.h"
@@ -133,7 +134,7 @@ TEST_F(StartupTest, StartsInOrderAndShutsDownInOrder) {
   EXPECT_TRUE(seen.messages);
   EXPECT_TRUE(seen.cordic);
   EXPECT_TRUE(seen.frameVisible);
-  EXPECT_EQ(seen.caption, "KWZ");
+  EXPECT_EQ(seen.caption, std::string(LoadStringStatic(IDS_PROGRAM_TITLE)));
   EXPECT_EQ(sounds, (std::vector<std::string>{"SOUND001.WAV", "SOUND002.WAV"}));
   EXPECT_EQ(boxes, std::vector<std::string>{"modal"});
   EXPECT_EQ(documents, std::vector<std::string>{"3 "});
