@@ -226,6 +226,24 @@ TEST_F(PenTest, ADoubleClickedStartStaysACornerWhenClosing) {
   EXPECT_EQ(Built(), Expect(S, true, 0x90).Line(p1).Line(p2).Curve(c1, f, S, 0x90).Words());
 }
 
+TEST_F(PenTest, ADoubleClickMakesACornerAndItsDragAOneSidedHandle) {
+  CoordPoint p1{1000, 0}, q{1000, 600}, p2{2000, 0}, r{2000, -500};
+  Click(S);
+  // The double click commits the segment to P1 at once, ending in a
+  // corner; the drag that follows sets the handle out of P1 alone.
+  Click(p1);
+  Send(TE_LEFT_DOUBLE, kLeft, p1.x, p1.y);
+  Move(q);
+  Up(q);
+  Drag(p2, r);
+  Finish();
+  double d1 = Chord(S, p1), d2 = Chord(p1, p2);
+  EXPECT_EQ(Built(), Expect(S, false)
+                         .Curve(Pt(d1, 0), Pt(1000 - d1, 0), p1, 0x90)
+                         .Curve(Toward(p1, q, d2), Toward(p2, Opposite(p2, r), d2), p2, 0x90)
+                         .Words());
+}
+
 TEST_F(PenTest, StepBackTakesTheLastSegmentAndPastTheFirstAbandons) {
   Click(S);
   Click({1000, 0}, kCtrl);
