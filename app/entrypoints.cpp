@@ -6,6 +6,7 @@
 #include "app/frameinternal.h"
 #include "model/atoms.h"
 #include "model/currentattributes.h"
+#include "render/palette.h"
 
 namespace {
 
@@ -173,7 +174,15 @@ BOOL RaiseSymbolLibraryWindow() { return FALSE; }
 void CloseAllViews() { Reached("CloseAllViews"); }
 void ManageRulers(int16_t op) { Reached("ManageRulers", op); }
 void RetitleView(short slot) { Reached("RetitleView", slot); }
-void CreateApplicationPalette(HDC) { Reached("CreateApplicationPalette"); }
-void DeleteApplicationPalette() { Reached("DeleteApplicationPalette"); }
+// The output mode follows the display's colours; it makes the application
+// palette where the display has one.
+void CreateApplicationPalette(HDC) {
+  Reached("CreateApplicationPalette");
+  ChooseOutputMode();
+}
+void DeleteApplicationPalette() {
+  Reached("DeleteApplicationPalette");
+  DeleteAppPalette(HDC());
+}
 HPALETTE CopyApplicationPalette() { return HPALETTE(); }
 void ResolvePrinterDevice() { Reached("ResolvePrinterDevice"); }
