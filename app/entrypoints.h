@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/docwindow.h"
 #include "base/coord.h"
 #include "base/toolevent.h"
 
@@ -145,7 +146,6 @@ void MeasureFontMenuItem(MEASUREITEMSTRUCT* item, HWND window);
 void MeasurePathEffectItem(MEASUREITEMSTRUCT* item, HWND window);
 // Brings a running symbol library program to the front; FALSE when none runs.
 BOOL RaiseSymbolLibraryWindow();
-void CloseAllViews();
 void ManageRulers(int16_t op);
 // Gives a view window the title of its view kind.
 void RetitleView(short slot);

@@ -354,7 +354,7 @@ BOOL RegisterFrameClasses(HINSTANCE instance) {
   wc.hbrBackground = HBRUSH(static_cast<uint16_t>(COLOR_WINDOW + 1));
   wc.lpszMenuName = kFrameMenuName;
   wc.lpszClassName = kFrameClassName;
-  return RegisterClass(&wc) != 0;
+  return RegisterClass(&wc) != 0 && RegisterDocumentWindowClasses(instance);
 }
 
 HWND CreateFrameWindow(HINSTANCE instance, int showCommand) {

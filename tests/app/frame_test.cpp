@@ -73,7 +73,6 @@ const Reach kReaches[] = {
     {182, "ManageRulers", 3},
     {183, "RunCommandDialog", 2082},
     {192, "RunCommandDialog", 2085},
-    {223, "CloseAllViews", 0},
     {224, "DocumentCommand", 12},
     {225, "DocumentCommand", 11},
     {227, "DocumentCommand", 17},
@@ -305,7 +304,7 @@ TEST_F(FrameTest, PreviewOutlineSwitchesOnlyThoseTwoKinds) {
   Command(CMD_PREVIEW_OUTLINE);
   EXPECT_EQ(ViewSlots[0].viewKind, kViewPreview);
   EXPECT_EQ(ToolEvents(), (std::vector<int32_t>{130000, 140000}));
-  EXPECT_TRUE(EntryCalled("RetitleView", 0));
+  EXPECT_STREQ(ViewSlots[0].title, "Preview - untitled");
 }
 
 TEST_F(FrameTest, RecentFileThatFailsToOpenLeavesTheList) {
@@ -354,18 +353,21 @@ TEST_F(FrameTest, ClearAndCutInATextBlock) {
 }
 
 TEST_F(FrameTest, SessionQueryAsksAndTheEndTearsDown) {
+  Command(CMD_NEW);
+  ASSERT_TRUE(ViewSlots[0].inUse);
+  ClearEntryCallJournal();
   EXPECT_EQ(SendMessage(frame_, WM_QUERYENDSESSION, 0, 0), 1);
   EXPECT_TRUE(EntryCalled("SaveChangesPrompt"));
-  EXPECT_FALSE(EntryCalled("CloseAllViews"));
+  EXPECT_TRUE(ViewSlots[0].inUse);
   EXPECT_TRUE(IsWindow(frame_));
 
   // The session goes on: nothing changes.
   SendMessage(frame_, WM_ENDSESSION, FALSE, 0);
   EXPECT_TRUE(IsWindow(frame_));
-  EXPECT_FALSE(EntryCalled("CloseAllViews"));
+  EXPECT_TRUE(ViewSlots[0].inUse);
 
   SendMessage(frame_, WM_ENDSESSION, TRUE, 0);
-  EXPECT_TRUE(EntryCalled("CloseAllViews"));
+  EXPECT_FALSE(ViewSlots[0].inUse);
   EXPECT_FALSE(CommandIconBar);
   EXPECT_FALSE(ToolboxIconBar);
   EXPECT_FALSE(IsWindow(frame_));
