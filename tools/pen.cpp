@@ -867,13 +867,17 @@ void EndPath() {
   EndFeedback();
   EraseCrosses();
   EraseHandle();
-  bool started = s.started;
+  bool started = s.started, drawn = s.drawn, pathHidden = s.pathHidden;
   CoordPoint lastPoint = s.lastPoint;
   int16_t modifiers = s.modifiers;
   s = PenToolState{};
   s.lastPoint = lastPoint;
   s.modifiers = modifiers;
   if (started) {
+    // The builder's drawing of the path goes before the path is recorded:
+    // the views then show the new object as their repaint draws it, with
+    // no trace of the preview wherever the two differ by a pixel.
+    if (drawn && !pathHidden) RedrawPath();
     CurveRequest rq{};
     CurveBuild(PENEND, &rq);
   }
