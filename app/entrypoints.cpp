@@ -159,17 +159,10 @@ int RunTextAttributesForSelection() {
 void UpdateRecentFiles(const char*, HWND) {}
 void UpdatePopupMenu(HMENU) {}
 void UpdateIconBarButtons() {}
-void RefreshCommandState() {}
-void EnterHelpPickMode() {
-  Reached("EnterHelpPickMode");
-  Frame.helpPick = 1;
-}
 void RelayOutCurrentView() { Reached("RelayOutCurrentView"); }
 HWND CreateColorBar(HWND) { return HWND(); }
 void ReadFramePlacement(RECT* place) { *place = RECT{}; }
 void DestroyReadoutResources() {}
-BOOL ThreeDFrameHook(HWND, UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
-BOOL ThreeDLookOn() { return FALSE; }
 int DrawOwnerDrawItem(const DRAWITEMSTRUCT* item) {
   Reached("DrawOwnerDrawItem", static_cast<int32_t>(item->itemID));
   return 0;

@@ -133,14 +133,9 @@ int RunTextAttributesForSelection();
 void UpdateRecentFiles(const char* newName, HWND frame);
 void UpdatePopupMenu(HMENU popup);
 void UpdateIconBarButtons();
-void RefreshCommandState();
-void EnterHelpPickMode();
 void RelayOutCurrentView();
 HWND CreateColorBar(HWND frame);
 void DestroyReadoutResources();
-// The program's own 3-D frame; 0 when it left the message to the default.
-BOOL ThreeDFrameHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
-BOOL ThreeDLookOn();
 int DrawOwnerDrawItem(const DRAWITEMSTRUCT* item);
 void MeasureFontMenuItem(MEASUREITEMSTRUCT* item, HWND window);
 void MeasurePathEffectItem(MEASUREITEMSTRUCT* item, HWND window);

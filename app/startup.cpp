@@ -17,6 +17,7 @@
 #include "base/busy.h"
 #include "base/dlghelp.h"
 #include "base/msgbox.h"
+#include "base/msgframe.h"
 #include "base/oleservices.h"
 #include "base/preferences.h"
 #include "base/res/settingstrings.h"
@@ -38,7 +39,6 @@ int16_t SizePending;
 UINT CanPasteGlyphboxMessage;
 UINT PasteGlyphboxMessage;
 ATOM ProgramModuleAtom;
-int16_t Ctl3dActive;
 char DefaultFilePattern[8];
 CommandLine StartCommandLine;
 void (*StartupStepRecorder)(const char* step);
@@ -459,6 +459,7 @@ CommandLine ParseCommandLine(const char* text) {
 void RegisterWindowClasses(HINSTANCE instance) {
   Step("register classes");
   RegisterFrameClasses(instance);
+  RegisterMsgFrameClass(instance);
   LoadToolFont(0);
 }
 

@@ -209,17 +209,17 @@ TEST_F(FrameTest, UnknownCommandsReachTheActiveDocumentWindow) {
 }
 
 TEST_F(FrameTest, HelpPickShowsHelpInsteadOfRunning) {
-  Frame.helpPick = 1;
+  HelpPickMode = 1;
   Command(CMD_TILE);
   EXPECT_EQ(LastHelpRequest.kind, kHelpContext);
   EXPECT_EQ(LastHelpRequest.context, CMD_TILE);
-  EXPECT_EQ(Frame.helpPick, 0);
+  EXPECT_EQ(HelpPickMode, 0);
 
   // Nudges do nothing and keep help-pick mode on.
-  Frame.helpPick = 1;
+  HelpPickMode = 1;
   ClearEntryCallJournal();
   Command(303);
-  EXPECT_EQ(Frame.helpPick, 1);
+  EXPECT_EQ(HelpPickMode, 1);
   EXPECT_TRUE(EntryCallJournal().empty());
 
   // Grouped commands share one topic.
@@ -227,7 +227,7 @@ TEST_F(FrameTest, HelpPickShowsHelpInsteadOfRunning) {
                                                  {433, 430}, {402, 400}, {412, 411}, {405, 1231}, {416, 1231},
                                                  {404, 1250}, {415, 1250}, {1003, 1241}, {185, 180}, {190, 180}};
   for (const auto& [id, topic] : groups) {
-    Frame.helpPick = 1;
+    HelpPickMode = 1;
     Command(id);
     EXPECT_EQ(LastHelpRequest.context, topic) << id;
   }
@@ -237,7 +237,7 @@ TEST_F(FrameTest, F1InAnOpenMenuEntersHelpPickAndChoosesTheItem) {
   UserTestKey(VK_F1, TRUE);
   Drain();
   SendMessage(frame_, WM_ENTERIDLE, 2, 0);
-  EXPECT_EQ(Frame.helpPick, 1);
+  EXPECT_EQ(HelpPickMode, 1);
   MSG m;
   ASSERT_TRUE(PeekMessage(&m, frame_, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
   EXPECT_EQ(m.wParam, VK_RETURN);
