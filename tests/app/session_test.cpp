@@ -14,7 +14,6 @@
 
 #include "../model/enginefixture.h"
 #include "app/document.h"
-#include "app/iconbarengine.h"
 #include "app/startup.h"
 #include "base/dlghelp.h"
 #include "base/iconbar.h"
@@ -25,26 +24,13 @@
 #include "base/viewtable.h"
 #include "render/renderer.h"
 #include "render/views.h"
+#include "barpoint.h"
 #include "startup_fixture.h"
 
 namespace {
 
 // The screen point at the middle of the toolbox button of a tool.
-POINT ToolButtonPoint(int16_t tool) {
-  POINT p{-1, -1};
-  IconBar* bar = FindBar(ToolboxIconBar);
-  if (!bar) return p;
-  IconBarRequest rq{};
-  rq.barId = ToolboxIconBar;
-  rq.command = uint16_t(tool);
-  if (IconBarCommand(IB_FIND_COMMAND, &rq) != 0) return p;
-  IconButton* button = FindButton(*bar, rq.button);
-  if (!button) return p;
-  RECT cell = ButtonCell(*bar, *button);
-  p = POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
-  ClientToScreen(bar->window, &p);
-  return p;
-}
+POINT ToolButtonPoint(int16_t tool) { return BarButtonPoint(ToolboxIconBar, uint16_t(tool)); }
 
 void ClickAt(POINT p) {
   KernelTestAdvanceClock(2000);  // never a double click with the last one
