@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -51,9 +52,9 @@ FontTable* TableOf(char letter) {
   }
 }
 
+// Copies at most size - 1 characters and always terminates.
 void CopyText(char* dst, size_t size, const char* src) {
-  std::strncpy(dst, src ? src : "", size - 1);
-  dst[size - 1] = 0;
+  std::snprintf(dst, size, "%s", src ? src : "");
 }
 
 bool IsItalic(const FontCatalogEntry& e) { return (e.style & kStyleItalic) != 0; }
