@@ -237,6 +237,8 @@ void Paint(HWND window, int16_t slot) {
     EndPaint(window, &ps);
     return;
   }
+  // The desk, pasteboard, page, margins and grid lie under the drawing.
+  DrawPageArea(slot, dc);
   RenderRequest rq{};
   rq.viewSlot = slot;
   rq.dc = dc;

@@ -20,6 +20,7 @@
 #include "base/msgbox.h"
 #include "base/res/settingstrings.h"
 #include "base/res/strings.h"
+#include "base/settings.h"
 #include "base/toolevent.h"
 #include "base/viewtable.h"
 #include "render/renderer.h"
@@ -210,6 +211,28 @@ TEST_F(Session, AClosedCurveDrawnWithThePenIsKeptAcrossARestart) {
   EXPECT_EQ(g_opened.pixels.size(), g_drawn.pixels.size());
   EXPECT_TRUE(g_opened.pixels == g_drawn.pixels);
   std::remove(host.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A new drawing's window shows the page: its outline is painted around the
+// page's top-left corner, under the drawing.
+TEST_F(Session, ANewDrawingShowsItsPage) {
+  WriteSettingsFile("");
+  static COLORREF corner = CLR_INVALID;
+  EXPECT_EQ(Run("", [](int step) {
+              if (step != 0) return;
+              short at[2];
+              PageToDevicePoint(ActiveViewSlot, Coord(-13824), Coord(CurrentPrintSettings.pageHeight - 13824), at);
+              HDC dc = GetDC(ActiveViewWindow);
+              corner = GetPixel(dc, at[0], at[1]);
+              ReleaseDC(ActiveViewWindow, dc);
+              ExitThroughTheFileMenu();
+            }),
+            0);
+  EXPECT_EQ(corner, RGB(255, 0, 0));
 }
 
 }  // namespace
