@@ -74,8 +74,12 @@ void FormatDistanceAngle(CoordPoint a, CoordPoint b, char* out, size_t size) {
   char distance[kNumberChars], degrees[kNumberChars];
   FormatReadoutValue(WorldToUnits(length), distance, sizeof distance);
   FormatOneDecimal(angle, degrees, sizeof degrees);
-  std::snprintf(out, size, "%s:%s  %s:%s %s  ", LoadStringStatic(IDS_READOUT_DISTANCE), distance,
-                LoadStringStatic(IDS_READOUT_ANGLE), degrees, LoadStringStatic(IDS_UNIT_DEGREES));
+  // The strings come through one static buffer: each is copied before the next.
+  char distanceWord[kNumberChars], angleWord[kNumberChars];
+  std::snprintf(distanceWord, sizeof distanceWord, "%s", LoadStringStatic(IDS_READOUT_DISTANCE));
+  std::snprintf(angleWord, sizeof angleWord, "%s", LoadStringStatic(IDS_READOUT_ANGLE));
+  std::snprintf(out, size, "%s:%s  %s:%s %s  ", distanceWord, distance, angleWord, degrees,
+                LoadStringStatic(IDS_UNIT_DEGREES));
 }
 
 void ToolReadout(CoordPoint a, CoordPoint b, int16_t mode) {
