@@ -16,6 +16,9 @@
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951;
+constexpr int kArrowShaftPixels = 24;
+constexpr int kArrowBarbPixels = 6;
+const COLORREF kArrowColour = RGB(255, 0, 0);
 constexpr int kNumberChars = 16;
 
 }  // namespace
@@ -61,6 +64,32 @@ void DrawXorLine(CoordPoint a, CoordPoint b) {
   PageToDevicePoint(ActiveViewSlot, b.x, b.y, pb);
   MoveTo(dc, pa[0], pa[1]);
   LineTo(dc, pb[0], pb[1]);
+  ReleaseXorDC(dc);
+}
+
+void DrawXorArrow(CoordPoint from, CoordPoint toward) {
+  short a[2], b[2];
+  PageToDevicePoint(ActiveViewSlot, from.x, from.y, a);
+  PageToDevicePoint(ActiveViewSlot, toward.x, toward.y, b);
+  double dx = double(b[0]) - a[0], dy = double(b[1]) - a[1], length = std::hypot(dx, dy);
+  if (length == 0) return;
+  HDC dc = GetXorDC();
+  if (!dc) return;
+  HPEN red = CreatePen(PS_SOLID, 1, kArrowColour);
+  HGDIOBJ old = red ? SelectObject(dc, red) : HGDIOBJ();
+  double ux = dx / length, uy = dy / length;
+  int tx = int(std::lround(a[0] + ux * kArrowShaftPixels)), ty = int(std::lround(a[1] + uy * kArrowShaftPixels));
+  MoveTo(dc, a[0], a[1]);
+  LineTo(dc, tx, ty);
+  const double half = std::sqrt(0.5);
+  for (int side : {-1, 1}) {
+    // The shaft's direction turned back by 135 degrees either way.
+    double bx = -(ux * half) - side * (uy * half), by = -(uy * half) + side * (ux * half);
+    MoveTo(dc, tx, ty);
+    LineTo(dc, int(std::lround(tx + bx * kArrowBarbPixels)), int(std::lround(ty + by * kArrowBarbPixels)));
+  }
+  if (old) SelectObject(dc, old);
+  if (red) DeleteObject(red);
   ReleaseXorDC(dc);
 }
 

@@ -49,6 +49,10 @@ void ShowCross(CrossMarker& cross);
 // One grey line from a to b on the active view's exclusive-or DC.
 void DrawXorLine(CoordPoint a, CoordPoint b);
 
+// A red arrow from `from` pointing toward `toward`: a 24-pixel shaft and
+// two 6-pixel barbs at its tip, each 45 degrees back from the shaft.
+void DrawXorArrow(CoordPoint from, CoordPoint toward);
+
 // The mouse goes to the active view during a drag.
 void CaptureToolMouse();
 void ReleaseToolMouse();
