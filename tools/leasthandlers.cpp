@@ -4,7 +4,6 @@
 
 void SelectionTool(int16_t, MouseEvent*) {}
 void SelectPointsTool(int16_t, MouseEvent*) {}
-void FreehandTool(int16_t, MouseEvent*) {}
 void PenTool(int16_t, MouseEvent*) {}
 void PolygonTool(int16_t, MouseEvent*) {}
 void RotateTool(int16_t, MouseEvent*) {}
