@@ -357,32 +357,26 @@ void Press(CoordPoint p) {
   }
 }
 
+// The centre and its circle follow the pointer, with the readout P -> Q.
+void FollowCentre(CoordPoint p) {
+  ArcToolState& s = g_arc;
+  s.Q = p;
+  ShowCircle(p);
+  MarkCross(s.crossQ, p);
+  Readout(kToolReadoutUpdate, p);
+}
+
 void Move(CoordPoint p) {
   ArcToolState& s = g_arc;
   switch (s.state) {
     case kArcFirstDown:
-      s.state = kArcCentreDrag;
-      s.Q = p;
-      MarkCross(s.crossQ, p);
-      ShowCircle(p);
-      Readout(kToolReadoutBegin, p);
-      CaptureToolMouse();
-      break;
-    case kArcCentreDrag:
-      s.Q = p;
-      ShowCircle(p);
-      MarkCross(s.crossQ, p);
-      Readout(kToolReadoutUpdate, p);
-      break;
     case kArcCentreDown:
       s.state = kArcCentreDrag;
       Readout(kToolReadoutBegin, p);
       CaptureToolMouse();
-      s.Q = p;
-      ShowCircle(p);
-      MarkCross(s.crossQ, p);
-      Readout(kToolReadoutUpdate, p);
+      FollowCentre(p);
       break;
+    case kArcCentreDrag: FollowCentre(p); break;
     case kArcEndDown:
       s.state = kArcDirectionDrag;
       EraseCircle();
@@ -469,11 +463,7 @@ void StepBack() {
       Abandon();
       return;
     }
-    uint32_t points[2] = {0, 0};
-    CurveRequest rq{};
-    rq.points = points;
-    s.started = CurveBuild(PENBACKUP, &rq) != 0;
-    s.P = CoordPoint{PointX(points[0]), PointY(points[0])};
+    s.started = CurveBuildBackUp(&s.P) != 0;
     MarkCross(s.crossP, s.P);
   } else if (s.state == kArcCentrePlaced) {
     EraseCross(s.crossQ);

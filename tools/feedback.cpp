@@ -129,6 +129,15 @@ uint16_t CurveBuildSegment(uint16_t event, uint8_t flags, CoordPoint p0, CoordPo
   return CurveBuild(event, &rq);
 }
 
+uint16_t CurveBuildBackUp(CoordPoint* end) {
+  uint32_t points[2] = {PackPoint(end->x, end->y), 0};
+  CurveRequest rq{};
+  rq.points = points;
+  uint16_t answer = CurveBuild(PENBACKUP, &rq);
+  *end = CoordPoint{PointX(points[0]), PointY(points[0])};
+  return answer;
+}
+
 uint16_t CurveBuildEvent(uint16_t event) {
   CurveRequest rq{};
   return CurveBuild(event, &rq);

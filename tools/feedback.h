@@ -74,5 +74,8 @@ constexpr uint8_t kCornerPointFlags = 0x90;
 // One curve builder event with the four points of a segment (start, two
 // controls, end); the builder's answer.
 uint16_t CurveBuildSegment(uint16_t event, uint8_t flags, CoordPoint p0, CoordPoint c1, CoordPoint c2, CoordPoint p1);
+// PENBACKUP: takes the last segment back; *end becomes the path's new
+// last point. The builder's answer: 0 when no segment is left.
+uint16_t CurveBuildBackUp(CoordPoint* end);
 // The event without points (PENDRAW, PENEND).
 uint16_t CurveBuildEvent(uint16_t event);

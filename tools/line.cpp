@@ -9,7 +9,6 @@
 #include "base/preferences.h"
 #include "base/readout.h"
 #include "base/viewtable.h"
-#include "model/atoms.h"
 #include "model/curvebuild.h"
 #include "model/geometry.h"
 #include "render/views.h"
@@ -142,11 +141,7 @@ void StepBack() {
     s.initialised = false;
     return;
   }
-  uint32_t points[2] = {0, 0};
-  CurveRequest rq{};
-  rq.points = points;
-  s.started = CurveBuild(PENBACKUP, &rq) != 0;
-  s.A = CoordPoint{PointX(points[0]), PointY(points[0])};
+  s.started = CurveBuildBackUp(&s.A) != 0;
   MarkCross(s.cross, s.A);
 }
 

@@ -5,20 +5,15 @@
 #include <vector>
 
 #include "base/readout.h"
-#include "model/curvebuild.h"
-#include "model/currentattributes.h"
 #include "model/geometry.h"
-#include "tests/model/enginefixture.h"
-#include "tests/render/view_fixture.h"
+#include "tests/tools/tool_fixture.h"
 #include "tools/arc.h"
 #include "tools/feedback.h"
 #include "tools/tools.h"
 
 namespace {
 
-constexpr int16_t kLeft = kKeyLeftBit;
 constexpr double kHandle = 0.552284749830794;
-using Path = std::vector<uint16_t>;
 
 double Dist(CoordPoint a, CoordPoint b) { return std::hypot(double(a.x) - b.x, double(a.y) - b.y); }
 
@@ -80,52 +75,11 @@ TEST(ArcBeziers, RefusesNoSweepAndAnOverflowingRadius) {
   EXPECT_EQ(count, 0);
 }
 
-class ArcToolTest : public EngineTest {
+class ArcToolTest : public DrawingToolTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    InitAttributeDefaults();
-    CurrentAttributes.lineKind = FK_COLOR;
-    CurrentAttributes.fillKind = FK_NONE;
-    // 16 units to a pixel: the point tolerance is 48 units, the drag
-    // threshold 96.
-    view_.Open(400, 300, -2000, 3500);
-    CurrentViewSlot = 0;
-    CurveBuilder = CurveBuilderState{};
-    ReadoutMessageService = StandInReadoutMessage;
-    ResetToolDispatcher();
-    ResetCurrentTool();
-    FramePreferences.toolLock = 1;
+    DrawingToolTest::SetUp();
     SetCurrentTool(kToolArc);
-  }
-  void TearDown() override {
-    Send(TE_FINISH, 0, 0, 0);
-    ResetToolDispatcher();
-    ResetCurrentTool();
-    view_.Close();
-    CurveBuilder = CurveBuilderState{};
-    EngineTest::TearDown();
-  }
-  static void Send(int16_t kind, int16_t keys, Coord x, Coord y) {
-    MouseEvent e{keys, x, y, 0};
-    DispatchToolEvent(kind, &e);
-  }
-  static void Click(CoordPoint p, int16_t keys = 0) {
-    Send(TE_LEFT_DOWN, int16_t(keys | kLeft), p.x, p.y);
-    Send(TE_LEFT_UP, keys, p.x, p.y);
-  }
-  void FreshDrawing() {
-    EngineTest::TearDown();
-    EngineTest::SetUp();
-  }
-  Path TakeBuiltAndUndo() {
-    std::vector<Path> objects = Shown()[1];
-    EXPECT_EQ(objects.size(), 1u);
-    ModifyRequest rq{};
-    Modify(MK_UNDO, &rq);
-    EXPECT_TRUE(Shown()[1].empty()) << "one undo removes the whole path";
-    FreshDrawing();
-    return objects.empty() ? Path{} : objects.back();
   }
   // One arc piece run per entry: about centre from the point before to end.
   struct Segment {
@@ -156,12 +110,8 @@ class ArcToolTest : public EngineTest {
       p = g.end;
     }
     CurveBuildEvent(PENEND);
-    std::vector<Path> objects = Shown()[1];
-    EXPECT_EQ(objects.size(), 1u);
-    FreshDrawing();
-    return objects.empty() ? Path{} : objects.back();
+    return OnlyObject();
   }
-  StripedDrawingView view_;
 };
 
 TEST_F(ArcToolTest, ClickedEndGivesTheCounterClockwiseArcOnTheCircle) {

@@ -7,15 +7,10 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "model/curvebuild.h"
-#include "model/currentattributes.h"
-#include "tests/model/enginefixture.h"
-#include "tests/render/view_fixture.h"
+#include "tests/tools/tool_fixture.h"
 #include "tools/tools.h"
 
 namespace {
-
-constexpr int16_t kLeft = kKeyLeftBit;
 
 // One point atom of the built path: its type, flags, end and controls.
 struct PathPoint {
@@ -45,59 +40,29 @@ std::vector<PathPoint> PointsOf(const std::vector<uint16_t>& object) {
   return out;
 }
 
-class FreehandTest : public EngineTest {
+// The trail step and the closing distance are 48 units, the erase window
+// 48 behind and 160 ahead.
+class FreehandTest : public DrawingToolTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    InitAttributeDefaults();
-    CurrentAttributes.lineKind = FK_COLOR;
-    CurrentAttributes.fillKind = FK_NONE;
-    // 16 units to a pixel: the trail step and the closing distance are 48
-    // units, the erase window 48 behind and 160 ahead.
-    view_.Open(400, 300, -2000, 3500);
-    CurrentViewSlot = 0;
-    CurveBuilder = CurveBuilderState{};
+    DrawingToolTest::SetUp();
     FreehandTracePoints = 5;
     FreehandTraceCorners = 5;
-    ResetToolDispatcher();
-    ResetCurrentTool();
-    FramePreferences.toolLock = 1;
     SetCurrentTool(kToolFreehand);
     MessageBoxJournalClear();
   }
   void TearDown() override {
     KernelTestFailAllocation(0);
-    Send(TE_FINISH, 0, 0, 0);
-    ResetToolDispatcher();
-    ResetCurrentTool();
-    view_.Close();
-    CurveBuilder = CurveBuilderState{};
+    DrawingToolTest::TearDown();
     FreehandTracePoints = 5;
     FreehandTraceCorners = 5;
-    EngineTest::TearDown();
-  }
-  static void Send(int16_t kind, int16_t keys, Coord x, Coord y) {
-    MouseEvent e{keys, x, y, 0};
-    DispatchToolEvent(kind, &e);
   }
   static void Stroke(const std::vector<CoordPoint>& trail, CoordPoint release) {
-    Send(TE_LEFT_DOWN, kLeft, trail[0].x, trail[0].y);
-    for (size_t i = 1; i < trail.size(); ++i) Send(TE_MOVE, kLeft, trail[i].x, trail[i].y);
-    Send(TE_LEFT_UP, 0, release.x, release.y);
+    Down(trail[0]);
+    for (size_t i = 1; i < trail.size(); ++i) Move(trail[i]);
+    Up(release);
   }
-  // The one path built; it must undo in one step.
-  std::vector<PathPoint> Built() {
-    std::vector<std::vector<uint16_t>> objects = Shown()[1];
-    EXPECT_EQ(objects.size(), 1u);
-    if (objects.size() != 1) return {};
-    ModifyRequest rq{};
-    Modify(MK_UNDO, &rq);
-    EXPECT_TRUE(Shown()[1].empty()) << "one undo removes the whole path";
-    EngineTest::TearDown();
-    EngineTest::SetUp();
-    return PointsOf(objects[0]);
-  }
-  StripedDrawingView view_;
+  std::vector<PathPoint> Built() { return PointsOf(TakeBuiltAndUndo()); }
 };
 
 std::vector<CoordPoint> Circle(int n, double r) {
@@ -203,8 +168,7 @@ TEST_F(FreehandTest, TheTrailShrinksWhenMemoryIsShortAndEndsWhenFull) {
   Send(TE_LEFT_UP, 0, 0, 0);
   EXPECT_EQ(Shown()[1].size(), 1u);
   KernelTestFailAllocation(0);
-  EngineTest::TearDown();
-  EngineTest::SetUp();
+  FreshDrawing();
 
   // Nine refusals: no trail, the message, nothing starts.
   unsigned blocks = KernelTestLiveGlobalBlocks();

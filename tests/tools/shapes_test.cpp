@@ -13,56 +13,22 @@
 #include "model/currentattributes.h"
 #include "model/geometry.h"
 #include "model/shapebuild.h"
-#include "tests/model/enginefixture.h"
-#include "tests/render/view_fixture.h"
+#include "tests/tools/tool_fixture.h"
 #include "tools/box.h"
 #include "tools/feedback.h"
 #include "tools/tools.h"
 
 namespace {
 
-constexpr int16_t kLeft = kKeyLeftBit;
-using Path = std::vector<uint16_t>;
-
-class ShapeToolTest : public EngineTest {
+class ShapeToolTest : public DrawingToolTest {
  protected:
-  static constexpr int kW = 400, kH = 300;
   void SetUp() override {
-    EngineTest::SetUp();
-    InitAttributeDefaults();
-    CurrentAttributes.lineKind = FK_COLOR;
-    CurrentAttributes.fillKind = FK_NONE;
-    // The view's top-left corner is at (-2000, 3500); 16 units to a pixel,
-    // so the point tolerance is 48 units and the drag threshold 96.
-    view_.Open(kW, kH, -2000, 3500);
-    CurrentViewSlot = 0;
-    CurveBuilder = CurveBuilderState{};
+    DrawingToolTest::SetUp();
     RectangleCornerRadius = 0;
-    ReadoutMessageService = StandInReadoutMessage;
-    ResetToolDispatcher();
-    ResetCurrentTool();
-    FramePreferences.toolLock = 1;
   }
   void TearDown() override {
-    Send(TE_FINISH, 0, 0, 0);
-    ResetToolDispatcher();
-    ResetCurrentTool();
-    view_.Close();
-    CurveBuilder = CurveBuilderState{};
+    DrawingToolTest::TearDown();
     RectangleCornerRadius = 0;
-    EngineTest::TearDown();
-  }
-
-  static void Send(int16_t kind, int16_t keys, Coord x, Coord y) {
-    MouseEvent e{keys, x, y, 0};
-    DispatchToolEvent(kind, &e);
-  }
-  static void Down(CoordPoint p, int16_t keys = kLeft) { Send(TE_LEFT_DOWN, keys, p.x, p.y); }
-  static void Move(CoordPoint p, int16_t keys = kLeft) { Send(TE_MOVE, keys, p.x, p.y); }
-  static void Up(CoordPoint p, int16_t keys = 0) { Send(TE_LEFT_UP, keys, p.x, p.y); }
-  static void Click(CoordPoint p, int16_t keys = 0) {
-    Down(p, int16_t(keys | kLeft));
-    Up(p, keys);
   }
   static void Drag(CoordPoint from, CoordPoint to, int16_t keys = 0) {
     Down(from, int16_t(keys | kLeft));
@@ -71,39 +37,12 @@ class ShapeToolTest : public EngineTest {
     Up(to, keys);
   }
 
-  // The objects of layer 1, as the user sees them.
-  static std::vector<Path> Objects() { return Shown()[1]; }
-
-  // An empty drawing with an empty undo ring.
-  void FreshDrawing() {
-    EngineTest::TearDown();
-    EngineTest::SetUp();
-  }
-  // The one object built: it must undo in one step, leaving the drawing
-  // empty. Returns it, the drawing empty again.
-  Path TakeBuiltAndUndo() {
-    std::vector<Path> objects = Objects();
-    EXPECT_EQ(objects.size(), 1u);
-    ModifyRequest rq{};
-    Modify(MK_UNDO, &rq);
-    EXPECT_TRUE(Objects().empty()) << "one undo removes the whole object";
-    FreshDrawing();
-    return objects.empty() ? Path{} : objects.back();
-  }
-  // What the builder made when called directly, the drawing empty again.
-  Path BuilderGives() {
-    std::vector<Path> objects = Objects();
-    EXPECT_EQ(objects.size(), 1u);
-    FreshDrawing();
-    return objects.empty() ? Path{} : objects.back();
-  }
-
   Path ExpectedLines(const std::vector<CoordPoint>& points) {
     CurveBuildSegment(PENINIT, kCornerPointFlags, points[0], points[0], points[0], points[0]);
     for (size_t i = 1; i < points.size(); ++i)
       CurveBuildSegment(PENADDLINE, kCornerPointFlags, points[i - 1], points[i - 1], points[i], points[i]);
     CurveBuildEvent(PENEND);
-    return BuilderGives();
+    return OnlyObject();
   }
 
   Path ExpectedShape(uint16_t kind, Coord xmin, Coord xmax, Coord ymin, Coord ymax) {
@@ -120,10 +59,8 @@ class ShapeToolTest : public EngineTest {
       rq.points = packed;
     }
     ShapeBuild(kShapeBuildEvent, &rq);
-    return BuilderGives();
+    return OnlyObject();
   }
-
-  StripedDrawingView view_;
 };
 
 // ---- Line tool -----------------------------------------------------------------------
