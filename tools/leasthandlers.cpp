@@ -4,11 +4,6 @@
 
 void SelectionTool(int16_t, MouseEvent*) {}
 void SelectPointsTool(int16_t, MouseEvent*) {}
-void FreehandTool(int16_t, MouseEvent*) {}
-void LineTool(int16_t, MouseEvent*) {}
-void ArcTool(int16_t, MouseEvent*) {}
-void RectangleTool(int16_t, MouseEvent*) {}
-void OvalTool(int16_t, MouseEvent*) {}
 void PolygonTool(int16_t, MouseEvent*) {}
 void RotateTool(int16_t, MouseEvent*) {}
 void SkewTool(int16_t, MouseEvent*) {}

@@ -18,6 +18,7 @@ namespace {
 constexpr uint8_t kButton = 0x80;
 constexpr uint8_t kEdit = 0x81;
 constexpr uint8_t kStatic = 0x82;
+constexpr uint8_t kScrollBar = 0x84;
 
 struct DialogControl {
   int16_t x, y, cx, cy;
@@ -124,12 +125,41 @@ constexpr DialogControl kMeasurements[] = {
     {146, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
 };
 
+// "Rectangle Tool": the corner radius with its unit, the buttons below.
+constexpr DialogControl kRectangleTool[] = {
+    {8, 10, 56, 8, -1, kText, kStatic, nullptr, "Corner &radius:"},
+    {66, 8, 40, 12, IDC_RECT_RADIUS, kField | WS_GROUP, kEdit, nullptr, ""},
+    {110, 10, 22, 8, IDC_RECT_UNIT, kText, kStatic, nullptr, ""},
+    {8, 30, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {52, 30, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {96, 30, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+
+// "Freehand Tool": Points and Corners, each a horizontal scroll bar from 1
+// to 10 with its number, the buttons along the right edge.
+constexpr DWORD kHorzBar = kChild | SBS_HORZ | WS_TABSTOP;
+constexpr DialogControl kFreehandTool[] = {
+    {8, 8, 40, 8, -1, kText, kStatic, nullptr, "&Points:"},
+    {8, 18, 96, 10, IDC_FREEHAND_POINTS_BAR, kHorzBar | WS_GROUP, kScrollBar, nullptr, ""},
+    {108, 19, 14, 8, IDC_FREEHAND_POINTS_TEXT, kText, kStatic, nullptr, ""},
+    {8, 34, 40, 8, -1, kText, kStatic, nullptr, "&Corners:"},
+    {8, 44, 96, 10, IDC_FREEHAND_CORNERS_BAR, kHorzBar, kScrollBar, nullptr, ""},
+    {108, 45, 14, 8, IDC_FREEHAND_CORNERS_TEXT, kText, kStatic, nullptr, ""},
+    {130, 6, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {130, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {130, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+
 constexpr DialogResource kDialogs[] = {
     {IDD_SPLASH, kBoxStyle, 0, 0, 248, 150, "", kSplash, std::size(kSplash), nullptr},
     {IDD_STARTUP, kBoxStyle | WS_VISIBLE, 0, 0, 248, 189, "", kStartup, std::size(kStartup), "MS Sans Serif"},
     {IDD_MEASUREMENTS, kDialogStyle, 20, 20, 194, 120, "Measurements", kMeasurements, std::size(kMeasurements),
      nullptr},
     {IDD_ZOOM_TOOL, kDialogStyle, 20, 20, 248, 86, "Zoom Tool", kZoomTool, std::size(kZoomTool), nullptr},
+    {IDD_RECTANGLE_TOOL, kDialogStyle, 20, 20, 144, 52, "Rectangle Tool", kRectangleTool, std::size(kRectangleTool),
+     nullptr},
+    {IDD_FREEHAND_TOOL, kDialogStyle, 20, 20, 178, 64, "Freehand Tool", kFreehandTool, std::size(kFreehandTool),
+     nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }

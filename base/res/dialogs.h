@@ -10,6 +10,8 @@ enum DialogTemplateId : UINT {
   IDD_STARTUP = 2093,  // the modal start-up box
   IDD_MEASUREMENTS = 2081,
   IDD_ZOOM_TOOL = 2112,
+  IDD_FREEHAND_TOOL = 2104,
+  IDD_RECTANGLE_TOOL = 2105,
 };
 
 // Controls of the Zoom Tool dialog: one radio button per zoom level (100 +
@@ -44,6 +46,21 @@ enum MeasurementsDialogControl : int {
   IDC_MEAS_GRID_H_SPIN = 152,
   IDC_MEAS_GRID_V_SPIN = 153,
   IDC_MEAS_ANGLE_SPIN = 156,
+};
+
+// Controls of the Rectangle Tool dialog: the corner radius and its unit.
+enum RectangleDialogControl : int {
+  IDC_RECT_RADIUS = 100,
+  IDC_RECT_UNIT = 101,
+};
+
+// Controls of the Freehand Tool dialog: a scroll bar and a number for each
+// of Points and Corners (1 to 10).
+enum FreehandDialogControl : int {
+  IDC_FREEHAND_POINTS_BAR = 108,
+  IDC_FREEHAND_CORNERS_BAR = 112,
+  IDC_FREEHAND_CORNERS_TEXT = 116,
+  IDC_FREEHAND_POINTS_TEXT = 117,
 };
 
 // Registers every dialog template with the kernel under AppInstance once;
