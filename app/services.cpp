@@ -15,4 +15,5 @@ void InstallProgramServices() {
   InstallExchangeServices();
   InstallToolServices();
   InstallReadoutServices();
+  InstallSelectToolHooks();
 }
