@@ -115,7 +115,10 @@ void DrawDashedBox(HDC dc, CoordPoint a, CoordPoint b) {
   MapToDevice(a, &pa);
   MapToDevice(b, &pb);
   POINT ring[5] = {{pa.x, pa.y}, {pb.x, pa.y}, {pb.x, pb.y}, {pa.x, pb.y}, {pa.x, pa.y}};
+  // The gaps of the dots stay untouched whatever mode the DC was left in.
+  int oldMode = SetBkMode(dc, TRANSPARENT);
   Polyline(dc, ring, 5);
+  SetBkMode(dc, oldMode);
 }
 
 HDC GetXorDCDotted() {

@@ -235,6 +235,7 @@ void ModifiersChanged(MouseEvent* event) {
 
 void Finish(MouseEvent* event) {
   if (!g_sel.boxShown) return;
+  if (g_sel.drag == DRAG_HANDLE) ScaleFeedback(SP_END, g_sel.handle, &g_sel.scale);
   ReleaseHeldDC();
   if (g_sel.drag == DRAG_PICK) {
     g_sel.drag = DRAG_NONE;
@@ -243,7 +244,6 @@ void Finish(MouseEvent* event) {
     return;
   }
   if (g_sel.drag == DRAG_HANDLE) {
-    ScaleFeedback(SP_END, g_sel.handle, &g_sel.scale);
     g_sel.drag = DRAG_NONE;
   } else {
     EraseBoxHandles();
@@ -403,6 +403,8 @@ int16_t DrawSelectionHandles(HDC dc, CoordPoint corner1, CoordPoint corner2, int
   CoordPoint centres[kHandleCount];
   ComputeHandleRects(corner1, corner2, centres);
   if (g_sel.frameFlag) {
+    // The gaps of the dots stay untouched whatever mode the DC was left in.
+    int oldMode = SetBkMode(dc, TRANSPARENT);
     HGDIOBJ old = FramePens.dottedGrey ? SelectObject(dc, FramePens.dottedGrey) : HGDIOBJ();
     // Always from the top-left corner round the same way, so that the
     // dots of an erasing draw fall where those of the showing one did.
@@ -412,6 +414,7 @@ int16_t DrawSelectionHandles(HDC dc, CoordPoint corner1, CoordPoint corner2, int
     POINT ring[5] = {{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}, {a.x, a.y}};
     Polyline(dc, ring, 5);
     if (old) SelectObject(dc, old);
+    SetBkMode(dc, oldMode);
   }
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DKGRAY_BRUSH));

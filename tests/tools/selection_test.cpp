@@ -123,9 +123,12 @@ class SelectTool : public EngineTest {
     DispatchToolEvent(kind, &e);
   }
   // A press, moves through the points and a release at the last one.
-  void Drag(int16_t button, int16_t keys, std::vector<CoordPoint> path) {
+  // Keys held from the press on; with heldAfterPress they go down after it.
+  void Drag(int16_t button, int16_t keys, std::vector<CoordPoint> path, bool heldAfterPress = false) {
     bool right = button == kKeyRightBit;
-    Send(right ? TE_RIGHT_DOWN : TE_LEFT_DOWN, int16_t(button | keys), path[0].x, path[0].y);
+    int16_t pressKeys = heldAfterPress ? 0 : keys;
+    Send(right ? TE_RIGHT_DOWN : TE_LEFT_DOWN, int16_t(button | pressKeys), path[0].x, path[0].y);
+    if (heldAfterPress) Send(TE_MODIFIERS, keys, 0, 0);
     hooks.clock += 1000;
     for (size_t i = 1; i < path.size(); ++i) Send(TE_MOVE, int16_t(button | keys), path[i].x, path[i].y);
     Send(right ? TE_RIGHT_UP : TE_LEFT_UP, keys, path.back().x, path.back().y);
@@ -138,7 +141,7 @@ class SelectTool : public EngineTest {
     EXPECT_EQ(Now(), initial_) << "one undo step takes the change back";
     SelectOnly(1, 0);
     EXPECT_LT(Modify(kind, &rq), 0x4000);
-    return after;
+    return Now();
   }
 
   static ModifyRequest ScaleRequest(Coord cx, Coord cy, double sx, double sy, uint16_t copy = 0) {
@@ -201,7 +204,8 @@ TEST_F(SelectTool, HandleDragsScaleAsTheEngineDoes) {
     SCOPED_TRACE(c.name);
     Drag(c.button, c.keys, c.path);
     ExpectPixelsBack();
-    EXPECT_EQ(Direct(MK_SCALE, c.expected), Now());
+    ::Drawing byTool = Now();
+    EXPECT_EQ(byTool, Direct(MK_SCALE, c.expected));
     EXPECT_LT(Modify(MK_UNDO, nullptr), 0x4000);
     SelectOnly(1, 0);
   }
@@ -291,11 +295,13 @@ TEST_F(SelectTool, MoveDragsMoveAsTheEngineDoes) {
     std::vector<CoordPoint> path;
     Coord guide;
     ModifyRequest expected;
+    bool heldAfterPress = false;
   };
   const Case cases[] = {
       {"a move", kKeyLeftBit, 0, {{250, 0}, {450, 100}, {750, 200}}, 0, MoveRequest(500, 200)},
+      // Shift at the press would take the object out of the selection.
       {"Shift keeps the move on a direction", kKeyLeftBit, kKeyShiftBit, {{250, 0}, {750, 30}}, 0,
-       MoveRequest(500, 0)},
+       MoveRequest(500, 0), true},
       {"a release by a vertical guide puts the nearer edge on it", kKeyLeftBit, 0,
        {{1000, 300}, {1500, 300}, {1950, 320}}, 2000, MoveRequest(1000, 20)},
       {"a drag past the pasteboard stops at its edge", kKeyLeftBit, 0, {{250, 0}, {3000, 0}, {6250, 0}}, 0,
@@ -305,9 +311,10 @@ TEST_F(SelectTool, MoveDragsMoveAsTheEngineDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     hooks.guideX = c.guide;
-    Drag(c.button, c.keys, c.path);
+    Drag(c.button, c.keys, c.path, c.heldAfterPress);
     ExpectPixelsBack();
-    EXPECT_EQ(Direct(MK_MOVE, c.expected), Now());
+    ::Drawing byTool = Now();
+    EXPECT_EQ(byTool, Direct(MK_MOVE, c.expected));
     EXPECT_LT(Modify(MK_UNDO, nullptr), 0x4000);
     SelectOnly(1, 0);
   }
@@ -325,7 +332,8 @@ TEST_F(SelectTool, AQuickDragShowsOnlyTheBox) {
     changed[quick] = surface_->Changed(before_).size();
     Send(TE_LEFT_UP, 0, 550, -200);
     ExpectPixelsBack();
-    EXPECT_EQ(Direct(MK_MOVE, MoveRequest(300, -200)), Now());
+    ::Drawing byTool = Now();
+    EXPECT_EQ(byTool, Direct(MK_MOVE, MoveRequest(300, -200)));
     EXPECT_LT(Modify(MK_UNDO, nullptr), 0x4000);
     SelectOnly(1, 0);
   }
@@ -362,7 +370,8 @@ TEST_F(SelectTool, NudgesMoveByTheArrowKeyDistance) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.direction);
     Send(TE_NUDGE, c.direction, kNudgeStepPlain, 0);
-    EXPECT_EQ(Direct(MK_MOVE, MoveRequest(c.dx, c.dy)), Now());
+    ::Drawing byTool = Now();
+    EXPECT_EQ(byTool, Direct(MK_MOVE, MoveRequest(c.dx, c.dy)));
     EXPECT_LT(Modify(MK_UNDO, nullptr), 0x4000);
     SelectOnly(1, 0);
   }
@@ -450,15 +459,3 @@ TEST_F(SelectTool, HandlesAndCorners) {
 }
 
 }  // namespace
-namespace {
-TEST_F(SelectTool, Debug) {
-  Send(TE_LEFT_DOWN, kKeyLeftBit, 0, 1000);
-  fprintf(stderr, "after press %zu\n", surface_->Changed(before_).size());
-  hooks.clock += 1000;
-  Send(TE_MOVE, kKeyLeftBit, -200, 1300);
-  fprintf(stderr, "after move %zu state %d\n", surface_->Changed(before_).size(), PickToolState());
-  Send(TE_LEFT_UP, 0, -200, 1300);
-  DrawPointMarker(-1);
-  fprintf(stderr, "after release %zu\n", surface_->Changed(before_).size());
-}
-}
