@@ -19,16 +19,16 @@
 
 namespace {
 
-// A 1000 x 1000 rectangle with its lower left corner at (x, y).
-std::vector<uint16_t> Square(Coord x, Coord y) {
+// A square with its lower left corner at (x, y).
+std::vector<uint16_t> Square(Coord x, Coord y, Coord side = 1000) {
   ObjectWriter w;
   w.Path();
-  w.Subpath({x, Coord(x + 1000), y, Coord(y + 1000)});
+  w.Subpath({x, Coord(x + side), y, Coord(y + side)});
   w.Style(FK_NONE);
   w.Move(x, y);
-  w.LineTo(Coord(x + 1000), y);
-  w.LineTo(Coord(x + 1000), Coord(y + 1000));
-  w.LineTo(x, Coord(y + 1000));
+  w.LineTo(Coord(x + side), y);
+  w.LineTo(Coord(x + side), Coord(y + side));
+  w.LineTo(x, Coord(y + side));
   w.LineTo(x, y);
   w.CloseAll();
   return w.words();
@@ -322,23 +322,35 @@ TEST_F(SelectTool, MoveDragsMoveAsTheEngineDoes) {
 }
 
 TEST_F(SelectTool, AQuickDragShowsOnlyTheBox) {
-  // The same drag begun late and begun within 333 ms of its press: the quick
-  // one draws the dashed box alone, and both move alike.
+  // A square inside the first, both selected: the box is the outer one's,
+  // so the inner outline shows only when outlines are drawn. The same drag
+  // begun late and begun within 333 ms of its press: both move alike.
+  Buffer(Square(250, 250, 500));
+  ModifyRequest rq{};
+  ASSERT_EQ(Modify(MK_DRAW, &rq), 0);
+  SelectWhere([](int16_t, int, uint16_t*) { return true; });
+  const ::Drawing both = Now();
   size_t changed[2];
+  ::Drawing moved[2];
   for (int quick = 0; quick < 2; ++quick) {
     Send(TE_LEFT_DOWN, kKeyLeftBit, 250, 0);
     hooks.clock += quick ? 100 : 1000;
     Send(TE_MOVE, kKeyLeftBit, 550, -200);
-    changed[quick] = surface_->Changed(before_).size();
+    // Pixels strictly inside the moved box (page 300..1300 by -200..800).
+    changed[quick] = 0;
+    for (POINT p : surface_->Changed(before_))
+      if (p.x > 85 && p.x < 140 && p.y > 110 && p.y < 165) ++changed[quick];
     Send(TE_LEFT_UP, 0, 550, -200);
     ExpectPixelsBack();
-    ::Drawing byTool = Now();
-    EXPECT_EQ(byTool, Direct(MK_MOVE, MoveRequest(300, -200)));
+    moved[quick] = Now();
+    EXPECT_NE(moved[quick], both);
     EXPECT_LT(Modify(MK_UNDO, nullptr), 0x4000);
-    SelectOnly(1, 0);
+    EXPECT_EQ(Now(), both);
+    SelectWhere([](int16_t, int, uint16_t*) { return true; });
   }
-  EXPECT_GT(changed[1], 0u);
-  EXPECT_LT(changed[1], changed[0]) << "no object outlines in the quick drag";
+  EXPECT_EQ(moved[0], moved[1]);
+  EXPECT_GT(changed[0], 0u) << "the inner outline shows in the late drag";
+  EXPECT_EQ(changed[1], 0u) << "no object outlines in the quick drag";
 }
 
 TEST_F(SelectTool, ARefusedWorkBlockMovesNothing) {
