@@ -202,8 +202,13 @@ TEST_F(SelectTool, HandleDragsScaleAsTheEngineDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    hooks.readout.clear();
     Drag(c.button, c.keys, c.path);
     ExpectPixelsBack();
+    char shown[48];
+    std::snprintf(shown, sizeof shown, "1Scale:%6.1f%% %6.1f%%  ", 100 * c.expected.scaleX, 100 * c.expected.scaleY);
+    ASSERT_GE(hooks.readout.size(), 3u);
+    EXPECT_EQ(hooks.readout[hooks.readout.size() - 2], shown) << "the readout shows the factors";
     ::Drawing byTool = Now();
     EXPECT_EQ(byTool, Direct(MK_SCALE, c.expected));
     EXPECT_LT(Modify(MK_UNDO, nullptr), 0x4000);
