@@ -13,6 +13,7 @@
 #include "base/globalblock.h"
 #include "base/settings.h"
 #include "base/viewtable.h"
+#include "model/attributes.h"
 #include "render/renderer.h"
 #include "tools/selecttools.h"
 #include "tools/tools.h"
@@ -278,6 +279,7 @@ TEST_F(SelectTool, ClicksAndMarqueeSelect) {
       {"a click takes the object under the point", 0, {{0, 500}}, true, false},
       {"Shift adds to the selection", kKeyShiftBit, {{3000, 500}}, true, true},
       {"a click on a selected object keeps the selection", 0, {{3000, 500}}, true, true},
+      {"Shift takes a selected object out", kKeyShiftBit, {{3000, 500}}, true, false},
       {"a marquee selects exactly what it encloses", 0, {{-200, 1200}, {600, 400}, {1200, -200}}, true, false},
       {"a marquee enclosing nothing selects nothing", 0, {{-900, 2400}, {-500, 2000}}, false, false},
       {"Shift extends a marquee", kKeyShiftBit, {{2800, 1200}, {4200, -200}}, false, true},
@@ -290,6 +292,54 @@ TEST_F(SelectTool, ClicksAndMarqueeSelect) {
     EXPECT_EQ(Selected(live[1]), c.second);
     ExpectPixelsBack();
   }
+}
+
+// Recorders of the symbol and pattern windows' picks.
+std::vector<std::string> picks;
+uint16_t RecordClipboard(uint16_t command) {
+  picks.push_back("clipboard " + std::to_string(command));
+  return 0;
+}
+int16_t RecordPatternTile(int16_t op) {
+  picks.push_back("pattern tile " + std::to_string(op));
+  return 1;
+}
+void RecordApply(int16_t kind, const AttributeMask* mask) {
+  std::string groups;
+  for (int g = 0; g < kAttributeGroups; ++g)
+    if (mask->group[g]) groups += " " + std::to_string(g);
+  picks.push_back("apply " + std::to_string(kind) + groups);
+}
+
+TEST_F(SelectTool, PicksInTheSymbolAndPatternWindows) {
+  SelectToolHooks.clipboardCommand = RecordClipboard;
+  SelectToolHooks.patternTileCommand = RecordPatternTile;
+  SelectToolHooks.applyAttributesToSelection = RecordApply;
+  struct Case {
+    int16_t slot;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {kSymbolSlot, {"clipboard 263"}},
+      {kPatternSlot, {"pattern tile 3", "apply 4 8"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    OpenView(c.slot, kViewWindow, kViewSymbol, 3, -1000, 2500, kViewWidth, kViewHeight);
+    CurrentViewSlot = c.slot;
+    picks.clear();
+    ResetSelectionTool();
+    CurrentAttributes.fillKind = FK_COLOR;
+    SelectWhere([](int16_t, int, uint16_t*) { return false; });
+    // A click takes the object; a drag on it then moves nothing there.
+    Drag(kKeyLeftBit, 0, {{250, 0}});
+    Drag(kKeyLeftBit, 0, {{250, 0}, {750, 200}});
+    EXPECT_EQ(picks, c.expected);
+    EXPECT_EQ(Now(), initial_);
+    EXPECT_EQ(CurrentAttributes.fillKind, c.slot == kPatternSlot ? FK_PATTERN : FK_COLOR);
+    ExpectPixelsBack();
+  }
+  CurrentViewSlot = 0;
 }
 
 TEST_F(SelectTool, MoveDragsMoveAsTheEngineDoes) {
