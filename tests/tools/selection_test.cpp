@@ -187,6 +187,7 @@ TEST_F(SelectTool, HandleDragsScaleAsTheEngineDoes) {
     int16_t keys;
     std::vector<CoordPoint> path;
     ModifyRequest expected;
+    bool heldAfterPress = false;
   };
   // The square's corners are (0, 1000) top-left and (1000, 0) bottom-right;
   // a press on a corner hits its handle, which sits just outside it.
@@ -200,11 +201,13 @@ TEST_F(SelectTool, HandleDragsScaleAsTheEngineDoes) {
        ScaleRequest(1000, 0, 1.2, 1.3)},
       {"the right button scales a copy", kKeyRightBit, 0, {{1000, 0}, {1100, -100}},
        ScaleRequest(0, 1000, 1.1, 1.1, 4)},
+      {"Ctrl pressed after the press takes the drag up about the centre", kKeyLeftBit, kKeyCtrlBit,
+       {{1000, 0}, {1100, -100}}, ScaleRequest(500, 500, 1.2, 1.2), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     hooks.readout.clear();
-    Drag(c.button, c.keys, c.path);
+    Drag(c.button, c.keys, c.path, c.heldAfterPress);
     ExpectPixelsBack();
     char shown[48];
     std::snprintf(shown, sizeof shown, "1Scale:%6.1f%% %6.1f%%  ", 100 * c.expected.scaleX, 100 * c.expected.scaleY);
