@@ -68,6 +68,7 @@ constexpr CommandEntry kCommands[] = {
     {CMD_ABOUT, CMD_ABOUT, CmdAbout, "About"},
     {CMD_HELP_KEYBOARD, CMD_HELP_SEARCH, CmdHelpTopic, "HelpTopic"},
     {CMD_ONLINE_BOOKS, CMD_ONLINE_BOOKS, CmdOnlineBooks, "OnlineBooks"},
+    {CMD_HELP_PICK, CMD_HELP_PICK, CmdHelpPick, "HelpPick"},
     {CMD_UNDO, CMD_UNDO, CmdUndo, "Undo"},
     {CMD_REDO, CMD_REDO, CmdRedo, "Redo"},
     {CMD_CUT, CMD_CUT, CmdCutOrClear, "CutOrClear"},
@@ -167,7 +168,7 @@ bool CommandFinishesTool(uint16_t id, int16_t currentTool) {
 }
 
 int16_t HelpContextOfCommand(uint16_t id) {
-  if (id >= CMD_NUDGE_FIRST && id <= CMD_CTRL_SPACE) return 0;
+  if ((id >= CMD_NUDGE_FIRST && id <= CMD_CTRL_SPACE) || id == CMD_HELP_PICK) return 0;
   for (const HelpGroup& g : kHelpGroups)
     if (id >= g.first && id <= g.last) return g.context;
   return static_cast<int16_t>(id);

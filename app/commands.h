@@ -93,6 +93,7 @@ enum CommandId : uint16_t {
   CMD_HELP_CONTENTS = 244,
   CMD_HELP_SEARCH = 245,
   CMD_ONLINE_BOOKS = 246,
+  CMD_HELP_PICK = 247,  // Shift+F1: help-pick mode
 
   CMD_UNDO = 260,
   CMD_REDO = 261,
@@ -199,5 +200,6 @@ const CommandEntry* FindCommandEntry(uint16_t id);
 bool CommandFinishesTool(uint16_t id, int16_t currentTool);
 
 // The help context of a command picked in help-pick mode; 0 for the ids
-// that have no help of their own and leave help-pick mode on (the nudges).
+// that have no help of their own and leave help-pick mode on (the nudges
+// and Shift+F1 itself).
 int16_t HelpContextOfCommand(uint16_t id);

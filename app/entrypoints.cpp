@@ -1,11 +1,16 @@
 #include "app/entrypoints.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "app/document.h"
+#include "base/viewtable.h"
 
 #include "app/frame.h"
 #include "app/frameinternal.h"
 #include "model/atoms.h"
 #include "model/currentattributes.h"
+#include "render/palette.h"
 
 namespace {
 
@@ -32,13 +37,19 @@ bool EntryCalled(const char* name, int32_t arg) {
 }
 
 // ---- Documents ----------------------------------------------------------------------
-// Nothing opens, saves or changes: every operation reports that nothing
-// happened, so the callers keep their state.
-constexpr uint16_t kNotDone = 1;
-
-uint16_t DocumentCommand(int16_t op, const DocumentName*) {
+// The frame's document commands reach the document's own DocumentCommand
+// with the name split into its request.
+uint16_t DocumentCommand(int16_t op, const DocumentName* name) {
   Reached("DocumentCommand", op);
-  return kNotDone;
+  DocRequest rq{};
+  rq.viewKind = op == DOC_NEW_OUTLINE ? kViewOutline : kViewPreview;
+  if (name) {
+    char full[sizeof name->directory + sizeof name->base + sizeof name->extension + 1];
+    std::snprintf(full, sizeof full, "%s%s%s%s", name->directory, name->base, name->extension[0] ? "." : "",
+                  name->extension);
+    SplitIntoRequest(full, rq.viewKind, &rq);
+  }
+  return ::DocumentCommand(op, &rq);
 }
 BOOL RunOpenDialog(UINT templateId, uint16_t command) {
   Reached("RunOpenDialog", static_cast<int32_t>(templateId * 1000 + command));
@@ -54,7 +65,7 @@ BOOL CheckSaveFileName(const char*) {
 }
 int SaveChangesPrompt() {
   Reached("SaveChangesPrompt");
-  return IDNO;
+  return AskToSaveChanges() ? IDNO : IDCANCEL;
 }
 
 // ---- Dialogs -------------------------------------------------------------------------
@@ -152,17 +163,10 @@ int RunTextAttributesForSelection() {
 void UpdateRecentFiles(const char*, HWND) {}
 void UpdatePopupMenu(HMENU) {}
 void UpdateIconBarButtons() {}
-void RefreshCommandState() {}
-void EnterHelpPickMode() {
-  Reached("EnterHelpPickMode");
-  Frame.helpPick = 1;
-}
 void RelayOutCurrentView() { Reached("RelayOutCurrentView"); }
 HWND CreateColorBar(HWND) { return HWND(); }
 void ReadFramePlacement(RECT* place) { *place = RECT{}; }
 void DestroyReadoutResources() {}
-BOOL ThreeDFrameHook(HWND, UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
-BOOL ThreeDLookOn() { return FALSE; }
 int DrawOwnerDrawItem(const DRAWITEMSTRUCT* item) {
   Reached("DrawOwnerDrawItem", static_cast<int32_t>(item->itemID));
   return 0;
@@ -174,10 +178,16 @@ void MeasurePathEffectItem(MEASUREITEMSTRUCT* item, HWND) {
   Reached("MeasurePathEffectItem", static_cast<int32_t>(item->itemID));
 }
 BOOL RaiseSymbolLibraryWindow() { return FALSE; }
-void CloseAllViews() { Reached("CloseAllViews"); }
 void ManageRulers(int16_t op) { Reached("ManageRulers", op); }
-void RetitleView(short slot) { Reached("RetitleView", slot); }
-void CreateApplicationPalette(HDC) { Reached("CreateApplicationPalette"); }
-void DeleteApplicationPalette() { Reached("DeleteApplicationPalette"); }
+// The output mode follows the display's colours; it makes the application
+// palette where the display has one.
+void CreateApplicationPalette(HDC) {
+  Reached("CreateApplicationPalette");
+  ChooseOutputMode();
+}
+void DeleteApplicationPalette() {
+  Reached("DeleteApplicationPalette");
+  DeleteAppPalette(HDC());
+}
 HPALETTE CopyApplicationPalette() { return HPALETTE(); }
 void ResolvePrinterDevice() { Reached("ResolvePrinterDevice"); }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/docwindow.h"
 #include "base/coord.h"
 #include "base/toolevent.h"
 
@@ -135,20 +136,14 @@ int RunTextAttributesForSelection();
 void UpdateRecentFiles(const char* newName, HWND frame);
 void UpdatePopupMenu(HMENU popup);
 void UpdateIconBarButtons();
-void RefreshCommandState();
-void EnterHelpPickMode();
 void RelayOutCurrentView();
 HWND CreateColorBar(HWND frame);
 void DestroyReadoutResources();
-// The program's own 3-D frame; 0 when it left the message to the default.
-BOOL ThreeDFrameHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
-BOOL ThreeDLookOn();
 int DrawOwnerDrawItem(const DRAWITEMSTRUCT* item);
 void MeasureFontMenuItem(MEASUREITEMSTRUCT* item, HWND window);
 void MeasurePathEffectItem(MEASUREITEMSTRUCT* item, HWND window);
 // Brings a running symbol library program to the front; FALSE when none runs.
 BOOL RaiseSymbolLibraryWindow();
-void CloseAllViews();
 void ManageRulers(int16_t op);
 // Gives a view window the title of its view kind.
 void RetitleView(short slot);

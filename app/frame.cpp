@@ -13,6 +13,7 @@
 #include "app/framecommands.h"
 #include "app/frameinternal.h"
 #include "app/framelayout.h"
+#include "app/helppick.h"
 #include "app/msgfilter.h"
 #include "app/iconbar.h"
 #include "app/res/menus.h"
@@ -21,6 +22,7 @@
 #include "base/iconbar.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
+#include "base/threedlook.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"
 #include "render/hooks.h"
@@ -111,7 +113,8 @@ void AddSystemMenuItems(HWND window) {
 HWND CreateMdiClient(HWND frame) {
   CLIENTCREATESTRUCT client{FindSubMenu(GetMenu(frame), IDS_MENU_WINDOW), kFirstMdiChildId};
   return CreateWindow("MDICLIENT", nullptr,
-                      WS_CHILD | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL | WS_HSCROLL | MDIS_ALLCHILDSTYLES, 0, 0,
+                      WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL | WS_HSCROLL | MDIS_ALLCHILDSTYLES,
+                      0, 0,
                       0, 0, frame, HMENU(kMdiClientId), g_instance, &client);
 }
 
@@ -192,15 +195,15 @@ bool RealiseFramePalette(HWND window) {
 
 LRESULT OnSetCursor(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   int hit = LOWORD(lParam);
-  if (Frame.helpPick && (hit == HTCLIENT || hit == HTNOWHERE || hit == HTMENU)) {
-    SetCursor(Frame.helpCursor);
+  if (HelpPickMode && (hit == HTCLIENT || hit == HTNOWHERE || hit == HTMENU)) {
+    SetCursor(HelpPickCursor());
     return 1;
   }
   return DefFrameProc(window, Frame.mdiClient, message, wParam, lParam);
 }
 
 void OnHelpPickClick(HWND window, LPARAM lParam) {
-  if (!Frame.helpPick) return;
+  if (!HelpPickMode) return;
   RECT client;
   GetClientRect(window, &client);
   int averageWidth = 0;
@@ -212,9 +215,8 @@ void OnHelpPickClick(HWND window, LPARAM lParam) {
   }
   int x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
   if (y > client.bottom - GetSystemMetrics(SM_CYMENU) && x > client.left + averageWidth + 1) {
-    ShowHelp(kHelpContext, kHelpBottomStrip);
-    Frame.helpPick = 0;
     RefreshCommandState();
+    ShowHelp(kHelpContext, kHelpBottomStrip);
   }
 }
 
@@ -234,9 +236,8 @@ void RedrawCaptionHint(HWND window) {
 }
 
 LRESULT OnNonClient(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (!(ThreeDLookOn() && ThreeDFrameHook(window, message, wParam, lParam, &result)))
-    result = DefFrameProc(window, Frame.mdiClient, message, wParam, lParam);
+  LRESULT result = ThreeDLookOn() ? ThreeDFrameHook(window, message, wParam, lParam)
+                                  : DefFrameProc(window, Frame.mdiClient, message, wParam, lParam);
   if (message == WM_NCHITTEST) {
     if (result == HTMENU || result == HTCAPTION || result == HTMAXBUTTON || result == HTMINBUTTON ||
         result == HTSYSMENU)
@@ -274,7 +275,7 @@ LRESULT OnMeasureItem(HWND window, LPARAM lParam) {
 }
 
 LRESULT OnSysCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!Frame.helpPick && (wParam == CMD_CONTROL_PANEL || wParam == CMD_PRINT_MANAGER)) {
+  if (!HelpPickMode && (wParam == CMD_CONTROL_PANEL || wParam == CMD_PRINT_MANAGER)) {
     CmdLaunchUtility(CommandCall{window, static_cast<uint16_t>(wParam), lParam});
     return 0;
   }
@@ -283,7 +284,7 @@ LRESULT OnSysCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   uint16_t id = static_cast<uint16_t>(wParam);
-  if (Frame.helpPick) {
+  if (HelpPickMode) {
     HelpOnCommand(id);
     return 0;
   }
@@ -332,6 +333,7 @@ void CreateButtonBars(HWND frame) {
 
 void ResetFrameState() {
   Frame = FrameState{};
+  HelpPickMode = 0;
   Frame.keptFile = HFILE_ERROR;
   RecentFiles = RecentFileValues{};
   g_accelerators = HACCEL();
@@ -354,7 +356,7 @@ BOOL RegisterFrameClasses(HINSTANCE instance) {
   wc.hbrBackground = HBRUSH(static_cast<uint16_t>(COLOR_WINDOW + 1));
   wc.lpszMenuName = kFrameMenuName;
   wc.lpszClassName = kFrameClassName;
-  return RegisterClass(&wc) != 0;
+  return RegisterClass(&wc) != 0 && RegisterDocumentWindowClasses(instance);
 }
 
 HWND CreateFrameWindow(HINSTANCE instance, int showCommand) {
@@ -381,7 +383,6 @@ HACCEL FrameAccelerators() {
 void HelpOnCommand(uint16_t id) {
   int16_t context = HelpContextOfCommand(id);
   if (!context) return;
-  Frame.helpPick = 0;
   RefreshCommandState();
   ShowHelp(kHelpContext, context);
 }
@@ -389,7 +390,8 @@ void HelpOnCommand(uint16_t id) {
 LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT early = 0;
   if (OnSymbolLibraryMessage(message, &early)) return early;
-  if (CommandIconBar) UpdateIconBarButtons();
+  // Help-pick mode keeps every button enabled until it ends.
+  if (CommandIconBar && !HelpPickMode) UpdateIconBarButtons();
   switch (message) {
     case WM_CREATE:
       return OnCreate(window);
@@ -428,16 +430,17 @@ LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_SETCURSOR:
       return OnSetCursor(window, message, wParam, lParam);
     case WM_MOUSEMOVE:
-      SetCursor(Frame.helpPick ? Frame.helpCursor : LoadCursor(HINSTANCE(), IDC_ARROW));
+      SetCursor(HelpPickMode ? HelpPickCursor() : LoadCursor(HINSTANCE(), IDC_ARROW));
       return 0;
     case WM_LBUTTONDOWN:
       OnHelpPickClick(window, lParam);
       return 0;
     case WM_INITMENU:
-      if (Frame.helpPick) SetCursor(Frame.helpCursor);
+      if (HelpPickMode) SetCursor(HelpPickCursor());
       return 0;
     case WM_INITMENUPOPUP:
-      UpdatePopupMenu(HMENU(static_cast<uint16_t>(wParam)));
+      // In help-pick mode every item stays enabled, so that any can be picked.
+      if (!HelpPickMode) UpdatePopupMenu(HMENU(static_cast<uint16_t>(wParam)));
       return 0;
     case WM_ENTERIDLE:
       OnEnterIdle(window, wParam);
@@ -450,6 +453,7 @@ LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return OnSysCommand(window, message, wParam, lParam);
     case WM_NCCALCSIZE:
     case WM_NCACTIVATE:
+    case WM_SETTEXT:
     case WM_NCHITTEST:
     case WM_NCPAINT:
       return OnNonClient(window, message, wParam, lParam);

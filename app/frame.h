@@ -18,7 +18,7 @@ HWND CreateFrameWindow(HINSTANCE instance, int showCommand);
 HACCEL FrameAccelerators();
 LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Help for a command picked in help-pick mode.
+// Help for a command picked in help-pick mode; the mode ends first.
 void HelpOnCommand(uint16_t id);
 // Creates the command icon bar and the toolbox.
 void CreateButtonBars(HWND frame);
@@ -56,8 +56,6 @@ struct FrameState {
   HWND quickEffectsDialog;
   HWND progressDialog;   // an import's or export's progress, 0 while none
   HWND progressCancel;   // its Cancel button
-  int16_t helpPick;
-  HCURSOR helpCursor;
   int16_t returnTool;    // the tool to go back to after the symbol window
   char directory[144];
   char baseName[9];

@@ -93,6 +93,7 @@ void CmdFullScreen(const CommandCall& call);
 void CmdHelpTopic(const CommandCall& call);
 void CmdAbout(const CommandCall& call);
 void CmdOnlineBooks(const CommandCall& call);
+void CmdHelpPick(const CommandCall& call);
 // The system menu's Control Panel and Print Manager items (WM_SYSCOMMAND).
 void CmdLaunchUtility(const CommandCall& call);
 

@@ -10,6 +10,7 @@
 #include "app/frame.h"
 #include "app/framecommands.h"
 #include "app/frameinternal.h"
+#include "app/helppick.h"
 #include "app/res/menus.h"
 #include "base/dlghelp.h"
 #include "base/res/strings.h"
@@ -198,6 +199,8 @@ void CmdHelpTopic(const CommandCall& call) {
 }
 
 void CmdAbout(const CommandCall&) { RunCommandDialog(kTemplateAbout); }
+
+void CmdHelpPick(const CommandCall&) { EnterHelpPickMode(); }
 
 void CmdOnlineBooks(const CommandCall&) {
   char command[kBookDirSize];

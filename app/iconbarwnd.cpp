@@ -5,6 +5,7 @@
 #include <win16/win16.h>
 
 #include "app/iconbar.h"
+#include "app/helppick.h"
 #include "app/iconbarengine.h"
 #include "base/dlghelp.h"
 #include "base/frame.h"
@@ -22,9 +23,6 @@ struct Press {
   uint8_t remembered;  // the state before the press
 };
 Press g_press{};
-
-// Shift+F1 in a bar: the next click on a button asks for its help.
-bool g_helpPick = false;
 
 IconBarRequest RequestFor(const IconBar& bar) {
   IconBarRequest rq{};
@@ -75,8 +73,10 @@ uint8_t HeldState(uint8_t kind, uint8_t remembered) {
   return IBS_PRESSED_LATCHED;
 }
 
+// A click on a button in help-pick mode: the mode ends and the button's
+// command shows its help.
 void ShowButtonHelp(uint16_t command) {
-  g_helpPick = false;
+  RefreshCommandState();
   int16_t context = command <= kLastToolCommand ? int16_t(kToolHelpBase + command) : int16_t(command);
   ShowHelp(kHelpContext, context);
 }
@@ -89,7 +89,7 @@ LRESULT OnButtonDown(HWND window, IconBar& bar, LPARAM lParam) {
     return 0;
   }
   if (hit.hitCode != IBH_BUTTONS || !hit.button) return 0;
-  if (g_helpPick) {
+  if (HelpPickMode) {
     ShowButtonHelp(hit.command);
     return 0;
   }
@@ -136,7 +136,7 @@ LRESULT OnDoubleClick(HWND window, IconBar& bar, LPARAM lParam) {
     PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     return 0;
   }
-  if (hit.hitCode == IBH_BUTTONS && hit.button && hit.kind == IBK_RADIO && !g_helpPick) {
+  if (hit.hitCode == IBH_BUTTONS && hit.button && hit.kind == IBK_RADIO && !HelpPickMode) {
     if (hit.state == IBS_DISABLED) return 0;
     IconBarRequest rq = RequestFor(bar);
     rq.button = hit.button;
@@ -191,7 +191,7 @@ LRESULT OnSetCursor(HWND window, IconBar& bar) {
       break;
     }
   }
-  SetCursor(LoadCursor(HINSTANCE(), cursor));
+  SetCursor(HelpPickMode && hit.hitCode == IBH_BUTTONS ? HelpPickCursor() : LoadCursor(HINSTANCE(), cursor));
   return TRUE;
 }
 
@@ -228,21 +228,17 @@ LRESULT OnPaint(HWND window, IconBar& bar) {
   return 0;
 }
 
-LRESULT OnKeyDown(HWND window, WPARAM key) {
+LRESULT OnKeyDown(WPARAM key) {
   if (key == VK_F1 && GetKeyState(VK_SHIFT) < 0 && !g_press.window) {
-    g_helpPick = true;
+    EnterHelpPickMode();
     return 0;
   }
   if (key != VK_ESCAPE) return 0;
-  if (!g_helpPick) {
+  if (!HelpPickMode) {
     FinishToolAction();
     return 0;
   }
-  g_helpPick = false;
-  POINT p;
-  GetCursorPos(&p);
-  if (HWND under = WindowFromPoint(p)) SendMessage(under, WM_SETCURSOR, WPARAM(under.value), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-  (void)window;
+  CancelHelpPickMode();
   return 0;
 }
 
@@ -287,7 +283,7 @@ LRESULT Dispatch(HWND window, IconBar& bar, UINT message, WPARAM wParam, LPARAM 
       IconBarEngine(IB_PASS_CHAR, &rq);
       return 0;
     }
-    case WM_KEYDOWN: return OnKeyDown(window, wParam);
+    case WM_KEYDOWN: return OnKeyDown(wParam);
   }
   return DefWindowProc(window, message, wParam, lParam);
 }

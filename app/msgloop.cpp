@@ -1,5 +1,6 @@
 #include "app/msgloop.h"
 
+#include "app/helppick.h"
 #include "app/startup.h"
 #include "base/oleservices.h"
 #include "base/dlghelp.h"
@@ -34,6 +35,12 @@ MessageRoute Deliver(MSG* msg) {
 }  // namespace
 
 MessageRoute RouteMessage(const LoopTargets& targets, MSG* msg) {
+  // Esc ends help-pick mode wherever the focus is (the MDI client of an
+  // empty frame included).
+  if (HelpPickMode && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+    CancelHelpPickMode();
+    return MessageRoute::Dropped;
+  }
   if (OfferToDialogs(targets, msg)) return MessageRoute::ToDialog;
   if (msg->message == WM_CHAR && msg->wParam < kFirstPrintableChar) {
     // Tab, Enter and Backspace share their codes with Ctrl+I, Ctrl+M and

@@ -17,7 +17,8 @@ struct LoopTargets {
 // What became of a message.
 enum class MessageRoute { ToDialog, Accelerated, Dropped, Dispatched };
 
-// Routes one message: first to the open modeless dialogs; a control
+// Routes one message: an Esc in help-pick mode ends the mode; the others go
+// first to the open modeless dialogs; a control
 // character typed with Ctrl to the accelerators, one typed without Ctrl
 // straight to its window; every other message to the accelerators and the
 // MDI system keys; then TranslateMessage and DispatchMessage.

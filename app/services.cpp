@@ -1,6 +1,8 @@
 #include "app/services.h"
 
+#include "app/document.h"
 #include "app/readout.h"
+#include "app/startup.h"
 
 #include "effects/envelope.h"
 #include "exchange/drawstate.h"
@@ -15,5 +17,6 @@ void InstallProgramServices() {
   InstallExchangeServices();
   InstallToolServices();
   InstallReadoutServices();
+  StartupServices.documentCommand = StartupDocumentCommand;
   InstallSelectToolHooks();
 }

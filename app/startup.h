@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "base/threedlook.h"  // Ctl3dActive, which the start-up sets
+
 // ---- Services of the start-up whose owners come later ----------------------------------
 
 // The owners install their routines; until then the defaults do the least:
@@ -35,8 +37,6 @@ extern int16_t SizePending;
 extern UINT CanPasteGlyphboxMessage;
 extern UINT PasteGlyphboxMessage;
 extern ATOM ProgramModuleAtom;
-// 1 when the 3-D look of CTL3D is on.
-extern int16_t Ctl3dActive;
 // The default pattern of the file dialogs, "*." and the program's extension.
 extern char DefaultFilePattern[8];
 

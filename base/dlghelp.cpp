@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/res/cursors.h"
 #include "base/res/strings.h"
 #include "base/settingsfile.h"
 
 HWND FrameWindow;
 HelpRequest LastHelpRequest{0, 0};
 uint32_t HelpRequestCount = 0;
+int16_t HelpPickMode = 0;
+
+HCURSOR HelpPickCursor() {
+  RegisterProgramCursors();
+  HCURSOR cursor = LoadCursor(AppInstance, MAKEINTRESOURCE(IDC_HELP_PICK));
+  return cursor ? cursor : LoadCursor(HINSTANCE(), IDC_ARROW);
+}
 
 namespace {
 

@@ -68,3 +68,12 @@ struct HelpRequest {
 };
 extern HelpRequest LastHelpRequest;
 extern uint32_t HelpRequestCount;
+
+// Help-pick mode: while it is on, the next menu command, button or click
+// shows that element's help instead of acting. Every window procedure of
+// the program tests the flag before it acts on a click or a command, and
+// shows HelpPickCursor() meanwhile. The frame enters and leaves the mode
+// (EnterHelpPickMode and RefreshCommandState).
+extern int16_t HelpPickMode;
+// The help-pick cursor (3020); the arrow when it is missing.
+HCURSOR HelpPickCursor();

@@ -22,12 +22,11 @@ const uint8_t kDitherMatrix4[16] = {0, 12, 3, 15, 8, 4, 11, 7, 2, 14, 1, 13, 10,
 const uint8_t kDitherMatrix2[4] = {0, 3, 2, 1};
 const uint8_t kGreyMap[16] = {0, 216, 217, 43, 218, 219, 86, 220, 221, 129, 222, 223, 172, 224, 225, 215};
 
-namespace {
-
-// Channel values of the standard 16-colour order.
 const uint8_t kStandardRed[16] = {0, 128, 0, 128, 0, 128, 0, 192, 128, 255, 0, 255, 0, 255, 0, 255};
 const uint8_t kStandardGreen[16] = {0, 0, 128, 128, 0, 0, 128, 192, 128, 0, 255, 255, 0, 0, 255, 255};
 const uint8_t kStandardBlue[16] = {0, 0, 0, 0, 128, 128, 128, 192, 128, 0, 0, 0, 255, 255, 255, 255};
+
+namespace {
 
 // The standard-order index for the Floyd-Steinberg levels of red, green and
 // blue (red slowest). No entry exceeds the level value of any of its

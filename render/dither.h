@@ -31,6 +31,10 @@ extern uint8_t SixteenColourLayout;
 extern const uint8_t kDitherMatrix8[64];
 extern const uint8_t kDitherMatrix4[16];
 extern const uint8_t kDitherMatrix2[4];
+// Channel values of the 16 colours in the standard display order.
+extern const uint8_t kStandardRed[16];
+extern const uint8_t kStandardGreen[16];
+extern const uint8_t kStandardBlue[16];
 // The colour-cube palette index (before adding 10) of each of the 16 grey
 // levels 17 * m: multiples of 3 lie on the cube's diagonal, the others on the
 // extra greys.

@@ -14,6 +14,7 @@
 #include "model/atoms.h"
 #include "model/liststore.h"
 #include "render/hooks.h"
+#include "render/palette.h"
 #include "render/renderer.h"
 #include "render/views.h"
 
@@ -156,11 +157,7 @@ bool Walk(RecordSource& src, short mode, bool previewPass) {
   return false;
 }
 
-short ColorModeOfDisplay() {
-  if (DisplayColors > 256) return kColorModeDirect;
-  if (DisplayColors > 16) return FramePreferences.dither ? kColorModeCube : kColorModePalette;
-  return kColorModeSixteen;
-}
+short ColorModeOfDisplay() { return DisplayOutputMode(); }
 
 void PageClipOfRect(const ViewPlacement& placement, int left, int top, int right, int bottom) {
   short a[2], b[2];
@@ -270,7 +267,7 @@ bool SetUpDocumentPass(short mode, const RenderRequest& request, const ViewSlot&
   if (request.rect[0] == request.rect[2] && request.rect[1] == request.rect[3]) *draw = false;
   if (slot == ActiveViewSlot) {
     if (view.zoomIndex != LastRenderZoomIndex && RenderServices.paletteEntriesInUse() > kPaletteCrowded &&
-        !FramePreferences.dither) {
+        !ColorCubeOptionActive()) {
       RenderServices.initLogicalPalette();
       InvalidateOtherViews();
     }

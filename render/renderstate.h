@@ -16,11 +16,21 @@ constexpr COLORREF kNoCachedColor = 0x07FFFFFF;
 // Each point buffer: 4096 device points.
 constexpr int kPointBufferPoints = 4096;
 
-// The colour output modes the renderer picks for the display.
-constexpr short kColorModePalette = 7;   // 17 to 256 colours, the logical palette
-constexpr short kColorModeCube = 8;      // 17 to 256 colours, dithered to the colour cube
-constexpr short kColorModeSixteen = 10;  // 16 colours or fewer
-constexpr short kColorModeDirect = 11;   // more than 256 colours
+// The colour output modes (render/palette.h makes pens and brushes for
+// each). The renderer picks 7, 8, 10 or 11 for the display; the device and
+// bitmap renderers set the others.
+constexpr short kColorModeMonochrome = 0;
+constexpr short kColorModeSixteenGreys = 1;
+constexpr short kColorModeFullGreys = 2;   // 256 greys
+constexpr short kColorModeRedGrey = 3;     // the red byte as a grey
+constexpr short kColorModeGreenGrey = 4;
+constexpr short kColorModeBlueGrey = 5;
+constexpr short kColorModePalette = 7;     // 17 to 256 colours, the logical palette
+constexpr short kColorModeCube = 8;        // 17 to 256 colours, dithered to the colour cube, 2x2 cells
+constexpr short kColorModeCubeFine = 9;    // the same with 4x4 cells
+constexpr short kColorModeSixteen = 10;    // 16 colours or fewer
+constexpr short kColorModeDirect = 11;     // more than 256 colours
+constexpr short kColorModeRelative = 12;   // the nearest entry of the output palette
 
 struct RenderState {
   HDC dc;

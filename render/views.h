@@ -198,6 +198,16 @@ void DrawPanLine(short op, CoordPoint point);
 void DrawPanSegment(HDC dc, CoordPoint start, CoordPoint end);
 void PanViewByDrag(Coord x0, Coord y0, Coord x1, Coord y1);
 
+// Scrolls the view for a scroll bar message: by a line (kScrollLinePixels)
+// or a page (the drawing area less a line) in either direction, to either
+// end, or to where the thumb was let go (SB_THUMBPOSITION, 0 to 10000). The
+// centre stays within page and pasteboard; the pixels still shown move with
+// the window and only the band uncovered is painted again; the scroll bars
+// and rulers follow. Other codes (the thumb being dragged, the end of a
+// scroll) do nothing.
+constexpr int kScrollLinePixels = 24;
+void ScrollViewWindow(short slot, int bar, int code, int thumb);
+
 // Called while a drag is outside the drawing area: 1 up, 2 down, 3 right,
 // 4 left; any other value only re-posts the mouse position.
 void AutoScrollView(short direction);
@@ -233,3 +243,34 @@ extern SelectedMapping CurrentPointMapping;
 // mapper of the curve flattening).
 void SelectViewMapping(short slot);
 void UpdateHandleSizes();
+
+// ================================================================ snapping
+
+// Results of SnapPoint.
+enum SnapResult : int16_t {
+  SNAP_NONE = 0,
+  SNAP_OBJECT_POINT = 1,
+  SNAP_GRID = 2,
+  SNAP_HORIZONTAL_GUIDE = 3,
+  SNAP_VERTICAL_GUIDE = 4,
+};
+// Nonzero while the current tool's action takes snapped points (1 at
+// start); a tool that must not snap clears it.
+extern int16_t SnapActive;
+// The snap distance in pixels of the current view (3 by default).
+extern int16_t SnapTolerancePixels;
+// Snaps the point for the snap kind (1 press, 2 move, 3 release, 4 and 5
+// the tools' own): to a point of an object when snapping to points is on
+// (kinds 1, 3, 4, 5; a point resting near the last one snapped to keeps it
+// without a new look-up), otherwise to the grid when snapping to grid and
+// guides is on, and then to a guide within the distance when the guides are
+// shown (the page views only).
+int16_t SnapPoint(int16_t kind, CoordPoint* point);
+// The next SnapPoint looks the object point up again.
+void ForgetLastSnap();
+// The event's point from the pixels of its view to the page, snapped.
+void MouseToPage(int16_t snapKind, MouseEvent* event);
+// 1 when the client point lies in the current view's drawing area;
+// otherwise 0 with the side it left by (kSideTop ... kSideLeft).
+int16_t IsInsideDrawingArea(POINT point, int16_t* side);
+

@@ -521,3 +521,64 @@ void SetZoomToolCursor(HCURSOR cursor) {
 }
 
 HCURSOR ZoomToolCursor() { return g_zoomCursor; }
+
+// ------------------------------------------------------------ scroll bars
+
+namespace {
+
+// The centre a scroll bar code asks for on one axis, in drawing units
+// along the scroll bar (growing to the right and downward); false for a
+// code that does not scroll.
+bool ScrollTarget(int code, int thumb, int centre, AxisRange r, int linePage, int areaPage, int* out) {
+  switch (code) {
+    case SB_LINEUP: *out = centre - linePage; return true;
+    case SB_LINEDOWN: *out = centre + linePage; return true;
+    case SB_PAGEUP: *out = centre - areaPage; return true;
+    case SB_PAGEDOWN: *out = centre + areaPage; return true;
+    case SB_TOP: *out = r.min; return true;
+    case SB_BOTTOM: *out = r.max; return true;
+    case SB_THUMBPOSITION: {
+      int pos = thumb < 0 ? 0 : thumb > kScrollRange ? kScrollRange : thumb;
+      *out = RoundToShort(r.min + (r.max - r.min) * pos * 0.0001);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void ScrollViewWindow(short slot, int bar, int code, int thumb) {
+  if (!UsableSlot(slot)) return;
+  ViewSlot& v = ViewSlots[slot];
+  ViewAxes ax = AxesOf(slot);
+  bool vertical = bar == kScrollBarVert;
+  int extent = vertical ? VerticalExtent(v) : CurrentPrintSettings.pageWidth;
+  int half = vertical ? ax.hy : ax.hx;
+  AxisRange r = RangeFor(extent, half);
+  int areaPixels = vertical ? v.drawing.bottom - v.drawing.top : v.drawing.right - v.drawing.left;
+  int line = DeviceToPageLength(slot, kScrollLinePixels);
+  int page = DeviceToPageLength(slot, static_cast<short>(areaPixels > 2 * kScrollLinePixels ? areaPixels - kScrollLinePixels
+                                                                                            : kScrollLinePixels));
+  // Along the vertical bar the drawing's y grows the other way: the bar's
+  // top is the page's top, so its positions run over the negated centre.
+  int centre = vertical ? v.originY - ax.b - ax.hy : v.originX + ax.a + ax.hx;
+  AxisRange along = vertical ? AxisRange{-r.max, -r.min} : r;
+  int target = 0;
+  if (!ScrollTarget(code, thumb, vertical ? -centre : centre, along, line, page, &target)) return;
+  if (vertical) target = -target;
+  target = KeepCentre(target, r, half, extent);
+
+  Coord oldX = v.originX, oldY = v.originY;
+  if (vertical) v.originY = RoundToShort(static_cast<double>(target + ax.b + ax.hy));
+  else v.originX = RoundToShort(static_cast<double>(target - ax.a - ax.hx));
+  AlignViewOrigin(slot);
+  int dist = vertical ? WorldToDeviceLength(slot, v.originY) - WorldToDeviceLength(slot, oldY)
+                      : WorldToDeviceLength(slot, oldX) - WorldToDeviceLength(slot, v.originX);
+  UpdateScrollBars(slot);
+  if (dist == 0) return;
+  DrawPointMarker(-1);
+  ScrollDrawingArea(slot, vertical ? 0 : dist, vertical ? dist : 0);
+  ViewWindows.manageRulers(3, slot, vertical ? 4 : 2);
+  DrawPointMarker(slot);
+}

@@ -4,7 +4,6 @@
 
 void SelectPointsTool(int16_t, MouseEvent*) {}
 void FreehandTool(int16_t, MouseEvent*) {}
-void PenTool(int16_t, MouseEvent*) {}
 void LineTool(int16_t, MouseEvent*) {}
 void ArcTool(int16_t, MouseEvent*) {}
 void RectangleTool(int16_t, MouseEvent*) {}

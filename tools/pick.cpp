@@ -698,8 +698,8 @@ void ResetDragOutlines() { g_outlines = DragOutlineRecord{}; }
 
 namespace {
 
-int16_t NoSnap(int16_t, CoordPoint*) { return 0; }
-void IgnoreSnapActive(int16_t) {}
+int16_t SnapInView(int16_t kind, CoordPoint* point) { return SnapPoint(kind, point); }
+void SetSnapActive(int16_t active) { SnapActive = active; }
 void NoReadout(const char*, int16_t) {}
 bool ReadoutWindowShown() { return ReadoutWindow && IsWindowVisible(ReadoutWindow); }
 DWORD LastMessageTime() { return GetMessageTime(); }
@@ -712,14 +712,12 @@ int16_t NoPatternTile(int16_t) { return 0; }
 void NoApply(int16_t, const AttributeMask*) {}
 HWND NoAttributesDialog() { return HWND(); }
 
+constexpr SelectToolHookTable kDefaultHooks = {SnapInView,      SetSnapActive,      NoReadout,   ReadoutWindowShown,
+                                               LastMessageTime, MouseMessageQueued, NoClipboard, NoPatternTile,
+                                               NoApply,         NoAttributesDialog};
+
 }  // namespace
 
-SelectToolHookTable SelectToolHooks = {NoSnap,      IgnoreSnapActive, NoReadout,     ReadoutWindowShown,
-                                       LastMessageTime, MouseMessageQueued, NoClipboard, NoPatternTile,
-                                       NoApply,     NoAttributesDialog};
+SelectToolHookTable SelectToolHooks = kDefaultHooks;
 
-void ResetSelectToolHooks() {
-  SelectToolHooks = SelectToolHookTable{NoSnap,      IgnoreSnapActive,   NoReadout,   ReadoutWindowShown,
-                                        LastMessageTime, MouseMessageQueued, NoClipboard, NoPatternTile,
-                                        NoApply,     NoAttributesDialog};
-}
+void ResetSelectToolHooks() { SelectToolHooks = kDefaultHooks; }

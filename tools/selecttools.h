@@ -114,8 +114,8 @@ void ShowScaleReadout(double sx, double sy, int16_t phase);
 // ---- Services of other units ----------------------------------------------------------
 
 // The calls these tools make into units above them or not linked yet. The
-// defaults do the least: no snapping, the readout only when its window is
-// shown, nothing copied or taken as a pattern. The application installs its
+// defaults snap through SnapPoint, show the readout only while its window is
+// shown and copy or take nothing as a pattern. The application installs its
 // own (InstallSelectToolHooks); tests install recorders.
 struct SelectToolHookTable {
   // Snaps the point (SnapPoint); the snap result, 4 on a vertical guide and

@@ -271,6 +271,7 @@ constexpr AccelEntry kAccelerators[] = {
     {kShift, VK_F4, CMD_TILE},
     {kVirt, VK_F9, CMD_PREVIEW_OUTLINE},
     {kVirt, VK_F2, CMD_FULL_SCREEN},
+    {kShift, VK_F1, CMD_HELP_PICK},
     {kChar, ControlCode('Z'), CMD_UNDO},
     {kAlt, VK_BACK, CMD_UNDO},
     {kChar, ControlCode('R'), CMD_REDO},

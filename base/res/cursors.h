@@ -11,6 +11,7 @@ enum CursorId : UINT {
   IDC_TEXT_TOOL = 3006,        // I-beam
   IDC_DRAWING_TOOL = 3007,     // cross hair, shared by the drawing tools
   IDC_MEASURE_TOOL = 3008,     // cross hair with a ruler tick
+  IDC_HELP_PICK = 3020,        // arrow with a question mark: help-pick mode
 };
 
 // Registers the cursor images with the kernel once; LoadCursor(AppInstance,

@@ -11,7 +11,12 @@
 #include <vector>
 
 #include "app/entrypoints.h"
+#include "app/document.h"
 #include "app/frame.h"
+#include "base/frame.h"
+#include "model/liststore.h"
+#include "model/modify.h"
+#include "render/renderer.h"
 #include "app/viewhelpers.h"
 #include "base/utilities.h"
 #include "base/res/strings.h"
@@ -125,8 +130,18 @@ class FrameTest : public ::testing::Test {
     ASSERT_TRUE(frame_);
     ClearEntryCallJournal();
     ToolEvents().clear();
+    // No drawing with changes to ask about is left from an earlier test.
+    DrawingSaved = 1;
   }
   void TearDown() override {
+    // The commands open real views (and the full-screen preview).
+    CloseAllViews();
+    if (HWND full = ViewSlots[kFullScreenPreviewSlot].window; full && IsWindow(full)) DestroyWindow(full);
+    FreeRenderBlocks();
+    OpenViewCount = 0;
+    Modify(MK_FREE, nullptr);
+    ListRequest all{};
+    ListMgr(LM_FREE_ALL, &all);
     UserTestReset();
     ResetFrameState();
     ResetToolDispatcher();

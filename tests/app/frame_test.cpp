@@ -73,7 +73,6 @@ const Reach kReaches[] = {
     {182, "ManageRulers", 3},
     {183, "RunCommandDialog", 2082},
     {192, "RunCommandDialog", 2085},
-    {223, "CloseAllViews", 0},
     {224, "DocumentCommand", 12},
     {225, "DocumentCommand", 11},
     {227, "DocumentCommand", 17},
@@ -210,17 +209,17 @@ TEST_F(FrameTest, UnknownCommandsReachTheActiveDocumentWindow) {
 }
 
 TEST_F(FrameTest, HelpPickShowsHelpInsteadOfRunning) {
-  Frame.helpPick = 1;
+  HelpPickMode = 1;
   Command(CMD_TILE);
   EXPECT_EQ(LastHelpRequest.kind, kHelpContext);
   EXPECT_EQ(LastHelpRequest.context, CMD_TILE);
-  EXPECT_EQ(Frame.helpPick, 0);
+  EXPECT_EQ(HelpPickMode, 0);
 
   // Nudges do nothing and keep help-pick mode on.
-  Frame.helpPick = 1;
+  HelpPickMode = 1;
   ClearEntryCallJournal();
   Command(303);
-  EXPECT_EQ(Frame.helpPick, 1);
+  EXPECT_EQ(HelpPickMode, 1);
   EXPECT_TRUE(EntryCallJournal().empty());
 
   // Grouped commands share one topic.
@@ -228,7 +227,7 @@ TEST_F(FrameTest, HelpPickShowsHelpInsteadOfRunning) {
                                                  {433, 430}, {402, 400}, {412, 411}, {405, 1231}, {416, 1231},
                                                  {404, 1250}, {415, 1250}, {1003, 1241}, {185, 180}, {190, 180}};
   for (const auto& [id, topic] : groups) {
-    Frame.helpPick = 1;
+    HelpPickMode = 1;
     Command(id);
     EXPECT_EQ(LastHelpRequest.context, topic) << id;
   }
@@ -238,7 +237,7 @@ TEST_F(FrameTest, F1InAnOpenMenuEntersHelpPickAndChoosesTheItem) {
   UserTestKey(VK_F1, TRUE);
   Drain();
   SendMessage(frame_, WM_ENTERIDLE, 2, 0);
-  EXPECT_EQ(Frame.helpPick, 1);
+  EXPECT_EQ(HelpPickMode, 1);
   MSG m;
   ASSERT_TRUE(PeekMessage(&m, frame_, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
   EXPECT_EQ(m.wParam, VK_RETURN);
@@ -305,7 +304,7 @@ TEST_F(FrameTest, PreviewOutlineSwitchesOnlyThoseTwoKinds) {
   Command(CMD_PREVIEW_OUTLINE);
   EXPECT_EQ(ViewSlots[0].viewKind, kViewPreview);
   EXPECT_EQ(ToolEvents(), (std::vector<int32_t>{130000, 140000}));
-  EXPECT_TRUE(EntryCalled("RetitleView", 0));
+  EXPECT_STREQ(ViewSlots[0].title, "Preview - untitled");
 }
 
 TEST_F(FrameTest, RecentFileThatFailsToOpenLeavesTheList) {
@@ -354,18 +353,21 @@ TEST_F(FrameTest, ClearAndCutInATextBlock) {
 }
 
 TEST_F(FrameTest, SessionQueryAsksAndTheEndTearsDown) {
+  Command(CMD_NEW);
+  ASSERT_TRUE(ViewSlots[0].inUse);
+  ClearEntryCallJournal();
   EXPECT_EQ(SendMessage(frame_, WM_QUERYENDSESSION, 0, 0), 1);
   EXPECT_TRUE(EntryCalled("SaveChangesPrompt"));
-  EXPECT_FALSE(EntryCalled("CloseAllViews"));
+  EXPECT_TRUE(ViewSlots[0].inUse);
   EXPECT_TRUE(IsWindow(frame_));
 
   // The session goes on: nothing changes.
   SendMessage(frame_, WM_ENDSESSION, FALSE, 0);
   EXPECT_TRUE(IsWindow(frame_));
-  EXPECT_FALSE(EntryCalled("CloseAllViews"));
+  EXPECT_TRUE(ViewSlots[0].inUse);
 
   SendMessage(frame_, WM_ENDSESSION, TRUE, 0);
-  EXPECT_TRUE(EntryCalled("CloseAllViews"));
+  EXPECT_FALSE(ViewSlots[0].inUse);
   EXPECT_FALSE(CommandIconBar);
   EXPECT_FALSE(ToolboxIconBar);
   EXPECT_FALSE(IsWindow(frame_));

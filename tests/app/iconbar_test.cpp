@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/iconbarengine.h"
+#include "barpoint.h"
 #include "base/frame.h"
 #include "base/res/strings.h"
 #include "tools/tools.h"
@@ -67,17 +68,7 @@ class IconBarTest : public ::testing::Test {
     while (PeekMessage(&m, HWND(), 0, 0, PM_REMOVE)) DispatchMessage(&m);
   }
   // The screen point at the middle of a button's cell.
-  static POINT ButtonPoint(uint16_t barId, uint16_t command) {
-    IconBar* bar = FindBar(barId);
-    IconBarRequest rq{};
-    rq.barId = barId;
-    rq.command = command;
-    EXPECT_EQ(IconBarCommand(IB_FIND_COMMAND, &rq), 0u) << command;
-    RECT cell = ButtonCell(*bar, *FindButton(*bar, rq.button));
-    POINT p{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
-    ClientToScreen(bar->window, &p);
-    return p;
-  }
+  static POINT ButtonPoint(uint16_t barId, uint16_t command) { return BarButtonPoint(barId, command); }
   static void ClickAt(POINT p) {
     KernelTestAdvanceClock(2000);  // never a double-click with the last one
     UserTestMouseMove(p.x, p.y);

@@ -1,0 +1,414 @@
+// The drawing's life: new, open, save, further views and closing them.
+#include "app/document.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/docwindow.h"
+#include "app/entrypoints.h"
+#include "app/frame.h"
+#include "app/viewhelpers.h"
+#include "base/frame.h"
+#include "base/msgbox.h"
+#include "base/res/strings.h"
+#include "base/settings.h"
+#include "base/viewtable.h"
+#include "model/bitmaps.h"
+#include "model/drawfile.h"
+#include "model/drawfileparts.h"
+#include "model/layers.h"
+#include "model/liststore.h"
+#include "model/modify.h"
+#include "model/selectservices.h"
+#include "model/textservices.h"
+#include "render/views.h"
+#include "tools/tools.h"
+
+int16_t OpenViewCount;
+int16_t RepaintDue;
+
+namespace {
+
+constexpr uint16_t kErrorLimit = 0x4000;
+constexpr UINT kExclamation = 0x30;
+constexpr int kLocationLayers = 4201;
+constexpr int kLocationWindowList = 5104;
+constexpr int kLocationWindowListEmpty = 5105;
+constexpr int kLocationDocumentStatus = 5107;
+constexpr Coord kPageCorner = -13824;
+constexpr int16_t kLastPointStored = 2;
+
+bool IsError(uint16_t status) { return status > kErrorLimit; }
+
+ListRequest StoreRequest(int16_t list) {
+  ListRequest rq{};
+  rq.owner = ListDocumentId;
+  rq.list = list;
+  return rq;
+}
+
+bool ListInUse(int16_t list) {
+  const ListDescriptor* d = ListDescriptorOf(list);
+  return d && d->inUse;
+}
+
+// Makes sure the directory ends in a separator.
+void NormaliseDirectory(char* directory, size_t size) {
+  size_t n = std::strlen(directory);
+  if (n && directory[n - 1] != '\\' && directory[n - 1] != ':' && n + 1 < size) {
+    directory[n] = '\\';
+    directory[n + 1] = 0;
+  }
+}
+
+void TakeName(const DocRequest& rq) {
+  std::snprintf(Frame.baseName, sizeof Frame.baseName, "%.8s", rq.baseName);
+  std::snprintf(Frame.extension, sizeof Frame.extension, "%.3s", rq.extension);
+  std::snprintf(Frame.directory, sizeof Frame.directory, "%s", rq.directory);
+  NormaliseDirectory(Frame.directory, sizeof Frame.directory);
+}
+
+void StartNewPageState() {
+  RulerOrigin = CoordPoint{static_cast<Coord>(CurrentPrintSettings.pageWidth / 2 + kPageCorner),
+                           static_cast<Coord>(CurrentPrintSettings.pageHeight / 2 + kPageCorner)};
+  LastPointState = kLastPointStored;
+  DrawPointMarker(-1);
+}
+
+// The repaints postponed while the drawing was rebuilt are made now.
+void ResumeRepaints() {
+  RepaintSuppressed = 0;
+  if (RepaintDue) {
+    RepaintDue = 0;
+    RepaintAllViews();
+  }
+}
+
+void AfterDrawingChanged() {
+  if (SelectServices.updateEditMenus) SelectServices.updateEditMenus();
+}
+
+uint16_t NewDrawing(int16_t mode, const DocRequest& rq) {
+  StartNewPageState();
+  ResetDocument(mode);
+  bool maximise = mode == DM_NEW;
+  uint16_t st = CreateViewWindow(rq.viewKind, 1, maximise ? 1 : 0, -1);
+  ResumeRepaints();
+  AfterDrawingChanged();
+  return st;
+}
+
+// What a failed open must give back: the drawing as a memory image with its
+// name and clean flag.
+struct HeldDrawing {
+  HGLOBAL image;
+  char directory[sizeof Frame.directory];
+  char baseName[sizeof Frame.baseName];
+  char extension[sizeof Frame.extension];
+  uint16_t saved;
+  int16_t viewKind;
+};
+
+HeldDrawing HoldDrawing() {
+  HeldDrawing held{};
+  if (!DrawingOpen && OpenViewCount == 0) return held;
+  ListRequest rq = StoreRequest(0);
+  rq.firstList = LIST_DOCUMENT;
+  rq.lastList = LIST_DOCUMENT_END;
+  rq.filter = DF_DOCUMENT;
+  rq.flags = DW_ALL_OBJECTS;
+  if (ListMgr(LM_SAVE_MEMORY, &rq) == 0) held.image = rq.memory;
+  std::memcpy(held.directory, Frame.directory, sizeof held.directory);
+  std::memcpy(held.baseName, Frame.baseName, sizeof held.baseName);
+  std::memcpy(held.extension, Frame.extension, sizeof held.extension);
+  held.saved = DrawingSaved;
+  held.viewKind = IsViewSlotIndex(CurrentViewSlot) ? ViewSlots[CurrentViewSlot].viewKind : kViewPreview;
+  return held;
+}
+
+// Puts the held drawing back after a failed open: its lists, its name, its
+// clean flag, its file held again, and one view of it.
+void RestoreDrawing(const HeldDrawing& held) {
+  ListRequest rq = StoreRequest(0);
+  rq.memory = held.image;
+  ListMgr(LM_READ_MEMORY, &rq);
+  std::memcpy(Frame.directory, held.directory, sizeof held.directory);
+  std::memcpy(Frame.baseName, held.baseName, sizeof held.baseName);
+  std::memcpy(Frame.extension, held.extension, sizeof held.extension);
+  DrawingSaved = held.saved;
+  char full[OFS_MAXPATHNAME];
+  DocumentFullName(full, sizeof full);
+  if (full[0]) drawfile::TakeDocumentFile(full);
+  CreateViewWindow(held.viewKind, 1, 1, -1);
+}
+
+uint16_t OpenDrawing(int16_t mode, DocRequest& rq) {
+  HeldDrawing held = mode == DM_OPEN_OLE ? HeldDrawing{} : HoldDrawing();
+  StartNewPageState();
+  ResetDocument(mode);
+  if (mode == DM_OPEN_OLE) Frame.embedded = 1;
+  ListRequest lr = StoreRequest(0);
+  uint16_t st;
+  if (mode == DM_OPEN_OLE) {
+    lr.memory = rq.oleData;
+    st = ListMgr(LM_READ_MEMORY, &lr);
+  } else {
+    NormaliseDirectory(rq.directory, sizeof rq.directory);
+    lr.fileName = rq.fullName;
+    st = ListMgr(mode == DM_OPEN ? LM_OPEN_KEEP_OPEN : LM_READ_FILE, &lr);
+  }
+  if (IsError(st) && held.image) {
+    // A file that cannot be read leaves the drawing that was open as it
+    // was, instead of an empty one in its place.
+    ResetDocument(DM_OPEN);
+    RestoreDrawing(held);
+  } else {
+    if (IsError(st)) {
+      ResetDocument(DM_NEW);
+      Frame.baseName[0] = 0;
+    } else if (!Frame.embedded) {
+      TakeName(rq);
+      if (mode == DM_OPEN_COPY || !rq.baseName[0]) Frame.baseName[0] = 0;
+    }
+    CreateViewWindow(rq.viewKind, 1, 1, -1);
+  }
+  if (held.image) GlobalFree(held.image);
+  ResumeRepaints();
+  ReportDocumentStatus(st);
+  AfterDrawingChanged();
+  return st;
+}
+
+uint16_t SaveDrawing(int16_t mode, DocRequest& rq) {
+  if (!Frame.embedded && mode == DM_SAVE) {
+    NormaliseDirectory(rq.directory, sizeof rq.directory);
+    TakeName(rq);
+  }
+  FontRequest font{};
+  if (TextServices.fontEngine) TextServices.fontEngine(FE_RESET_CACHE, &font);
+  ListRequest lr = StoreRequest(0);
+  lr.fileName = rq.fullName;
+  uint16_t st = ListMgr(mode == DM_SAVE ? LM_SAVE_KEEP_OPEN : LM_SAVE, &lr);
+  ReportDocumentStatus(st);
+  if (IsError(st) || mode != DM_SAVE) return st;
+  if (!Frame.embedded) {
+    DrawingSaved = 1;
+    RetitleDocumentWindows();
+  } else {
+    drawfile::ReleaseDocumentFile();
+  }
+  return st;
+}
+
+// Modes 5 and 6: a file's layers into the symbol or the pattern window.
+uint16_t LoadWindowList(int16_t mode, const DocRequest& rq) {
+  bool symbols = mode == DM_LOAD_SYMBOLS;
+  int16_t list = symbols ? LIST_SYMBOLS : LIST_PATTERN;
+  int16_t slot = symbols ? kSymbolSlot : kPatternSlot;
+  char* directory = symbols ? SymbolDirectory : PatternDirectory;
+  std::snprintf(directory, kWindowDirectoryChars, "%s", rq.directory);
+  ListRequest lr = StoreRequest(list);
+  uint16_t st = 0;
+  if (ListInUse(list) && IsError(st = ListMgr(LM_DELETE_LIST, &lr)))
+    ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowList, kExclamation, st);
+  if (IsError(st = ListMgr(LM_CREATE, &lr)))
+    ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowList, kExclamation, st);
+  lr.fileName = rq.fullName;
+  lr.firstList = LIST_FIRST_LAYER;
+  lr.lastList = LIST_LAST_LAYER;
+  st = ListMgr(LM_READ_LISTS_FILE, &lr);
+  ViewSlot& v = ViewSlots[slot];
+  if (IsError(st)) {
+    ListMgr(LM_DELETE_LIST, &lr);
+    if (v.inUse && v.window) {
+      uint16_t made = ListMgr(LM_CREATE, &lr);
+      if (IsError(made)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowListEmpty, kExclamation, made);
+      HWND window = v.window;
+      v = ViewSlot{};
+      SendMessage(Frame.mdiClient, WM_MDIDESTROY, static_cast<WPARAM>(window), 0);
+    }
+    v.inUse = 0;
+    ReportDocumentStatus(st);
+    return st;
+  }
+  if (v.inUse && v.window) {
+    BuildViewTitle(slot, kViewPreview);
+    SetWindowText(v.window, v.title);
+    InvalidateRect(v.window, nullptr, TRUE);
+  } else {
+    CreateViewWindow(symbols ? kViewSymbol : kViewPreview, 1, 0, slot);
+  }
+  return st;
+}
+
+// Mode 10: the slot of a closing window is freed.
+uint16_t ForgetView(const DocRequest& rq) {
+  short slot = ViewFromHwnd(rq.window);
+  if (slot < 0) return 0;
+  ShowWindow(rq.window, SW_HIDE);
+  ViewSlots[slot] = ViewSlot{};
+  if (!IsSymbolOrPatternSlot(slot) && OpenViewCount > 0) --OpenViewCount;
+  if (rq.nextWindow && IsWindow(rq.nextWindow)) {
+    ActivateView(rq.nextWindow);
+  } else {
+    CurrentViewSlot = -1;
+    ActiveViewSlot = -1;
+    ActiveViewWindow = HWND();
+    OpenViewCount = 0;
+  }
+  if (IsSymbolOrPatternSlot(slot)) {
+    ListRequest lr = StoreRequest(slot == kSymbolSlot ? LIST_SYMBOLS : LIST_PATTERN);
+    uint16_t st = ListMgr(LM_DELETE_LIST, &lr);
+    if (IsError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowList, kExclamation, st);
+  }
+  return 0;
+}
+
+uint16_t Dispatch(int16_t mode, DocRequest& rq) {
+  switch (mode) {
+    case DM_NEW_SHOWN:
+    case DM_NEW: return NewDrawing(mode, rq);
+    case DM_OPEN:
+    case DM_OPEN_COPY:
+    case DM_OPEN_OLE: return OpenDrawing(mode, rq);
+    case DM_SAVE:
+    case DM_SAVE_PLAIN: return SaveDrawing(mode, rq);
+    case DM_LOAD_SYMBOLS:
+    case DM_LOAD_PATTERN: return LoadWindowList(mode, rq);
+    case DM_CLOSE_VIEW: return ForgetView(rq);
+    case DM_NEW_PREVIEW: return CreateViewWindow(kViewPreview, 1, 0, -1);
+    case DM_NEW_OUTLINE: return CreateViewWindow(kViewOutline, 1, 0, -1);
+    case DM_FULL_SCREEN: return OpenFullScreenPreview();
+  }
+  return 0;
+}
+
+struct StatusMessage {
+  uint16_t status;
+  UINT text;
+};
+constexpr StatusMessage kStatusMessages[] = {
+    {FS_READ_ERROR, IDS_ERROR_READING_FILE}, {FS_WRITE_ERROR, IDS_ERROR_WRITING_FILE},
+    {FS_INVALID, IDS_FILE_NOT_FOUND},        {FS_CLOSE_FAILED, IDS_ERROR_CLOSING_FILE},
+    {FS_OPEN_FAILED, IDS_ERROR_CREATING_FILE}, {FS_NOT_RIFF, IDS_INCOMPATIBLE_FILE},
+    {FS_DISK_FULL, IDS_DISK_FULL},           {FS_IN_USE, IDS_FILE_PROTECTED},
+    {FS_READ_ONLY, IDS_FILE_READ_ONLY},
+};
+
+}  // namespace
+
+char SymbolDirectory[kWindowDirectoryChars];
+char PatternDirectory[kWindowDirectoryChars];
+
+uint16_t DocumentCommand(int16_t mode, DocRequest* request) {
+  DocRequest empty{};
+  empty.viewKind = kViewPreview;
+  DocRequest& rq = request ? *request : empty;
+  FinishToolAction();
+  MouseEvent none{};
+  DispatchToolEvent(TE_DISABLE, &none);
+  uint16_t st = Dispatch(mode, rq);
+  if (OpenViewCount > 0) DispatchToolEvent(TE_ENABLE, &none);
+  return st;
+}
+
+void ResetDocument(int16_t mode) {
+  for (int16_t orientation : {int16_t(1), int16_t(0)}) {
+    GuideRequest g{};
+    g.viewSlot = CurrentViewSlot;
+    g.orientation = orientation;
+    GuideCommand(GO_REMOVE_ALL, &g);
+  }
+  CloseAllViews();
+  RepaintSuppressed = 1;
+  ResetBitmapTable();
+  bool opening = mode == DM_OPEN || mode == DM_OPEN_COPY || mode == DM_OPEN_OLE;
+  ResetDocumentLists(opening ? 2 : 1);
+  if (!opening && TextServices.fontEngine) {
+    FontRequest font{};
+    TextServices.fontEngine(FE_RESET_CACHE, &font);
+  }
+  Modify(MK_FREE, nullptr);
+  Modify(MK_INITIALISE, nullptr);
+}
+
+uint16_t ResetDocumentLists(int16_t mode) {
+  uint16_t first = 0;
+  for (int16_t list = LIST_DOCUMENT; list <= LIST_DOCUMENT_END; ++list) {
+    if (!ListInUse(list)) continue;
+    ListRequest rq = StoreRequest(list);
+    uint16_t st = ListMgr(LM_DELETE_LIST, &rq);
+    if (!first && IsError(st)) first = st;
+  }
+  if (mode == 1 && !first) {
+    ListRequest rq = StoreRequest(LIST_DOCUMENT);
+    first = ListMgr(LM_CREATE, &rq);
+    rq.list = LIST_NEW_DRAWING_LAYER;
+    if (!first && !(first = ListMgr(LM_CREATE, &rq))) ListCurrentLayer = LIST_NEW_DRAWING_LAYER;
+  }
+  if (IsError(first)) ReportFileStatus(IDS_CAP_LAYER, nullptr, kLocationLayers, kExclamation, first);
+  return first;
+}
+
+void ReportDocumentStatus(uint16_t status) {
+  if (!IsError(status)) return;
+  for (const StatusMessage& m : kStatusMessages)
+    if (m.status == status) {
+      MessageBoxById(IDS_CAP_DRAWING_FILE, m.text, nullptr, kExclamation);
+      return;
+    }
+  ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationDocumentStatus, kExclamation, status);
+}
+
+void SplitIntoRequest(const char* fullName, int16_t viewKind, DocRequest* rq) {
+  *rq = DocRequest{};
+  rq->viewKind = viewKind;
+  std::snprintf(rq->fullName, sizeof rq->fullName, "%s", fullName);
+  const char* file = std::strrchr(fullName, '\\');
+  const char* slash = std::strrchr(fullName, '/');
+  if (slash && (!file || slash > file)) file = slash;
+  file = file ? file + 1 : fullName;
+  std::snprintf(rq->directory, sizeof rq->directory, "%.*s", static_cast<int>(file - fullName), fullName);
+  const char* dot = std::strrchr(file, '.');
+  int baseLength = dot ? static_cast<int>(dot - file) : static_cast<int>(std::strlen(file));
+  std::snprintf(rq->baseName, sizeof rq->baseName, "%.*s", baseLength > 8 ? 8 : baseLength, file);
+  std::snprintf(rq->extension, sizeof rq->extension, "%.3s", dot ? dot + 1 : "");
+}
+
+void DocumentFullName(char* out, size_t size) {
+  if (!Frame.baseName[0]) {
+    if (size) out[0] = 0;
+    return;
+  }
+  std::snprintf(out, size, "%s%s%s%s", Frame.directory, Frame.baseName, Frame.extension[0] ? "." : "",
+                Frame.extension);
+}
+
+uint16_t RevertDocument() {
+  char full[OFS_MAXPATHNAME];
+  DocumentFullName(full, sizeof full);
+  if (!full[0]) return 1;
+  DocRequest rq;
+  SplitIntoRequest(full, kViewPreview, &rq);
+  return DocumentCommand(DM_OPEN, &rq);
+}
+
+int16_t AskToSaveChanges() {
+  if (DrawingSaved) return 1;
+  int answer = MessageBoxById(IDS_CAP_DRAWING_FILE, IDS_SAVE_CHANGES, nullptr, MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer == IDCANCEL) return 0;
+  if (answer != IDYES) return 1;
+  char full[OFS_MAXPATHNAME];
+  DocumentFullName(full, sizeof full);
+  if (!full[0]) return RunSaveDialog(kSaveAsTemplate, kSaveAsCommand) && DrawingSaved ? 1 : 0;
+  DocRequest rq;
+  SplitIntoRequest(full, kViewPreview, &rq);
+  return IsError(DocumentCommand(DM_SAVE, &rq)) ? 0 : 1;
+}
+
+uint16_t StartupDocumentCommand(int16_t mode, const char* name) {
+  DocRequest rq{};
+  rq.viewKind = kViewPreview;
+  if (mode == DM_OPEN && name && *name) SplitIntoRequest(name, kViewPreview, &rq);
+  return DocumentCommand(mode, &rq);
+}

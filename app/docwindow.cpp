@@ -1,0 +1,596 @@
+// The document windows: the view table's windows, their titles, their
+// activation and closing, and the messages that become tool events,
+// repaints and scrolls.
+#include "app/docwindow.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "app/document.h"
+#include "app/entrypoints.h"
+#include "app/frame.h"
+#include "app/frameinternal.h"
+#include "app/readout.h"
+#include "app/viewhelpers.h"
+#include "base/frame.h"
+#include "base/msgbox.h"
+#include "base/res/strings.h"
+#include "base/viewtable.h"
+#include "model/drawfileparts.h"
+#include "model/layers.h"
+#include "model/modify.h"
+#include "render/renderer.h"
+#include "render/views.h"
+#include "tools/tools.h"
+
+namespace {
+
+constexpr int kErrorLocationViews = 5101;
+constexpr UINT kExclamation = 0x30;
+constexpr int16_t kHiddenLeft = 5000;
+constexpr int kHiddenTop = 10000;
+constexpr int kScrollRange = 10000;
+constexpr int kTitleChars = sizeof(ViewSlot{}.title);
+constexpr int kKindNameChars = 8;
+constexpr int kDocumentPartChars = 23;
+constexpr WPARAM kTileCommand = 221;
+constexpr int16_t kNextSlot = 2;
+constexpr int16_t kPreviousSlot = 3;
+constexpr int16_t kRulersUpdateOrigin = 3;
+constexpr WordRect kDefaultClient{50, 40, 100, 150};
+// Snap kinds of the mouse messages.
+constexpr int16_t kSnapPress = 1, kSnapMove = 2, kSnapRelease = 3;
+
+// The slot whose window is being created; its WM_CREATE takes the handle.
+int16_t g_creatingSlot = -1;
+// Set while CloseAllViews destroys the windows: their own close
+// bookkeeping does not run, the table is reset afterwards.
+bool g_closingAll = false;
+// Which ruler drag runs (the message that started it), 0 for none.
+UINT g_rulerDrag = 0;
+bool g_middleCaptured = false;
+
+void MakeCurrent(int16_t slot) {
+  CurrentViewSlot = slot;
+  ActiveViewSlot = slot;
+  ActiveViewWindow = IsViewSlotIndex(slot) ? ViewSlots[slot].window : HWND();
+}
+
+void Lower(char* text) {
+  for (; *text; ++text) *text = static_cast<char>(std::tolower(static_cast<unsigned char>(*text)));
+}
+
+void StoreClientRect(ViewSlot& v) {
+  RECT r;
+  GetClientRect(v.window, &r);
+  v.client = WordRect{static_cast<int16_t>(r.left), static_cast<int16_t>(r.top), static_cast<int16_t>(r.right),
+                      static_cast<int16_t>(r.bottom)};
+}
+
+MouseEvent EventAt(int16_t slot, WPARAM keys, LPARAM lParam) {
+  return MouseEvent{static_cast<int16_t>(keys), static_cast<int16_t>(LOWORD(lParam)),
+                    static_cast<int16_t>(HIWORD(lParam)), slot};
+}
+
+void SendToolEvent(int16_t kind, int16_t slot) {
+  MouseEvent e{0, 0, 0, slot};
+  DispatchToolEvent(kind, &e);
+}
+
+// ------------------------------------------------------------------ mouse
+
+void LeftButton(HWND window, int16_t slot, UINT message, WPARAM keys, LPARAM lParam) {
+  if (slot != CurrentViewSlot) {
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+      if (CurrentToolId == kToolZoom) {
+        MouseEvent e = EventAt(slot, keys, lParam);
+        MouseToPage(kSnapPress, &e);
+        DispatchToolEvent(message == WM_LBUTTONDOWN ? TE_OTHER_VIEW_CLICK : TE_OTHER_VIEW_DOUBLE, &e);
+      }
+      ActivateView(window);
+    }
+    return;
+  }
+  POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+  int16_t side = 0;
+  if (!IsInsideDrawingArea(p, &side)) {
+    if (message == WM_MOUSEMOVE && GetCapture() == window) {
+      MouseEvent e = EventAt(slot, keys, lParam);
+      e.keys = side;
+      DispatchToolEvent(TE_OUTSIDE, &e);
+    }
+    return;
+  }
+  int16_t snap = message == WM_MOUSEMOVE ? kSnapMove : message == WM_LBUTTONUP ? kSnapRelease : kSnapPress;
+  MouseEvent e = EventAt(slot, keys, lParam);
+  MouseToPage(snap, &e);
+  ReadoutShowPoint(e.x, e.y);
+  TrackRulerMarks(p);
+  int16_t kind = message == WM_MOUSEMOVE ? TE_MOVE
+                 : message == WM_LBUTTONUP ? TE_LEFT_UP
+                 : message == WM_LBUTTONDBLCLK ? TE_LEFT_DOUBLE
+                                               : TE_LEFT_DOWN;
+  DispatchToolEvent(kind, &e);
+}
+
+// A guide or the ruler origin is dragged out of a ruler: the release puts
+// it where the pointer is.
+void BeginRulerDrag(HWND window, UINT which) {
+  g_rulerDrag = which;
+  RulerDragActive = 1;
+  SetCapture(window);
+}
+
+void EndRulerDrag(int16_t slot, LPARAM lParam) {
+  UINT which = g_rulerDrag;
+  g_rulerDrag = 0;
+  RulerDragActive = 0;
+  ReleaseCapture();
+  short page[2];
+  DeviceToPagePoint2(slot, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)), page);
+  if (which == kRulerDragOrigin) {
+    RulerOrigin = CoordPoint{page[0], page[1]};
+  } else {
+    GuideRequest g{};
+    g.viewSlot = slot;
+    g.orientation = which == kRulerDragGuideH ? 1 : 0;
+    g.x = page[0];
+    g.y = page[1];
+    GuideCommand(GO_ADD, &g);
+  }
+  ManageRulers(kRulersUpdateOrigin);
+}
+
+LRESULT MouseMessage(HWND window, int16_t slot, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (g_rulerDrag) {
+    if (message == WM_LBUTTONUP) EndRulerDrag(slot, lParam);
+    return 0;
+  }
+  switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK: LeftButton(window, slot, message, wParam, lParam); return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_RBUTTONUP: {
+      MouseEvent e = EventAt(slot, wParam, lParam);
+      MouseToPage(0, &e);
+      DispatchToolEvent(message == WM_RBUTTONUP ? TE_RIGHT_UP : TE_RIGHT_DOWN, &e);
+      return 0;
+    }
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+      FinishToolAction();
+      Modify(MK_UNDO, nullptr);
+      SetCapture(window);
+      g_middleCaptured = true;
+      return 0;
+    case WM_MBUTTONUP:
+      if (g_middleCaptured) ReleaseCapture();
+      g_middleCaptured = false;
+      PostMessage(window, WM_MOUSEMOVE, wParam, lParam);
+      return 0;
+  }
+  return 0;
+}
+
+// -------------------------------------------------------------- keyboard
+
+void ToggleTool(int16_t tool) {
+  if (CurrentToolId == tool) {
+    SetCurrentTool(LastDrawingTool);
+  } else {
+    RememberDrawingTool(CurrentToolId);
+    SetCurrentTool(tool);
+  }
+}
+
+void Character(int16_t slot, WPARAM character) {
+  if (OpenTextBlock.open) {
+    MouseEvent e = CharacterEvent(static_cast<int16_t>(character));
+    DispatchToolEvent(TE_CHARACTER, &e);
+    return;
+  }
+  switch (character) {
+    case ' ': ToggleTool(kToolSelection); return;
+    case 'z':
+    case 'Z': ToggleTool(kToolZoom); return;
+    case 'x':
+    case 'X': ToggleTool(kToolSelectPoints); return;
+    case 'B': Modify(MK_BACKWARD_ONE, nullptr); return;
+    case 'F': Modify(MK_FORWARD_ONE, nullptr); return;
+    case 'p':
+    case 'P':
+      if (CurrentToolId == kToolZoom) {
+        ZoomToFit(slot);
+        return;
+      }
+      break;
+  }
+  MouseEvent e = CharacterEvent(static_cast<int16_t>(character));
+  DispatchToolEvent(TE_CHARACTER, &e);
+}
+
+void Modifiers(int16_t slot) {
+  int16_t keys = static_cast<int16_t>((GetKeyState(VK_SHIFT) < 0 ? kKeyShiftBit : 0) |
+                                      (GetKeyState(VK_CONTROL) < 0 ? kKeyCtrlBit : 0));
+  MouseEvent e{keys, 0, 0, slot};
+  DispatchToolEvent(TE_MODIFIERS, &e);
+}
+
+// ---------------------------------------------------------------- painting
+
+void Paint(HWND window, int16_t slot) {
+  bool painting = !RepaintSuppressed && slot >= 0;
+  // The exclusive-or figures come off before BeginPaint erases the
+  // background: drawn again over the erased area they would stay there.
+  if (painting) {
+    DrawPointMarker(-1);
+    SendToolEvent(TE_BEFORE_PAINT, slot);
+  }
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  if (!painting) {
+    if (RepaintSuppressed) RepaintDue = 1;
+    EndPaint(window, &ps);
+    return;
+  }
+  // The desk, pasteboard, page, margins and grid lie under the drawing.
+  DrawPageArea(slot, dc);
+  RenderRequest rq{};
+  rq.viewSlot = slot;
+  rq.dc = dc;
+  rq.rect[0] = static_cast<int16_t>(ps.rcPaint.left);
+  rq.rect[1] = static_cast<int16_t>(ps.rcPaint.top);
+  rq.rect[2] = static_cast<int16_t>(ps.rcPaint.right);
+  rq.rect[3] = static_cast<int16_t>(ps.rcPaint.bottom);
+  RenderView(1, &rq);
+  SendToolEvent(TE_AFTER_PAINT, slot);
+  DrawPointMarker(slot);
+  EndPaint(window, &ps);
+}
+
+LRESULT EraseBackground(HWND window, HDC dc) {
+  if (RepaintSuppressed) {
+    RepaintDue = 1;
+    return 1;
+  }
+  RECT r;
+  GetClientRect(window, &r);
+  HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+  FillRect(dc, &r, brush ? brush : HBRUSH(GetStockObject(WHITE_BRUSH)));
+  if (brush) DeleteObject(brush);
+  return 1;
+}
+
+// ---------------------------------------------------------- activation
+
+void Activated(HWND window, int16_t slot) {
+  if (slot < 0 || slot == CurrentViewSlot) return;
+  FinishToolAction();
+  MakeCurrent(slot);
+  DrawZoomReadout();
+  SetFocus(window);
+}
+
+void Destroyed(HWND window) {
+  FinishToolAction();
+  if (g_closingAll || Frame.closing) return;
+  DocRequest rq{};
+  rq.window = window;
+  rq.nextWindow = NextViewWindow(window, kNextSlot);
+  DocumentCommand(DM_CLOSE_VIEW, &rq);
+  bool windowListOpen = ViewSlots[kSymbolSlot].inUse || ViewSlots[kPatternSlot].inUse;
+  if (OpenViewCount >= 2 || windowListOpen) {
+    if (Frame.frame) PostMessage(Frame.frame, WM_COMMAND, kTileCommand, 0);
+  } else if (rq.nextWindow) {
+    PostMessage(rq.nextWindow, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  }
+}
+
+void Resized(int16_t slot) {
+  if (slot < 0) return;
+  FinishToolAction();
+  ViewSlot& v = ViewSlots[slot];
+  RECT r;
+  GetClientRect(v.window, &r);
+  ViewWindowResized(slot, r.right, r.bottom);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- classes
+
+BOOL RegisterDocumentWindowClasses(HINSTANCE instance) {
+  WNDCLASS wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = DOCUWNDPROC;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursor(HINSTANCE(), IDC_ARROW);
+  wc.lpszClassName = kDocumentWindowClass;
+  WNDCLASS probe{};
+  if (!GetClassInfo(instance, kDocumentWindowClass, &probe) && !RegisterClass(&wc)) return FALSE;
+  wc.lpfnWndProc = FULLSCRWNDPROC;
+  wc.cbWndExtra = sizeof(WORD);
+  wc.lpszClassName = kFullScreenClass;
+  wc.hCursor = HCURSOR();
+  if (!GetClassInfo(instance, kFullScreenClass, &probe) && !RegisterClass(&wc)) return FALSE;
+  return TRUE;
+}
+
+void SetWindowColourBackground(ViewSlot& v) {
+  COLORREF c = GetSysColor(COLOR_WINDOW);
+  v.background[0] = GetBValue(c);
+  v.background[1] = 0;
+  v.background[2] = GetRValue(c);
+  v.background[3] = GetGValue(c);
+}
+
+// ---------------------------------------------------------------- titles
+
+void BuildViewTitle(int16_t slot, int16_t kind) {
+  if (!IsViewSlotIndex(slot)) return;
+  ViewSlot& v = ViewSlots[slot];
+  if (IsSymbolOrPatternSlot(slot)) {
+    char directory[kWindowDirectoryChars];
+    std::snprintf(directory, sizeof directory, "%s", slot == kSymbolSlot ? SymbolDirectory : PatternDirectory);
+    Lower(directory);
+    char name[kDocumentPartChars + 1];
+    LoadStringInto(slot == kSymbolSlot ? IDS_SYMBOLS_TITLE : IDS_PATTERN_TITLE, name, sizeof name);
+    char title[kTitleChars + kWindowDirectoryChars];
+    std::snprintf(title, sizeof title, "%s - %s", name, directory);
+    std::snprintf(v.title, sizeof v.title, "%.*s", kTitleChars - 1, title);
+    return;
+  }
+  char kindName[kKindNameChars + 1];
+  LoadStringInto(IDS_VIEW_KIND_FIRST + static_cast<UINT>(kind), kindName, sizeof kindName);
+  char document[kTitleChars];
+  if (Frame.embedded) {
+    char embedded[13];
+    LoadStringInto(IDS_EMBEDDED_IN, embedded, sizeof embedded);
+    std::snprintf(document, sizeof document, "%s%.12s", embedded, Frame.baseName);
+  } else if (Frame.baseName[0]) {
+    std::snprintf(document, sizeof document, "%.*s%s%s", kDocumentPartChars, Frame.baseName,
+                  Frame.extension[0] ? "." : "", Frame.extension);
+  } else {
+    LoadStringInto(IDS_UNTITLED, document, sizeof document);
+  }
+  Lower(document);
+  char title[kTitleChars * 2];
+  std::snprintf(title, sizeof title, "%s - %s", kindName, document);
+  // Views showing the same drawing as the same kind are told apart by a
+  // number after the title.
+  char unique[kTitleChars * 2];
+  std::snprintf(unique, sizeof unique, "%s", title);
+  for (int n = 2;; ++n) {
+    bool taken = false;
+    for (int other = kFirstDrawingSlot; other <= kLastDrawingSlot; ++other)
+      if (other != slot && ViewSlots[other].inUse && std::strcmp(ViewSlots[other].title, unique) == 0) taken = true;
+    if (!taken) break;
+    std::snprintf(unique, sizeof unique, "%.30s:%d", title, n);
+  }
+  std::snprintf(v.title, sizeof v.title, "%.*s", kTitleChars - 1, unique);
+}
+
+void RetitleDocumentWindows() {
+  for (int16_t slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot) ViewSlots[slot].title[0] = 0;
+  for (int16_t slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot) {
+    ViewSlot& v = ViewSlots[slot];
+    if (!v.inUse) continue;
+    BuildViewTitle(slot, v.viewKind);
+    if (v.window) SetWindowText(v.window, v.title);
+  }
+}
+
+void RetitleView(short slot) {
+  if (!IsViewSlotIndex(slot) || !ViewSlots[slot].inUse) return;
+  ViewSlots[slot].title[0] = 0;
+  BuildViewTitle(slot, ViewSlots[slot].viewKind);
+  if (ViewSlots[slot].window) SetWindowText(ViewSlots[slot].window, ViewSlots[slot].title);
+}
+
+// ------------------------------------------------------------ view windows
+
+uint16_t CreateViewWindow(int16_t kind, int16_t show, int16_t maximise, int16_t slot) {
+  bool windowList = IsSymbolOrPatternSlot(slot);
+  if (!windowList) {
+    slot = -1;
+    for (int16_t s = kFirstDrawingSlot; s <= kLastDrawingSlot && slot < 0; ++s)
+      if (!ViewSlots[s].inUse) slot = s;
+    if (slot < 0) {
+      ErrorBox(IDS_CAP_DRAWING, IDS_TOO_MANY_VIEWS, nullptr, kErrorLocationViews, kExclamation);
+      return 1;
+    }
+  }
+  ViewSlot& v = ViewSlots[slot];
+  v = ViewSlot{};
+  v.rulersShown = windowList ? 0 : RulersPreference();
+  if (!windowList) ++OpenViewCount;
+  BuildViewTitle(slot, kind);
+  v.inUse = 1;
+  v.viewKind = kind;
+  v.zoomIndex = 1;
+  SetWindowColourBackground(v);
+  DrawingOpen = 1;
+  MakeCurrent(slot);
+
+  MDICREATESTRUCT mc{};
+  mc.szClass = kDocumentWindowClass;
+  mc.szTitle = v.title;
+  mc.hOwner = HINSTANCE();
+  mc.x = show ? CW_USEDEFAULT : kHiddenLeft;
+  mc.y = mc.cx = mc.cy = CW_USEDEFAULT;
+  mc.style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL;
+  g_creatingSlot = slot;
+  HWND window(static_cast<uint16_t>(SendMessage(Frame.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mc))));
+  g_creatingSlot = -1;
+  if (!window) {
+    v = ViewSlot{};
+    if (!windowList) --OpenViewCount;
+    MakeCurrent(-1);
+    return 1;
+  }
+  v.window = window;
+  ActiveViewWindow = window;
+  ShowWindow(window, SW_HIDE);
+  SetWindowPos(window, HWND(), 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (maximise) SendMessage(Frame.mdiClient, WM_MDIMAXIMIZE, static_cast<WPARAM>(window), 0);
+  StoreClientRect(v);
+  if (v.rulersShown) ManageRulers(1);
+  UpdateDrawingRect(slot);
+  SetScrollRange(window, SB_HORZ, 0, kScrollRange, FALSE);
+  SetScrollRange(window, SB_VERT, 0, kScrollRange, FALSE);
+  CenterPageInView(slot);
+  DrawZoomReadout();
+  if (show) {
+    ShowWindow(window, SW_SHOW);
+    SendMessage(Frame.mdiClient, WM_MDIACTIVATE, static_cast<WPARAM>(window), 0);
+  } else {
+    v.client.left = kHiddenLeft;
+  }
+  return 0;
+}
+
+HWND NextViewWindow(HWND window, int16_t direction) {
+  short from = ViewFromHwnd(window);
+  int step = direction == kPreviousSlot ? kViewSlotCount - 1 : 1;
+  int start = from < 0 ? 0 : from;
+  for (int i = 1; i <= kViewSlotCount; ++i) {
+    int s = (start + i * step) % kViewSlotCount;
+    const ViewSlot& v = ViewSlots[s];
+    if (v.inUse && v.window && v.window != window) return v.window;
+  }
+  return HWND();
+}
+
+void ActivateView(HWND window) {
+  SendMessage(window, kActivateViewMessage, 0, 0);
+  SendMessage(GetParent(window), WM_MDIACTIVATE, static_cast<WPARAM>(window), 0);
+}
+
+void CloseAllViews() {
+  g_closingAll = true;
+  for (int16_t slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot) {
+    HWND window = ViewSlots[slot].window;
+    if (!ViewSlots[slot].inUse || !window || !IsWindow(window)) continue;
+    SetWindowPos(window, HWND(), 0, kHiddenTop, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessage(GetParent(window), WM_MDIDESTROY, static_cast<WPARAM>(window), 0);
+  }
+  g_closingAll = false;
+  // The symbol and pattern windows stay with their slots.
+  ViewSlot windowLists[2] = {ViewSlots[kSymbolSlot], ViewSlots[kPatternSlot]};
+  ResetViewTable();
+  ViewSlots[kSymbolSlot] = windowLists[0];
+  ViewSlots[kPatternSlot] = windowLists[1];
+  OpenViewCount = 0;
+  if (!Frame.embedded) {
+    drawfile::ReleaseDocumentFile();
+    Frame.baseName[0] = 0;
+    Frame.directory[0] = 0;
+    DrawingSaved = 1;
+  }
+  std::snprintf(Frame.extension, sizeof Frame.extension, "%s", kDrawingExtension);
+  for (int16_t slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot) {
+    ViewSlot& v = ViewSlots[slot];
+    v.client = kDefaultClient;
+    v.zoomIndex = 3;
+    SetWindowColourBackground(v);
+    if (!Frame.embedded) {
+      char kindName[kKindNameChars + 1], untitled[kDocumentPartChars + 1];
+      LoadStringInto(IDS_VIEW_KIND_FIRST, kindName, sizeof kindName);
+      LoadStringInto(IDS_UNTITLED, untitled, sizeof untitled);
+      std::snprintf(v.title, sizeof v.title, "%s - %s", kindName, untitled);
+    }
+  }
+}
+
+BOOL CloseViewWindow(HWND window) {
+  short slot = ViewFromHwnd(window);
+  if (slot < 0) return FALSE;
+  bool lastView = !IsSymbolOrPatternSlot(slot) && OpenViewCount <= 1;
+  if (!lastView) {
+    SendMessage(GetParent(window), WM_MDIDESTROY, static_cast<WPARAM>(window), 0);
+    return TRUE;
+  }
+  if (!AskToSaveChanges()) return FALSE;
+  // The last view closes the drawing with it.
+  FinishToolAction();
+  ResetDocument(DM_NEW);
+  RepaintSuppressed = 0;
+  RepaintDue = 0;
+  return TRUE;
+}
+
+void TrackRulerMarks(POINT) {
+  // The rulers draw their own cursor marks once they exist.
+}
+
+// ---------------------------------------------------------- the procedure
+
+LRESULT CALLBACK DOCUWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  int16_t slot = message == WM_CREATE || message == WM_NCCREATE ? g_creatingSlot : ViewFromHwnd(window);
+  switch (message) {
+    case WM_CREATE:
+      if (IsViewSlotIndex(slot)) {
+        ViewSlots[slot].window = window;
+        MakeCurrent(slot);
+      }
+      SetFocus(window);
+      return 0;
+    case WM_DESTROY: Destroyed(window); return 0;
+    case WM_CLOSE: CloseViewWindow(window); return 0;
+    case WM_SIZE:
+      DefMDIChildProc(window, message, wParam, lParam);
+      Resized(slot);
+      return 0;
+    case WM_PAINT: Paint(window, slot); return 0;
+    case WM_ERASEBKGND: return EraseBackground(window, HDC(wParam));
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT && ToolCursor && slot == CurrentViewSlot) {
+        SetCursor(ToolCursor);
+        return 1;
+      }
+      break;
+    case WM_KEYDOWN:
+      if (wParam == VK_SHIFT || wParam == VK_CONTROL) Modifiers(slot);
+      else if (wParam == VK_ESCAPE) FinishToolAction();
+      else break;
+      return 0;
+    case WM_KEYUP:
+      if (wParam == VK_SHIFT || wParam == VK_CONTROL) {
+        Modifiers(slot);
+        return 0;
+      }
+      break;
+    case WM_CHAR: Character(slot, wParam); return 0;
+    case WM_COMMAND: FinishToolAction(); return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      SendToolEvent(TE_BEFORE_PAINT, slot);
+      ScrollViewWindow(slot, message == WM_VSCROLL ? kScrollBarVert : kScrollBarHorz, static_cast<int>(wParam),
+                       static_cast<int16_t>(LOWORD(lParam)));
+      SendToolEvent(TE_AFTER_PAINT, slot);
+      return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK: return MouseMessage(window, slot, message, wParam, lParam);
+    case kRulerDragGuideH:
+    case kRulerDragGuideV:
+    case kRulerDragOrigin: BeginRulerDrag(window, message); return 0;
+    case kActivateViewMessage: Activated(window, slot); return 0;
+    case WM_MDIACTIVATE:
+      if (wParam) Activated(window, slot);
+      break;
+    case WM_QUERYDRAGICON: return static_cast<LRESULT>(static_cast<uint16_t>(LoadIcon(HINSTANCE(), IDI_APPLICATION)));
+  }
+  return DefMDIChildProc(window, message, wParam, lParam);
+}

@@ -1,0 +1,238 @@
+// Drawings and their windows driven as a user would: the frame's commands,
+// the document operations behind its dialogs, the windows' close boxes and
+// scroll bars, on the headless screen.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "../model/enginefixture.h"
+#include "app/commands.h"
+#include "app/docwindow.h"
+#include "app/document.h"
+#include "base/msgbox.h"
+#include "base/settings.h"
+#include "frame_fixture.h"
+#include "model/shapebuild.h"
+#include "render/renderer.h"
+#include "render/views.h"
+
+namespace {
+
+std::string TempPath(const char* name) { return std::string(::testing::TempDir()) + name; }
+
+class Documents : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    UserTestReset();
+    ResetFrameState();
+    frame_ = CreateTestFrame();
+    ASSERT_TRUE(frame_);
+    CurrentPrintSettings.pageWidth = 9792;
+    CurrentPrintSettings.pageHeight = 12672;
+    MessageBoxJournalClear();
+    SendMessage(frame_, WM_COMMAND, CMD_NEW, 0);
+    ASSERT_EQ(OpenViewCount, 1);
+  }
+  void TearDown() override {
+    CloseAllViews();
+    FreeRenderBlocks();
+    UserTestReset();
+    ResetFrameState();
+    EngineTest::TearDown();
+  }
+  static void Rectangle(Coord x) {
+    ShapeRequest rq{};
+    rq.shapeKind = SK_RECTANGLE;
+    rq.x1 = x;
+    rq.x2 = Coord(x + 500);
+    rq.y1 = -1000;
+    rq.y2 = -500;
+    ASSERT_LT(ShapeBuild(kShapeBuildEvent, &rq), 0x4000);
+  }
+  // Every live record of the layers in use, as the user sees it.
+  static Drawing Shown() {
+    Drawing d;
+    for (int16_t n = LIST_FIRST_LAYER; n <= LIST_LAST_LAYER; ++n) {
+      if (!ListDescriptorOf(n)->inUse) continue;
+      for (uint16_t* r : Live(n)) {
+        std::vector<uint16_t> w(r, r + AtomLength(r));
+        SetAtomFlagByte(w.data(), 0);
+        SetUndoMask(w.data(), 0);
+        d[n].push_back(w);
+      }
+    }
+    return d;
+  }
+  static uint16_t Run(int16_t mode, const std::string& path) {
+    DocRequest rq;
+    SplitIntoRequest(path.c_str(), kViewPreview, &rq);
+    return DocumentCommand(mode, &rq);
+  }
+  static std::string Title(int slot) {
+    char text[64] = {};
+    GetWindowText(ViewSlots[slot].window, text, sizeof text);
+    return text;
+  }
+  HWND frame_;
+};
+
+TEST_F(Documents, SavedDrawingOpensWithTheSameObjectsAndItsName) {
+  Rectangle(0);
+  Rectangle(1000);
+  Drawing drawn = Shown();
+  std::string path = TempPath("round.kwz");
+  ASSERT_EQ(Run(DM_SAVE, path), 0);
+  EXPECT_EQ(DrawingSaved, 1);
+  EXPECT_EQ(Title(0), "Preview - round.kwz");
+
+  // The last view closes the saved drawing without a question.
+  SendMessage(ViewSlots[0].window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(MessageBoxJournal().empty());
+  EXPECT_EQ(OpenViewCount, 0);
+  EXPECT_NE(Shown(), drawn);
+
+  ASSERT_EQ(Run(DM_OPEN, path), 0);
+  EXPECT_EQ(Shown(), drawn);
+  EXPECT_EQ(Title(0), "Preview - round.kwz");
+  // The file is held with writers denied while it is open.
+  OFSTRUCT of;
+  EXPECT_EQ(OpenFile(path.c_str(), &of, OF_WRITE | OF_SHARE_DENY_NONE), HFILE_ERROR);
+
+  // Revert after an edit gives the saved drawing back.
+  Rectangle(3000);
+  EXPECT_NE(Shown(), drawn);
+  EXPECT_EQ(RevertDocument(), 0);
+  EXPECT_EQ(Shown(), drawn);
+}
+
+TEST_F(Documents, DamagedFileIsReportedAndTheOpenDrawingStays) {
+  Rectangle(0);
+  Drawing drawn = Shown();
+  std::string path = TempPath("damaged.kwz");
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fputs("RIFF\x40\x00\x00\x00QWRWjunkjunk", f);
+  std::fclose(f);
+  EXPECT_GT(Run(DM_OPEN, path), 0x4000);
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].caption, LoadStringStatic(IDS_CAP_DRAWING_FILE));
+  EXPECT_EQ(Shown(), drawn);
+  EXPECT_EQ(DrawingSaved, 0);
+  EXPECT_EQ(OpenViewCount, 1);
+}
+
+TEST_F(Documents, SixViewsAtMostAndTheirTitles) {
+  for (int i = 1; i < 6; ++i) SendMessage(frame_, WM_COMMAND, CMD_NEW_PREVIEW, 0);
+  EXPECT_EQ(OpenViewCount, 6);
+  EXPECT_EQ(Title(0), "Preview - untitled");
+  EXPECT_EQ(Title(1), "Preview - untitled:2");
+  EXPECT_EQ(Title(2), "Preview - untitled:3");
+  MessageBoxJournalClear();
+  EXPECT_EQ(DocumentCommand(DM_NEW_OUTLINE, static_cast<DocRequest*>(nullptr)), 1);
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_NE(MessageBoxJournal()[0].text.find("six windows"), std::string::npos);
+  EXPECT_EQ(OpenViewCount, 6);
+}
+
+TEST_F(Documents, OnlyTheLastViewOfAChangedDrawingAsks) {
+  std::string path = TempPath("asked.kwz");
+  ASSERT_EQ(Run(DM_SAVE, path), 0);
+  Rectangle(0);
+  ASSERT_EQ(DrawingSaved, 0);
+  SendMessage(frame_, WM_COMMAND, CMD_NEW_OUTLINE, 0);
+  ASSERT_EQ(OpenViewCount, 2);
+  SendMessage(ViewSlots[1].window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(MessageBoxJournal().empty());
+  EXPECT_EQ(OpenViewCount, 1);
+
+  // Cancel keeps the drawing and its window.
+  MessageBoxScriptAnswers({IDCANCEL});
+  SendMessage(ViewSlots[0].window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(OpenViewCount, 1);
+  EXPECT_FALSE(Shown().empty());
+  // Yes saves and closes: the file holds the change.
+  Drawing changed = Shown();
+  MessageBoxScriptAnswers({IDYES});
+  SendMessage(ViewSlots[0].window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(OpenViewCount, 0);
+  ASSERT_EQ(Run(DM_OPEN, path), 0);
+  EXPECT_EQ(Shown(), changed);
+  // No closes without saving.
+  Rectangle(2000);
+  MessageBoxScriptAnswers({IDNO});
+  SendMessage(ViewSlots[0].window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(OpenViewCount, 0);
+  ASSERT_EQ(Run(DM_OPEN, path), 0);
+  EXPECT_EQ(Shown(), changed);
+}
+
+// Reads the view's drawing area.
+std::vector<COLORREF> Pixels(short slot) {
+  const ViewSlot& v = ViewSlots[slot];
+  HDC dc = GetDC(v.window);
+  std::vector<COLORREF> out;
+  for (int y = v.drawing.top; y < v.drawing.bottom; y += 2)
+    for (int x = v.drawing.left; x < v.drawing.right; x += 2) out.push_back(GetPixel(dc, x, y));
+  ReleaseDC(v.window, dc);
+  return out;
+}
+
+TEST_F(Documents, ScrollingKeepsTheMappingAndRepaintsTheBandAsAFullRedraw) {
+  Rectangle(0);
+  Rectangle(-4000);
+  HWND w = ViewSlots[0].window;
+  // At 150 % the page and pasteboard overflow the window both ways.
+  SetViewZoom(4, -8928, -7488, 0);
+  UpdateWindow(w);
+  struct Case {
+    UINT message;
+    int code;
+    int thumb;
+  };
+  const Case cases[] = {{WM_VSCROLL, SB_LINEDOWN, 0},      {WM_HSCROLL, SB_LINEDOWN, 0},
+                        {WM_VSCROLL, SB_PAGEUP, 0},        {WM_HSCROLL, SB_PAGEUP, 0},
+                        {WM_HSCROLL, SB_THUMBPOSITION, 3000}, {WM_VSCROLL, SB_THUMBPOSITION, 7000}};
+  for (const Case& c : cases) {
+    const ViewSlot& v = ViewSlots[0];
+    short before[2];
+    DeviceToPagePoint(0, 200, 200, before);
+    int16_t ox = v.originX, oy = v.originY;
+    SendMessage(w, c.message, static_cast<WPARAM>(c.code), MAKELPARAM(c.thumb, 0));
+    UpdateWindow(w);
+    int dx = WorldToDeviceLength(0, ox) - WorldToDeviceLength(0, v.originX);
+    int dy = WorldToDeviceLength(0, v.originY) - WorldToDeviceLength(0, oy);
+    EXPECT_TRUE(dx || dy) << c.message << " " << c.code;
+    short after[2];
+    DeviceToPagePoint(0, static_cast<short>(200 + dx), static_cast<short>(200 + dy), after);
+    EXPECT_EQ(after[0], before[0]) << c.code;
+    EXPECT_EQ(after[1], before[1]) << c.code;
+    std::vector<COLORREF> scrolled = Pixels(0);
+    InvalidateRect(w, nullptr, TRUE);
+    UpdateWindow(w);
+    EXPECT_EQ(scrolled, Pixels(0)) << c.code;
+  }
+  // Zoom keeps the point under it.
+  CoordPoint p{0, -700};
+  short at[2];
+  PageToDevicePoint(0, p.x, p.y, at);
+  ZoomInAt(p, 0);
+  short page[2];
+  DeviceToPagePoint(0, at[0], at[1], page);
+  EXPECT_LE(std::abs(page[0] - p.x), 48);
+  EXPECT_LE(std::abs(page[1] - p.y), 48);
+}
+
+TEST_F(Documents, FullScreenPreviewClosesOnAKeyAndTheViewIsCurrentAgain) {
+  ASSERT_EQ(DocumentCommand(DM_FULL_SCREEN, static_cast<DocRequest*>(nullptr)), 0);
+  EXPECT_EQ(CurrentViewSlot, kFullScreenPreviewSlot);
+  HWND full = ViewSlots[kFullScreenPreviewSlot].window;
+  SendMessage(full, WM_KEYDOWN, 'A', 0);
+  EXPECT_FALSE(IsWindow(full));
+  EXPECT_EQ(CurrentViewSlot, 0);
+  EXPECT_FALSE(ViewSlots[kFullScreenPreviewSlot].inUse);
+}
+
+}  // namespace
