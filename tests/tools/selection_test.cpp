@@ -64,26 +64,17 @@ class SelectTool : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    // 100 %: 16 units a pixel; the view shows x -1000 to 5400, y 2500 to -2300.
+    view_.Open(kViewWidth, kViewHeight, -1000, 2500);
+    surface_ = view_.surface;
+    CurrentViewSlot = 0;
+    FramePreferences.undoSteps = 8;
     // The selection marks change with the selection; the pixels checked are
     // those of the tools' own feedback.
     FramePreferences.selectionMarks = 0;
-    ResetViewTable();
-    UseStandInViewWindows();
-    CurrentPrintSettings.pageWidth = 9792;
-    CurrentPrintSettings.pageHeight = 12672;
-    ASSERT_EQ(InitViewMapping(0), 0);
-    ASSERT_EQ(CreateFramePens(), 0);
-    DrawingOpen = 1;
-    StartingUp = 0;
     SensitivityChoice = 1;
     HandleSizeChoice = 1;
     UpdateHandleSizes();
-    // 100 %: 16 units a pixel; the view shows x -1000 to 5400, y 2500 to -2300.
-    OpenView(0, kViewWindow, kViewOutline, 3, -1000, 2500, kViewWidth, kViewHeight);
-    ActiveViewSlot = CurrentViewSlot = 0;
-    ActiveViewWindow = kViewWindow;
-    surface_ = new MemorySurface(kViewWidth, kViewHeight);
-    BindWindowDC(kViewWindow, surface_->dc());
     ResetToolDispatcher();
     ResetCurrentTool();
     ResetSelectionTool();
@@ -107,13 +98,7 @@ class SelectTool : public EngineTest {
     ResetSelectToolHooks();
     InstallProgramServices();
     ResetCurrentTool();
-    delete surface_;
-    DeleteFramePens();
-    FreeRenderBlocks();
-    FreeViewPens();
-    ResetViewWindowServices();
-    ResetViewTable();
-    SetActivePointMapper(nullptr);
+    view_.Close();
     EngineTest::TearDown();
   }
 
@@ -171,6 +156,7 @@ class SelectTool : public EngineTest {
     EXPECT_TRUE(c.empty()) << "the feedback left traces: " << c.size() << where;
   }
 
+  StripedDrawingView view_;
   MemorySurface* surface_ = nullptr;
   ::Drawing initial_;
   std::vector<COLORREF> before_;
