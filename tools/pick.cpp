@@ -36,7 +36,7 @@ constexpr int16_t kApplyMaskedAttributes = 4;
 constexpr UINT kAttributesChanged = WM_USER + 13;
 constexpr UINT kAttributesReload = WM_USER + 18;
 constexpr UINT kAttributesDialogUpdate = 302;
-constexpr uint16_t kCommandRedoEffect = 502;      // the frame's "Edit selection attributes"
+constexpr uint16_t kCommandEditSelectionAttributes = 502;  // the frame's command of that name
 constexpr uint16_t kCommandAllAttributes = 161;
 constexpr int kLinkFrameNameChars = 32;
 // Offsets beyond this are not shown: the moved box would wrap.
@@ -318,7 +318,7 @@ void Press(int16_t kind) {
   g_pick.query.data = g_pick.points;
   if (!shift) SelectObjects(SK_HIT_TEST, &g_pick.query);
   if (g_pick.query.hit) {
-    if (kind == TE_RIGHT_DOWN && CurrentToolId == kToolSelection) PostFrameCommand(kCommandRedoEffect);
+    if (kind == TE_RIGHT_DOWN && CurrentToolId == kToolSelection) PostFrameCommand(kCommandEditSelectionAttributes);
     return;
   }
   g_pick.query.extend = shift ? 1 : 0;
