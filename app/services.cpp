@@ -18,4 +18,5 @@ void InstallProgramServices() {
   InstallToolServices();
   InstallReadoutServices();
   StartupServices.documentCommand = StartupDocumentCommand;
+  InstallSelectToolHooks();
 }

@@ -2,7 +2,6 @@
 // tool can be chosen and does nothing. A tool's own file replaces its line.
 #include "tools/handlers.h"
 
-void SelectionTool(int16_t, MouseEvent*) {}
 void SelectPointsTool(int16_t, MouseEvent*) {}
 void PolygonTool(int16_t, MouseEvent*) {}
 void RotateTool(int16_t, MouseEvent*) {}
