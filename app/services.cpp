@@ -1,12 +1,14 @@
 #include "app/services.h"
 
 #include "app/readout.h"
+#include "base/viewtable.h"
 
 #include "effects/envelope.h"
 #include "exchange/drawstate.h"
 #include "render/renderer.h"
 #include "text/fonts.h"
 #include "tools/tools.h"
+#include "tools/transformtools.h"
 
 void InstallProgramServices() {
   InstallViewServices();
@@ -15,4 +17,10 @@ void InstallProgramServices() {
   InstallExchangeServices();
   InstallToolServices();
   InstallReadoutServices();
+  InstallTransformToolHooks();
+}
+
+void InstallTransformToolHooks() {
+  TransformToolHooks.showReadoutMessage = ShowReadoutMessage;
+  TransformToolHooks.readoutShown = []() -> bool { return ReadoutWindow && IsWindowVisible(ReadoutWindow); };
 }

@@ -7,3 +7,5 @@
 // services of the model. The program calls it first at start-up; every test
 // program that links the program's library calls it before its tests.
 void InstallProgramServices();
+// The readout behind the Rotate, Skew and Mirror tools.
+void InstallTransformToolHooks();

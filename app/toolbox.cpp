@@ -17,6 +17,7 @@
 #include "base/viewtable.h"
 #include "render/views.h"
 #include "tools/tools.h"
+#include "tools/transformtools.h"
 
 uint16_t LastToolDialogTemplate = 0;
 
@@ -56,7 +57,8 @@ constexpr uint16_t kZoomDialog = 2112;
 int16_t RecordToolDialog(HWND owner, uint16_t templateId) {
   LastToolDialogTemplate = templateId;
   if (templateId == kZoomDialog) return RunZoomDialog(owner);
-  return 0;
+  int16_t transform = RunTransformDialog(owner, templateId);
+  return transform < 0 ? 0 : transform;
 }
 
 int16_t NotRegistered() { return 0; }

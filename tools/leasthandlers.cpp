@@ -11,8 +11,6 @@ void ArcTool(int16_t, MouseEvent*) {}
 void RectangleTool(int16_t, MouseEvent*) {}
 void OvalTool(int16_t, MouseEvent*) {}
 void PolygonTool(int16_t, MouseEvent*) {}
-void RotateTool(int16_t, MouseEvent*) {}
-void SkewTool(int16_t, MouseEvent*) {}
-void MirrorTool(int16_t, MouseEvent*) {}
 void ZoomTool(int16_t, MouseEvent*) {}
 void MeasureTool(int16_t, MouseEvent*) {}
+void SkewTool(int16_t, MouseEvent*) {}

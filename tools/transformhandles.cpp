@@ -1,0 +1,119 @@
+// Helpers the Rotate, Skew and Mirror tools share: the selection's box,
+// the handle squares and their hit test, cursors and the readout.
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/busy.h"
+#include "base/res/cursors.h"
+#include "base/res/strings.h"
+#include "base/viewtable.h"
+#include "model/select.h"
+#include "render/views.h"
+#include "tools/tools.h"
+#include "tools/transformtools.h"
+
+namespace {
+
+void NoPickTool(int16_t, MouseEvent*) {}
+void NoReadout(const char*, int16_t) {}
+bool ReadoutHidden() { return false; }
+
+constexpr TransformToolHookTable kDefaultHooks{NoPickTool, NoReadout, ReadoutHidden};
+
+// Widens [low, high] symmetrically to the tools' minimum box.
+void WidenToMinimum(Coord* low, Coord* high) {
+  int32_t extent = std::abs(int32_t(*high) - int32_t(*low));
+  if (extent >= kMinimumToolBox) return;
+  int32_t d = (kMinimumToolBox - extent) / 2;
+  *low = RoundToShort(double(*low - d));
+  *high = RoundToShort(double(*high + d));
+}
+
+// The handle size less the 2 pixels the squares keep inside it.
+short HandleExtent() { return short(HandleHalfSize - 2); }
+
+}  // namespace
+
+TransformToolHookTable TransformToolHooks = kDefaultHooks;
+void ResetTransformToolHooks() { TransformToolHooks = kDefaultHooks; }
+
+int16_t TransformSelectionBox(Box* box) {
+  SelectionQuery query{};
+  SelectObjects(SK_COPY_SELECTION, &query);
+  if (query.count == 0) {
+    *box = kOffPageBox;
+    return 0;
+  }
+  *box = Box{query.box[kSelXMin], query.box[kSelXMax], query.box[kSelYMin], query.box[kSelYMax]};
+  WidenToMinimum(&box->xmin, &box->xmax);
+  WidenToMinimum(&box->ymin, &box->ymax);
+  SelectionStats stats{};
+  SelectionQuery statistics{};
+  statistics.data = &stats;
+  SelectObjects(SK_STATISTICS, &statistics);
+  return int16_t(stats.selected > INT16_MAX ? INT16_MAX : stats.selected);
+}
+
+Coord HandleReach() { return DeviceToPageLength(CurrentViewSlot, HandleExtent()); }
+
+bool NearHandle(CoordPoint point, CoordPoint handle, Coord reach) {
+  return std::abs(int32_t(point.x) - handle.x) <= reach && std::abs(int32_t(point.y) - handle.y) <= reach;
+}
+
+void DrawHandleSquare(HDC dc, short x, short y) {
+  short e = HandleExtent();
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DKGRAY_BRUSH));
+  Rectangle(dc, x - e, y - e, x + e + 1, y + e + 1);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+}
+
+POINT ToDevice(CoordPoint p) {
+  short d[2];
+  PageToDevicePoint(CurrentViewSlot, p.x, p.y, d);
+  return POINT{d[0], d[1]};
+}
+
+void DrawDottedOutline(HDC dc, const POINT* points, int count) {
+  constexpr int kMaxOutline = 8;
+  if (count < 2 || count > kMaxOutline) return;
+  POINT closed[kMaxOutline + 1];
+  for (int i = 0; i < count; ++i) closed[i] = points[i];
+  closed[count] = points[0];
+  HPEN dotted = CreatePen(PS_DOT, 1, RGB(128, 128, 128));
+  HGDIOBJ old = SelectObject(dc, dotted);
+  Polyline(dc, closed, count + 1);
+  SelectObject(dc, old);
+  DeleteObject(dotted);
+}
+
+Coord Midpoint(Coord a, Coord b) { return Coord((int32_t(a) + int32_t(b)) / 2); }
+
+void SetHandleCursor(UINT programCursor, LPCSTR standardCursor) {
+  RegisterProgramCursors();
+  HCURSOR cursor = LoadCursor(AppInstance, MAKEINTRESOURCE(programCursor));
+  if (!cursor) cursor = LoadCursor(HINSTANCE(), standardCursor);
+  SetAppCursor(cursor);
+}
+
+void SetSelectionCursor() {
+  RegisterProgramCursors();
+  SetAppCursor(LoadCursor(AppInstance, MAKEINTRESOURCE(IDC_SELECTION_TOOL)));
+}
+
+void ShowTransformReadout(const char* text, int16_t mode) {
+  if (!TransformToolHooks.readoutShown()) return;
+  TransformToolHooks.showReadoutMessage(text, mode);
+}
+
+void FormatAngleReadout(UINT wordId, double degrees, char* out, size_t size) {
+  char word[32] = "";
+  char unit[16] = "";
+  char number[16] = "";
+  RegisterProgramStrings();
+  LoadString(AppInstance, wordId, word, sizeof word);
+  LoadString(AppInstance, IDS_UNIT_DEGREES, unit, sizeof unit);
+  FormatOneDecimal(degrees, number, sizeof number);
+  std::snprintf(out, size, "%s:%s %s  ", word, number, unit);
+}
