@@ -14,3 +14,4 @@ void PolygonTool(int16_t, MouseEvent*) {}
 void ZoomTool(int16_t, MouseEvent*) {}
 void MeasureTool(int16_t, MouseEvent*) {}
 void SkewTool(int16_t, MouseEvent*) {}
+void ResetSkewTool() {}
