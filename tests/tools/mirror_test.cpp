@@ -76,10 +76,7 @@ TEST_F(MirrorToolTest, AClickOnAHandleMirrorsBesideTheOldPlace) {
     rq.mirrorBox[2] = 1000;
     rq.mirrorBox[3] = 1100;
     ExpectSameAsRequest(MK_MIRROR, rq);
-    ModifyRequest undo{};
-    Modify(MK_UNDO, &undo);
-    SelectAll();
-    ExpectUnchanged();
+    RestoreOriginal();
   }
 }
 

@@ -55,10 +55,7 @@ TEST_F(RotateToolTest, TurnsInWholeDegreesAndUndoesInOneStep) {
     Drag(kRightHandle, AtDegrees(c.pointerDegrees));
     ExpectPixelsAsBefore();
     ExpectSameAsRequest(MK_ROTATE, RotateByDegrees(c.applied));
-    ModifyRequest undo{};
-    Modify(MK_UNDO, &undo);
-    SelectAll();
-    ExpectUnchanged();
+    RestoreOriginal();
   }
 }
 

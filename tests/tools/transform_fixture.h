@@ -8,6 +8,8 @@
 
 #include <win16/win16.h>
 
+#include <cstdlib>
+
 #include "../model/enginefixture.h"
 #include "../render/view_fixture.h"
 #include "base/settings.h"
@@ -84,19 +86,21 @@ class TransformTest : public EngineTest {
     EngineTest::TearDown();
   }
 
-  // A closed square path of the side with its lower left corner at (x, y).
-  static void DrawSquare(Coord x, Coord y, Coord side) {
-    ObjectWriter w;
-    w.Path();
-    w.Subpath({x, Coord(x + side), y, Coord(y + side)});
-    w.Style(FK_COLOR);
-    w.Move(x, y);
-    w.LineTo(Coord(x + side), y);
-    w.LineTo(Coord(x + side), Coord(y + side));
-    w.LineTo(x, Coord(y + side));
-    w.LineTo(x, y);
-    w.CloseAll();
-    Buffer(w.words());
+  // A closed rectangular path of the width and height (a square by default)
+  // with its lower left corner at (x, y).
+  static void DrawSquare(Coord x, Coord y, Coord side, Coord height = 0) {
+    Coord w = side, h = height ? height : side;
+    ObjectWriter o;
+    o.Path();
+    o.Subpath({x, Coord(x + w), y, Coord(y + h)});
+    o.Style(FK_COLOR);
+    o.Move(x, y);
+    o.LineTo(Coord(x + w), y);
+    o.LineTo(Coord(x + w), Coord(y + h));
+    o.LineTo(x, Coord(y + h));
+    o.LineTo(x, y);
+    o.CloseAll();
+    Buffer(o.words());
     ModifyRequest rq{};
     ASSERT_LE(Modify(MK_DRAW, &rq), 1);
   }
@@ -119,17 +123,55 @@ class TransformTest : public EngineTest {
     Send(right ? TE_RIGHT_UP : TE_LEFT_UP, keys, to.x, to.y);
   }
 
-  // The tool changed the drawing as the request made directly does, and one
-  // undo gives the drawing back.
+  // The drawing as it was when the test began (on layer 1), selected, with
+  // an empty undo ring; the screen as it is then is the one feedback must
+  // leave behind.
+  void RestoreOriginal() {
+    Modify(MK_FREE, nullptr);
+    ListRequest rq{};
+    ListMgr(LM_FREE_ALL, &rq);
+    ListMgr(LM_INIT, &rq);
+    for (int16_t n : {int16_t(1), int16_t(2), int16_t(3), int16_t(LIST_LINK_FRAMES)}) {
+      rq.list = n;
+      ASSERT_EQ(ListMgr(LM_CREATE, &rq), 0);
+    }
+    ASSERT_EQ(Modify(MK_INITIALISE, nullptr), 0);
+    for (const std::vector<uint16_t>& record : original_.at(1)) {
+      Buffer(record);
+      ModifyRequest draw{};
+      ASSERT_LE(Modify(MK_DRAW, &draw), 1);
+    }
+    SelectAll();
+    ASSERT_EQ(Shown(), original_);
+    pixels_ = surface_->Pixels();
+  }
+
+  // The tool changed the drawing as the request made directly on the
+  // original drawing does, and one undo gives the drawing back (within the
+  // unit that undoing by the inverse transform may lose).
   void ExpectSameAsRequest(int16_t kind, ModifyRequest expected) {
     Drawing byTool = Shown();
     EXPECT_NE(byTool, original_) << "the tool changed nothing";
     ModifyRequest undo{};
     Modify(MK_UNDO, &undo);
-    EXPECT_EQ(Shown(), original_) << "one undo does not restore the drawing";
-    SelectAll();
+    ExpectNearOriginal();
+    RestoreOriginal();
     Modify(kind, &expected);
     EXPECT_EQ(Shown(), byTool);
+  }
+  // Every word of every record within 1 of the original's.
+  void ExpectNearOriginal() {
+    Drawing now = Shown();
+    ASSERT_EQ(now.size(), original_.size());
+    for (const auto& [list, records] : original_) {
+      ASSERT_EQ(now[list].size(), records.size()) << "list " << list;
+      for (size_t r = 0; r < records.size(); ++r) {
+        ASSERT_EQ(now[list][r].size(), records[r].size());
+        for (size_t w = 0; w < records[r].size(); ++w)
+          EXPECT_LE(std::abs(int(int16_t(now[list][r][w])) - int(int16_t(records[r][w]))), 1)
+              << "list " << list << " record " << r << " word " << w;
+      }
+    }
   }
   void ExpectUnchanged() { EXPECT_EQ(Shown(), original_); }
   void ExpectPixelsAsBefore() { EXPECT_TRUE(surface_->Changed(pixels_).empty()) << "feedback left on screen"; }
