@@ -13,5 +13,3 @@ void OvalTool(int16_t, MouseEvent*) {}
 void PolygonTool(int16_t, MouseEvent*) {}
 void ZoomTool(int16_t, MouseEvent*) {}
 void MeasureTool(int16_t, MouseEvent*) {}
-void SkewTool(int16_t, MouseEvent*) {}
-void ResetSkewTool() {}

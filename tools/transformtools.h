@@ -109,7 +109,9 @@ enum SkewCode : int16_t {
   SC_TAPER_RIGHT = 11,
 };
 // The shear angle in degrees of an amount, and the amount of an angle
-// (rounded, halves away from 0; clamped to the 16-bit range).
+// (rounded, halves away from 0). Toward a right angle the amount stops at
+// the end of the 16-bit range on the side the angle asks for; it never
+// wraps or turns round.
 double SkewAngleOf(const Box& box, int16_t code, Coord amount);
 Coord SkewAmountFor(const Box& box, int16_t code, double degrees);
 // Moves the point onto the nearer constraint direction seen from the
