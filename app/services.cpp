@@ -23,4 +23,8 @@ void InstallProgramServices() {
 void InstallTransformToolHooks() {
   TransformToolHooks.showReadoutMessage = ShowReadoutMessage;
   TransformToolHooks.readoutShown = []() -> bool { return ReadoutWindow && IsWindowVisible(ReadoutWindow); };
+  TransformToolHooks.mouseMessageWaiting = []() -> bool {
+    MSG msg;
+    return PeekMessage(&msg, HWND(), WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE) != 0;
+  };
 }

@@ -48,6 +48,7 @@ struct RotateState {
   RotateDragState dragState;
   double shownSine;
   double shownCosine;
+  bool outlinesLag;  // the outlines on screen are behind the box
 };
 
 RotateState g{};
@@ -133,6 +134,14 @@ void TurnForPointer(CoordPoint pointer, int16_t keys, double* sine, double* cosi
   if (!(keys & kShiftBit)) RoundTurnToDegree(sine, cosine);
 }
 
+// Shows or hides the outlines of the selection, text included; true when
+// a showing was complete.
+bool ToggleOutlines() {
+  int16_t complete = 1;
+  TransformToolHooks.toggleDragOutlines(1, &complete);
+  return complete != 0;
+}
+
 enum RotatePhase : int16_t { RF_START = 0, RF_MOVE = 1, RF_END = 2 };
 
 void RotateFeedback(int16_t phase, RotateDragState* state) {
@@ -143,21 +152,30 @@ void RotateFeedback(int16_t phase, RotateDragState* state) {
       g.shownSine = state->sine;
       g.shownCosine = state->cosine;
       ShowRotateReadout(0.0, 1.0, RF_START);
+      ToggleOutlines();
+      g.outlinesLag = true;
       return;
     case RF_MOVE: {
       double sine, cosine;
       TurnForPointer(state->pointer, state->keys, &sine, &cosine);
       ShowRotateReadout(sine, cosine, RF_MOVE);
-      if (std::fabs(sine - g.shownSine) < kTurnRedrawStep && std::fabs(cosine - g.shownCosine) < kTurnRedrawStep)
+      if (std::fabs(sine - g.shownSine) < kTurnRedrawStep && std::fabs(cosine - g.shownCosine) < kTurnRedrawStep &&
+          !g.outlinesLag)
         return;
       ToggleBox(g.shownSine, g.shownCosine);
       ToggleBox(sine, cosine);
       g.shownSine = sine;
       g.shownCosine = cosine;
+      g.outlinesLag = true;
+      if (TransformToolHooks.mouseMessageWaiting()) return;
+      ToggleOutlines();
+      RotateOutlineCopy(g.centre, sine, cosine);
+      g.outlinesLag = !ToggleOutlines();
       return;
     }
     case RF_END:
       ToggleBox(g.shownSine, g.shownCosine);
+      ToggleOutlines();
       state->sine = g.shownSine;
       state->cosine = g.shownCosine;
       ShowRotateReadout(0.0, 1.0, RF_END);
@@ -234,6 +252,7 @@ void Restart(int16_t kind, MouseEvent* e, int16_t keys) {
   if (!g.heldDC) g.heldDC = GetXorDC();
   ToggleBox(sine, cosine);
   g.boxDrawn = true;
+  RotateOutlineCopy(g.centre, sine, cosine);
   g.dragState = RotateDragState{g.previous, sine, cosine, keys};
   RotateFeedback(RF_START, &g.dragState);
 }

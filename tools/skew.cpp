@@ -54,6 +54,7 @@ struct SkewState {
   SkewDragState dragState;
   Coord shownAmount;
   int16_t shownCode;
+  bool outlinesLag;  // the outlines on screen are behind the box
 };
 
 SkewState g{};
@@ -217,6 +218,14 @@ void ShowSkewReadout(double degrees, int16_t phase) {
   ShowTransformReadout(text, phase);
 }
 
+// Shows or hides the outlines of the selection, text left out; true when a
+// showing was complete.
+bool ToggleOutlines() {
+  int16_t complete = 1;
+  TransformToolHooks.toggleDragOutlines(0, &complete);
+  return complete != 0;
+}
+
 enum SkewPhase : int16_t { KF_START = 0, KF_MOVE = 1, KF_END = 2 };
 
 void SkewFeedback(int16_t phase, SkewDragState* state) {
@@ -227,7 +236,9 @@ void SkewFeedback(int16_t phase, SkewDragState* state) {
       g.shownAmount = state->amount;
       g.shownCode = g.code;
       ShowSkewReadout(0.0, KF_START);
+      ToggleOutlines();
       SetSkewCursor();
+      g.outlinesLag = true;
       return;
     case KF_MOVE: {
       double degrees = SkewAngleOf(g.box, g.code, state->amount);
@@ -236,16 +247,22 @@ void SkewFeedback(int16_t phase, SkewDragState* state) {
         state->amount = SkewAmountFor(g.box, g.code, degrees);
       }
       ShowSkewReadout(degrees, KF_MOVE);
-      if (state->amount == g.shownAmount && g.code == g.shownCode) return;
+      if (state->amount == g.shownAmount && g.code == g.shownCode && !g.outlinesLag) return;
       ToggleBox(g.shownCode, g.shownAmount);
       ToggleBox(g.code, state->amount);
       g.shownAmount = state->amount;
       g.shownCode = g.code;
       SetSkewCursor();
+      g.outlinesLag = true;
+      if (TransformToolHooks.mouseMessageWaiting()) return;
+      ToggleOutlines();
+      SkewOutlineCopy(g.box, g.code, state->amount);
+      g.outlinesLag = !ToggleOutlines();
       return;
     }
     case KF_END:
       ToggleBox(g.shownCode, g.shownAmount);
+      ToggleOutlines();
       state->amount = g.shownAmount;
       ShowSkewReadout(0.0, KF_END);
       SetSelectionCursor();
@@ -317,6 +334,7 @@ void Restart(int16_t kind, MouseEvent* e, int16_t keys) {
   Coord amount = DragAmount(g.previous, keys);
   if (!g.heldDC) g.heldDC = GetXorDC();
   ToggleBox(g.code, amount);
+  SkewOutlineCopy(g.box, g.code, amount);
   g.dragState = SkewDragState{amount, keys};
   SkewFeedback(KF_START, &g.dragState);
 }

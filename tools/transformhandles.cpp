@@ -1,13 +1,18 @@
 // Helpers the Rotate, Skew and Mirror tools share: the selection's box,
 // the handle squares and their hit test, cursors and the readout.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/atombuffer.h"
 #include "base/busy.h"
+#include "base/globalblock.h"
 #include "base/res/cursors.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"
+#include "model/atoms.h"
 #include "model/select.h"
+#include "model/transform.h"
 #include "render/views.h"
 #include "tools/tools.h"
 #include "tools/transformtools.h"
@@ -17,8 +22,37 @@ namespace {
 void NoPickTool(int16_t, MouseEvent*) {}
 void NoReadout(const char*, int16_t) {}
 bool ReadoutHidden() { return false; }
+int16_t NoOutlines(int16_t, int16_t* complete) {
+  if (complete) *complete = 1;
+  return 0;
+}
+bool NoMouseMessage() { return false; }
 
-constexpr TransformToolHookTable kDefaultHooks{NoPickTool, NoReadout, ReadoutHidden};
+constexpr TransformToolHookTable kDefaultHooks{NoPickTool, NoReadout, ReadoutHidden, NoOutlines, NoMouseMessage};
+
+// Copies the first half's objects, one at a time, into the outline copy
+// and transforms each with the transform set up; stops before an object
+// when a mouse message waits.
+int16_t TransformOutlineCopy(int16_t kind) {
+  GlobalLockRef lock(AtomBuffer);
+  auto* buffer = lock.As<uint16_t>();
+  if (!buffer) return 0;
+  uint16_t used = buffer[0];
+  if (used >= kOutlineCopyStart) return 0;
+  int16_t count = 0;
+  for (uint16_t at = 1; at < used;) {
+    uint16_t length = AtomLength(buffer + at);
+    if (length == 0 || at + length > used) break;
+    if (TransformToolHooks.mouseMessageWaiting()) break;
+    uint16_t* copy = buffer + kOutlineCopyStart + at;
+    std::copy(buffer + at, buffer + at + length, copy);
+    Box before{}, after{};
+    TransformObject(kind, copy, &before, &after, 0);
+    ++count;
+    at = uint16_t(at + length);
+  }
+  return count;
+}
 
 // Widens [low, high] symmetrically to the tools' minimum box.
 void WidenToMinimum(Coord* low, Coord* high) {
@@ -27,6 +61,16 @@ void WidenToMinimum(Coord* low, Coord* high) {
   int32_t d = (kMinimumToolBox - extent) / 2;
   *low = RoundToShort(double(*low - d));
   *high = RoundToShort(double(*high + d));
+}
+
+// The selected objects of the first half into the outline copy.
+void CopyToOutline() {
+  GlobalLockRef lock(AtomBuffer);
+  auto* buffer = lock.As<uint16_t>();
+  if (!buffer) return;
+  uint16_t used = buffer[0];
+  if (used > kOutlineCopyStart) used = kOutlineCopyStart;
+  std::copy(buffer, buffer + used, buffer + kOutlineCopyStart);
 }
 
 // The handle size less the 2 pixels the squares keep inside it.
@@ -47,11 +91,22 @@ int16_t TransformSelectionBox(Box* box) {
   *box = Box{query.box[kSelXMin], query.box[kSelXMax], query.box[kSelYMin], query.box[kSelYMax]};
   WidenToMinimum(&box->xmin, &box->xmax);
   WidenToMinimum(&box->ymin, &box->ymax);
+  CopyToOutline();
   SelectionStats stats{};
   SelectionQuery statistics{};
   statistics.data = &stats;
   SelectObjects(SK_STATISTICS, &statistics);
   return int16_t(stats.selected > INT16_MAX ? INT16_MAX : stats.selected);
+}
+
+int16_t RotateOutlineCopy(CoordPoint centre, double sine, double cosine) {
+  SetupRotate(centre.x, centre.y, sine, cosine, TurnAngleDegrees(sine, cosine));
+  return TransformOutlineCopy(MK_ROTATE);
+}
+
+int16_t SkewOutlineCopy(const Box& box, int16_t code, Coord amount) {
+  SetupSkew(box, uint16_t(code), amount);
+  return TransformOutlineCopy(MK_SKEW);
 }
 
 Coord HandleReach() { return DeviceToPageLength(CurrentViewSlot, HandleExtent()); }

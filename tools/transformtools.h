@@ -22,8 +22,19 @@
 
 // The box of the selected objects, widened to at least 32 units each way;
 // the number of selected objects. With nothing selected the box lies off
-// the page (kOffPageBox) and the result is 0.
+// the page (kOffPageBox) and the result is 0. The selected objects are in
+// the atom buffer's first half (word 0 the words used, itself included)
+// and copied to its second half (from kOutlineCopyStart), the outline copy
+// that the tools rewrite for their feedback; a first half of that many
+// words or more has no copy.
 int16_t TransformSelectionBox(Box* box);
+constexpr uint16_t kOutlineCopyStart = 8192;
+// Rewrites the outline copy from the first half, every object turned about
+// the centre, or sheared or tapered as the Skew tool's code says; stops
+// before the next object when a mouse message waits. The number of objects
+// rewritten.
+int16_t RotateOutlineCopy(CoordPoint centre, double sine, double cosine);
+int16_t SkewOutlineCopy(const Box& box, int16_t code, Coord amount);
 constexpr Box kOffPageBox{-32767, -32757, -32767, -32757};
 // A box narrower than this is widened symmetrically to it.
 constexpr Coord kMinimumToolBox = 32;
@@ -65,6 +76,12 @@ struct TransformToolHookTable {
   // The readout bar's message field, and whether the bar is shown.
   void (*showReadoutMessage)(const char* text, int16_t mode);
   bool (*readoutShown)();
+  // Shows or hides (each call flips) the outlines of the outline copy, text
+  // objects with includeText; complete is 0 when a waiting mouse message
+  // stopped the showing (the pick tool's ToggleDragOutlines).
+  int16_t (*toggleDragOutlines)(int16_t includeText, int16_t* complete);
+  // A mouse message waits in the queue (not removed).
+  bool (*mouseMessageWaiting)();
 };
 extern TransformToolHookTable TransformToolHooks;
 void ResetTransformToolHooks();

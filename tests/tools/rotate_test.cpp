@@ -131,3 +131,31 @@ TEST(TurnBetween, MeasuresTheTurnAndRefusesTheCentre) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RotateToolTest, TheReadoutAndTheOutlinesFollowTheDrag) {
+  RecordFeedbackHooks();
+  Drag(kRightHandle, AtDegrees(10.4));
+  EXPECT_EQ(g_feedback.outlineToggles % 2, 0) << "every outline shown is hidden again";
+  EXPECT_GT(g_feedback.outlineToggles, 0);
+  EXPECT_EQ(g_feedback.outlinesWithText, g_feedback.outlineToggles) << "the rotate outlines include text";
+  ASSERT_GE(g_feedback.readout.size(), 3u);
+  EXPECT_EQ(g_feedback.readout.front(), " ");
+  EXPECT_EQ(g_feedback.readout[g_feedback.readout.size() - 2], "Rotate:  10.0 deg  ");
+  EXPECT_EQ(g_feedback.readout.back(), " ");
+}
+
+TEST_F(RotateToolTest, TheOutlineCopyIsTurnedAsTheEditingCoreTurnsTheObject) {
+  Box box;
+  ASSERT_EQ(TransformSelectionBox(&box), 1);
+  double s, c;
+  SineCosineOfDegrees(30, &s, &c);
+  EXPECT_EQ(RotateOutlineCopy(kCentre, s, c), 1);
+  std::vector<uint16_t> outline = FirstOutlineObject();
+  ModifyRequest rq = RotateByDegrees(30);
+  Modify(MK_ROTATE, &rq);
+  EXPECT_EQ(outline, Shown().at(1).at(0));
+}
+
+}  // namespace

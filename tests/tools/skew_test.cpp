@@ -141,3 +141,27 @@ TEST(ConstrainSkewPoint, SnapsAcrossTheSlidingSide) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkewToolTest, TheOutlinesLeaveTextOutAndTheReadoutShowsTheAngle) {
+  RecordFeedbackHooks();
+  Drag(kTopHandle, CoordPoint{kTopHandle.x + 100, kTopHandle.y});
+  EXPECT_EQ(g_feedback.outlineToggles % 2, 0);
+  EXPECT_GT(g_feedback.outlineToggles, 0);
+  EXPECT_EQ(g_feedback.outlinesWithText, 0);
+  ASSERT_GE(g_feedback.readout.size(), 3u);
+  EXPECT_EQ(g_feedback.readout[g_feedback.readout.size() - 2], "Skew:  -5.0 deg  ");
+}
+
+TEST_F(SkewToolTest, TheOutlineCopyIsSkewedAsTheEditingCoreSkewsTheObject) {
+  Box box;
+  ASSERT_EQ(TransformSelectionBox(&box), 1);
+  EXPECT_EQ(SkewOutlineCopy(kBox, SC_TAPER_LEFT, 158), 1);
+  std::vector<uint16_t> outline = FirstOutlineObject();
+  ModifyRequest rq = Skew(SC_TAPER_LEFT, 158);
+  Modify(MK_SKEW, &rq);
+  EXPECT_EQ(outline, Shown().at(1).at(0));
+}
+
+}  // namespace

@@ -9,6 +9,8 @@
 #include <win16/win16.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "../model/enginefixture.h"
 #include "../render/view_fixture.h"
@@ -180,3 +182,34 @@ class TransformTest : public EngineTest {
   std::vector<COLORREF> pixels_;
   MemorySurface* surface_ = nullptr;
 };
+
+// What the tools asked of the readout and the drag outlines.
+struct ToolFeedbackLog {
+  std::vector<std::string> readout;
+  int outlineToggles = 0;
+  int outlinesWithText = 0;
+};
+inline ToolFeedbackLog g_feedback;
+
+inline void RecordFeedbackHooks() {
+  g_feedback = ToolFeedbackLog{};
+  TransformToolHooks.readoutShown = [] { return true; };
+  TransformToolHooks.showReadoutMessage = [](const char* text, int16_t) { g_feedback.readout.push_back(text); };
+  TransformToolHooks.toggleDragOutlines = [](int16_t includeText, int16_t* complete) -> int16_t {
+    ++g_feedback.outlineToggles;
+    if (includeText) ++g_feedback.outlinesWithText;
+    if (complete) *complete = 1;
+    return 1;
+  };
+}
+
+// The first object of the outline copy, its flags and undo mask cleared.
+inline std::vector<uint16_t> FirstOutlineObject() {
+  auto* b = static_cast<uint16_t*>(GlobalLock(AtomBuffer));
+  const uint16_t* object = b + kOutlineCopyStart + 1;
+  std::vector<uint16_t> words(object, object + AtomLength(object));
+  GlobalUnlock(AtomBuffer);
+  SetAtomFlagByte(words.data(), 0);
+  SetUndoMask(words.data(), 0);
+  return words;
+}
