@@ -89,11 +89,6 @@ void EraseHandles() {
   if (g.handlesDrawn) ToggleHandles();
 }
 
-void ReleaseHeldDC() {
-  if (g.heldDC) ReleaseXorDC(g.heldDC);
-  g.heldDC = HDC();
-}
-
 int16_t HitHandle(CoordPoint point) {
   if (!g.handlesValid) return -1;
   Coord reach = HandleReach();
@@ -160,7 +155,7 @@ void Release(int16_t kind, MouseEvent* e, int16_t keys) {
   EraseHandles();
   g.boxShown = false;
   g.drag = TD_NONE;
-  ReleaseHeldDC();
+  ReleaseToolDC(&g.heldDC);
   ApplyMirror(g.handle, keys, kind == TE_RIGHT_UP ? kCopyFlag : 0);
 }
 
@@ -179,7 +174,7 @@ void Press(int16_t kind, MouseEvent* e, CoordPoint point) {
 }
 
 void Finish(MouseEvent* e) {
-  ReleaseHeldDC();
+  ReleaseToolDC(&g.heldDC);
   if (g.drag == TD_PICK) {
     g.drag = TD_NONE;
     TransformToolHooks.pickTool(TE_FINISH, e);
@@ -190,37 +185,15 @@ void Finish(MouseEvent* e) {
   g.boxShown = false;
 }
 
-bool HandledKind(int16_t kind) {
-  switch (kind) {
-    case TE_LEFT_DOWN: case TE_MOVE: case TE_LEFT_UP: case TE_RIGHT_DOWN: case TE_RIGHT_UP:
-    case TE_LEFT_DOUBLE: case TE_MODIFIERS: case TE_FINISH: case TE_OUTSIDE:
-    case TE_BEFORE_PAINT: case TE_AFTER_PAINT: case TE_NUDGE:
-      return true;
-  }
-  return false;
-}
-
-bool TakesKeys(int16_t kind) {
-  return kind == TE_LEFT_DOWN || kind == TE_LEFT_UP || kind == TE_MODIFIERS || kind == TE_RIGHT_DOWN ||
-         kind == TE_RIGHT_UP;
-}
-
-bool WithinMoveThreshold(CoordPoint point) {
-  Coord threshold = DeviceToPageLength(CurrentViewSlot, MovementThreshold);
-  return std::abs(int32_t(point.x) - g.previous.x) <= threshold &&
-         std::abs(int32_t(point.y) - g.previous.y) <= threshold;
-}
-
 }  // namespace
 
 void ResetMirrorTool() { g = MirrorState{}; }
 
 void MirrorTool(int16_t kind, MouseEvent* e) {
-  if (!HandledKind(kind)) return;
-  int16_t keys = TakesKeys(kind) ? int16_t(e->keys & kModifierBits) : g.keys;
-  if (kind == TE_MODIFIERS && keys == g.keys) return;
-  bool pointKind = kind >= TE_LEFT_DOWN && kind <= TE_RIGHT_UP;
-  CoordPoint point = pointKind ? CoordPoint{e->x, e->y} : g.previous;
+  TransformEvent ev;
+  if (!BeginTransformEvent(kind, e, g.keys, g.previous, &ev)) return;
+  int16_t keys = ev.keys;
+  CoordPoint point = ev.point;
   if (kind == TE_MOVE && g.drag == TD_NONE && g.boxShown) {
     int16_t hit = HitHandle(point);
     if (hit >= 0)
@@ -228,7 +201,7 @@ void MirrorTool(int16_t kind, MouseEvent* e) {
     else
       SetSelectionCursor();
   }
-  if (g.boxShown && g.drag == TD_NONE && kind == TE_MOVE && WithinMoveThreshold(point)) return;
+  if (g.boxShown && g.drag == TD_NONE && kind == TE_MOVE && WithinMoveThreshold(point, g.previous)) return;
   if (!g.boxShown && kind != TE_FINISH) ShowIdleHandles();
 
   switch (kind) {
@@ -258,7 +231,5 @@ void MirrorTool(int16_t kind, MouseEvent* e) {
       TransformToolHooks.pickTool(kind, e);
       break;
   }
-  g.keys = keys;
-  if (kind == TE_LEFT_DOWN || kind == TE_MOVE || kind == TE_LEFT_UP) g.previous = point;
-  if (kind == TE_LEFT_UP || kind == TE_RIGHT_UP) RevertToSelectionTool();
+  EndTransformEvent(kind, ev, &g.keys, &g.previous);
 }

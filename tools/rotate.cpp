@@ -108,11 +108,6 @@ void EraseIdleBox() {
   g.boxDrawn = false;
 }
 
-void ReleaseHeldDC() {
-  if (g.heldDC) ReleaseXorDC(g.heldDC);
-  g.heldDC = HDC();
-}
-
 void ShowRotateReadout(double sine, double cosine, int16_t phase) {
   if (phase != 1) {
     ShowTransformReadout(" ", phase);
@@ -222,7 +217,7 @@ void Release(int16_t kind, MouseEvent* e) {
   g.boxShown = false;
   g.boxDrawn = false;
   g.drag = TD_NONE;
-  ReleaseHeldDC();
+  ReleaseToolDC(&g.heldDC);
   double sine = g.dragState.sine, cosine = g.dragState.cosine;
   if (sine == 0.0 && cosine == 1.0) return;
   ModifyRequest rq{};
@@ -258,14 +253,14 @@ void Restart(int16_t kind, MouseEvent* e, int16_t keys) {
 }
 
 void Finish(MouseEvent* e) {
-  ReleaseHeldDC();
+  ReleaseToolDC(&g.heldDC);
   if (g.drag == TD_PICK) {
     g.drag = TD_NONE;
     TransformToolHooks.pickTool(TE_FINISH, e);
   } else if (g.drag == TD_HANDLE) {
     g.heldDC = GetXorDC();
     RotateFeedback(RF_END, &g.dragState);
-    ReleaseHeldDC();
+    ReleaseToolDC(&g.heldDC);
     g.drag = TD_NONE;
     g.boxDrawn = false;
   } else {
@@ -286,27 +281,6 @@ void UpdateHoverCursor(int16_t kind, CoordPoint point) {
     else
       SetSelectionCursor();
   }
-}
-
-bool HandledKind(int16_t kind) {
-  switch (kind) {
-    case TE_LEFT_DOWN: case TE_MOVE: case TE_LEFT_UP: case TE_RIGHT_DOWN: case TE_RIGHT_UP:
-    case TE_LEFT_DOUBLE: case TE_MODIFIERS: case TE_FINISH: case TE_OUTSIDE:
-    case TE_BEFORE_PAINT: case TE_AFTER_PAINT: case TE_NUDGE:
-      return true;
-  }
-  return false;
-}
-
-bool TakesKeys(int16_t kind) {
-  return kind == TE_LEFT_DOWN || kind == TE_LEFT_UP || kind == TE_MODIFIERS || kind == TE_RIGHT_DOWN ||
-         kind == TE_RIGHT_UP;
-}
-
-bool WithinMoveThreshold(CoordPoint point) {
-  Coord threshold = DeviceToPageLength(CurrentViewSlot, MovementThreshold);
-  return std::abs(int32_t(point.x) - g.previous.x) <= threshold &&
-         std::abs(int32_t(point.y) - g.previous.y) <= threshold;
 }
 
 }  // namespace
@@ -373,13 +347,12 @@ double TurnAngleDegrees(double sine, double cosine) {
 void ResetRotateTool() { g = RotateState{}; }
 
 void RotateTool(int16_t kind, MouseEvent* e) {
-  if (!HandledKind(kind)) return;
-  int16_t keys = TakesKeys(kind) ? int16_t(e->keys & kModifierBits) : g.keys;
-  if (kind == TE_MODIFIERS && keys == g.keys) return;
-  bool pointKind = kind >= TE_LEFT_DOWN && kind <= TE_RIGHT_UP;
-  CoordPoint point = pointKind ? CoordPoint{e->x, e->y} : g.previous;
+  TransformEvent ev;
+  if (!BeginTransformEvent(kind, e, g.keys, g.previous, &ev)) return;
+  int16_t keys = ev.keys;
+  CoordPoint point = ev.point;
   UpdateHoverCursor(kind, point);
-  if (g.boxShown && g.drag == TD_NONE && kind == TE_MOVE && WithinMoveThreshold(point)) return;
+  if (g.boxShown && g.drag == TD_NONE && kind == TE_MOVE && WithinMoveThreshold(point, g.previous)) return;
   if (!g.boxShown && kind != TE_FINISH) ShowIdleBox();
 
   switch (kind) {
@@ -419,7 +392,5 @@ void RotateTool(int16_t kind, MouseEvent* e) {
       TransformToolHooks.pickTool(kind, e);
       break;
   }
-  g.keys = keys;
-  if (kind == TE_LEFT_DOWN || kind == TE_MOVE || kind == TE_LEFT_UP) g.previous = point;
-  if (kind == TE_LEFT_UP || kind == TE_RIGHT_UP) RevertToSelectionTool();
+  EndTransformEvent(kind, ev, &g.keys, &g.previous);
 }

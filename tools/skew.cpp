@@ -122,11 +122,6 @@ void EraseIdleBox() {
   g.boxDrawn = false;
 }
 
-void ReleaseHeldDC() {
-  if (g.heldDC) ReleaseXorDC(g.heldDC);
-  g.heldDC = HDC();
-}
-
 // The handle points of the box widened by the handle reach: the side
 // middles 0 to 3 (top, left, bottom, right), then the corners 4 to 7.
 void SkewHandlePoints(const Box& box, CoordPoint out[kSkewHandles]) {
@@ -310,7 +305,7 @@ void Release(int16_t kind, MouseEvent* e) {
   g.boxShown = false;
   g.boxDrawn = false;
   g.drag = TD_NONE;
-  ReleaseHeldDC();
+  ReleaseToolDC(&g.heldDC);
   if (g.dragState.amount == 0 || g.code == SC_CORNER) return;
   ModifyRequest rq{};
   rq.copyMode = kind == TE_RIGHT_UP ? kCopyFlag : 0;
@@ -340,41 +335,20 @@ void Restart(int16_t kind, MouseEvent* e, int16_t keys) {
 }
 
 void Finish(MouseEvent* e) {
-  ReleaseHeldDC();
+  ReleaseToolDC(&g.heldDC);
   if (g.drag == TD_PICK) {
     TransformToolHooks.pickTool(TE_FINISH, e);
     g.drag = TD_NONE;
   } else if (g.drag == TD_HANDLE) {
     g.heldDC = GetXorDC();
     SkewFeedback(KF_END, &g.dragState);
-    ReleaseHeldDC();
+    ReleaseToolDC(&g.heldDC);
     g.drag = TD_NONE;
     g.boxDrawn = false;
   } else {
     EraseIdleBox();
   }
   g.boxShown = false;
-}
-
-bool HandledKind(int16_t kind) {
-  switch (kind) {
-    case TE_LEFT_DOWN: case TE_MOVE: case TE_LEFT_UP: case TE_RIGHT_DOWN: case TE_RIGHT_UP:
-    case TE_LEFT_DOUBLE: case TE_MODIFIERS: case TE_FINISH: case TE_OUTSIDE:
-    case TE_BEFORE_PAINT: case TE_AFTER_PAINT: case TE_NUDGE:
-      return true;
-  }
-  return false;
-}
-
-bool TakesKeys(int16_t kind) {
-  return kind == TE_LEFT_DOWN || kind == TE_LEFT_UP || kind == TE_MODIFIERS || kind == TE_RIGHT_DOWN ||
-         kind == TE_RIGHT_UP;
-}
-
-bool WithinMoveThreshold(CoordPoint point) {
-  Coord threshold = DeviceToPageLength(CurrentViewSlot, MovementThreshold);
-  return std::abs(int32_t(point.x) - g.previous.x) <= threshold &&
-         std::abs(int32_t(point.y) - g.previous.y) <= threshold;
 }
 
 void UpdateHoverCursor(CoordPoint point) {
@@ -468,12 +442,11 @@ Coord SkewAmountFor(const Box& box, int16_t code, double degrees) {
 void ResetSkewTool() { g = SkewState{}; }
 
 void SkewTool(int16_t kind, MouseEvent* e) {
-  if (!HandledKind(kind)) return;
-  int16_t keys = TakesKeys(kind) ? int16_t(e->keys & kModifierBits) : g.keys;
-  if (kind == TE_MODIFIERS && keys == g.keys) return;
-  bool pointKind = kind >= TE_LEFT_DOWN && kind <= TE_RIGHT_UP;
-  CoordPoint point = pointKind ? CoordPoint{e->x, e->y} : g.previous;
-  if (g.boxShown && g.drag == TD_NONE && kind == TE_MOVE && WithinMoveThreshold(point)) return;
+  TransformEvent ev;
+  if (!BeginTransformEvent(kind, e, g.keys, g.previous, &ev)) return;
+  int16_t keys = ev.keys;
+  CoordPoint point = ev.point;
+  if (g.boxShown && g.drag == TD_NONE && kind == TE_MOVE && WithinMoveThreshold(point, g.previous)) return;
   if (!g.boxShown && kind != TE_FINISH) ShowIdleBox();
   if (kind == TE_MOVE && g.drag == TD_NONE) UpdateHoverCursor(point);
 
@@ -514,7 +487,5 @@ void SkewTool(int16_t kind, MouseEvent* e) {
       TransformToolHooks.pickTool(kind, e);
       break;
   }
-  g.keys = keys;
-  if (kind == TE_LEFT_DOWN || kind == TE_MOVE || kind == TE_LEFT_UP) g.previous = point;
-  if (kind == TE_LEFT_UP || kind == TE_RIGHT_UP) RevertToSelectionTool();
+  EndTransformEvent(kind, ev, &g.keys, &g.previous);
 }

@@ -186,6 +186,42 @@ void ApplyScale(HWND dlg, uint16_t copyFlag) {
   RefreshActiveView();
 }
 
+// The buttons every transform dialog has, and its one radio group.
+struct DialogButtons {
+  int copyId;
+  int16_t helpContext;
+  void (*apply)(HWND dlg, uint16_t copyFlag);
+  int firstRadio;
+  int lastRadio;
+  // The choice a radio button of the group stands for.
+  int16_t (*choiceOf)(int id);
+};
+
+BOOL CommonCommand(HWND dlg, int id, const DialogButtons& d) {
+  if (id >= d.firstRadio && id <= d.lastRadio) {
+    CheckRadioButton(dlg, d.firstRadio, d.lastRadio, id);
+    g_dlg.choice = d.choiceOf(id);
+    return TRUE;
+  }
+  if (id == IDOK || id == d.copyId) {
+    d.apply(dlg, id == IDOK ? 0 : kCopyFlag);
+    return TRUE;
+  }
+  if (id == IDCANCEL) {
+    EndDialog(dlg, 0);
+    return TRUE;
+  }
+  if (id == IDC_DIALOG_HELP) {
+    ShowHelp(kHelpContext, d.helpContext);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+int16_t ScaleChoice(int id) { return int16_t(id - IDC_SCALE_LOWER_LEFT); }
+const DialogButtons kScaleButtons{IDC_SCALE_COPY, kScaleHelp, ApplyScale,
+                                  IDC_SCALE_LOWER_LEFT, IDC_SCALE_LAST_POINT, ScaleChoice};
+
 BOOL ScaleCommand(HWND dlg, int id, int code) {
   switch (id) {
     case IDC_SCALE_UNIFORM:
@@ -206,67 +242,91 @@ BOOL ScaleCommand(HWND dlg, int id, int code) {
       if (code == EN_SETFOCUS && !IsDlgButtonChecked(dlg, IDC_SCALE_NONUNIFORM))
         CheckRadioButton(dlg, IDC_SCALE_UNIFORM, IDC_SCALE_NONUNIFORM, IDC_SCALE_NONUNIFORM);
       return TRUE;
-    case IDC_SCALE_LOWER_LEFT:
-    case IDC_SCALE_CENTRE:
-    case IDC_SCALE_LAST_POINT:
-      CheckRadioButton(dlg, IDC_SCALE_LOWER_LEFT, IDC_SCALE_LAST_POINT, id);
-      g_dlg.choice = int16_t(id - IDC_SCALE_LOWER_LEFT);
-      return TRUE;
-    case IDOK: ApplyScale(dlg, 0); return TRUE;
-    case IDC_SCALE_COPY: ApplyScale(dlg, kCopyFlag); return TRUE;
-    case IDCANCEL: EndDialog(dlg, 0); return TRUE;
-    case IDC_DIALOG_HELP: ShowHelp(kHelpContext, kScaleHelp); return TRUE;
   }
-  return FALSE;
+  return CommonCommand(dlg, id, kScaleButtons);
 }
 
-// ---- Rotate ---------------------------------------------------------------------------
+// ---- Rotate and Mirror ----------------------------------------------------------------
 
-BOOL InitRotate(HWND dlg) {
+// An angle dialog shows its kept angle and centre choice.
+void InitAngleDialog(HWND dlg, int field, double angle, int16_t choice, int firstRadio, int lastRadio) {
   CenterDialog(dlg);
-  g_dlg = OpenDialog{0, TransformDialogs.rotateWord};
-  ShowNumber(dlg, IDC_ROTATE_ANGLE, TransformDialogs.rotateAngle);
-  CheckRadioButton(dlg, IDC_ROTATE_LOWER_LEFT, IDC_ROTATE_LAST_POINT, IDC_ROTATE_LOWER_LEFT + g_dlg.choice);
-  return TRUE;
+  g_dlg = OpenDialog{0, choice};
+  ShowNumber(dlg, field, angle);
+  CheckRadioButton(dlg, firstRadio, lastRadio, firstRadio + choice);
 }
 
-void ApplyRotate(HWND dlg, uint16_t copyFlag) {
+// OK or Copy of the Rotate and Mirror dialogs: the angle is read (the
+// dialog stays open on a bad number), the dialog closes, the angle comes
+// into a full turn, the tool finishes and the choices are kept. True, with
+// the centre, when something is selected to transform.
+bool CloseAngleDialog(HWND dlg, int field, uint16_t copyFlag, int16_t* keptChoice, double* keptAngle,
+                      CoordPoint* centre) {
   double angle;
-  if (!ReadNumber(dlg, IDC_ROTATE_ANGLE, &angle)) return;
+  if (!ReadNumber(dlg, field, &angle)) return false;
   g_dlg.copyFlag = copyFlag;
   EndDialog(dlg, 1);
   NormalizeAngle(&angle, kFullTurn);
   FinishToolAction();
-  TransformDialogs.rotateWord = g_dlg.choice;
-  TransformDialogs.rotateAngle = angle;
+  *keptChoice = g_dlg.choice;
+  *keptAngle = angle;
   Box box;
-  if (!GetSelectionBounds(&box)) return;
-  CoordPoint centre = CentreOf(box, g_dlg.choice);
-  ModifyRequest rq{};
-  rq.copyMode = g_dlg.copyFlag;
-  rq.centreX = centre.x;
-  rq.centreY = centre.y;
-  SineCosineOfDegrees(angle, &rq.sine, &rq.cosine);
-  rq.angle = TurnAngleDegrees(rq.sine, rq.cosine);
-  Modify(MK_ROTATE, &rq);
+  if (!GetSelectionBounds(&box)) return false;
+  *centre = CentreOf(box, g_dlg.choice);
+  return true;
+}
+
+void SendAboutCentre(int16_t kind, ModifyRequest* rq, CoordPoint centre) {
+  rq->copyMode = g_dlg.copyFlag;
+  rq->centreX = centre.x;
+  rq->centreY = centre.y;
+  Modify(kind, rq);
   RefreshActiveView();
 }
 
-BOOL RotateCommand(HWND dlg, int id) {
-  switch (id) {
-    case IDC_ROTATE_LOWER_LEFT:
-    case IDC_ROTATE_CENTRE:
-    case IDC_ROTATE_LAST_POINT:
-      CheckRadioButton(dlg, IDC_ROTATE_LOWER_LEFT, IDC_ROTATE_LAST_POINT, id);
-      g_dlg.choice = int16_t(id - IDC_ROTATE_LOWER_LEFT);
-      return TRUE;
-    case IDOK: ApplyRotate(dlg, 0); return TRUE;
-    case IDC_ROTATE_COPY: ApplyRotate(dlg, kCopyFlag); return TRUE;
-    case IDCANCEL: EndDialog(dlg, 0); return TRUE;
-    case IDC_DIALOG_HELP: ShowHelp(kHelpContext, kRotateHelp); return TRUE;
-  }
-  return FALSE;
+BOOL InitRotate(HWND dlg) {
+  const TransformDialogSettings& t = TransformDialogs;
+  InitAngleDialog(dlg, IDC_ROTATE_ANGLE, t.rotateAngle, t.rotateWord, IDC_ROTATE_LOWER_LEFT, IDC_ROTATE_LAST_POINT);
+  return TRUE;
 }
+
+void ApplyRotate(HWND dlg, uint16_t copyFlag) {
+  TransformDialogSettings& t = TransformDialogs;
+  CoordPoint centre;
+  if (!CloseAngleDialog(dlg, IDC_ROTATE_ANGLE, copyFlag, &t.rotateWord, &t.rotateAngle, &centre)) return;
+  ModifyRequest rq{};
+  SineCosineOfDegrees(t.rotateAngle, &rq.sine, &rq.cosine);
+  rq.angle = TurnAngleDegrees(rq.sine, rq.cosine);
+  SendAboutCentre(MK_ROTATE, &rq, centre);
+}
+
+int16_t RotateChoice(int id) { return int16_t(id - IDC_ROTATE_LOWER_LEFT); }
+const DialogButtons kRotateButtons{IDC_ROTATE_COPY, kRotateHelp, ApplyRotate,
+                                   IDC_ROTATE_LOWER_LEFT, IDC_ROTATE_LAST_POINT, RotateChoice};
+BOOL RotateCommand(HWND dlg, int id) { return CommonCommand(dlg, id, kRotateButtons); }
+
+BOOL InitMirror(HWND dlg) {
+  const TransformDialogSettings& t = TransformDialogs;
+  InitAngleDialog(dlg, IDC_MIRROR_ANGLE, t.mirrorValue, t.mirrorWord, IDC_MIRROR_LOWER_LEFT, IDC_MIRROR_LAST_POINT);
+  return TRUE;
+}
+
+// Mirrors across the line through the centre at the angle (0 degrees top
+// to bottom across a horizontal line, 90 left to right).
+void ApplyMirror(HWND dlg, uint16_t copyFlag) {
+  TransformDialogSettings& t = TransformDialogs;
+  CoordPoint centre;
+  if (!CloseAngleDialog(dlg, IDC_MIRROR_ANGLE, copyFlag, &t.mirrorWord, &t.mirrorValue, &centre)) return;
+  ModifyRequest rq{};
+  SineCosineOfDegrees(t.mirrorValue, &rq.sine, &rq.cosine);
+  SineCosineOfDegrees(-t.mirrorValue, &rq.sine1, &rq.cosine1);
+  SendAboutCentre(MK_REFLECT, &rq, centre);
+}
+
+int16_t MirrorChoice(int id) { return int16_t(id - IDC_MIRROR_LOWER_LEFT); }
+const DialogButtons kMirrorButtons{IDC_MIRROR_COPY, kMirrorHelp, ApplyMirror,
+                                   IDC_MIRROR_LOWER_LEFT, IDC_MIRROR_LAST_POINT, MirrorChoice};
+BOOL MirrorCommand(HWND dlg, int id) { return CommonCommand(dlg, id, kMirrorButtons); }
 
 // ---- Skew -----------------------------------------------------------------------------
 
@@ -297,6 +357,7 @@ void ApplySkew(HWND dlg, uint16_t copyFlag) {
   if (!selected) return;
   ModifyRequest rq{};
   rq.copyMode = g_dlg.copyFlag;
+  // The top edge slides sideways (code 0), the right edge up or down (3).
   if (g_dlg.choice == kSkewTopEdge) {
     rq.skewMode = uint16_t(SC_TOP);
     rq.skewAmount = RoundToShort(std::tan(angle * -kRadiansPerDegree) * (int32_t(box.ymax) - box.ymin));
@@ -312,68 +373,10 @@ void ApplySkew(HWND dlg, uint16_t copyFlag) {
   RefreshActiveView();
 }
 
-BOOL SkewCommand(HWND dlg, int id) {
-  switch (id) {
-    case IDC_SKEW_TOP_EDGE:
-    case IDC_SKEW_RIGHT_EDGE:
-      CheckRadioButton(dlg, IDC_SKEW_TOP_EDGE, IDC_SKEW_RIGHT_EDGE, id);
-      g_dlg.choice = id == IDC_SKEW_TOP_EDGE ? kSkewTopEdge : kSkewRightEdge;
-      return TRUE;
-    case IDOK: ApplySkew(dlg, 0); return TRUE;
-    case IDC_SKEW_COPY: ApplySkew(dlg, kCopyFlag); return TRUE;
-    case IDCANCEL: EndDialog(dlg, 0); return TRUE;
-    case IDC_DIALOG_HELP: ShowHelp(kHelpContext, kSkewHelp); return TRUE;
-  }
-  return FALSE;
-}
-
-// ---- Mirror ---------------------------------------------------------------------------
-
-BOOL InitMirror(HWND dlg) {
-  CenterDialog(dlg);
-  g_dlg = OpenDialog{0, TransformDialogs.mirrorWord};
-  ShowNumber(dlg, IDC_MIRROR_ANGLE, TransformDialogs.mirrorValue);
-  CheckRadioButton(dlg, IDC_MIRROR_LOWER_LEFT, IDC_MIRROR_LAST_POINT, IDC_MIRROR_LOWER_LEFT + g_dlg.choice);
-  return TRUE;
-}
-
-void ApplyMirror(HWND dlg, uint16_t copyFlag) {
-  double angle;
-  if (!ReadNumber(dlg, IDC_MIRROR_ANGLE, &angle)) return;
-  g_dlg.copyFlag = copyFlag;
-  EndDialog(dlg, 1);
-  NormalizeAngle(&angle, kFullTurn);
-  FinishToolAction();
-  TransformDialogs.mirrorWord = g_dlg.choice;
-  TransformDialogs.mirrorValue = angle;
-  Box box;
-  if (!GetSelectionBounds(&box)) return;
-  CoordPoint centre = CentreOf(box, g_dlg.choice);
-  ModifyRequest rq{};
-  rq.copyMode = g_dlg.copyFlag;
-  rq.centreX = centre.x;
-  rq.centreY = centre.y;
-  SineCosineOfDegrees(angle, &rq.sine, &rq.cosine);
-  SineCosineOfDegrees(-angle, &rq.sine1, &rq.cosine1);
-  Modify(MK_REFLECT, &rq);
-  RefreshActiveView();
-}
-
-BOOL MirrorCommand(HWND dlg, int id) {
-  switch (id) {
-    case IDC_MIRROR_LOWER_LEFT:
-    case IDC_MIRROR_CENTRE:
-    case IDC_MIRROR_LAST_POINT:
-      CheckRadioButton(dlg, IDC_MIRROR_LOWER_LEFT, IDC_MIRROR_LAST_POINT, id);
-      g_dlg.choice = int16_t(id - IDC_MIRROR_LOWER_LEFT);
-      return TRUE;
-    case IDOK: ApplyMirror(dlg, 0); return TRUE;
-    case IDC_MIRROR_COPY: ApplyMirror(dlg, kCopyFlag); return TRUE;
-    case IDCANCEL: EndDialog(dlg, 0); return TRUE;
-    case IDC_DIALOG_HELP: ShowHelp(kHelpContext, kMirrorHelp); return TRUE;
-  }
-  return FALSE;
-}
+int16_t SkewChoice(int id) { return id == IDC_SKEW_TOP_EDGE ? kSkewTopEdge : kSkewRightEdge; }
+const DialogButtons kSkewButtons{IDC_SKEW_COPY, kSkewHelp, ApplySkew, IDC_SKEW_TOP_EDGE, IDC_SKEW_RIGHT_EDGE,
+                                 SkewChoice};
+BOOL SkewCommand(HWND dlg, int id) { return CommonCommand(dlg, id, kSkewButtons); }
 
 // The messages every transform dialog answers alike.
 BOOL TransformDialogMessage(HWND dlg, UINT msg, WPARAM wParam, int16_t helpContext, BOOL (*init)(HWND),

@@ -157,6 +157,41 @@ void SetSelectionCursor() {
   SetAppCursor(LoadCursor(AppInstance, MAKEINTRESOURCE(IDC_SELECTION_TOOL)));
 }
 
+bool BeginTransformEvent(int16_t kind, const MouseEvent* e, int16_t keptKeys, CoordPoint previous,
+                         TransformEvent* out) {
+  switch (kind) {
+    case TE_LEFT_DOWN: case TE_MOVE: case TE_LEFT_UP: case TE_RIGHT_DOWN: case TE_RIGHT_UP:
+    case TE_LEFT_DOUBLE: case TE_MODIFIERS: case TE_FINISH: case TE_OUTSIDE:
+    case TE_BEFORE_PAINT: case TE_AFTER_PAINT: case TE_NUDGE:
+      break;
+    default:
+      return false;
+  }
+  bool takesKeys = kind == TE_LEFT_DOWN || kind == TE_LEFT_UP || kind == TE_MODIFIERS || kind == TE_RIGHT_DOWN ||
+                   kind == TE_RIGHT_UP;
+  out->keys = takesKeys ? int16_t(e->keys & kModifierBits) : keptKeys;
+  if (kind == TE_MODIFIERS && out->keys == keptKeys) return false;
+  bool pointKind = kind >= TE_LEFT_DOWN && kind <= TE_RIGHT_UP;
+  out->point = pointKind ? CoordPoint{e->x, e->y} : previous;
+  return true;
+}
+
+bool WithinMoveThreshold(CoordPoint point, CoordPoint previous) {
+  Coord threshold = DeviceToPageLength(CurrentViewSlot, MovementThreshold);
+  return std::abs(int32_t(point.x) - previous.x) <= threshold && std::abs(int32_t(point.y) - previous.y) <= threshold;
+}
+
+void EndTransformEvent(int16_t kind, const TransformEvent& event, int16_t* keptKeys, CoordPoint* previous) {
+  *keptKeys = event.keys;
+  if (kind == TE_LEFT_DOWN || kind == TE_MOVE || kind == TE_LEFT_UP) *previous = event.point;
+  if (kind == TE_LEFT_UP || kind == TE_RIGHT_UP) RevertToSelectionTool();
+}
+
+void ReleaseToolDC(HDC* dc) {
+  if (*dc) ReleaseXorDC(*dc);
+  *dc = HDC();
+}
+
 void ShowTransformReadout(const char* text, int16_t mode) {
   if (!TransformToolHooks.readoutShown()) return;
   TransformToolHooks.showReadoutMessage(text, mode);

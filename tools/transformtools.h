@@ -92,6 +92,25 @@ enum TransformDrag : int16_t { TD_NONE = 0, TD_HANDLE = 1, TD_PICK = 2 };
 // Modifier bits the tools keep from the key word.
 constexpr int16_t kModifierBits = 4 | 8;
 
+// The modifier bits and the point an event stands for.
+struct TransformEvent {
+  int16_t keys;
+  CoordPoint point;
+};
+// False for a kind the tools take no part in, and for a kind 8 that changes
+// no bit. Else the keys of kinds 1, 3, 4, 5 and 8 (the kept ones for the
+// others) and the point of kinds 1 to 5 (the previous point for the others).
+bool BeginTransformEvent(int16_t kind, const MouseEvent* e, int16_t keptKeys, CoordPoint previous,
+                         TransformEvent* out);
+// A move no further than the move threshold from the previous point in x
+// and in y.
+bool WithinMoveThreshold(CoordPoint point, CoordPoint previous);
+// Keeps the keys, and the point of kinds 1 to 3; after a release the tool
+// gives way to the Selection tool.
+void EndTransformEvent(int16_t kind, const TransformEvent& event, int16_t* keptKeys, CoordPoint* previous);
+// Releases a held XOR context; the word is cleared.
+void ReleaseToolDC(HDC* dc);
+
 // ---- Rotate tool ---------------------------------------------------------------------
 
 // The four handles at the middles of the sides of the box widened by g:
