@@ -5,6 +5,7 @@
 // turn); the right button mirrors a copy. There is no drag feedback.
 #include <cstdlib>
 
+#include "base/res/cursors.h"
 #include "base/viewtable.h"
 #include "render/views.h"
 #include "tools/handlers.h"
@@ -15,7 +16,9 @@ namespace {
 
 constexpr int16_t kMirrorHandles = 8;
 // Cursors of the handles, counter-clockwise from the top-left corner.
-constexpr UINT kMirrorCursors[kMirrorHandles] = {3058, 3057, 3056, 3055, 3054, 3053, 3052, 3051};
+constexpr UINT kMirrorCursors[kMirrorHandles] = {IDC_MIRROR_TOP_LEFT,     IDC_MIRROR_LEFT,  IDC_MIRROR_BOTTOM_LEFT,
+                                                 IDC_MIRROR_BOTTOM,       IDC_MIRROR_BOTTOM_RIGHT, IDC_MIRROR_RIGHT,
+                                                 IDC_MIRROR_TOP_RIGHT,    IDC_MIRROR_TOP};
 constexpr int16_t kCtrlBit = 8;
 constexpr uint16_t kCopyFlag = 4;
 constexpr double kLeftRightAxis = 90.0;

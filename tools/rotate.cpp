@@ -22,7 +22,7 @@ constexpr double kRadiansPerDegree = 0.01745329252;
 constexpr double kTurnRedrawStep = 0.001;
 constexpr int16_t kRotateHandles = 4;
 // The handles' cursors: top, left, bottom, right.
-constexpr UINT kRotateCursors[kRotateHandles] = {3061, 3063, 3062, 3064};
+constexpr UINT kRotateCursors[kRotateHandles] = {IDC_ROTATE_TOP, IDC_ROTATE_LEFT, IDC_ROTATE_BOTTOM, IDC_ROTATE_RIGHT};
 constexpr int16_t kShiftBit = 4;
 constexpr uint16_t kCopyFlag = 4;
 

@@ -4,6 +4,8 @@
 // helpers of the turn.
 #include <cmath>
 
+#include "base/res/cursors.h"
+#include "base/res/strings.h"
 #include "transform_fixture.h"
 
 namespace {
@@ -156,6 +158,32 @@ TEST_F(RotateToolTest, TheOutlineCopyIsTurnedAsTheEditingCoreTurnsTheObject) {
   ModifyRequest rq = RotateByDegrees(30);
   Modify(MK_ROTATE, &rq);
   EXPECT_EQ(outline, Shown().at(1).at(0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RotateToolTest, TheHandlesShowTheirOwnCursors) {
+  struct Case {
+    int16_t tool;
+    CoordPoint point;
+    UINT cursor;
+  };
+  const Case cases[] = {
+      {kToolRotate, kRightHandle, IDC_ROTATE_RIGHT},
+      {kToolRotate, {1500, 1000 - kReach}, IDC_ROTATE_BOTTOM},
+      {kToolMirror, {1000 - kReach, 2000 + kReach}, IDC_MIRROR_TOP_LEFT},
+      {kToolMirror, {2000 + kReach, 1500}, IDC_MIRROR_RIGHT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cursor);
+    Use(c.tool);
+    Send(TE_MOVE, 0, 500, 500);
+    Send(TE_MOVE, 0, c.point.x, c.point.y);
+    EXPECT_EQ(GetCursor(), LoadCursor(AppInstance, MAKEINTRESOURCE(c.cursor)));
+    Send(TE_FINISH, 0, 0, 0);
+  }
 }
 
 }  // namespace
