@@ -101,6 +101,17 @@ void AddObjectBoxes(Box* box, const uint16_t* object) {
   }
 }
 
+// A path object that holds a bitmap is a bitmap, which the dialogs leave
+// alone.
+bool HoldsBitmap(const uint16_t* object) {
+  const uint16_t* end = object + AtomLength(object);
+  for (const uint16_t* a = object + kInstHeaderWords; a < end; a += AtomLength(a)) {
+    if (AtomLength(a) == 0) break;
+    if (AtomTypeByte(a) == AT_SUBPATH && (AtomWord(a, kSubpathFlags) & SF_BITMAP)) return true;
+  }
+  return false;
+}
+
 // The centre by the choice; the middle of the box in 32 bits, so that a
 // selection wider than half the coordinate range keeps its middle.
 CoordPoint CentreOf(const Box& box, int16_t choice) {
@@ -409,7 +420,8 @@ int16_t GetSelectionBounds(Box* box) {
   int location = kLocOpenWalk;
   while (st == LS_OK) {
     uint8_t type = AtomTypeByte(rq.atom);
-    if ((AtomFlagByte(rq.atom) & AF_SELECTION) && (type == AT_INST || type == AT_INSTTEXT)) {
+    bool measured = type == AT_INSTTEXT || (type == AT_INST && !HoldsBitmap(rq.atom));
+    if ((AtomFlagByte(rq.atom) & AF_SELECTION) && measured) {
       ++count;
       AddObjectBoxes(box, rq.atom);
     }

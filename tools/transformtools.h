@@ -164,6 +164,7 @@ void ResetMirrorTool();
 
 // The union of the boxes of the selected path and text objects (from the
 // start box (32670, -32670, 32670, -32670)); the number of such objects.
+// Paths that hold a bitmap are bitmaps and are not counted.
 int16_t GetSelectionBounds(Box* box);
 
 // The dialog procedures of templates 2108 to 2111. Each ends with 1 when

@@ -241,8 +241,20 @@ TEST_F(TransformDialogTest, MirrorAcrossTheVerticalThroughTheCentre) {
   ExpectSameAsRequest(MK_REFLECT, rq);
 }
 
-TEST_F(TransformDialogTest, NothingSelectedClosesWithoutAChange) {
-  SelectWhere([](int16_t, int, uint16_t*) { return false; });
+TEST_F(TransformDialogTest, OnlyABitmapSelectedClosesWithoutAChange) {
+  // A path holding a bitmap in place of the square, selected alone.
+  ModifyRequest all{};
+  Modify(MK_CUT, &all);
+  ObjectWriter w;
+  w.Path();
+  w.Subpath({1000, 2000, 1000, 2000}, SF_BITMAP);
+  w.Move(1000, 1000);
+  w.LineTo(2000, 1000);
+  w.CloseAll();
+  Buffer(w.words());
+  ModifyRequest draw{};
+  ASSERT_LE(Modify(MK_DRAW, &draw), 1);
+  SelectAll();
   original_ = Shown();
   struct Case {
     uint16_t dialog;
