@@ -3,12 +3,15 @@
 #include "app/document.h"
 #include "app/readout.h"
 #include "app/startup.h"
+#include "base/viewtable.h"
 
 #include "effects/envelope.h"
 #include "exchange/drawstate.h"
 #include "render/renderer.h"
 #include "text/fonts.h"
+#include "tools/selecttools.h"
 #include "tools/tools.h"
+#include "tools/transformtools.h"
 
 void InstallProgramServices() {
   InstallViewServices();
@@ -19,4 +22,18 @@ void InstallProgramServices() {
   InstallReadoutServices();
   StartupServices.documentCommand = StartupDocumentCommand;
   InstallSelectToolHooks();
+  InstallTransformToolHooks();
+}
+
+void InstallTransformToolHooks() {
+  // A press beside the handles picks as the Selection tool does, and the
+  // drag outlines are the pick tool's.
+  TransformToolHooks.pickTool = PickTool;
+  TransformToolHooks.toggleDragOutlines = ToggleDragOutlines;
+  TransformToolHooks.showReadoutMessage = ShowReadoutMessage;
+  TransformToolHooks.readoutShown = []() -> bool { return ReadoutWindow && IsWindowVisible(ReadoutWindow); };
+  TransformToolHooks.mouseMessageWaiting = []() -> bool {
+    MSG msg;
+    return PeekMessage(&msg, HWND(), WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE) != 0;
+  };
 }

@@ -11,3 +11,5 @@ void InstallProgramServices();
 // The Selection tool's and pick tool's calls into the frame: the readout's
 // message field, the clipboard, the pattern tile and the attribute apply.
 void InstallSelectToolHooks();
+// The readout behind the Rotate, Skew and Mirror tools.
+void InstallTransformToolHooks();

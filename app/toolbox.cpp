@@ -20,6 +20,7 @@
 #include "tools/box.h"
 #include "tools/freehand.h"
 #include "tools/tools.h"
+#include "tools/transformtools.h"
 
 uint16_t LastToolDialogTemplate = 0;
 
@@ -63,7 +64,8 @@ int16_t RecordToolDialog(HWND owner, uint16_t templateId) {
     case IDD_RECTANGLE_TOOL: return RunRectangleDialog(owner);
     case IDD_FREEHAND_TOOL: return RunFreehandDialog(owner);
   }
-  return 0;
+  int16_t transform = RunTransformDialog(owner, templateId);
+  return transform < 0 ? 0 : transform;
 }
 
 int16_t NotRegistered() { return 0; }

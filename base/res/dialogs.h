@@ -9,9 +9,45 @@ enum DialogTemplateId : UINT {
   IDD_SPLASH = 2092,   // the modeless splash box
   IDD_STARTUP = 2093,  // the modal start-up box
   IDD_MEASUREMENTS = 2081,
+  IDD_SCALE = 2108,
+  IDD_ROTATE = 2109,
+  IDD_SKEW = 2110,
+  IDD_MIRROR = 2111,
   IDD_ZOOM_TOOL = 2112,
   IDD_FREEHAND_TOOL = 2104,
   IDD_RECTANGLE_TOOL = 2105,
+};
+
+// Controls of the four transform dialogs (Scale, Rotate, Skew, Mirror).
+// Each has OK, Cancel and Help (IDC_DIALOG_HELP) besides these.
+enum TransformDialogControl : int {
+  IDC_SCALE_UNIFORM = 102,
+  IDC_SCALE_NONUNIFORM = 103,
+  IDC_SCALE_LINE_WIDTH = 105,
+  IDC_SCALE_UNIFORM_PERCENT = 106,
+  IDC_SCALE_HORIZONTAL = 109,
+  IDC_SCALE_VERTICAL = 111,
+  IDC_SCALE_LOWER_LEFT = 120,  // the fixed point: 120 to 122
+  IDC_SCALE_CENTRE = 121,
+  IDC_SCALE_LAST_POINT = 122,
+  IDC_SCALE_COPY = 123,
+
+  IDC_ROTATE_ANGLE = 101,
+  IDC_ROTATE_LOWER_LEFT = 104,  // the centre of rotation: 104 to 106
+  IDC_ROTATE_CENTRE = 105,
+  IDC_ROTATE_LAST_POINT = 106,
+  IDC_ROTATE_COPY = 108,
+
+  IDC_SKEW_ANGLE = 101,
+  IDC_SKEW_COPY = 108,
+  IDC_SKEW_TOP_EDGE = 112,
+  IDC_SKEW_RIGHT_EDGE = 113,
+
+  IDC_MIRROR_ANGLE = 103,
+  IDC_MIRROR_LOWER_LEFT = 120,  // the mirror point: 120 to 122
+  IDC_MIRROR_CENTRE = 121,
+  IDC_MIRROR_LAST_POINT = 122,
+  IDC_MIRROR_COPY = 123,
 };
 
 // Controls of the Zoom Tool dialog: one radio button per zoom level (100 +
