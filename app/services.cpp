@@ -17,5 +17,6 @@ void InstallProgramServices() {
   InstallExchangeServices();
   InstallToolServices();
   InstallReadoutServices();
+  InstallMeasureReadout();
   StartupServices.documentCommand = StartupDocumentCommand;
 }

@@ -7,3 +7,6 @@
 // services of the model. The program calls it first at start-up; every test
 // program that links the program's library calls it before its tests.
 void InstallProgramServices();
+
+// The readout bar behind the Measure tool (tools/zoomtools.h).
+void InstallMeasureReadout();

@@ -14,5 +14,3 @@ void PolygonTool(int16_t, MouseEvent*) {}
 void RotateTool(int16_t, MouseEvent*) {}
 void SkewTool(int16_t, MouseEvent*) {}
 void MirrorTool(int16_t, MouseEvent*) {}
-void ZoomTool(int16_t, MouseEvent*) {}
-void MeasureTool(int16_t, MouseEvent*) {}
