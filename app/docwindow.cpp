@@ -226,15 +226,22 @@ void Modifiers(int16_t slot) {
 // ---------------------------------------------------------------- painting
 
 void Paint(HWND window, int16_t slot) {
+  bool painting = !RepaintSuppressed && slot >= 0;
+  // The exclusive-or figures come off before BeginPaint erases the
+  // background: drawn again over the erased area they would stay there.
+  if (painting) {
+    DrawPointMarker(-1);
+    SendToolEvent(TE_BEFORE_PAINT, slot);
+  }
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
-  if (RepaintSuppressed || slot < 0) {
+  if (!painting) {
     if (RepaintSuppressed) RepaintDue = 1;
     EndPaint(window, &ps);
     return;
   }
-  DrawPointMarker(-1);
-  SendToolEvent(TE_BEFORE_PAINT, slot);
+  // The desk, pasteboard, page, margins and grid lie under the drawing.
+  DrawPageArea(slot, dc);
   RenderRequest rq{};
   rq.viewSlot = slot;
   rq.dc = dc;

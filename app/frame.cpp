@@ -113,7 +113,8 @@ void AddSystemMenuItems(HWND window) {
 HWND CreateMdiClient(HWND frame) {
   CLIENTCREATESTRUCT client{FindSubMenu(GetMenu(frame), IDS_MENU_WINDOW), kFirstMdiChildId};
   return CreateWindow("MDICLIENT", nullptr,
-                      WS_CHILD | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL | WS_HSCROLL | MDIS_ALLCHILDSTYLES, 0, 0,
+                      WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL | WS_HSCROLL | MDIS_ALLCHILDSTYLES,
+                      0, 0,
                       0, 0, frame, HMENU(kMdiClientId), g_instance, &client);
 }
 

@@ -15,6 +15,7 @@
 #include "model/drawsettings.h"
 #include "model/textservices.h"
 #include "render/views.h"
+#include "text/catalog.h"
 
 namespace {
 
@@ -265,14 +266,16 @@ void LoadSettings() {
   ReadFiles();
 }
 
+// The font catalogue is built here, once the frame exists, so that the
+// font named in the settings becomes current as the catalogue has it.
 void LoadFontSetting() {
+  FontRequest catalog{};
+  TextServices.fontEngine(FE_BUILD_CATALOG, &catalog);
   Value v = Read(IDS_SECTION_FILES, IDS_KEY_FONT_NAME, "");
   unsigned long id = 0;
   unsigned weight = 0, style = 0;
   if (std::sscanf(v.text, "%lu%u%u", &id, &weight, &style) != 3) return;
-  CurrentFont.id = static_cast<uint32_t>(id);
-  CurrentFont.weight = static_cast<uint16_t>(weight);
-  CurrentFont.style = static_cast<uint16_t>(style);
+  SelectCurrentFont(static_cast<uint32_t>(id), (weight & 0xFFFFu) | (style & 1u) << 16);
 }
 
 void LoadNamedColorsSetting() {

@@ -12,8 +12,9 @@ void SetBuiltInSettings();
 // Reads every start-up key into the settings; missing keys keep their
 // defaults and malformed values the built-in ones.
 void LoadSettings();
-// [Files] "Font name" into the current font ("%lu %u %u": font id, weight,
-// style flags); anything but three numbers keeps the built-in font.
+// Builds the font catalogue, then makes [Files] "Font name" ("%lu %u %u":
+// font id, weight, italic flag) the current font, in the catalogue's nearest
+// style; anything but three numbers keeps the current font.
 void LoadFontSetting();
 // [Files] "Named colors": the name of the named colour set to open.
 void LoadNamedColorsSetting();

@@ -28,6 +28,7 @@
 #include "model/bitmaps.h"
 #include "model/liststore.h"
 #include "model/modify.h"
+#include "model/textservices.h"
 #include "app/tooldefaults.h"
 
 HWND MdiClientWindow;
@@ -287,6 +288,8 @@ bool InitEngines() {
   if (Modify(MK_INITIALISE, nullptr) >= 0x8000) return false;
   Step("bitmap table");
   ResetBitmapTable();
+  FontRequest probe{};
+  TextServices.fontEngine(FE_PROBE, &probe);
   run.drawingClipboardFormat = RegisterClipboardFormat(kDrawingClipboardFormat);
   LoadStringInto(IDS_HELP_FILE, run.helpFile, sizeof run.helpFile);
   Step("tool pens");
@@ -392,8 +395,11 @@ void FreeTheRest() {
   Step("free engines and store");
   ResetBitmapTable();
   Modify(MK_FREE, nullptr);
+  FontRequest fonts{};
+  TextServices.fontEngine(FE_RELEASE_BACKENDS, &fonts);
   ListRequest request{};
   ListMgr(LM_FREE_ALL, &request);
+  TextServices.fontEngine(FE_FREE_CATALOG, &fonts);
   Step("free blocks");
   FreeBlock(&run.documentRecord);
   FreeAtomBuffer();

@@ -470,9 +470,70 @@ def write_legacy_metafile():
     header = w(1, 9, 0x300) + d(9 + len(body) // 2) + w(3) + d(longest) + w(0)
     put("metafile", "legacy-records.wmf", header + body)
 
+# ---- Font catalogue, outlines and the glyph cache -------------------------------------
+def font_id(letter, face):
+    """Complement of a reflected CRC-32 register started at 0."""
+    reg = 0
+    for c in (letter + face).encode("latin-1"):
+        reg ^= c
+        for _ in range(8):
+            reg = (reg >> 1) ^ 0xEDB88320 if reg & 1 else reg >> 1
+    return ~reg & 0xFFFFFFFF
+
+
+def fixed_text(text, size):
+    return text.encode("latin-1").ljust(size, b"\0")[:size]
+
+
+def speedo_record(face, file_name, weight=400, style=0, style_name="Regular", family=0x10):
+    return (d(font_id("B", face)) + fixed_text(face, 32) + b"B" + fixed_text(file_name, 13) + w(weight, style) +
+            fixed_text(style_name, 32) + bytes([0, family]))
+
+
+def write_font_catalogue_seeds():
+    records = speedo_record("Dutch", "DUTCH.SPD") + speedo_record("Swiss", "SWISS.SPD", 700, 1, "Bold Italic")
+    put("fontindex", "two-faces.idx", d(0x1234, 2) + w(0x0306, 0x0102) + records)
+    put("fontindex", "empty.idx", d(0, 0) + w(0x0306, 0x0102))
+    put("type1names", "pfa.txt", b"%!PS-AdobeFont-1.0: Sample\n/FontInfo 3 dict\n/FullName (Sample) readonly def\n"
+        b"/FontName /Sample-Bold def\n/PaintType 2 def\n")
+    put("type1names", "pfb.bin", b"\x80\x01\x40\x00\x00\x00%!FontType1-1.0: X\n/PaintType 0 def /FontName /X def")
+
+    def fx(v):
+        return d(int(v * 65536))
+
+    def polygon(start, curves):
+        body = b"".join(w(kind, len(points)) + b"".join(fx(x) + fx(y) for x, y in points) for kind, points in curves)
+        return d(16 + len(body), 24) + fx(start[0]) + fx(start[1]) + body
+
+    square = polygon((0, 0), [(1, [(100, 0), (100, 100), (0, 100)])])
+    rounded = polygon((0, 0), [(2, [(50, -20), (100, 0)]), (2, [(120, 50), (120, 80), (100, 100)]),
+                               (1, [(0, 100), (0, 0)])])
+    put("outline", "square.bin", w(2000) + square)
+    put("outline", "splines.bin", w(2000) + rounded + square)
+    put("outline", "tight-room.bin", w(60) + rounded)
+
+    # A cache record of Arial with glyphs for 'A' (a triangle) and ' ' (no outline).
+    def atom(kind, words):
+        return w(0x80 | (kind << 8), 2 + len(words) // 2) + words
+
+    move = atom(4, w(0, 0))
+    line1 = atom(5, w(2048, 4096))
+    curve = atom(6, w(4096, 0, 3000, 2000, 3500, 1000, 0))
+    triangle = move + line1 + curve
+    glyph_a = w(0x80 | (13 << 8), 8 + len(triangle) // 2) + w(0) * 5 + w(ord("A")) + triangle
+    blank = atom(3, w(0, 0))
+    glyph_blank = w(0x80 | (13 << 8), 8 + len(blank) // 2) + w(0) * 5 + w(ord(" ")) + blank
+    glyphs = glyph_a + glyph_blank
+    header_rest = w(0, 0) + fixed_text("ARIAL   .TTF", 14) + fixed_text("Arial", 32) + d(font_id("T", "Arial")) + w(400, 0)
+    record = w(0x80 | (24 << 8), 31 + len(glyphs) // 2) + header_rest + glyphs
+    put("glyphcache", "arial.bin", record)
+    put("glyphcache", "arial-twice.bin", record + record)
+
+
 if __name__ == "__main__":
     write_dialogs()
     write_resources()
     write_fonts()
     write_old_drawings()
     write_legacy_metafile()
+    write_font_catalogue_seeds()

@@ -340,7 +340,15 @@ bool StandsOnHead(const BlockRef& b, uint16_t offset) {
 
 // ---- Operations -----------------------------------------------------------------
 
+// The font engine keeps a cursor on the glyph cache between calls; it lets
+// go of it before the store hands out its cursor slots afresh.
+void ReleaseFontEngineCursor() {
+  FontRequest release{};
+  TextServices.fontEngine(FE_RELEASE_CACHE, &release);
+}
+
 uint16_t InitStore() {
+  ReleaseFontEngineCursor();
   for (ListCursor& c : cursors) c = ListCursor{0xFFFF, false, -1, 0, nullptr, 0, 0};
   for (ListDescriptor& d : lists) ClearDescriptor(d);
   return LS_OK;
@@ -349,6 +357,7 @@ uint16_t InitStore() {
 uint16_t DeleteList(int16_t list);
 
 uint16_t FreeAll() {
+  ReleaseFontEngineCursor();
   for (int i = 1; i < kCursorSlots; ++i) FreeSlot(cursors[i]);
   for (int l = 0; l < LIST_COUNT; ++l)
     if (lists[l].inUse) DeleteList(int16_t(l));
@@ -845,10 +854,7 @@ uint16_t SetDescriptor(ListRequest* rq) {
 // gives L the new blocks. L is never replaced by a partial copy.
 uint16_t CompactList(int16_t list, uint16_t flags) {
   if (!InUse(list)) return LS_BAD_LIST;
-  if (list == LIST_GLYPH_CACHE) {
-    FontRequest release{};
-    TextServices.fontEngine(FE_RELEASE_CACHE, &release);
-  }
+  if (list == LIST_GLYPH_CACHE) ReleaseFontEngineCursor();
   if (AnyCursorNames(list)) return LS_BUSY;
   if (uint16_t st = CreateList(LIST_SCRATCH)) return st;
 

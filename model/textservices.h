@@ -32,25 +32,55 @@ extern uint8_t CurrentFontFamily;
 // The current text setting word that new text lines copy.
 extern uint16_t CurrentTextSetting;
 
-// The request record of the font engine.
+// Style flag bits of a font request (bit 0 is also the catalogue's italic bit).
+enum FontStyleBits : uint16_t {
+  kStyleItalic = 0x0001,
+  kStyleAllCaps = 0x0002,
+  kStyleSmallCaps = 0x0004,
+};
+
+// The request record of the font engine: the font, three words whose
+// meaning depends on the code, and the code's parameters.
+//   code 1  build outlines: text
+//   code 2  one glyph: word 1 height, word 2 rotation (tenths of a degree),
+//           word 3 width (drawing units per em); character, destination
+//   code 3  metrics: word 1 size, word 2 the text's angle; text (changed in
+//           place for capitals), advances (one per character), kerning (one
+//           per character, the pair's amount under its first character)
+//   code 5  describe a Speedo file: the file name in, the face out, the
+//           family class in word 3's low byte
+//   code 13 GDI font: word 1 escapement, word 2 height, word 3 width; gdiFont out
 struct FontRequest {
-  uint32_t fontId;
-  uint16_t weight;
-  uint16_t style;
-  int16_t size;
-  int16_t escapement;
-  int16_t width;
+  FontCatalogEntry font;
+  int16_t word1;
+  int16_t word2;
+  int16_t word3;
+  char* text;
   uint16_t character;
-  void* buffer;
-  HFONT font;
+  uint16_t* destination;
+  int16_t* advances;
+  int16_t* kerning;
+  HFONT gdiFont;
 };
 
 enum FontEngineCode : uint16_t {
+  FE_BUILD_OUTLINES = 1,
   FE_GLYPH_OUTLINE = 2,
+  FE_METRICS = 3,
   FE_RESET_CACHE = 4,
-  FE_RELEASE_CACHE = 9,
+  FE_DESCRIBE_SPEEDO = 5,
+  FE_CLEAN_CACHE = 6,
+  FE_RELEASE_BACKENDS = 7,
+  FE_DISCARD_CACHE = 8,
+  FE_RELEASE_CACHE = 9,  // forget the remembered position
+  FE_PROBE = 10,
+  FE_BUILD_CATALOG = 11,
+  FE_FREE_CATALOG = 12,
   FE_MAKE_GDI_FONT = 13,
 };
+
+// Results of the engine besides 0 and the object store's errors.
+constexpr uint16_t kGlyphNotCached = 0x8001;
 
 struct TextServiceTable {
   // SetDefaultCatalogFont: the default face.

@@ -1,7 +1,6 @@
-// The font catalogue's records and the font engine entry, as far as the
-// drawing model needs them today: the current font that new text runs take,
-// the current text setting word of new text lines, and the engine's hold on
-// the glyph-outline cache (list 252), which compaction asks it to drop.
+// The text subsystem's entries for the rest of the program: the font
+// engine, the ink boxes of text lines, and the installation of the text
+// services the drawing model calls. The catalogue itself is catalog.h.
 #pragma once
 
 #include <cstdint>
@@ -9,25 +8,11 @@
 #include <win16/win16.h>
 
 #include "model/textservices.h"
+#include "text/catalog.h"
 
-
-// SetDefaultCatalogFont: the default face.
-void SetDefaultCatalogFont(FontCatalogEntry* entry);
-
-// Look-ups by 8.3 file name (compared without regard to case) among the
-// catalogue fonts of one technology. When none matches, the entry gets the
-// id kNoFontId.
-void FindSpeedoFontByFile(const char* fileName, FontCatalogEntry* entry);
-void FindTrueTypeFontByFile(const char* fileName, FontCatalogEntry* entry);
-void FindAtmFontByFile(const char* fileName, FontCatalogEntry* entry);
-
-// The catalogue is not built from the installed fonts yet; until it is, it
-// holds the fonts added here (the default face is not among them).
-void AddCatalogFont(const FontCatalogEntry& entry);
-void ClearCatalogFonts();
-
-
-// 0 on success, else an error status.
+// The font engine: one operation code and a request (FontEngineCode).
+// Results below 0x4000 are returned as 0; kGlyphNotCached when a glyph
+// could not be had; 0x4000 and above are object-store or back-end errors.
 uint16_t FontEngine(uint16_t code, FontRequest* request);
 
 // RecalcTextInkBounds: recomputes in place the box of every text line of a
@@ -36,6 +21,11 @@ uint16_t FontEngine(uint16_t code, FontRequest* request);
 // envelope's box is recomputed instead and the lines' boxes are left empty.
 // Returns the number of characters.
 uint16_t RecalcTextInkBounds(uint16_t* object);
+
+// Adds one record to the catalogue table of its technology, and empties
+// all tables: for tests that need a known catalogue.
+void AddCatalogFont(const FontCatalogEntry& entry);
+void ClearCatalogFonts();
 
 // Makes the functions above the model's text services.
 void InstallTextServices();

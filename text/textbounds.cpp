@@ -59,11 +59,12 @@ uint16_t RecalcTextInkBounds(uint16_t* object) {
     uint16_t* lineEnd = a + AtomLength(a);
     for (uint16_t* c = a + kTextLineHeaderWords; c < lineEnd; c += AtomLength(c)) {
       if (AtomTypeByte(c) == AT_TEXT_RUN) {
-        rq.fontId = AtomLong(c, kRunFontId);
-        rq.weight = AtomWord(c, kRunWeight);
-        rq.style = AtomWord(c, kRunStyle);
-        rq.size = AtomShort(c, kRunSize);
-        rq.width = AtomShort(c, kRunScaled);
+        rq.font.id = AtomLong(c, kRunFontId);
+        rq.font.weight = AtomWord(c, kRunWeight);
+        rq.font.style = AtomWord(c, kRunStyle);
+        rq.word1 = AtomShort(c, kRunSize);
+        rq.word2 = 0;
+        rq.word3 = AtomShort(c, kRunScaled);
         continue;
       }
       if (AtomTypeByte(c) != AT_TEXT_CHAR) continue;
@@ -76,7 +77,7 @@ uint16_t RecalcTextInkBounds(uint16_t* object) {
         continue;
       }
       rq.character = code;
-      rq.buffer = glyphBuffer;
+      rq.destination = glyphBuffer;
       SetAtomWord(glyphBuffer, 1, 0);
       // A glyph the engine refuses adds nothing.
       if (FontEngine(FE_GLYPH_OUTLINE, &rq) == 0) MergeGlyph(&box, x, y);

@@ -57,7 +57,7 @@ bool DroppedInSymbolOrPattern(int16_t kind) {
   return CurrentToolId != kToolSelection && CurrentToolId != kToolZoom;
 }
 
-bool OnPasteboard(int v, int high) { return v >= kPasteboardLow && v <= high; }
+bool OnPasteboard(int v, int high) { return v >= kLowestPasteboardCoord && v <= high; }
 
 // Drops a press off the pasteboard (false) and pulls the other points onto it.
 bool KeepOnPasteboard(int16_t kind, MouseEvent* event) {
@@ -65,8 +65,8 @@ bool KeepOnPasteboard(int16_t kind, MouseEvent* event) {
   int highY = PasteboardHigh(CurrentPrintSettings.pageHeight);
   if (OnPasteboard(event->x, highX) && OnPasteboard(event->y, highY)) return true;
   if (IsPressKind(kind)) return false;
-  event->x = int16_t(std::clamp<int>(event->x, kPasteboardLow, highX));
-  event->y = int16_t(std::clamp<int>(event->y, kPasteboardLow, highY));
+  event->x = int16_t(std::clamp<int>(event->x, kLowestPasteboardCoord, highX));
+  event->y = int16_t(std::clamp<int>(event->y, kLowestPasteboardCoord, highY));
   return true;
 }
 
@@ -75,7 +75,7 @@ bool KeepOnPasteboard(int16_t kind, MouseEvent* event) {
 // A page size read from a damaged drawing may be negative: the pasteboard
 // then shrinks to its low edge rather than turning inside out.
 int PasteboardHigh(int pageExtent) {
-  return std::max(kPasteboardLow, kPageCornerCoord + pageExtent + kPasteboardMargin);
+  return std::max(kLowestPasteboardCoord, kPageCornerCoord + pageExtent + kPasteboardBeyondPage);
 }
 
 void DispatchToolEvent(int16_t kind, MouseEvent* event) {

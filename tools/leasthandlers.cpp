@@ -5,7 +5,6 @@
 void SelectionTool(int16_t, MouseEvent*) {}
 void SelectPointsTool(int16_t, MouseEvent*) {}
 void FreehandTool(int16_t, MouseEvent*) {}
-void PenTool(int16_t, MouseEvent*) {}
 void LineTool(int16_t, MouseEvent*) {}
 void ArcTool(int16_t, MouseEvent*) {}
 void RectangleTool(int16_t, MouseEvent*) {}

@@ -34,8 +34,8 @@ void ResetToolDispatcher();
 // The pasteboard: the page's lower left corner lies at (-13824, -13824) and
 // points are accepted up to 9216 units (8 inches) beyond every page edge.
 constexpr int kPageCornerCoord = -13824;
-constexpr int kPasteboardMargin = 9216;
-constexpr int kPasteboardLow = kPageCornerCoord - kPasteboardMargin;  // -23040
+constexpr int kPasteboardBeyondPage = 9216;
+constexpr int kLowestPasteboardCoord = kPageCornerCoord - kPasteboardBeyondPage;  // -23040
 // The largest x or y on the pasteboard of a page of that width or height.
 int PasteboardHigh(int pageExtent);
 

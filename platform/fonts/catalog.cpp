@@ -73,6 +73,23 @@ std::string StyleName(bool bold, bool italic) {
   return "Regular";
 }
 
+// A Type 1 face names its weight in its font information ("Light", "Demi",
+// "Bold"); faces that name none keep the weight their style flags give.
+int Type1Weight(FT_Face f, int fallback) {
+  PS_FontInfoRec info{};
+  if (FT_Get_PS_Font_Info(f, &info) != 0 || !info.weight) return fallback;
+  const struct {
+    const char* name;
+    int weight;
+  } kWeights[] = {{"Thin", 100},  {"ExtraLight", 200}, {"UltraLight", 200}, {"Light", 300}, {"Book", 400},
+                  {"Regular", 400}, {"Roman", 400},    {"Normal", 400},     {"Medium", 500}, {"DemiBold", 600},
+                  {"SemiBold", 600}, {"Demi", 600},    {"ExtraBold", 800},  {"UltraBold", 800}, {"Bold", 700},
+                  {"Black", 900},  {"Heavy", 900}};
+  for (const auto& w : kWeights)
+    if (strcasecmp(info.weight, w.name) == 0) return w.weight;
+  return fallback;
+}
+
 // Reads the face's metrics into the entry; false for a face we cannot use.
 bool Describe(FT_Face f, FaceEntry& e) {
   if (!FT_IS_SCALABLE(f) || !f->family_name || f->units_per_EM == 0) return false;
@@ -87,6 +104,7 @@ bool Describe(FT_Face f, FaceEntry& e) {
   e.italic = (f->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
   bool bold = (f->style_flags & FT_STYLE_FLAG_BOLD) != 0;
   e.weight = bold ? 700 : 400;
+  if (!e.trueType) e.weight = Type1Weight(f, e.weight);
   auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
   auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA));
   if (os2 && os2->version != 0xFFFF) {

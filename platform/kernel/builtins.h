@@ -16,6 +16,7 @@ struct BuiltinLibrary {
   const KwzExport* entries;
   UINT count;
   void (*init)(HINSTANCE module);  // may be null
+  bool resident = false;           // loaded by the platform itself, found without LoadLibrary
 };
 
 }  // namespace kernel
@@ -24,5 +25,8 @@ namespace muscroll {
 kernel::BuiltinLibrary Library();
 }
 namespace ctl3d {
+kernel::BuiltinLibrary Library();
+}
+namespace atm {
 kernel::BuiltinLibrary Library();
 }

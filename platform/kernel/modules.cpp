@@ -75,7 +75,7 @@ std::vector<Module>& Modules() {
   static bool seeded = false;
   if (!seeded) {
     seeded = true;
-    const kernel::BuiltinLibrary libraries[] = {ctl3d::Library(), muscroll::Library(), {"ATM", nullptr, 0, nullptr}};
+    const kernel::BuiltinLibrary libraries[] = {ctl3d::Library(), muscroll::Library(), atm::Library()};
     for (const kernel::BuiltinLibrary& lib : libraries) {
       Module m;
       m.handle = g_nextHandle;
@@ -85,6 +85,7 @@ std::vector<Module>& Modules() {
       m.kind = ModuleKind::kBuiltin;
       if (lib.entries) m.exports.assign(lib.entries, lib.entries + lib.count);
       m.init = lib.init;
+      m.resident = lib.resident;
       modules.push_back(m);
     }
   }

@@ -28,34 +28,13 @@ class CurveBuildTest : public EngineTest {
     InitAttributeDefaults();
     CurrentAttributes.lineKind = FK_COLOR;
     CurrentAttributes.fillKind = FK_NONE;
-    // One Outline view at 100 % over a striped memory DC, its top-left
-  // corner at (-2000, 3500).
-    ResetViewTable();
-    UseStandInViewWindows();
-    ResetRenderHooks();
-    ResetFramePreferences();
-    CurrentPrintSettings.pageWidth = 9792;
-    CurrentPrintSettings.pageHeight = 12672;
-    ASSERT_EQ(InitViewMapping(0), 0);
-    ASSERT_EQ(CreateFramePens(), 0);
-    DrawingOpen = 1;
-    StartingUp = 0;
-    OpenView(0, kViewWindow, kViewOutline, 3, -2000, 3500, kW, kH);
-    ActiveViewSlot = 0;
-    ActiveViewWindow = kViewWindow;
-    surface_ = new MemorySurface(kW, kH);
-    BindWindowDC(kViewWindow, surface_->dc());
+    // Its top-left corner at (-2000, 3500).
+    view_.Open(kW, kH, -2000, 3500);
+    surface_ = view_.surface;
     CurveBuilder = CurveBuilderState{};
   }
   void TearDown() override {
-    delete surface_;
-    DeleteFramePens();
-    FreeRenderBlocks();
-    FreeViewPens();
-    ResetViewWindowServices();
-    ResetRenderHooks();
-    ResetViewTable();
-    SetActivePointMapper(nullptr);
+    view_.Close();
     CurveBuilder = CurveBuilderState{};
     EngineTest::TearDown();
   }
@@ -99,6 +78,7 @@ class CurveBuildTest : public EngineTest {
 
   CurveRequest request{};
   std::vector<uint32_t> pts;
+  StripedDrawingView view_;
   MemorySurface* surface_ = nullptr;
 };
 

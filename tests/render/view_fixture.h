@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "base/busy.h"
+#include "base/preferences.h"
+#include "render/hooks.h"
+#include "render/renderer.h"
 #include "render/views.h"
 
 inline const HWND kViewWindow{0x120};
@@ -104,4 +107,41 @@ class MemorySurface {
   HDC dc_;
   HBITMAP bitmap_;
   HGDIOBJ old_;
+};
+
+// One Outline view at 100 % in slot 0, active, over a striped memory DC of
+// w x h pixels, its top-left corner at the page point (ox, oy), with the
+// frame's pens and preferences as at start-up: what the builders and the
+// tools draw their previews and feedback into.
+class StripedDrawingView {
+ public:
+  void Open(int w, int h, short ox, short oy) {
+    ResetViewTable();
+    UseStandInViewWindows();
+    ResetRenderHooks();
+    ResetFramePreferences();
+    CurrentPrintSettings.pageWidth = 9792;
+    CurrentPrintSettings.pageHeight = 12672;
+    ASSERT_EQ(InitViewMapping(0), 0);
+    ASSERT_EQ(CreateFramePens(), 0);
+    DrawingOpen = 1;
+    StartingUp = 0;
+    OpenView(0, kViewWindow, kViewOutline, 3, ox, oy, short(w), short(h));
+    ActiveViewSlot = 0;
+    ActiveViewWindow = kViewWindow;
+    surface = new MemorySurface(w, h);
+    BindWindowDC(kViewWindow, surface->dc());
+  }
+  void Close() {
+    delete surface;
+    surface = nullptr;
+    DeleteFramePens();
+    FreeRenderBlocks();
+    FreeViewPens();
+    ResetViewWindowServices();
+    ResetRenderHooks();
+    ResetViewTable();
+    SetActivePointMapper(nullptr);
+  }
+  MemorySurface* surface = nullptr;
 };

@@ -103,7 +103,7 @@ TEST_F(Dispatch, PasteboardFollowsThePageSize) {
   CurrentPrintSettings.pageWidth = -20000;
   Send(TE_MOVE, {0, 100, 0, 0});
   ASSERT_EQ(heard.size(), 1u);
-  EXPECT_EQ(heard[0].event.x, kPasteboardLow);
+  EXPECT_EQ(heard[0].event.x, kLowestPasteboardCoord);
 }
 
 TEST_F(Dispatch, KindsThatNoToolHears) {

@@ -1,0 +1,238 @@
+// The program as a user meets it, started on the headless screen and driven
+// by scripted mouse and key input while its message loop waits: the Pen
+// tool picked in the toolbox by a click on its button, a closed curve drawn
+// in the document window, the drawing kept and the program started again
+// with it.
+#include <gtest/gtest.h>
+#include <win16/win16.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../model/enginefixture.h"
+#include "app/document.h"
+#include "app/startup.h"
+#include "base/dlghelp.h"
+#include "base/iconbar.h"
+#include "base/msgbox.h"
+#include "base/res/settingstrings.h"
+#include "base/res/strings.h"
+#include "base/settings.h"
+#include "base/toolevent.h"
+#include "base/viewtable.h"
+#include "render/renderer.h"
+#include "render/views.h"
+#include "barpoint.h"
+#include "startup_fixture.h"
+
+namespace {
+
+// The screen point at the middle of the toolbox button of a tool.
+POINT ToolButtonPoint(int16_t tool) { return BarButtonPoint(ToolboxIconBar, uint16_t(tool)); }
+
+void ClickAt(POINT p) {
+  KernelTestAdvanceClock(2000);  // never a double click with the last one
+  UserTestMouseMove(p.x, p.y);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  UserTestMouseButton(VK_LBUTTON, FALSE);
+}
+
+// One step of the user's script each time the program waits for input.
+int g_step = 0;
+void (*g_script)(int step) = nullptr;
+void UserScript() {
+  if (FrameWindow && g_script) g_script(g_step++);
+}
+
+void NoStartupBox(HWND, bool) {}
+
+// Runs the program with the command line while the script gives input;
+// the settings file holds `settings`.
+class Session : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = StartupServices;
+    StartupServices.showStartupBox = NoStartupBox;
+  }
+  void TearDown() override {
+    UserTestSetIdleHook(nullptr);
+    StartupServices = saved_;
+    FreeRenderBlocks();
+    UserTestReset();
+    WriteSettingsFile("");
+  }
+  static int Run(const char* commandLine, void (*script)(int)) {
+    UserTestReset();
+    MessageBoxJournalClear();
+    g_step = 0;
+    g_script = script;
+    UserTestSetIdleHook(UserScript);
+    return AppMain(AppInstance, HINSTANCE(), commandLine, SW_SHOWNORMAL);
+  }
+  StartupServiceTable saved_;
+};
+
+void PressKey(int vk) {
+  UserTestKey(vk, TRUE);
+  UserTestKey(vk, FALSE);
+}
+
+// File, Exit from the keyboard: Alt+F opens the menu, X chooses Exit.
+void ExitThroughTheFileMenu() {
+  UserTestKey(VK_MENU, TRUE);
+  PressKey('F');
+  UserTestKey(VK_MENU, FALSE);
+  PressKey('X');
+}
+
+TEST_F(Session, ThePenIsPickedInTheToolbox) {
+  WriteSettingsFile("");
+  static int16_t toolAfterClick = -1;
+  EXPECT_EQ(Run("", [](int step) {
+              if (step == 0) ClickAt(ToolButtonPoint(kToolPen));
+              if (step == 1) {
+                toolAfterClick = CurrentToolId;
+                ExitThroughTheFileMenu();
+              }
+            }),
+            0);
+  EXPECT_EQ(toolAfterClick, kToolPen);
+}
+
+// What the user sees of the drawing: the objects of its layers, and the
+// pixels of the active view's drawing area without the last-point marker.
+struct Seen {
+  std::map<int, std::vector<std::vector<uint16_t>>> objects;
+  std::vector<COLORREF> pixels;
+};
+
+Seen Look() {
+  Seen seen;
+  for (int16_t n = LIST_FIRST_LAYER; n <= LIST_LAST_LAYER; ++n) {
+    if (!ListDescriptorOf(n)->inUse) continue;
+    for (uint16_t* r : EngineTest::Live(n)) {
+      std::vector<uint16_t> w(r, r + AtomLength(r));
+      SetAtomFlagByte(w.data(), 0);
+      SetUndoMask(w.data(), 0);
+      seen.objects[n].push_back(w);
+    }
+  }
+  if (!IsViewSlotIndex(ActiveViewSlot)) return seen;
+  DrawPointMarker(-1);
+  const WordRect& area = ViewSlots[ActiveViewSlot].drawing;
+  HDC dc = GetDC(ActiveViewWindow);
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) seen.pixels.push_back(GetPixel(dc, x, y));
+  ReleaseDC(ActiveViewWindow, dc);
+  // The screen as a picture when KWZ_RENDER_BMP names a folder (for looking at).
+  static int shot = 0;
+  if (const char* dir = std::getenv("KWZ_RENDER_BMP")) UserTestScreenshot((std::string(dir) + "/session" + std::to_string(shot++) + ".bmp").c_str());
+  return seen;
+}
+
+// A click at a pixel of the active view's drawing area.
+void ClickInView(int dx, int dy) {
+  const WordRect& area = ViewSlots[ActiveViewSlot].drawing;
+  POINT p{area.left + dx, area.top + dy};
+  ClientToScreen(ActiveViewWindow, &p);
+  ClickAt(p);
+}
+
+std::string g_path;
+Seen g_drawn, g_opened;
+bool g_closed = false;
+
+TEST_F(Session, AClosedCurveDrawnWithThePenIsKeptAcrossARestart) {
+  // Selection marks off, so that the new path looks as the opened one.
+  // (Each string is copied out of the one buffer the table loads into.)
+  std::string section = LoadStringStatic(IDS_SECTION_PREFERENCES);
+  std::string key = LoadStringStatic(IDS_KEY_SELECTION_MARKS);
+  std::string off = LoadStringStatic(IDS_OFF);
+  WriteSettingsFile("[" + section + "]\n" + key + "=" + off + "\n");
+  // In the DOS form a user types (a leading "/" would read as an option).
+  std::string host = std::string(::testing::TempDir()) + "PENPATH.KWZ";
+  std::remove(host.c_str());
+  g_path = host;
+  for (char& c : g_path)
+    if (c == '/') c = '\\';
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ClickAt(ToolButtonPoint(kToolPen)); break;
+                case 1:
+                  // Three clicks and one back on the first point.
+                  ClickInView(120, 100);
+                  ClickInView(300, 120);
+                  ClickInView(220, 260);
+                  ClickInView(120, 100);
+                  UserTestMouseMove(0, 0);
+                  break;
+                case 2: {
+                  g_drawn = Look();
+                  // The file dialogs are not built yet: the drawing is saved
+                  // under the name the Save As dialog would be given.
+                  DocRequest rq;
+                  SplitIntoRequest(g_path.c_str(), kViewPreview, &rq);
+                  EXPECT_EQ(DocumentCommand(DM_SAVE, &rq), 0);
+                  ExitThroughTheFileMenu();
+                  break;
+                }
+                default: break;
+              }
+            }),
+            0);
+  ASSERT_EQ(g_drawn.objects.size(), 1u);
+  const std::vector<std::vector<uint16_t>>& layer = g_drawn.objects.begin()->second;
+  ASSERT_EQ(layer.size(), 1u);
+  // A path whose subpath starts with a move-to (it is closed) and holds
+  // three curves.
+  const uint16_t* path = layer[0].data();
+  const uint16_t* subpath = path + kInstHeaderWords;
+  int curves = 0;
+  g_closed = false;
+  for (const uint16_t* a = subpath + kSubpathHeaderWords; a < subpath + AtomLength(subpath); a += AtomLength(a)) {
+    if (AtomLength(a) == 0) break;
+    if (AtomTypeByte(a) == AT_MOVE_TO) g_closed = true;
+    if (AtomTypeByte(a) == AT_CURVE_TO) ++curves;
+  }
+  EXPECT_TRUE(g_closed);
+  EXPECT_EQ(curves, 3);
+
+  // Started again with the drawing's name, the program shows it as it was.
+  EXPECT_EQ(Run(g_path.c_str(), [](int step) {
+              if (step != 0) return;
+              g_opened = Look();
+              ExitThroughTheFileMenu();
+            }),
+            0);
+  EXPECT_EQ(g_opened.objects, g_drawn.objects);
+  EXPECT_EQ(g_opened.pixels.size(), g_drawn.pixels.size());
+  EXPECT_TRUE(g_opened.pixels == g_drawn.pixels);
+  std::remove(host.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A new drawing's window shows the page: its outline is painted around the
+// page's top-left corner, under the drawing.
+TEST_F(Session, ANewDrawingShowsItsPage) {
+  WriteSettingsFile("");
+  static COLORREF corner = CLR_INVALID;
+  EXPECT_EQ(Run("", [](int step) {
+              if (step != 0) return;
+              short at[2];
+              PageToDevicePoint(ActiveViewSlot, Coord(-13824), Coord(CurrentPrintSettings.pageHeight - 13824), at);
+              HDC dc = GetDC(ActiveViewWindow);
+              corner = GetPixel(dc, at[0], at[1]);
+              ReleaseDC(ActiveViewWindow, dc);
+              ExitThroughTheFileMenu();
+            }),
+            0);
+  EXPECT_EQ(corner, RGB(255, 0, 0));
+}
+
+}  // namespace
