@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -73,27 +72,16 @@ std::string Trimmed(const char* s) {
 class ToolOnView : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetViewTable();
-    UseStandInViewWindows();
+    view.Open(kWidth, kHeight, kOriginX, kOriginY);
+    CurrentViewSlot = 0;
     ViewWindows.setCapture = RecordCapture;
     ViewWindows.releaseCapture = RecordRelease;
     ViewWindows.invalidateRect = RecordInvalidate;
     ViewWindows.manageRulers = RecordRulers;
-    ResetFramePreferences();
-    CurrentPrintSettings.pageWidth = 9792;
-    CurrentPrintSettings.pageHeight = 12672;
-    ASSERT_EQ(InitViewMapping(0), 0);
-    ASSERT_EQ(CreateFramePens(), 0);
-    DrawingOpen = 1;
-    StartingUp = 0;
     SensitivityChoice = 1;  // move threshold 4 pixels
     HandleSizeChoice = 1;
     UpdateHandleSizes();
-    OpenView(0, kViewWindow, kViewOutline, 3, kOriginX, kOriginY, kWidth, kHeight);
-    ActiveViewSlot = CurrentViewSlot = 0;
-    ActiveViewWindow = kViewWindow;
-    surface = std::make_unique<MemorySurface>(kWidth, kHeight);
-    BindWindowDC(kViewWindow, surface->dc());
+    surface = view.surface;
     ResetToolDispatcher();
     ResetCurrentTool();
     ResetZoomTool();
@@ -116,12 +104,7 @@ class ToolOnView : public ::testing::Test {
     ResetMeasureReadout();
     ResetToolDispatcher();
     ResetCurrentTool();
-    surface.reset();
-    DeleteFramePens();
-    FreeViewPens();
-    ResetViewWindowServices();
-    ResetViewTable();
-    SetActivePointMapper(nullptr);
+    view.Close();
   }
 
   static void Send(int16_t kind, CoordPoint p, int16_t keys = 0, int16_t view = 0) {
@@ -152,7 +135,8 @@ class ToolOnView : public ::testing::Test {
   // The page point at the centre of the drawing area.
   static CoordPoint ViewCentre() { return PageAt(kWidth / 2, kHeight / 2); }
 
-  std::unique_ptr<MemorySurface> surface;
+  StripedDrawingView view;
+  MemorySurface* surface = nullptr;
 };
 
 // ---------------------------------------------------------------- zoom tool
