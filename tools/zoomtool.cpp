@@ -129,13 +129,17 @@ void JumpToPreset(int16_t preset, CoordPoint point) {
   if (!AtZoom(slot, preset)) QuickZoomAt(preset, point, slot);
 }
 
-void LeftRelease(MouseEvent* event) {
-  if (!g_zoom.pressed) return;
+// A release after a press: true for a click; a drag it ends instead.
+bool ReleaseIsClick(MouseEvent* event) {
+  if (!g_zoom.pressed) return false;
   g_zoom.pressed = false;
-  if (g_zoom.dragging) {
-    EndDrag(event);
-    return;
-  }
+  if (!g_zoom.dragging) return true;
+  EndDrag(event);
+  return false;
+}
+
+void LeftRelease(MouseEvent* event) {
+  if (!ReleaseIsClick(event)) return;
   CoordPoint point{event->x, event->y};
   if (ShiftAlone(event->keys)) {
     JumpToPreset(QuickZoom[0], point);
@@ -146,12 +150,7 @@ void LeftRelease(MouseEvent* event) {
 }
 
 void RightRelease(MouseEvent* event) {
-  if (!g_zoom.pressed) return;
-  g_zoom.pressed = false;
-  if (g_zoom.dragging) {
-    EndDrag(event);
-    return;
-  }
+  if (!ReleaseIsClick(event)) return;
   CoordPoint point{event->x, event->y};
   if (ShiftAlone(event->keys)) {
     JumpToPreset(QuickZoom[1], point);
