@@ -20,6 +20,7 @@ void InstallProgramServices() {
   InstallExchangeServices();
   InstallToolServices();
   InstallReadoutServices();
+  InstallMeasureReadout();
   StartupServices.documentCommand = StartupDocumentCommand;
   InstallSelectToolHooks();
   InstallTransformToolHooks();

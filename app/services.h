@@ -13,3 +13,5 @@ void InstallProgramServices();
 void InstallSelectToolHooks();
 // The readout behind the Rotate, Skew and Mirror tools.
 void InstallTransformToolHooks();
+// The readout bar behind the Measure tool (tools/zoomtools.h).
+void InstallMeasureReadout();

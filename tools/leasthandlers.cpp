@@ -4,5 +4,3 @@
 
 void SelectPointsTool(int16_t, MouseEvent*) {}
 void PolygonTool(int16_t, MouseEvent*) {}
-void ZoomTool(int16_t, MouseEvent*) {}
-void MeasureTool(int16_t, MouseEvent*) {}
