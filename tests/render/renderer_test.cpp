@@ -177,7 +177,7 @@ TEST_F(RendererTest, AbortAfterFirstObjectLeavesStateClean) {
   EXPECT_EQ(ListMgr(LM_OPEN_CURSOR, &rq), 1);
   ListMgr(LM_CLOSE_CURSOR, &rq);
 
-  ResetRenderHooks();
+  ResetHooksForStandInWindows();
   Clear();
   Paint();
   EXPECT_EQ(Count(kRed), 188);
