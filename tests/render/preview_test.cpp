@@ -1,0 +1,376 @@
+// Preview views: filled paths with holes, compound paths, a colour
+// reference bitmap and text, checked at pixels the geometry fixes; the
+// tiles halving when GDI cannot make a region; greeked text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "model/atoms.h"
+#include "model/textservices.h"
+#include "render_fixture.h"
+
+namespace {
+
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kGreyBox = RGB(128, 128, 128);
+
+void SetDisplayForm(uint16_t* a, int byte, COLORREF c) {
+  SetAtomByte(a, byte, GetBValue(c));
+  SetAtomByte(a, byte + 1, 0);
+  SetAtomByte(a, byte + 2, GetRValue(c));
+  SetAtomByte(a, byte + 3, GetGValue(c));
+}
+
+std::vector<uint16_t> SolidFill(COLORREF c, uint8_t kind = FK_COLOR) {
+  std::vector<uint16_t> a(kSolidFillWords, 0);
+  SetAtomHeader(a.data(), kind, AT_FILL, kSolidFillWords);
+  SetDisplayForm(a.data(), kColorDisplayByte, c);
+  return a;
+}
+
+std::vector<uint16_t> LineStyle(uint8_t kind, COLORREF c = kBlack, int width = 0) {
+  std::vector<uint16_t> a(kLineStyleWords, 0);
+  SetAtomHeader(a.data(), kind, AT_LINE_STYLE, kLineStyleWords);
+  SetDisplayForm(a.data(), kLineColorDisplayByte, c);
+  a[kLineWidth] = uint16_t(width);
+  return a;
+}
+
+// A gradient fill's parameter atom and its two colour atoms.
+std::vector<uint16_t> GradientFill(COLORREF from, COLORREF to) {
+  std::vector<uint16_t> a(kGradientWords, 0);
+  SetAtomHeader(a.data(), FK_GRADIENT, AT_FILL, kGradientWords);
+  a[kGradColorCount] = 2;
+  for (COLORREF c : {from, to})
+    for (uint16_t v : SolidFill(c)) a.push_back(v);
+  return a;
+}
+
+std::vector<uint16_t> BitmapAtom() {
+  std::vector<uint16_t> a(kBitmapWords, 0);
+  SetAtomHeader(a.data(), AF_BUILT, AT_BITMAP, kBitmapWords);
+  return a;
+}
+
+std::vector<uint16_t> PointAtom(uint8_t type, Coord x, Coord y) {
+  std::vector<uint16_t> a(kPointWords, 0);
+  SetAtomHeader(a.data(), AF_BUILT, type, kPointWords);
+  a[kPointX] = uint16_t(x);
+  a[kPointY] = uint16_t(y);
+  return a;
+}
+
+// One object: top-level atoms, each with the children appended after it;
+// the lengths are set by Done.
+class Object {
+ public:
+  explicit Object(uint8_t type = AT_INST) : w_(kInstHeaderWords, 0) { SetAtomHeader(w_.data(), AF_BUILT, type, 0); }
+  Object& Subpath(Coord xmin, Coord xmax, Coord ymin, Coord ymax, uint16_t flags = 0) {
+    Top(kSubpathHeaderWords);
+    MakeSubpathAtom(w_.data() + tops_.back(), nullptr, int16_t(flags), xmin, xmax, ymin, ymax);
+    return *this;
+  }
+  Object& TextLine(Coord xmin, Coord xmax, Coord ymin, Coord ymax) {
+    Top(kTextLineHeaderWords);
+    MakeTextLineAtom(w_.data() + tops_.back(), nullptr, xmin, PackPoint(xmax, ymin), ymax, PackPoint(xmin, ymin));
+    return *this;
+  }
+  Object& Add(const std::vector<uint16_t>& atom) {
+    w_.insert(w_.end(), atom.begin(), atom.end());
+    return *this;
+  }
+  // A closed rectangle from its lower-left corner.
+  Object& Rect(Coord x0, Coord y0, Coord x1, Coord y1) {
+    Add(PointAtom(AT_MOVE_TO, x0, y0)).Add(PointAtom(AT_LINE_TO, x1, y0)).Add(PointAtom(AT_LINE_TO, x1, y1));
+    return Add(PointAtom(AT_LINE_TO, x0, y1)).Add(PointAtom(AT_LINE_TO, x0, y0));
+  }
+  Object& Run(int16_t size) {
+    std::vector<uint16_t> a(kTextRunWords, 0);
+    MakeTextRunAtom(a.data(), size, 0, &CurrentFont, 0, 0, 0, 0, 1.0, 0, 0);
+    return Add(a);
+  }
+  Object& Char(Coord x, Coord y, uint16_t code) {
+    std::vector<uint16_t> a(kTextCharWords, 0);
+    MakeTextCharAtom(a.data(), AT_TEXT_CHAR, x, y, 0, code);
+    return Add(a);
+  }
+  const std::vector<uint16_t>& Words() {
+    for (size_t i = 0; i < tops_.size(); ++i) {
+      size_t end = i + 1 < tops_.size() ? tops_[i + 1] : w_.size();
+      w_[tops_[i] + 1] = uint16_t(end - tops_[i]);
+    }
+    w_[1] = uint16_t(w_.size());
+    return w_;
+  }
+
+ private:
+  void Top(size_t words) {
+    tops_.push_back(w_.size());
+    w_.resize(w_.size() + words, 0);
+  }
+  std::vector<uint16_t> w_;
+  std::vector<size_t> tops_;
+};
+
+// The font engine of these tests: no GDI fonts (so outlines are used), and
+// each glyph a square of the run's size from the character's origin.
+struct EngineRecord {
+  int glyphs = 0;
+  int fonts = 0;
+  bool gdiFontsFail = false;
+};
+EngineRecord engine;
+
+uint16_t SquareGlyphEngine(uint16_t code, FontRequest* rq) {
+  if (code == FE_MAKE_GDI_FONT) {
+    ++engine.fonts;
+    rq->font = HFONT();
+    return engine.gdiFontsFail ? 1 : 0;
+  }
+  if (code != FE_GLYPH_OUTLINE) return code == FE_RELEASE_CACHE ? 0 : 1;
+  ++engine.glyphs;
+  auto* g = static_cast<uint16_t*>(rq->buffer);
+  Coord s = rq->size;
+  std::vector<uint16_t> w(kGlyphHeaderWords, 0);
+  SetAtomHeader(w.data(), AF_BUILT, AT_GLYPH_SUBPATH, 0);
+  auto add = [&w](const std::vector<uint16_t>& a) { w.insert(w.end(), a.begin(), a.end()); };
+  add(PointAtom(AT_MOVE_TO, 0, 0));
+  add(PointAtom(AT_LINE_TO, s, 0));
+  add(PointAtom(AT_LINE_TO, s, s));
+  add(PointAtom(AT_LINE_TO, 0, s));
+  add(PointAtom(AT_LINE_TO, 0, 0));
+  w[1] = uint16_t(w.size());
+  std::copy(w.begin(), w.end(), g);
+  return 0;
+}
+
+// The colour reference of these tests: yellow everywhere.
+struct ReferenceRecord {
+  int locks = 0;
+  int unlocks = 0;
+  bool failRegionAtBitmap = false;
+};
+ReferenceRecord reference;
+
+class PreviewTest : public RenderTest {
+ public:
+  void SetUp() override {
+    RenderTest::SetUp();
+    ViewSlots[0].viewKind = kViewPreview;
+    saved_ = TextServices;
+    TextServices.fontEngine = SquareGlyphEngine;
+    engine = EngineRecord{};
+    reference = ReferenceRecord{};
+    RenderServices.lockReferenceBitmap = [](const uint16_t*) -> int16_t { return ++reference.locks, 1; };
+    RenderServices.bitmapColorAt = [](short, short) -> int32_t { return int32_t(kYellow); };
+    RenderServices.unlockReferenceBitmap = [] { ++reference.unlocks; };
+    RenderServices.drawBitmapObject = [](const uint16_t*, HDC, double, short) {
+      if (reference.failRegionAtBitmap) GdiTestFailNextCreate(OBJ_REGION);
+    };
+  }
+  void TearDown() override {
+    TextServices = saved_;
+    RenderTest::TearDown();
+  }
+  void AppendObject(Object& o) {
+    const std::vector<uint16_t>& w = o.Words();
+    ListRequest rq{};
+    rq.owner = ListDocumentId;
+    rq.list = 1;
+    rq.data = w.data();
+    rq.count = uint16_t(w.size());
+    ASSERT_EQ(ListMgr(LM_APPEND, &rq), LS_OK);
+  }
+  void Zoom(short zoom) {
+    ViewSlots[0].zoomIndex = zoom;
+    scale_ = ZoomFactorTable[zoom] * 0.0625;
+  }
+  // The pixel of a page point in slot 0 (origin (-14400, -10000)).
+  COLORREF Page(int x, int y) const {
+    return At(int(std::floor((x + 14400) * scale_)), int(std::floor((-10000 - y) * scale_)));
+  }
+  bool NearPage(int x, int y, COLORREF c) const {
+    int px = int(std::floor((x + 14400) * scale_)), py = int(std::floor((-10000 - y) * scale_));
+    for (int dx = -1; dx <= 1; ++dx)
+      if (At(px + dx, py) == c) return true;
+    return false;
+  }
+
+  TextServiceTable saved_;
+  double scale_ = 0.0625;
+};
+
+// A ring (one subpath, the inner square a hole), a compound path (a stroked
+// square and an open triangle filled as if closed), a colour reference
+// sequence and a text line.
+void BuildFixture(PreviewTest& t, std::vector<Object>& objects) {
+  objects.reserve(4);
+  objects.emplace_back();
+  objects.back()
+      .Subpath(-14000, -13200, -11200, -10400)
+      .Add(LineStyle(FK_NONE))
+      .Add(SolidFill(kRed))
+      .Rect(-14000, -11200, -13200, -10400)
+      .Rect(-13800, -11000, -13400, -10600);
+  objects.emplace_back();
+  objects.back()
+      .Subpath(-13000, -12600, -11200, -10800)
+      .Add(LineStyle(FK_COLOR, kBlack, 48))
+      .Add(SolidFill(kBlue))
+      .Rect(-13000, -11200, -12600, -10800)
+      .Subpath(-12400, -12000, -11200, -10800)
+      .Add(LineStyle(FK_NONE))
+      .Add(SolidFill(kGreen))
+      .Add(PointAtom(AT_START_POINT, -12400, -11200))
+      .Add(PointAtom(AT_LINE_TO, -12000, -11200))
+      .Add(PointAtom(AT_LINE_TO, -12000, -10800));
+  objects.emplace_back();
+  objects.back()
+      .Subpath(-13000, -12600, -12000, -11600, SF_BITMAP | SF_COLOR_REFERENCE)
+      .Add(LineStyle(FK_NONE))
+      .Add(SolidFill(kBlack, FK_NONE))
+      .Add(BitmapAtom())
+      .Subpath(-13000, -12600, -12000, -11600)
+      .Add(LineStyle(FK_NONE))
+      .Add(SolidFill(kRed))
+      .Rect(-13000, -12000, -12600, -11600)
+      .Subpath(-13000, -12600, -12000, -11600)
+      .Add(LineStyle(FK_NONE))
+      .Add(SolidFill(kBlack, FK_NONE))
+      .Subpath(-12400, -12000, -12000, -11600)
+      .Add(LineStyle(FK_NONE))
+      .Add(SolidFill(kMagenta))
+      .Rect(-12400, -12000, -12000, -11600);
+  objects.emplace_back(AT_INSTTEXT);
+  objects.back()
+      .TextLine(-12400, -12080, -10720, -10400)
+      .Add(SolidFill(kGreen))
+      .Add(LineStyle(FK_NONE))
+      .Run(320)
+      .Char(-12400, -10720, 'A')
+      .Char(-12000, -10720, ' ');
+  for (Object& o : objects) t.AppendObject(o);
+}
+
+TEST_F(PreviewTest, FixtureDrawingAtTwoZooms) {
+  std::vector<Object> objects;
+  BuildFixture(*this, objects);
+  for (short zoom : {short(3), short(5)}) {
+    SCOPED_TRACE(zoom);
+    Zoom(zoom);
+    engine = EngineRecord{};
+    reference = ReferenceRecord{};
+    Clear();
+    Paint();
+    Keep(zoom == 3 ? "preview100.bmp" : "preview200.bmp");
+    // The ring and its hole.
+    EXPECT_EQ(Page(-13900, -10800), kRed);
+    EXPECT_EQ(Page(-13300, -10500), kRed);
+    EXPECT_EQ(Page(-13600, -10800), kWhite);
+    // The stroked square: blue inside, its left edge black.
+    EXPECT_EQ(Page(-12800, -11000), kBlue);
+    EXPECT_TRUE(NearPage(-13000, -11000, kBlack));
+    // The open triangle is closed along its diagonal.
+    EXPECT_EQ(Page(-12100, -11100), kGreen);
+    EXPECT_EQ(Page(-12350, -10850), kWhite);
+    // The fill under the reference takes its colour; after a subpath
+    // without line and fill, the magenta square its own.
+    EXPECT_EQ(Page(-12800, -11800), kYellow);
+    EXPECT_EQ(Page(-12200, -11800), kMagenta);
+    EXPECT_EQ(reference.locks, 1);
+    EXPECT_EQ(reference.unlocks, 1);
+    // The text's glyph, filled in the line's colour; the space is never
+    // asked for.
+    EXPECT_EQ(Page(-12240, -10560), kGreen);
+    EXPECT_EQ(engine.glyphs, 1);
+  }
+}
+
+// GDI refusing the first clip region of a gradient's tile: the tile is
+// halved and the fill is still whole.
+TEST_F(PreviewTest, RegionFailureHalvesTheTileAndStillFills) {
+  Object trigger;
+  trigger.Subpath(-14000, -13200, -11200, -10400, SF_BITMAP).Add(LineStyle(FK_NONE)).Add(BitmapAtom());
+  Object square;
+  square.Subpath(-14000, -13200, -11200, -10400)
+      .Add(LineStyle(FK_NONE))
+      .Add(GradientFill(kBlue, kRed))
+      .Rect(-14000, -11200, -13200, -10400)
+      .Rect(-13800, -11000, -13400, -10600);
+  AppendObject(trigger);
+  AppendObject(square);
+  Paint();
+  int whole = Count(kBlue);
+  ASSERT_GT(whole, 0);
+  unsigned objects = GdiTestLiveObjects();
+
+  reference.failRegionAtBitmap = true;
+  Clear();
+  Paint();
+  Keep("halved.bmp");
+  EXPECT_EQ(Count(kBlue), whole);
+  EXPECT_EQ(Page(-13900, -11150), kBlue);
+  EXPECT_EQ(Page(-13900, -10450), kBlue);
+  EXPECT_EQ(Page(-13600, -10800), kWhite);
+  EXPECT_EQ(GdiTestLiveObjects(), objects);
+  // The injected failure was taken by the fill.
+  HRGN probe = CreateRectRgn(0, 0, 1, 1);
+  EXPECT_TRUE(probe);
+  DeleteObject(probe);
+}
+
+// Characters whose size maps below 7 pixels are grey boxes, without asking
+// the font engine; from 7 pixels on they are outlines.
+TEST_F(PreviewTest, GreekingBelowSevenPixels) {
+  struct Case {
+    short zoom;
+    int16_t size;
+    bool greeked;
+  } cases[] = {{3, 96, true}, {3, 112, false}, {0, 320, true}, {3, 320, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.zoom << " " << c.size);
+    ListRequest rq{};
+    ListMgr(LM_FREE_ALL, &rq);
+    ListMgr(LM_INIT, &rq);
+    CreateLayer(1);
+    ListCurrentLayer = 1;
+    Object text(AT_INSTTEXT);
+    text.TextLine(-12400, Coord(-12400 + c.size), -10720, Coord(-10720 + c.size))
+        .Add(SolidFill(kGreen))
+        .Add(LineStyle(FK_NONE))
+        .Run(c.size)
+        .Char(-12400, -10720, 'B');
+    AppendObject(text);
+    Zoom(c.zoom);
+    engine = EngineRecord{};
+    Clear();
+    Paint();
+    COLORREF centre = Page(-12400 + c.size / 2, -10720 + c.size / 2);
+    EXPECT_EQ(centre, c.greeked ? kGreyBox : kGreen);
+    EXPECT_EQ(engine.glyphs, c.greeked ? 0 : 1);
+  }
+}
+
+// Where the font engine makes no GDI font, the run is drawn as device text
+// in a font of the platform's own, without outlines.
+TEST_F(PreviewTest, DeviceTextWhereTheEngineMakesNoFont) {
+  engine.gdiFontsFail = true;
+  Object text(AT_INSTTEXT);
+  text.TextLine(-13600, -12800, -11200, -10400)
+      .Add(SolidFill(kBlue))
+      .Add(LineStyle(FK_NONE))
+      .Run(640)
+      .Char(-13600, -11000, 'H');
+  AppendObject(text);
+  Zoom(3);
+  engine.gdiFontsFail = true;
+  Paint();
+  EXPECT_EQ(engine.glyphs, 0);
+  EXPECT_GT(Count(kBlue), 20);
+}
+
+}  // namespace
