@@ -154,12 +154,11 @@ const uint16_t* GlyphOutline(RunState& run, uint16_t code) {
 struct GlyphLines {
   POINT* a = Render.pointBufferA;
   int k = -1;
-  bool draw;
   bool envelope;
   CoordPoint raw{}, cur{};
 
   void Flush() {
-    if (k > 0 && draw) Polyline(Render.dc, a, k + 1);
+    if (k > 0) Polyline(Render.dc, a, k + 1);
     if (k > 0) a[0] = a[k];
     if (k >= 0) k = 0;
   }
@@ -185,10 +184,9 @@ struct GlyphLines {
   }
 };
 
-void DrawGlyphLines(const uint16_t* glyph, short dx, short dy, bool envelope, bool draw) {
+void DrawGlyphLines(const uint16_t* glyph, short dx, short dy, bool envelope) {
   if (!Render.pointBufferA) return;
   GlyphLines g{};
-  g.draw = draw;
   g.envelope = envelope;
   const uint16_t* end = glyph + AtomLength(glyph);
   auto at = [dx, dy](const uint16_t* c, int word) {
@@ -279,12 +277,15 @@ void OutlineCharacter(const OutlineLine& l, RunState& run, const uint16_t* ch) {
     DrawDeviceCharacter(run, x, y, code);
     return;
   }
+  // Where the polylines would not be drawn (the marks of a Preview view, the
+  // marks-only mode) the outline is not asked for.
+  if (secondPreviewPass || l.mode == RM_MARKS) return;
   const uint16_t* glyph = GlyphOutline(run, code);
   if (!glyph) {
-    if (!l.envelope && !secondPreviewPass) DrawGreekedCharacter(x, y, run.size);
+    if (!l.envelope) DrawGreekedCharacter(x, y, run.size);
     return;
   }
-  DrawGlyphLines(glyph, x, y, l.envelope, !Render.previewFlag && l.mode != RM_MARKS);
+  DrawGlyphLines(glyph, x, y, l.envelope);
 }
 
 void OutlineTextLine(OutlineLine l, RunState& run, const uint16_t* line, const uint16_t* end) {

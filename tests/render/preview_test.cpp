@@ -79,6 +79,23 @@ class Object {
     MakeTextLineAtom(w_.data() + tops_.back(), nullptr, xmin, PackPoint(xmax, ymin), ymax, PackPoint(xmin, ymin));
     return *this;
   }
+  Object& Flags(uint8_t flags) {
+    SetAtomFlagByte(w_.data(), flags);
+    return *this;
+  }
+  // An envelope atom (its children are added after it).
+  Object& Envelope() {
+    Top(kSubpathHeaderWords);
+    SetAtomHeader(w_.data() + tops_.back(), 0, AT_WARP, kSubpathHeaderWords);
+    return *this;
+  }
+  // A straight curve, its controls on the line.
+  Object& StraightCurve(Coord x0, Coord y0, Coord x1, Coord y1) {
+    std::vector<uint16_t> a(kCurveWords, 0);
+    MakeCurveToAtomXY(a.data(), x1, y1, Coord(x0 + (x1 - x0) / 3), Coord(y0 + (y1 - y0) / 3),
+                      Coord(x1 - (x1 - x0) / 3), Coord(y1 - (y1 - y0) / 3), 0);
+    return Add(a);
+  }
   Object& Add(const std::vector<uint16_t>& atom) {
     w_.insert(w_.end(), atom.begin(), atom.end());
     return *this;
@@ -176,11 +193,11 @@ class PreviewTest : public RenderTest {
     TextServices = saved_;
     RenderTest::TearDown();
   }
-  void AppendObject(Object& o) {
+  void AppendObject(Object& o, int16_t list = 1) {
     const std::vector<uint16_t>& w = o.Words();
     ListRequest rq{};
     rq.owner = ListDocumentId;
-    rq.list = 1;
+    rq.list = list;
     rq.data = w.data();
     rq.count = uint16_t(w.size());
     ASSERT_EQ(ListMgr(LM_APPEND, &rq), LS_OK);
@@ -371,6 +388,111 @@ TEST_F(PreviewTest, DeviceTextWhereTheEngineMakesNoFont) {
   Paint();
   EXPECT_EQ(engine.glyphs, 0);
   EXPECT_GT(Count(kBlue), 20);
+}
+
+// What decides the fill: the layer colour over every fill kind; a clip
+// outline limiting the special fill after it, not the solid one; a bitmap
+// subpath painted and never stroked.
+TEST_F(PreviewTest, LayerColourClipOutlineAndBitmapSubpaths) {
+  int bitmaps = 0;
+  static int* painted;
+  painted = &bitmaps;
+  RenderServices.drawBitmapObject = [](const uint16_t*, HDC, double, short) { ++*painted; };
+
+  // Layer 2 in its colour (display form: green 200, blue 200).
+  CreateLayer(2);
+  SetLayer(2, 0, 1, 0xC80000C8u);
+  const COLORREF layerColour = RGB(0, 200, 200);
+  Object layered;
+  layered.Subpath(-14000, -13600, -11200, -10800)
+      .Add(LineStyle(FK_NONE))
+      .Add(GradientFill(kBlue, kRed))
+      .Rect(-14000, -11200, -13600, -10800);
+  AppendObject(layered, 2);
+
+  // Layer 1: a clip outline over the left half of a gradient square, then
+  // a solid square beside it that the outline does not limit.
+  Object clip;
+  clip.Subpath(-13200, -12800, -11200, -10800, SF_FILL_OPTION)
+      .Add(LineStyle(FK_NONE))
+      .Add(SolidFill(kBlack, FK_NONE))
+      .Rect(-13200, -11200, -12800, -10800);
+  Object special;
+  special.Subpath(-13200, -12400, -11200, -10800)
+      .Add(LineStyle(FK_NONE))
+      .Add(GradientFill(kBlue, kRed))
+      .Rect(-13200, -11200, -12400, -10800);
+  Object solid;
+  solid.Subpath(-12200, -11800, -11200, -10800)
+      .Add(LineStyle(FK_NONE))
+      .Add(SolidFill(kGreen))
+      .Rect(-12200, -11200, -11800, -10800);
+  Object picture;
+  picture.Subpath(-14000, -13600, -12000, -11600, SF_BITMAP)
+      .Add(LineStyle(FK_COLOR, kMagenta, 64))
+      .Add(SolidFill(kBlack, FK_NONE))
+      .Add(BitmapAtom())
+      .Rect(-14000, -12000, -13600, -11600);
+  for (Object* o : {&clip, &special, &solid, &picture}) AppendObject(*o);
+  Zoom(3);
+  Paint();
+  Keep("kinds.bmp");
+  EXPECT_EQ(Page(-13800, -11000), layerColour);
+  EXPECT_EQ(Page(-13000, -11000), kBlue);
+  EXPECT_EQ(Page(-12600, -11000), kWhite);
+  EXPECT_EQ(Page(-12000, -11000), kGreen);
+  EXPECT_EQ(bitmaps, 1);
+  EXPECT_EQ(Count(kMagenta), 0);
+}
+
+// An object open for point editing shows its envelope as a dotted black
+// polyline over the filled shape.
+TEST_F(PreviewTest, EnvelopeGridOfAnOpenObject) {
+  Object shape;
+  shape.Flags(AF_BUILT | kObjectOpen)
+      .Envelope()
+      .Add(PointAtom(AT_MOVE_TO, -14000, -11200))
+      .StraightCurve(-14000, -11200, -13000, -11200)
+      .StraightCurve(-13000, -11200, -13000, -10400)
+      .Subpath(-13800, -13200, -11000, -10600)
+      .Add(LineStyle(FK_NONE))
+      .Add(SolidFill(kBlue))
+      .Rect(-13800, -11000, -13200, -10600);
+  AppendObject(shape);
+  Zoom(3);
+  Paint();
+  EXPECT_EQ(Page(-13500, -10800), kBlue);
+  // Along the bottom edge (device row 75) the dots alternate.
+  int black = 0, row = int((-10000 + 11200) / 16);
+  for (int x = 30; x < 80; ++x) black += At(x, row) == kBlack;
+  EXPECT_GT(black, 10);
+  EXPECT_LT(black, 45);
+  // The right edge is drawn too: the curves form one polyline.
+  int column = (-13000 + 14400) / 16, right = 0;
+  for (int y = 30; y < 70; ++y)
+    for (int x = column - 1; x <= column + 1; ++x) right += At(x, y) == kBlack;
+  EXPECT_GT(right, 5);
+}
+
+// A selected text object: its glyphs in the first pass, then only the
+// marks of its line in the second; the outline is not asked for again.
+TEST_F(PreviewTest, SelectedTextShowsOnlyLineMarksInTheSecondPass) {
+  Object text(AT_INSTTEXT);
+  text.Flags(AF_BUILT | kObjectSelected)
+      .TextLine(-13600, -12800, -11200, -10400)
+      .Add(SolidFill(kGreen))
+      .Add(LineStyle(FK_NONE))
+      .Run(640)
+      .Char(-13600, -11200, 'C');
+  AppendObject(text);
+  Zoom(3);
+  Paint();
+  EXPECT_EQ(engine.glyphs, 1);
+  EXPECT_EQ(Page(-13300, -10900), kGreen);
+  // The corner mark at the line's top-left corner (device (50, 25)), in
+  // exclusive-or over white, beside the outline that crosses it.
+  EXPECT_EQ(At(51, 26), kBlack);
+  EXPECT_EQ(At(50, 30), kBlack);
 }
 
 }  // namespace
