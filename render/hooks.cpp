@@ -21,7 +21,6 @@ void RebuildLogicalPalette() { InitLogicalPalette(); }
 uint16_t NearestAppPaletteIndex(COLORREF colour) {
   return FindNearestPaletteEntry(GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
-BOOL WindowShown(HWND window) { return IsWindowVisible(window) && !IsIconic(window); }
 int SystemMetric(int index) { return GetSystemMetrics(index); }
 COLORREF SystemColor(int index) { return COLORREF(GetSysColor(index)); }
 
@@ -31,7 +30,7 @@ constexpr RenderHooks kDefaults{UnseparatedColor,      NoEnvelope,             N
                                 NoReferenceColor,      NoReference,            SelectRealizePalette,
                                 RestoreOldPalette,     RebuildLogicalPalette,  PaletteEntriesInUse,
                                 SetMaxFillSteps,       ColorsMatchAtStep,      NearestAppPaletteIndex,
-                                WindowShown,           SystemMetric,           SystemColor};
+                                SystemMetric,          SystemColor};
 
 }  // namespace
 

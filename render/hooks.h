@@ -54,10 +54,8 @@ struct RenderHooks {
   BOOL (*colorsMatchAtStep)(COLORREF a, COLORREF b);
   uint16_t (*nearestPaletteIndex)(COLORREF colour);
 
-  // Window facts: whether a view window is shown (neither iconic nor
-  // hidden), a system metric (SM_CXSCREEN, SM_CYSCREEN) and a system colour
-  // (COLOR_BTNSHADOW). The defaults ask the platform.
-  BOOL (*viewWindowShown)(HWND window);
+  // Screen facts: a system metric (SM_CXSCREEN, SM_CYSCREEN) and a system
+  // colour (COLOR_BTNSHADOW). The defaults ask the platform.
   int (*systemMetric)(int index);
   COLORREF (*systemColor)(int index);
 };

@@ -41,7 +41,7 @@ constexpr uint8_t kObjectSelected = 0x20;
 // ------------------------------------------------------ renderer.cpp
 
 // Draws as the mode says. Returns 0; nothing is drawn for a view whose
-// window is iconic or hidden.
+// window is iconic or hidden (ViewWindows.windowShown).
 uint16_t RenderView(short mode, RenderRequest* request);
 // RenderView with the view drawn as one of the given kind instead of its
 // own (a Preview view drawn as an Outline one).

@@ -87,19 +87,12 @@ inline PathBuilder HorizontalLine(Coord x1, Coord x2, Coord y, uint8_t objectFla
   return p;
 }
 
-// The render services at their defaults, but for the view windows of these
-// tests, which are stand-in handles rather than windows: they count as shown.
-inline void ResetHooksForStandInWindows() {
-  ResetRenderHooks();
-  RenderServices.viewWindowShown = [](HWND) -> BOOL { return TRUE; };
-}
-
 class RenderTest : public ViewTest {
  protected:
   static constexpr int kW = 400, kH = 300;
   void SetUp() override {
     ViewTest::SetUp();
-    ResetHooksForStandInWindows();
+    ResetRenderHooks();
     ResetFramePreferences();
     ASSERT_EQ(CreateFramePens(), 0);
     ListRequest rq{};

@@ -177,7 +177,7 @@ TEST_F(RendererTest, AbortAfterFirstObjectLeavesStateClean) {
   EXPECT_EQ(ListMgr(LM_OPEN_CURSOR, &rq), 1);
   ListMgr(LM_CLOSE_CURSOR, &rq);
 
-  ResetHooksForStandInWindows();
+  ResetRenderHooks();
   Clear();
   Paint();
   EXPECT_EQ(Count(kRed), 188);
@@ -287,7 +287,7 @@ TEST_F(RendererTest, BitmapFrameAndCross) {
 
 TEST_F(RendererTest, HiddenWindowDrawsNothing) {
   Append(1, HorizontalLine(-12000, -9000, -12000));
-  RenderServices.viewWindowShown = [](HWND) -> BOOL { return FALSE; };
+  ViewWindows.windowShown = [](HWND) -> BOOL { return FALSE; };
   Paint();
   EXPECT_EQ(Count(kWhite), kW * kH);
 }

@@ -2,6 +2,7 @@
 // state, screen size, system colours, text output and text extents.
 #include <gtest/gtest.h>
 
+#include "base/viewtable.h"
 #include "render/hooks.h"
 #include "render/strokes.h"
 #include "render/views.h"
@@ -14,7 +15,7 @@ LRESULT PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // A view window hidden or iconic is not drawn; shown, it is.
 TEST(RenderServiceDefaults, WindowShownFollowsTheWindow) {
-  ResetRenderHooks();
+  ResetViewWindowServices();
   WNDCLASS wc{};
   wc.lpfnWndProc = PlainProc;
   wc.lpszClassName = "RenderServicesView";
@@ -22,11 +23,11 @@ TEST(RenderServiceDefaults, WindowShownFollowsTheWindow) {
   HWND w = CreateWindow("RenderServicesView", "View", WS_OVERLAPPEDWINDOW, 10, 10, 200, 150, HWND(), HMENU(),
                         HINSTANCE(), nullptr);
   ASSERT_TRUE(w);
-  EXPECT_FALSE(RenderServices.viewWindowShown(w));
+  EXPECT_FALSE(ViewWindows.windowShown(w));
   ShowWindow(w, SW_SHOWNORMAL);
-  EXPECT_TRUE(RenderServices.viewWindowShown(w));
+  EXPECT_TRUE(ViewWindows.windowShown(w));
   ShowWindow(w, SW_MINIMIZE);
-  EXPECT_FALSE(RenderServices.viewWindowShown(w));
+  EXPECT_FALSE(ViewWindows.windowShown(w));
   DestroyWindow(w);
 }
 
