@@ -74,22 +74,6 @@ SubpathStyle StyleOf(const uint16_t* subpath, const uint16_t* end) {
   return s;
 }
 
-bool OutsidePageClip(const uint16_t* atom, int boxWord) {
-  const Coord* c = Render.pageClip;
-  return AtomShort(atom, boxWord + kBoxXMin) > c[kClipXMax] || AtomShort(atom, boxWord + kBoxXMax) < c[kClipXMin] ||
-         AtomShort(atom, boxWord + kBoxYMin) > c[kClipYMax] || AtomShort(atom, boxWord + kBoxYMax) < c[kClipYMin];
-}
-
-// The colour the reference bitmap gives at the centre of a box (sums in 16
-// bits, halved toward zero); -1 when no bitmap is locked or it gives none.
-int32_t ReferenceColourAt(const uint16_t* atom, int boxWord) {
-  if (!Render.referenceLocked) return -1;
-  short cx = short(int16_t(AtomShort(atom, boxWord + kBoxXMin) + AtomShort(atom, boxWord + kBoxXMax)) / 2);
-  short cy = short(int16_t(AtomShort(atom, boxWord + kBoxYMin) + AtomShort(atom, boxWord + kBoxYMax)) / 2);
-  return RenderServices.bitmapColorAt(cx, cy);
-}
-
-void SelectPenColour(COLORREF c) { SelectRenderPen(0, GetGValue(c), GetBValue(c), GetRValue(c), 0); }
 
 // -------------------------------------------------------------- polygon
 
@@ -195,10 +179,8 @@ Built BuildPolygon(FillWalk& w, const uint16_t* container, const uint16_t* first
     } else if (type == AT_LINE_TO && length >= kPointWords) {
       // Under an envelope a straight segment is a curve with its thirds as
       // controls, so that the envelope can bend it.
-      CoordPoint p = Offset(c, kPointX, dx, dy), from = w.prevRaw;
-      int32_t ddx = int32_t(p.x) - from.x, ddy = int32_t(p.y) - from.y;
-      CoordPoint c1{Coord(from.x + ddx / 3), Coord(from.y + ddy / 3)};
-      CoordPoint c2{Coord(p.x - ddx / 3), Coord(p.y - ddy / 3)};
+      CoordPoint p = Offset(c, kPointX, dx, dy), c1, c2;
+      StraightSegmentControls(w.prevRaw, p, &c1, &c2);
       w.prevRaw = p;
       if (!AddCurve(w, ThroughEnvelope(c1, true), ThroughEnvelope(c2, true), ThroughEnvelope(p, true), 0))
         return Built::Rebuild;
@@ -433,7 +415,7 @@ uint16_t FillPathOnScreen(const uint16_t* container, const uint16_t* object, con
       result = FillTiles(f);
   }
   ClipToViewArea(viewSlot, Render.dc);
-  if (penColour != kNoCachedColor) SelectPenColour(penColour);
+  if (penColour != kNoCachedColor) SelectRenderPenColor(penColour);
   if (brushColour != kNoCachedColor) SelectRenderBrush(brushColour);
   return result;
 }
@@ -455,16 +437,16 @@ uint16_t DrawPathPreview(const uint16_t* object, short viewSlot) {
       const uint16_t* subEnd = c + length;
       uint16_t flags = AtomWord(c, kSubpathFlags);
       bool always = (flags & SF_FILL_OPTION) || (envelope && !Render.referenceLocked);
-      if (always || !OutsidePageClip(c, kSubpathBox)) {
+      if (always || !BoxOutsidePageClip(c, kSubpathBox)) {
         SubpathStyle s = StyleOf(c, subEnd);
         Render.requestedWidth = s.strokeWidth;
         if (Render.referenceLocked && s.line && s.fill && KindOf(s.line) == FK_NONE && KindOf(s.fill) == FK_NONE) {
           RenderServices.unlockReferenceBitmap();
           Render.referenceLocked = 0;
         }
-        int32_t ref = ReferenceColourAt(c, kSubpathBox);
+        int32_t ref = ReferenceColorAtBox(c, kSubpathBox);
         if (s.line && KindOf(s.line) != FK_NONE)
-          SelectPenColour(ref >= 0 ? COLORREF(ref) : DisplayFormColor(s.line, kLineColorDisplayByte));
+          SelectRenderPenColor(ref >= 0 ? COLORREF(ref) : DisplayFormColor(s.line, kLineColorDisplayByte));
         else
           SelectRenderPen(0, 0, 0, 0, 0);
         if (s.fill && s.fillState == kSolid)

@@ -206,9 +206,8 @@ void DrawGlyphLines(const uint16_t* glyph, short dx, short dy, bool envelope) {
       g.raw = g.cur = at(c, kPointX);
       g.Point(MapViewPoint(g.cur.x, g.cur.y));
     } else if (type == AT_LINE_TO && length >= kPointWords) {
-      CoordPoint p = at(c, kPointX), from = g.raw;
-      int32_t ddx = int32_t(p.x) - from.x, ddy = int32_t(p.y) - from.y;
-      CoordPoint c1{Coord(from.x + ddx / 3), Coord(from.y + ddy / 3)}, c2{Coord(p.x - ddx / 3), Coord(p.y - ddy / 3)};
+      CoordPoint p = at(c, kPointX), c1, c2;
+      StraightSegmentControls(g.raw, p, &c1, &c2);
       g.raw = p;
       g.Curve(g.Through(c1), g.Through(c2), g.Through(p), 0);
     } else if (type == AT_CURVE_TO && length >= kCurveWords) {
@@ -223,24 +222,15 @@ void DrawGlyphLines(const uint16_t* glyph, short dx, short dy, bool envelope) {
 // ---------------------------------------------------------------- colours
 
 COLORREF ReferenceOr(COLORREF own, const uint16_t* line) {
-  if (!Render.referenceLocked) return own;
-  short cx = short(int16_t(AtomShort(line, kLineBox + kBoxXMin) + AtomShort(line, kLineBox + kBoxXMax)) / 2);
-  short cy = short(int16_t(AtomShort(line, kLineBox + kBoxYMin) + AtomShort(line, kLineBox + kBoxYMax)) / 2);
-  int32_t c = RenderServices.bitmapColorAt(cx, cy);
+  int32_t c = ReferenceColorAtBox(line, kLineBox);
   return c == kNoReferenceColour ? own : COLORREF(c);
 }
-
-void SelectPenColour(COLORREF c) { SelectRenderPen(0, GetGValue(c), GetBValue(c), GetRValue(c), 0); }
 
 void SetRunTextColour(COLORREF pen) {
   SetTextColor(Render.dc, Render.ropCode == R2_WHITE ? RGB(255, 255, 255) : TextColorForMode(Render.colorMode, pen));
 }
 
-bool LineOutsidePageClip(const uint16_t* line) {
-  const Coord* c = Render.pageClip;
-  return AtomShort(line, kLineBox + kBoxXMin) > c[kClipXMax] || AtomShort(line, kLineBox + kBoxXMax) < c[kClipXMin] ||
-         AtomShort(line, kLineBox + kBoxYMin) > c[kClipYMax] || AtomShort(line, kLineBox + kBoxYMax) < c[kClipYMin];
-}
+bool LineOutsidePageClip(const uint16_t* line) { return BoxOutsidePageClip(line, kLineBox); }
 
 // Starts an envelope atom: built and activated.
 void ActivateEnvelope(const uint16_t* envelope) {
@@ -260,7 +250,7 @@ struct OutlineLine {
 
 void SetOutlinePen(OutlineLine& l, COLORREF c) {
   l.penColour = c;
-  SelectPenColour(c);
+  SelectRenderPenColor(c);
 }
 
 void OutlineCharacter(const OutlineLine& l, RunState& run, const uint16_t* ch) {
@@ -403,7 +393,7 @@ uint16_t PreviewTextLine(PreviewLine l, RunState& run, const uint16_t* line, con
       if (kind == FK_NONE) {
         l.noLine = true;
       } else if (PlainKind(kind) || kind == FK_TEXTURE) {
-        SelectPenColour(ReferenceOr(DisplayFormColor(c, kLineColorDisplayByte), line));
+        SelectRenderPenColor(ReferenceOr(DisplayFormColor(c, kLineColorDisplayByte), line));
         l.noLine = false;
         l.lineAtom = c;
       }
