@@ -115,9 +115,12 @@ CoordPoint ThroughEnvelope(CoordPoint p, bool envelope) {
 // Flattens a cubic from the current point into the polygon at index k.
 // False when the polygon must be rebuilt at a coarser level.
 bool AddCurve(FillWalk& w, CoordPoint c1, CoordPoint c2, CoordPoint end, int ownLevel) {
-  int level = CurrentViewMapping.maxLevel - w.reduction + ownLevel;
-  if (level < 0) level = 0;
+  // The view's level plus the curve's own, at most the largest, then made
+  // coarser by the reduction.
+  int level = CurrentViewMapping.maxLevel + ownLevel;
   if (level > kLargestLevel) level = kLargestLevel;
+  level -= w.reduction;
+  if (level < 0) level = 0;
   int count = CurveLevelPoints[level];
   if (w.k + count >= kPolygonLastIndex) return false;
   if (w.k < 0) {
@@ -397,7 +400,7 @@ uint16_t FillPathOnScreen(const uint16_t* container, const uint16_t* object, con
     int reduction = w.reduction + 1;
     w = FillWalk{Render.pointBufferB};
     w.reduction = reduction;
-    if (b == Built::Unfillable || CurrentViewMapping.maxLevel - reduction < 0) {
+    if (b == Built::Unfillable || reduction > kLargestLevel) {
       w.k = -1;
       break;
     }

@@ -390,6 +390,37 @@ TEST_F(PreviewTest, DeviceTextWhereTheEngineMakesNoFont) {
   EXPECT_GT(Count(kBlue), 20);
 }
 
+// A square whose sides are 200 curves at their largest level needs far more
+// points than the polygon holds: it is filled whole at a coarser level.
+TEST_F(PreviewTest, CurvesBeyondThePolygonAreFilledCoarser) {
+  Object square;
+  square.Subpath(-14000, -13200, -11200, -10400).Add(LineStyle(FK_NONE)).Add(SolidFill(kBlue));
+  square.Add(PointAtom(AT_MOVE_TO, -14000, -11200));
+  const Coord corners[5][2] = {{-14000, -11200}, {-13200, -11200}, {-13200, -10400}, {-14000, -10400}, {-14000, -11200}};
+  constexpr int kSteps = 50;
+  for (int side = 0; side < 4; ++side) {
+    const Coord* a = corners[side];
+    const Coord* b = corners[side + 1];
+    for (int i = 0; i < kSteps; ++i) {
+      Coord x0 = Coord(a[0] + (b[0] - a[0]) * i / kSteps), y0 = Coord(a[1] + (b[1] - a[1]) * i / kSteps);
+      Coord x1 = Coord(a[0] + (b[0] - a[0]) * (i + 1) / kSteps), y1 = Coord(a[1] + (b[1] - a[1]) * (i + 1) / kSteps);
+      std::vector<uint16_t> c(kCurveWords, 0);
+      MakeCurveToAtomXY(c.data(), x1, y1, x0, y0, x1, y1, 7);
+      square.Add(c);
+    }
+  }
+  AppendObject(square);
+  for (short zoom : {short(3), short(5)}) {
+    SCOPED_TRACE(zoom);
+    Zoom(zoom);
+    Clear();
+    Paint();
+    EXPECT_EQ(Page(-13950, -11150), kBlue);
+    EXPECT_EQ(Page(-13600, -10800), kBlue);
+    EXPECT_EQ(Page(-13250, -10450), kBlue);
+  }
+}
+
 // What decides the fill: the layer colour over every fill kind; a clip
 // outline limiting the special fill after it, not the solid one; a bitmap
 // subpath painted and never stroked.
