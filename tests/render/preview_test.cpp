@@ -421,6 +421,27 @@ TEST_F(PreviewTest, CurvesBeyondThePolygonAreFilledCoarser) {
   }
 }
 
+// At 1600 % a triangle whose far corner lies beyond the 16-bit device range
+// keeps its edge: the diagonal y = x + 4050 crosses device row 200 at
+// column 150 (page x -14250), where it is clipped, not bent or wrapped.
+TEST_F(PreviewTest, FarCornersAtHighZoomKeepTheirEdges) {
+  Object triangle;
+  triangle.Subpath(-30000, 28700, -25950, 32750)
+      .Add(LineStyle(FK_NONE))
+      .Add(SolidFill(kBlue))
+      .Add(PointAtom(AT_MOVE_TO, -30000, -25950))
+      .Add(PointAtom(AT_LINE_TO, 28700, -25950))
+      .Add(PointAtom(AT_LINE_TO, 28700, 32750))
+      .Add(PointAtom(AT_LINE_TO, -30000, -25950));
+  AppendObject(triangle);
+  Zoom(10);
+  Paint();
+  EXPECT_EQ(At(146, 200), kWhite);
+  EXPECT_EQ(At(154, 200), kBlue);
+  EXPECT_EQ(At(396, 200), kBlue);
+  EXPECT_EQ(At(50, 50), kWhite);
+}
+
 // What decides the fill: the layer colour over every fill kind; a clip
 // outline limiting the special fill after it, not the solid one; a bitmap
 // subpath painted and never stroked.
