@@ -53,7 +53,9 @@ SubpathStyle StyleOf(const uint16_t* subpath, const uint16_t* end) {
   SubpathStyle s{};
   s.line = FindLineStyleAtom(subpath, end);
   s.fill = FindFillAtom(subpath, end);
+  // Atoms too short for their colour fields are taken as absent.
   if (s.line && AtomLength(s.line) < kLineStyleWords) s.line = nullptr;
+  if (s.fill && AtomLength(s.fill) < kSolidFillWords) s.fill = nullptr;
   uint8_t fillKind = KindOf(s.fill);
   s.strokeWidth = s.line && KindOf(s.line) != FK_NONE ? AtomShort(s.line, kLineWidth) : kNoStroke;
   if (fillKind == FK_NONE)
