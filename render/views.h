@@ -136,6 +136,9 @@ BOOL DoSetViewportExt(HDC dc, int x, int y, LONG* out);
 BOOL DoSetViewportOrg(HDC dc, int x, int y, LONG* out);
 BOOL DoSetWindowExt(HDC dc, int x, int y, LONG* out);
 BOOL DoSetWindowOrg(HDC dc, int x, int y, LONG* out);
+// The extent of count characters of text in the DC's font: width in the low
+// word, height in the high word.
+BOOL DoGetTextExtent(HDC dc, LPCSTR text, int count, LONG* out);
 
 // The found name (zero-terminated) in a 132-byte area, the file size, then
 // the system's find block.
