@@ -59,32 +59,35 @@ void ReleaseRunFont(RunState& run) {
 // device pixels (width 0 for the font's natural width).
 void FillFontRequest(FontRequest* rq, const uint16_t* run, int16_t escapement) {
   *rq = FontRequest{};
-  rq->fontId = AtomLong(run, kRunFontId);
-  rq->weight = AtomWord(run, kRunWeight);
-  rq->style = AtomWord(run, kRunStyle);
+  rq->font.id = AtomLong(run, kRunFontId);
+  rq->font.weight = AtomWord(run, kRunWeight);
+  rq->font.style = AtomWord(run, kRunStyle);
   int16_t size = AtomShort(run, kRunSize), width = AtomShort(run, kRunWidth);
-  rq->escapement = escapement;
-  rq->size = int16_t(MapViewLength(size));
-  rq->width = width == size ? int16_t(0) : int16_t(MapViewLength(width / 2));
+  // The engine's GDI font: escapement, device height and device width (0
+  // for the face's natural width).
+  rq->word1 = escapement;
+  rq->word2 = int16_t(MapViewLength(size));
+  rq->word3 = width == size ? int16_t(0) : int16_t(MapViewLength(width / 2));
 }
 
 // The request for glyph outlines: sizes in drawing units.
 void FillGlyphRequest(FontRequest* rq, const uint16_t* run, int16_t escapement) {
   *rq = FontRequest{};
-  rq->fontId = AtomLong(run, kRunFontId);
-  rq->weight = AtomWord(run, kRunWeight);
-  rq->style = AtomWord(run, kRunStyle);
-  rq->size = AtomShort(run, kRunSize);
-  rq->escapement = escapement;
-  rq->width = AtomShort(run, kRunWidth);
-  rq->buffer = Render.glyphBuffer;
+  rq->font.id = AtomLong(run, kRunFontId);
+  rq->font.weight = AtomWord(run, kRunWeight);
+  rq->font.style = AtomWord(run, kRunStyle);
+  // The engine's glyph outline: size, escapement and width in drawing units.
+  rq->word1 = AtomShort(run, kRunSize);
+  rq->word2 = escapement;
+  rq->word3 = AtomShort(run, kRunWidth);
+  rq->destination = reinterpret_cast<uint16_t*>(Render.glyphBuffer);  // the block holds words
 }
 
 // A GDI font over the platform's TrueType fonts, for an engine that made none.
 HFONT PlatformFont(const FontRequest& rq) {
   FontCatalogEntry face{};
   TextServices.setDefaultCatalogFont(&face);
-  return CreateFont(-rq.size, -rq.width, rq.escapement, rq.escapement, rq.weight, BYTE(rq.style & kStyleItalic), 0, 0,
+  return CreateFont(-rq.word2, -rq.word3, rq.word1, rq.word1, rq.font.weight, BYTE(rq.font.style & kStyleItalic), 0, 0,
                     ANSI_CHARSET, OUT_TT_PRECIS, 0, 0, 0, face.faceName);
 }
 
@@ -99,8 +102,8 @@ void BeginRun(RunState& run, const uint16_t* run_atom, int16_t escapement, bool 
     FillFontRequest(&run.request, run_atom, escapement);
     HFONT font = HFONT();
     if (TextServices.fontEngine(FE_MAKE_GDI_FONT, &run.request) == 0)
-      font = run.request.font;
-    else if (run.request.size > 0)
+      font = run.request.gdiFont;
+    else if (run.request.word2 > 0)
       font = PlatformFont(run.request);
     if (font) {
       Render.font = font;
@@ -141,7 +144,7 @@ void DrawDeviceCharacter(const RunState& run, short x, short y, uint16_t code) {
 const uint16_t* GlyphOutline(RunState& run, uint16_t code) {
   if (!Render.glyphBuffer) return nullptr;
   run.request.character = code;
-  run.request.buffer = Render.glyphBuffer;
+  run.request.destination = reinterpret_cast<uint16_t*>(Render.glyphBuffer);  // the block holds words
   if (TextServices.fontEngine(FE_GLYPH_OUTLINE, &run.request) != 0) return nullptr;
   const auto* glyph = reinterpret_cast<const uint16_t*>(Render.glyphBuffer);
   uint16_t length = AtomLength(glyph);

@@ -148,6 +148,8 @@ constexpr DialogControl kFreehandTool[] = {
     {130, 6, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
     {130, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
     {130, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+
 // The transform dialogs: the numbers and choices on the left, the buttons
 // (OK, Cancel, Copy, Help) along the right edge.
 constexpr DWORD kCheck = kChild | BS_AUTOCHECKBOX | WS_TABSTOP;
@@ -174,6 +176,7 @@ constexpr DialogControl kScale[] = {
     {148, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
     {148, 42, 40, 14, IDC_SCALE_COPY, kPush, kButton, nullptr, "&Copy"},
     {148, 60, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
 
 constexpr DialogControl kRotate[] = {
     {8, 10, 28, 8, -1, kText, kStatic, nullptr, "An&gle:"},
@@ -187,6 +190,7 @@ constexpr DialogControl kRotate[] = {
     {124, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
     {124, 42, 40, 14, IDC_ROTATE_COPY, kPush, kButton, nullptr, "&Copy"},
     {124, 60, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
 
 constexpr DialogControl kSkew[] = {
     {8, 10, 28, 8, -1, kText, kStatic, nullptr, "An&gle:"},
@@ -199,6 +203,7 @@ constexpr DialogControl kSkew[] = {
     {124, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
     {124, 42, 40, 14, IDC_SKEW_COPY, kPush, kButton, nullptr, "&Copy"},
     {124, 60, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
 
 constexpr DialogControl kMirror[] = {
     {8, 10, 28, 8, -1, kText, kStatic, nullptr, "An&gle:"},

@@ -145,13 +145,13 @@ EngineRecord engine;
 uint16_t SquareGlyphEngine(uint16_t code, FontRequest* rq) {
   if (code == FE_MAKE_GDI_FONT) {
     ++engine.fonts;
-    rq->font = HFONT();
+    rq->gdiFont = HFONT();
     return engine.gdiFontsFail ? 1 : 0;
   }
   if (code != FE_GLYPH_OUTLINE) return code == FE_RELEASE_CACHE ? 0 : 1;
   ++engine.glyphs;
-  auto* g = static_cast<uint16_t*>(rq->buffer);
-  Coord s = rq->size;
+  uint16_t* g = rq->destination;
+  Coord s = rq->word1;
   std::vector<uint16_t> w(kGlyphHeaderWords, 0);
   SetAtomHeader(w.data(), AF_BUILT, AT_GLYPH_SUBPATH, 0);
   auto add = [&w](const std::vector<uint16_t>& a) { w.insert(w.end(), a.begin(), a.end()); };

@@ -36,6 +36,7 @@ class DrawingToolTest : public EngineTest {
     Send(TE_FINISH, 0, 0, 0);
     ResetToolDispatcher();
     ResetCurrentTool();
+    FramePreferences.toolLock = 0;  // the next suites expect the default
     view_.Close();
     CurveBuilder = CurveBuilderState{};
     EngineTest::TearDown();
