@@ -34,10 +34,6 @@ void ReplaceFirst(char* text, int size, const char* mark, const char* replacemen
   std::snprintf(at, static_cast<size_t>(room), "%s%s", replacement, rest);
 }
 
-bool IsHelpRequest(UINT message, WPARAM wParam) {
-  return (message == WM_COMMAND && wParam == IDC_DIALOG_HELP) || (message == WM_KEYDOWN && wParam == VK_F1);
-}
-
 // ---- Paste Special ---------------------------------------------------------------------
 
 // The result variable of the Paste Special box that is open.
@@ -148,7 +144,7 @@ UINT PasteFormatOfName(const char* name) {
 }
 
 BOOL PASTESPECIALDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (IsHelpRequest(message, wParam)) {
+  if (IsDialogHelpRequest(message, wParam)) {
     ShowHelp(kHelpContext, kPasteSpecialHelpContext);
     return TRUE;
   }
@@ -192,7 +188,7 @@ BOOL DUMMYDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }
 
 BOOL INSERTDRAWINGDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (IsHelpRequest(message, wParam)) {
+  if (IsDialogHelpRequest(message, wParam)) {
     ShowHelp(kHelpContext, kInsertDrawingHelpContext);
     return TRUE;
   }

@@ -39,10 +39,6 @@ constexpr short kLastDrawingSlot = 5;
 constexpr const char* kUndoChoices[] = {"2", "4", "8", "16"};
 constexpr int16_t kBlendDivisors[] = {1, 2, 4, 10};
 
-bool IsHelpRequest(UINT message, WPARAM wParam) {
-  return (message == WM_COMMAND && wParam == IDC_DIALOG_HELP) || (message == WM_KEYDOWN && wParam == VK_F1);
-}
-
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) != 0; }
 
 // The list's selection, or keep when nothing is selected.
@@ -322,7 +318,7 @@ bool IsDisplayControl(int id) {
 }  // namespace
 
 BOOL PREFDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  if (IsHelpRequest(message, wParam)) {
+  if (IsDialogHelpRequest(message, wParam)) {
     ShowHelp(kHelpContext, kPreferencesHelpContext);
     return TRUE;
   }
@@ -345,7 +341,7 @@ BOOL PREFDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }
 
 BOOL DISPLAYDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (IsHelpRequest(message, wParam)) {
+  if (IsDialogHelpRequest(message, wParam)) {
     ShowHelp(kHelpContext, kDisplayHelpContext);
     return TRUE;
   }

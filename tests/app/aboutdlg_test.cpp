@@ -157,6 +157,7 @@ TEST_F(SmallDialogsTest, InsertDrawingEndsOnEachOfItsButtons) {
   }
 }
 
+// Any template with OK and Cancel will do for the empty procedure.
 TEST_F(SmallDialogsTest, DummyDialogEndsOnOkOnly) {
   RegisterProgramDialogs();
   int result = RunScripted({Press(IDCANCEL), Press(IDOK)}, [] {
