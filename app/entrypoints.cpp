@@ -81,10 +81,6 @@ BOOL RunPaletteFileDialog(UINT templateId, uint16_t command) {
   Reached("RunPaletteFileDialog", static_cast<int32_t>(templateId * 1000 + command));
   return FALSE;
 }
-int RunPasteSpecialDialog(UINT templateId, UINT*) {
-  Reached("RunPasteSpecialDialog", static_cast<int32_t>(templateId));
-  return IDCANCEL;
-}
 double RunLineWidthDialog(double points) {
   Reached("RunLineWidthDialog");
   return points;
@@ -104,6 +100,14 @@ uint16_t ClipboardCommand(uint16_t command) {
 }
 void PasteClipboardFormat(UINT format) { Reached("PasteClipboardFormat", static_cast<int32_t>(format)); }
 BOOL IsPrivateFormatOnClipboard() { return FALSE; }
+// The two formats the program registers by name; the window system gives
+// the same number to every registration of a name.
+UINT ClipboardFormatOfSlot(int16_t slot) {
+  if (slot == kPrivateFormatSlot) return RegisterClipboardFormat("ORLAVAN_DRAW");
+  if (slot == kInterchangeFormatSlot) return RegisterClipboardFormat("ZMC Interchange");
+  return 0;
+}
+void SendPendingLinkUpdates() { Reached("SendPendingLinkUpdates"); }
 HGLOBAL RenderToMetafile(int16_t mode) {
   Reached("RenderToMetafile", mode);
   return HGLOBAL();

@@ -90,6 +90,13 @@ BOOL TextBlockHasSelection();
 uint16_t ClipboardCommand(uint16_t command);
 void PasteClipboardFormat(UINT format);
 BOOL IsPrivateFormatOnClipboard();
+// The clipboard format of a slot of the format table: 5 the program's
+// private drawing format, 6 the interchange format; 0 for other slots.
+constexpr int16_t kPrivateFormatSlot = 5;
+constexpr int16_t kInterchangeFormatSlot = 6;
+UINT ClipboardFormatOfSlot(int16_t slot);
+// Sends the link updates held back while Hotlink was off.
+void SendPendingLinkUpdates();
 // The drawing rendered for the clipboard: a metafile picture block, a DIB
 // block, the interchange format's memory block (status out); 0 when none.
 HGLOBAL RenderToMetafile(int16_t mode);

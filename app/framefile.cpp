@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/aboutdlg.h"
 #include "app/entrypoints.h"
 #include "base/utilities.h"
 #include "app/frame.h"
@@ -26,7 +27,6 @@ constexpr UINT kTemplatePageSetup = 2003;
 constexpr UINT kTemplatePrint = 2004;
 constexpr UINT kTemplatePrintSetup = 2007;
 constexpr UINT kTemplateExport = 2008;
-constexpr UINT kTemplateInsertDrawing = 2116;
 constexpr int kInsertNewDrawing = 102;
 
 constexpr UINT kCapEmbeddedOpen = 3049;
@@ -233,9 +233,9 @@ void CmdRecentFile(const CommandCall& call) {
   UpdateRecentFiles(nullptr, call.frame);
 }
 
-void CmdOleInsert(const CommandCall&) {
+void CmdOleInsert(const CommandCall& call) {
   PumpOleMessages(kOlePumpCount);
-  int answer = RunCommandDialog(kTemplateInsertDrawing);
+  int answer = RunInsertDrawingDialog(call.frame, nullptr);
   if (answer == IDCANCEL) {
     OleServerShutDown();
     DrawingSaved = 1;

@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "app/aboutdlg.h"
 #include "app/entrypoints.h"
+#include "app/prefsdlg.h"
 #include "base/utilities.h"
 #include "app/frame.h"
 #include "app/framecommands.h"
@@ -24,10 +26,7 @@
 namespace {
 
 constexpr UINT kTemplateMeasurements = 2081;
-constexpr UINT kTemplatePreferences = 2082;
 constexpr UINT kTemplateGuidelines = 2083;
-constexpr UINT kTemplateDisplay = 2085;
-constexpr UINT kTemplateAbout = 2091;
 
 constexpr int16_t kRulersUpdate = 3;
 constexpr int16_t kSoundFullScreen = 13;
@@ -112,12 +111,12 @@ void CmdMeasurements(const CommandCall&) {
   ManageRulers(kRulersUpdate);
 }
 
-void CmdPreferences(const CommandCall&) {
-  if (RunCommandDialog(kTemplatePreferences) == IDOK) InvalidateEveryView();
+void CmdPreferences(const CommandCall& call) {
+  if (RunPreferencesDialog(call.frame) == IDOK) InvalidateEveryView();
 }
 
-void CmdDisplay(const CommandCall&) {
-  if (RunCommandDialog(kTemplateDisplay) == IDOK) InvalidateEveryView();
+void CmdDisplay(const CommandCall& call) {
+  if (RunDisplayDialog(call.frame) == IDOK) InvalidateEveryView();
 }
 
 void CmdStoreLastPoint(const CommandCall&) {
@@ -199,7 +198,7 @@ void CmdHelpTopic(const CommandCall& call) {
     if (help.id == call.id) ShowHelp(help.kind, help.context);
 }
 
-void CmdAbout(const CommandCall&) { RunCommandDialog(kTemplateAbout); }
+void CmdAbout(const CommandCall& call) { RunAboutDialog(call.frame); }
 
 void CmdHelpPick(const CommandCall&) { EnterHelpPickMode(); }
 

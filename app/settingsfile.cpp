@@ -8,6 +8,7 @@
 #include "base/msgbox.h"
 #include "base/preferences.h"
 #include "base/res/settingstrings.h"
+#include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/settingsfile.h"
 #include "base/units.h"
@@ -44,19 +45,22 @@ struct BooleanKey {
   UINT key;
   int16_t FramePreferenceValues::*value;
 };
-constexpr BooleanKey kPreferenceBooleans[] = {
-    {IDS_KEY_TOOL_LOCK, &FramePreferenceValues::toolLock},
+// The keys the Preferences and Display dialogs write, in the file's order.
+constexpr BooleanKey kPreferenceWrites[] = {
     {IDS_KEY_DITHER, &FramePreferenceValues::dither},
     {IDS_KEY_REMOVE_EXCESS_POINTS, &FramePreferenceValues::removeExcessPoints},
     {IDS_KEY_SKIP_STARTUP_BOX, &FramePreferenceValues::skipStartupBox},
+    {IDS_KEY_HOTLINK, &FramePreferenceValues::hotlink},
+    {IDS_KEY_TOOL_LOCK, &FramePreferenceValues::toolLock},
 };
-constexpr BooleanKey kDisplayBooleans[] = {
-    {IDS_KEY_RULERS, &FramePreferenceValues::rulers},
+constexpr BooleanKey kDisplayWrites[] = {
+    {IDS_KEY_SMALL_ICONS, &FramePreferenceValues::smallIcons},
     {IDS_KEY_DISPLAY_BAR, &FramePreferenceValues::displayBar},
+    {IDS_KEY_RULERS, &FramePreferenceValues::rulers},
     {IDS_KEY_STATUS_BAR, &FramePreferenceValues::statusBar},
-    {IDS_KEY_BITMAPS_IN_OUTLINE, &FramePreferenceValues::bitmapsInOutline},
-    {IDS_KEY_SELECTION_MARKS, &FramePreferenceValues::selectionMarks},
     {IDS_KEY_GRID, &FramePreferenceValues::grid},
+    {IDS_KEY_SELECTION_MARKS, &FramePreferenceValues::selectionMarks},
+    {IDS_KEY_BITMAPS_IN_OUTLINE, &FramePreferenceValues::bitmapsInOutline},
 };
 
 // A [Paths] key and the directory it keeps.
@@ -204,6 +208,7 @@ void ReadPreferences() {
   f.removeExcessPoints = ReadBoolean(IDS_KEY_REMOVE_EXCESS_POINTS, true);
   f.sound = ReadBoolean(IDS_KEY_SOUND, true);
   f.skipStartupBox = ReadBoolean(IDS_KEY_SKIP_STARTUP_BOX, false);
+  f.hotlink = ReadBoolean(IDS_KEY_HOTLINK, false);
 }
 
 // A [Paths] value is taken only when present and free of wildcards.
@@ -300,7 +305,16 @@ void SaveSettings() {
   }
 }
 
-void WritePreferencesSettings() {
+// The dialogs write only when no other program holds the file; otherwise
+// the user is told that the settings were not saved.
+bool SettingsFileFree() {
+  if (!IsIniFileBusy()) return true;
+  MessageBoxById(IDS_CAP_SETTINGS_FILE_BUSY, IDS_SETTINGS_NOT_SAVED, nullptr, MB_OK);
+  return false;
+}
+
+bool WritePreferencesSettings() {
+  if (!SettingsFileFree()) return false;
   const FramePreferenceValues& f = FramePreferences;
   if (const Choice* c = FindValue(kBlendChoices, f.blendDivisor)) {
     WriteSetting(IDS_SECTION_PREFERENCES, IDS_KEY_BLEND_ON_SCREEN, c->text);
@@ -311,11 +325,13 @@ void WritePreferencesSettings() {
   WriteThreeWay(IDS_KEY_BEZIER_ON_SCREEN, IDS_BEZIER_FAST, f.bezierOnScreen);
   WriteThreeWay(IDS_KEY_SENSITIVITY, IDS_SENSITIVITY_LOW, SensitivityChoice);
   WriteThreeWay(IDS_KEY_HANDLE_SIZE, IDS_HANDLE_SMALL, HandleSizeChoice);
-  for (const BooleanKey& b : kPreferenceBooleans) WriteBoolean(b.key, f.*b.value);
+  for (const BooleanKey& b : kPreferenceWrites) WriteBoolean(b.key, f.*b.value);
+  return true;
 }
 
-void WriteDisplaySettings() {
+bool WriteDisplaySettings() {
+  if (!SettingsFileFree()) return false;
   const FramePreferenceValues& f = FramePreferences;
-  WriteBoolean(IDS_KEY_SMALL_ICONS, f.smallIcons);
-  for (const BooleanKey& b : kDisplayBooleans) WriteBoolean(b.key, f.*b.value);
+  for (const BooleanKey& b : kDisplayWrites) WriteBoolean(b.key, f.*b.value);
+  return true;
 }

@@ -23,9 +23,11 @@ void LoadNamedColorsSetting();
 // [Files] "Font name", "Palette name", "Named colors" and "Draw0" to "Draw3"
 // (the recent-file list, packed; unused entries written empty).
 void SaveSettings();
-// What the Preferences dialog writes on OK, and the Display dialog.
-void WritePreferencesSettings();
-void WriteDisplaySettings();
+// What the Preferences dialog writes on OK, and the Display dialog, each in
+// the file's order. While another program holds the file nothing is
+// written: message 4085 is shown and the result is false.
+bool WritePreferencesSettings();
+bool WriteDisplaySettings();
 
 // The page sizes of "Default page size" in drawing units, Letter to B5 and
 // Custom, indexed by the page kind.

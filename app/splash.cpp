@@ -47,61 +47,16 @@ void DeleteSplashFont() {
   splash.font = HFONT();
 }
 
-// The control's rectangle in the dialog's client coordinates.
-RECT ControlRect(HWND dialog, int id) {
-  RECT r{};
-  HWND control = GetDlgItem(dialog, id);
-  if (!control) return r;
-  GetWindowRect(control, &r);
-  POINT tl{r.left, r.top}, br{r.right, r.bottom};
-  ScreenToClient(dialog, &tl);
-  ScreenToClient(dialog, &br);
-  return RECT{tl.x, tl.y, br.x, br.y};
-}
-
-// Draws the bitmap centred across the client area and centred in the band
-// from top to bottom; a bitmap or memory DC that cannot be made is skipped.
-void DrawCentredBitmap(HDC dc, UINT id, int clientWidth, int top, int bottom) {
-  HBITMAP bitmap = LoadBitmap(AppInstance, MAKEINTRESOURCE(id));
-  if (!bitmap) return;
-  BITMAP info{};
-  GetObject(bitmap, sizeof info, &info);
-  if (HDC memory = CreateCompatibleDC(dc)) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    int y = top + (bottom - top - info.bmHeight) / 2;
-    if (y < 0) y = 0;
-    BitBlt(dc, (clientWidth - info.bmWidth) / 2, y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-  }
-  DeleteObject(bitmap);
-}
-
 // The top picture sits above `aboveId`, the bottom one below the second notice.
 void PaintBox(HWND dialog, int aboveId) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(dialog, &ps);
   RECT client;
   GetClientRect(dialog, &client);
-  DrawCentredBitmap(dc, kSplashBitmapTop, client.right, 0, ControlRect(dialog, aboveId).top);
-  DrawCentredBitmap(dc, kSplashBitmapBottom, client.right, ControlRect(dialog, IDC_SPLASH_NOTICE2).bottom,
+  DrawCentredBitmap(dc, kSplashBitmapTop, client.right, 0, DialogControlRect(dialog, aboveId).top);
+  DrawCentredBitmap(dc, kSplashBitmapBottom, client.right, DialogControlRect(dialog, IDC_SPLASH_NOTICE2).bottom,
                     client.bottom);
   EndPaint(dialog, &ps);
-}
-
-// White box, black notices on it; 0 leaves other kinds to the default.
-LRESULT BoxColors(WPARAM wParam, LPARAM lParam) {
-  HBRUSH white = (HBRUSH)GetStockObject(WHITE_BRUSH);
-  switch (HIWORD(lParam)) {
-    case CTLCOLOR_DLG: return white.value;
-    case CTLCOLOR_STATIC: {
-      HDC dc(static_cast<uint16_t>(wParam));
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, RGB(0, 0, 0));
-      return white.value;
-    }
-  }
-  return 0;
 }
 
 // ---- The splash box -------------------------------------------------------------------
@@ -203,6 +158,60 @@ BOOL StartupCommand(HWND dialog, WPARAM id) {
 }
 
 }  // namespace
+
+// ---- Shared with the About box ---------------------------------------------------
+
+// The control's rectangle in the dialog's client coordinates.
+RECT DialogControlRect(HWND dialog, int id) {
+  RECT r{};
+  HWND control = GetDlgItem(dialog, id);
+  if (!control) return r;
+  GetWindowRect(control, &r);
+  POINT tl{r.left, r.top}, br{r.right, r.bottom};
+  ScreenToClient(dialog, &tl);
+  ScreenToClient(dialog, &br);
+  return RECT{tl.x, tl.y, br.x, br.y};
+}
+
+RECT CentredBitmapBox(int width, int height, int clientWidth, int top, int bottom) {
+  int y = top + (bottom - top - height) / 2;
+  if (y < 0) y = 0;
+  int x = (clientWidth - width) / 2;
+  return RECT{x, y, x + width, y + height};
+}
+
+// Draws the bitmap centred across the client area and centred in the band
+// from top to bottom; a bitmap or memory DC that cannot be made is skipped.
+void DrawCentredBitmap(HDC dc, UINT id, int clientWidth, int top, int bottom) {
+  HBITMAP bitmap = LoadBitmap(AppInstance, MAKEINTRESOURCE(id));
+  if (!bitmap) return;
+  BITMAP info{};
+  GetObject(bitmap, sizeof info, &info);
+  if (HDC memory = CreateCompatibleDC(dc)) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    RECT box = CentredBitmapBox(info.bmWidth, info.bmHeight, clientWidth, top, bottom);
+    BitBlt(dc, box.left, box.top, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+  }
+  DeleteObject(bitmap);
+}
+
+// White box, black notices on it; 0 leaves other kinds to the default.
+LRESULT BoxColors(WPARAM wParam, LPARAM lParam) {
+  HBRUSH white = (HBRUSH)GetStockObject(WHITE_BRUSH);
+  switch (HIWORD(lParam)) {
+    case CTLCOLOR_DLG: return white.value;
+    case CTLCOLOR_STATIC: {
+      HDC dc(static_cast<uint16_t>(wParam));
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, RGB(0, 0, 0));
+      return white.value;
+    }
+  }
+  return 0;
+}
+
 
 void CenterOnFrame(HWND window, HWND frame) {
   RECT own, over;

@@ -25,6 +25,17 @@ HWND SplashWindow();
 // pulled back onto the desktop.
 void CenterOnFrame(HWND window, HWND frame);
 
+// What the start-up boxes and the About box share: the control's rectangle
+// in the dialog's client coordinates; the box of a bitmap centred across the
+// client area and centred in the band from top to bottom (never above the
+// top); the drawing of a bitmap resource in that box (skipped when the
+// bitmap or a memory DC cannot be made); and the colours of a white box
+// with black notices, for WM_CTLCOLOR (0 leaves other kinds to the default).
+RECT DialogControlRect(HWND dialog, int id);
+RECT CentredBitmapBox(int width, int height, int clientWidth, int top, int bottom);
+void DrawCentredBitmap(HDC dc, UINT id, int clientWidth, int top, int bottom);
+LRESULT BoxColors(WPARAM wParam, LPARAM lParam);
+
 BOOL LOGODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL LOGOMODALDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The task's get-message hook while the splash box shows.

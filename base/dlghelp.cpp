@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/res/cursors.h"
+#include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "base/settingsfile.h"
 
@@ -210,4 +211,8 @@ void ShowHelp(int16_t kind, int16_t context) {
   if (kind == kHelpContext) data = context;
   if (kind == kHelpSearch) data = reinterpret_cast<LONG_PTR>(kEmptyKey);
   WinHelp(FrameWindow, path, command, data);
+}
+
+bool IsDialogHelpRequest(UINT message, WPARAM wParam) {
+  return (message == WM_COMMAND && wParam == IDC_DIALOG_HELP) || (message == WM_KEYDOWN && wParam == VK_F1);
 }

@@ -47,6 +47,10 @@ void ToggleRollUp(HWND dialog, RollUpState* state);
 // is checked.
 int FirstCheckedButton(HWND dialog, int first, int last);
 
+// Whether the message asks a dialog for its help: its Help button (303)
+// or the F1 key.
+bool IsDialogHelpRequest(UINT message, WPARAM wParam);
+
 // Help kinds: 1 the topic of a context number, 2 close help, 3 the
 // contents, 4 help on using help, 257 the search dialog; any other kind
 // does nothing.

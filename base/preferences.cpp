@@ -3,7 +3,7 @@
 #include <cstring>
 
 namespace {
-constexpr FramePreferenceValues kDefaultPreferences{1, 1, 0, 0, 0, 8, 0, 1, 0, 0, 1, 1, 1, 1, 0};
+constexpr FramePreferenceValues kDefaultPreferences{1, 1, 0, 0, 0, 8, 0, 1, 0, 0, 1, 1, 1, 1, 0, 0};
 }  // namespace
 
 FramePreferenceValues FramePreferences = kDefaultPreferences;

@@ -27,6 +27,7 @@ struct FramePreferenceValues {
   int16_t removeExcessPoints; // "Import: Remove excess points": 1 On (default), 0 Off
   int16_t sound;              // "Sound": 1 On (default), 0 Off
   int16_t skipStartupBox;     // "Skip Startup box": 0 Off (default), 1 On
+  int16_t hotlink;            // "Hotlink": 0 Off (default): linked clients are told only on save
 };
 
 // The directories and file names the settings file keeps ([Paths], [Files]).

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/iconbar.h"
+#include "app/res/dibimage.h"
 #include "base/res/strings.h"
 
 namespace {
@@ -97,9 +98,6 @@ const Art kCommandArt[] = {
      "..kwwwwwk...", "..kwwwwwk...", "..kkkkkkk...", "............"},  // 18 Import
 };
 
-struct Rgb {
-  uint8_t r, g, b;
-};
 
 bool Opaque(char c) { return c != '.'; }
 // The disabled look keeps the dark lines of a glyph and drops light fills.
@@ -125,43 +123,6 @@ struct StripSize {
   int scale;
 };
 
-// A DIB writer for one strip: 24 bits, bottom-up rows padded to 4 bytes.
-class DibImage {
- public:
-  DibImage(int width, int height) : width_(width), height_(height), stride_((width * 3 + 3) & ~3) {
-    bytes_.assign(kHeaderSize + size_t(stride_) * height, 0);
-    Put32(0, kHeaderSize);
-    Put32(4, uint32_t(width));
-    Put32(8, uint32_t(height));
-    Put16(12, 1);
-    Put16(14, 24);
-    Put32(20, uint32_t(stride_) * height);
-  }
-  void Set(int x, int y, Rgb c) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    size_t at = kHeaderSize + size_t(height_ - 1 - y) * stride_ + size_t(x) * 3;
-    bytes_[at] = c.b;
-    bytes_[at + 1] = c.g;
-    bytes_[at + 2] = c.r;
-  }
-  void Fill(int x, int y, int w, int h, Rgb c) {
-    for (int j = 0; j < h; ++j)
-      for (int i = 0; i < w; ++i) Set(x + i, y + j, c);
-  }
-  std::vector<uint8_t> Take() { return std::move(bytes_); }
-
- private:
-  static constexpr uint32_t kHeaderSize = 40;
-  void Put16(size_t at, uint16_t v) {
-    bytes_[at] = uint8_t(v);
-    bytes_[at + 1] = uint8_t(v >> 8);
-  }
-  void Put32(size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes_[at + i] = uint8_t(v >> (8 * i));
-  }
-  int width_, height_, stride_;
-  std::vector<uint8_t> bytes_;
-};
 
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kWhite{255, 255, 255};

@@ -125,6 +125,87 @@ constexpr DialogControl kMeasurements[] = {
     {146, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
 };
 
+// ---- Preferences, Display, About, Paste Special, Insert drawing ----------------------
+
+constexpr DWORD kCheck = kChild | BS_AUTOCHECKBOX | WS_TABSTOP;
+constexpr DWORD kDropList = kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kDefPush = kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP;
+constexpr uint8_t kListBox = 0x83;
+constexpr uint8_t kComboBox = 0x85;
+
+// "Preferences": the lists in a column on the left, the check boxes below
+// them, the buttons along the right edge.
+constexpr DialogControl kPreferences[] = {
+    {8, 10, 76, 8, -1, kText, kStatic, nullptr, "&Undo steps:"},
+    {88, 8, 60, 60, IDC_PREF_UNDO, kDropList | WS_GROUP, kComboBox, nullptr, ""},
+    {8, 26, 76, 8, -1, kText, kStatic, nullptr, "&Mouse sensitivity:"},
+    {88, 24, 60, 50, IDC_PREF_SENSITIVITY, kDropList, kComboBox, nullptr, ""},
+    {8, 42, 76, 8, -1, kText, kStatic, nullptr, "H&andle size:"},
+    {88, 40, 60, 50, IDC_PREF_HANDLE_SIZE, kDropList, kComboBox, nullptr, ""},
+    {8, 58, 76, 8, -1, kText, kStatic, nullptr, "&Curves:"},
+    {88, 56, 60, 50, IDC_PREF_CURVES, kDropList, kComboBox, nullptr, ""},
+    {8, 74, 76, 8, -1, kText, kStatic, nullptr, "&Fills and textures:"},
+    {88, 72, 60, 60, IDC_PREF_FILLS, kDropList, kComboBox, nullptr, ""},
+    {8, 92, 150, 10, IDC_PREF_DITHER, kCheck | WS_GROUP, kButton, nullptr, "Colors using enhanced &dither"},
+    {8, 104, 150, 10, IDC_PREF_SKIP_STARTUP, kCheck, kButton, nullptr, "S&kip startup dialog box"},
+    {8, 116, 150, 10, IDC_PREF_REMOVE_POINTS, kCheck, kButton, nullptr, "&Remove excess points from curves"},
+    {8, 128, 150, 10, IDC_PREF_NOTIFY_ON_SAVE, kCheck, kButton, nullptr, "&Notify linked clients only on save"},
+    {8, 140, 150, 10, IDC_PREF_TOOL_LOCK, kCheck, kButton, nullptr, "&Tool Lock"},
+    {164, 6, 40, 14, IDOK, kDefPush, kButton, nullptr, "OK"},
+    {164, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {164, 42, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
+
+// "Display": the two bars' placement in groups at the top, the check boxes
+// in two columns below them, the buttons along the right edge.
+constexpr DialogControl kDisplay[] = {
+    {6, 4, 76, 46, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Icon bar"},
+    {12, 14, 64, 10, IDC_DISP_ICONBAR, kCheck | WS_GROUP, kButton, nullptr, "&Icon bar"},
+    {12, 26, 64, 10, IDC_DISP_ICONBAR_FIXED, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "Fi&xed"},
+    {12, 37, 64, 10, IDC_DISP_ICONBAR_FLOATING, kRadio, kButton, nullptr, "Floa&ting"},
+    {88, 4, 76, 46, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Toolbox"},
+    {94, 20, 64, 10, IDC_DISP_TOOLBOX_FIXED, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "&Fixed"},
+    {94, 33, 64, 10, IDC_DISP_TOOLBOX_FLOATING, kRadio, kButton, nullptr, "Fl&oating"},
+    {8, 56, 156, 10, IDC_DISP_SMALL_ICONS, kCheck | WS_GROUP, kButton, nullptr,
+     "R&educe icon bar && toolbox height"},
+    {8, 70, 76, 10, IDC_DISP_DISPLAY_BAR, kCheck, kButton, nullptr, "&Display bar"},
+    {8, 82, 76, 10, IDC_DISP_RULERS, kCheck, kButton, nullptr, "&Rulers"},
+    {8, 94, 76, 10, IDC_DISP_STATUS_BAR, kCheck, kButton, nullptr, "&Status bar"},
+    {88, 70, 76, 10, IDC_DISP_GRID, kCheck, kButton, nullptr, "&Grid"},
+    {88, 82, 76, 10, IDC_DISP_GUIDES, kCheck, kButton, nullptr, "Guideli&nes"},
+    {88, 94, 76, 10, IDC_DISP_MARKS, kCheck, kButton, nullptr, "Selection &marks"},
+    {8, 108, 156, 10, IDC_DISP_BITMAPS_IN_OUTLINE, kCheck, kButton, nullptr, "Show &bitmaps in outline windows"},
+    {172, 6, 40, 14, IDOK, kDefPush, kButton, nullptr, "OK"},
+    {172, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {172, 42, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
+
+// The About box: no caption; the picture is painted above the version line.
+constexpr DialogControl kAbout[] = {
+    {4, 84, 192, 8, IDC_ABOUT_VERSION, kNotice, kStatic, nullptr, ""},
+    {4, 96, 192, 8, IDC_ABOUT_NOTICE, kNotice, kStatic, nullptr, "A drawing program"},
+    {4, 106, 192, 8, IDC_ABOUT_NOTICE + 1, kNotice, kStatic, nullptr, "Copyright the Orlavan Vexo authors"},
+    {4, 116, 192, 8, IDC_ABOUT_NOTICE + 2, kNotice, kStatic, nullptr, "All rights reserved"},
+    {80, 130, 40, 14, IDOK, kDefPush, kButton, nullptr, "OK"},
+};
+
+constexpr DialogControl kPasteSpecial[] = {
+    {8, 6, 120, 8, -1, kText, kStatic, nullptr, "&Data type:"},
+    {8, 16, 120, 64, IDC_PASTE_FORMATS, kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, kListBox,
+     nullptr, ""},
+    {136, 6, 40, 14, IDOK, kDefPush, kButton, nullptr, "OK"},
+    {136, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {136, 42, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
+
+constexpr DialogControl kInsertDrawing[] = {
+    {8, 6, 220, 32, IDC_INSERT_QUESTION, kText, kStatic, nullptr, ""},
+    {8, 44, 66, 14, IDC_INSERT_NEW, kDefPush, kButton, nullptr, "New drawing"},
+    {78, 44, 74, 14, IDC_INSERT_EXISTING, kPush, kButton, nullptr, "Existing drawing..."},
+    {156, 44, 34, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {194, 44, 34, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "Help"},
+};
+
 // "Rectangle Tool": the corner radius with its unit, the buttons below.
 constexpr DialogControl kRectangleTool[] = {
     {8, 10, 56, 8, -1, kText, kStatic, nullptr, "Corner &radius:"},
@@ -152,7 +233,6 @@ constexpr DialogControl kFreehandTool[] = {
 
 // The transform dialogs: the numbers and choices on the left, the buttons
 // (OK, Cancel, Copy, Help) along the right edge.
-constexpr DWORD kCheck = kChild | BS_AUTOCHECKBOX | WS_TABSTOP;
 constexpr DWORD kGroupBox = kChild | BS_GROUPBOX;
 constexpr DWORD kDefault = kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP;
 
@@ -233,6 +313,14 @@ constexpr DialogResource kDialogs[] = {
      nullptr},
     {IDD_FREEHAND_TOOL, kDialogStyle, 20, 20, 178, 64, "Freehand Tool", kFreehandTool, std::size(kFreehandTool),
      nullptr},
+    {IDD_PREFERENCES, kDialogStyle, 20, 20, 212, 156, "Preferences", kPreferences, std::size(kPreferences),
+     nullptr},
+    {IDD_DISPLAY, kDialogStyle, 20, 20, 220, 124, "Display", kDisplay, std::size(kDisplay), nullptr},
+    {IDD_ABOUT, WS_POPUP | DS_MODALFRAME | DS_SETFONT, 20, 20, 200, 150, "", kAbout, std::size(kAbout), nullptr},
+    {IDD_PASTE_SPECIAL, kDialogStyle, 20, 20, 184, 86, "Paste Special", kPasteSpecial, std::size(kPasteSpecial),
+     nullptr},
+    {IDD_INSERT_DRAWING, kDialogStyle, 20, 20, 236, 64, "Insert drawing", kInsertDrawing,
+     std::size(kInsertDrawing), nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }

@@ -16,6 +16,11 @@ enum DialogTemplateId : UINT {
   IDD_ZOOM_TOOL = 2112,
   IDD_FREEHAND_TOOL = 2104,
   IDD_RECTANGLE_TOOL = 2105,
+  IDD_PASTE_SPECIAL = 2021,
+  IDD_PREFERENCES = 2082,
+  IDD_DISPLAY = 2085,
+  IDD_ABOUT = 2091,
+  IDD_INSERT_DRAWING = 2116,
 };
 
 // Controls of the four transform dialogs (Scale, Rotate, Skew, Mirror).
@@ -82,6 +87,50 @@ enum MeasurementsDialogControl : int {
   IDC_MEAS_GRID_H_SPIN = 152,
   IDC_MEAS_GRID_V_SPIN = 153,
   IDC_MEAS_ANGLE_SPIN = 156,
+};
+
+// Controls of the Preferences dialog: five drop-down lists and five check
+// boxes.
+enum PreferencesDialogControl : int {
+  IDC_PREF_FILLS = 102,
+  IDC_PREF_CURVES = 106,
+  IDC_PREF_REMOVE_POINTS = 145,
+  IDC_PREF_UNDO = 152,
+  IDC_PREF_DITHER = 450,
+  IDC_PREF_NOTIFY_ON_SAVE = 451,
+  IDC_PREF_SKIP_STARTUP = 452,
+  IDC_PREF_TOOL_LOCK = 454,
+  IDC_PREF_SENSITIVITY = 700,
+  IDC_PREF_HANDLE_SIZE = 701,
+};
+
+// Controls of the Display dialog: the bars' placement radio pairs and the
+// check boxes, each applied at once.
+enum DisplayDialogControl : int {
+  IDC_DISP_ICONBAR_FIXED = 400,
+  IDC_DISP_ICONBAR_FLOATING = 401,
+  IDC_DISP_TOOLBOX_FIXED = 402,
+  IDC_DISP_TOOLBOX_FLOATING = 403,
+  IDC_DISP_ICONBAR = 450,
+  IDC_DISP_SMALL_ICONS = 451,
+  IDC_DISP_DISPLAY_BAR = 452,
+  IDC_DISP_RULERS = 453,
+  IDC_DISP_STATUS_BAR = 454,
+  IDC_DISP_GRID = 455,
+  IDC_DISP_GUIDES = 456,
+  IDC_DISP_MARKS = 457,
+  IDC_DISP_BITMAPS_IN_OUTLINE = 459,
+};
+
+// The About box's version line and fixed notices, Paste Special's list of
+// formats, and the Insert drawing box's question and buttons.
+enum SmallDialogControl : int {
+  IDC_ABOUT_VERSION = 500,
+  IDC_ABOUT_NOTICE = 501,
+  IDC_PASTE_FORMATS = 900,
+  IDC_INSERT_QUESTION = 101,
+  IDC_INSERT_NEW = 102,
+  IDC_INSERT_EXISTING = 103,
 };
 
 // Controls of the Rectangle Tool dialog: the corner radius and its unit.

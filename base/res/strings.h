@@ -26,6 +26,19 @@ enum StringId : UINT {
   IDS_REDO_DRAW = 520,
 
   IDS_EMBEDDED_IN = 529,
+
+  // The Preferences dialog's choices of curve quality (59 to 61) and of
+  // fill steps (62 to 65, for the divisors 1, 2, 4 and 10).
+  IDS_CURVES_FASTER = 59,
+  IDS_FILLS_ALL_STEPS = 62,
+  // The clipboard formats Paste Special offers.
+  IDS_FORMAT_TEXT = 1023,
+  IDS_FORMAT_PICTURE = 1024,
+  IDS_FORMAT_DIB = 1025,
+  IDS_FORMAT_BITMAP = 1027,
+  IDS_FORMAT_INTERCHANGE = 1028,
+  // The Insert drawing box's question, with the client document's name.
+  IDS_INSERT_QUESTION = 1053,
   IDS_PROGRAM_TITLE = 1026,
   // The names of the view kinds, 2000 + the kind.
   IDS_VIEW_KIND_FIRST = 2000,
@@ -96,6 +109,11 @@ enum StringId : UINT {
   IDS_READOUT_ROTATE = 5020,
   IDS_READOUT_SCALE = 5021,
   IDS_READOUT_SKEW = 5022,
+  // The About box's version line: "@v" takes the version number, "@d" the
+  // date when the table holds one (it does not).
+  IDS_VERSION_LINE = 5030,
+  IDS_VERSION_NUMBER = 5031,
+  IDS_VERSION_DATE = 5032,
   IDS_READOUT_ZOOM = 5036,
   IDS_READOUT_X = 5037,
   IDS_READOUT_Y = 5038,

@@ -71,12 +71,9 @@ const Reach kReaches[] = {
     {176, "RunCommandDialog", 2053},
     {181, "RunCommandDialog", 2083},
     {182, "ManageRulers", 3},
-    {183, "RunCommandDialog", 2082},
-    {192, "RunCommandDialog", 2085},
     {224, "DocumentCommand", 12},
     {225, "DocumentCommand", 11},
     {227, "DocumentCommand", 17},
-    {242, "RunCommandDialog", 2091},
     {260, "PlayEventSound", 15},
     {261, "PlayEventSound", 16},
     {262, "ClipboardCommand", 262},
@@ -85,7 +82,6 @@ const Reach kReaches[] = {
     {265, "PlayEventSound", 12},
     {268, "ClipboardCommand", 268},
     {271, "PlayEventSound", 0},  // duplicate: no sound, checked below by its absence
-    {275, "RunPasteSpecialDialog", 2021},
     {276, "OleServerShutDown", 0},  // "Insert drawing" cancelled
     {300, "ToolEvent", 150400},
     {301, "ToolEvent", 150100},

@@ -39,7 +39,7 @@ class SettingsFileTest : public ::testing::Test {
 
 TEST_F(SettingsFileTest, WrittenAtShutDownReadsBackTheSame) {
   FramePreferenceValues& f = FramePreferences;
-  f = FramePreferenceValues{2, 0, 1, 1, 1, 16, 1, 4, 1, 1, 0, 0, 0, 0, 1};
+  f = FramePreferenceValues{2, 0, 1, 1, 1, 16, 1, 4, 1, 1, 0, 0, 0, 0, 1, 1};
   SensitivityChoice = 2;
   HandleSizeChoice = 0;
   std::strcpy(ProgramPaths.colorPath, "/colours");
