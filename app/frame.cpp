@@ -88,6 +88,7 @@ void InstallFrameServices() {
   FrameServices.changeMenuItem = ChangeMenuItemText;
   FrameServices.refreshReadout = RefreshReadoutBar;
   InstallCaptionHintServices();
+  InstallMenuStateServices();
   CaptionHintRecentFile = RecentFileName;
 }
 

@@ -10,6 +10,20 @@ enum DialogTemplateId : UINT {
   IDD_STARTUP = 2093,  // the modal start-up box
   IDD_MEASUREMENTS = 2081,
   IDD_ZOOM_TOOL = 2112,
+  IDD_FILE_OPEN = 2001,    // Open, Open as a copy, Import, Get Symbols, Get Patterns
+  IDD_FILE_SAVE_AS = 2002,
+  IDD_FILE_EXPORT = 2008,
+  IDD_FILE_NEW = 2012,     // the template chooser
+};
+
+// Controls the file dialogs' templates add to the common dialog's own
+// (whose ids COMMDLG fixes: edt1, lst1, lst2, cmb1, cmb2, stc1 to stc5,
+// pshHelp).
+enum FileDialogTemplateControl : int {
+  IDC_FILEDLG_OPTIONS = 101,        // "&Options..."
+  IDC_FILEDLG_SELECTED_ONLY = 450,  // "&Selected objects only"
+  IDC_FILEDLG_PREVIEW = 600,        // the thumbnail, drawn by the hook
+  IDC_FILEDLG_OPEN_COPY = 1008,     // "Open a &copy"
 };
 
 // Controls of the Zoom Tool dialog: one radio button per zoom level (100 +
