@@ -24,6 +24,7 @@
 #include "base/res/dialogs.h"
 #include "base/settings.h"
 #include "base/settingsfile.h"
+#include "drawing_helpers.h"
 #include "frame_fixture.h"
 #include "model/drawfile.h"
 #include "model/shapebuild.h"
@@ -125,28 +126,8 @@ class FileDialogs : public EngineTest {
     EngineTest::TearDown();
   }
   void Command(uint16_t id) { SendMessage(frame_, WM_COMMAND, id, 0); }
-  static void Rectangle(Coord x) {
-    ShapeRequest rq{};
-    rq.shapeKind = SK_RECTANGLE;
-    rq.x1 = x;
-    rq.x2 = Coord(x + 500);
-    rq.y1 = -1000;
-    rq.y2 = -500;
-    ASSERT_LT(ShapeBuild(kShapeBuildEvent, &rq), 0x4000);
-  }
-  static Drawing Shown() {
-    Drawing d;
-    for (int16_t n = LIST_FIRST_LAYER; n <= LIST_LAST_LAYER; ++n) {
-      if (!ListDescriptorOf(n)->inUse) continue;
-      for (uint16_t* r : Live(n)) {
-        std::vector<uint16_t> w(r, r + AtomLength(r));
-        SetAtomFlagByte(w.data(), 0);
-        SetUndoMask(w.data(), 0);
-        d[n].push_back(w);
-      }
-    }
-    return d;
-  }
+  static void Rectangle(Coord x) { DrawRectangleAt(x); }
+  static Drawing Shown() { return ShownDrawing(); }
   std::string In(const char* name) const { return dir_ + "/" + name; }
   HWND frame_;
   std::string dir_;
