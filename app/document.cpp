@@ -1,6 +1,8 @@
 // The drawing's life: new, open, save, further views and closing them.
 #include "app/document.h"
 
+#include "app/filedialogs.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -393,18 +395,7 @@ uint16_t RevertDocument() {
   return DocumentCommand(DM_OPEN, &rq);
 }
 
-int16_t AskToSaveChanges() {
-  if (DrawingSaved) return 1;
-  int answer = MessageBoxById(IDS_CAP_DRAWING_FILE, IDS_SAVE_CHANGES, nullptr, MB_YESNOCANCEL | MB_ICONQUESTION);
-  if (answer == IDCANCEL) return 0;
-  if (answer != IDYES) return 1;
-  char full[OFS_MAXPATHNAME];
-  DocumentFullName(full, sizeof full);
-  if (!full[0]) return RunSaveDialog(kSaveAsTemplate, kSaveAsCommand) && DrawingSaved ? 1 : 0;
-  DocRequest rq;
-  SplitIntoRequest(full, kViewPreview, &rq);
-  return IsError(DocumentCommand(DM_SAVE, &rq)) ? 0 : 1;
-}
+int16_t AskToSaveChanges() { return SaveChangesPrompt(AppInstance, Frame.frame); }
 
 uint16_t StartupDocumentCommand(int16_t mode, const char* name) {
   DocRequest rq{};

@@ -70,9 +70,6 @@ extern int16_t RepaintDue;
 constexpr int kWindowDirectoryChars = 128;
 extern char SymbolDirectory[kWindowDirectoryChars];
 extern char PatternDirectory[kWindowDirectoryChars];
-// The Save As dialog's template and command.
-constexpr UINT kSaveAsTemplate = 2002;
-constexpr uint16_t kSaveAsCommand = 104;
 
 // The start-up's document operation: mode 2 opens the named drawing, 3 makes
 // a new untitled one.

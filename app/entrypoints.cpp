@@ -51,21 +51,49 @@ uint16_t DocumentCommand(int16_t op, const DocumentName* name) {
   }
   return ::DocumentCommand(op, &rq);
 }
-BOOL RunOpenDialog(UINT templateId, uint16_t command) {
-  Reached("RunOpenDialog", static_cast<int32_t>(templateId * 1000 + command));
-  return FALSE;
+
+// ---- Import and export ---------------------------------------------------------------
+constexpr uint16_t kLeastImportFailed = 1;
+constexpr uint16_t kLeastWriteError = 9;
+uint16_t ImportIllustratorFile(const char*) {
+  Reached("ImportIllustratorFile");
+  return kLeastImportFailed;
 }
-BOOL RunSaveDialog(UINT templateId, uint16_t command) {
-  Reached("RunSaveDialog", static_cast<int32_t>(templateId * 1000 + command));
-  return FALSE;
+uint16_t ImportMetafile(const char*) {
+  Reached("ImportMetafile");
+  return kLeastImportFailed;
 }
-BOOL CheckSaveFileName(const char*) {
-  Reached("CheckSaveFileName");
-  return FALSE;
+uint16_t InsertBitmapObject(const char*) {
+  Reached("InsertBitmapObject");
+  return kLeastImportFailed;
 }
-int SaveChangesPrompt() {
-  Reached("SaveChangesPrompt");
-  return AskToSaveChanges() ? IDNO : IDCANCEL;
+uint16_t ImportWithFilter(const char*, const char*, const char*, HWND) {
+  Reached("ImportWithFilter");
+  return 0;
+}
+uint16_t CgiExport(const char*, const char*, const char*, int16_t selectedOnly, HWND) {
+  Reached("CgiExport", selectedOnly);
+  return 0;
+}
+uint16_t ExportIllustratorFile(const char*) {
+  Reached("ExportIllustratorFile");
+  return kLeastWriteError;
+}
+uint16_t ExportEpsFile(const char*, int16_t preview) {
+  Reached("ExportEpsFile", preview);
+  return kLeastWriteError;
+}
+uint16_t ExportMetafileFile(const char*) {
+  Reached("ExportMetafileFile");
+  return kLeastWriteError;
+}
+uint16_t ExportBitmapFile(const char*, int16_t type) {
+  Reached("ExportBitmapFile", type);
+  return kLeastWriteError;
+}
+int RunBitmapOptionsDialog(UINT templateId, BOOL tiff) {
+  Reached("RunBitmapOptionsDialog", static_cast<int32_t>(templateId * 10 + (tiff ? 1 : 0)));
+  return IDCANCEL;
 }
 
 // ---- Dialogs -------------------------------------------------------------------------
@@ -108,6 +136,7 @@ UINT ClipboardFormatOfSlot(int16_t slot) {
   return 0;
 }
 void SendPendingLinkUpdates() { Reached("SendPendingLinkUpdates"); }
+BOOL IsOleFileDocument() { return FALSE; }
 HGLOBAL RenderToMetafile(int16_t mode) {
   Reached("RenderToMetafile", mode);
   return HGLOBAL();
@@ -164,9 +193,6 @@ int RunTextAttributesForSelection() {
 }
 
 // ---- Frame pieces --------------------------------------------------------------------
-void UpdateRecentFiles(const char*, HWND) {}
-void UpdatePopupMenu(HMENU) {}
-void UpdateIconBarButtons() {}
 void RelayOutCurrentView() { Reached("RelayOutCurrentView"); }
 HWND CreateColorBar(HWND) { return HWND(); }
 void ReadFramePlacement(RECT* place) { *place = RECT{}; }

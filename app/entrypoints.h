@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/docwindow.h"
+#include "app/filedialogs.h"
+#include "app/menustate.h"
 #include "base/coord.h"
 #include "base/toolevent.h"
 
@@ -52,12 +54,24 @@ struct DocumentName {
 };
 // 0 when done; the least form does nothing and reports that nothing opened.
 uint16_t DocumentCommand(int16_t op, const DocumentName* name);
-// TRUE when the user chose a file and the command's work was done.
-BOOL RunOpenDialog(UINT templateId, uint16_t command);
-BOOL RunSaveDialog(UINT templateId, uint16_t command);
-BOOL CheckSaveFileName(const char* fullName);
-// IDYES saved, IDNO not saved (or nothing to save), IDCANCEL.
-int SaveChangesPrompt();
+
+// ---- Import and export -----------------------------------------------------------------
+// The importers: 0 when the file was read into the drawing; the least forms
+// read nothing and fail (1).
+uint16_t ImportIllustratorFile(const char* path);
+uint16_t ImportMetafile(const char* path);
+uint16_t InsertBitmapObject(const char* path);
+// A filter library's import or export: 2 on success.
+uint16_t ImportWithFilter(const char* path, const char* fileType, const char* module, HWND frame);
+uint16_t CgiExport(const char* path, const char* fileType, const char* module, int16_t selectedOnly, HWND frame);
+// The exporters: 0 when written, else 1 out of memory, 3 disk full or
+// another error; the least forms write nothing and report a write error.
+uint16_t ExportIllustratorFile(const char* path);
+uint16_t ExportEpsFile(const char* path, int16_t preview);
+uint16_t ExportMetafileFile(const char* path);
+uint16_t ExportBitmapFile(const char* path, int16_t type);
+// The bitmap export options (the TIFF flag for TIFF files); IDOK or IDCANCEL.
+int RunBitmapOptionsDialog(UINT templateId, BOOL tiff);
 
 // ---- Dialogs of other subsystems ------------------------------------------------------
 // Runs the modal dialog of the template for its command; IDOK or IDCANCEL.
@@ -97,6 +111,8 @@ constexpr int16_t kInterchangeFormatSlot = 6;
 UINT ClipboardFormatOfSlot(int16_t slot);
 // Sends the link updates held back while Hotlink was off.
 void SendPendingLinkUpdates();
+// Whether the drawing is an OLE file document (a link frame can be made).
+BOOL IsOleFileDocument();
 // The drawing rendered for the clipboard: a metafile picture block, a DIB
 // block, the interchange format's memory block (status out); 0 when none.
 HGLOBAL RenderToMetafile(int16_t mode);
@@ -140,9 +156,6 @@ void TextMenuCommand(int16_t op, uint16_t command, HMENU menu);
 int RunTextAttributesForSelection();
 
 // ---- Frame pieces of other parts -------------------------------------------------------
-void UpdateRecentFiles(const char* newName, HWND frame);
-void UpdatePopupMenu(HMENU popup);
-void UpdateIconBarButtons();
 void RelayOutCurrentView();
 HWND CreateColorBar(HWND frame);
 void DestroyReadoutResources();

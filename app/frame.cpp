@@ -97,6 +97,7 @@ void InstallFrameServices() {
   FrameServices.refreshReadout = RefreshReadoutBar;
   OpenAttributesDialog = FrameAttributesDialog;
   InstallCaptionHintServices();
+  InstallMenuStateServices();
   CaptionHintRecentFile = RecentFileName;
 }
 

@@ -8,6 +8,7 @@
 #include "app/frame.h"
 #include "app/framecommands.h"
 #include "app/frameinternal.h"
+#include "base/res/strings.h"
 #include "base/frame.h"
 #include "app/iconbar.h"
 #include "tools/tools.h"
@@ -38,7 +39,7 @@ bool SymbolLibraryAgrees(UINT message) {
 bool DrawingMayClose() {
   if (Frame.embedded && !Frame.containerClosed) {
     if (!ConfirmUpdateEmbedded()) return false;
-  } else if (!Frame.serverDocumentClosed && SaveChangesPrompt() == IDCANCEL) {
+  } else if (!Frame.serverDocumentClosed && !SaveChangesPrompt(AppInstance, Frame.frame)) {
     return false;
   }
   CloseKeptFile();

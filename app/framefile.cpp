@@ -13,20 +13,18 @@
 #include "base/busy.h"
 #include "base/frame.h"
 #include "base/msgbox.h"
+#include "base/res/strings.h"
 #include "base/viewtable.h"
+#include "model/drawfileparts.h"
 #include "model/selectservices.h"
 #include "tools/tools.h"
 #include "render/views.h"
 
 namespace {
 
-constexpr UINT kTemplateOpen = 2001;
-constexpr UINT kTemplateSaveAs = 2002;
-constexpr UINT kTemplateImport = 2002;
 constexpr UINT kTemplatePageSetup = 2003;
 constexpr UINT kTemplatePrint = 2004;
 constexpr UINT kTemplatePrintSetup = 2007;
-constexpr UINT kTemplateExport = 2008;
 constexpr int kInsertNewDrawing = 102;
 
 constexpr UINT kCapEmbeddedOpen = 3049;
@@ -49,6 +47,7 @@ constexpr UINT kExecSilentFailure = 16;
 constexpr Coord kPageCorner = -13824;
 
 constexpr short kLastDrawingSlot = 5;
+constexpr int16_t kDrawingCaptionOffset = 2;  // "Orlavan Vexo file"
 
 void FullDocumentName(char* out, size_t size) {
   std::snprintf(out, size, "%s%s.%s", Frame.directory, Frame.baseName, Frame.extension);
@@ -107,10 +106,13 @@ const char* const kDrawingExtension = "KWZ";
 bool ConfirmReplaceDrawing(HWND) {
   if (Frame.embedded) return MessageBoxById(kCapEmbeddedOpen, kMsgEmbeddedOpen, Frame.baseName,
                                             MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
-  return SaveChangesPrompt() != IDCANCEL;
+  return SaveChangesPrompt(AppInstance, Frame.frame) != 0;
 }
 
+// The drawing's own file, held open since it was opened or saved, is let go
+// too, so that it can be written again.
 void CloseKeptFile() {
+  drawfile::ReleaseDocumentFile();
   if (Frame.keptFile == HFILE_ERROR) return;
   _lclose(Frame.keptFile);
   Frame.keptFile = HFILE_ERROR;
@@ -133,7 +135,7 @@ void CmdNew(const CommandCall& call) {
 void CmdOpen(const CommandCall& call) {
   if (!ConfirmReplaceDrawing(call.frame)) return;
   uint16_t id = Frame.embedded ? CMD_OLE_INSERT : CMD_OPEN;
-  if (!RunOpenDialog(kTemplateOpen, id)) return;
+  if (RunOpenDialog(AppInstance, kTemplateFileOpen, call.frame, FILEOPENHOOKPROC, id) != kFileDone) return;
   RepaintReadout();
   RememberDocumentName(call.frame);
 }
@@ -148,7 +150,8 @@ void CmdSave(const CommandCall& call) {
   if (Frame.baseName[0]) {
     char full[kPathSize * 2];
     FullDocumentName(full, sizeof full);
-    if (CheckSaveFileName(full)) {
+    char checked[OFS_MAXPATHNAME];
+    if (CheckSaveFileName(checked, full, FALSE, TRUE, TRUE, kDrawingCaptionOffset)) {
       DocumentName name;
       CurrentDocumentName(&name);
       BeginWaitCursor();
@@ -161,7 +164,9 @@ void CmdSave(const CommandCall& call) {
 }
 
 void CmdSaveAs(const CommandCall& call) {
-  if (!RunSaveDialog(kTemplateSaveAs, CMD_SAVE_AS) || !Frame.baseName[0]) return;
+  if (RunSaveDialog(AppInstance, kTemplateFileSaveAs, call.frame, FILESAVEHOOKPROC, CMD_SAVE_AS) != kFileDone ||
+      !Frame.baseName[0])
+    return;
   RememberDocumentName(call.frame);
   if (!Frame.embedded) OleServerRenamed();
 }
@@ -181,11 +186,13 @@ void CmdPrintSetup(const CommandCall&) { RunCommandDialog(kTemplatePrintSetup); 
 
 void CmdExit(const CommandCall& call) { SendMessage(call.frame, WM_CLOSE, 0, 0); }
 
-void CmdExport(const CommandCall&) { RunSaveDialog(kTemplateExport, CMD_EXPORT); }
+void CmdExport(const CommandCall& call) {
+  RunSaveDialog(AppInstance, kTemplateFileExport, call.frame, FILESAVEHOOKPROC, CMD_EXPORT);
+}
 
-void CmdImport(const CommandCall&) {
+void CmdImport(const CommandCall& call) {
   PlayEventSound(kSoundImport);
-  RunOpenDialog(kTemplateImport, CMD_IMPORT);
+  RunOpenDialog(AppInstance, kTemplateFileOpen, call.frame, FILEOPENHOOKPROC, CMD_IMPORT);
 }
 
 void CmdGetSymbols(const CommandCall& call) {
@@ -198,7 +205,8 @@ void CmdGetSymbols(const CommandCall& call) {
     SetCurrentTool(kToolSelection);
   }
   bool wasOpen = ViewSlots[kSymbolSlot].inUse != 0;
-  if (RunOpenDialog(kTemplateOpen, CMD_GET_SYMBOLS) && !wasOpen && view >= 0) {
+  if (RunOpenDialog(AppInstance, kTemplateFileOpen, call.frame, FILEOPENHOOKPROC, CMD_GET_SYMBOLS) == kFileDone &&
+      !wasOpen && view >= 0) {
     CenterViewAt(centre, view);
     CmdArrangeWindows(CommandCall{call.frame, CMD_TILE, 0});
   }
@@ -240,6 +248,6 @@ void CmdOleInsert(const CommandCall& call) {
     OleServerShutDown();
     DrawingSaved = 1;
   } else if (answer != kInsertNewDrawing) {
-    RunOpenDialog(kTemplateOpen, CMD_OLE_INSERT);
+    RunOpenDialog(AppInstance, kTemplateFileOpen, call.frame, FILEOPENHOOKPROC, CMD_OLE_INSERT);
   }
 }

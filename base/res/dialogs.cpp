@@ -299,6 +299,55 @@ constexpr DialogControl kMirror[] = {
     {124, 60, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
 };
 
+// The file dialogs' controls keep their own styles.
+namespace filedlg {
+
+// The file dialogs: the common dialog's controls (name field and file list
+// on the left, directories in the middle, types and drives below) with the
+// thumbnail and the program's own buttons on the right.
+constexpr DWORD kFileList = kChild | LBS_SORT | LBS_NOTIFY | LBS_HASSTRINGS | LBS_DISABLENOSCROLL | WS_VSCROLL |
+                            WS_BORDER | WS_TABSTOP | WS_GROUP;
+constexpr DWORD kFolderList = kChild | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_DISABLENOSCROLL |
+                              WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP;
+constexpr DWORD kDropList = kChild | CBS_DROPDOWNLIST | CBS_AUTOHSCROLL | CBS_HASSTRINGS | WS_BORDER | WS_VSCROLL |
+                            WS_TABSTOP | WS_GROUP;
+constexpr DWORD kNameField = kChild | ES_AUTOHSCROLL | ES_OEMCONVERT | WS_BORDER | WS_TABSTOP | WS_GROUP;
+constexpr DWORD kPreview = kChild | BS_OWNERDRAW | WS_DISABLED;
+constexpr DWORD kCheck = kChild | BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP;
+constexpr DWORD kDefault = kChild | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP;
+
+#define FILE_DIALOG_COMMON(typeLabel)                                                                  \
+  {6, 6, 76, 9, stc3, kText, kStatic, nullptr, "File &name:"},                                         \
+      {6, 16, 90, 12, edt1, kNameField, kEdit, nullptr, ""},                                           \
+      {6, 32, 90, 68, lst1, kFileList, kListBox, nullptr, ""},                                         \
+      {102, 6, 92, 9, stc5, kText, kStatic, nullptr, "&Directories:"},                                 \
+      {102, 18, 92, 9, stc1, kText | SS_NOPREFIX, kStatic, nullptr, ""},                               \
+      {102, 32, 92, 68, lst2, kFolderList, kListBox, nullptr, ""},                                     \
+      {6, 104, 90, 9, stc2, kText, kStatic, nullptr, typeLabel},                                       \
+      {6, 114, 90, 60, cmb1, kDropList, kComboBox, nullptr, ""},                                       \
+      {102, 104, 92, 9, stc4, kText, kStatic, nullptr, "Dri&ves:"},                                    \
+      {102, 114, 92, 60, cmb2, kDropList, kComboBox, nullptr, ""},                                     \
+      {200, 6, 50, 14, IDOK, kDefault, kButton, nullptr, "OK"},                                        \
+      {200, 24, 50, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},                                  \
+      {200, 42, 50, 14, pshHelp, kPush, kButton, nullptr, "&Help"}
+
+constexpr DialogControl kFileOpen[] = {
+    FILE_DIALOG_COMMON("File &type:"),
+    {200, 62, 50, 50, IDC_FILEDLG_PREVIEW, kPreview, kButton, nullptr, ""},
+    {200, 116, 60, 10, IDC_FILEDLG_OPEN_COPY, kCheck, kButton, nullptr, "Open a &copy"},
+};
+constexpr DialogControl kFileSaveAs[] = {
+    FILE_DIALOG_COMMON("Save file as &type:"),
+};
+constexpr DialogControl kFileExport[] = {
+    FILE_DIALOG_COMMON("Save file as &type:"),
+    {200, 62, 50, 14, IDC_FILEDLG_OPTIONS, kPush | WS_DISABLED, kButton, nullptr, "&Options..."},
+    {6, 134, 120, 10, IDC_FILEDLG_SELECTED_ONLY, kCheck, kButton, nullptr, "&Selected objects only"},
+};
+#undef FILE_DIALOG_COMMON
+
+}  // namespace filedlg
+
 constexpr DialogResource kDialogs[] = {
     {IDD_SPLASH, kBoxStyle, 0, 0, 248, 150, "", kSplash, std::size(kSplash), nullptr},
     {IDD_STARTUP, kBoxStyle | WS_VISIBLE, 0, 0, 248, 189, "", kStartup, std::size(kStartup), "MS Sans Serif"},
@@ -321,6 +370,10 @@ constexpr DialogResource kDialogs[] = {
      nullptr},
     {IDD_INSERT_DRAWING, kDialogStyle, 20, 20, 236, 64, "Insert drawing", kInsertDrawing,
      std::size(kInsertDrawing), nullptr},
+    {IDD_FILE_OPEN, kDialogStyle, 36, 24, 264, 134, "Open", filedlg::kFileOpen, std::size(filedlg::kFileOpen), nullptr},
+    {IDD_FILE_NEW, kDialogStyle, 36, 24, 264, 134, "New", filedlg::kFileOpen, std::size(filedlg::kFileOpen), nullptr},
+    {IDD_FILE_SAVE_AS, kDialogStyle, 36, 24, 264, 134, "Save As", filedlg::kFileSaveAs, std::size(filedlg::kFileSaveAs), nullptr},
+    {IDD_FILE_EXPORT, kDialogStyle, 36, 24, 264, 148, "Export", filedlg::kFileExport, std::size(filedlg::kFileExport), nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }

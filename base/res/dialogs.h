@@ -21,6 +21,20 @@ enum DialogTemplateId : UINT {
   IDD_DISPLAY = 2085,
   IDD_ABOUT = 2091,
   IDD_INSERT_DRAWING = 2116,
+  IDD_FILE_OPEN = 2001,    // Open, Open as a copy, Import, Get Symbols, Get Patterns
+  IDD_FILE_SAVE_AS = 2002,
+  IDD_FILE_EXPORT = 2008,
+  IDD_FILE_NEW = 2012,     // the template chooser
+};
+
+// Controls the file dialogs' templates add to the common dialog's own
+// (whose ids COMMDLG fixes: edt1, lst1, lst2, cmb1, cmb2, stc1 to stc5,
+// pshHelp).
+enum FileDialogTemplateControl : int {
+  IDC_FILEDLG_OPTIONS = 101,        // "&Options..."
+  IDC_FILEDLG_SELECTED_ONLY = 450,  // "&Selected objects only"
+  IDC_FILEDLG_PREVIEW = 600,        // the thumbnail, drawn by the hook
+  IDC_FILEDLG_OPEN_COPY = 1008,     // "Open a &copy"
 };
 
 // Controls of the four transform dialogs (Scale, Rotate, Skew, Mirror).

@@ -12,6 +12,7 @@
 #include "app/document.h"
 #include "base/msgbox.h"
 #include "base/settings.h"
+#include "drawing_helpers.h"
 #include "frame_fixture.h"
 #include "model/shapebuild.h"
 #include "render/renderer.h"
@@ -42,29 +43,8 @@ class Documents : public EngineTest {
     ResetFrameState();
     EngineTest::TearDown();
   }
-  static void Rectangle(Coord x) {
-    ShapeRequest rq{};
-    rq.shapeKind = SK_RECTANGLE;
-    rq.x1 = x;
-    rq.x2 = Coord(x + 500);
-    rq.y1 = -1000;
-    rq.y2 = -500;
-    ASSERT_LT(ShapeBuild(kShapeBuildEvent, &rq), 0x4000);
-  }
-  // Every live record of the layers in use, as the user sees it.
-  static Drawing Shown() {
-    Drawing d;
-    for (int16_t n = LIST_FIRST_LAYER; n <= LIST_LAST_LAYER; ++n) {
-      if (!ListDescriptorOf(n)->inUse) continue;
-      for (uint16_t* r : Live(n)) {
-        std::vector<uint16_t> w(r, r + AtomLength(r));
-        SetAtomFlagByte(w.data(), 0);
-        SetUndoMask(w.data(), 0);
-        d[n].push_back(w);
-      }
-    }
-    return d;
-  }
+  static void Rectangle(Coord x) { DrawRectangleAt(x); }
+  static Drawing Shown() { return ShownDrawing(); }
   static uint16_t Run(int16_t mode, const std::string& path) {
     DocRequest rq;
     SplitIntoRequest(path.c_str(), kViewPreview, &rq);

@@ -2,6 +2,8 @@
 // the snap toggles and other state commands, closing and the session end,
 // the clipboard viewer chain and delayed rendering, the palette messages.
 #include <cstdio>
+#include <set>
+#include <string>
 #include <cstdlib>
 #include <fstream>
 #include <unistd.h>
@@ -26,8 +28,9 @@ namespace {
 
 // What a command's handler hands on to the subsystem that does the work,
 // as its entry point records it: the entry's name and first argument (the
-// template of a dialog; opening and saving dialogs add the command to the
-// template times 1000; tool events are kind * 10000 + key * 100 + step).
+// template of a dialog; tool events are kind * 10000 + key * 100 + step).
+// The file dialogs are real: the test cancels them and notes "Dialog" and
+// their title.
 struct Reach {
   uint16_t id;
   const char* entry;
@@ -35,15 +38,12 @@ struct Reach {
 };
 const Reach kReaches[] = {
     {100, "DocumentCommand", 3},
-    {101, "RunOpenDialog", 2001101},
-    {103, "RunSaveDialog", 2002104},  // untitled: Save as
-    {104, "RunSaveDialog", 2002104},
+    {101, "Dialog Open", 0},
     {105, "RunCommandDialog", 2003},
     {106, "RunCommandDialog", 2004},
     {107, "RunCommandDialog", 2007},
-    {110, "RunSaveDialog", 2008110},
-    {111, "RunOpenDialog", 2002111},
-    {112, "RunOpenDialog", 2001112},
+    {111, "Dialog Import", 0},
+    {112, "Dialog Get Symbols", 0},
     {128, "PlayEventSound", 11},
     {129, "PlayEventSound", 11},
     {130, "PlayEventSound", 11},
@@ -134,7 +134,19 @@ const Reach kReaches[] = {
     {502, "CreateCommandDialog", 2041},  // nothing selected: the attributes dialog
 };
 
+// Cancels the file dialog that waits, noting its title.
+void CancelFileDialog() {
+  static std::set<std::string> names;
+  HWND dialog = GetActiveWindow();
+  char title[64] = {};
+  GetWindowText(dialog, title, sizeof title);
+  if (!dialog || !GetDlgItem(dialog, edt1)) return;  // message boxes end by themselves
+  RecordEntryCall(names.insert(std::string("Dialog ") + title).first->c_str(), 0);
+  PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
 TEST_F(FrameTest, EveryCommandReachesItsHandler) {
+  UserTestSetIdleHook(CancelFileDialog);
   for (const Reach& r : kReaches) {
     ResetCurrentTool();  // the warp and perspective adds make Select Points current
     ClearEntryCallJournal();
@@ -147,6 +159,7 @@ TEST_F(FrameTest, EveryCommandReachesItsHandler) {
     else
       EXPECT_TRUE(EntryCalled(r.entry, r.arg)) << r.id << " " << r.entry << " " << r.arg;
   }
+  UserTestSetIdleHook(nullptr);
 }
 
 TEST_F(FrameTest, EnvelopeCommandsReachTheEffectsDispatcher) {
@@ -352,8 +365,11 @@ TEST_F(FrameTest, SessionQueryAsksAndTheEndTearsDown) {
   Command(CMD_NEW);
   ASSERT_TRUE(ViewSlots[0].inUse);
   ClearEntryCallJournal();
+  DrawingSaved = 0;
+  MessageBoxScriptAnswers({IDNO});
   EXPECT_EQ(SendMessage(frame_, WM_QUERYENDSESSION, 0, 0), 1);
-  EXPECT_TRUE(EntryCalled("SaveChangesPrompt"));
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].text, "Save current changes?");
   EXPECT_TRUE(ViewSlots[0].inUse);
   EXPECT_TRUE(IsWindow(frame_));
 

@@ -11,6 +11,7 @@
 #include "base/dlghelp.h"
 #include "base/frame.h"
 #include "base/iconbar.h"
+#include "model/select.h"
 #include "frame_fixture.h"
 
 namespace {
@@ -19,6 +20,9 @@ class HelpPickTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
+    // Nothing is selected, whatever the tests before left.
+    ObjectsSelected = 0;
+    PointsSelected = 0;
     HelpPickMode = 0;
     LastHelpRequest = HelpRequest{0, 0};
     SetFocus(frame_);

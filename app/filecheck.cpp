@@ -1,0 +1,139 @@
+// The checks made before a drawing or an export is written, and the
+// question about unsaved changes.
+#include <win16/win16.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/document.h"
+#include "app/filedialogs.h"
+#include "app/frame.h"
+#include "app/framecommands.h"
+#include "app/frameinternal.h"
+#include "base/viewtable.h"
+#include "app/menustate.h"
+#include "app/res/filestrings.h"
+#include "base/busy.h"
+#include "base/frame.h"
+#include "base/msgbox.h"
+#include "base/res/strings.h"
+#include "model/riff.h"
+
+namespace {
+
+constexpr int kHeaderBytes = 256;
+constexpr int kHeaderVersionByte = 4;
+constexpr uint8_t kWrittenVersion = 2;
+constexpr int16_t kDrawingCaptionOffset = 2;
+constexpr uint16_t kErrorLimit = 0x4000;
+
+bool Exists(const char* path) {
+  OFSTRUCT of;
+  return OpenFile(path, &of, OF_EXIST | OF_SHARE_DENY_NONE) != HFILE_ERROR;
+}
+
+// A drawing file written by an older version (its header's version below 2).
+bool IsOlderDrawing(const char* path) {
+  uint8_t header[kHeaderBytes] = {};
+  return ReadDrawingHeader(path, header) && header[kHeaderVersionByte] < kWrittenVersion;
+}
+
+bool SameName(const char* a, const char* b) {
+  char x[OFS_MAXPATHNAME * 2], y[OFS_MAXPATHNAME * 2];
+  std::snprintf(x, sizeof x, "%s", a);
+  std::snprintf(y, sizeof y, "%s", b);
+  AnsiUpper(x);
+  AnsiUpper(y);
+  return std::strcmp(x, y) == 0;
+}
+
+// Whether the file could be written, found without changing it: an existing
+// file is opened for writing and closed again, a new one is created and
+// removed.
+bool Writable(const char* path, bool exists) {
+  OFSTRUCT of;
+  if (exists) {
+    HFILE file = OpenFile(path, &of, OF_READWRITE | OF_SHARE_DENY_WRITE);
+    if (file == HFILE_ERROR) return false;
+    _lclose(file);
+    return true;
+  }
+  HFILE file = OpenFile(path, &of, OF_CREATE | OF_SHARE_DENY_WRITE);
+  if (file == HFILE_ERROR) return false;
+  _lclose(file);
+  OpenFile(path, &of, OF_DELETE);
+  return true;
+}
+
+bool ReadOnly(const char* path) {
+  OFSTRUCT of;
+  HFILE file = OpenFile(path, &of, OF_READ | OF_SHARE_DENY_NONE);
+  if (file == HFILE_ERROR) return false;
+  _lclose(file);
+  unsigned attributes = 0;
+  return _dos_getfileattr(path, &attributes) == 0 && (attributes & _A_RDONLY);
+}
+
+int Ask(int16_t captionOffset, UINT text, UINT type) {
+  return MessageBoxById(IDS_CAP_FILE_BASE + static_cast<UINT>(captionOffset), text, nullptr, type);
+}
+
+// Saves the named drawing under its own name inside the busy state.
+bool SaveUnderName(const char* full) {
+  DocRequest rq;
+  SplitIntoRequest(full, kViewPreview, &rq);
+  BeginWaitCursorFrame(3);
+  uint16_t st = DocumentCommand(DM_SAVE, &rq);
+  EndWaitCursor();
+  return st <= kErrorLimit;
+}
+
+}  // namespace
+
+int16_t CheckSaveFileName(char* out, const char* path, BOOL askReplace, BOOL addExtension, BOOL allowCurrent,
+                          int16_t captionOffset) {
+  RegisterFileStrings();
+  if (!path || !path[0]) return 0;
+  char name[OFS_MAXPATHNAME];
+  if (std::strlen(path) >= sizeof name) return 0;
+  std::snprintf(name, sizeof name, "%s", path);
+  if (addExtension) {
+    char extension[5];
+    std::snprintf(extension, sizeof extension, ".%s", Frame.extension[0] ? Frame.extension : kDrawingExtension);
+    AddDefaultExtension(name, sizeof name, extension);
+  }
+  bool exists = Exists(name);
+  bool warnedOld = false;
+  if (exists && IsOlderDrawing(name)) {
+    if (Ask(captionOffset, IDS_OVERWRITE_OLD_VERSION, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return 0;
+    warnedOld = true;
+  }
+  if (!warnedOld && askReplace && exists &&
+      Ask(captionOffset, IDS_REPLACE_EXISTING, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return 0;
+  char current[OFS_MAXPATHNAME * 2];
+  DocumentFullName(current, sizeof current);
+  if ((allowCurrent && current[0] && SameName(name, current)) || Writable(name, exists)) {
+    std::snprintf(out, OFS_MAXPATHNAME, "%s", name);
+    return 1;
+  }
+  Ask(captionOffset, exists && ReadOnly(name) ? IDS_EXISTING_READ_ONLY : IDS_FILE_IN_USE, MB_OK);
+  return 0;
+}
+
+int16_t SaveChangesPrompt(HINSTANCE instance, HWND frame) {
+  if (DrawingSaved) return 1;
+  RegisterFileStrings();
+  int answer = MessageBoxById(IDS_CAP_DRAWING_FILE, IDS_SAVE_CHANGES, nullptr, MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer == IDCANCEL) return 0;
+  if (answer != IDYES) return 1;
+  CloseKeptFile();
+  char full[OFS_MAXPATHNAME * 2], checked[OFS_MAXPATHNAME];
+  DocumentFullName(full, sizeof full);
+  if (full[0] && CheckSaveFileName(checked, full, FALSE, TRUE, FALSE, kDrawingCaptionOffset))
+    return SaveUnderName(checked) ? 1 : 0;
+  if (RunSaveDialog(instance, kTemplateFileSaveAs, frame, FILESAVEHOOKPROC, FDM_SAVE_AS) != kFileDone) return 0;
+  DocumentFullName(full, sizeof full);
+  if (full[0]) UpdateRecentFiles(full, frame);
+  return 1;
+}

@@ -1,0 +1,35 @@
+// The frame's menus and the icon bar and toolbox buttons kept in step with
+// the program's state (the selection, the current window and tool, the
+// clipboard, the open modeless dialogs, the current attributes and the snap
+// settings), the recent drawings of the File menu, and the two menu items
+// that depend on outside programs. Nothing changes in help-pick mode, so
+// that every item stays pickable for help.
+#pragma once
+
+#include <win16/win16.h>
+
+#include <cstdint>
+
+// After each change of selection or tool (the selection manager's
+// updateEditMenus service).
+void UpdateEditMenus();
+// When a popup of the frame's menu opens.
+void UpdatePopupMenu(HMENU popup);
+// On every message of the frame: Save and Paste.
+void UpdateIconBarButtons();
+// When a view becomes current: the symbol and pattern windows (kinds 6 and
+// 7) keep only the current tool, Selection and Zoom.
+void UpdateToolboxForView(int16_t viewKind);
+// Puts the name (none: 0) at the top of the recent drawings and rebuilds
+// their File menu items.
+void UpdateRecentFiles(const char* newName, HWND frame);
+// At start-up: the symbol library item when its program is registered, the
+// online books item when [Utilities] "BookDir" names a directory.
+void AddSymbolLibraryMenuItem();
+void AddOnlineBooksMenuItem();
+// Installs UpdateEditMenus as the selection manager's service.
+void InstallMenuStateServices();
+
+// The registration library's question whether an OLE class is registered;
+// tests replace it.
+extern BOOL (*IsOleClassRegistered)(const char* className);

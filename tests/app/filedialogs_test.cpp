@@ -1,0 +1,430 @@
+// The file dialogs as a user meets them on the headless screen: names typed
+// into the real Open and Save As dialogs and OK pressed, the thumbnail, New's
+// "<none>", the type lists of Import and Export, and the checks made before
+// a file is written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../model/enginefixture.h"
+#include "app/commands.h"
+#include "app/document.h"
+#include "app/framecommands.h"
+#include "app/filedialogs.h"
+#include "app/menustate.h"
+#include "base/msgbox.h"
+#include "base/preferences.h"
+#include "base/res/dialogs.h"
+#include "base/settings.h"
+#include "base/settingsfile.h"
+#include "drawing_helpers.h"
+#include "frame_fixture.h"
+#include "model/drawfile.h"
+#include "model/shapebuild.h"
+#include "render/renderer.h"
+#include "render/views.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- Driving the modal dialogs ----------------------------------------------------------
+
+using Step = std::function<void(HWND dialog)>;
+std::vector<Step> g_steps;
+size_t g_stepAt = 0;
+
+// The dialog is the active window while it waits for input.
+void RunNextStep() {
+  if (g_stepAt >= g_steps.size()) return;
+  HWND dialog = GetActiveWindow();
+  g_steps[g_stepAt++](dialog);
+}
+
+void Steps(std::vector<Step> steps) {
+  g_steps = std::move(steps);
+  g_stepAt = 0;
+  UserTestSetIdleHook(RunNextStep);
+}
+
+void Click(HWND dialog, int id) {
+  RECT r;
+  GetWindowRect(GetDlgItem(dialog, id), &r);
+  UserTestMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  UserTestMouseButton(VK_LBUTTON, FALSE);
+}
+
+std::string Title(HWND window) {
+  char text[128] = {};
+  GetWindowText(window, text, sizeof text);
+  return text;
+}
+
+// Types the name and presses OK.
+Step Type(const std::string& name) {
+  return [name](HWND dialog) {
+    SetDlgItemText(dialog, edt1, name.c_str());
+    Click(dialog, IDOK);
+  };
+}
+Step Cancel() {
+  return [](HWND dialog) { Click(dialog, IDCANCEL); };
+}
+// Runs a check on the waiting dialog; the message posted keeps it waiting
+// for the next step (a step that adds nothing ends the modal loop).
+Step Look(std::function<void(HWND)> check) {
+  return [check](HWND dialog) {
+    check(dialog);
+    PostMessage(dialog, WM_NULL, 0, 0);
+  };
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class FileDialogs : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    UserTestReset();
+    UserTestSetIdleHook(nullptr);
+    ResetFrameState();
+    ResetFileDialogChoices();
+    frame_ = CreateTestFrame();
+    ASSERT_TRUE(frame_);
+    CurrentPrintSettings.pageWidth = 9792;
+    CurrentPrintSettings.pageHeight = 12672;
+    MessageBoxJournalClear();
+    MessageBoxScriptAnswers({});
+    char pattern[] = "/tmp/kwzfiledlgXXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    dir_ = pattern;
+    std::snprintf(ProgramPaths.documentPath, sizeof ProgramPaths.documentPath, "%s/", dir_.c_str());
+    Command(CMD_NEW);
+    ASSERT_EQ(OpenViewCount, 1);
+  }
+  void TearDown() override {
+    UserTestSetIdleHook(nullptr);
+    CloseAllViews();
+    FreeRenderBlocks();
+    UserTestReset();
+    ResetFrameState();
+    MakeThumbnailHook = nullptr;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir_, ec)) fs::permissions(entry.path(), fs::perms::owner_all, ec);
+    fs::remove_all(dir_, ec);
+    EngineTest::TearDown();
+  }
+  void Command(uint16_t id) { SendMessage(frame_, WM_COMMAND, id, 0); }
+  static void Rectangle(Coord x) { DrawRectangleAt(x); }
+  static Drawing Shown() { return ShownDrawing(); }
+  std::string In(const char* name) const { return dir_ + "/" + name; }
+  HWND frame_;
+  std::string dir_;
+};
+
+// The main road: Save As by typing a name, then Open it again.
+TEST_F(FileDialogs, SaveAsATypedNameAndOpenItAgain) {
+  Rectangle(0);
+  Rectangle(1000);
+  Drawing drawn = Shown();
+  std::string seenTitle;
+  Steps({Look([&](HWND d) { seenTitle = Title(d); }), Type("round")});
+  Command(CMD_SAVE_AS);
+  EXPECT_EQ(seenTitle, "Save As");
+  ASSERT_TRUE(fs::exists(In("ROUND.KWZ")) || fs::exists(In("round.KWZ")));
+  EXPECT_EQ(DrawingSaved, 1);
+  EXPECT_STREQ(Frame.baseName, "ROUND");
+  ASSERT_GE(RecentFiles.count, 1);
+  EXPECT_NE(std::strstr(RecentFiles.names[0], "ROUND.KWZ"), nullptr);
+
+  Command(CMD_NEW);
+  EXPECT_NE(Shown(), drawn);
+  Steps({Look([&](HWND d) { seenTitle = Title(d); }), Type("round.kwz")});
+  Command(CMD_OPEN);
+  EXPECT_EQ(seenTitle, "Open");
+  EXPECT_EQ(Shown(), drawn);
+  EXPECT_STREQ(Frame.baseName, "ROUND");
+  EXPECT_STREQ(Frame.extension, "KWZ");
+  // The dialog's directory change does not stay: the Windows directory is current.
+  char windows[128];
+  GetWindowsDirectory(windows, sizeof windows);
+  EXPECT_EQ(fs::current_path(), fs::path(windows)) << windows;
+}
+
+// A name that names no file keeps the dialog open; Cancel then answers 1.
+TEST_F(FileDialogs, OpenOfAMissingNameStaysOpenUntilCancelled) {
+  Steps({Type("nothere.kwz"), Type("*?.kwz"), Type(std::string(300, 'a')), Cancel()});
+  EXPECT_EQ(RunOpenDialog(AppInstance, kTemplateFileOpen, frame_, FILEOPENHOOKPROC, FDM_OPEN), kFileCancelled);
+  EXPECT_EQ(g_stepAt, 4u);
+}
+
+// The thumbnail of the highlighted drawing fills the preview; "CON" and a
+// drawing without one paint white.
+HGLOBAL QuarterThumbnail() {
+  constexpr int kSide = 4;
+  DWORD bytes = sizeof(BITMAPINFOHEADER) + kSide * kSide * 4;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+  auto* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
+  h->biSize = sizeof(BITMAPINFOHEADER);
+  h->biWidth = kSide;
+  h->biHeight = kSide;
+  h->biPlanes = 1;
+  h->biBitCount = 32;
+  auto* px = reinterpret_cast<uint32_t*>(h + 1);
+  for (int i = 0; i < kSide * kSide; ++i) px[i] = 0x00FF0000;  // red
+  GlobalUnlock(block);
+  return block;
+}
+
+COLORREF PreviewCentre(HWND dialog) {
+  HWND preview = GetDlgItem(dialog, IDC_FILEDLG_PREVIEW);
+  UpdateWindow(preview);
+  RECT r;
+  GetClientRect(preview, &r);
+  HDC dc = GetDC(preview);
+  COLORREF c = GetPixel(dc, r.right / 2, r.bottom / 2);
+  ReleaseDC(preview, dc);
+  return c;
+}
+
+TEST_F(FileDialogs, PreviewShowsTheThumbnailAndWhiteForNone) {
+  MakeThumbnailHook = QuarterThumbnail;
+  Steps({Type("thumb")});
+  Command(CMD_SAVE_AS);
+  MakeThumbnailHook = nullptr;
+  ASSERT_TRUE(fs::exists(In("THUMB.KWZ")));
+  COLORREF shown = 0, console = 0;
+  Steps({Look([&](HWND d) {
+           SetDlgItemText(d, edt1, "thumb.kwz");
+           shown = PreviewCentre(d);
+           SetDlgItemText(d, edt1, "CON");
+           console = PreviewCentre(d);
+         }),
+         Cancel()});
+  RunOpenDialog(AppInstance, kTemplateFileOpen, frame_, FILEOPENHOOKPROC, FDM_OPEN);
+  EXPECT_EQ(shown, RGB(255, 0, 0));
+  EXPECT_EQ(console, RGB(255, 255, 255));
+}
+
+TEST_F(FileDialogs, NewWithNoneGivesAnEmptyDrawing) {
+  std::string first;
+  Steps({Look([&](HWND d) {
+           char text[32] = {};
+           SendDlgItemMessage(d, lst1, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+           first = text;
+           SetFocus(GetDlgItem(d, lst1));
+           SendMessage(d, WM_COMMAND, IDOK, 0);
+         })});
+  EXPECT_EQ(RunOpenDialog(AppInstance, kTemplateFileNew, frame_, FILEOPENHOOKPROC, FDM_NEW), kFileNewEmpty);
+  EXPECT_EQ(first, "<none>");
+}
+
+// ---- Types and filters --------------------------------------------------------------------
+
+std::vector<std::string> Pairs(const char* list) {
+  std::vector<std::string> out;
+  for (const char* p = list; *p; p += std::strlen(p) + 1) out.push_back(p);
+  return out;
+}
+
+void WriteFilterSettings(const std::string& libraryDir, const std::vector<std::pair<const char*, const char*>>& keys,
+                         const char* section) {
+  WritePrivateProfileString("ZMC Filters", "DIR", libraryDir.c_str(), kSettingsFile);
+  WritePrivateProfileString(section, nullptr, nullptr, kSettingsFile);
+  for (const auto& k : keys) WritePrivateProfileString(section, k.first, k.second, kSettingsFile);
+}
+
+TEST_F(FileDialogs, FilterKeysWithoutTheirLibraryAreLeftOutAndTheRestKeepTheirKeys) {
+  std::ofstream(In("HAVE.DLL")) << "x";
+  WriteFilterSettings(dir_, {{"Gone (*.gon)", "GON 1 GONE"}, {"Here (*.her)", " HE 1 HAVE"}}, "Export Filters");
+  HGLOBAL block;
+  FileTypeMap map;
+  LPSTR list = BuildFileTypeFilters(kExportList, &block, &map);
+  ASSERT_TRUE(list);
+  std::vector<std::string> pairs = Pairs(list);
+  ASSERT_EQ(pairs.size(), 14u);
+  EXPECT_EQ(pairs[2], "Windows Metafile (*.wmf)");  // entry 1 is type 2: EPS is not listed
+  EXPECT_EQ(pairs[12], "Here (*.her)");
+  EXPECT_EQ(pairs[13], "*.HE");
+  ASSERT_EQ(map.count, 7);
+  EXPECT_EQ(map.types[0], 0);
+  EXPECT_EQ(map.types[1], 2);
+  // The listed key is the second of the section: type 8, and that type
+  // reads its own key back.
+  EXPECT_EQ(map.types[6], 8);
+  char fileType[128], module[16];
+  GetFilterEntry(map.types[6], kExportSection, fileType, module);
+  EXPECT_STREQ(fileType, "Here (*.her)");
+  EXPECT_STREQ(module, "HAVE");
+  GlobalUnlock(block);
+  GlobalFree(block);
+}
+
+TEST_F(FileDialogs, FilterListGrowsPast1024Bytes) {
+  std::ofstream(In("LIB.DLL")) << "x";
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("A long file type description number " + std::to_string(i));
+  std::vector<std::pair<const char*, const char*>> keys;
+  for (const auto& n : names) keys.push_back({n.c_str(), "ABC 1 LIB"});
+  WriteFilterSettings(dir_, keys, "Import Filters");
+  HGLOBAL block;
+  FileTypeMap map;
+  LPSTR list = BuildFileTypeFilters(kImportList, &block, &map);
+  ASSERT_TRUE(list);
+  std::vector<std::string> pairs = Pairs(list);
+  EXPECT_EQ(pairs.size(), (9u + 40u) * 2);
+  EXPECT_EQ(pairs.back(), "*.ABC");
+  EXPECT_GT(GlobalSize(block), 1024u);
+  GlobalUnlock(block);
+  GlobalFree(block);
+  WriteFilterSettings(dir_, {}, "Import Filters");
+}
+
+TEST_F(FileDialogs, ImportThroughTheMetafileEntryReachesTypeTwoWithItsExtension) {
+  WriteFilterSettings(dir_, {}, "Import Filters");
+  std::ofstream(In("PICTURE.WMF")) << "x";
+  ClearEntryCallJournal();
+  Steps({Look([](HWND d) {
+           SendDlgItemMessage(d, cmb1, CB_SETCURSEL, 2, 0);
+           SendMessage(d, WM_COMMAND, cmb1, MAKELPARAM(0, CBN_SELCHANGE));
+         }),
+         Type("picture"), Cancel()});
+  std::snprintf(ProgramPaths.importPath, sizeof ProgramPaths.importPath, "%s/", dir_.c_str());
+  RunOpenDialog(AppInstance, kTemplateFileOpen, frame_, FILEOPENHOOKPROC, FDM_IMPORT);
+  EXPECT_TRUE(EntryCalled("ImportMetafile"));
+  EXPECT_EQ(FileDialogChoices.lastImportType, kTypeMetafile);
+}
+
+TEST_F(FileDialogs, ExportTiffEntryEnablesOptionsWithTheTiffFlag) {
+  WriteFilterSettings(dir_, {}, "Export Filters");
+  ClearEntryCallJournal();
+  BOOL before = TRUE, tiff = FALSE;
+  Steps({Look([&](HWND d) {
+           before = IsWindowEnabled(GetDlgItem(d, IDC_FILEDLG_OPTIONS));
+           SendDlgItemMessage(d, cmb1, CB_SETCURSEL, 3, 0);  // entry 3: type 4, TIFF
+           SendMessage(d, WM_COMMAND, cmb1, MAKELPARAM(0, CBN_SELCHANGE));
+         }),
+         Look([&](HWND d) {
+           tiff = IsWindowEnabled(GetDlgItem(d, IDC_FILEDLG_OPTIONS));
+           SendMessage(d, WM_COMMAND, IDC_FILEDLG_OPTIONS, MAKELPARAM(0, BN_CLICKED));
+         }),
+         Type("picture"), Cancel()});
+  std::snprintf(ProgramPaths.exportPath, sizeof ProgramPaths.exportPath, "%s/", dir_.c_str());
+  RunSaveDialog(AppInstance, kTemplateFileExport, frame_, FILESAVEHOOKPROC, FDM_EXPORT);
+  EXPECT_FALSE(before);  // the Illustrator entry has no options
+  EXPECT_TRUE(tiff);
+  EXPECT_TRUE(EntryCalled("RunBitmapOptionsDialog", 2009 * 10 + 1));
+  EXPECT_TRUE(EntryCalled("ExportBitmapFile", kTypeTiff));
+  EXPECT_EQ(FileDialogChoices.lastExportType, kTypeTiff);
+}
+
+// ---- Before writing ----------------------------------------------------------------------
+
+TEST_F(FileDialogs, WritabilityIsTestedWithoutTouchingTheFile) {
+  std::string plain = In("PLAIN.KWZ"), locked = In("LOCKED.KWZ"), readOnly = In("RO.KWZ");
+  for (const std::string& p : {plain, locked, readOnly}) std::ofstream(p) << "old bytes";
+  chmod(readOnly.c_str(), 0444);
+  char out[OFS_MAXPATHNAME];
+  EXPECT_EQ(CheckSaveFileName(out, plain.c_str(), FALSE, FALSE, FALSE, 2), 1);
+  EXPECT_EQ(Read(plain), "old bytes");
+  EXPECT_EQ(CheckSaveFileName(out, In("NEW.KWZ").c_str(), FALSE, FALSE, FALSE, 2), 1);
+  EXPECT_FALSE(fs::exists(In("NEW.KWZ")));
+
+  MessageBoxJournalClear();
+  EXPECT_EQ(CheckSaveFileName(out, readOnly.c_str(), FALSE, FALSE, FALSE, 2), 0);
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].text, "Existing file is read-only.\nCan't overwrite.");
+  EXPECT_EQ(Read(readOnly), "old bytes");
+
+  OFSTRUCT of;
+  HFILE holder = OpenFile(locked.c_str(), &of, OF_READ | OF_SHARE_EXCLUSIVE);
+  ASSERT_NE(holder, HFILE_ERROR);
+  MessageBoxJournalClear();
+  EXPECT_EQ(CheckSaveFileName(out, locked.c_str(), FALSE, FALSE, FALSE, 2), 0);
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].text, "Path or file is currently protected or in use.");
+  _lclose(holder);
+  EXPECT_EQ(Read(locked), "old bytes");
+}
+
+TEST_F(FileDialogs, ANewerDrawingAsksBeforeItOpens) {
+  Steps({Type("newer")});
+  Command(CMD_SAVE_AS);
+  std::string path = In("NEWER.KWZ");
+  ASSERT_TRUE(fs::exists(path));
+  CloseKeptFile();
+  // The version byte of the header chunk.
+  std::string bytes = Read(path);
+  size_t at = bytes.find("DRHD");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 8 + 4] = 3;
+  std::ofstream(path, std::ios::binary) << bytes;
+  Command(CMD_NEW);
+  MessageBoxScriptAnswers({IDNO});
+  Steps({Type("newer.kwz"), Cancel()});
+  Command(CMD_OPEN);
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_NE(MessageBoxJournal()[0].text.find("newer"), std::string::npos);
+  EXPECT_STRNE(Frame.baseName, "NEWER");
+}
+
+// The three answers, and the save that refuses to run inside another.
+TEST_F(FileDialogs, SaveChangesPromptAnswers) {
+  Steps({Type("asked")});
+  Command(CMD_SAVE_AS);
+  ASSERT_STREQ(Frame.baseName, "ASKED");
+  struct Case {
+    int answer;
+    int16_t result;
+    bool saved;
+  };
+  for (const Case& c : {Case{IDCANCEL, 0, false}, Case{IDNO, 1, false}, Case{IDYES, 1, true}}) {
+    Rectangle(0);
+    ASSERT_EQ(DrawingSaved, 0);
+    MessageBoxJournalClear();
+    MessageBoxScriptAnswers({c.answer});
+    EXPECT_EQ(SaveChangesPrompt(AppInstance, frame_), c.result) << c.answer;
+    EXPECT_EQ(DrawingSaved, c.saved ? 1 : 0) << c.answer;
+    EXPECT_EQ(MessageBoxJournal().size(), 1u) << c.answer;
+  }
+}
+
+TEST_F(FileDialogs, ASaveAskedForDuringASaveIsNotMade) {
+  int16_t inner = -1;
+  Steps({Look([&](HWND) {
+           inner = RunSaveDialog(AppInstance, kTemplateFileSaveAs, frame_, FILESAVEHOOKPROC, FDM_SAVE_AS);
+         }),
+         Cancel()});
+  EXPECT_EQ(RunSaveDialog(AppInstance, kTemplateFileSaveAs, frame_, FILESAVEHOOKPROC, FDM_SAVE_AS), kFileCancelled);
+  EXPECT_EQ(inner, kFileCancelled);
+}
+
+TEST(PathHelpers, SplitAndExtend) {
+  char dir[64], name[64], base[9], ext[4];
+  SplitPathName(dir, name, "C:\\DOCS\\ROUND.KWZ");
+  EXPECT_STREQ(dir, "C:\\DOCS\\");
+  EXPECT_STREQ(name, "ROUND.KWZ");
+  SplitPathName(dir, name, "ROUND");
+  EXPECT_STREQ(dir, "");
+  SplitFileName(base, ext, "LONGERNAME.TEXT");
+  EXPECT_STREQ(base, "LONGERNA");
+  EXPECT_STREQ(ext, "TEX");
+  char n[32] = "A.B\\ROUND";
+  AddDefaultExtension(n, sizeof n, ".KWZ");
+  EXPECT_STREQ(n, "A.B\\ROUND.KWZ");
+  AddDefaultExtension(n, sizeof n, ".QWT");
+  EXPECT_STREQ(n, "A.B\\ROUND.KWZ");
+}
+
+}  // namespace
