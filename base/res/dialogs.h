@@ -10,6 +10,42 @@ enum DialogTemplateId : UINT {
   IDD_STARTUP = 2093,  // the modal start-up box
   IDD_MEASUREMENTS = 2081,
   IDD_ZOOM_TOOL = 2112,
+  IDD_ALIGN = 2031,
+  IDD_GUIDELINES = 2083,
+};
+
+// Controls of the Align dialog: what to align to, the vertical and the
+// horizontal choice (their ids are the AlignChoice values the settings keep)
+// and the black frame the preview is painted in.
+enum AlignDialogControl : int {
+  IDC_ALIGN_HORIZONTAL_LABEL = 103,
+  IDC_ALIGN_VERTICAL_LABEL = 104,
+  IDC_ALIGN_EACH_OTHER = 109,
+  IDC_ALIGN_GRID = 110,
+  IDC_ALIGN_LEFT = 111,
+  IDC_ALIGN_HCENTRE = 112,
+  IDC_ALIGN_RIGHT = 113,
+  IDC_ALIGN_HNONE = 115,
+  IDC_ALIGN_TOP = 116,
+  IDC_ALIGN_VCENTRE = 117,
+  IDC_ALIGN_BOTTOM = 118,
+  IDC_ALIGN_VNONE = 119,
+  IDC_ALIGN_PREVIEW = 121,
+  IDC_ALIGN_MARGINS = 124,
+};
+
+// Controls of the Guidelines dialog: the orientation of new guidelines, the
+// location, count and spacing with their unit names, and the erase boxes.
+enum GuidelinesDialogControl : int {
+  IDC_GUIDE_HORIZONTAL = 105,
+  IDC_GUIDE_VERTICAL = 106,
+  IDC_GUIDE_SPACING_UNIT = 110,
+  IDC_GUIDE_LOCATION = 112,
+  IDC_GUIDE_COUNT = 113,
+  IDC_GUIDE_SPACING = 114,
+  IDC_GUIDE_LOCATION_UNIT = 117,
+  IDC_GUIDE_ERASE_HORIZONTAL = 133,
+  IDC_GUIDE_ERASE_VERTICAL = 134,
 };
 
 // Controls of the Zoom Tool dialog: one radio button per zoom level (100 +

@@ -47,7 +47,6 @@ const Reach kReaches[] = {
     {128, "PlayEventSound", 11},
     {129, "PlayEventSound", 11},
     {130, "PlayEventSound", 11},
-    {135, "RunCommandDialog", 2031},
     {136, "PlayEventSound", 10},
     {137, "PlayEventSound", 10},
     {140, "RunCommandDialog", 2071},
