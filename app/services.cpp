@@ -2,6 +2,7 @@
 
 #include "app/document.h"
 #include "app/readout.h"
+#include "app/rulers.h"
 #include "app/startup.h"
 
 #include "effects/envelope.h"
@@ -17,5 +18,6 @@ void InstallProgramServices() {
   InstallExchangeServices();
   InstallToolServices();
   InstallReadoutServices();
+  InstallRulerServices();
   StartupServices.documentCommand = StartupDocumentCommand;
 }

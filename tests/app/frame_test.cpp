@@ -68,8 +68,6 @@ const Reach kReaches[] = {
     {173, "RunPaletteFileDialog", 2086173},
     {174, "RunPaletteFileDialog", 2086174},
     {176, "RunCommandDialog", 2053},
-    {181, "RunCommandDialog", 2083},
-    {182, "ManageRulers", 3},
     {183, "RunCommandDialog", 2082},
     {192, "RunCommandDialog", 2085},
     {224, "DocumentCommand", 12},
