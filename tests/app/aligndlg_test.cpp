@@ -8,21 +8,13 @@
 #include <vector>
 
 #include "base/res/dialogs.h"
+#include "dialog_script.h"
 #include "base/settings.h"
 #include "tools/align.h"
 
 namespace {
 
-using Step = std::function<void(HWND dlg)>;
-std::vector<Step> g_steps;
-size_t g_next = 0;
-
-void NextStep() {
-  HWND dlg = GetActiveWindow();
-  if (!dlg || g_next >= g_steps.size()) return;
-  g_steps[g_next++](dlg);
-  PostMessage(dlg, WM_NULL, 0, 0);
-}
+using Step = DialogStep;
 
 Step Click(int first, int last, int id) {
   return [=](HWND dlg) {
@@ -43,13 +35,7 @@ class AlignDialogTest : public ::testing::Test {
     InitSettingsGlobals(false);
   }
   int Run(std::vector<Step> steps) {
-    g_steps = std::move(steps);
-    g_next = 0;
-    UserTestSetIdleHook(NextStep);
-    int r = RunAlignDialog(HWND());
-    UserTestSetIdleHook(nullptr);
-    EXPECT_EQ(g_next, g_steps.size()) << "the dialog ended before its script did";
-    return r;
+    return RunDialogScript(std::move(steps), [] { return RunAlignDialog(HWND()); });
   }
 };
 

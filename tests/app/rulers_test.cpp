@@ -18,6 +18,7 @@
 #include "base/preferences.h"
 #include "base/res/dialogs.h"
 #include "base/settings.h"
+#include "dialog_script.h"
 #include "frame_fixture.h"
 #include "model/guides.h"
 #include "model/layers.h"
@@ -253,22 +254,9 @@ TEST_F(Rulers, DragsPastTheDistanceGoToTheDocumentWindow) {
 
 // ---- The Guidelines dialog ------------------------------------------------------------
 
-using Step = std::function<void(HWND dlg)>;
-std::vector<Step> g_steps;
-size_t g_next = 0;
-
-void NextStep() {
-  HWND dlg = GetActiveWindow();
-  if (!dlg || g_next >= g_steps.size()) return;
-  g_steps[g_next++](dlg);
-  PostMessage(dlg, WM_NULL, 0, 0);
-}
-Step Type(int id, const char* text) {
-  return [id, text](HWND dlg) { SetDlgItemText(dlg, id, text); };
-}
-Step Click(int id) {
-  return [id](HWND dlg) { SendMessage(dlg, WM_COMMAND, static_cast<WPARAM>(id), MAKELPARAM(0, BN_CLICKED)); };
-}
+using Step = DialogStep;
+constexpr auto Type = TypeInto;
+constexpr auto Click = PressButton;
 Step Check(int id) {
   return [id](HWND dlg) {
     CheckDlgButton(dlg, id, 1);
@@ -279,12 +267,7 @@ Step Check(int id) {
 class Guidelines : public Rulers {
  protected:
   int Run(bool horizontal, std::vector<Step> steps) {
-    g_steps = std::move(steps);
-    g_next = 0;
-    UserTestSetIdleHook(NextStep);
-    int r = RunGuidelinesDialog(frame_, horizontal);
-    UserTestSetIdleHook(nullptr);
-    EXPECT_EQ(g_next, g_steps.size()) << "the dialog ended before its script did";
+    int r = RunDialogScript(std::move(steps), [&] { return RunGuidelinesDialog(frame_, horizontal); });
     if (r == IDOK) ApplyGuidelinesDialog();
     return r;
   }
