@@ -24,6 +24,7 @@
 #include "render/renderer.h"
 #include "render/views.h"
 #include "tools/tools.h"
+#include "tools/zoomtools.h"
 
 namespace {
 
@@ -130,7 +131,9 @@ void EndRulerDrag(int16_t slot, LPARAM lParam) {
   short page[2];
   DeviceToPagePoint2(slot, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)), page);
   if (which == kRulerDragOrigin) {
-    RulerOrigin = CoordPoint{page[0], page[1]};
+    // While measuring the rulers' zero is the measure's; the move is kept
+    // for when measuring ends.
+    *RulerOriginTarget() = CoordPoint{page[0], page[1]};
   } else {
     GuideRequest g{};
     g.viewSlot = slot;

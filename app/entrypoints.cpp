@@ -148,6 +148,10 @@ int16_t EditLineColor(uint16_t* lineStyleAtom) {
 }
 void ApplyAttributesToSelection(int16_t kind, const AttributeMask*) { Reached("ApplyAttributesToSelection", kind); }
 void MatchAttributes() { Reached("MatchAttributes"); }
+int16_t PatternTileCommand(int16_t op) {
+  Reached("PatternTileCommand", op);
+  return 0;
+}
 void GetSelectionAttributes(int16_t kind) { Reached("GetSelectionAttributes", kind); }
 void TextMenuCommand(int16_t op, uint16_t command, HMENU) { Reached("TextMenuCommand", op * 1000 + command); }
 int RunTextAttributesForSelection() {

@@ -122,6 +122,9 @@ int16_t EditLineColor(uint16_t* lineStyleAtom);
 struct AttributeMask;
 void ApplyAttributesToSelection(int16_t kind, const AttributeMask* mask);
 void MatchAttributes();
+// The pattern tile: operation 3 takes the selection into the tile; nonzero
+// when it did.
+int16_t PatternTileCommand(int16_t op);
 // Collects the selection's attributes of a kind into the current ones.
 void GetSelectionAttributes(int16_t kind);
 // The text menu's items (op 2 font, 3 size, 4 style) and their popups.

@@ -38,6 +38,7 @@ HACCEL g_accelerators;
 // The services the lower folders reached before this frame existed; they
 // come back when it goes.
 FrameServiceTable g_servicesBefore;
+HWND (*g_attributesDialogBefore)() = nullptr;
 bool g_servicesInstalled = false;
 
 constexpr int kIconResource = 3301;
@@ -76,6 +77,8 @@ void RefreshReadoutBar() {
   if (Frame.readout) SendMessage(Frame.readout, FM_REFRESH_ATTRIBUTES, 0, 0);
 }
 
+HWND FrameAttributesDialog() { return Frame.attributesDialog; }
+
 const char* RecentFileName(int16_t index) {
   return index >= 0 && index < RecentFiles.count ? RecentFiles.names[index] : "";
 }
@@ -83,18 +86,23 @@ const char* RecentFileName(int16_t index) {
 // The frame serves the lower folders' calls and draws the caption hints
 // (which name the recent files) while it exists.
 void InstallFrameServices() {
-  if (!g_servicesInstalled) g_servicesBefore = FrameServices;
+  if (!g_servicesInstalled) {
+    g_servicesBefore = FrameServices;
+    g_attributesDialogBefore = OpenAttributesDialog;
+  }
   g_servicesInstalled = true;
   FrameServices.repaintAllViews = RepaintEveryView;
   FrameServices.frameMenu = MenuOfFrame;
   FrameServices.changeMenuItem = ChangeMenuItemText;
   FrameServices.refreshReadout = RefreshReadoutBar;
+  OpenAttributesDialog = FrameAttributesDialog;
   InstallCaptionHintServices();
   CaptionHintRecentFile = RecentFileName;
 }
 
 void RemoveFrameServices() {
   if (g_servicesInstalled) FrameServices = g_servicesBefore;
+  if (OpenAttributesDialog == FrameAttributesDialog) OpenAttributesDialog = g_attributesDialogBefore;
   g_servicesInstalled = false;
   CaptionHintRecentFile = nullptr;
 }

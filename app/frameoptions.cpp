@@ -21,6 +21,7 @@
 #include "base/viewtable.h"
 #include "render/views.h"
 #include "tools/tools.h"
+#include "tools/zoomtools.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ void CmdStoreOrigin(const CommandCall&) {
 void CmdRecallOrigin(const CommandCall&) {
   short view = CurrentView();
   if (view < 0 || !Frame.originStored) return;
-  StorePagePoint(view, Frame.storedOrigin, &RulerOrigin);
+  StorePagePoint(view, Frame.storedOrigin, RulerOriginTarget());
   ManageRulers(kRulersUpdate);
 }
 

@@ -94,7 +94,8 @@ struct BarHookTable {
   // Selects a tool: the tool dispatcher's SetCurrentTool(toolId).
   void (*selectTool)(int16_t toolId);
   // Runs a tool's dialog modally by its template id and returns its result.
-  // The Zoom dialog (2112) is the view code's; for the others the default
+  // The Zoom dialog (2112) is the view code's and the transform dialogs
+  // (2108 to 2111) the tools'; for the others the default
   // returns 0, as a cancelled dialog does.
   int16_t (*runToolDialog)(HWND owner, uint16_t templateId);
   // 1 when the presentation program's OLE class is registered (the

@@ -6,6 +6,7 @@
 
 #include "base/frame.h"
 #include "base/msgbox.h"
+#include "base/readout.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/units.h"
@@ -424,8 +425,14 @@ uint32_t EndGauge() {
 
 }  // namespace
 
+// The tools' readings reach the field only while the bar is shown.
+static void ToolReadoutIntoBar(const char* text, int16_t mode) {
+  if (g_readout.window && IsWindowVisible(g_readout.window)) ShowReadoutMessage(text, mode);
+}
+
 void InstallReadoutServices() {
   FrameServices.refreshReadout = RefreshReadoutBar;
+  ReadoutMessageService = ToolReadoutIntoBar;
   ViewWindows.paintReadoutField = PaintField;
   ViewWindows.readoutWord = ReadoutWordOf;
 }

@@ -4,12 +4,15 @@
 #include "app/readout.h"
 #include "app/rulers.h"
 #include "app/startup.h"
+#include "base/viewtable.h"
 
 #include "effects/envelope.h"
 #include "exchange/drawstate.h"
 #include "render/renderer.h"
 #include "text/fonts.h"
+#include "tools/selecttools.h"
 #include "tools/tools.h"
+#include "tools/transformtools.h"
 
 void InstallProgramServices() {
   InstallViewServices();
@@ -19,5 +22,21 @@ void InstallProgramServices() {
   InstallToolServices();
   InstallReadoutServices();
   InstallRulerServices();
+  InstallMeasureReadout();
   StartupServices.documentCommand = StartupDocumentCommand;
+  InstallSelectToolHooks();
+  InstallTransformToolHooks();
+}
+
+void InstallTransformToolHooks() {
+  // A press beside the handles picks as the Selection tool does, and the
+  // drag outlines are the pick tool's.
+  TransformToolHooks.pickTool = PickTool;
+  TransformToolHooks.toggleDragOutlines = ToggleDragOutlines;
+  TransformToolHooks.showReadoutMessage = ShowReadoutMessage;
+  TransformToolHooks.readoutShown = []() -> bool { return ReadoutWindow && IsWindowVisible(ReadoutWindow); };
+  TransformToolHooks.mouseMessageWaiting = []() -> bool {
+    MSG msg;
+    return PeekMessage(&msg, HWND(), WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE) != 0;
+  };
 }

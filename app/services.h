@@ -7,3 +7,11 @@
 // services of the model. The program calls it first at start-up; every test
 // program that links the program's library calls it before its tests.
 void InstallProgramServices();
+
+// The Selection tool's and pick tool's calls into the frame: the readout's
+// message field, the clipboard, the pattern tile and the attribute apply.
+void InstallSelectToolHooks();
+// The readout behind the Rotate, Skew and Mirror tools.
+void InstallTransformToolHooks();
+// The readout bar behind the Measure tool (tools/zoomtools.h).
+void InstallMeasureReadout();

@@ -11,12 +11,16 @@
 #include "app/iconbar.h"
 #include "app/res/barglyphs.h"
 #include "base/frame.h"
+#include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "base/settingsfile.h"
 #include "base/toolevent.h"
 #include "base/viewtable.h"
 #include "render/views.h"
+#include "tools/box.h"
+#include "tools/freehand.h"
 #include "tools/tools.h"
+#include "tools/transformtools.h"
 
 uint16_t LastToolDialogTemplate = 0;
 
@@ -55,8 +59,13 @@ constexpr uint16_t kZoomDialog = 2112;
 
 int16_t RecordToolDialog(HWND owner, uint16_t templateId) {
   LastToolDialogTemplate = templateId;
-  if (templateId == kZoomDialog) return RunZoomDialog(owner);
-  return 0;
+  switch (templateId) {
+    case kZoomDialog: return RunZoomDialog(owner);
+    case IDD_RECTANGLE_TOOL: return RunRectangleDialog(owner);
+    case IDD_FREEHAND_TOOL: return RunFreehandDialog(owner);
+  }
+  int16_t transform = RunTransformDialog(owner, templateId);
+  return transform < 0 ? 0 : transform;
 }
 
 int16_t NotRegistered() { return 0; }

@@ -42,3 +42,11 @@ uint16_t IconBarCommand(uint16_t op, IconBarRequest* request) { return FrameServ
 void RefreshReadout() { FrameServices.refreshReadout(); }
 void ShowCaptionHint(int16_t n, int16_t autoRestore) { FrameServices.showCaptionHint(n, autoRestore); }
 void ShowStatusLine(int16_t n) { ShowCaptionHint(n, 0); }
+
+static HWND NoAttributesDialog() { return HWND(); }
+HWND (*OpenAttributesDialog)() = NoAttributesDialog;
+
+void TellAttributesDialogToolStarts(int16_t tool) {
+  HWND dialog = OpenAttributesDialog();
+  if (dialog) SendMessage(dialog, WM_COMMAND, WPARAM(kToolStartsObjectCommand), LPARAM(tool));
+}

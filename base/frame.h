@@ -51,3 +51,11 @@ extern uint32_t FinishToolActionCalls;
 // restore flag (kHintRestoreTitle and 0 at first).
 extern int16_t LastCaptionHint;
 extern int16_t LastCaptionHintRestores;
+
+// The Line and Fill Attributes dialog while it is open, else 0. A drawing
+// tool that starts an object tells it which tool (WM_COMMAND 1035, lParam
+// the tool) so that it shows what the object will get. The frame installs
+// the dialog's owner; the default knows no dialog.
+extern HWND (*OpenAttributesDialog)();
+constexpr UINT kToolStartsObjectCommand = 1035;
+void TellAttributesDialogToolStarts(int16_t tool);

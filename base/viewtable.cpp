@@ -63,6 +63,8 @@ void UserPostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   PostMessage(window, message, wParam, lParam);
 }
 
+BOOL UserWindowShown(HWND window) { return IsWindowVisible(window) && !IsIconic(window); }
+
 // ------------------------------------------------------- owned by the frame
 
 // The rulers, the tool cursors and the readout bar belong to the frame;
@@ -78,7 +80,7 @@ constexpr ViewWindowServices kUserCalls{
     UserGetDC,        UserReleaseDC,       UserInvalidateRect, UserUpdateWindow,  UserSetScrollPos,
     UserGetScrollPos, UserScrollWindow,    UserSetCapture,     UserReleaseCapture, UserCursorClientPos,
     UserMouseKeyState, UserPostMessage,    NoRulers,           NoToolCursor,      NoReadoutPaint,
-    NoReadoutWord,    StandardMenuBarHeight};
+    NoReadoutWord,    StandardMenuBarHeight, UserWindowShown};
 
 // --------------------------------------------------------------- stand-ins
 
@@ -141,12 +143,13 @@ void NoRelease() {}
 void CursorAtOrigin(HWND, POINT* out) { *out = POINT{0, 0}; }
 UINT NoKeys() { return 0; }
 void NoPost(HWND, UINT, WPARAM, LPARAM) {}
+BOOL AlwaysShown(HWND) { return TRUE; }
 
 constexpr ViewWindowServices kStandIns{
     BoundGetDC, BoundReleaseDC, NoInvalidate,   NoUpdate,     KeptSetScrollPos,
     KeptGetScrollPos, NoScroll,  NoCapture,      NoRelease,    CursorAtOrigin,
     NoKeys,     NoPost,         NoRulers,       NoToolCursor, NoReadoutPaint,
-    NoReadoutWord, StandardMenuBarHeight};
+    NoReadoutWord, StandardMenuBarHeight, AlwaysShown};
 
 void ForgetBoundWindows() {
   for (BoundWindow& b : g_bound) b = BoundWindow{};

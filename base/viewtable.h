@@ -141,6 +141,8 @@ struct ViewWindowServices {
   // the menu-bar height.
   WORD (*readoutWord)(int offset);
   int (*menuBarHeight)();
+  // Whether the window is shown: visible and not iconic.
+  BOOL (*windowShown)(HWND window);
 };
 
 extern ViewWindowServices ViewWindows;
@@ -151,7 +153,7 @@ void ResetViewWindowServices();
 // Installs the stand-ins for running without windows: GetDC gives the DC
 // bound to the window (0 when none), saving its state so that ReleaseDC
 // hands it back as it was, like a window's common DC; the scroll positions
-// are kept per window; the rest do nothing.
+// are kept per window; every window counts as shown; the rest do nothing.
 void UseStandInViewWindows();
 // Binds a DC (a memory DC in tests) as the given window's DC; 0 unbinds.
 void BindWindowDC(HWND window, HDC dc);

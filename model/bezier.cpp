@@ -1,6 +1,7 @@
 // Cubic Bezier arithmetic. Flattening is exact midpoint subdivision in 32-bit
 // fixed point (15 fraction bits): only additions and shifts, no reals and no
 // allocation, so the same curve always yields the same points on every host.
+#include <algorithm>
 #include <cmath>
 
 #include "model/geometry.h"
@@ -253,4 +254,19 @@ void CircleBezierPoints(short cx, short cy, short px, short py, CoordPoint out[1
   out[10] = at(rx, ry + k);
   out[11] = at(tx + k, ty);
   out[12] = at(tx, ty);
+}
+
+void EllipseToBeziers(CoordPoint corner1, CoordPoint corner2, CoordPoint out[16]) {
+  const int xmin = std::min(corner1.x, corner2.x), xmax = std::max(corner1.x, corner2.x);
+  const int ymin = std::min(corner1.y, corner2.y), ymax = std::max(corner1.y, corner2.y);
+  const int cx = RoundToShort((double(xmax) + xmin) * 0.5), cy = RoundToShort((double(ymin) + ymax) * 0.5);
+  const int kx = RoundToShort((cx - xmin) * 0.552284749830794), ky = RoundToShort((ymax - cy) * 0.552284749830794);
+  auto at = [](int x, int y) { return CoordPoint{RoundToShort(x), RoundToShort(y)}; };
+  const CoordPoint p[16] = {
+      at(cx, ymin), at(cx - kx, ymin), at(xmin, cy - ky), at(xmin, cy),
+      at(xmin, cy), at(xmin, cy + ky), at(cx - kx, ymax), at(cx, ymax),
+      at(cx, ymax), at(cx + kx, ymax), at(xmax, cy + ky), at(xmax, cy),
+      at(xmax, cy), at(xmax, cy - ky), at(cx + kx, ymin), at(cx, ymin),
+  };
+  for (int i = 0; i < 16; ++i) out[i] = p[i];
 }

@@ -138,3 +138,10 @@ short BezierNearPoint(CoordPoint start, CoordPoint end, CoordPoint c1, CoordPoin
 // The circle about (cx, cy) through (px, py): 13 points from the top,
 // counter-clockwise, four curves sharing their ends.
 void CircleBezierPoints(short cx, short cy, short px, short py, CoordPoint out[13]);
+
+// The ellipse inscribed in the box of the two corners as four quarter curves
+// of four points each (start, control, control, end), from the middle of the
+// low y edge through the low x, high y and high x ones; each quarter starts where the one before
+// ended and the last ends at the first point. The handles are
+// 0.552284749830794 x the half axes.
+void EllipseToBeziers(CoordPoint corner1, CoordPoint corner2, CoordPoint out[16]);

@@ -12,28 +12,25 @@ short NoPlateLabel(char* buffer, short size) {
   return 0;
 }
 
-BOOL NoTextOut(HDC, int, int, const char*, int) { return FALSE; }
-
 int16_t NoWarp(uint16_t, const uint16_t*) { return 0; }
 void NoBitmap(const uint16_t*, HDC, double, short) {}
+int16_t NoReferenceLock(const uint16_t*) { return 0; }
+int32_t NoReferenceColor(short, short) { return -1; }
 void NoReference() {}
 void RebuildLogicalPalette() { InitLogicalPalette(); }
 uint16_t NearestAppPaletteIndex(COLORREF colour) {
   return FindNearestPaletteEntry(GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
-BOOL AlwaysShown(HWND) { return TRUE; }
-// The screen of the headless display.
-int StandardMetric(int index) { return index == kMetricScreenHeight ? 768 : 1024; }
-// The standard button shadow grey.
-COLORREF StandardSystemColor(int) { return RGB(128, 128, 128); }
+int SystemMetric(int index) { return GetSystemMetrics(index); }
+COLORREF SystemColor(int index) { return COLORREF(GetSysColor(index)); }
 
-constexpr RenderHooks kDefaults{UnseparatedColor,      NoEnvelope,           NoLineEnd,
-                                CreatePalettePen,      CreatePaletteBrush,   NoPlateLabel,
-                                NoTextOut,             NoWarp,               NoBitmap,
-                                NoReference,           SelectRealizePalette, RestoreOldPalette,
-                                RebuildLogicalPalette, PaletteEntriesInUse,  SetMaxFillSteps,
-                                ColorsMatchAtStep,     NearestAppPaletteIndex, AlwaysShown,
-                                StandardMetric,        StandardSystemColor};
+constexpr RenderHooks kDefaults{UnseparatedColor,      NoEnvelope,             NoLineEnd,
+                                CreatePalettePen,      CreatePaletteBrush,     NoPlateLabel,
+                                NoWarp,                NoBitmap,               NoReferenceLock,
+                                NoReferenceColor,      NoReference,            SelectRealizePalette,
+                                RestoreOldPalette,     RebuildLogicalPalette,  PaletteEntriesInUse,
+                                SetMaxFillSteps,       ColorsMatchAtStep,      NearestAppPaletteIndex,
+                                SystemMetric,          SystemColor};
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // Services of other subsystems, not yet built, that the renderer calls
 // through pointers: the separation colour of the plate being printed, the envelope mapping of points, the line-end
-// decorations, the palette-aware pens and brushes and the plate label text and text output.
+// decorations, the palette-aware pens and brushes and the plate label text.
 // Each pointer starts at a plain default (colours and points unchanged, no decoration, no label), so the
 // renderer works and can be tested on its own; the subsystem that owns a
 // service installs its routine at start-up, and tests install recorders.
@@ -27,8 +27,6 @@ struct RenderHooks {
   // Writes the label of the plate being printed into buffer (size bytes)
   // and returns its length.
   short (*plateLabelText)(char* buffer, short size);
-  // Text output, until the GDI's text calls are linked.
-  BOOL (*textOut)(HDC dc, int x, int y, const char* text, int length);
 
   // The envelope grid of a warp (code 12) or perspective (22) envelope atom
   // is built, activated (14) and popped (16); points go through
@@ -36,7 +34,12 @@ struct RenderHooks {
   int16_t (*warpCommand)(uint16_t code, const uint16_t* envelope);
   // Draws a bitmap atom's image (scale 0.0 and mode 0 on the screen).
   void (*drawBitmapObject)(const uint16_t* atom, HDC dc, double scale, short mode);
-  // Releases the bitmap locked as the colour reference of the objects after it.
+  // The colour reference: a bitmap atom (a copy of its 20 words) locked
+  // so that the objects after it take their colours from its pixels
+  // (nonzero when locked), the colour under a drawing point (-1 where the
+  // bitmap gives none), and its release.
+  int16_t (*lockReferenceBitmap)(const uint16_t* atom);
+  int32_t (*bitmapColorAt)(short x, short y);
   void (*unlockReferenceBitmap)();
 
   // The program's palette: selected and realised into a DC, the replaced one
@@ -51,10 +54,8 @@ struct RenderHooks {
   BOOL (*colorsMatchAtStep)(COLORREF a, COLORREF b);
   uint16_t (*nearestPaletteIndex)(COLORREF colour);
 
-  // Window facts: whether a view window is shown (neither iconic nor
-  // hidden), a system metric (SM_CXSCREEN, SM_CYSCREEN) and a system colour
-  // (COLOR_BTNSHADOW).
-  BOOL (*viewWindowShown)(HWND window);
+  // Screen facts: a system metric (SM_CXSCREEN, SM_CYSCREEN) and a system
+  // colour (COLOR_BTNSHADOW). The defaults ask the platform.
   int (*systemMetric)(int index);
   COLORREF (*systemColor)(int index);
 };

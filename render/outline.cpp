@@ -218,12 +218,7 @@ void DrawBitmapAtom(OutlineWalk& w, const uint16_t* atom) {
   BitmapHandles(w, p1, p2);
 }
 
-bool OutsidePageClip(const uint16_t* subpath) {
-  Coord xmin = AtomShort(subpath, kSubpathBox + kBoxXMin), xmax = AtomShort(subpath, kSubpathBox + kBoxXMax);
-  Coord ymin = AtomShort(subpath, kSubpathBox + kBoxYMin), ymax = AtomShort(subpath, kSubpathBox + kBoxYMax);
-  const Coord* c = Render.pageClip;
-  return xmax < c[kClipXMin] || xmin > c[kClipXMax] || ymax < c[kClipYMin] || ymin > c[kClipYMax];
-}
+bool OutsidePageClip(const uint16_t* subpath) { return BoxOutsidePageClip(subpath, kSubpathBox); }
 
 // The pen colour of a subpath: its line's, else its fill's (solid and named
 // colours only), else grey. Display forms: blue, black, red, green.

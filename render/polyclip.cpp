@@ -1,14 +1,16 @@
-// Liang-Barsky clipping of a closed polygon to a rectangle, in doubles, with
-// +-32767.0 standing for infinity. An edge that passes a corner outside the
+// Liang-Barsky clipping of a closed polygon to a rectangle, in doubles over
+// the full int range of the input points (a far vertex keeps its true
+// position, so its edges keep their slope), with a parameter beyond every
+// real one standing for infinity. An edge that passes a corner outside the
 // rectangle leaves a turning vertex at that corner, so the output stays one
 // closed polygon that follows the rectangle's sides.
 #include "render/scanfill.h"
 
-#include "model/geometry.h"
+#include <cstdint>
 
 namespace {
 
-constexpr double kInfinity = 32767.0;
+constexpr double kInfinity = 1e30;
 
 struct ClipOutput {
   POINT* out;
@@ -27,7 +29,12 @@ void Append(ClipOutput* o, int x, int y) {
   ++o->count;
 }
 
-int Clamp16(int v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); }
+// A crossing on the rectangle's side: the offset along the edge, rounded
+// halves away from zero, in wide integers (the offset may pass 16 bits).
+int64_t Along(double t, double d) {
+  double v = t * d;
+  return int64_t(v < 0 ? v - 0.5 : v + 0.5);
+}
 
 // Drops repeated points and the middle one of three points on one vertical
 // or horizontal line; the first and the last point always stay.
@@ -57,9 +64,9 @@ short ClipPolygonToRect(short n, const POINT* points, POINT* out, int outCapacit
     // behind the caller's last point.
     const POINT& a = points[i];
     const POINT& b = points[i == n ? 0 : i + 1];
-    int x = Clamp16(a.x), y = Clamp16(a.y);
-    double dx = double(Clamp16(b.x)) - x;
-    double dy = double(Clamp16(b.y)) - y;
+    int64_t x = a.x, y = a.y;
+    double dx = double(b.x) - double(x);
+    double dy = double(b.y) - double(y);
 
     int xIn, xOut, yIn, yOut;
     if (dx > 0 || (dx == 0 && x > right)) {
@@ -98,17 +105,17 @@ short ClipPolygonToRect(short n, const POINT* points, POINT* out, int outCapacit
     } else if (0.0 < tOut1 && tIn2 <= 1.0) {
       if (0.0 < tIn2) {
         if (tInX > tInY)
-          Append(&o, xIn, y + RoundToShort(tInX * dy));
+          Append(&o, xIn, int(y + Along(tInX, dy)));
         else
-          Append(&o, x + RoundToShort(tInY * dx), yIn);
+          Append(&o, int(x + Along(tInY, dx)), yIn);
       }
       if (tOut1 < 1.0) {
         if (tOutX < tOutY)
-          Append(&o, xOut, y + RoundToShort(tOutX * dy));
+          Append(&o, xOut, int(y + Along(tOutX, dy)));
         else
-          Append(&o, x + RoundToShort(tOutY * dx), yOut);
+          Append(&o, int(x + Along(tOutY, dx)), yOut);
       } else {
-        Append(&o, Clamp16(b.x), Clamp16(b.y));
+        Append(&o, b.x, b.y);
       }
     }
     if (0.0 < tOut2 && tOut2 <= 1.0) Append(&o, xOut, yOut);

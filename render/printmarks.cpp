@@ -18,7 +18,7 @@ void DrawPlateLabel(HDC hdc, short x, short y) {
   short length = RenderServices.plateLabelText(text, short(sizeof text));
   if (length < 0) length = 0;
   if (length > short(sizeof text)) length = short(sizeof text);
-  RenderServices.textOut(hdc, x, y, text, length);
+  TextOut(hdc, x, y, text, length);
 }
 
 void DrawGreyWedge(HDC hdc, short x, short y, short size) {

@@ -122,6 +122,12 @@ int MapViewLength(int v) {
   return (v >> m.shift) * 3 + (((v & m.mask) * 3 + m.addend) >> m.shift);
 }
 
+void StraightSegmentControls(CoordPoint from, CoordPoint to, CoordPoint* c1, CoordPoint* c2) {
+  int32_t dx = int32_t(to.x) - from.x, dy = int32_t(to.y) - from.y;
+  *c1 = CoordPoint{Coord(from.x + dx / 3), Coord(from.y + dy / 3)};
+  *c2 = CoordPoint{Coord(to.x - dx / 3), Coord(to.y - dy / 3)};
+}
+
 POINT MapViewPoint(Coord x, Coord y) {
   return POINT{MapViewLength(x) - CurrentViewMapping.originX, CurrentViewMapping.originY - MapViewLength(y)};
 }

@@ -377,7 +377,7 @@ uint16_t RenderViewOfKind(short mode, RenderRequest* request, short viewKind) {
   if (mode < RM_DOCUMENT || mode > RM_MARKS) return 0;
   const short slot = request->viewSlot;
   const ViewSlot& view = ViewSlots[slot];
-  if (!RenderServices.viewWindowShown(view.window)) return 0;
+  if (!ViewWindows.windowShown(view.window)) return 0;
 
   bool twoPass = viewKind == kViewPreview && mode != RM_SELECTED && mode != RM_MARKS;
   ResetRenderState(HDC());

@@ -12,8 +12,10 @@
 //   brush and font caches, the clip regions and the colour mode.
 // - outline.cpp: path objects in outline style, the exclusive-or point,
 //   handle and selection marks, bitmap frames and crosses.
-// - pending.cpp: the Preview-style and text drawers in the small forms they
-//   have until their own code lands.
+// - preview.cpp: path objects in Preview style, their fills in tiles and
+//   the envelope grid.
+// - textdraw.cpp: text objects as device text, glyph outlines or greeked
+//   boxes, and the marks of selected text lines.
 //
 // RenderView is not re-entrant: its state is module state.
 #pragma once
@@ -39,7 +41,7 @@ constexpr uint8_t kObjectSelected = 0x20;
 // ------------------------------------------------------ renderer.cpp
 
 // Draws as the mode says. Returns 0; nothing is drawn for a view whose
-// window is iconic or hidden.
+// window is iconic or hidden (ViewWindows.windowShown).
 uint16_t RenderView(short mode, RenderRequest* request);
 // RenderView with the view drawn as one of the given kind instead of its
 // own (a Preview view drawn as an Outline one).
@@ -97,18 +99,42 @@ void DrawPathOutline(const uint16_t* object, short mode);
 // 2 (hs / 2) + 1, in exclusive-or.
 void DrawSelectionMark(HDC dc, int x, int y);
 
-// -------------------------------------------------------- pending.cpp
+// -------------------------------------------------------- preview.cpp
 
-// Preview style and text, in their small forms: DrawPathPreview strokes the
-// lines of the object without filling it; the text drawers draw the marks
-// of a selected text object's lines. Nonzero from the Preview drawers stops
-// the walk (a fill stopped by the user).
+// One path object in Preview style: each subpath filled, then stroked.
+// Returns the result of the last fill (nonzero stops the renderer's walk:
+// the user stopped a fill).
 uint16_t DrawPathPreview(const uint16_t* object, short viewSlot);
+// Fills the children of container from firstChild on as one even-odd
+// polygon (subpaths bridged to its first point, open ones closed), each
+// point offset by (offsetX, offsetY) and, with envelopeFlag, mapped through
+// the active envelope. The fill atom's kind decides how (none or the layer
+// colour override: a solid polygon in the brush the caller selected); object
+// is what the special fills are given. Bitmap children are painted, or
+// locked as the colour reference when the container has SF_COLOR_REFERENCE.
+// Returns 1 when the user stopped the fill, else the last special fill's
+// result. The pen and brush colours found are selected again at the end.
+uint16_t FillPathOnScreen(const uint16_t* container, const uint16_t* object, const uint16_t* firstChild,
+                          const uint16_t* fill, short offsetX, short offsetY, short viewSlot, short envelopeFlag);
+// The dotted outline of the envelopes of an object open for point editing;
+// nothing for other objects.
+void DrawEnvelopeGrid(HDC dc, const uint16_t* object, short viewSlot);
+
+// ------------------------------------------------------- textdraw.cpp
+
+// Text objects: in outline style (mode: the RenderMode; 2 and 5 skip the
+// culling, 5 draws marks only; in the second pass of a Preview view only
+// the marks and greeked boxes are left out) and in the first pass of a
+// Preview view (nonzero: a glyph fill stopped by the user). Characters are
+// device text in a font made for the run, glyph outlines from the font
+// engine, or grey boxes below kGreekBelowPixels.
 void DrawTextOutline(const uint16_t* object, short mode);
 uint16_t DrawTextPreview(const uint16_t* object, short viewSlot);
 // The exclusive-or marks of one selected text line: squares at the four
 // corners and its outline p1, p2, p4, p3, p1.
 void DrawTextLineMarks(HDC dc, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4);
+// Characters whose run size maps to fewer pixels are drawn as grey boxes.
+constexpr int kGreekBelowPixels = 7;
 
 // Draws the circle of CircleBezierPoints into hdc in the active view's mapping, clipped to the
 // view's drawing area, each quarter one Polyline; 0 without drawing when the

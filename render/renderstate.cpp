@@ -1,6 +1,7 @@
 #include "render/renderstate.h"
 
 #include "base/preferences.h"
+#include "model/atoms.h"
 #include "render/hooks.h"
 #include "render/viewmapping.h"
 
@@ -48,6 +49,21 @@ void SelectRenderPen(uint8_t black, uint8_t green, uint8_t blue, uint8_t red, sh
   Render.pen = pen;
   Render.penColor = colour;
   SelectObject(Render.dc, pen);
+}
+
+void SelectRenderPenColor(COLORREF c) { SelectRenderPen(0, GetGValue(c), GetBValue(c), GetRValue(c), 0); }
+
+bool BoxOutsidePageClip(const uint16_t* atom, int boxWord) {
+  const Coord* c = Render.pageClip;
+  return AtomShort(atom, boxWord + kBoxXMin) > c[kClipXMax] || AtomShort(atom, boxWord + kBoxXMax) < c[kClipXMin] ||
+         AtomShort(atom, boxWord + kBoxYMin) > c[kClipYMax] || AtomShort(atom, boxWord + kBoxYMax) < c[kClipYMin];
+}
+
+int32_t ReferenceColorAtBox(const uint16_t* atom, int boxWord) {
+  if (!Render.referenceLocked) return -1;
+  short cx = short(int16_t(AtomShort(atom, boxWord + kBoxXMin) + AtomShort(atom, boxWord + kBoxXMax)) / 2);
+  short cy = short(int16_t(AtomShort(atom, boxWord + kBoxYMin) + AtomShort(atom, boxWord + kBoxYMax)) / 2);
+  return RenderServices.bitmapColorAt(cx, cy);
 }
 
 void SelectRenderBrush(COLORREF colour) {

@@ -72,6 +72,15 @@ void ResetRenderState(HDC dc);
 // Selects a pen of RGB(red - black, green - black, blue - black) and the
 // requested width (mapped to pixels, at least 1), through the cache.
 void SelectRenderPen(uint8_t black, uint8_t green, uint8_t blue, uint8_t red, short dotted);
+// SelectRenderPen of a COLORREF.
+void SelectRenderPenColor(COLORREF colour);
+// Whether the box (xmin, xmax, ymin, ymax) at word boxWord of an atom lies
+// wholly outside pageClip.
+bool BoxOutsidePageClip(const uint16_t* atom, int boxWord);
+// The colour the locked reference bitmap gives at the centre of the box at
+// word boxWord (the sums in 16 bits, halved toward zero); -1 when no bitmap
+// is locked or it gives none there.
+int32_t ReferenceColorAtBox(const uint16_t* atom, int boxWord);
 // Selects a solid brush of the colour, through the cache.
 void SelectRenderBrush(COLORREF colour);
 // Deselects and deletes the cached pen, brush and font (end of a pass).

@@ -1,5 +1,6 @@
-// Even-odd scan conversion with an active edge table in 32-bit fixed point
-// (15 fraction bits), and the Shell sort it uses for the vertex order and
+// Even-odd scan conversion with an active edge table in 64-bit fixed point
+// (15 fraction bits, so a vertex far outside the 16-bit range keeps its true
+// position and its edges their slope), and the Shell sort it uses for the vertex order and
 // for the edges of each scan line (nearly sorted from one line to the next,
 // which Shell sort handles cheaply).
 #include "render/scanfill.h"
@@ -22,9 +23,8 @@ struct ScanState {
 };
 ScanState scan;
 
-int Clamp16(int v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); }
-int VertexX(int v) { return Clamp16(scan.points[v].x); }
-int VertexY(int v) { return Clamp16(scan.points[v].y); }
+int VertexX(int v) { return scan.points[v].x; }
+int VertexY(int v) { return scan.points[v].y; }
 
 int Successor(int v) { return v + 1 < scan.n ? v + 1 : 0; }
 int Predecessor(int v) { return v > 0 ? v - 1 : scan.n - 1; }
@@ -46,9 +46,8 @@ void InsertActiveEdge(short v, short y) {
     std::swap(px, qx);
     std::swap(py, qy);
   }
-  // Coordinates are 16-bit, so the step and the start fit in 32 bits.
-  int32_t dx = qy != py ? int32_t((int64_t(qx - px) * 32768) / (qy - py)) : 0;
-  int32_t x = int32_t(int64_t(px) * 32768 + int64_t(dx) * (y - py));
+  int64_t dx = qy != py ? (int64_t(qx) - px) * 32768 / (int64_t(qy) - py) : 0;
+  int64_t x = int64_t(px) * 32768 + dx * (int64_t(y) - py);
   scan.edges[scan.edgeCount++] = ActiveEdge{x, dx, uint16_t(v)};
 }
 
@@ -67,8 +66,8 @@ void EmitSpans(int y, int left, int right, SpanCallback span, bool advance) {
   for (int i = 0; i + 1 < scan.edgeCount; i += 2) {
     ActiveEdge& a = scan.edges[i];
     ActiveEdge& b = scan.edges[i + 1];
-    int xl = a.x >> 15;
-    int xr = b.x >> 15;
+    int64_t xl = a.x >> 15;
+    int64_t xr = b.x >> 15;
     if (xl < left) xl = left;
     if (xr > right) xr = right;
     if (xl < xr) span(short(y), short(xl), short(xr));
@@ -82,9 +81,9 @@ void EmitSpans(int y, int left, int right, SpanCallback span, bool advance) {
 }  // namespace
 
 short CompareEdgeX(const void* a, const void* b) {
-  int32_t xa, xb;
-  std::memcpy(&xa, static_cast<const char*>(a) + offsetof(ActiveEdge, x), 4);
-  std::memcpy(&xb, static_cast<const char*>(b) + offsetof(ActiveEdge, x), 4);
+  int64_t xa, xb;
+  std::memcpy(&xa, static_cast<const char*>(a) + offsetof(ActiveEdge, x), sizeof xa);
+  std::memcpy(&xb, static_cast<const char*>(b) + offsetof(ActiveEdge, x), sizeof xb);
   return xa <= xb ? -1 : 1;
 }
 

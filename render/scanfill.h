@@ -4,8 +4,9 @@
 // horizontal span to a callback (the textured fill computes its texels span
 // by span). The Shell sort serves the scan converter.
 //
-// Points are device coordinates, y growing downward; their values are taken
-// as signed 16-bit numbers (values outside are clamped to that range).
+// Points are device coordinates, y growing downward, in the full int range:
+// a point far outside the window keeps its position, so the edges towards
+// it keep their slope.
 #pragma once
 
 #include <win16/win16.h>
@@ -39,11 +40,11 @@ using SpanCallback = void (*)(short y, short xLeft, short xRight);
 short ScanFillPolygon(short n, const POINT* points, const RECT* clip, SpanCallback span);
 
 // One active edge of the scan converter: x at the current scan line and its
-// change per line, both with 15 fraction bits, and the vertex the edge
+// change per line, both with 15 fraction bits in 64 bits, and the vertex the edge
 // starts at (the edge runs to the next vertex, or to vertex 0 after the last).
 struct ActiveEdge {
-  int32_t x;
-  int32_t dx;
+  int64_t x;
+  int64_t dx;
   uint16_t vertex;
 };
 

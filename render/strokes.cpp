@@ -160,19 +160,20 @@ struct ThinWalk {
 
   // The line ends of a finished open subpath, from the first two and the
   // last two buffered device points.
-  void LineEnds(CoordPoint start, CoordPoint last) {
-    if (k <= 0 || (!lf.startEnd && !lf.endEnd)) return;
+  void LineEnds(CoordPoint start, CoordPoint last, bool startDone, bool inPiece = false) {
+    uint8_t startEnd = startDone ? 0 : lf.startEnd;
+    if (k <= 0 || (!startEnd && !lf.endEnd)) return;
     const POINT* a = rq.points;
     SelectObject(t.dc, GetStockObject(NULL_PEN));
     SelectFillBrush(t);
     // Device steps point the other way in y on the screen, whose device y
     // grows downward; the device twin's scaled points keep the page's sense.
     int ySense = t.device ? 1 : -1;
-    if (lf.startEnd && (a[0].x != a[1].x || a[0].y != a[1].y)) {
+    if (startEnd && (a[0].x != a[1].x || a[0].y != a[1].y)) {
       CoordPoint n{Coord(start.x + (a[1].x - a[0].x)), Coord(start.y + ySense * (a[1].y - a[0].y))};
-      LineEnd(t, n, start, rq.width, lf.startEnd);
+      LineEnd(t, n, start, rq.width, startEnd);
     }
-    if (lf.endEnd && (a[k - 1].x != a[k].x || a[k - 1].y != a[k].y)) {
+    if (lf.endEnd && !inPiece && (a[k - 1].x != a[k].x || a[k - 1].y != a[k].y)) {
       CoordPoint n{Coord(last.x + (a[k - 1].x - a[k].x)), Coord(last.y + ySense * (a[k - 1].y - a[k].y))};
       LineEnd(t, n, last, rq.width, lf.endEnd);
     }
@@ -214,7 +215,7 @@ struct ThinWalk {
         return short(k);
       }
       k = -1;
-      bool pending = false, open = false, restart = false;
+      bool pending = false, open = false, restart = false, startDone = false;
       CoordPoint prevRaw{}, cur{}, start{};
       ChildWalk w{rq.firstChild, rq.container + AtomLength(rq.container), rq.offsetX, rq.offsetY};
       Child c;
@@ -222,7 +223,7 @@ struct ThinWalk {
         if (c.type == AT_START_POINT || c.type == AT_MOVE_TO) {
           if (pending && !flattenOnly) {
             Polyline(t.dc, rq.points, k + 1);
-            if (open) LineEnds(start, cur);
+            if (open) LineEnds(start, cur, startDone);
             k = -1;
           } else if (pending) {
             Append(POINT{-1, -1});
@@ -231,6 +232,7 @@ struct ThinWalk {
           cur = start = Envelope(c.p, env);
           Append(Map(t, cur));
           pending = true;
+          startDone = false;
           open = c.type == AT_START_POINT;
         } else if (pending && c.type == AT_LINE_TO && !env) {
           Append(Map(t, c.p));
@@ -252,6 +254,17 @@ struct ThinWalk {
           }
         }
         if (k + PointCount(7 - reduction) >= limit) {
+          // A long subpath is drawn in pieces, each starting at the last
+          // point of the one before; only flattening into the buffer needs
+          // the whole subpath at once, at a coarser level if need be.
+          if (!flattenOnly && k > 0) {
+            Polyline(t.dc, rq.points, k + 1);
+            if (open) LineEnds(start, cur, startDone, true);
+            startDone = true;
+            rq.points[0] = rq.points[k];
+            k = 0;
+            continue;
+          }
           restart = true;
           break;
         }
@@ -259,7 +272,7 @@ struct ThinWalk {
       if (restart) continue;
       if (k > 0 && !flattenOnly) {
         Polyline(t.dc, rq.points, k + 1);
-        if (open) LineEnds(start, cur);
+        if (open) LineEnds(start, cur, startDone);
       }
       return short(k);
     }

@@ -365,6 +365,12 @@ BOOL DoSetWindowOrg(HDC dc, int x, int y, LONG* out) {
   return TRUE;
 }
 
+BOOL DoGetTextExtent(HDC dc, LPCSTR text, int count, LONG* out) {
+  DWORD extent = GetTextExtent(dc, text, count);
+  if (out) *out = static_cast<LONG>(extent);
+  return TRUE;
+}
+
 namespace {
 void CopyFound(FindRecord* record) {
   // The find block's name is 13 bytes; a full one carries no terminator.

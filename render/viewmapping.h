@@ -27,6 +27,11 @@ void FlattenCurveFast(Coord x0, Coord y0, Coord x1, Coord y1, Coord x2, Coord y2
 void FlattenCurveFine(Coord x0, Coord y0, Coord x1, Coord y1, Coord x2, Coord y2, Coord x3, Coord y3,
                       short level, POINT* out);
 
+// The controls that make the straight segment from `from` to `to` a cubic
+// (its thirds, each 32-bit difference divided by 3 toward zero), so that an
+// envelope can bend it.
+void StraightSegmentControls(CoordPoint from, CoordPoint to, CoordPoint* c1, CoordPoint* c2);
+
 // Point counts of the subdivision levels 0 to 7: 2^level + 1.
 extern const short CurveLevelPoints[8];
 

@@ -136,6 +136,9 @@ BOOL DoSetViewportExt(HDC dc, int x, int y, LONG* out);
 BOOL DoSetViewportOrg(HDC dc, int x, int y, LONG* out);
 BOOL DoSetWindowExt(HDC dc, int x, int y, LONG* out);
 BOOL DoSetWindowOrg(HDC dc, int x, int y, LONG* out);
+// The extent of count characters of text in the DC's font: width in the low
+// word, height in the high word.
+BOOL DoGetTextExtent(HDC dc, LPCSTR text, int count, LONG* out);
 
 // The found name (zero-terminated) in a 132-byte area, the file size, then
 // the system's find block.
@@ -177,6 +180,12 @@ void UpdateDrawingRect(short slot);
 // follows, a direction that now shows more than page and pasteboard is
 // centred, the origin aligned and the scroll bars set.
 void ViewWindowResized(short slot, int width, int height);
+// The view at the zoom index, re-centred so that the point keeps its pixel
+// position (the zoom tool's quick presets; ZoomInAt and ZoomOutAt).
+void QuickZoomAt(short zoomIndex, CoordPoint point, short slot);
+// The largest zoom at which the rectangle between the two corners fits the
+// drawing area less 6 pixels (25 % when none does), centred on it.
+void ZoomToMarquee(Coord x1, Coord y1, Coord x2, Coord y2, short slot);
 // One zoom level up or down, keeping the point under the cursor.
 void ZoomInAt(CoordPoint point, short slot);
 void ZoomOutAt(CoordPoint point, short slot);
@@ -189,7 +198,7 @@ void ZoomToFit(short slot);
 // their own in its place.
 extern short (*DrawingExtentSource)(Coord* xmin, Coord* ymin, Coord* xmax, Coord* ymax);
 
-// The zoom tool's pan drag: kinds 1 (press), 2 (move), 3 (release) and 9
+// The zoom tool's pan drag (its marquee event): kinds 1 (press), 2 (move), 3 (release) and 9
 // (cancel) are taken (0 returned); any other kind is returned unchanged.
 short PanDragEvent(short kind, MouseEvent* event);
 // op 1 draws the pan line from the press point to the point, op 0 erases

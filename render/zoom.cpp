@@ -80,6 +80,20 @@ RECT DrawingRect(const ViewSlot& v, int grow) {
   return RECT{v.drawing.left, v.drawing.top, v.drawing.right + grow, v.drawing.bottom + grow};
 }
 
+// What an area of w x h pixels shows at a zoom index, in drawing units.
+struct AreaUnits {
+  int across;
+  int down;
+};
+AreaUnits UnitsShown(int w, int h, short zoom) {
+  double factor = ZoomFactorTable[zoom];
+  return AreaUnits{RoundToShort(w / factor * 16), RoundToShort(h / factor * 16)};
+}
+
+// Fitting the page or a rectangle keeps this many pixels of the drawing
+// area free, so that the edges stay clear of the window's border.
+constexpr int kMarqueeMargin = 6;
+
 bool UsableSlot(short slot) { return IsViewSlotIndex(slot) && ViewSlots[slot].inUse; }
 
 // ----------------------------------------------------------- point mappers
@@ -324,33 +338,35 @@ void CenterViewAt(CoordPoint point, short slot) {
   SetViewZoom(ViewSlots[slot].zoomIndex, point.x, point.y, slot);
 }
 
-namespace {
-// Re-centres at the new zoom so that the point stays at its device position.
-void ZoomAbout(CoordPoint point, short slot, short zoom) {
+void QuickZoomAt(short zoomIndex, CoordPoint point, short slot) {
+  if (!IsViewSlotIndex(slot)) return;
+  // The presets come from the drawing's settings: an index outside the
+  // shown zooms is brought into them before the mapping reads it.
+  if (zoomIndex < 0) zoomIndex = 0;
+  if (zoomIndex > kLargestZoom) zoomIndex = kLargestZoom;
   ViewSlot& v = ViewSlots[slot];
   short p[2];
   PageToDevicePoint(slot, point.x, point.y, p);
-  v.zoomIndex = zoom;
+  v.zoomIndex = zoomIndex;
   int centreX = (v.drawing.left + v.drawing.right) / 2;
   int centreY = (v.drawing.top + v.drawing.bottom) / 2;
   int x = point.x + DeviceToPageLength(slot, static_cast<short>(centreX - p[0]));
   int y = point.y + DeviceToPageLength(slot, static_cast<short>(p[1] - centreY));
-  SetViewZoom(zoom, RoundToShort(static_cast<double>(x)), RoundToShort(static_cast<double>(y)), slot);
+  SetViewZoom(zoomIndex, RoundToShort(static_cast<double>(x)), RoundToShort(static_cast<double>(y)), slot);
 }
-}  // namespace
 
 void ZoomInAt(CoordPoint point, short slot) {
   if (!IsViewSlotIndex(slot)) return;
   short zoom = ViewSlots[slot].zoomIndex;
   if (zoom >= kLargestZoom) return;
-  ZoomAbout(point, slot, static_cast<short>(zoom < 0 ? 0 : zoom + 1));
+  QuickZoomAt(static_cast<short>(zoom < 0 ? 0 : zoom + 1), point, slot);
 }
 
 void ZoomOutAt(CoordPoint point, short slot) {
   if (!IsViewSlotIndex(slot)) return;
   short zoom = ViewSlots[slot].zoomIndex;
   if (zoom <= 0) return;
-  ZoomAbout(point, slot, static_cast<short>(zoom > kLargestZoom ? kLargestZoom : zoom - 1));
+  QuickZoomAt(static_cast<short>(zoom > kLargestZoom ? kLargestZoom : zoom - 1), point, slot);
 }
 
 void ZoomToFit(short slot) {
@@ -367,18 +383,35 @@ void ZoomToFit(short slot) {
     cx = xmin / 2 + xmax / 2;
     cy = ymin / 2 + ymax / 2;
   } else if (slot != kFullScreenPreviewSlot) {
-    w -= 6;
-    h -= 6;
+    w -= kMarqueeMargin;
+    h -= kMarqueeMargin;
   }
   short zoom = 9;
   while (zoom > 0) {
-    double factor = ZoomFactorTable[zoom];
-    int visibleW = RoundToShort(w / factor * 16);
-    int visibleH = RoundToShort(h / factor * 16);
-    if (visibleW >= targetW && visibleH >= targetH) break;
+    AreaUnits shown = UnitsShown(w, h, zoom);
+    if (shown.across >= targetW && shown.down >= targetH) break;
     --zoom;
   }
   SetViewZoom(zoom, static_cast<Coord>(cx), static_cast<Coord>(cy), slot);
+}
+
+void ZoomToMarquee(Coord x1, Coord y1, Coord x2, Coord y2, short slot) {
+  if (!IsViewSlotIndex(slot)) return;
+  const ViewSlot& v = ViewSlots[slot];
+  Coord cx = RoundToShort((x1 + x2) * 0.5);
+  Coord cy = RoundToShort((y1 + y2) * 0.5);
+  int w = std::abs(x2 - x1), h = std::abs(y2 - y1);
+  int areaW = v.drawing.right - v.drawing.left - kMarqueeMargin;
+  int areaH = v.drawing.bottom - v.drawing.top - kMarqueeMargin;
+  // The largest zoom at which the rectangle fits inside the area; 25 % when
+  // none does.
+  short zoom = kLargestZoom;
+  while (zoom > 0) {
+    AreaUnits shown = UnitsShown(areaW, areaH, zoom);
+    if (w < shown.across && h < shown.down) break;
+    --zoom;
+  }
+  SetViewZoom(zoom, cx, cy, slot);
 }
 
 // ------------------------------------------------------------------- pan

@@ -14,6 +14,12 @@ HCURSOR ToolCursor{};
 int16_t DrawingToolActive = 0;
 int16_t LastDrawingTool = kToolPen;
 
+HCURSOR LoadToolCursor(UINT id) {
+  RegisterProgramCursors();
+  HCURSOR cursor = LoadCursor(AppInstance, MAKEINTRESOURCE(id));
+  return cursor ? cursor : LoadCursor(HINSTANCE(), IDC_ARROW);
+}
+
 namespace {
 
 // Set while SetCurrentTool runs (the toolbox reports the latch it is told
@@ -95,12 +101,6 @@ void LatchToolboxButton(int16_t tool) {
 void ShowToolHint(int16_t tool) {
   if (HintRestoresTitle(tool)) ShowCaptionHint(tool, 1);
   else ShowStatusLine(tool);
-}
-
-HCURSOR LoadToolCursor(CursorId id) {
-  RegisterProgramCursors();
-  HCURSOR cursor = LoadCursor(AppInstance, MAKEINTRESOURCE(id));
-  return cursor ? cursor : LoadCursor(HINSTANCE(), IDC_ARROW);
 }
 
 CursorId CursorOfTool(int16_t tool) {

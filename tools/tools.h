@@ -65,6 +65,9 @@ void SetToolCursor(int16_t tool);
 
 // The tool cursor in force, which the document windows show.
 extern HCURSOR ToolCursor;
+// One of the program's cursors (base/res/cursors.h); the arrow when it
+// cannot be loaded.
+HCURSOR LoadToolCursor(UINT id);
 // 1 while the current tool is one of the Pen, Line, Arc, Rectangle, Oval and
 // Polygon tools (the snapping reads it; those tools also change it).
 extern int16_t DrawingToolActive;

@@ -18,6 +18,7 @@ namespace {
 constexpr uint8_t kButton = 0x80;
 constexpr uint8_t kEdit = 0x81;
 constexpr uint8_t kStatic = 0x82;
+constexpr uint8_t kScrollBar = 0x84;
 
 struct DialogControl {
   int16_t x, y, cx, cy;
@@ -173,14 +174,116 @@ constexpr DialogControl kGuidelines[] = {
     {134, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
 };
 
+// "Rectangle Tool": the corner radius with its unit, the buttons below.
+constexpr DialogControl kRectangleTool[] = {
+    {8, 10, 56, 8, -1, kText, kStatic, nullptr, "Corner &radius:"},
+    {66, 8, 40, 12, IDC_RECT_RADIUS, kField | WS_GROUP, kEdit, nullptr, ""},
+    {110, 10, 22, 8, IDC_RECT_UNIT, kText, kStatic, nullptr, ""},
+    {8, 30, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {52, 30, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {96, 30, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+
+// "Freehand Tool": Points and Corners, each a horizontal scroll bar from 1
+// to 10 with its number, the buttons along the right edge.
+constexpr DWORD kHorzBar = kChild | SBS_HORZ | WS_TABSTOP;
+constexpr DialogControl kFreehandTool[] = {
+    {8, 8, 40, 8, -1, kText, kStatic, nullptr, "&Points:"},
+    {8, 18, 96, 10, IDC_FREEHAND_POINTS_BAR, kHorzBar | WS_GROUP, kScrollBar, nullptr, ""},
+    {108, 19, 14, 8, IDC_FREEHAND_POINTS_TEXT, kText, kStatic, nullptr, ""},
+    {8, 34, 40, 8, -1, kText, kStatic, nullptr, "&Corners:"},
+    {8, 44, 96, 10, IDC_FREEHAND_CORNERS_BAR, kHorzBar, kScrollBar, nullptr, ""},
+    {108, 45, 14, 8, IDC_FREEHAND_CORNERS_TEXT, kText, kStatic, nullptr, ""},
+    {130, 6, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {130, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {130, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+
+// The transform dialogs: the numbers and choices on the left, the buttons
+// (OK, Cancel, Copy, Help) along the right edge.
+constexpr DWORD kCheck = kChild | BS_AUTOCHECKBOX | WS_TABSTOP;
+constexpr DWORD kGroupBox = kChild | BS_GROUPBOX;
+constexpr DWORD kDefault = kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP;
+
+constexpr DialogControl kScale[] = {
+    {8, 8, 80, 10, IDC_SCALE_UNIFORM, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "&Uniform scaling:"},
+    {92, 6, 36, 12, IDC_SCALE_UNIFORM_PERCENT, kField, kEdit, nullptr, ""},
+    {130, 8, 10, 8, -1, kText, kStatic, nullptr, "%"},
+    {8, 24, 90, 10, IDC_SCALE_NONUNIFORM, kRadio, kButton, nullptr, "N&onuniform scaling:"},
+    {20, 40, 44, 8, -1, kText, kStatic, nullptr, "Hori&zontal:"},
+    {66, 38, 36, 12, IDC_SCALE_HORIZONTAL, kField, kEdit, nullptr, ""},
+    {104, 40, 10, 8, -1, kText, kStatic, nullptr, "%"},
+    {20, 56, 44, 8, -1, kText, kStatic, nullptr, "&Vertical:"},
+    {66, 54, 36, 12, IDC_SCALE_VERTICAL, kField, kEdit, nullptr, ""},
+    {104, 56, 10, 8, -1, kText, kStatic, nullptr, "%"},
+    {8, 72, 90, 10, IDC_SCALE_LINE_WIDTH, kCheck | WS_GROUP, kButton, nullptr, "Scale line &width"},
+    {6, 86, 134, 50, -1, kGroupBox, kButton, nullptr, "Fixed point:"},
+    {12, 98, 90, 10, IDC_SCALE_LOWER_LEFT, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "&Lower left corner"},
+    {12, 110, 90, 10, IDC_SCALE_CENTRE, kRadio, kButton, nullptr, "Ce&nter"},
+    {12, 122, 90, 10, IDC_SCALE_LAST_POINT, kRadio, kButton, nullptr, "Last &point"},
+    {148, 6, 40, 14, IDOK, kDefault, kButton, nullptr, "OK"},
+    {148, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {148, 42, 40, 14, IDC_SCALE_COPY, kPush, kButton, nullptr, "&Copy"},
+    {148, 60, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
+
+constexpr DialogControl kRotate[] = {
+    {8, 10, 28, 8, -1, kText, kStatic, nullptr, "An&gle:"},
+    {38, 8, 44, 12, IDC_ROTATE_ANGLE, kField | WS_GROUP, kEdit, nullptr, ""},
+    {86, 10, 20, 8, -1, kText, kStatic, nullptr, "deg."},
+    {6, 26, 110, 50, -1, kGroupBox, kButton, nullptr, "Center of rotation:"},
+    {12, 38, 90, 10, IDC_ROTATE_LOWER_LEFT, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "&Lower left corner"},
+    {12, 50, 90, 10, IDC_ROTATE_CENTRE, kRadio, kButton, nullptr, "Ce&nter"},
+    {12, 62, 90, 10, IDC_ROTATE_LAST_POINT, kRadio, kButton, nullptr, "Last &point"},
+    {124, 6, 40, 14, IDOK, kDefault, kButton, nullptr, "OK"},
+    {124, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {124, 42, 40, 14, IDC_ROTATE_COPY, kPush, kButton, nullptr, "&Copy"},
+    {124, 60, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
+
+constexpr DialogControl kSkew[] = {
+    {8, 10, 28, 8, -1, kText, kStatic, nullptr, "An&gle:"},
+    {38, 8, 44, 12, IDC_SKEW_ANGLE, kField | WS_GROUP, kEdit, nullptr, ""},
+    {86, 10, 20, 8, -1, kText, kStatic, nullptr, "deg."},
+    {6, 26, 110, 38, -1, kGroupBox, kButton, nullptr, "Skew:"},
+    {12, 38, 90, 10, IDC_SKEW_TOP_EDGE, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "&Top edge"},
+    {12, 50, 90, 10, IDC_SKEW_RIGHT_EDGE, kRadio, kButton, nullptr, "&Right edge"},
+    {124, 6, 40, 14, IDOK, kDefault, kButton, nullptr, "OK"},
+    {124, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {124, 42, 40, 14, IDC_SKEW_COPY, kPush, kButton, nullptr, "&Copy"},
+    {124, 60, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
+
+constexpr DialogControl kMirror[] = {
+    {8, 10, 28, 8, -1, kText, kStatic, nullptr, "An&gle:"},
+    {38, 8, 44, 12, IDC_MIRROR_ANGLE, kField | WS_GROUP, kEdit, nullptr, ""},
+    {86, 10, 20, 8, -1, kText, kStatic, nullptr, "deg."},
+    {6, 26, 110, 50, -1, kGroupBox, kButton, nullptr, "Mirror point:"},
+    {12, 38, 100, 10, IDC_MIRROR_LOWER_LEFT, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "&Lower left corner"},
+    {12, 50, 100, 10, IDC_MIRROR_CENTRE, kRadio, kButton, nullptr, "Ce&nter of rectangle"},
+    {12, 62, 100, 10, IDC_MIRROR_LAST_POINT, kRadio, kButton, nullptr, "Last &point"},
+    {124, 6, 40, 14, IDOK, kDefault, kButton, nullptr, "OK"},
+    {124, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {124, 42, 40, 14, IDC_MIRROR_COPY, kPush, kButton, nullptr, "&Copy"},
+    {124, 60, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
+
 constexpr DialogResource kDialogs[] = {
     {IDD_SPLASH, kBoxStyle, 0, 0, 248, 150, "", kSplash, std::size(kSplash), nullptr},
     {IDD_STARTUP, kBoxStyle | WS_VISIBLE, 0, 0, 248, 189, "", kStartup, std::size(kStartup), "MS Sans Serif"},
     {IDD_MEASUREMENTS, kDialogStyle, 20, 20, 194, 120, "Measurements", kMeasurements, std::size(kMeasurements),
      nullptr},
+    {IDD_SCALE, kDialogStyle, 20, 20, 196, 142, "Scale", kScale, std::size(kScale), nullptr},
+    {IDD_ROTATE, kDialogStyle, 20, 20, 172, 82, "Rotate Tool", kRotate, std::size(kRotate), nullptr},
+    {IDD_SKEW, kDialogStyle, 20, 20, 172, 82, "Skew Tool", kSkew, std::size(kSkew), nullptr},
+    {IDD_MIRROR, kDialogStyle, 20, 20, 172, 82, "Mirror Tool", kMirror, std::size(kMirror), nullptr},
     {IDD_ZOOM_TOOL, kDialogStyle, 20, 20, 248, 86, "Zoom Tool", kZoomTool, std::size(kZoomTool), nullptr},
     {IDD_ALIGN, kDialogStyle, 20, 20, 232, 100, "Align", kAlign, std::size(kAlign), nullptr},
     {IDD_GUIDELINES, kDialogStyle, 20, 20, 182, 116, "Guidelines", kGuidelines, std::size(kGuidelines), nullptr},
+    {IDD_RECTANGLE_TOOL, kDialogStyle, 20, 20, 144, 52, "Rectangle Tool", kRectangleTool, std::size(kRectangleTool),
+     nullptr},
+    {IDD_FREEHAND_TOOL, kDialogStyle, 20, 20, 178, 64, "Freehand Tool", kFreehandTool, std::size(kFreehandTool),
+     nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }

@@ -9,9 +9,15 @@ enum DialogTemplateId : UINT {
   IDD_SPLASH = 2092,   // the modeless splash box
   IDD_STARTUP = 2093,  // the modal start-up box
   IDD_MEASUREMENTS = 2081,
+  IDD_SCALE = 2108,
+  IDD_ROTATE = 2109,
+  IDD_SKEW = 2110,
+  IDD_MIRROR = 2111,
   IDD_ZOOM_TOOL = 2112,
   IDD_ALIGN = 2031,
   IDD_GUIDELINES = 2083,
+  IDD_FREEHAND_TOOL = 2104,
+  IDD_RECTANGLE_TOOL = 2105,
 };
 
 // Controls of the Align dialog: what to align to, the vertical and the
@@ -48,6 +54,38 @@ enum GuidelinesDialogControl : int {
   IDC_GUIDE_ERASE_VERTICAL = 134,
 };
 
+// Controls of the four transform dialogs (Scale, Rotate, Skew, Mirror).
+// Each has OK, Cancel and Help (IDC_DIALOG_HELP) besides these.
+enum TransformDialogControl : int {
+  IDC_SCALE_UNIFORM = 102,
+  IDC_SCALE_NONUNIFORM = 103,
+  IDC_SCALE_LINE_WIDTH = 105,
+  IDC_SCALE_UNIFORM_PERCENT = 106,
+  IDC_SCALE_HORIZONTAL = 109,
+  IDC_SCALE_VERTICAL = 111,
+  IDC_SCALE_LOWER_LEFT = 120,  // the fixed point: 120 to 122
+  IDC_SCALE_CENTRE = 121,
+  IDC_SCALE_LAST_POINT = 122,
+  IDC_SCALE_COPY = 123,
+
+  IDC_ROTATE_ANGLE = 101,
+  IDC_ROTATE_LOWER_LEFT = 104,  // the centre of rotation: 104 to 106
+  IDC_ROTATE_CENTRE = 105,
+  IDC_ROTATE_LAST_POINT = 106,
+  IDC_ROTATE_COPY = 108,
+
+  IDC_SKEW_ANGLE = 101,
+  IDC_SKEW_COPY = 108,
+  IDC_SKEW_TOP_EDGE = 112,
+  IDC_SKEW_RIGHT_EDGE = 113,
+
+  IDC_MIRROR_ANGLE = 103,
+  IDC_MIRROR_LOWER_LEFT = 120,  // the mirror point: 120 to 122
+  IDC_MIRROR_CENTRE = 121,
+  IDC_MIRROR_LAST_POINT = 122,
+  IDC_MIRROR_COPY = 123,
+};
+
 // Controls of the Zoom Tool dialog: one radio button per zoom level (100 +
 // the zoom index), "Show page (p)", and the two quick-zoom presets, each a
 // percentage text with its spin control.
@@ -80,6 +118,21 @@ enum MeasurementsDialogControl : int {
   IDC_MEAS_GRID_H_SPIN = 152,
   IDC_MEAS_GRID_V_SPIN = 153,
   IDC_MEAS_ANGLE_SPIN = 156,
+};
+
+// Controls of the Rectangle Tool dialog: the corner radius and its unit.
+enum RectangleDialogControl : int {
+  IDC_RECT_RADIUS = 100,
+  IDC_RECT_UNIT = 101,
+};
+
+// Controls of the Freehand Tool dialog: a scroll bar and a number for each
+// of Points and Corners (1 to 10).
+enum FreehandDialogControl : int {
+  IDC_FREEHAND_POINTS_BAR = 108,
+  IDC_FREEHAND_CORNERS_BAR = 112,
+  IDC_FREEHAND_CORNERS_TEXT = 116,
+  IDC_FREEHAND_POINTS_TEXT = 117,
 };
 
 // Registers every dialog template with the kernel under AppInstance once;

@@ -27,12 +27,18 @@ struct Block {
 constexpr DWORD kMaxGlobalBlock = 16u * 1024 * 1024 - 64 * 1024;
 constexpr DWORD kMaxLocalBlock = 0xFFF0;
 
-unsigned g_failCountdown = 0;
+unsigned g_failCountdown = 0;  // allocations until the next injected failure
+unsigned g_failRun = 0;        // failures still to come right after it
 uint32_t g_lruClock = 0;
 
 bool InjectedFailure() {
   if (g_failCountdown == 0) return false;
-  return --g_failCountdown == 0;
+  if (--g_failCountdown > 0) return false;
+  if (g_failRun > 0) {
+    --g_failRun;
+    g_failCountdown = 1;
+  }
+  return true;
 }
 
 class Heap {
@@ -249,7 +255,14 @@ BOOL LocalUnlock(HLOCAL mem) { return LocalHeap().Unlock(mem.value); }
 UINT LocalSize(HLOCAL mem) { return static_cast<UINT>(LocalHeap().Size(mem.value)); }
 UINT LocalFlags(HLOCAL mem) { return LocalHeap().Flags(mem.value); }
 
-void KernelTestFailAllocation(unsigned nth) { g_failCountdown = nth; }
+void KernelTestFailAllocation(unsigned nth) {
+  g_failCountdown = nth;
+  g_failRun = 0;
+}
+void KernelTestFailAllocations(unsigned nth, unsigned count) {
+  g_failCountdown = count ? nth : 0;
+  g_failRun = count ? count - 1 : 0;
+}
 void KernelTestDiscardAll() {
   GlobalHeap().DiscardAll();
   LocalHeap().DiscardAll();

@@ -287,7 +287,7 @@ TEST_F(RendererTest, BitmapFrameAndCross) {
 
 TEST_F(RendererTest, HiddenWindowDrawsNothing) {
   Append(1, HorizontalLine(-12000, -9000, -12000));
-  RenderServices.viewWindowShown = [](HWND) -> BOOL { return FALSE; };
+  ViewWindows.windowShown = [](HWND) -> BOOL { return FALSE; };
   Paint();
   EXPECT_EQ(Count(kWhite), kW * kH);
 }

@@ -84,6 +84,33 @@ TEST(ClipPolygonToRect, KnownCases) {
   EXPECT_EQ(Clip(Pts({{10, 10}, {50, 50}}), 0, 0, 100, 100).last, 0);
 }
 
+// Vertices beyond the 16-bit range keep their place: the edge from
+// (-60000, 0) to (40000, 100) crosses x = 0 at y = 60, wherever its far end
+// lies; so does the same edge run the other way.
+TEST(ClipPolygonToRect, FarVerticesKeepTheirEdgesSlope) {
+  struct Case {
+    std::vector<POINT> poly;
+    POINT crossing;
+  } cases[] = {
+      {Pts({{-60000, 0}, {40000, 100}, {40000, 200}, {-60000, 200}}), POINT{0, 60}},
+      {Pts({{40000, 100}, {-60000, 0}, {-60000, 200}, {40000, 200}}), POINT{0, 60}},
+      {Pts({{0, -70000}, {100, 30000}, {200, 30000}, {200, -70000}}), POINT{70, 0}},
+  };
+  for (const Case& c : cases) {
+    Clipped r = Clip(c.poly, 0, 0, 1000, 1000);
+    ASSERT_GE(r.last, 2);
+    bool found = false;
+    for (const POINT& p : r.points) found |= p.x == c.crossing.x && p.y == c.crossing.y;
+    EXPECT_TRUE(found) << c.crossing.x << "," << c.crossing.y;
+    for (const POINT& p : r.points) {
+      EXPECT_GE(p.x, 0);
+      EXPECT_LE(p.x, 1000);
+      EXPECT_GE(p.y, 0);
+      EXPECT_LE(p.y, 1000);
+    }
+  }
+}
+
 TEST(ClipPolygonToRect, DiamondThroughTheCornersGivesTheRectangle) {
   Clipped c = Clip(Pts({{50, -50}, {150, 50}, {50, 150}, {-50, 50}}), 0, 0, 100, 100);
   ASSERT_GE(c.last, 3);
@@ -190,6 +217,20 @@ TEST(ScanFillPolygon, BowTieByTheEvenOddRule) {
   for (const Span& sp : s)
     if (sp.y == 5) row5.push_back({sp.xl, sp.xr});
   EXPECT_EQ(row5, (std::vector<std::pair<int, int>>{{0, 5}, {15, 20}}));
+}
+
+// A triangle reaching far left of the 16-bit range: its upper edge runs
+// from (-60000, 0) to (40000, 100), so it meets x = 0 at row 60 and x = 1000
+// at row 61. The first span inside the clip is row 61, and from there every
+// row is cut at the clip's right side.
+TEST(ScanFillPolygon, FarVerticesKeepTheirEdgesSlope) {
+  auto s = Fill(Pts({{-60000, 0}, {40000, 100}, {-60000, 100}}), RECT{0, 0, 1000, 200});
+  ASSERT_FALSE(s.empty());
+  EXPECT_EQ(s.front().y, 61);
+  for (const Span& sp : s) {
+    EXPECT_EQ(sp.xl, 0) << sp.y;
+    EXPECT_EQ(sp.xr, 1000) << sp.y;
+  }
 }
 
 TEST(ScanFillPolygon, NothingForNoPointsOrNoMemory) {

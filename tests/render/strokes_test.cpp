@@ -329,6 +329,32 @@ TEST_F(StrokeTest, ScreenChoosesByPixelWidth) {
   SetupViewMappingForZoom(3, 0, 0, 1);
 }
 
+// A thin path of more straight segments than the screen buffer holds is
+// drawn in pieces, and whole: a horizontal line of 1-unit steps.
+TEST_F(StrokeTest, ThinPathLongerThanTheBufferIsDrawnWhole) {
+  SetupViewMappingForZoom(3, 0, 0, 1);
+  for (int segments : {1000, 4000, 5000, 6000}) {
+    PatBlt(dc, 0, 0, 400, 400, WHITENESS);
+    ResetRenderState(dc);
+    Render.previewFlag = 1;
+    // 100 %: 16 units a pixel; the line runs from x = 320 to 320 + segments
+    // units, at device y 200.
+    Path p;
+    p.Start(320, -3200);
+    for (int i = 1; i <= segments; ++i) p.Line(320 + i, -3200);
+    const uint16_t* c = p.Done();
+    LineStyle line(16, 0, 0);
+    StrokePathOnScreen(dc, c, points.data(), c + 7, kRed, 16, line.w, 0, 0, 0);
+    int drawn = 0;
+    for (int x = 0; x < 400; ++x) drawn += Red(x, 200);
+    int last = (320 + segments) / 16;
+    EXPECT_GE(drawn, last - 20 - 1) << segments;
+    EXPECT_TRUE(Red(20, 200)) << segments;
+    EXPECT_TRUE(Red(last - 1, 200)) << segments;
+    ReleaseRenderObjects();
+  }
+}
+
 TEST(LineStyles, DashesOfTheStandardLineTypes) {
   struct Case {
     short type;

@@ -58,6 +58,7 @@ class PenTest : public EngineTest {
     SetCurrentTool(kToolPen);
   }
   void TearDown() override {
+    FramePreferences.toolLock = 0;  // the next suites expect the default
     Send(TE_FINISH, 0, 0, 0);
     ResetToolDispatcher();
     ResetCurrentTool();

@@ -73,6 +73,8 @@ UINT LocalFlags(HLOCAL mem);
 // Makes the n-th global or local allocation from now fail (1 = the next one);
 // 0 turns the hook off.
 void KernelTestFailAllocation(unsigned nth);
+// The same for count allocations in a row from the n-th on.
+void KernelTestFailAllocations(unsigned nth, unsigned count);
 // Discards every discardable block that is not locked, as low memory would.
 void KernelTestDiscardAll();
 // Number of live global blocks, for leak checks in tests.

@@ -1,0 +1,17 @@
+// The readout bar behind the Measure tool's readings.
+#include "app/readout.h"
+#include "app/services.h"
+#include "base/viewtable.h"
+#include "tools/zoomtools.h"
+
+namespace {
+
+bool ReadoutBarShown() { return ReadoutWindow && IsWindowVisible(ReadoutWindow); }
+void ShowMeasuredPosition(CoordPoint point) { ShowReadoutPosition(point, 0); }
+void HoldReadoutPosition(int16_t hold) { ReadoutPositionSuppressed = hold; }
+
+}  // namespace
+
+void InstallMeasureReadout() {
+  MeasureReadout = MeasureReadoutTable{ReadoutBarShown, ShowReadoutMessage, ShowMeasuredPosition, HoldReadoutPosition};
+}

@@ -1,0 +1,319 @@
+// The Scale, Rotate, Skew and Mirror dialogs run modally on the headless
+// screen and driven by scripted steps; each applied dialog is compared with
+// the Modify request made directly, and undone in one step.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/frame.h"
+#include "base/res/dialogs.h"
+#include "base/res/strings.h"
+#include "transform_fixture.h"
+
+namespace {
+
+using Step = std::function<void(HWND dlg)>;
+std::vector<Step> g_steps;
+size_t g_next = 0;
+HWND g_dialog;
+
+// One step each time the dialog's modal loop waits for input. A message box
+// over the dialog is left alone, so that it takes its default button.
+void NextStep() {
+  HWND active = GetActiveWindow();
+  if (!active || g_next >= g_steps.size()) return;
+  if (!g_dialog) g_dialog = active;
+  if (active != g_dialog) return;
+  g_steps[g_next++](active);
+  PostMessage(active, WM_NULL, 0, 0);
+}
+
+void ClickControl(HWND dlg, int id) {
+  RECT r;
+  GetWindowRect(GetDlgItem(dlg, id), &r);
+  UserTestMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  UserTestMouseButton(VK_LBUTTON, FALSE);
+}
+
+Step Click(int id) {
+  return [id](HWND dlg) { ClickControl(dlg, id); };
+}
+Step Type(int id, const char* text) {
+  return [id, text](HWND dlg) { SetDlgItemText(dlg, id, text); };
+}
+
+std::string ItemText(HWND dlg, int id) {
+  char text[32] = "";
+  GetDlgItemText(dlg, id, text, sizeof text);
+  return text;
+}
+
+// The field has the focus with its whole text selected.
+Step ExpectFieldRefused(int id) {
+  return [id](HWND dlg) {
+    HWND field = GetDlgItem(dlg, id);
+    EXPECT_EQ(GetFocus(), field);
+    DWORD sel = DWORD(SendMessage(field, EM_GETSEL, 0, 0));
+    EXPECT_EQ(LOWORD(sel), 0);
+    EXPECT_EQ(HIWORD(sel), ItemText(dlg, id).size());
+  };
+}
+
+class TransformDialogTest : public TransformTest {
+ protected:
+  void SetUp() override {
+    TransformTest::SetUp();
+    KernelTestSetClock(100000);
+    UserTestReset();
+    MessageBoxJournalClear();
+    g_steps.clear();
+    g_next = 0;
+    g_dialog = HWND();
+  }
+  void TearDown() override {
+    UserTestSetIdleHook(nullptr);
+    UserTestReset();
+    KernelTestRealClock();
+    TransformTest::TearDown();
+  }
+  // Runs the dialog with the script; what it ended with.
+  int Run(uint16_t templateId, std::vector<Step> steps) {
+    g_steps = std::move(steps);
+    g_next = 0;
+    g_dialog = HWND();
+    UserTestSetIdleHook(NextStep);
+    int r = RunTransformDialog(HWND(), templateId);
+    UserTestSetIdleHook(nullptr);
+    EXPECT_EQ(g_next, g_steps.size()) << "the dialog ended before its script did";
+    return r;
+  }
+  bool Refused(UINT textId) {
+    char text[128] = "";
+    LoadString(AppInstance, textId, text, sizeof text);
+    for (const MessageBoxRecord& m : MessageBoxJournal())
+      if (m.text == text) return true;
+    return false;
+  }
+  static ModifyRequest Rotation(double degrees, uint16_t copy = 0) {
+    ModifyRequest rq{};
+    rq.copyMode = copy;
+    rq.centreX = 1500;
+    rq.centreY = 1500;
+    SineCosineOfDegrees(degrees, &rq.sine, &rq.cosine);
+    rq.angle = TurnAngleDegrees(rq.sine, rq.cosine);
+    return rq;
+  }
+};
+
+TEST_F(TransformDialogTest, ScaleFiftyPercentAboutTheCentreHalvesTheSelection) {
+  EXPECT_EQ(Run(IDD_SCALE, {Click(IDC_SCALE_CENTRE), Type(IDC_SCALE_UNIFORM_PERCENT, "50"), Click(IDOK)}), 1);
+  ModifyRequest rq{};
+  rq.centreX = 1500;
+  rq.centreY = 1500;
+  rq.scaleX = 0.5;
+  rq.scaleY = 0.5;
+  ExpectSameAsRequest(MK_SCALE, rq);
+  EXPECT_EQ(TransformDialogs.scaleWords[1], 1) << "the fixed point is kept";
+  EXPECT_EQ(TransformDialogs.scaleFactors[0], 0.5);
+}
+
+TEST_F(TransformDialogTest, ScalePercentagesFromTenToAThousand) {
+  struct Case {
+    const char* typed;
+    bool accepted;
+  };
+  const Case cases[] = {{"9.9", false}, {"10", true}, {"1000", true}, {"1000.1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    MessageBoxJournalClear();
+    std::vector<Step> steps = {Type(IDC_SCALE_UNIFORM_PERCENT, c.typed), Click(IDOK)};
+    if (!c.accepted) steps.insert(steps.end(), {ExpectFieldRefused(IDC_SCALE_UNIFORM_PERCENT), Click(IDCANCEL)});
+    EXPECT_EQ(Run(IDD_SCALE, steps), c.accepted ? 1 : 0);
+    EXPECT_EQ(Refused(IDS_SCALE_PERCENT_RANGE), !c.accepted);
+    if (c.accepted) {
+      EXPECT_DOUBLE_EQ(TransformDialogs.scaleFactors[0], std::atof(c.typed) / 100);
+      RestoreOriginal();
+    }
+    ExpectUnchanged();
+  }
+}
+
+TEST_F(TransformDialogTest, NonUniformScalingFillsBothFields) {
+  Run(IDD_SCALE, {Click(IDC_SCALE_NONUNIFORM), [](HWND dlg) {
+                    EXPECT_EQ(ItemText(dlg, IDC_SCALE_HORIZONTAL), "100");
+                    EXPECT_EQ(ItemText(dlg, IDC_SCALE_VERTICAL), "100");
+                  },
+                  Click(IDCANCEL)});
+  // A click into the horizontal field chooses non-uniform scaling and
+  // leaves the texts as they were.
+  Run(IDD_SCALE, {Click(IDC_SCALE_HORIZONTAL), [](HWND dlg) {
+                    EXPECT_TRUE(IsDlgButtonChecked(dlg, IDC_SCALE_NONUNIFORM));
+                    EXPECT_EQ(ItemText(dlg, IDC_SCALE_HORIZONTAL), "");
+                  },
+                  Click(IDCANCEL)});
+  ExpectUnchanged();
+}
+
+TEST_F(TransformDialogTest, KeptNumbersShowWithTheLocaleDecimalCharacter) {
+  DecimalSeparator = ',';
+  TransformDialogs.scaleFactors[0] = 1.5;
+  TransformDialogs.rotateAngle = -45.5;
+  Run(IDD_SCALE, {[](HWND dlg) { EXPECT_EQ(ItemText(dlg, IDC_SCALE_UNIFORM_PERCENT), "150,0"); }, Click(IDCANCEL)});
+  Run(IDD_ROTATE, {[](HWND dlg) { EXPECT_EQ(ItemText(dlg, IDC_ROTATE_ANGLE), "-45,5"); }, Click(IDCANCEL)});
+}
+
+TEST_F(TransformDialogTest, RotateAnglesAreBroughtIntoAFullTurn) {
+  struct Case {
+    const char* typed;
+    double applied;
+  };
+  const Case cases[] = {{"450", 90}, {"-400", -40}, {"135", 135}, {"0.05", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    uint16_t stepsBefore = ModifyEngine.undoCount;
+    EXPECT_EQ(Run(IDD_ROTATE, {Type(IDC_ROTATE_ANGLE, c.typed), Click(IDOK)}), 1);
+    EXPECT_EQ(TransformDialogs.rotateAngle, c.applied);
+    EXPECT_EQ(ModifyEngine.undoCount, stepsBefore + 1) << "the request is sent, also for no turn";
+    if (c.applied == 0) {
+      ExpectUnchanged();
+      continue;
+    }
+    ExpectSameAsRequest(MK_ROTATE, Rotation(c.applied));
+    RestoreOriginal();
+  }
+  ModifyRequest r135 = Rotation(135);
+  EXPECT_NEAR(r135.sine, 0.7071, 1e-4);
+  EXPECT_NEAR(r135.cosine, -0.7071, 1e-4);
+  EXPECT_NEAR(r135.angle, 135.0, 1e-6);
+}
+
+TEST_F(TransformDialogTest, CopyTransformsACopyAndKeepsTheOriginal) {
+  EXPECT_EQ(Run(IDD_ROTATE, {Type(IDC_ROTATE_ANGLE, "30"), Click(IDC_ROTATE_COPY)}), 1);
+  ASSERT_EQ(Live(1).size(), 2u);
+  EXPECT_EQ(Shown().at(1).at(0), original_.at(1).at(0));
+  ExpectSameAsRequest(MK_ROTATE, Rotation(30, 4));
+}
+
+TEST_F(TransformDialogTest, SkewAnglesUpToEightySixDegrees) {
+  struct Case {
+    const char* typed;
+    bool accepted;
+  };
+  const Case cases[] = {{"86", true}, {"-86", true}, {"86.5", false}, {"-90", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    MessageBoxJournalClear();
+    std::vector<Step> steps = {Type(IDC_SKEW_ANGLE, c.typed), Click(IDOK)};
+    if (!c.accepted) steps.insert(steps.end(), {ExpectFieldRefused(IDC_SKEW_ANGLE), Click(IDCANCEL)});
+    EXPECT_EQ(Run(IDD_SKEW, steps), c.accepted ? 1 : 0);
+    EXPECT_EQ(Refused(IDS_SKEW_ANGLE_RANGE), !c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(TransformDialogs.skewAngle, std::atof(c.typed));
+      RestoreOriginal();
+    }
+    ExpectUnchanged();
+  }
+}
+
+TEST_F(TransformDialogTest, SkewFortyFiveMovesTheTopEdgeOfAThousandHighSelection) {
+  EXPECT_EQ(Run(IDD_SKEW, {Type(IDC_SKEW_ANGLE, "45"), Click(IDOK)}), 1);
+  ModifyRequest rq{};
+  rq.skewBox[0] = 1000;
+  rq.skewBox[1] = 2000;
+  rq.skewBox[2] = 1000;
+  rq.skewBox[3] = 2000;
+  rq.skewMode = 0;
+  rq.skewAmount = -1000;
+  ExpectSameAsRequest(MK_SKEW, rq);
+}
+
+TEST_F(TransformDialogTest, MirrorAcrossTheVerticalThroughTheCentre) {
+  EXPECT_EQ(Run(IDD_MIRROR, {Type(IDC_MIRROR_ANGLE, "90"), Click(IDOK)}), 1);
+  ModifyRequest rq{};
+  rq.centreX = 1500;
+  rq.centreY = 1500;
+  rq.sine = 1.0;
+  rq.cosine = 0.0;
+  rq.sine1 = -1.0;
+  rq.cosine1 = 0.0;
+  ExpectSameAsRequest(MK_REFLECT, rq);
+}
+
+TEST_F(TransformDialogTest, OnlyABitmapSelectedClosesWithoutAChange) {
+  // A path holding a bitmap in place of the square, selected alone.
+  ModifyRequest all{};
+  Modify(MK_CUT, &all);
+  ObjectWriter w;
+  w.Path();
+  w.Subpath({1000, 2000, 1000, 2000}, SF_BITMAP);
+  w.Move(1000, 1000);
+  w.LineTo(2000, 1000);
+  w.CloseAll();
+  Buffer(w.words());
+  ModifyRequest draw{};
+  ASSERT_LE(Modify(MK_DRAW, &draw), 1);
+  SelectAll();
+  original_ = Shown();
+  struct Case {
+    uint16_t dialog;
+    int field;
+    const char* typed;
+  };
+  const Case cases[] = {{IDD_SCALE, IDC_SCALE_UNIFORM_PERCENT, "50"},
+                        {IDD_ROTATE, IDC_ROTATE_ANGLE, "30"},
+                        {IDD_SKEW, IDC_SKEW_ANGLE, "30"},
+                        {IDD_MIRROR, IDC_MIRROR_ANGLE, "30"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    uint32_t finished = FinishToolActionCalls;
+    uint16_t steps = ModifyEngine.undoCount;
+    EXPECT_EQ(Run(c.dialog, {Type(c.field, c.typed), Click(IDOK)}), 1);
+    EXPECT_EQ(FinishToolActionCalls, finished + 1);
+    EXPECT_EQ(ModifyEngine.undoCount, steps);
+    ExpectUnchanged();
+  }
+}
+
+TEST_F(TransformDialogTest, ANonNumberBeepsAndStaysSelected) {
+  struct Case {
+    uint16_t dialog;
+    int field;
+  };
+  const Case cases[] = {{IDD_SCALE, IDC_SCALE_UNIFORM_PERCENT},
+                        {IDD_ROTATE, IDC_ROTATE_ANGLE},
+                        {IDD_SKEW, IDC_SKEW_ANGLE},
+                        {IDD_MIRROR, IDC_MIRROR_ANGLE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    size_t beeps = MessageBeepJournal().size();
+    EXPECT_EQ(Run(c.dialog, {Type(c.field, "1x"), Click(IDOK), ExpectFieldRefused(c.field), Click(IDCANCEL)}), 0);
+    EXPECT_EQ(MessageBeepJournal().size(), beeps + 1);
+    EXPECT_TRUE(MessageBoxJournal().empty()) << "a bad number is not reported by a box";
+    ExpectUnchanged();
+  }
+}
+
+TEST_F(TransformDialogTest, TheCentreOfAWideSelectionIsTakenInThirtyTwoBits) {
+  // A page wide enough for a selection from -20000 to 20000, whose
+  // difference does not fit 16 bits.
+  CurrentPrintSettings.pageWidth = 32000;
+  ModifyRequest all{};
+  SelectAll();
+  Modify(MK_CUT, &all);
+  DrawSquare(-20000, 1000, 40000 - 1, 1000);
+  SelectAll();
+  original_ = Shown();
+  TransformDialogs.rotateWord = 1;
+  EXPECT_EQ(Run(IDD_ROTATE, {Type(IDC_ROTATE_ANGLE, "180"), Click(IDOK)}), 1);
+  ModifyRequest rq{};
+  rq.centreX = 0;
+  rq.centreY = 1500;
+  rq.sine = 0.0;
+  rq.cosine = -1.0;
+  rq.angle = 180.0;
+  ExpectSameAsRequest(MK_ROTATE, rq);
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The Mirror tool: the box of the selection with eight handles; a click on
+// a handle mirrors the selection across the side or corner it marks, so
+// that the mirror image lies beside the old place. With Ctrl the selection
+// is mirrored about the box centre in place (a corner turns it a half
+// turn); the right button mirrors a copy. There is no drag feedback.
+#include <cstdlib>
+
+#include "base/res/cursors.h"
+#include "base/viewtable.h"
+#include "render/views.h"
+#include "tools/handlers.h"
+#include "tools/tools.h"
+#include "tools/transformtools.h"
+
+namespace {
+
+constexpr int16_t kMirrorHandles = 8;
+// Cursors of the handles, counter-clockwise from the top-left corner.
+constexpr UINT kMirrorCursors[kMirrorHandles] = {IDC_MIRROR_TOP_LEFT,     IDC_MIRROR_LEFT,  IDC_MIRROR_BOTTOM_LEFT,
+                                                 IDC_MIRROR_BOTTOM,       IDC_MIRROR_BOTTOM_RIGHT, IDC_MIRROR_RIGHT,
+                                                 IDC_MIRROR_TOP_RIGHT,    IDC_MIRROR_TOP};
+constexpr int16_t kCtrlBit = 8;
+constexpr uint16_t kCopyFlag = 4;
+constexpr double kLeftRightAxis = 90.0;
+constexpr double kTopBottomAxis = 180.0;
+
+struct MirrorState {
+  bool boxShown;
+  int16_t drag;
+  bool handlesDrawn;
+  HDC heldDC;
+  bool frame;
+  Box box;
+  CoordPoint handles[kMirrorHandles];
+  bool handlesValid;  // false for a flat box, whose handles are not drawn
+  int16_t handle;
+  int16_t keys;
+  CoordPoint previous;
+};
+
+MirrorState g{};
+
+bool IsCorner(int16_t handle) { return handle % 2 == 0; }
+
+// The middle of a side, without a sum that could overflow.
+Coord SideMiddle(Coord low, Coord high) {
+  Coord m = Coord(low / 2 + high / 2);
+  if ((low & 1) && (high & 1)) ++m;
+  return m;
+}
+
+// The handle centres outside the box by the handle reach; false for a flat
+// box.
+bool ComputeMirrorHandles(const Box& b, CoordPoint out[kMirrorHandles]) {
+  if (b.xmin == b.xmax || b.ymin == b.ymax) return false;
+  Coord r = HandleReach();
+  Coord left = RoundToShort(double(b.xmin) - r), right = RoundToShort(double(b.xmax) + r);
+  Coord bottom = RoundToShort(double(b.ymin) - r), top = RoundToShort(double(b.ymax) + r);
+  Coord mx = SideMiddle(b.xmin, b.xmax), my = SideMiddle(b.ymin, b.ymax);
+  const CoordPoint points[kMirrorHandles] = {{left, top},     {left, my},  {left, bottom}, {mx, bottom},
+                                             {right, bottom}, {right, my}, {right, top},   {mx, top}};
+  for (int i = 0; i < kMirrorHandles; ++i) out[i] = points[i];
+  return true;
+}
+
+void DrawMirrorHandles(HDC dc) {
+  if (!dc || !g.handlesValid) return;
+  SelectViewMapping(CurrentViewSlot);
+  if (g.frame) {
+    POINT frame[4] = {ToDevice({g.box.xmin, g.box.ymax}), ToDevice({g.box.xmin, g.box.ymin}),
+                      ToDevice({g.box.xmax, g.box.ymin}), ToDevice({g.box.xmax, g.box.ymax})};
+    DrawDottedOutline(dc, frame, 4);
+  }
+  for (const CoordPoint& h : g.handles) {
+    POINT d = ToDevice(h);
+    DrawHandleSquare(dc, short(d.x), short(d.y));
+  }
+}
+
+void ToggleHandles() {
+  if (g.heldDC) {
+    DrawMirrorHandles(g.heldDC);
+  } else {
+    HDC dc = GetXorDC();
+    DrawMirrorHandles(dc);
+    if (dc) ReleaseXorDC(dc);
+  }
+  g.handlesDrawn = !g.handlesDrawn;
+}
+
+void EraseHandles() {
+  if (g.handlesDrawn) ToggleHandles();
+}
+
+int16_t HitHandle(CoordPoint point) {
+  if (!g.handlesValid) return -1;
+  Coord reach = HandleReach();
+  for (int16_t i = 0; i < kMirrorHandles; ++i)
+    if (NearHandle(point, g.handles[i], reach)) return i;
+  return -1;
+}
+
+void ShowIdleHandles() {
+  TransformSelectionBox(&g.box);
+  g.frame = true;
+  g.handlesValid = ComputeMirrorHandles(g.box, g.handles);
+  g.handlesDrawn = false;
+  ToggleHandles();
+  g.boxShown = true;
+  g.drag = TD_NONE;
+}
+
+// Mirror across the line through the box centre at the angle.
+void ReflectAboutCentre(double axisDegrees, uint16_t copyFlag) {
+  ModifyRequest rq{};
+  rq.copyMode = copyFlag;
+  rq.centreX = Midpoint(g.box.xmin, g.box.xmax);
+  rq.centreY = Midpoint(g.box.ymin, g.box.ymax);
+  SineCosineOfDegrees(axisDegrees, &rq.sine, &rq.cosine);
+  SineCosineOfDegrees(-axisDegrees, &rq.sine1, &rq.cosine1);
+  Modify(MK_REFLECT, &rq);
+}
+
+void ApplyMirror(int16_t handle, int16_t keys, uint16_t copyFlag) {
+  if (!(keys & kCtrlBit)) {
+    ModifyRequest rq{};
+    rq.copyMode = copyFlag;
+    rq.mirrorHandle = uint16_t(handle);
+    rq.mirrorBox[0] = g.box.xmin;
+    rq.mirrorBox[1] = g.box.xmax;
+    rq.mirrorBox[2] = g.box.ymin;
+    rq.mirrorBox[3] = g.box.ymax;
+    Modify(MK_MIRROR, &rq);
+    return;
+  }
+  if (!IsCorner(handle)) {
+    bool side = handle == 1 || handle == 5;
+    ReflectAboutCentre(side ? kLeftRightAxis : kTopBottomAxis, copyFlag);
+    return;
+  }
+  // A corner with Ctrl: both mirrors, a half turn in place, as one undo
+  // step. The second acts on what the first left selected: the copy when
+  // the first made one.
+  Modify(MK_BEGIN_COMPOUND, nullptr);
+  ReflectAboutCentre(kLeftRightAxis, copyFlag);
+  ReflectAboutCentre(kTopBottomAxis, 0);
+  Modify(MK_END_COMPOUND, nullptr);
+}
+
+void Release(int16_t kind, MouseEvent* e, int16_t keys) {
+  if (g.drag == TD_PICK) {
+    TransformToolHooks.pickTool(kind, e);
+    g.drag = TD_NONE;
+    g.boxShown = false;
+    return;
+  }
+  if (g.drag != TD_HANDLE) return;
+  EraseHandles();
+  g.boxShown = false;
+  g.drag = TD_NONE;
+  ReleaseToolDC(&g.heldDC);
+  ApplyMirror(g.handle, keys, kind == TE_RIGHT_UP ? kCopyFlag : 0);
+}
+
+void Press(int16_t kind, MouseEvent* e, CoordPoint point) {
+  int16_t hit = HitHandle(point);
+  if (hit >= 0) {
+    if (g.drag != TD_NONE) return;
+    g.heldDC = GetXorDC();
+    g.drag = TD_HANDLE;
+    g.handle = hit;
+    return;
+  }
+  EraseHandles();
+  g.drag = TD_PICK;
+  TransformToolHooks.pickTool(kind, e);
+}
+
+void Finish(MouseEvent* e) {
+  ReleaseToolDC(&g.heldDC);
+  if (g.drag == TD_PICK) {
+    g.drag = TD_NONE;
+    TransformToolHooks.pickTool(TE_FINISH, e);
+  } else {
+    EraseHandles();
+    g.drag = TD_NONE;
+  }
+  g.boxShown = false;
+}
+
+}  // namespace
+
+void ResetMirrorTool() { g = MirrorState{}; }
+
+void MirrorTool(int16_t kind, MouseEvent* e) {
+  TransformEvent ev;
+  if (!BeginTransformEvent(kind, e, g.keys, g.previous, &ev)) return;
+  int16_t keys = ev.keys;
+  CoordPoint point = ev.point;
+  if (kind == TE_MOVE && g.drag == TD_NONE && g.boxShown) {
+    int16_t hit = HitHandle(point);
+    if (hit >= 0)
+      SetHandleCursor(kMirrorCursors[hit], IDC_SIZE);
+    else
+      SetSelectionCursor();
+  }
+  if (g.boxShown && g.drag == TD_NONE && kind == TE_MOVE && WithinMoveThreshold(point, g.previous)) return;
+  if (!g.boxShown && kind != TE_FINISH) ShowIdleHandles();
+
+  switch (kind) {
+    case TE_LEFT_DOWN:
+    case TE_RIGHT_DOWN: Press(kind, e, point); break;
+    case TE_MOVE:
+    case TE_OUTSIDE:
+    case TE_MODIFIERS:
+      if (g.drag == TD_PICK) TransformToolHooks.pickTool(kind, e);
+      break;
+    case TE_LEFT_UP:
+    case TE_RIGHT_UP: Release(kind, e, keys); break;
+    case TE_LEFT_DOUBLE: TransformToolHooks.pickTool(kind, e); break;
+    case TE_FINISH: Finish(e); break;
+    case TE_BEFORE_PAINT:
+      if (g.drag == TD_PICK) TransformToolHooks.pickTool(kind, e);
+      else if (g.drag == TD_NONE) EraseHandles();
+      break;
+    case TE_AFTER_PAINT:
+      if (g.drag == TD_PICK) TransformToolHooks.pickTool(kind, e);
+      else if (g.drag == TD_NONE && g.boxShown && !g.handlesDrawn) ToggleHandles();
+      break;
+    case TE_NUDGE:
+      EraseHandles();
+      g.drag = TD_NONE;
+      g.boxShown = false;
+      TransformToolHooks.pickTool(kind, e);
+      break;
+  }
+  EndTransformEvent(kind, ev, &g.keys, &g.previous);
+}

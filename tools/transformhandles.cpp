@@ -1,0 +1,209 @@
+// Helpers the Rotate, Skew and Mirror tools share: the selection's box,
+// the handle squares and their hit test, cursors and the readout.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/atombuffer.h"
+#include "base/busy.h"
+#include "base/globalblock.h"
+#include "base/res/cursors.h"
+#include "base/res/strings.h"
+#include "base/viewtable.h"
+#include "model/atoms.h"
+#include "model/select.h"
+#include "model/transform.h"
+#include "render/views.h"
+#include "tools/tools.h"
+#include "tools/transformtools.h"
+
+namespace {
+
+void NoPickTool(int16_t, MouseEvent*) {}
+void NoReadout(const char*, int16_t) {}
+bool ReadoutHidden() { return false; }
+int16_t NoOutlines(int16_t, int16_t* complete) {
+  if (complete) *complete = 1;
+  return 0;
+}
+bool NoMouseMessage() { return false; }
+
+constexpr TransformToolHookTable kDefaultHooks{NoPickTool, NoReadout, ReadoutHidden, NoOutlines, NoMouseMessage};
+
+// Copies the first half's objects, one at a time, into the outline copy
+// and transforms each with the transform set up; stops before an object
+// when a mouse message waits.
+int16_t TransformOutlineCopy(int16_t kind) {
+  GlobalLockRef lock(AtomBuffer);
+  auto* buffer = lock.As<uint16_t>();
+  if (!buffer) return 0;
+  uint16_t used = buffer[0];
+  if (used >= kOutlineCopyStart) return 0;
+  int16_t count = 0;
+  for (uint16_t at = 1; at < used;) {
+    uint16_t length = AtomLength(buffer + at);
+    if (length == 0 || at + length > used) break;
+    if (TransformToolHooks.mouseMessageWaiting()) break;
+    uint16_t* copy = buffer + kOutlineCopyStart + at;
+    std::copy(buffer + at, buffer + at + length, copy);
+    Box before{}, after{};
+    TransformObject(kind, copy, &before, &after, 0);
+    ++count;
+    at = uint16_t(at + length);
+  }
+  return count;
+}
+
+// Widens [low, high] symmetrically to the tools' minimum box.
+void WidenToMinimum(Coord* low, Coord* high) {
+  int32_t extent = std::abs(int32_t(*high) - int32_t(*low));
+  if (extent >= kMinimumToolBox) return;
+  int32_t d = (kMinimumToolBox - extent) / 2;
+  *low = RoundToShort(double(*low - d));
+  *high = RoundToShort(double(*high + d));
+}
+
+// The selected objects of the first half into the outline copy.
+void CopyToOutline() {
+  GlobalLockRef lock(AtomBuffer);
+  auto* buffer = lock.As<uint16_t>();
+  if (!buffer) return;
+  uint16_t used = buffer[0];
+  if (used > kOutlineCopyStart) used = kOutlineCopyStart;
+  std::copy(buffer, buffer + used, buffer + kOutlineCopyStart);
+}
+
+// The handle size less the 2 pixels the squares keep inside it.
+short HandleExtent() { return short(HandleHalfSize - 2); }
+
+}  // namespace
+
+TransformToolHookTable TransformToolHooks = kDefaultHooks;
+void ResetTransformToolHooks() { TransformToolHooks = kDefaultHooks; }
+
+int16_t TransformSelectionBox(Box* box) {
+  SelectionQuery query{};
+  SelectObjects(SK_COPY_SELECTION, &query);
+  if (query.count == 0) {
+    *box = kOffPageBox;
+    return 0;
+  }
+  *box = Box{query.box[kSelXMin], query.box[kSelXMax], query.box[kSelYMin], query.box[kSelYMax]};
+  WidenToMinimum(&box->xmin, &box->xmax);
+  WidenToMinimum(&box->ymin, &box->ymax);
+  CopyToOutline();
+  SelectionStats stats{};
+  SelectionQuery statistics{};
+  statistics.data = &stats;
+  SelectObjects(SK_STATISTICS, &statistics);
+  return int16_t(stats.selected > INT16_MAX ? INT16_MAX : stats.selected);
+}
+
+int16_t RotateOutlineCopy(CoordPoint centre, double sine, double cosine) {
+  SetupRotate(centre.x, centre.y, sine, cosine, TurnAngleDegrees(sine, cosine));
+  return TransformOutlineCopy(MK_ROTATE);
+}
+
+int16_t SkewOutlineCopy(const Box& box, int16_t code, Coord amount) {
+  SetupSkew(box, uint16_t(code), amount);
+  return TransformOutlineCopy(MK_SKEW);
+}
+
+Coord HandleReach() { return DeviceToPageLength(CurrentViewSlot, HandleExtent()); }
+
+bool NearHandle(CoordPoint point, CoordPoint handle, Coord reach) {
+  return std::abs(int32_t(point.x) - handle.x) <= reach && std::abs(int32_t(point.y) - handle.y) <= reach;
+}
+
+void DrawHandleSquare(HDC dc, short x, short y) {
+  short e = HandleExtent();
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DKGRAY_BRUSH));
+  Rectangle(dc, x - e, y - e, x + e + 1, y + e + 1);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+}
+
+POINT ToDevice(CoordPoint p) {
+  short d[2];
+  PageToDevicePoint(CurrentViewSlot, p.x, p.y, d);
+  return POINT{d[0], d[1]};
+}
+
+void DrawDottedOutline(HDC dc, const POINT* points, int count) {
+  constexpr int kMaxOutline = 8;
+  if (count < 2 || count > kMaxOutline) return;
+  POINT closed[kMaxOutline + 1];
+  for (int i = 0; i < count; ++i) closed[i] = points[i];
+  closed[count] = points[0];
+  HPEN dotted = CreatePen(PS_DOT, 1, RGB(128, 128, 128));
+  HGDIOBJ old = SelectObject(dc, dotted);
+  Polyline(dc, closed, count + 1);
+  SelectObject(dc, old);
+  DeleteObject(dotted);
+}
+
+Coord Midpoint(Coord a, Coord b) { return Coord((int32_t(a) + int32_t(b)) / 2); }
+
+void SetHandleCursor(UINT programCursor, LPCSTR standardCursor) {
+  RegisterProgramCursors();
+  HCURSOR cursor = LoadCursor(AppInstance, MAKEINTRESOURCE(programCursor));
+  if (!cursor) cursor = LoadCursor(HINSTANCE(), standardCursor);
+  SetAppCursor(cursor);
+}
+
+void SetSelectionCursor() {
+  RegisterProgramCursors();
+  SetAppCursor(LoadCursor(AppInstance, MAKEINTRESOURCE(IDC_SELECTION_TOOL)));
+}
+
+bool BeginTransformEvent(int16_t kind, const MouseEvent* e, int16_t keptKeys, CoordPoint previous,
+                         TransformEvent* out) {
+  switch (kind) {
+    case TE_LEFT_DOWN: case TE_MOVE: case TE_LEFT_UP: case TE_RIGHT_DOWN: case TE_RIGHT_UP:
+    case TE_LEFT_DOUBLE: case TE_MODIFIERS: case TE_FINISH: case TE_OUTSIDE:
+    case TE_BEFORE_PAINT: case TE_AFTER_PAINT: case TE_NUDGE:
+      break;
+    default:
+      return false;
+  }
+  bool takesKeys = kind == TE_LEFT_DOWN || kind == TE_LEFT_UP || kind == TE_MODIFIERS || kind == TE_RIGHT_DOWN ||
+                   kind == TE_RIGHT_UP;
+  out->keys = takesKeys ? int16_t(e->keys & kModifierBits) : keptKeys;
+  if (kind == TE_MODIFIERS && out->keys == keptKeys) return false;
+  bool pointKind = kind >= TE_LEFT_DOWN && kind <= TE_RIGHT_UP;
+  out->point = pointKind ? CoordPoint{e->x, e->y} : previous;
+  return true;
+}
+
+bool WithinMoveThreshold(CoordPoint point, CoordPoint previous) {
+  Coord threshold = DeviceToPageLength(CurrentViewSlot, MovementThreshold);
+  return std::abs(int32_t(point.x) - previous.x) <= threshold && std::abs(int32_t(point.y) - previous.y) <= threshold;
+}
+
+void EndTransformEvent(int16_t kind, const TransformEvent& event, int16_t* keptKeys, CoordPoint* previous) {
+  *keptKeys = event.keys;
+  if (kind == TE_LEFT_DOWN || kind == TE_MOVE || kind == TE_LEFT_UP) *previous = event.point;
+  if (kind == TE_LEFT_UP || kind == TE_RIGHT_UP) RevertToSelectionTool();
+}
+
+void ReleaseToolDC(HDC* dc) {
+  if (*dc) ReleaseXorDC(*dc);
+  *dc = HDC();
+}
+
+void ShowTransformReadout(const char* text, int16_t mode) {
+  if (!TransformToolHooks.readoutShown()) return;
+  TransformToolHooks.showReadoutMessage(text, mode);
+}
+
+void FormatAngleReadout(UINT wordId, double degrees, char* out, size_t size) {
+  char word[32] = "";
+  char unit[16] = "";
+  char number[16] = "";
+  RegisterProgramStrings();
+  LoadString(AppInstance, wordId, word, sizeof word);
+  LoadString(AppInstance, IDS_UNIT_DEGREES, unit, sizeof unit);
+  FormatOneDecimal(degrees, number, sizeof number);
+  std::snprintf(out, size, "%s:%s %s  ", word, number, unit);
+}

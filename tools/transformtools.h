@@ -1,0 +1,178 @@
+// The Rotate, Skew and Mirror tools (tools/rotate.cpp, skew.cpp, mirror.cpp)
+// and the four transform dialogs (tools/transformdlg.cpp: Scale, Rotate,
+// Skew, Mirror), with the helpers they share (tools/transformhandles.cpp).
+//
+// Each tool shows the box of the selection with its handles on the XOR
+// context of the active view. A press on a handle starts the tool's own
+// operation; every other press, and the events of the operation that
+// follows, go to the pick tool. Each operation ends in one Modify request:
+// kind 9 (rotate), 8 (skew), 14 (mirror at a handle) or 18 (mirror in an
+// axis), with copy flag 4 when the right button did it.
+#pragma once
+
+#include <win16/win16.h>
+
+#include <cstdint>
+
+#include "base/coord.h"
+#include "base/toolevent.h"
+#include "model/modify.h"
+
+// ---- Shared helpers ------------------------------------------------------------------
+
+// The box of the selected objects, widened to at least 32 units each way;
+// the number of selected objects. With nothing selected the box lies off
+// the page (kOffPageBox) and the result is 0. The selected objects are in
+// the atom buffer's first half (word 0 the words used, itself included)
+// and copied to its second half (from kOutlineCopyStart), the outline copy
+// that the tools rewrite for their feedback; a first half of that many
+// words or more has no copy.
+int16_t TransformSelectionBox(Box* box);
+constexpr uint16_t kOutlineCopyStart = 8192;
+// Rewrites the outline copy from the first half, every object turned about
+// the centre, or sheared or tapered as the Skew tool's code says; stops
+// before the next object when a mouse message waits. The number of objects
+// rewritten.
+int16_t RotateOutlineCopy(CoordPoint centre, double sine, double cosine);
+int16_t SkewOutlineCopy(const Box& box, int16_t code, Coord amount);
+constexpr Box kOffPageBox{-32767, -32757, -32767, -32757};
+// A box narrower than this is widened symmetrically to it.
+constexpr Coord kMinimumToolBox = 32;
+
+// The handle half-size g of the current view in drawing units.
+Coord HandleReach();
+// The point lies within g of the handle point in x and in y.
+bool NearHandle(CoordPoint point, CoordPoint handle, Coord reach);
+// A handle square of 2e + 1 pixels (e = handle size - 2) round the device
+// point, black pen and dark grey brush; on an XOR context a second call
+// erases it.
+void DrawHandleSquare(HDC dc, short x, short y);
+// The device point of a drawing point in the current view.
+POINT ToDevice(CoordPoint p);
+// The closed outline through the device points with the dotted grey pen.
+void DrawDottedOutline(HDC dc, const POINT* points, int count);
+
+// The midpoint of two coordinates, summed in 32 bits.
+Coord Midpoint(Coord a, Coord b);
+
+// The cursor in force while the pointer is over a tool's handle (a program
+// cursor resource, else the standard cursor given).
+void SetHandleCursor(UINT programCursor, LPCSTR standardCursor);
+// The Selection tool's cursor.
+void SetSelectionCursor();
+
+// The readout's message field, only while the bar is shown: mode 0 takes
+// the field with " ", 1 shows the text, 2 frees it with " ".
+void ShowTransformReadout(const char* text, int16_t mode);
+// "<word>:<angle> deg  " into out (the word a string id).
+void FormatAngleReadout(UINT wordId, double degrees, char* out, size_t size);
+
+// The calls these tools make into units above them or not linked with them.
+// The defaults do the least: no pick tool, no readout. The application
+// installs its own (InstallTransformToolHooks); tests install recorders.
+struct TransformToolHookTable {
+  // The pick tool (tools/pick.cpp) that takes every press off the handles.
+  void (*pickTool)(int16_t kind, MouseEvent* event);
+  // The readout bar's message field, and whether the bar is shown.
+  void (*showReadoutMessage)(const char* text, int16_t mode);
+  bool (*readoutShown)();
+  // Shows or hides (each call flips) the outlines of the outline copy, text
+  // objects with includeText; complete is 0 when a waiting mouse message
+  // stopped the showing (the pick tool's ToggleDragOutlines).
+  int16_t (*toggleDragOutlines)(int16_t includeText, int16_t* complete);
+  // A mouse message waits in the queue (not removed).
+  bool (*mouseMessageWaiting)();
+};
+extern TransformToolHookTable TransformToolHooks;
+void ResetTransformToolHooks();
+
+// Drag words of the three tools.
+enum TransformDrag : int16_t { TD_NONE = 0, TD_HANDLE = 1, TD_PICK = 2 };
+
+// Modifier bits the tools keep from the key word.
+constexpr int16_t kModifierBits = 4 | 8;
+
+// The modifier bits and the point an event stands for.
+struct TransformEvent {
+  int16_t keys;
+  CoordPoint point;
+};
+// False for a kind the tools take no part in, and for a kind 8 that changes
+// no bit. Else the keys of kinds 1, 3, 4, 5 and 8 (the kept ones for the
+// others) and the point of kinds 1 to 5 (the previous point for the others).
+bool BeginTransformEvent(int16_t kind, const MouseEvent* e, int16_t keptKeys, CoordPoint previous,
+                         TransformEvent* out);
+// A move no further than the move threshold from the previous point in x
+// and in y.
+bool WithinMoveThreshold(CoordPoint point, CoordPoint previous);
+// Keeps the keys, and the point of kinds 1 to 3; after a release the tool
+// gives way to the Selection tool.
+void EndTransformEvent(int16_t kind, const TransformEvent& event, int16_t* keptKeys, CoordPoint* previous);
+// Releases a held XOR context; the word is cleared.
+void ReleaseToolDC(HDC* dc);
+
+// ---- Rotate tool ---------------------------------------------------------------------
+
+// The four handles at the middles of the sides of the box widened by g:
+// 0 top, 1 left, 2 bottom, 3 right. 1 with the first hit, its point and
+// index; else 0 and index -1.
+int16_t HitTestRotateHandles(CoordPoint point, const Box& box, CoordPoint* handle, int16_t* index);
+// The turn about the centre that carries centre->p1 onto centre->p2. 0 when
+// either point lies on the centre (no turn: sine 0, cosine 1), else 1.
+int16_t TurnBetween(CoordPoint centre, CoordPoint p1, CoordPoint p2, double* sine, double* cosine);
+// The same turn rounded to the nearest whole degree (halves away from 0).
+void RoundTurnToDegree(double* sine, double* cosine);
+// The sine and cosine of an angle in degrees; quarter turns exact.
+void SineCosineOfDegrees(double degrees, double* sine, double* cosine);
+// The angle of a turn in degrees, -90 to 270 as the editing core takes it.
+double TurnAngleDegrees(double sine, double cosine);
+// The tool's state back to idle, nothing held (tests, a new document).
+void ResetRotateTool();
+
+// ---- Skew tool -----------------------------------------------------------------------
+
+// Skew codes: 0 to 3 a side slides (top, left, bottom, right), 8 to 11 a
+// corner drag tapers (top, left, bottom, right side).
+enum SkewCode : int16_t {
+  SC_TOP = 0,
+  SC_LEFT = 1,
+  SC_BOTTOM = 2,
+  SC_RIGHT = 3,
+  SC_CORNER = 4,  // a corner handle before the drag chooses its code
+  SC_TAPER_TOP = 8,
+  SC_TAPER_LEFT = 9,
+  SC_TAPER_BOTTOM = 10,
+  SC_TAPER_RIGHT = 11,
+};
+// The shear angle in degrees of an amount, and the amount of an angle
+// (rounded, halves away from 0). Toward a right angle the amount stops at
+// the end of the 16-bit range on the side the angle asks for; it never
+// wraps or turns round.
+double SkewAngleOf(const Box& box, int16_t code, Coord amount);
+Coord SkewAmountFor(const Box& box, int16_t code, double degrees);
+// Moves the point onto the nearer constraint direction seen from the
+// anchor, refusing the directions along the sliding side; keeps y, or x
+// with the vertical flag.
+void ConstrainSkewPoint(CoordPoint anchor, CoordPoint* point, bool vertical);
+void ResetSkewTool();
+
+// ---- Mirror tool ---------------------------------------------------------------------
+
+void ResetMirrorTool();
+
+// ---- Transform dialogs ---------------------------------------------------------------
+
+// The union of the boxes of the selected path and text objects (from the
+// start box (32670, -32670, 32670, -32670)); the number of such objects.
+// Paths that hold a bitmap are bitmaps and are not counted.
+int16_t GetSelectionBounds(Box* box);
+
+// The dialog procedures of templates 2108 to 2111. Each ends with 1 when
+// applied (also with nothing selected) and 0 on Cancel.
+BOOL SCALEDLG(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL ROTATEDLG(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL SKEWDLG(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL MIRRORDLG(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+// Runs the transform dialog of the template (2108 to 2111) modally over the
+// owner: its result, or -1 for another template or a dialog not made.
+int16_t RunTransformDialog(HWND owner, uint16_t templateId);
