@@ -12,6 +12,7 @@
 #include "app/frame.h"
 #include "app/frameinternal.h"
 #include "app/readout.h"
+#include "app/rulers.h"
 #include "app/viewhelpers.h"
 #include "base/frame.h"
 #include "base/msgbox.h"
@@ -38,7 +39,6 @@ constexpr int kDocumentPartChars = 23;
 constexpr WPARAM kTileCommand = 221;
 constexpr int16_t kNextSlot = 2;
 constexpr int16_t kPreviousSlot = 3;
-constexpr int16_t kRulersUpdateOrigin = 3;
 constexpr WordRect kDefaultClient{50, 40, 100, 150};
 // Snap kinds of the mouse messages.
 constexpr int16_t kSnapPress = 1, kSnapMove = 2, kSnapRelease = 3;
@@ -142,7 +142,7 @@ void EndRulerDrag(int16_t slot, LPARAM lParam) {
     g.y = page[1];
     GuideCommand(GO_ADD, &g);
   }
-  ManageRulers(kRulersUpdateOrigin);
+  ManageRulers(RO_INVALIDATE);
 }
 
 LRESULT MouseMessage(HWND window, int16_t slot, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -320,7 +320,7 @@ BOOL RegisterDocumentWindowClasses(HINSTANCE instance) {
   wc.lpszClassName = kFullScreenClass;
   wc.hCursor = HCURSOR();
   if (!GetClassInfo(instance, kFullScreenClass, &probe) && !RegisterClass(&wc)) return FALSE;
-  return TRUE;
+  return RegisterRulerClasses(instance);
 }
 
 void SetWindowColourBackground(ViewSlot& v) {
@@ -441,7 +441,7 @@ uint16_t CreateViewWindow(int16_t kind, int16_t show, int16_t maximise, int16_t 
   SetWindowPos(window, HWND(), 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (maximise) SendMessage(Frame.mdiClient, WM_MDIMAXIMIZE, static_cast<WPARAM>(window), 0);
   StoreClientRect(v);
-  if (v.rulersShown) ManageRulers(1);
+  if (v.rulersShown) ManageRulers(RO_CREATE);
   UpdateDrawingRect(slot);
   SetScrollRange(window, SB_HORZ, 0, kScrollRange, FALSE);
   SetScrollRange(window, SB_VERT, 0, kScrollRange, FALSE);
@@ -526,9 +526,6 @@ BOOL CloseViewWindow(HWND window) {
   return TRUE;
 }
 
-void TrackRulerMarks(POINT) {
-  // The rulers draw their own cursor marks once they exist.
-}
 
 // ---------------------------------------------------------- the procedure
 

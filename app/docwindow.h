@@ -12,11 +12,11 @@ constexpr const char* kDocumentWindowClass = "DOCU_WINDOW";
 constexpr const char* kFullScreenClass = "FULLSCR_WINDOW";
 // Sent by ActivateView to the window it activates.
 constexpr UINT kActivateViewMessage = 1034;
-// The rulers ask the window to drag a guide out of the horizontal ruler, of
-// the vertical ruler, or the ruler origin.
-constexpr UINT kRulerDragGuideH = 1027;
-constexpr UINT kRulerDragGuideV = 1028;
-constexpr UINT kRulerDragOrigin = 1029;
+// The rulers ask the window to drag the ruler origin, a guide out of the
+// horizontal ruler, or one out of the vertical ruler (WM_USER + 3 to 5).
+constexpr UINT kRulerDragOrigin = 1027;
+constexpr UINT kRulerDragGuideH = 1028;
+constexpr UINT kRulerDragGuideV = 1029;
 
 BOOL RegisterDocumentWindowClasses(HINSTANCE instance);
 LRESULT CALLBACK DOCUWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -42,8 +42,6 @@ void ActivateView(HWND window);
 // drawing, and closes the drawing unless the answer is Cancel. TRUE when
 // the window closed.
 BOOL CloseViewWindow(HWND window);
-// The ruler cursor marks follow the point (least form until the rulers).
-void TrackRulerMarks(POINT point);
 // The "Rulers" preference: 1 when new views show rulers.
 int16_t RulersPreference();
 // The slot's background becomes the system window colour.

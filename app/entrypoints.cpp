@@ -208,7 +208,6 @@ void MeasurePathEffectItem(MEASUREITEMSTRUCT* item, HWND) {
   Reached("MeasurePathEffectItem", static_cast<int32_t>(item->itemID));
 }
 BOOL RaiseSymbolLibraryWindow() { return FALSE; }
-void ManageRulers(int16_t op) { Reached("ManageRulers", op); }
 // The output mode follows the display's colours; it makes the application
 // palette where the display has one.
 void CreateApplicationPalette(HDC) {

@@ -164,7 +164,6 @@ void MeasureFontMenuItem(MEASUREITEMSTRUCT* item, HWND window);
 void MeasurePathEffectItem(MEASUREITEMSTRUCT* item, HWND window);
 // Brings a running symbol library program to the front; FALSE when none runs.
 BOOL RaiseSymbolLibraryWindow();
-void ManageRulers(int16_t op);
 // Gives a view window the title of its view kind.
 void RetitleView(short slot);
 void CreateApplicationPalette(HDC dc);

@@ -2,12 +2,14 @@
 // one step of the editing engine, bracketed by the busy state.
 #include <win16/win16.h>
 
+#include "app/aligndlg.h"
 #include "app/entrypoints.h"
 #include "base/utilities.h"
 #include "app/frame.h"
 #include "app/framecommands.h"
 #include "app/frameinternal.h"
 #include "base/busy.h"
+#include "base/dlghelp.h"
 #include "base/frame.h"
 #include "base/viewtable.h"
 #include "effects/extrude.h"
@@ -21,7 +23,6 @@
 namespace {
 
 constexpr UINT kTemplatePasteSpecial = 2021;
-constexpr UINT kTemplateAlign = 2031;
 
 constexpr int16_t kSoundArrange = 11;
 constexpr int16_t kSoundStep = 10;
@@ -142,7 +143,7 @@ void CmdCombine(const CommandCall&) { CombinePaths(); }
 void CmdBreakApart(const CommandCall&) { BreakApart(); }
 void CmdLock(const CommandCall&) { SelectOverLayers(SK_LOCK); }
 void CmdUnlock(const CommandCall&) { SelectOverLayers(SK_UNLOCK); }
-void CmdAlign(const CommandCall&) { RunCommandDialog(kTemplateAlign); }
+void CmdAlign(const CommandCall&) { RunAlignDialog(FrameWindow); }
 
 void CmdArrange(const CommandCall& call) {
   static_assert(CMD_TO_BACK - CMD_TO_FRONT + AS_TO_FRONT == AS_TO_BACK);

@@ -12,7 +12,9 @@
 #include "app/frame.h"
 #include "app/framecommands.h"
 #include "app/frameinternal.h"
+#include "app/guidedlg.h"
 #include "app/helppick.h"
+#include "app/rulers.h"
 #include "app/res/menus.h"
 #include "base/dlghelp.h"
 #include "base/res/strings.h"
@@ -26,7 +28,6 @@
 namespace {
 
 constexpr UINT kTemplateMeasurements = 2081;
-constexpr UINT kTemplateGuidelines = 2083;
 
 constexpr int16_t kRulersUpdate = 3;
 constexpr int16_t kSoundFullScreen = 13;
@@ -103,7 +104,9 @@ void CmdSnapToGrid(const CommandCall&) { SnapToGrid = !SnapToGrid; }
 void CmdSnapToPoints(const CommandCall&) { SnapToPoints = !SnapToPoints; }
 
 void CmdGuidelines(const CommandCall&) {
-  if (RunCommandDialog(kTemplateGuidelines) == IDOK) ManageRulers(kRulersUpdate);
+  if (RunGuidelinesDialog(FrameWindow, false) != IDOK) return;
+  ApplyGuidelinesDialog();
+  ManageRulers(kRulersUpdate);
 }
 
 void CmdMeasurements(const CommandCall&) {

@@ -1,6 +1,8 @@
 // The Preferences and Display dialogs.
 #include "app/prefsdlg.h"
 
+#include "app/rulers.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +34,6 @@ constexpr int16_t kPaletteDisplayColors = 256;
 // On screens at most this high the bars keep their small icons.
 constexpr int kSmallIconsScreenHeight = 350;
 // ManageRulers: make the view's rulers, take them away.
-constexpr int16_t kRulersCreate = 1;
-constexpr int16_t kRulersDestroy = 2;
 constexpr short kLastDrawingSlot = 5;
 
 constexpr const char* kUndoChoices[] = {"2", "4", "8", "16"};
@@ -194,11 +194,12 @@ void UpdateViewRulers() {
   for (short slot = 0; slot <= kLastDrawingSlot; ++slot) {
     ViewSlot& view = ViewSlots[slot];
     if (!view.inUse || view.rulersShown == shown) continue;
+    RulerRequest request{slot, 0};
     if (shown) {
       view.rulersShown = 1;
-      ManageRulers(kRulersCreate);
+      ManageRulers(RO_CREATE, &request);
     } else {
-      ManageRulers(kRulersDestroy);
+      ManageRulers(RO_DESTROY, &request);
       view.rulersShown = 0;
     }
   }

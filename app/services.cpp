@@ -2,6 +2,7 @@
 
 #include "app/document.h"
 #include "app/readout.h"
+#include "app/rulers.h"
 #include "app/startup.h"
 #include "base/viewtable.h"
 
@@ -20,6 +21,7 @@ void InstallProgramServices() {
   InstallExchangeServices();
   InstallToolServices();
   InstallReadoutServices();
+  InstallRulerServices();
   InstallMeasureReadout();
   StartupServices.documentCommand = StartupDocumentCommand;
   InstallSelectToolHooks();

@@ -206,6 +206,55 @@ constexpr DialogControl kInsertDrawing[] = {
     {194, 44, 34, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "Help"},
 };
 
+// "Align": what to align to at the top, the vertical and horizontal choices
+// in two columns below, the preview frame beside them, the buttons along the
+// right edge.
+constexpr DWORD kAutoRadio = kChild | BS_AUTORADIOBUTTON;
+constexpr DialogControl kAlign[] = {
+    {8, 6, 70, 8, -1, kText, kStatic, nullptr, "Align objects to:"},
+    {12, 18, 50, 10, IDC_ALIGN_EACH_OTHER, kAutoRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "&Each other"},
+    {64, 18, 44, 10, IDC_ALIGN_MARGINS, kAutoRadio, kButton, nullptr, "&Margins"},
+    {110, 18, 36, 10, IDC_ALIGN_GRID, kAutoRadio, kButton, nullptr, "&Grid"},
+    {8, 34, 50, 8, IDC_ALIGN_VERTICAL_LABEL, kText, kStatic, nullptr, "Vertical:"},
+    {12, 46, 44, 10, IDC_ALIGN_TOP, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "To&p"},
+    {12, 58, 44, 10, IDC_ALIGN_VCENTRE, kRadio, kButton, nullptr, "&Center"},
+    {12, 70, 44, 10, IDC_ALIGN_BOTTOM, kRadio, kButton, nullptr, "&Bottom"},
+    {12, 82, 44, 10, IDC_ALIGN_VNONE, kRadio, kButton, nullptr, "&None"},
+    {62, 34, 50, 8, IDC_ALIGN_HORIZONTAL_LABEL, kText, kStatic, nullptr, "Horizontal:"},
+    {66, 46, 44, 10, IDC_ALIGN_LEFT, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "&Left"},
+    {66, 58, 44, 10, IDC_ALIGN_HCENTRE, kRadio, kButton, nullptr, "Cen&ter"},
+    {66, 70, 44, 10, IDC_ALIGN_RIGHT, kRadio, kButton, nullptr, "&Right"},
+    {66, 82, 44, 10, IDC_ALIGN_HNONE, kRadio, kButton, nullptr, "N&one"},
+    {116, 34, 60, 60, IDC_ALIGN_PREVIEW, kChild | SS_BLACKFRAME, kStatic, nullptr, ""},
+    {184, 6, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {184, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {184, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+
+// "Guidelines": the orientation and the three fields on the left, the
+// erase boxes in their group below, the buttons along the right edge.
+constexpr DialogControl kGuidelines[] = {
+    {12, 8, 56, 10, IDC_GUIDE_HORIZONTAL, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "Hori&zontal"},
+    {72, 8, 50, 10, IDC_GUIDE_VERTICAL, kRadio, kButton, nullptr, "&Vertical"},
+    {8, 26, 40, 8, -1, kText, kStatic, nullptr, "&Location:"},
+    {50, 24, 44, 12, IDC_GUIDE_LOCATION, kField | WS_GROUP, kEdit, nullptr, ""},
+    {98, 26, 24, 8, IDC_GUIDE_LOCATION_UNIT, kText, kStatic, nullptr, ""},
+    {8, 42, 40, 8, -1, kText, kStatic, nullptr, "&Number:"},
+    {50, 40, 44, 12, IDC_GUIDE_COUNT, kField, kEdit, nullptr, ""},
+    {98, 42, 24, 8, -1, kText, kStatic, nullptr, "lines"},
+    {8, 58, 40, 8, -1, kText, kStatic, nullptr, "&Spacing:"},
+    {50, 56, 44, 12, IDC_GUIDE_SPACING, kField, kEdit, nullptr, ""},
+    {98, 58, 24, 8, IDC_GUIDE_SPACING_UNIT, kText, kStatic, nullptr, ""},
+    {6, 74, 120, 36, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Erase existing guidelines:"},
+    {12, 88, 52, 10, IDC_GUIDE_ERASE_HORIZONTAL, kChild | BS_AUTOCHECKBOX | WS_TABSTOP, kButton, nullptr,
+     "H&orizontal"},
+    {68, 88, 52, 10, IDC_GUIDE_ERASE_VERTICAL, kChild | BS_AUTOCHECKBOX | WS_TABSTOP, kButton, nullptr,
+     "Ver&tical"},
+    {134, 6, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {134, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {134, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+
 // "Rectangle Tool": the corner radius with its unit, the buttons below.
 constexpr DialogControl kRectangleTool[] = {
     {8, 10, 56, 8, -1, kText, kStatic, nullptr, "Corner &radius:"},
@@ -358,6 +407,8 @@ constexpr DialogResource kDialogs[] = {
     {IDD_SKEW, kDialogStyle, 20, 20, 172, 82, "Skew Tool", kSkew, std::size(kSkew), nullptr},
     {IDD_MIRROR, kDialogStyle, 20, 20, 172, 82, "Mirror Tool", kMirror, std::size(kMirror), nullptr},
     {IDD_ZOOM_TOOL, kDialogStyle, 20, 20, 248, 86, "Zoom Tool", kZoomTool, std::size(kZoomTool), nullptr},
+    {IDD_ALIGN, kDialogStyle, 20, 20, 232, 100, "Align", kAlign, std::size(kAlign), nullptr},
+    {IDD_GUIDELINES, kDialogStyle, 20, 20, 182, 116, "Guidelines", kGuidelines, std::size(kGuidelines), nullptr},
     {IDD_RECTANGLE_TOOL, kDialogStyle, 20, 20, 144, 52, "Rectangle Tool", kRectangleTool, std::size(kRectangleTool),
      nullptr},
     {IDD_FREEHAND_TOOL, kDialogStyle, 20, 20, 178, 64, "Freehand Tool", kFreehandTool, std::size(kFreehandTool),

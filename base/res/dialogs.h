@@ -14,6 +14,8 @@ enum DialogTemplateId : UINT {
   IDD_SKEW = 2110,
   IDD_MIRROR = 2111,
   IDD_ZOOM_TOOL = 2112,
+  IDD_ALIGN = 2031,
+  IDD_GUIDELINES = 2083,
   IDD_FREEHAND_TOOL = 2104,
   IDD_RECTANGLE_TOOL = 2105,
   IDD_PASTE_SPECIAL = 2021,
@@ -35,6 +37,40 @@ enum FileDialogTemplateControl : int {
   IDC_FILEDLG_SELECTED_ONLY = 450,  // "&Selected objects only"
   IDC_FILEDLG_PREVIEW = 600,        // the thumbnail, drawn by the hook
   IDC_FILEDLG_OPEN_COPY = 1008,     // "Open a &copy"
+};
+
+// Controls of the Align dialog: what to align to, the vertical and the
+// horizontal choice (their ids are the AlignChoice values the settings keep)
+// and the black frame the preview is painted in.
+enum AlignDialogControl : int {
+  IDC_ALIGN_HORIZONTAL_LABEL = 103,
+  IDC_ALIGN_VERTICAL_LABEL = 104,
+  IDC_ALIGN_EACH_OTHER = 109,
+  IDC_ALIGN_GRID = 110,
+  IDC_ALIGN_LEFT = 111,
+  IDC_ALIGN_HCENTRE = 112,
+  IDC_ALIGN_RIGHT = 113,
+  IDC_ALIGN_HNONE = 115,
+  IDC_ALIGN_TOP = 116,
+  IDC_ALIGN_VCENTRE = 117,
+  IDC_ALIGN_BOTTOM = 118,
+  IDC_ALIGN_VNONE = 119,
+  IDC_ALIGN_PREVIEW = 121,
+  IDC_ALIGN_MARGINS = 124,
+};
+
+// Controls of the Guidelines dialog: the orientation of new guidelines, the
+// location, count and spacing with their unit names, and the erase boxes.
+enum GuidelinesDialogControl : int {
+  IDC_GUIDE_HORIZONTAL = 105,
+  IDC_GUIDE_VERTICAL = 106,
+  IDC_GUIDE_SPACING_UNIT = 110,
+  IDC_GUIDE_LOCATION = 112,
+  IDC_GUIDE_COUNT = 113,
+  IDC_GUIDE_SPACING = 114,
+  IDC_GUIDE_LOCATION_UNIT = 117,
+  IDC_GUIDE_ERASE_HORIZONTAL = 133,
+  IDC_GUIDE_ERASE_VERTICAL = 134,
 };
 
 // Controls of the four transform dialogs (Scale, Rotate, Skew, Mirror).

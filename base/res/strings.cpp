@@ -54,6 +54,7 @@ const StringResource kStrings[] = {
     {IDS_CAP_FONT, "Font"},
     {IDS_CAP_DRAWING, "Drawing"},
     {IDS_CAP_COPY_SELECTED, "Copy selected items"},
+    {IDS_CAP_ALIGN, "Align"},
     {IDS_CAP_EDIT_POINT, "Edit point or segment"},
     {IDS_CAP_MOVE, "Move"},
     {IDS_CAP_MODIFYING, "Modifying"},

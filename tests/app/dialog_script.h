@@ -55,6 +55,10 @@ inline DialogStep Choose(int id, int index) {
     SendMessage(d, WM_COMMAND, static_cast<WPARAM>(id), MAKELPARAM(0, CBN_SELCHANGE));
   };
 }
+// Puts the text in the field as if typed.
+inline DialogStep TypeInto(int id, const char* text) {
+  return [id, text](HWND d) { SetDlgItemText(d, id, text); };
+}
 inline DialogStep Do(std::function<void()> action) {
   return [action](HWND) { action(); };
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/dlghelp.h"
+#include "dialog_script.h"
 #include "base/res/dialogs.h"
 #include "base/settings.h"
 #include "base/units.h"
@@ -18,23 +19,8 @@
 
 namespace {
 
-using Step = std::function<void(HWND dlg)>;
-std::vector<Step> g_steps;
-size_t g_next = 0;
-
-void NextStep() {
-  HWND dlg = GetActiveWindow();
-  if (!dlg || g_next >= g_steps.size()) return;
-  g_steps[g_next++](dlg);
-  PostMessage(dlg, WM_NULL, 0, 0);
-}
-
-Step Type(int id, const char* text) {
-  return [id, text](HWND dlg) { SetDlgItemText(dlg, id, text); };
-}
-Step Press(int id) {
-  return [id](HWND dlg) { SendMessage(dlg, WM_COMMAND, static_cast<WPARAM>(id), MAKELPARAM(0, BN_CLICKED)); };
-}
+using Step = DialogStep;
+constexpr auto Type = TypeInto;
 // A click on the spin control's upper or lower half.
 Step Spin(int id, bool up) {
   return [id, up](HWND dlg) {
@@ -72,13 +58,7 @@ class MeasurementsDialogTest : public ::testing::Test {
     SetConstrainAngle(ConstrainAngle);
   }
   int Run(std::vector<Step> steps) {
-    g_steps = std::move(steps);
-    g_next = 0;
-    UserTestSetIdleHook(NextStep);
-    int r = RunMeasurementsDialog(HWND());
-    UserTestSetIdleHook(nullptr);
-    EXPECT_EQ(g_next, g_steps.size()) << "the dialog ended before its script did";
-    return r;
+    return RunScripted(std::move(steps), [] { return RunMeasurementsDialog(HWND()); });
   }
   HINSTANCE spinLibrary_;
 };

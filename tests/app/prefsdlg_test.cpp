@@ -271,26 +271,22 @@ TEST_F(DisplayDialogTest, RulersAndAFloatingIconBarApplyAtOnceAndCancelPutsThemB
   uint8_t modeInside = IBM_ATTACHED;
   int16_t rulersInside = 0;
   bool mdiMoved = false;
-  bool rulersMade = false;
   Run({
       Tick(IDC_DISP_RULERS, true),
       Press(IDC_DISP_ICONBAR_FLOATING),
       Do([&] {
         modeInside = BarMode(CommandIconBar);
         rulersInside = ViewSlots[0].rulersShown;
-        rulersMade = EntryCalled("ManageRulers", 1);
         mdiMoved = !SameRect(ChildRect(Frame.mdiClient), mdiBefore);
       }),
       Press(IDCANCEL),
   });
   EXPECT_EQ(modeInside, IBM_FLOATING);
   EXPECT_EQ(rulersInside, 1);
-  EXPECT_TRUE(rulersMade);
   EXPECT_TRUE(mdiMoved);
   EXPECT_EQ(BarMode(CommandIconBar), IBM_ATTACHED);
   EXPECT_EQ(FramePreferences.rulers, 0);
   EXPECT_EQ(ViewSlots[0].rulersShown, 0);
-  EXPECT_TRUE(EntryCalled("ManageRulers", 2));
   EXPECT_TRUE(SameRect(ChildRect(Frame.mdiClient), mdiBefore));
   EXPECT_TRUE(PreferenceLines().empty());
 }
