@@ -5,9 +5,10 @@
 // with it.
 #include <gtest/gtest.h>
 #include <win16/win16.h>
+#include <stdlib.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,13 +81,20 @@ void PressKey(int vk) {
   UserTestKey(vk, FALSE);
 }
 
-// File, Exit from the keyboard: Alt+F opens the menu, X chooses Exit.
-void ExitThroughTheFileMenu() {
+// A File menu command from the keyboard: Alt+F opens the menu, the
+// command's mnemonic chooses it.
+void ChooseFromTheFileMenu(char mnemonic) {
   UserTestKey(VK_MENU, TRUE);
   PressKey('F');
   UserTestKey(VK_MENU, FALSE);
-  PressKey('X');
+  PressKey(mnemonic);
 }
+
+constexpr char kMnemonicOpen = 'O';
+constexpr char kMnemonicSaveAs = 'A';
+constexpr char kMnemonicExit = 'X';
+
+void ExitThroughTheFileMenu() { ChooseFromTheFileMenu(kMnemonicExit); }
 
 TEST_F(Session, ThePenIsPickedInTheToolbox) {
   WriteSettingsFile("");
@@ -141,23 +149,58 @@ void ClickInView(int dx, int dy) {
   ClickAt(p);
 }
 
-std::string g_path;
+// The file dialog waiting for input: its title is noted, the name typed
+// into its name box and OK clicked.
+void TypeIntoTheFileDialog(const char* name, std::string* title) {
+  HWND dialog = GetActiveWindow();
+  char text[64] = "";
+  GetWindowText(dialog, text, sizeof text);
+  *title = text;
+  HWND nameBox = GetDlgItem(dialog, edt1);
+  HWND ok = GetDlgItem(dialog, IDOK);
+  if (!nameBox || !ok) {
+    ADD_FAILURE() << "no file dialog is waiting (active window \"" << text << "\")";
+    ExitThroughTheFileMenu();
+    return;
+  }
+  SetWindowText(nameBox, name);
+  RECT r;
+  GetWindowRect(ok, &r);
+  ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+constexpr const char* kTypedName = "penpath";
+constexpr const char* kSavedFile = "PENPATH.KWZ";
+
 Seen g_drawn, g_opened;
-bool g_closed = false;
+std::string g_saveTitle, g_openTitle;
+
+// The settings file: selection marks off, so that the new path looks as
+// the opened one, and the drawings' directory.
+void WriteSessionSettings(const std::string& documents) {
+  // (Each string is copied out of the one buffer the table loads into.)
+  std::string preferences = LoadStringStatic(IDS_SECTION_PREFERENCES);
+  std::string marks = LoadStringStatic(IDS_KEY_SELECTION_MARKS);
+  std::string off = LoadStringStatic(IDS_OFF);
+  std::string paths = LoadStringStatic(IDS_SECTION_PATHS);
+  std::string documentPath = LoadStringStatic(IDS_KEY_DOCUMENT_PATH);
+  WriteSettingsFile("[" + preferences + "]\n" + marks + "=" + off + "\n[" + paths + "]\n" + documentPath + "=" +
+                    documents + "/\n");
+}
 
 TEST_F(Session, AClosedCurveDrawnWithThePenIsKeptAcrossARestart) {
-  // Selection marks off, so that the new path looks as the opened one.
-  // (Each string is copied out of the one buffer the table loads into.)
-  std::string section = LoadStringStatic(IDS_SECTION_PREFERENCES);
-  std::string key = LoadStringStatic(IDS_KEY_SELECTION_MARKS);
-  std::string off = LoadStringStatic(IDS_OFF);
-  WriteSettingsFile("[" + section + "]\n" + key + "=" + off + "\n");
-  // In the DOS form a user types (a leading "/" would read as an option).
-  std::string host = std::string(::testing::TempDir()) + "PENPATH.KWZ";
-  std::remove(host.c_str());
-  g_path = host;
-  for (char& c : g_path)
-    if (c == '/') c = '\\';
+  std::string pattern = std::string(::testing::TempDir()) + "kwzsessionXXXXXX";
+  ASSERT_TRUE(mkdtemp(pattern.data()));
+  const std::string documents = pattern;
+  struct RemoveDirectory {
+    std::string path;
+    ~RemoveDirectory() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } removeDirectory{documents};
+  WriteSessionSettings(documents);
+
   EXPECT_EQ(Run("", [](int step) {
               switch (step) {
                 case 0: ClickAt(ToolButtonPoint(kToolPen)); break;
@@ -169,20 +212,18 @@ TEST_F(Session, AClosedCurveDrawnWithThePenIsKeptAcrossARestart) {
                   ClickInView(120, 100);
                   UserTestMouseMove(0, 0);
                   break;
-                case 2: {
+                case 2:
                   g_drawn = Look();
-                  // The file dialogs are not built yet: the drawing is saved
-                  // under the name the Save As dialog would be given.
-                  DocRequest rq;
-                  SplitIntoRequest(g_path.c_str(), kViewPreview, &rq);
-                  EXPECT_EQ(DocumentCommand(DM_SAVE, &rq), 0);
-                  ExitThroughTheFileMenu();
+                  ChooseFromTheFileMenu(kMnemonicSaveAs);
                   break;
-                }
+                case 3: TypeIntoTheFileDialog(kTypedName, &g_saveTitle); break;
+                case 4: ExitThroughTheFileMenu(); break;
                 default: break;
               }
             }),
             0);
+  EXPECT_EQ(g_saveTitle, "Save As");
+  ASSERT_TRUE(std::filesystem::exists(documents + "/" + kSavedFile));
   ASSERT_EQ(g_drawn.objects.size(), 1u);
   const std::vector<std::vector<uint16_t>>& layer = g_drawn.objects.begin()->second;
   ASSERT_EQ(layer.size(), 1u);
@@ -191,26 +232,33 @@ TEST_F(Session, AClosedCurveDrawnWithThePenIsKeptAcrossARestart) {
   const uint16_t* path = layer[0].data();
   const uint16_t* subpath = path + kInstHeaderWords;
   int curves = 0;
-  g_closed = false;
+  bool closed = false;
   for (const uint16_t* a = subpath + kSubpathHeaderWords; a < subpath + AtomLength(subpath); a += AtomLength(a)) {
     if (AtomLength(a) == 0) break;
-    if (AtomTypeByte(a) == AT_MOVE_TO) g_closed = true;
+    if (AtomTypeByte(a) == AT_MOVE_TO) closed = true;
     if (AtomTypeByte(a) == AT_CURVE_TO) ++curves;
   }
-  EXPECT_TRUE(g_closed);
+  EXPECT_TRUE(closed);
   EXPECT_EQ(curves, 3);
 
-  // Started again with the drawing's name, the program shows it as it was.
-  EXPECT_EQ(Run(g_path.c_str(), [](int step) {
-              if (step != 0) return;
-              g_opened = Look();
-              ExitThroughTheFileMenu();
+  // Started again, the drawing opened through File Open shows as it was.
+  WriteSessionSettings(documents);
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ChooseFromTheFileMenu(kMnemonicOpen); break;
+                case 1: TypeIntoTheFileDialog(kSavedFile, &g_openTitle); break;
+                case 2:
+                  g_opened = Look();
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
             }),
             0);
+  EXPECT_EQ(g_openTitle, "Open");
   EXPECT_EQ(g_opened.objects, g_drawn.objects);
   EXPECT_EQ(g_opened.pixels.size(), g_drawn.pixels.size());
   EXPECT_TRUE(g_opened.pixels == g_drawn.pixels);
-  std::remove(host.c_str());
 }
 
 }  // namespace
