@@ -166,14 +166,14 @@ bool SmallIcons() {
 
 // ---- Building a bar -------------------------------------------------------------------
 
-struct ButtonSpec {
+struct ButtonEntry {
   uint16_t command;
   uint16_t glyphRow;
   uint8_t marginTop, marginLeft, marginRight;
   uint8_t state;
 };
 
-struct BarSpec {
+struct BarSetup {
   HWND frame;
   IconBarCallback callback;
   BarSettings settings;
@@ -185,42 +185,42 @@ struct BarSpec {
   RECT attached;  // x, y, width, height in left, top, right, bottom
 };
 
-HWND BuildBar(const BarSpec& spec, const ButtonSpec* buttons, size_t count, uint16_t* barId) {
+HWND BuildBar(const BarSetup& setup, const ButtonEntry* buttons, size_t count, uint16_t* barId) {
   IconBarRequest rq{};
-  rq.parent = spec.frame;
-  rq.flag = spec.settings.visible;
-  rq.callback = spec.callback;
-  rq.mode = spec.settings.mode;
-  rq.cellWidth = spec.cell.width;
-  rq.cellHeight = spec.cell.height;
-  rq.attachedX = spec.attached.left;
-  rq.attachedY = spec.attached.top;
-  rq.attachedWidth = spec.attached.right;
-  rq.attachedHeight = spec.attached.bottom;
-  rq.orientation = spec.orientation;
-  rq.floatX = spec.settings.x;
-  rq.floatY = spec.settings.y;
-  rq.columns = spec.settings.columns;
+  rq.parent = setup.frame;
+  rq.flag = setup.settings.visible;
+  rq.callback = setup.callback;
+  rq.mode = setup.settings.mode;
+  rq.cellWidth = setup.cell.width;
+  rq.cellHeight = setup.cell.height;
+  rq.attachedX = setup.attached.left;
+  rq.attachedY = setup.attached.top;
+  rq.attachedWidth = setup.attached.right;
+  rq.attachedHeight = setup.attached.bottom;
+  rq.orientation = setup.orientation;
+  rq.floatX = setup.settings.x;
+  rq.floatY = setup.settings.y;
+  rq.columns = setup.settings.columns;
   if (IconBarCommand(IB_CREATE, &rq) != 0) return HWND();
   *barId = rq.barId;
-  HBITMAP strip = LoadBitmap(AppInstance, MAKEINTRESOURCE(spec.strip));
+  HBITMAP strip = LoadBitmap(AppInstance, MAKEINTRESOURCE(setup.strip));
   for (size_t i = 0; i < count; ++i) {
-    const ButtonSpec& b = buttons[i];
+    const ButtonEntry& b = buttons[i];
     IconBarRequest add{};
     add.barId = *barId;
     add.command = b.command;
-    add.kind = spec.kind;
+    add.kind = setup.kind;
     add.state = b.state;
-    add.buttonWidth = spec.cell.width;
-    add.buttonHeight = spec.cell.height;
-    add.group = spec.group;
+    add.buttonWidth = setup.cell.width;
+    add.buttonHeight = setup.cell.height;
+    add.group = setup.group;
     add.marginTop = b.marginTop;
     add.marginLeft = b.marginLeft;
     add.marginRight = b.marginRight;
     add.strip = strip;
     add.glyphRow = b.glyphRow;
-    add.stripCellWidth = spec.cell.width;
-    add.stripCellHeight = spec.cell.height;
+    add.stripCellWidth = setup.cell.width;
+    add.stripCellHeight = setup.cell.height;
     IconBarCommand(IB_ADD_BUTTON, &add);  // a button whose glyph cannot be made is left out
   }
   if (strip) DeleteObject(strip);
@@ -231,7 +231,7 @@ HWND BuildBar(const BarSpec& spec, const ButtonSpec* buttons, size_t count, uint
     *barId = 0;
     return HWND();
   }
-  make.flag = spec.settings.visible;
+  make.flag = setup.settings.visible;
   IconBarCommand(IB_SET_VISIBLE, &make);
   return IconBarWindow(*barId);
 }
@@ -398,7 +398,7 @@ HWND CreateCommandBar(HWND frame) {
   BarCell cell = CurrentCell(&sizeClass);
   bool presentation = BarHooks.presentationRegistered() != 0;
   const uint8_t lead = uint8_t(cell.width - 2);
-  const ButtonSpec buttons[] = {
+  const ButtonEntry buttons[] = {
       {101, 1, kIconTopMargin, lead, 0, IBS_UP},
       {103, 3, kIconTopMargin, 0, 0, IBS_UP},
       {106, 4, kIconTopMargin, 0, kGroupGap, IBS_UP},
@@ -419,18 +419,18 @@ HWND CreateCommandBar(HWND frame) {
       {477, 0, kIconTopMargin, kGroupGap, 0, IBS_UP},
       {kPresentationCommand, 2, kIconTopMargin, 0, 0, IBS_UP},
   };
-  BarSpec spec{};
-  spec.frame = frame;
-  spec.callback = CommandBarCallback;
-  spec.settings = ReadSettings(kIconbarSection, "50 50", true);
-  spec.cell = cell;
-  spec.strip = StripOf(IDB_ICONBAR_SMALL, sizeClass);
-  spec.kind = IBK_PUSH;
-  spec.group = kNoRadioGroup;
-  spec.orientation = 0;
-  spec.attached = RECT{0, 0, int16_t(LargerScreenSide()), int16_t(cell.height + kAttachedExtra)};
+  BarSetup setup{};
+  setup.frame = frame;
+  setup.callback = CommandBarCallback;
+  setup.settings = ReadSettings(kIconbarSection, "50 50", true);
+  setup.cell = cell;
+  setup.strip = StripOf(IDB_ICONBAR_SMALL, sizeClass);
+  setup.kind = IBK_PUSH;
+  setup.group = kNoRadioGroup;
+  setup.orientation = 0;
+  setup.attached = RECT{0, 0, int16_t(LargerScreenSide()), int16_t(cell.height + kAttachedExtra)};
   size_t count = std::size(buttons) - (presentation ? 0 : 1);  // 490 exists only with the class
-  return BuildBar(spec, buttons, count, &CommandIconBar);
+  return BuildBar(setup, buttons, count, &CommandIconBar);
 }
 
 HWND CreateToolbox(HWND frame) {
@@ -443,23 +443,23 @@ HWND CreateToolbox(HWND frame) {
   const int16_t tools[] = {kToolSelection, kToolSelectPoints, kToolText,    kToolFreehand, kToolPen,
                            kToolLine,      kToolArc,           kToolRectangle, kToolOval,   kToolPolygon,
                            kToolAutotrace, kToolRotate,        kToolSkew,    kToolMirror,   kToolZoom};
-  ButtonSpec buttons[std::size(tools)];
+  ButtonEntry buttons[std::size(tools)];
   for (size_t i = 0; i < std::size(tools); ++i) {
     int16_t t = tools[i];
     bool startsGroup = t == kToolText || t == kToolAutotrace || t == kToolRotate || t == kToolZoom;
-    buttons[i] = ButtonSpec{uint16_t(t), uint16_t(t), startsGroup ? kToolGroupGap : uint8_t(0), 0, 0, IBS_UP};
+    buttons[i] = ButtonEntry{uint16_t(t), uint16_t(t), startsGroup ? kToolGroupGap : uint8_t(0), 0, 0, IBS_UP};
   }
-  BarSpec spec{};
-  spec.frame = frame;
-  spec.callback = ToolboxCallback;
-  spec.settings = ReadSettings(kToolboxSection, "590 50", false);
-  spec.cell = cell;
-  spec.strip = StripOf(IDB_TOOLBOX_SMALL, sizeClass);
-  spec.kind = IBK_RADIO;
-  spec.group = 0;
-  spec.orientation = 1;
-  spec.attached = RECT{0, int16_t(cell.height + kAttachedExtra), int16_t(cell.width - 1), int16_t(LargerScreenSide())};
-  return BuildBar(spec, buttons, std::size(buttons), &ToolboxIconBar);
+  BarSetup setup{};
+  setup.frame = frame;
+  setup.callback = ToolboxCallback;
+  setup.settings = ReadSettings(kToolboxSection, "590 50", false);
+  setup.cell = cell;
+  setup.strip = StripOf(IDB_TOOLBOX_SMALL, sizeClass);
+  setup.kind = IBK_RADIO;
+  setup.group = 0;
+  setup.orientation = 1;
+  setup.attached = RECT{0, int16_t(cell.height + kAttachedExtra), int16_t(cell.width - 1), int16_t(LargerScreenSide())};
+  return BuildBar(setup, buttons, std::size(buttons), &ToolboxIconBar);
 }
 
 void DestroyButtonBars() {
