@@ -1,12 +1,11 @@
 // The readout bar behind the Measure tool's readings.
 #include "app/readout.h"
 #include "app/services.h"
-#include "base/viewtable.h"
+#include "base/readout.h"
 #include "tools/zoomtools.h"
 
 namespace {
 
-bool ReadoutBarShown() { return ReadoutWindow && IsWindowVisible(ReadoutWindow); }
 void ShowMeasuredPosition(CoordPoint point) { ShowReadoutPosition(point, 0); }
 void HoldReadoutPosition(int16_t hold) { ReadoutPositionSuppressed = hold; }
 

@@ -4,7 +4,8 @@
 #include "app/readout.h"
 #include "app/rulers.h"
 #include "app/startup.h"
-#include "base/viewtable.h"
+#include "base/readout.h"
+#include "base/uihelp.h"
 
 #include "effects/envelope.h"
 #include "exchange/drawstate.h"
@@ -34,9 +35,6 @@ void InstallTransformToolHooks() {
   TransformToolHooks.pickTool = PickTool;
   TransformToolHooks.toggleDragOutlines = ToggleDragOutlines;
   TransformToolHooks.showReadoutMessage = ShowReadoutMessage;
-  TransformToolHooks.readoutShown = []() -> bool { return ReadoutWindow && IsWindowVisible(ReadoutWindow); };
-  TransformToolHooks.mouseMessageWaiting = []() -> bool {
-    MSG msg;
-    return PeekMessage(&msg, HWND(), WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE) != 0;
-  };
+  TransformToolHooks.readoutShown = ReadoutBarShown;
+  TransformToolHooks.mouseMessageWaiting = MouseMessageWaiting;
 }

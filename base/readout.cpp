@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/viewtable.h"
+
 namespace {
 
 constexpr int kKeptReadoutChars = 80;
@@ -21,5 +23,7 @@ void StandInReadoutMessage(const char* text, int16_t mode) {
   std::snprintf(g_keptText, sizeof g_keptText, "%s", mode == kToolReadoutClear || !text ? "" : text);
   g_keptMode = mode;
 }
+bool ReadoutBarShown() { return ReadoutWindow && IsWindowVisible(ReadoutWindow); }
+
 const char* StandInReadoutText() { return g_keptText; }
 int16_t StandInReadoutMode() { return g_keptMode; }

@@ -19,6 +19,8 @@ constexpr int16_t kToolReadoutClear = 2;
 extern void (*ReadoutMessageService)(const char* text, int16_t mode);
 void ShowToolReadoutText(const char* text, int16_t mode);
 void StandInReadoutMessage(const char* text, int16_t mode);
+// Whether the frame's readout bar exists and is shown (ReadoutWindow).
+bool ReadoutBarShown();
 // What the stand-in was given last ("" and mode 2 at first).
 const char* StandInReadoutText();
 int16_t StandInReadoutMode();

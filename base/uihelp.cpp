@@ -134,3 +134,8 @@ HDC OffscreenPaint(HDC dc, RECT* rect, BOOL begin) {
   if (!rect) return dc;
   return begin ? BeginOffscreen(dc, rect) : EndOffscreen(dc, rect);
 }
+
+bool MouseMessageWaiting() {
+  MSG msg;
+  return PeekMessage(&msg, HWND(), WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE) != 0;
+}

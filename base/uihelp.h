@@ -11,6 +11,10 @@
 int RunDialog(HINSTANCE instance, UINT templateId, HWND owner, DLGPROC proc);
 int RunDialogParam(HINSTANCE instance, UINT templateId, HWND owner, DLGPROC proc, LPARAM param);
 
+// Whether a mouse message waits in the queue (it is left there): long
+// feedback loops stop early so that the pointer keeps up.
+bool MouseMessageWaiting();
+
 // The popup of the menu whose item text is exactly the string of stringId
 // (compared over 32 characters); 0 for a null menu or no match.
 HMENU FindSubMenu(UINT stringId, HMENU menu);

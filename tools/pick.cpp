@@ -11,8 +11,10 @@
 #include "base/globalblock.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
+#include "base/readout.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
+#include "base/uihelp.h"
 #include "base/units.h"
 #include "base/viewtable.h"
 #include "model/atoms.h"
@@ -701,19 +703,14 @@ namespace {
 int16_t SnapInView(int16_t kind, CoordPoint* point) { return SnapPoint(kind, point); }
 void SetSnapActive(int16_t active) { SnapActive = active; }
 void NoReadout(const char*, int16_t) {}
-bool ReadoutWindowShown() { return ReadoutWindow && IsWindowVisible(ReadoutWindow); }
 DWORD LastMessageTime() { return GetMessageTime(); }
-bool MouseMessageQueued() {
-  MSG msg;
-  return PeekMessage(&msg, HWND(), WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE);
-}
 uint16_t NoClipboard(uint16_t) { return 0; }
 int16_t NoPatternTile(int16_t) { return 0; }
 void NoApply(int16_t, const AttributeMask*) {}
 HWND NoAttributesDialog() { return HWND(); }
 
-constexpr SelectToolHookTable kDefaultHooks = {SnapInView,      SetSnapActive,      NoReadout,   ReadoutWindowShown,
-                                               LastMessageTime, MouseMessageQueued, NoClipboard, NoPatternTile,
+constexpr SelectToolHookTable kDefaultHooks = {SnapInView,      SetSnapActive,      NoReadout,   ReadoutBarShown,
+                                               LastMessageTime, MouseMessageWaiting, NoClipboard, NoPatternTile,
                                                NoApply,         NoAttributesDialog};
 
 }  // namespace
