@@ -34,7 +34,6 @@ void InstallTransformToolHooks() {
   // drag outlines are the pick tool's.
   TransformToolHooks.pickTool = PickTool;
   TransformToolHooks.toggleDragOutlines = ToggleDragOutlines;
-  TransformToolHooks.showReadoutMessage = ShowReadoutMessage;
   TransformToolHooks.readoutShown = ReadoutBarShown;
   TransformToolHooks.mouseMessageWaiting = MouseMessageWaiting;
 }

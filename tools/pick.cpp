@@ -702,14 +702,13 @@ namespace {
 
 int16_t SnapInView(int16_t kind, CoordPoint* point) { return SnapPoint(kind, point); }
 void SetSnapActive(int16_t active) { SnapActive = active; }
-void NoReadout(const char*, int16_t) {}
 DWORD LastMessageTime() { return GetMessageTime(); }
 uint16_t NoClipboard(uint16_t) { return 0; }
 int16_t NoPatternTile(int16_t) { return 0; }
 void NoApply(int16_t, const AttributeMask*) {}
 HWND NoAttributesDialog() { return HWND(); }
 
-constexpr SelectToolHookTable kDefaultHooks = {SnapInView,      SetSnapActive,      NoReadout,   ReadoutBarShown,
+constexpr SelectToolHookTable kDefaultHooks = {SnapInView,      SetSnapActive,      ShowToolReadoutText,   ReadoutBarShown,
                                                LastMessageTime, MouseMessageWaiting, NoClipboard, NoPatternTile,
                                                NoApply,         NoAttributesDialog};
 

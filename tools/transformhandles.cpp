@@ -7,6 +7,7 @@
 #include "base/atombuffer.h"
 #include "base/busy.h"
 #include "base/globalblock.h"
+#include "base/readout.h"
 #include "base/res/cursors.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"
@@ -20,7 +21,6 @@
 namespace {
 
 void NoPickTool(int16_t, MouseEvent*) {}
-void NoReadout(const char*, int16_t) {}
 bool ReadoutHidden() { return false; }
 int16_t NoOutlines(int16_t, int16_t* complete) {
   if (complete) *complete = 1;
@@ -28,7 +28,7 @@ int16_t NoOutlines(int16_t, int16_t* complete) {
 }
 bool NoMouseMessage() { return false; }
 
-constexpr TransformToolHookTable kDefaultHooks{NoPickTool, NoReadout, ReadoutHidden, NoOutlines, NoMouseMessage};
+constexpr TransformToolHookTable kDefaultHooks{NoPickTool, ShowToolReadoutText, ReadoutHidden, NoOutlines, NoMouseMessage};
 
 // Copies the first half's objects, one at a time, into the outline copy
 // and transforms each with the transform set up; stops before an object
