@@ -67,7 +67,7 @@ void DrawXorLine(CoordPoint a, CoordPoint b) {
   ReleaseXorDC(dc);
 }
 
-void DrawXorArrow(CoordPoint from, CoordPoint toward) {
+void DrawXorArrow(CoordPoint from, CoordPoint toward, bool twoSided) {
   short a[2], b[2];
   PageToDevicePoint(ActiveViewSlot, from.x, from.y, a);
   PageToDevicePoint(ActiveViewSlot, toward.x, toward.y, b);
@@ -77,17 +77,20 @@ void DrawXorArrow(CoordPoint from, CoordPoint toward) {
   if (!dc) return;
   HPEN red = CreatePen(PS_SOLID, 1, kArrowColour);
   HGDIOBJ old = red ? SelectObject(dc, red) : HGDIOBJ();
-  double ux = dx / length, uy = dy / length;
-  int tx = int(std::lround(a[0] + ux * kArrowShaftPixels)), ty = int(std::lround(a[1] + uy * kArrowShaftPixels));
-  MoveTo(dc, a[0], a[1]);
-  LineTo(dc, tx, ty);
-  const double half = std::sqrt(0.5);
-  for (int side : {-1, 1}) {
-    // The shaft's direction turned back by 135 degrees either way.
-    double bx = -(ux * half) - side * (uy * half), by = -(uy * half) + side * (ux * half);
-    MoveTo(dc, tx, ty);
-    LineTo(dc, int(std::lround(tx + bx * kArrowBarbPixels)), int(std::lround(ty + by * kArrowBarbPixels)));
-  }
+  auto tipAndBarbs = [&](double ux, double uy) {
+    int tx = int(std::lround(a[0] + ux * kArrowShaftPixels)), ty = int(std::lround(a[1] + uy * kArrowShaftPixels));
+    MoveTo(dc, a[0], a[1]);
+    LineTo(dc, tx, ty);
+    const double half = std::sqrt(0.5);
+    for (int side : {-1, 1}) {
+      // The shaft's direction turned back by 135 degrees either way.
+      double bx = -(ux * half) - side * (uy * half), by = -(uy * half) + side * (ux * half);
+      MoveTo(dc, tx, ty);
+      LineTo(dc, int(std::lround(tx + bx * kArrowBarbPixels)), int(std::lround(ty + by * kArrowBarbPixels)));
+    }
+  };
+  tipAndBarbs(dx / length, dy / length);
+  if (twoSided) tipAndBarbs(-dx / length, -dy / length);
   if (old) SelectObject(dc, old);
   if (red) DeleteObject(red);
   ReleaseXorDC(dc);

@@ -50,8 +50,9 @@ void ShowCross(CrossMarker& cross);
 void DrawXorLine(CoordPoint a, CoordPoint b);
 
 // A red arrow from `from` pointing toward `toward`: a 24-pixel shaft and
-// two 6-pixel barbs at its tip, each 45 degrees back from the shaft.
-void DrawXorArrow(CoordPoint from, CoordPoint toward);
+// two 6-pixel barbs at its tip, each 45 degrees back from the shaft; the
+// two-sided form runs as far through `from` to the other side, with barbs.
+void DrawXorArrow(CoordPoint from, CoordPoint toward, bool twoSided = false);
 
 // The mouse goes to the active view during a drag.
 void CaptureToolMouse();

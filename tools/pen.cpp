@@ -24,6 +24,7 @@
 #include "model/curvebuild.h"
 #include "model/geometry.h"
 #include "render/views.h"
+#include "tools/feedback.h"
 #include "tools/handlers.h"
 #include "tools/tools.h"
 
@@ -35,14 +36,11 @@ namespace {
 constexpr double kHandleFactor = 0.39052429175127;
 constexpr short kDragThresholdPixels = 6;
 constexpr short kPointTolerancePixels = 3;
-constexpr int kArrowShaftPixels = 24;
-constexpr int kArrowBarbPixels = 6;
 constexpr double kRadiansPerDegree = 0.01745329252;
 constexpr double kDegreesPerRadian = 57.29577951;
 constexpr double kTwoPi = 6.28318530717959;
 constexpr double kTinyChord = 1e-10;
 constexpr int16_t kMaxFeedbackLevel = 5;
-const COLORREF kArrowColour = RGB(255, 0, 0);
 
 // Flag bytes sent with a segment: its end point smooth, or a corner.
 constexpr uint8_t kSmoothFlags = 0x80;
@@ -194,48 +192,6 @@ bool NearPoint(CoordPoint a, CoordPoint b) { return Near(a, b, PointTolerance())
 
 // ---- Drawing -----------------------------------------------------------------------------
 
-POINT ToDevice(CoordPoint p) {
-  short out[2];
-  PageToDevicePoint(ActiveViewSlot, p.x, p.y, out);
-  return POINT{out[0], out[1]};
-}
-
-// The arrow from A toward B: a shaft of fixed length with two barbs at its
-// tip, each 45 degrees back from the shaft; the two-sided form runs as far
-// through A to the other side, with barbs there too.
-void DrawArrowOn(HDC dc, CoordPoint a, CoordPoint b, bool twoSided) {
-  POINT pa = ToDevice(a), pb = ToDevice(b);
-  double dx = double(pb.x) - pa.x, dy = double(pb.y) - pa.y;
-  double length = std::hypot(dx, dy);
-  if (length == 0) return;
-  double ux = dx / length, uy = dy / length;
-  auto tipAndBarbs = [&](double sx, double sy) {
-    int tx = int(std::lround(pa.x + sx * kArrowShaftPixels)), ty = int(std::lround(pa.y + sy * kArrowShaftPixels));
-    MoveTo(dc, pa.x, pa.y);
-    LineTo(dc, tx, ty);
-    const double half = std::sqrt(0.5);
-    for (int side : {-1, 1}) {
-      // The shaft's direction turned back by 135 degrees either way.
-      double bx = -(sx * half) - side * (sy * half), by = -(sy * half) + side * (sx * half);
-      MoveTo(dc, tx, ty);
-      LineTo(dc, int(std::lround(tx + bx * kArrowBarbPixels)), int(std::lround(ty + by * kArrowBarbPixels)));
-    }
-  };
-  tipAndBarbs(ux, uy);
-  if (twoSided) tipAndBarbs(-ux, -uy);
-}
-
-void DrawArrow(CoordPoint a, CoordPoint b, bool twoSided) {
-  HDC dc = GetXorDC();
-  if (!dc) return;
-  HPEN red = CreatePen(PS_SOLID, 1, kArrowColour);
-  HGDIOBJ old = red ? SelectObject(dc, red) : HGDIOBJ();
-  DrawArrowOn(dc, a, b, twoSided);
-  if (old) SelectObject(dc, old);
-  if (red) DeleteObject(red);
-  ReleaseXorDC(dc);
-}
-
 int16_t FeedbackLevel(const CoordPoint p[4]) {
   int level = BezierLevel(p[0], p[1], p[2], p[3]) + FramePreferences.bezierOnScreen;
   return int16_t(std::clamp(level, 0, int(kMaxFeedbackLevel)));
@@ -257,7 +213,7 @@ void DrawCurve(const CoordPoint p[4]) {
 
 void DrawMarker(const Marker& m, bool isHandle) {
   if (isHandle)
-    DrawArrow(m.at, m.toward, false);
+    DrawXorArrow(m.at, m.toward);
   else
     XorCrossMark(m.at);
 }
@@ -308,19 +264,19 @@ void FreeCapture() {
 void BeginArrow(CoordPoint from, CoordPoint toward, bool twoSided) {
   TakeCapture();
   g_pen.arrow = ArrowFeedback{true, twoSided, from, toward};
-  DrawArrow(from, toward, twoSided);
+  DrawXorArrow(from, toward, twoSided);
 }
 void MoveArrow(CoordPoint toward) {
   ArrowFeedback& a = g_pen.arrow;
   if (!a.on || Same(a.toward, toward)) return;
-  DrawArrow(a.from, a.toward, a.twoSided);
+  DrawXorArrow(a.from, a.toward, a.twoSided);
   a.toward = toward;
-  DrawArrow(a.from, a.toward, a.twoSided);
+  DrawXorArrow(a.from, a.toward, a.twoSided);
 }
 void EndArrow() {
   ArrowFeedback& a = g_pen.arrow;
   if (!a.on) return;
-  DrawArrow(a.from, a.toward, a.twoSided);
+  DrawXorArrow(a.from, a.toward, a.twoSided);
   a.on = false;
   FreeCapture();
 }
@@ -366,7 +322,7 @@ void ShowEverything(bool show) {
     RedrawPath();
     s.pathHidden = !show;
   }
-  if (s.arrow.on) DrawArrow(s.arrow.from, s.arrow.toward, s.arrow.twoSided);
+  if (s.arrow.on) DrawXorArrow(s.arrow.from, s.arrow.toward, s.arrow.twoSided);
   if (s.curve.on) DrawCurve(s.curve.p);
   for (Marker* m : {&s.crossP0, &s.crossP1, &s.crossH}) show ? ShowAgain(*m) : Hide(*m);
   show ? ShowAgain(s.handle, true) : Hide(s.handle, true);
@@ -376,27 +332,19 @@ void ShowAll() { ShowEverything(true); }
 
 // ---- Committing --------------------------------------------------------------------------
 
-uint16_t CurveBuildWith(uint16_t event, uint8_t flags, CoordPoint p0, CoordPoint c1, CoordPoint c2, CoordPoint p1) {
-  uint32_t points[4] = {PackPoint(p0.x, p0.y), PackPoint(c1.x, c1.y), PackPoint(c2.x, c2.y), PackPoint(p1.x, p1.y)};
-  CurveRequest rq{};
-  rq.pointFlags = flags;
-  rq.points = points;
-  return CurveBuild(event, &rq);
-}
-
 // Commits one segment, starting the path with it when none is started.
 // Returns 0 when the builder refuses to grow the path further.
 bool PenAddSegment(uint16_t mode, CoordPoint p0, CoordPoint c1, CoordPoint c2, CoordPoint p1) {
   PenToolState& s = g_pen;
   if (!s.started) {
-    CurveBuildWith(PENINIT, s.startCorner ? kCornerFlags : kSmoothFlags, s.S, s.S, s.S, s.S);
+    CurveBuildSegment(PENINIT, s.startCorner ? kCornerFlags : kSmoothFlags, s.S, s.S, s.S, s.S);
     s.F = mode == kLineSegment ? p1 : c1;
   }
   uint16_t answer;
   if (mode == kLineSegment)
-    answer = CurveBuildWith(PENADDLINE, kCornerFlags, p0, p0, p1, p1);
+    answer = CurveBuildSegment(PENADDLINE, kCornerFlags, p0, p0, p1, p1);
   else
-    answer = CurveBuildWith(PENADDBEZ, mode == kCornerCurveSegment || s.nextCorner ? kCornerFlags : kSmoothFlags, p0,
+    answer = CurveBuildSegment(PENADDBEZ, mode == kCornerCurveSegment || s.nextCorner ? kCornerFlags : kSmoothFlags, p0,
                             c1, c2, p1);
   s.nextCorner = false;
   s.drawn = true;
