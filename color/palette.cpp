@@ -167,7 +167,11 @@ ColorRecord SolidRecord(uint16_t kind, bool black) {
 uint16_t ResetFixedEntries() {
   const ColorRecord fixed[kFixedPaletteEntries] = {SolidRecord(FK_NONE, false), SolidRecord(FK_COLOR, false),
                                                    SolidRecord(FK_COLOR, true)};
+  // Putting back what the fixed entries always hold is no change the user
+  // made: the drawing's saved flag stays as it was.
+  uint16_t saved = DrawingSaved;
   for (int16_t i = 0; i < kFixedPaletteEntries; ++i) SetPaletteEntry(i, &fixed[i]);
+  DrawingSaved = saved;
   return 0;
 }
 

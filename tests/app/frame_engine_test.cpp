@@ -153,8 +153,8 @@ TEST_F(FrameEngine, EditingTheSelectionsAttributesByWhatIsSelected) {
   SaveAttributes(&before);
   Select("d");
   Command(CMD_EDIT_SELECTION_ATTRIBUTES);
-  EXPECT_TRUE(EntryCalled("GetSelectionAttributes", 4));
-  EXPECT_TRUE(EntryCalled("EditFillColor"));
+  // The path's fill, collected from it, is what the editor is given.
+  EXPECT_TRUE(EntryCalled("EditFillColor", FK_COLOR));
   EXPECT_FALSE(EntryCalled("CreateCommandDialog"));
   AttributeSet after;
   SaveAttributes(&after);

@@ -268,3 +268,23 @@ TEST_F(PaletteTest, MalformedEntriesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaletteTest, ADrawingCarriesItsPalette) {
+  PaletteRequest rq{};
+  PaletteCommand(PO_BUILD_DEFAULT, &rq);
+  std::vector<uint16_t> before = ListZero();
+  std::string path = TempPath("withpalette.kwz");
+  ListRequest lr{};
+  lr.owner = ListDocumentId;
+  lr.fileName = path.c_str();
+  ASSERT_EQ(ListMgr(LM_SAVE, &lr), 0);
+  ListMgr(LM_FREE_ALL, &lr);
+  ListMgr(LM_INIT, &lr);
+  lr.fileName = path.c_str();
+  ASSERT_EQ(ListMgr(LM_READ_FILE, &lr), 0);
+  EXPECT_EQ(ListZero(), before);
+}
+
+}  // namespace
