@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/coloredit.h"
 #include "app/entrypoints.h"
 #include "app/helppick.h"
 #include "app/iconbar.h"
@@ -357,7 +358,7 @@ void EditEntry(HWND bar, int16_t entry) {
   rq.index = entry;
   if (!PaletteCommand(PO_GET_ENTRY, &rq)) return;
   SelectByColorRecord = rq.record;
-  if (!EditFillColor(&SelectByColorRecord)) return;
+  if (!EditFillColor(GetParent(bar), &SelectByColorRecord)) return;
   rq.record = SelectByColorRecord;
   PaletteCommand(PO_SET_ENTRY, &rq);
   InvalidateCells(bar);

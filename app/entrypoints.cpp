@@ -162,12 +162,8 @@ void MakeEnvelopesPermanent(int16_t flags) { Reached("MakeEnvelopesPermanent", f
 void PathCommand(uint16_t command) { Reached("PathCommand", command); }
 
 // ---- Attributes ----------------------------------------------------------------------
-int16_t EditFillColor(ColorRecord* record) {
-  Reached("EditFillColor", record->kind);
-  return 0;
-}
-int16_t EditLineColor(uint16_t* lineStyleAtom) {
-  Reached("EditLineColor", AtomFlagByte(lineStyleAtom));
+int RunColorDialog(UINT templateId, HWND, const ColorDialogRequest*) {
+  Reached("RunColorDialog", static_cast<int32_t>(templateId));
   return 0;
 }
 int16_t PatternTileCommand(int16_t op) {

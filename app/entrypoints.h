@@ -132,9 +132,10 @@ void MakeEnvelopesPermanent(int16_t flags);
 void PathCommand(uint16_t command);
 
 // ---- Attributes ------------------------------------------------------------------------
-// 1 when the user accepted a changed colour.
-int16_t EditFillColor(ColorRecord* record);
-int16_t EditLineColor(uint16_t* lineStyleAtom);
+// The colour and fill dialogs (Mix Colors, Named Colors, the fill dialogs,
+// Textured Line) by template: the least form answers as cancelled.
+struct ColorDialogRequest;
+int RunColorDialog(UINT templateId, HWND parent, const ColorDialogRequest* request);
 // The pattern tile: operation 3 takes the selection into the tile; nonzero
 // when it did.
 int16_t PatternTileCommand(int16_t op);

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "app/colorbar.h"
+#include "app/coloredit.h"
 #include "app/entrypoints.h"
 #include "color/attributeapply.h"
 #include "color/currentfill.h"
@@ -102,7 +103,7 @@ bool EditFillOfKind(uint16_t kind) {
   CurrentAttributes.fillKind = kind;
   GetCurrentFill(&record);
   CurrentAttributes.fillKind = old;
-  if (EditFillColor(&record) != 1) return false;
+  if (EditFillColor(Frame.frame, &record) != 1) return false;
   SetCurrentFill(&record);
   return true;
 }
@@ -166,7 +167,7 @@ void CmdLine(const CommandCall& call) {
     if (kind < 0) return;
     uint16_t atom[kLineEffectWords] = {};
     MakeLineStyleAtom(atom, static_cast<uint8_t>(kind));
-    if (EditLineColor(atom) != 1) return;
+    if (EditLineColor(Frame.frame, atom) != 1) return;
     SetLineAttributesFromAtom(atom);
   }
   ApplyGroup(AG_LINE_COLOUR);
