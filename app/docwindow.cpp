@@ -41,7 +41,6 @@ constexpr int16_t kNextSlot = 2;
 constexpr int16_t kPreviousSlot = 3;
 constexpr WordRect kDefaultClient{50, 40, 100, 150};
 // Snap kinds of the mouse messages.
-constexpr int16_t kSnapPress = 1, kSnapMove = 2, kSnapRelease = 3;
 
 // The slot whose window is being created; its WM_CREATE takes the handle.
 int16_t g_creatingSlot = -1;
