@@ -11,9 +11,12 @@
 #include "app/entrypoints.h"
 #include "app/frame.h"
 #include "app/frameinternal.h"
+#include "app/helppick.h"
+#include "app/menustate.h"
 #include "app/readout.h"
 #include "app/rulers.h"
 #include "app/viewhelpers.h"
+#include "base/dlghelp.h"
 #include "base/frame.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
@@ -526,6 +529,14 @@ BOOL CloseViewWindow(HWND window) {
 }
 
 
+// F1 asks for the current tool's help; Shift+F1 starts a help pick.
+void HelpKey() {
+  if (GetKeyState(VK_SHIFT) < 0)
+    EnterHelpPickMode();
+  else
+    ShowHelp(kHelpContext, int16_t(kToolHelpContextBase + CurrentToolId));
+}
+
 // ---------------------------------------------------------- the procedure
 
 LRESULT CALLBACK DOCUWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -554,8 +565,13 @@ LRESULT CALLBACK DOCUWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lP
       break;
     case WM_KEYDOWN:
       if (wParam == VK_SHIFT || wParam == VK_CONTROL) Modifiers(slot);
-      else if (wParam == VK_ESCAPE) FinishToolAction();
+      else if (wParam == VK_ESCAPE) HelpPickMode ? CancelHelpPickMode() : FinishToolAction();
+      else if (wParam == VK_F1) HelpKey();
       else break;
+      return 0;
+    case WM_INITMENU:
+      if (HelpPickMode) SetCursor(HelpPickCursor());
+      UpdateViewSystemMenu(GetSystemMenu(window, FALSE), !IsSymbolOrPatternSlot(slot));
       return 0;
     case WM_KEYUP:
       if (wParam == VK_SHIFT || wParam == VK_CONTROL) {
