@@ -257,6 +257,19 @@ int AddFile(const std::string& path, const std::string& resource) {
       if (e->revision > same->revision && !same->ft && same->resource.empty()) *same = std::move(*e);
       continue;
     }
+    // A font resource added again after its removal takes its old entry
+    // back, so adding and removing one file over and over does not grow
+    // the table.
+    FaceEntry* old = nullptr;
+    for (const auto& o : g_faces)
+      if (!old && o->removed && !resource.empty() && o->path == e->path && o->faceIndex == e->faceIndex &&
+          strcasecmp(o->resource.c_str(), resource.c_str()) == 0)
+        old = o.get();
+    if (old) {
+      old->removed = false;
+      ++added;
+      continue;
+    }
     g_faces.push_back(std::move(e));
     ++added;
   }
