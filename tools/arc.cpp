@@ -524,7 +524,7 @@ int16_t ArcSideOfDrag(CoordPoint q, CoordPoint r, CoordPoint pointer) {
 
 void ArcTool(int16_t kind, MouseEvent* event) {
   ArcToolState& s = g_arc;
-  int16_t keys = int16_t(event->keys & (kKeyShiftBit | kKeyCtrlBit));
+  int16_t keys = int16_t(event->keys & kModifierBits);
   if (kind == TE_MODIFIERS) {
     if (keys == s.modifiers) return;
     s.modifiers = keys;

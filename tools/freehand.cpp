@@ -335,7 +335,7 @@ void FitTrail(const CoordPoint* points, TrailDirections* directions, int count, 
 
 void FreehandTool(int16_t kind, MouseEvent* event) {
   FreehandToolState& s = g_free;
-  int16_t keys = int16_t(event->keys & (kKeyShiftBit | kKeyCtrlBit));
+  int16_t keys = int16_t(event->keys & kModifierBits);
   bool withPoint = kind >= TE_LEFT_DOWN && kind <= TE_LEFT_UP;
   CoordPoint p = withPoint ? CoordPoint{event->x, event->y} : s.lastPoint;
   switch (kind) {

@@ -43,7 +43,6 @@ constexpr uint16_t kCommandAllAttributes = 161;
 constexpr int kLinkFrameNameChars = 32;
 // Offsets beyond this are not shown: the moved box would wrap.
 constexpr int kLargestShownOffset = 27648;
-constexpr int16_t kModifierBits = kKeyShiftBit | kKeyCtrlBit;
 
 struct PickToolRecord {
   int16_t state;

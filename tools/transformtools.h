@@ -86,9 +86,6 @@ void ResetTransformToolHooks();
 // Drag words of the three tools.
 enum TransformDrag : int16_t { TD_NONE = 0, TD_HANDLE = 1, TD_PICK = 2 };
 
-// Modifier bits the tools keep from the key word.
-constexpr int16_t kModifierBits = 4 | 8;
-
 // The modifier bits and the point an event stands for.
 struct TransformEvent {
   int16_t keys;
