@@ -139,7 +139,8 @@ TEST_F(CurrentTool, Cursors) {
   }
   EXPECT_EQ(cursorOf(kToolExtrude), selection);
   for (int16_t t = kToolFreehand; t <= kToolMirror; ++t) {
-    if (t != kToolArc) EXPECT_EQ(cursorOf(t), drawing) << t;
+    if (t == kToolArc) continue;
+    EXPECT_EQ(cursorOf(t), drawing) << t;
   }
   EXPECT_EQ(cursorOf(kToolArc), LoadToolCursor(IDC_ARC_MODE)) << "the arc tool's own, for its arc mode";
   SetToolCursor(kToolText);
