@@ -61,6 +61,7 @@ struct ArcToolState {
   bool initialised;  // PENINIT sent
   bool started;      // the path holds a segment
   bool closing;      // the press of R was on S
+  bool endedByPress; // this click's press ended the path: its release starts none
   bool hidden;       // everything taken off the screen for a repaint
   CrossMarker crossP, crossQ, crossR;
   bool circleShown;  // the circle about Q through P
@@ -440,7 +441,12 @@ void Release(CoordPoint p) {
   switch (s.state) {
     case kArcIdle:
       // A release whose press went elsewhere (the tool was chosen with the
-      // button down) starts the path as the press would have.
+      // button down) starts the path as the press would have; not the
+      // release of the click that has just ended a path.
+      if (s.endedByPress) {
+        s.endedByPress = false;
+        break;
+      }
       Press(p);
       [[fallthrough]];
     case kArcFirstDown:
@@ -531,6 +537,8 @@ void ArcTool(int16_t kind, MouseEvent* event) {
     if (s.state == kArcAtP) ShowSegmentModeCursor(keys & kKeyCtrlBit);
     return;
   }
+  // The second press of a double-click is a press: on P it ends the path.
+  if (kind == TE_LEFT_DOUBLE) kind = TE_LEFT_DOWN;
   if (kind == TE_LEFT_DOWN || kind == TE_LEFT_UP) s.modifiers = keys;
   CoordPoint p = PreparedPoint(kind, event);
   if (kind == TE_MOVE && s.state != kArcIdle && WithinPixels(p, s.pressPoint, kToolDragThresholdPixels)) return;
@@ -538,6 +546,7 @@ void ArcTool(int16_t kind, MouseEvent* event) {
     case TE_LEFT_DOWN:
       s.pressPoint = p;
       Press(p);
+      s.endedByPress = s.state == kArcIdle;
       break;
     case TE_MOVE: Move(p); break;
     case TE_LEFT_UP: Release(p); break;

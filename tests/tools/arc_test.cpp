@@ -180,6 +180,25 @@ TEST_F(ArcToolTest, CtrlBetweenSegmentsShowsLineModeAndAReleaseAloneStarts) {
   EXPECT_EQ(built, Expected({0, 0}, {{true, {800, 0}, {}, 0}}));
 }
 
+TEST_F(ArcToolTest, ADoubleClickOnPEndsThePathAndStartsNoOther) {
+  // Tool Lock is on: the tool stays for the next path.
+  const CoordPoint S{0, 0}, Q{500, 0}, R{1000, 0};
+  Click(S);
+  Click(Q);
+  Click(R);
+  Send(TE_LEFT_DOUBLE, kLeft, R.x, R.y);
+  Up(R);
+  Path built = TakeBuiltAndUndo();
+  EXPECT_EQ(built, Expected(S, {{false, Q, R, 1}}));
+  // Had the release begun a path at R, this click would place a centre.
+  Click({2000, 0});
+  Click({2500, 0});
+  Click({3000, 0});
+  Click({3000, 0});
+  built = TakeBuiltAndUndo();
+  EXPECT_EQ(built, Expected({2000, 0}, {{false, {2500, 0}, {3000, 0}, 1}}));
+}
+
 TEST_F(ArcToolTest, APressWherePSnapsToEndsThePath) {
   // P lies off the grid; a press on the grid point P snaps to is a press on
   // P, although it is farther than the point tolerance from it.
