@@ -57,6 +57,47 @@ struct DeviceStrokeState {
 };
 extern DeviceStrokeState DeviceStroke;
 
+// ------------------------------------------------------------ line ends
+
+// The decorations of an open line's ends (the start and end bytes of a line
+// style): 1 notched arrowhead, 2 triangle, 3 dot, 4 square, 5 tail,
+// 6 reversed triangle, 7 arrowhead against a bar, 8 and 9 arrowheads whose
+// right or left inner half is white. 0 and other codes draw nothing.
+enum LineEndStyle : short {
+  kLineEndNone = 0,
+  kLineEndNotched = 1,
+  kLineEndTriangle = 2,
+  kLineEndDot = 3,
+  kLineEndSquare = 4,
+  kLineEndTail = 5,
+  kLineEndReversed = 6,
+  kLineEndBarred = 7,
+  kLineEndOpenRight = 8,
+  kLineEndOpenLeft = 9,
+};
+// Output of a decoration: the view's integer mapping, a device at a scale,
+// or PostScript path operators in drawing units.
+enum LineEndMode : short { kLineEndScreen = 0, kLineEndDevice = 1, kLineEndPostScript = 2 };
+
+// Draws the decoration at end point (x2, y2) of a line whose neighbouring
+// point (x1, y1) gives the direction; size is the line width (0 counts as
+// 4). Fills with the DC's brush and outlines with its pen (PostScript: the
+// current colour). The open arrowheads leave the white brush or colour
+// selected; the caller selects its own again.
+void DrawLineEnd(HDC dc, Coord x1, Coord y1, Coord x2, Coord y2, int32_t size, double scale, short style,
+                 short mode);
+
+// The outline points of a decoration in drawing units, before any mapping:
+// up to two polygons (the second is the bar of code 7 or the white inner
+// triangle of codes 8 and 9), each with its closing point. The dot gives its
+// box's two corners as polygon 0. Returns the number of polygons.
+struct LineEndShape {
+  CoordPoint points[2][7];
+  short count[2];
+  bool dot;
+};
+short LineEndOutline(Coord x1, Coord y1, Coord x2, Coord y2, int32_t size, short style, LineEndShape* shape);
+
 // ------------------------------------------------------ import line styles
 
 // Imported pictures set the line fields of the current attribute state
