@@ -98,6 +98,38 @@ struct LineEndShape {
 };
 short LineEndOutline(Coord x1, Coord y1, Coord x2, Coord y2, int32_t size, short style, LineEndShape* shape);
 
+// ------------------------------------------------------ textured strokes
+
+// A line of kind 15 carries a LineEffectAtom: Neon (250) glows from the line
+// colour to a white core, Oil Paint (110) strokes the path several times,
+// shifted at random, and the dab effects (100 to 108) scatter dabs along it.
+// Other codes are stroked plainly. Each path seeds the random generator
+// from its box, so it redraws the same wherever it is drawn.
+//
+// The device entry: points scaled by the request's scale, the clip of
+// EffectDeviceTarget.
+void DrawPathWithEffect(const StrokeRequest* request);
+// The screen entry, in the view being rendered; 1 when the user stopped the
+// drawing, else 0. The "Blend on screen" preference thins the work.
+short DrawPathWithEffectScreen(HDC dc, const uint16_t* container, POINT* points, const uint16_t* firstChild,
+                               COLORREF colour, int16_t width, const uint16_t* line, int16_t offsetX,
+                               int16_t offsetY, uint16_t envelopeFlag);
+// The PostScript entry: whole strokes as PostScript paths, dabs drawn into
+// the DC at the scale (the PostScript driver turns them into its own).
+void DrawPathWithEffectPostScript(HDC dc, const uint16_t* container, POINT* points, const uint16_t* firstChild,
+                                  uint32_t display, int16_t width, const uint16_t* line, double scale,
+                                  int16_t offsetX, int16_t offsetY, uint16_t envelopeFlag);
+
+// What the device renderer tells the textured strokes of its output: the
+// visible rectangle in device pixels, which dabs outside it skip, and
+// whether a reference bitmap gives the colours (PostScript output sets the
+// same flag).
+struct EffectTargetState {
+  RECT deviceClip;
+  short referenceLocked;
+};
+extern EffectTargetState EffectDeviceTarget;
+
 // ------------------------------------------------------ import line styles
 
 // Imported pictures set the line fields of the current attribute state
