@@ -247,10 +247,12 @@ void StampPenNib(int x, int y, int r, int, int, int) {
     case kNibHorizontal: Line(dc, x - r, y, x + r, y); break;
     case kNibVertical: Line(dc, x, y - r, x, y + r); break;
     default:
+      // The round nib is drawn with the null pen, so its smallest size sets
+      // its one pixel with the brush.
       if (r > 1)
         Ellipse(dc, x - r, y - r, x + r - 1, y + r - 1);
       else
-        Line(dc, x, y, x + 1, y);
+        PatBlt(dc, x, y, 1, 1, PATCOPY);
       break;
   }
 }

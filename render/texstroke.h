@@ -72,7 +72,8 @@ void StampDab(int x, int y, int ux, int uy);
 
 // Pen-nib stamps of the freehand tool's calligraphic feedback: a line
 // across the nib's direction, or a round dot, of radius value, into the DC
-// and nib type set here. The walk's direction and slope are not used.
+// and nib type set here: the line nibs with the DC's pen, the round nib
+// with its brush. The walk's direction and slope are not used.
 constexpr short kNibBackslash = 1, kNibSlash = 2, kNibHorizontal = 3, kNibVertical = 4, kNibRound = 0;
 struct PenNibState {
   HDC dc;
