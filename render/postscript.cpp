@@ -92,27 +92,25 @@ void PSCurveTo(Coord x1, Coord y1, Coord x2, Coord y2, Coord x3, Coord y3) {
         DeviceX(x3), DeviceY(y3));
 }
 
-void PSSetLineJoin(short join) {
-  if (join == kNoneSent) {
-    PS.lastJoin = kNoneSent;
+namespace {
+
+// Sends a join or cap, clamped to 0..2, when it differs from the last one
+// sent; -1 only forgets the last one.
+void SendCachedStyle(short value, short* last, const char* format) {
+  if (value == kNoneSent) {
+    *last = kNoneSent;
     return;
   }
-  join = std::clamp<short>(join, 0, 2);
-  if (join == PS.lastJoin) return;
-  PS.lastJoin = join;
-  Linef("%d @LJ", join);
+  value = std::clamp<short>(value, 0, 2);
+  if (value == *last) return;
+  *last = value;
+  Linef(format, value);
 }
 
-void PSSetLineCap(short cap) {
-  if (cap == kNoneSent) {
-    PS.lastCap = kNoneSent;
-    return;
-  }
-  cap = std::clamp<short>(cap, 0, 2);
-  if (cap == PS.lastCap) return;
-  PS.lastCap = cap;
-  Linef("%d @LC", cap);
-}
+}  // namespace
+
+void PSSetLineJoin(short join) { SendCachedStyle(join, &PS.lastJoin, "%d @LJ"); }
+void PSSetLineCap(short cap) { SendCachedStyle(cap, &PS.lastCap, "%d @LC"); }
 
 void PSSetLineWidth(short width) {
   if (width == kNoneSent) {

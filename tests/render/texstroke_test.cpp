@@ -83,26 +83,20 @@ class Canvas {
   HGDIOBJ old_;
 };
 
-const uint16_t kAllEffects[] = {kEffectNeon,
-                                kEffectOilPaint,
-                                kEffectSpray,
-                                kEffectConfetti,
-                                kEffectChips,
-                                kEffectSpatter,
-                                kEffectVerticalScratch,
-                                kEffectHorizontalScratch,
-                                kEffectRightDiagonalScratch,
-                                kEffectLeftDiagonalScratch,
-                                kEffectScratches};
-const uint16_t kDabEffects[] = {kEffectSpray,
-                                kEffectConfetti,
-                                kEffectChips,
-                                kEffectSpatter,
-                                kEffectVerticalScratch,
-                                kEffectHorizontalScratch,
-                                kEffectRightDiagonalScratch,
-                                kEffectLeftDiagonalScratch,
-                                kEffectScratches};
+const std::vector<uint16_t> kDabEffects = {kEffectSpray,
+                                           kEffectConfetti,
+                                           kEffectChips,
+                                           kEffectSpatter,
+                                           kEffectVerticalScratch,
+                                           kEffectHorizontalScratch,
+                                           kEffectRightDiagonalScratch,
+                                           kEffectLeftDiagonalScratch,
+                                           kEffectScratches};
+std::vector<uint16_t> AllEffects() {
+  std::vector<uint16_t> all{kEffectNeon, kEffectOilPaint};
+  all.insert(all.end(), kDabEffects.begin(), kDabEffects.end());
+  return all;
+}
 
 class TexturedStroke : public ViewTest {
  protected:
@@ -287,7 +281,7 @@ TEST_F(TexturedStroke, DabPositionsAlongTheLine) {
 // Each effect on a fixed path draws the same twice, and something.
 TEST_F(TexturedStroke, EveryEffectRepeatsItself) {
   TestPath p({{60, 100}, {340, 160}, {200, 320}});
-  for (uint16_t code : kAllEffects) {
+  for (uint16_t code : AllEffects()) {
     Effect e(code, 24, 200, 100, 40, 60);
     canvas.Clear();
     Device(p, e, 24);
