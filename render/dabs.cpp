@@ -216,7 +216,7 @@ void StrokeDabEffect(const StrokeRequest* request) {
   ScaledDabs(request, RenderServices.separateRgbColor(EffectLineColor(request->line)));
 }
 
-void StrokeDabEffectPostScript(const StrokeRequest* request, uint32_t) {
+void StrokeDabEffectPostScript(const StrokeRequest* request) {
   // The entry has folded the display form's black into the request's colour.
   ScaledDabs(request, RenderServices.separateRgbColor(request->colour));
 }

@@ -192,11 +192,13 @@ struct PSStroker {
   void LineEnds() {
     if (!open) return;
     if (startEnd && haveAfterFirst) {
-      DrawLineEnd(hdc, afterFirst.x, afterFirst.y, first.x, first.y, width, scale, startEnd, kLineEndPostScript);
+      RenderServices.drawLineEnd(hdc, afterFirst.x, afterFirst.y, first.x, first.y, width, scale, startEnd,
+                                 kLineEndPostScript);
       PSSetDisplayColor(display);
     }
     if (endEnd && haveAfterFirst) {
-      DrawLineEnd(hdc, beforeLast.x, beforeLast.y, last.x, last.y, width, scale, endEnd, kLineEndPostScript);
+      RenderServices.drawLineEnd(hdc, beforeLast.x, beforeLast.y, last.x, last.y, width, scale, endEnd,
+                                 kLineEndPostScript);
       PSSetDisplayColor(display);
     }
   }

@@ -197,7 +197,7 @@ short Dispatch(const Target& t) {
       if (t.kind == EffectTarget::Device)
         StrokeDabEffect(&t.rq);
       else
-        StrokeDabEffectPostScript(&t.rq, t.display);
+        StrokeDabEffectPostScript(&t.rq);
       return 0;
     default: break;
   }

@@ -65,7 +65,7 @@ int32_t EffectBitmapColorAt(int x, int y);
 // The dab effects of the three targets.
 void StrokeDabEffect(const StrokeRequest* request);
 short StrokeDabEffectScreen(const StrokeRequest* request);
-void StrokeDabEffectPostScript(const StrokeRequest* request, uint32_t display);
+void StrokeDabEffectPostScript(const StrokeRequest* request);
 
 // The stamp the walk calls at every pixel of the flattened path.
 void StampDab(int x, int y, int ux, int uy);
