@@ -52,11 +52,7 @@ UINT ButtonBitmapId(UINT first) {
   return first + (LargeButtons() ? 2 : 0) + (DisplayColors < kMonochromeColours ? 0 : 1);
 }
 
-COLORREF ScreenColour(const uint16_t* solid) {
-  DisplayColor d = AtomDisplayColor(solid, kColorDisplayByte);
-  auto less = [&](int v) { return static_cast<BYTE>(std::max(0, v - d.black)); };
-  return RGB(less(d.red), less(d.green), less(d.blue));
-}
+COLORREF ScreenColour(const uint16_t* solid) { return DisplayScreenColor(AtomDisplayColor(solid, kColorDisplayByte)); }
 
 COLORREF MeanColour(COLORREF a, COLORREF b) {
   return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
@@ -297,11 +293,6 @@ void OnSize(HWND bar) {
 }
 
 // ---- Clicks ---------------------------------------------------------------------------
-
-void TellAttributeViews() {
-  if (HWND dialog = OpenAttributesDialog()) SendMessage(dialog, kAttributesRefreshMessage, 0, 0);
-  RefreshReadout();
-}
 
 void ScrollButton(HWND bar, ColorBarHit hit, int x, int y) {
   ColorBarGeometry g = ColorBarGeometryOf(bar);

@@ -3,6 +3,7 @@
 #include "app/entrypoints.h"
 #include "app/frame.h"
 #include "base/viewtable.h"
+#include "color/currentfill.h"
 #include "color/palette.h"
 #include "model/atoms.h"
 #include "model/attributes.h"
@@ -22,9 +23,7 @@ constexpr UINT kCaptionMixFill = 598;
 // The line colour's display form and colour value: 4 + 6 bytes.
 constexpr int kColourBytes = 10;
 
-bool IsSolidKind(uint16_t kind) {
-  return kind == FK_NONE || kind == FK_COLOR || kind == FK_NAMED_259 || kind == FK_NAMED_258;
-}
+bool IsSolidKind(uint16_t kind) { return IsSolidFillKind(kind); }
 
 // The focus goes to the frame and the owner is disabled while the dialog
 // runs under the frame; both come back afterwards.

@@ -16,8 +16,7 @@ constexpr int kPaletteDisplayColours = 256;
 COLORREF ScreenColour(const ColorValue* colour) {
   DisplayColor d;
   CmykToRgbk(colour, &d);
-  auto less = [&](int v) { return static_cast<BYTE>(std::max(0, v - d.black)); };
-  return RGB(less(d.red), less(d.green), less(d.blue));
+  return DisplayScreenColor(d);
 }
 
 void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour) {

@@ -4,6 +4,8 @@
 
 #include "base/atombuffer.h"
 #include "base/busy.h"
+#include "base/frame.h"
+#include "base/readout.h"
 #include "base/globalblock.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
@@ -199,6 +201,11 @@ void MatchObject(MatchRun& run, const uint16_t* object) {
 }
 
 }  // namespace
+
+void TellAttributeViews() {
+  if (HWND dialog = OpenAttributesDialog()) SendMessage(dialog, kAttributesRefreshMessage, 0, 0);
+  RefreshReadout();
+}
 
 AttributeMask NormalisedMask(int16_t kind, const AttributeMask* given) {
   AttributeMask mask{};

@@ -21,6 +21,10 @@ enum AttributeRequestKind : int16_t {
 // current attributes again (WM_USER + 13, wParam 0).
 constexpr UINT kAttributesRefreshMessage = WM_USER + 13;
 
+// Message 1037 to the Line and Fill Attributes dialog (when open) and the
+// readout, so that they show the current attributes again.
+void TellAttributeViews();
+
 // The mask a request kind makes of the caller's.
 AttributeMask NormalisedMask(int16_t kind, const AttributeMask* mask);
 

@@ -8,9 +8,7 @@
 
 namespace {
 
-bool IsSolidKind(uint16_t kind) {
-  return kind == FK_NONE || kind == FK_COLOR || kind == FK_NAMED_259 || kind == FK_NAMED_258;
-}
+bool IsSolidKind(uint16_t kind) { return IsSolidFillKind(kind); }
 
 // The current parameter atom of a blended kind, and the record's; null for
 // other kinds.
@@ -41,6 +39,10 @@ constexpr int kPatternFieldData = 7;
 constexpr int kPatternFieldWords = 10;
 
 }  // namespace
+
+bool IsSolidFillKind(uint16_t kind) {
+  return kind == FK_NONE || kind == FK_COLOR || kind == FK_NAMED_259 || kind == FK_NAMED_258;
+}
 
 void GetCurrentFill(ColorRecord* out) {
   AttributeState& s = CurrentAttributes;

@@ -4,6 +4,9 @@
 
 #include "model/currentattributes.h"
 
+// Kinds whose fill is one colour atom: none, mixed and the named colours.
+bool IsSolidFillKind(uint16_t kind);
+
 // Copies the fields of the current fill's kind: the solid colour, or the
 // parameter atom with both colour atoms, or the current pattern header.
 void GetCurrentFill(ColorRecord* out);

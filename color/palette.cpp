@@ -49,9 +49,7 @@ constexpr DWORD kWorkBlockBytes = 32768;
 
 bool IsError(uint16_t status) { return status > kErrorLimit; }
 
-bool IsSolidKind(uint16_t kind) {
-  return kind == FK_NONE || kind == FK_COLOR || kind == FK_NAMED_259 || kind == FK_NAMED_258;
-}
+bool IsSolidKind(uint16_t kind) { return IsSolidFillKind(kind); }
 
 // The words of a kind's parameter atom: 0 for kinds without one.
 uint16_t ParameterWords(uint16_t kind) {
@@ -104,28 +102,33 @@ bool FillAtomsFit(const uint16_t* fill, const uint16_t* end) {
   return true;
 }
 
-// Runs visit(entry, index) over the type-21 atoms of list 0 until it
-// returns false; the store's error (reported) or 0.
+// Runs visit(atom, request) over every atom of list 0, its head and end
+// included, until it returns false; the store's error or 0.
 template <typename Visit>
-uint16_t WalkEntries(int location, Visit visit) {
+uint16_t WalkListZero(Visit visit) {
   ListRequest rq{};
   rq.owner = ListDocumentId;
   rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
   if (!rq.cursor) return LS_BAD_CURSOR;
   rq.firstList = rq.lastList = LIST_DOCUMENT;
   rq.filter = LF_ALL;
-  int16_t index = 0;
   uint16_t st = ListMgr(LM_FIRST, &rq);
-  while (st == LS_OK) {
-    if (AtomTypeByte(rq.atom) == AT_PALETTE) {
-      if (!visit(rq.atom, index, rq)) break;
-      ++index;
-    }
-    st = ListMgr(LM_NEXT, &rq);
-  }
-  if (IsError(st)) ReportFileStatus(IDS_CAP_PALETTE, nullptr, location, kExclamation, st);
+  while (st == LS_OK && visit(rq.atom, rq)) st = ListMgr(LM_NEXT, &rq);
   ListMgr(LM_CLOSE_CURSOR, &rq);
   return IsError(st) ? st : uint16_t(0);
+}
+
+// Runs visit(entry, index, request) over the type-21 atoms of list 0 until
+// it returns false; the store's error (reported) or 0.
+template <typename Visit>
+uint16_t WalkEntries(int location, Visit visit) {
+  int16_t index = 0;
+  uint16_t st = WalkListZero([&](uint16_t* atom, ListRequest& rq) {
+    if (AtomTypeByte(atom) != AT_PALETTE) return true;
+    return visit(atom, index++, rq);
+  });
+  if (st) ReportFileStatus(IDS_CAP_PALETTE, nullptr, location, kExclamation, st);
+  return st;
 }
 
 void CopyFillToRecord(const uint16_t* fill, ColorRecord* out) {
@@ -247,18 +250,12 @@ uint16_t BuildDefaultPalette() {
 // Every atom of list 0 between its head and its end, one after another.
 std::vector<uint16_t> HoldListZero() {
   std::vector<uint16_t> held;
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
-  if (!rq.cursor) return held;
-  rq.firstList = rq.lastList = LIST_DOCUMENT;
-  rq.filter = LF_ALL;
-  for (uint16_t st = ListMgr(LM_FIRST, &rq); st == LS_OK; st = ListMgr(LM_NEXT, &rq)) {
-    uint8_t type = AtomTypeByte(rq.atom);
-    if (type == AT_HEAD_DOCUMENT || type == AT_HEAD || type == AT_END || type == AT_DELETED) continue;
-    held.insert(held.end(), rq.atom, rq.atom + AtomLength(rq.atom));
-  }
-  ListMgr(LM_CLOSE_CURSOR, &rq);
+  WalkListZero([&](const uint16_t* atom, ListRequest&) {
+    uint8_t type = AtomTypeByte(atom);
+    if (type != AT_HEAD_DOCUMENT && type != AT_HEAD && type != AT_END && type != AT_DELETED)
+      held.insert(held.end(), atom, atom + AtomLength(atom));
+    return true;
+  });
   return held;
 }
 
@@ -328,11 +325,6 @@ uint16_t SavePaletteFile(PaletteRequest* rq) {
   uint16_t st = ListMgr(LM_SAVE_LISTS, &lr);
   rq->result = st < kFileErrorLimit ? 1 : 0;
   return rq->result;
-}
-
-void TellAttributeViews() {
-  if (HWND dialog = OpenAttributesDialog()) SendMessage(dialog, kAttributesRefreshMessage, 0, 0);
-  RefreshReadout();
 }
 
 uint16_t ApplyEntry(PaletteRequest* rq) {
