@@ -60,11 +60,6 @@ uint16_t RenderRadialFill(HDC dc, const uint16_t* object, const uint16_t* fill, 
   return PaintPolygon(dc, FirstFillColour(object, fill), points, k);
 }
 
-uint16_t RenderTextureFill(HDC dc, const uint16_t* object, const uint16_t* fill, const RECT*, const POINT* points,
-                           short k, double, short, short) {
-  return PaintPolygon(dc, FirstFillColour(object, fill), points, k);
-}
-
 void DrawPathWithEffectScreen(HDC dc, const uint16_t* container, POINT* points, const uint16_t* firstChild,
                               COLORREF colour, int16_t width, const uint16_t* line, int16_t offsetX, int16_t offsetY,
                               uint16_t envelopeFlag) {

@@ -3,8 +3,9 @@
 // the mode argument says which (0 screen). None clips itself: the caller has
 // confined the DC to the object's outline (a clip region on the screen).
 //
-// The pattern fill is drawn in full (render/patternfill.cpp). The other
-// screen forms here are the plain ones: each paints the polygon, within the
+// The pattern fill (render/patternfill.cpp) and the textured fill
+// (render/textures.cpp, render/scatterfill.cpp) are drawn in full. The
+// other screen forms here are the plain ones: each paints the polygon, within the
 // caller's clip, in the first colour of its fill (mid grey when the fill
 // names none), so a Preview view shows where the fill lies until the fills
 // of their own kinds are built.
@@ -51,6 +52,14 @@ uint16_t RenderGradientFill(HDC dc, const uint16_t* object, const uint16_t* fill
                             double scale, short mode, short viewSlot, short flags);
 uint16_t RenderRadialFill(HDC dc, const uint16_t* object, const uint16_t* fill, const POINT* points, short k,
                           double scale, short mode, short viewSlot, short flags);
+// A textured fill (render/textures.h): the outline points[0..k] in device
+// pixels scan-converted within deviceClip, each span's texels computed and
+// copied; the scattered-shape styles paint the container's box (the caller
+// clips). Modes: 0 screen (the current view mapping and viewSlot's page
+// points), 1 printer or bitmap, 2 PostScript device, 3 object-handler
+// target (ScalePoint with the scale). On the screen the result is 1 when
+// the user stopped the fill; the scattered shapes report a stop in every
+// mode; otherwise 0.
 uint16_t RenderTextureFill(HDC dc, const uint16_t* object, const uint16_t* fill, const RECT* deviceClip,
                            const POINT* points, short k, double scale, short mode, short viewSlot);
 
