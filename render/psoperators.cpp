@@ -108,31 +108,27 @@ void PSSetMiterLimit(double limit) {
   PSWriteLine(l.text);
 }
 
-void PSSetLineJoin(short join) {
-  if (join == kNoneSent) {
-    PostScript.lastJoin = kNoneSent;
+namespace {
+
+// A join or cap: clamped to 0..2 and sent only when it differs from the
+// last one sent; -1 forgets the last one.
+void SendCachedStyle(short value, short* last, const char* format) {
+  if (value == kNoneSent) {
+    *last = kNoneSent;
     return;
   }
-  join = Clamped(join);
-  if (join == PostScript.lastJoin) return;
-  PostScript.lastJoin = join;
+  value = Clamped(value);
+  if (value == *last) return;
+  *last = value;
   Line l;
-  std::snprintf(l.text, sizeof l.text, "%d @LJ", join);
+  std::snprintf(l.text, sizeof l.text, format, value);
   PSWriteLine(l.text);
 }
 
-void PSSetLineCap(short cap) {
-  if (cap == kNoneSent) {
-    PostScript.lastCap = kNoneSent;
-    return;
-  }
-  cap = Clamped(cap);
-  if (cap == PostScript.lastCap) return;
-  PostScript.lastCap = cap;
-  Line l;
-  std::snprintf(l.text, sizeof l.text, "%d @LC", cap);
-  PSWriteLine(l.text);
-}
+}  // namespace
+
+void PSSetLineJoin(short join) { SendCachedStyle(join, &PostScript.lastJoin, "%d @LJ"); }
+void PSSetLineCap(short cap) { SendCachedStyle(cap, &PostScript.lastCap, "%d @LC"); }
 
 void PSSetLineWidth(short width) {
   if (width == kNoneSent) {

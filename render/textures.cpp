@@ -569,9 +569,9 @@ void WalkLineWithValue(uint32_t p0, short vs, uint32_t p1, short ve, PlotCallbac
   Walk w = StartWalk(p0, p1);
   int ax = w.dx < 0 ? -w.dx : w.dx, ay = w.dy < 0 ? -w.dy : w.dy;
   int major = ax >= ay ? ax : ay;
-  // The difference as a signed 8-bit quantity.
+  // The increment takes the difference as a signed 8-bit quantity.
   int diff = int8_t(uint8_t(ve - vs));
-  int dv = w.len ? diff * kUnitLength / w.len : 0;
+  int dv = w.len ? (ve - vs) * kUnitLength / w.len : 0;
   int increment = major ? diff * kFixedOne / major : diff * kFixedOne;
   int v = vs, sum = 0;
   Bresenham(w, [&](int x, int y, bool majorStep) {

@@ -123,3 +123,45 @@ class Object {
   std::vector<uint16_t> w_;
   std::vector<size_t> tops_;
 };
+
+// Appends the object to list 1 of the document.
+inline void AppendToLayer(Object& o) {
+  const std::vector<uint16_t>& w = o.Words();
+  ListRequest rq{};
+  rq.owner = ListDocumentId;
+  rq.list = 1;
+  rq.data = w.data();
+  rq.count = uint16_t(w.size());
+  ASSERT_EQ(ListMgr(LM_APPEND, &rq), LS_OK);
+}
+
+// A Preview view of an empty drawing with one layer, and the pixels of a
+// region.
+class PreviewDrawingTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    ViewSlots[0].viewKind = kViewPreview;
+  }
+  void AppendObject(Object& o) { AppendToLayer(o); }
+  // Back to an empty drawing and a white view.
+  void Reset() {
+    ListRequest rq{};
+    ListMgr(LM_FREE_ALL, &rq);
+    ListMgr(LM_INIT, &rq);
+    CreateLayer(1);
+    Clear();
+  }
+  std::vector<COLORREF> Region(int x0, int y0, int x1, int y1) const {
+    std::vector<COLORREF> v;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) v.push_back(At(x, y));
+    return v;
+  }
+};
+
+inline int CountOf(const std::vector<COLORREF>& pixels, COLORREF colour) {
+  int n = 0;
+  for (COLORREF p : pixels) n += p == colour;
+  return n;
+}

@@ -182,28 +182,8 @@ int Mismatches(const Shape& s, const TileModel& m, Reader read, bool checkOutsid
   return bad;
 }
 
-class PatternFillTest : public RenderTest {
+class PatternFillTest : public PreviewDrawingTest {
  protected:
-  void SetUp() override {
-    RenderTest::SetUp();
-    ViewSlots[0].viewKind = kViewPreview;
-  }
-  void AppendObject(Object& o) {
-    const std::vector<uint16_t>& w = o.Words();
-    ListRequest rq{};
-    rq.owner = ListDocumentId;
-    rq.list = 1;
-    rq.data = w.data();
-    rq.count = uint16_t(w.size());
-    ASSERT_EQ(ListMgr(LM_APPEND, &rq), LS_OK);
-  }
-  void Reset() {
-    ListRequest rq{};
-    ListMgr(LM_FREE_ALL, &rq);
-    ListMgr(LM_INIT, &rq);
-    CreateLayer(1);
-    Clear();
-  }
   // The pixel of a page point at 100 % (origin (-14400, -10000)).
   static POINT PixelOf(int x, int y) {
     return POINT{int(std::floor((x + 14400) / 16.0)), int(std::floor((-10000 - y) / 16.0))};

@@ -165,45 +165,22 @@ TEST(LineWalkers, StampsAndValues) {
 
 // ------------------------------------------------------------ in a view
 
-class TextureTest : public RenderTest {
+class TextureTest : public PreviewDrawingTest {
  protected:
   void SetUp() override {
-    RenderTest::SetUp();
-    ViewSlots[0].viewKind = kViewPreview;
+    PreviewDrawingTest::SetUp();
     savedColours_ = DisplayColors;
     DisplayColors = 32767;
     ASSERT_EQ(AllocTextureBuffers(), 0);
   }
   void TearDown() override {
     DisplayColors = savedColours_;
-    RenderTest::TearDown();
+    PreviewDrawingTest::TearDown();
   }
   void Place(short zoom, Coord ox, Coord oy) {
     ViewSlots[0].zoomIndex = zoom;
     ViewSlots[0].originX = ox;
     ViewSlots[0].originY = oy;
-  }
-  void AppendObject(Object& o) {
-    const std::vector<uint16_t>& w = o.Words();
-    ListRequest rq{};
-    rq.owner = ListDocumentId;
-    rq.list = 1;
-    rq.data = w.data();
-    rq.count = uint16_t(w.size());
-    ASSERT_EQ(ListMgr(LM_APPEND, &rq), LS_OK);
-  }
-  void Reset() {
-    ListRequest rq{};
-    ListMgr(LM_FREE_ALL, &rq);
-    ListMgr(LM_INIT, &rq);
-    CreateLayer(1);
-    Clear();
-  }
-  std::vector<COLORREF> Region(int x0, int y0, int x1, int y1) const {
-    std::vector<COLORREF> v;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) v.push_back(At(x, y));
-    return v;
   }
   int16_t savedColours_;
 };
@@ -250,8 +227,7 @@ TEST_F(TextureTest, ParametersOfRoughAndTheScale) {
     AppendObject(o);
     Paint();
     std::vector<COLORREF> inside = Region(20, 20, 80, 80);
-    int red = 0, blue = 0;
-    for (COLORREF p : inside) red += p == kRed, blue += p == kBlue;
+    int red = CountOf(inside, kRed), blue = CountOf(inside, kBlue);
     EXPECT_EQ(red + blue, int(inside.size()));
     EXPECT_GE(red * 100, c.colour1Min * int(inside.size()));
     EXPECT_LE(red * 100, c.colour1Max * int(inside.size()));
@@ -477,8 +453,7 @@ TEST_F(TextureTest, ScatteredShapesOnScreen) {
   AppendObject(o);
   Paint();
   std::vector<COLORREF> inside = Region(20, 20, 80, 80);
-  int red = 0, blue = 0;
-  for (COLORREF p : inside) red += p == kRed, blue += p == kBlue;
+  int red = CountOf(inside, kRed), blue = CountOf(inside, kBlue);
   EXPECT_EQ(red + blue, int(inside.size()));
   EXPECT_GT(red, 0);
   EXPECT_GT(blue, 0);
@@ -486,6 +461,50 @@ TEST_F(TextureTest, ScatteredShapesOnScreen) {
   Clear();
   Paint();
   EXPECT_EQ(Region(20, 20, 80, 80), inside);
+}
+
+}  // namespace
+
+namespace {
+
+// Under a colour-reference bitmap (yellow wherever it is asked): Noise
+// averages the bitmap's colour with its own, Gaseous shows the bitmap's
+// colour, and the scattered shapes take it as their base.
+TEST_F(TextureTest, ColourReferenceBitmap) {
+  RenderServices.lockReferenceBitmap = [](const uint16_t*) -> int16_t { return 1; };
+  RenderServices.bitmapColorAt = [](short, short) -> int32_t { return int32_t(kYellow); };
+  Place(3, -800, 800);
+  const COLORREF c1 = RGB(250, 240, 10), c2 = RGB(10, 20, 160);
+  struct {
+    short style;
+    std::vector<uint8_t> params;
+  } cases[] = {{TS_NOISE, {100, 60}}, {TS_GASEOUS, {100, 60, 30, 30}}, {TS_SPATTER, {255, 100}}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    Reset();
+    Object reference;
+    reference.Subpath(-480, 480, -480, 480, SF_BITMAP | SF_COLOR_REFERENCE)
+        .Add(LineStyle(FK_NONE))
+        .Add(SolidFill(kBlack, FK_NONE))
+        .Add(BitmapAtom());
+    Object o = TexturedRect(-480, -480, 480, 480, TextureFillAtoms(c.style, c.params, c1, c2));
+    reference.Words();
+    AppendObject(reference);
+    AppendObject(o);
+    Paint();
+    if (c.style == TS_NOISE) {
+      int t = ModelNoise(7 * ((156 * 155) / 61), 3 * ((196 * 195) / 61));
+      COLORREF m = ModelColour(c1, c2, t);
+      EXPECT_EQ(At(27, 23), RGB((255 + GetRValue(m)) / 2, (255 + GetGValue(m)) / 2, GetBValue(m) / 2));
+    } else {
+      std::vector<COLORREF> inside = Region(22, 22, 78, 78);
+      int yellow = CountOf(inside, kYellow);
+      if (c.style == TS_GASEOUS)
+        EXPECT_EQ(yellow, int(inside.size()));
+      else
+        EXPECT_GT(yellow, 0);
+    }
+  }
 }
 
 }  // namespace
