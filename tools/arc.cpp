@@ -10,9 +10,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/busy.h"
 #include "base/frame.h"
 #include "base/preferences.h"
 #include "base/readout.h"
+#include "base/res/cursors.h"
 #include "base/viewtable.h"
 #include "model/atoms.h"
 #include "model/curvebuild.h"
@@ -255,9 +257,17 @@ void EraseEverything() {
 
 // ---- Path --------------------------------------------------------------------------
 
+// Between segments the cursor tells what the next press adds: a line with
+// Ctrl held, an arc without.
+void ShowSegmentModeCursor(bool lineMode) {
+  ToolCursor = LoadToolCursor(lineMode ? IDC_ARC_LINE_MODE : IDC_ARC_MODE);
+  SetAppCursor(ToolCursor);
+}
+
 void FinishPath() {
   ArcToolState& s = g_arc;
   EraseEverything();
+  if (CurrentToolId == kToolArc) SetToolCursor(kToolArc);
   bool hadPath = s.initialised;
   s.state = kArcIdle;
   s.initialised = s.started = s.closing = false;
@@ -268,6 +278,7 @@ void FinishPath() {
 void Abandon() {
   ArcToolState& s = g_arc;
   EraseEverything();
+  if (CurrentToolId == kToolArc) SetToolCursor(kToolArc);
   s.state = kArcIdle;
   if (s.initialised) CurveBuildEvent(PENEND);
   s.initialised = s.started = false;
@@ -311,6 +322,15 @@ CoordPoint PreparedPoint(int16_t kind, const MouseEvent* e) {
   return p;
 }
 
+// A press on P, or where a press on P would have snapped to, ends the path.
+bool PressIsOnP(CoordPoint p) {
+  const ArcToolState& s = g_arc;
+  if (WithinPixels(p, s.P, kToolPointTolerancePixels)) return true;
+  CoordPoint snapped = s.P;
+  SnapPoint(kSnapPress, &snapped);
+  return snapped.x == p.x && snapped.y == p.y;
+}
+
 void Press(CoordPoint p) {
   ArcToolState& s = g_arc;
   bool ctrl = s.modifiers & kKeyCtrlBit;
@@ -323,7 +343,7 @@ void Press(CoordPoint p) {
       s.state = ctrl ? kArcFirstDownCtrl : kArcFirstDown;
       break;
     case kArcAtP:
-      if (WithinPixels(p, s.P, kToolPointTolerancePixels)) {
+      if (PressIsOnP(p)) {
         FinishPath();
         break;
       }
@@ -418,6 +438,11 @@ void ContinueOrFinish(bool taken, CoordPoint release, CoordPoint end) {
 void Release(CoordPoint p) {
   ArcToolState& s = g_arc;
   switch (s.state) {
+    case kArcIdle:
+      // A release whose press went elsewhere (the tool was chosen with the
+      // button down) starts the path as the press would have.
+      Press(p);
+      [[fallthrough]];
     case kArcFirstDown:
     case kArcFirstDownCtrl: s.state = kArcAtP; break;
     case kArcCentreDrag:
@@ -499,9 +524,11 @@ int16_t ArcSideOfDrag(CoordPoint q, CoordPoint r, CoordPoint pointer) {
 
 void ArcTool(int16_t kind, MouseEvent* event) {
   ArcToolState& s = g_arc;
-  int16_t keys = int16_t(event->keys & (kKeyShiftBit | kKeyCtrlBit));
+  int16_t keys = int16_t(event->keys & kModifierBits);
   if (kind == TE_MODIFIERS) {
-    s.modifiers = keys;  // the cursor of line and arc mode is the toolbox's
+    if (keys == s.modifiers) return;
+    s.modifiers = keys;
+    if (s.state == kArcAtP) ShowSegmentModeCursor(keys & kKeyCtrlBit);
     return;
   }
   if (kind == TE_LEFT_DOWN || kind == TE_LEFT_UP) s.modifiers = keys;
