@@ -12,6 +12,7 @@
 #include "model/liststore.h"
 #include "render/renderer.h"
 #include "bench_view.h"
+#include "empty_drawing.h"
 
 namespace {
 
@@ -43,13 +44,10 @@ std::vector<uint16_t> PathAt(Coord x, Coord y, uint8_t red, uint8_t green) {
 }
 
 void BM_OutlineRedraw10000Paths(benchmark::State& state) {
+  StartEmptyDrawing(1);
   ListRequest rq{};
-  ListMgr(LM_FREE_ALL, &rq);
-  ListMgr(LM_INIT, &rq);
   rq.owner = ListDocumentId;
   rq.list = 1;
-  ListMgr(LM_CREATE, &rq);
-  ListCurrentLayer = 1;
   uint32_t seed = 1;
   auto next = [&seed] { return (seed = seed * 214013 + 2531011) >> 16 & 0x7FFF; };
   for (int i = 0; i < 10000; ++i) {

@@ -9,6 +9,7 @@
 #include "base/preferences.h"
 #include "base/viewtable.h"
 #include "bench_view.h"
+#include "empty_drawing.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
 #include "render/renderer.h"
@@ -70,13 +71,10 @@ std::vector<uint16_t> TexturedView(short style) {
 }
 
 void BM_FullViewTexturedFill(benchmark::State& state) {
+  StartEmptyDrawing(1);
   ListRequest rq{};
-  ListMgr(LM_FREE_ALL, &rq);
-  ListMgr(LM_INIT, &rq);
   rq.owner = ListDocumentId;
   rq.list = 1;
-  ListMgr(LM_CREATE, &rq);
-  ListCurrentLayer = 1;
   std::vector<uint16_t> object = TexturedView(short(state.range(0)));
   rq.data = object.data();
   rq.count = uint16_t(object.size());

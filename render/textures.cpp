@@ -190,7 +190,7 @@ void WriteValue(short style, short x1, short y, int i, int t) {
 void ReferencePixel(short style, short x, short x1, short y, int i, Pixel p) {
   int t = PlainValue(style, p);
   CoordPoint at = DrawingPoint(x, y);
-  if (style == TS_NOISE || style == TS_ROUGH || style == TS_ROCKY || style < TS_NOISE || style > TS_WOOD) {
+  if (style == TS_NOISE || style == TS_ROUGH || style == TS_ROCKY) {
     int32_t c = ReferenceAt(at);
     if (c < 0) return WriteValue(style, x1, y, i, t);
     uint8_t r, g, b;
