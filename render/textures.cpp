@@ -1,5 +1,5 @@
 // Procedural textures: the noise table, the noise functions, the colour map,
-// the span row in its four formats and RenderTextureFill; the line walkers.
+// the span row in its four formats and RenderTextureFill.
 #include "render/textures.h"
 
 #include <cstring>
@@ -504,84 +504,4 @@ uint16_t RenderTextureFill(HDC dc, const uint16_t* object, const uint16_t* fill,
   short stopped = ScanFillPolygon(short(k + 1), points, deviceClip, DrawTextureSpan);
   if (TextureFill.format == kSpanSixteen && old) SelectPalette(dc, old, FALSE);
   return mode == kModeScreen ? uint16_t(stopped) : 0;
-}
-
-// ------------------------------------------------------------ line walkers
-
-namespace {
-
-constexpr int kUnitLength = 32670;
-constexpr int kFixedOne = 256;
-
-struct Walk {
-  int x, y, ux, uy, len;
-  int dx, dy;
-};
-
-Walk StartWalk(uint32_t p0, uint32_t p1) {
-  Walk w{PointX(p0), PointY(p0), 0, 0, 0, PointX(p1) - PointX(p0), PointY(p1) - PointY(p0)};
-  w.len = int(IntHypot(short(w.dx), short(w.dy)));
-  if (w.len) {
-    w.ux = w.dx * kUnitLength / w.len;
-    w.uy = w.dy * kUnitLength / w.len;
-  }
-  return w;
-}
-
-// The Bresenham walk in 4-connected steps: visit(x, y, majorStep) at every
-// point before a step; majorStep tells whether a major step follows.
-template <typename Visit>
-void Bresenham(Walk& w, Visit visit) {
-  int ax = w.dx < 0 ? -w.dx : w.dx, ay = w.dy < 0 ? -w.dy : w.dy;
-  int sx = w.dx < 0 ? -1 : 1, sy = w.dy < 0 ? -1 : 1;
-  bool xMajor = ax >= ay;
-  int major = xMajor ? ax : ay, minor = xMajor ? ay : ax;
-  int err = 2 * minor - major;
-  for (int i = 0; i < major; ++i) {
-    visit(w.x, w.y, true);
-    if (xMajor)
-      w.x += sx;
-    else
-      w.y += sy;
-    if (err >= 0) {
-      visit(w.x, w.y, false);
-      if (xMajor)
-        w.y += sy;
-      else
-        w.x += sx;
-      err -= 2 * major;
-    }
-    err += 2 * minor;
-  }
-}
-
-}  // namespace
-
-void WalkLine(uint32_t p0, uint32_t p1, StampCallback stamp) {
-  if (!stamp) return;
-  Walk w = StartWalk(p0, p1);
-  Bresenham(w, [&](int x, int y, bool) { stamp(short(x), short(y), short(w.ux), short(w.uy)); });
-  stamp(PointX(p1), PointY(p1), short(w.ux), short(w.uy));
-}
-
-void WalkLineWithValue(uint32_t p0, short vs, uint32_t p1, short ve, PlotCallback plot) {
-  if (!plot) return;
-  Walk w = StartWalk(p0, p1);
-  int ax = w.dx < 0 ? -w.dx : w.dx, ay = w.dy < 0 ? -w.dy : w.dy;
-  int major = ax >= ay ? ax : ay;
-  // The increment takes the difference as a signed 8-bit quantity.
-  int diff = int8_t(uint8_t(ve - vs));
-  int dv = w.len ? (ve - vs) * kUnitLength / w.len : 0;
-  int increment = major ? diff * kFixedOne / major : diff * kFixedOne;
-  int v = vs, sum = 0;
-  Bresenham(w, [&](int x, int y, bool majorStep) {
-    plot(short(x), short(y), short(v), short(w.ux), short(w.uy), short(dv));
-    if (!majorStep) return;
-    sum += increment;
-    if (sum >= kFixedOne || sum <= -kFixedOne) {
-      v += sum / kFixedOne;
-      sum -= (sum / kFixedOne) * kFixedOne;
-    }
-  });
-  plot(PointX(p1), PointY(p1), short(v), short(w.ux), short(w.uy), short(dv));
 }

@@ -90,18 +90,6 @@ void SetupTextureSpanFormat(short marble);
 // The span callback: computes texels x1..x2 of row y and copies them.
 void DrawTextureSpan(short y, short x1, short x2);
 
-// ------------------------------------------------------------ line walkers
-
-// A 4-connected walk from p0 to p1 (packed points, x in the low word),
-// stamping both ends and every step with the unit direction scaled to
-// 32670.
-using StampCallback = void (*)(short x, short y, short ux, short uy);
-void WalkLine(uint32_t p0, uint32_t p1, StampCallback stamp);
-// The same walk with a value moving from vs to ve in 8.8 fixed point;
-// dv is (ve - vs) * 32670 / length.
-using PlotCallback = void (*)(short x, short y, short v, short ux, short uy, short dv);
-void WalkLineWithValue(uint32_t p0, short vs, uint32_t p1, short ve, PlotCallback plot);
-
 // ------------------------------------------------------- scattered shapes
 
 // How many shapes a scattered fill strews over a box of boxWidth x boxHeight

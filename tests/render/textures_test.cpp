@@ -2,8 +2,8 @@
 // the generator's definition, the noise functions on their lattice, the
 // colour map, textures drawn in a Preview view checked against a model of
 // the frame and its steps, the same texture in two runs and at two zoom
-// levels, the span formats, spans wider than the row, every output target,
-// the line walkers and the scattered shapes' count.
+// levels, the span formats, spans wider than the row, every output target
+// and the scattered shapes' count.
 #include "render/textures.h"
 
 #include <gtest/gtest.h>
@@ -136,31 +136,6 @@ TEST(TextureColour, EndsAreTheColoursAndTheMiddleSkipsAStep) {
   TextureFill.color2 = RGB(255, 10, 100);
   TextureColorAt(100, &r, &g, &b);
   EXPECT_EQ(RGB(r, g, b), ModelColour(TextureFill.color1, TextureFill.color2, 100));
-}
-
-TEST(LineWalkers, StampsAndValues) {
-  static std::vector<std::vector<int>> stamps;
-  stamps.clear();
-  WalkLine(PackPoint(0, 0), PackPoint(3, 1), [](short x, short y, short ux, short uy) {
-    stamps.push_back({x, y, ux, uy});
-  });
-  const std::vector<std::vector<int>> want = {
-      {0, 0, 32670, 10890}, {1, 0, 32670, 10890}, {2, 0, 32670, 10890}, {2, 1, 32670, 10890}, {3, 1, 32670, 10890}};
-  EXPECT_EQ(stamps, want);
-  // A point: stamped once, direction 0.
-  stamps.clear();
-  WalkLine(PackPoint(5, 5), PackPoint(5, 5), [](short x, short y, short ux, short uy) {
-    stamps.push_back({x, y, ux, uy});
-  });
-  EXPECT_EQ(stamps, (std::vector<std::vector<int>>{{5, 5, 0, 0}}));
-  static std::vector<int> values;
-  values.clear();
-  WalkLineWithValue(PackPoint(0, 0), 10, PackPoint(8, 0), 2,
-                    [](short, short, short v, short, short, short) { values.push_back(v); });
-  ASSERT_EQ(values.size(), 9u);
-  EXPECT_EQ(values.front(), 10);
-  EXPECT_EQ(values.back(), 2);
-  for (size_t i = 1; i < values.size(); ++i) EXPECT_LE(values[i], values[i - 1]);
 }
 
 // ------------------------------------------------------------ in a view
