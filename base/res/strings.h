@@ -130,6 +130,10 @@ enum StringId : UINT {
   IDS_HINT_RECENT_FILE = 7114,  // followed by the recent file's name
   IDS_HINT_FILL_SWATCH = 7500,
   IDS_HINT_LINE_SWATCH = 7501,
+
+  // Printing.
+  IDS_CAP_PRINT = 3003,
+  IDS_PATH_TOO_COMPLEX_TO_PRINT = 4039,
 };
 
 // The program's module handle, under which its resources are registered.
