@@ -29,6 +29,7 @@
 #include "model/liststore.h"
 #include "model/modify.h"
 #include "model/textservices.h"
+#include "render/print.h"
 #include "app/tooldefaults.h"
 
 HWND MdiClientWindow;
@@ -490,6 +491,7 @@ uint16_t InitApplication(HINSTANCE) {
   SetBuiltInSettings();
   Step("read settings");
   LoadSettings();
+  PrinterService(kPrinterStartUp, nullptr);
   if (!InitStoreAndBlocks()) return 1;
   Step("accelerators");
   FrameAcceleratorTable = FrameAccelerators();

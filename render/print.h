@@ -4,6 +4,7 @@
 
 #include <win16/win16.h>
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int kDeviceNameBytes = 36;
@@ -32,3 +33,45 @@ void QueryPrinterCapsOf(HDC dc, PrinterRecord* record);
 // The same for the current printer, from dc, or from an information context
 // made for its device, driver and port when dc is 0.
 void QueryPrinterCaps(HDC dc);
+
+// ---------------------------------------------------------- the command
+
+// PrinterService operations: the printer from the settings at start-up;
+// the printer chosen in Print Setup (the argument holds the device name and,
+// kChosenPortOffset bytes on, the port); print the drawing.
+constexpr short kPrinterStartUp = 1;
+constexpr short kPrinterChoose = 2;
+constexpr short kPrinterPrint = 3;
+constexpr int kChosenPortOffset = 46;
+void PrinterService(short op, const char* argument);
+
+// The device of WIN.INI [devices] with its driver and a port it lists (0);
+// else WIN.INI [windows] "device" (1); else all empty (-1).
+short ResolvePrinterDevice(char* device, char* driver, char* port);
+// Splits "device,driver,port" in place at the first two commas (blanks
+// after a comma skipped); with fewer commas the outputs stay as they were.
+void SplitDeviceString(char* text, char* device, char* driver, char* port);
+
+enum PrintJobResult : short { kPrintDone = 0, kPrintCancelled = -1, kPrintFailed = -2 };
+// Prints the drawing (every plate with separations) on the printer; into
+// the file when given; an EPS job writes the driver's EPS file.
+short PrintDocument(const char* outputFile, short copies, double scale, short epsFlag, PrinterRecord printer);
+
+// The job state: the user's stop (set by the cancel dialog), the cancel
+// dialog, a job running, and views to repaint when it ends.
+extern int16_t PrintUserAbort;
+extern HWND PrintCancelDialog;
+extern int16_t PrintingInProgress;
+extern int16_t PrintRepaintPending;
+BOOL PRINTCANCELDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PRINTABORTPROC(HDC dc, int code);
+
+// Services of other subsystems: the drawing's full name (empty when
+// untitled; installed by the frame), and the program's own PostScript page
+// writer (installed by its owner; without it a PostScript printer is drawn
+// by the device renderer too).
+struct PrintHooks {
+  void (*drawingName)(char* out, size_t size);
+  short (*postScriptPage)(HDC dc, double scale, const char* jobName, const RECT& bounds);
+};
+extern PrintHooks PrintServices;
