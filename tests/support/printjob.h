@@ -78,12 +78,13 @@ struct GhostscriptRun {
 };
 
 // Renders a PostScript file (EPS cropped to its bounding box) at dpi into
-// PPM pages.
-inline GhostscriptRun RunGhostscript(const std::string& psPath, int dpi, bool eps = false) {
+// PPM pages, with further Ghostscript options when given.
+inline GhostscriptRun RunGhostscript(const std::string& psPath, int dpi, bool eps = false,
+                                     const std::string& options = "") {
   GhostscriptRun run;
   std::string out = psPath + ".gs.ppm", log = psPath + ".gs.log";
   std::ostringstream cmd;
-  cmd << "gs -q -dNOPAUSE -dBATCH -dSAFER " << (eps ? "-dEPSCrop " : "") << "-sDEVICE=ppmraw -r" << dpi
+  cmd << "gs -q -dNOPAUSE -dBATCH -dSAFER " << (eps ? "-dEPSCrop " : "") << options << " -sDEVICE=ppmraw -r" << dpi
       << " -sOutputFile='" << out << "' '" << psPath << "' >'" << log << "' 2>&1";
   run.status = std::system(cmd.str().c_str());
   run.messages = ReadFile(log);
