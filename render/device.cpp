@@ -194,6 +194,23 @@ void ActivateEnvelope(Walk& walk, const uint16_t* atom) {
   walk.envelope = true;
 }
 
+// The top-level atoms of an object: envelopes are activated, the parts of
+// the given type (at least minWords long) drawn.
+template <typename Draw>
+void EachPart(Walk& walk, const uint16_t* object, uint8_t partType, int minWords, Draw draw) {
+  const uint16_t* end = object + AtomLength(object);
+  for (const uint16_t* c = object + kInstHeaderWords; end - c >= 2;) {
+    uint16_t length = AtomLength(c);
+    if (length < 2 || length > end - c) break;
+    uint8_t type = AtomTypeByte(c);
+    if (type == AT_WARP || type == AT_PERSPECTIVE)
+      ActivateEnvelope(walk, c);
+    else if (type == partType && length >= minWords)
+      draw(c);
+    c += length;
+  }
+}
+
 void FillOutline(const uint16_t* container, const uint16_t* firstChild, short dx, short dy, const uint16_t* fill,
                  bool warp) {
   DeviceRenderState& r = DeviceRender;
@@ -257,17 +274,7 @@ void DrawPath(Walk& walk, const uint16_t* object) {
   uint8_t flags = AtomFlagByte(object);
   if (walk.drawing() && CurrentPrintSettings.selectedOnly && !RefersToBitmap(object) && !(flags & kObjectSelectedBit))
     return;
-  const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* c = object + kInstHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
-    uint8_t type = AtomTypeByte(c);
-    if (type == AT_WARP || type == AT_PERSPECTIVE)
-      ActivateEnvelope(walk, c);
-    else if (type == AT_SUBPATH && length >= kSubpathHeaderWords)
-      DrawSubpath(walk, c);
-    c += length;
-  }
+  EachPart(walk, object, AT_SUBPATH, kSubpathHeaderWords, [&walk](const uint16_t* c) { DrawSubpath(walk, c); });
 }
 
 // ----------------------------------------------------------------- text
@@ -423,17 +430,8 @@ void DrawText(Walk& walk, const uint16_t* object) {
   if (!(flags & kObjectDrawn)) return;
   if (walk.drawing() && CurrentPrintSettings.selectedOnly && !(flags & kObjectSelectedBit)) return;
   TextState t;
-  const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* c = object + kInstHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
-    uint8_t type = AtomTypeByte(c);
-    if (type == AT_WARP || type == AT_PERSPECTIVE)
-      ActivateEnvelope(walk, c);
-    else if (type == AT_TEXT_LINE && length >= kTextLineHeaderWords)
-      DrawTextLine(t, walk, c);
-    c += length;
-  }
+  EachPart(walk, object, AT_TEXT_LINE, kTextLineHeaderWords,
+           [&t, &walk](const uint16_t* c) { DrawTextLine(t, walk, c); });
   ReleaseFont(t);
 }
 

@@ -44,6 +44,12 @@ uint8_t FillKindOf(const uint16_t* fill) { return fill ? AtomFlagByte(fill) : ui
 bool SpecialKind(uint8_t kind) {
   return kind == FK_PATTERN || kind == FK_GRADIENT || kind == FK_RADIAL || kind == FK_TEXTURE;
 }
+// The kind a fill is drawn as: a layer drawn in its colour fills plain
+// fills in that colour; special fills read the layer colour themselves.
+uint8_t FillKindDrawn(const uint16_t* fill) {
+  uint8_t kind = FillKindOf(fill);
+  return DeviceRender.layerColorOn && !SpecialKind(kind) ? uint8_t(FK_COLOR) : kind;
+}
 
 // ------------------------------------------------------------- the walk
 
@@ -441,11 +447,10 @@ short FillPathForMetafile(HDC dc, const uint16_t* container, const uint16_t* fir
                           const uint16_t* fill, DevicePointBuffers* buffers, double scale, short warp,
                           const char* target) {
   if (!buffers) return -1;
-  short first = 0;
-  short k = BuildFillPolygon(dc, container, firstChild, dx, dy, scale, warp, 1, buffers->polygon, &first, target);
+  short k = BuildFillPolygon(dc, container, firstChild, dx, dy, scale, warp, 1, buffers->polygon, nullptr, target);
   if (k <= 1) return k;
   const POINT* outline = buffers->polygon;
-  uint8_t kind = DeviceRender.layerColorOn && !SpecialKind(FillKindOf(fill)) ? uint8_t(FK_COLOR) : FillKindOf(fill);
+  uint8_t kind = FillKindDrawn(fill);
   WalkArgs a = ArgsOf(dc, container, firstChild, dx, dy, scale, warp, kBitmapsPassedOver, target);
   bool handler = a.kind == kTargetObjHandler;
   if (handler && SpecialKind(kind)) {
@@ -476,11 +481,10 @@ short FillPathBanded(HDC dc, const uint16_t* container, const uint16_t* firstChi
                      const uint16_t* fill, DevicePointBuffers* buffers, double scale, short warp,
                      const char* target) {
   if (!buffers) return -1;
-  short first = 0;
-  short k = BuildFillPolygon(dc, container, firstChild, dx, dy, scale, warp, 0, buffers->polygon, &first, target);
+  short k = BuildFillPolygon(dc, container, firstChild, dx, dy, scale, warp, 0, buffers->polygon, nullptr, target);
   if (k <= 1) return k;
   const POINT* outline = buffers->polygon;
-  uint8_t kind = DeviceRender.layerColorOn && !SpecialKind(FillKindOf(fill)) ? uint8_t(FK_COLOR) : FillKindOf(fill);
+  uint8_t kind = FillKindDrawn(fill);
   if (kind == FK_NONE) return -1;
   if (kind == FK_TEXTURE && TextureNumber(fill) <= kHandlerTextureLast) {
     RenderTextureFill(dc, container, fill, nullptr, outline, k, scale, kModeDevice, -1);

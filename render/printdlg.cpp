@@ -595,19 +595,14 @@ BOOL CALIBRATE(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
-int RunPageSetupDialog(HWND owner) {
+namespace {
+int RunPrintingDialog(UINT id, HWND owner, DLGPROC proc) {
   RegisterProgramDialogs();
-  return DialogBox(AppInstance, MAKEINTRESOURCE(IDD_PAGE_SETUP), owner ? owner : FrameWindow, PAGEDLG);
+  return DialogBox(AppInstance, MAKEINTRESOURCE(id), owner ? owner : FrameWindow, proc);
 }
-int RunPrintDialog(HWND owner) {
-  RegisterProgramDialogs();
-  return DialogBox(AppInstance, MAKEINTRESOURCE(IDD_PRINT), owner ? owner : FrameWindow, PRINTDLGPROC);
-}
-int RunPrintSetupDialog(HWND owner) {
-  RegisterProgramDialogs();
-  return DialogBox(AppInstance, MAKEINTRESOURCE(IDD_PRINT_SETUP), owner ? owner : FrameWindow, PRINTSETUPDLG);
-}
-int RunCalibrationDialog(HWND owner) {
-  RegisterProgramDialogs();
-  return DialogBox(AppInstance, MAKEINTRESOURCE(IDD_CALIBRATION), owner ? owner : FrameWindow, CALIBRATE);
-}
+}  // namespace
+
+int RunPageSetupDialog(HWND owner) { return RunPrintingDialog(IDD_PAGE_SETUP, owner, PAGEDLG); }
+int RunPrintDialog(HWND owner) { return RunPrintingDialog(IDD_PRINT, owner, PRINTDLGPROC); }
+int RunPrintSetupDialog(HWND owner) { return RunPrintingDialog(IDD_PRINT_SETUP, owner, PRINTSETUPDLG); }
+int RunCalibrationDialog(HWND owner) { return RunPrintingDialog(IDD_CALIBRATION, owner, CALIBRATE); }

@@ -59,13 +59,7 @@ class DeviceTest : public RenderTest {
     RenderTest::TearDown();
   }
   void AppendObject(Object& o, int16_t list = 1) {
-    const std::vector<uint16_t>& w = o.Words();
-    ListRequest rq{};
-    rq.owner = ListDocumentId;
-    rq.list = list;
-    rq.data = w.data();
-    rq.count = uint16_t(w.size());
-    ASSERT_EQ(ListMgr(LM_APPEND, &rq), LS_OK);
+    AppendObjectToList(o, list);
   }
   // The drawing: a red square with a hole and a blue edge, a green disc of
   // curves, a tall yellow bar crossing several bands and a gradient.

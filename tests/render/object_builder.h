@@ -124,3 +124,14 @@ class Object {
   std::vector<size_t> tops_;
 };
 
+
+// Appends the object's words to a list of the drawing.
+inline void AppendObjectToList(Object& o, int16_t list) {
+  const std::vector<uint16_t>& w = o.Words();
+  ListRequest rq{};
+  rq.owner = ListDocumentId;
+  rq.list = list;
+  rq.data = w.data();
+  rq.count = uint16_t(w.size());
+  ASSERT_EQ(ListMgr(LM_APPEND, &rq), LS_OK);
+}

@@ -80,13 +80,7 @@ class PreviewTest : public RenderTest {
     RenderTest::TearDown();
   }
   void AppendObject(Object& o, int16_t list = 1) {
-    const std::vector<uint16_t>& w = o.Words();
-    ListRequest rq{};
-    rq.owner = ListDocumentId;
-    rq.list = list;
-    rq.data = w.data();
-    rq.count = uint16_t(w.size());
-    ASSERT_EQ(ListMgr(LM_APPEND, &rq), LS_OK);
+    AppendObjectToList(o, list);
   }
   void Zoom(short zoom) {
     ViewSlots[0].zoomIndex = zoom;

@@ -6,10 +6,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "../support/dialog_script.h"
 #include "../support/printjob.h"
 #include "base/res/dialogs.h"
 #include "base/settings.h"
@@ -25,28 +25,8 @@ namespace {
 
 constexpr int kPage = -13824;
 
-using Step = std::function<void(HWND)>;
-std::vector<Step> g_steps;
-size_t g_next = 0;
-
-void NextStep() {
-  HWND dlg = GetActiveWindow();
-  if (!dlg || g_next >= g_steps.size()) return;
-  g_steps[g_next++](dlg);
-  PostMessage(dlg, WM_NULL, 0, 0);
-}
-
-void ClickControl(HWND dlg, int id) {
-  RECT r;
-  GetWindowRect(GetDlgItem(dlg, id), &r);
-  UserTestMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  UserTestMouseButton(VK_LBUTTON, TRUE);
-  UserTestMouseButton(VK_LBUTTON, FALSE);
-}
-Step Click(int id) {
-  return [id](HWND dlg) { ClickControl(dlg, id); };
-}
-Step Type(int id, const std::string& text) {
+// Text typed into a field (the text is kept by the step).
+DialogStep Type(int id, const std::string& text) {
   return [id, text](HWND dlg) { SetDlgItemText(dlg, id, text.c_str()); };
 }
 
@@ -75,8 +55,6 @@ class PrintTest : public RenderTest {
     KernelTestSetClock(100000);
     UserTestReset();
     MessageBoxJournalClear();
-    g_steps.clear();
-    g_next = 0;
     PrintSettings& ps = CurrentPrintSettings;
     ps.pageKind = PK_LETTER;
     ps.pageWidth = 9792;
@@ -107,27 +85,15 @@ class PrintTest : public RenderTest {
     RenderTest::TearDown();
   }
   void AppendObject(Object& o) {
-    const std::vector<uint16_t>& w = o.Words();
-    ListRequest rq{};
-    rq.owner = ListDocumentId;
-    rq.list = 1;
-    rq.data = w.data();
-    rq.count = uint16_t(w.size());
-    ASSERT_EQ(ListMgr(LM_APPEND, &rq), LS_OK);
+    AppendObjectToList(o, 1);
   }
   void AddSquare(Coord x0, Coord y0, Coord x1, Coord y1, const std::vector<uint16_t>& fill) {
     Object o;
     o.Subpath(x0, x1, y0, y1).Add(LineStyle(FK_NONE)).Add(fill).Rect(x0, y0, x1, y1);
     AppendObject(o);
   }
-  int RunScripted(int (*run)(HWND), std::vector<Step> steps) {
-    g_steps = std::move(steps);
-    g_next = 0;
-    UserTestSetIdleHook(NextStep);
-    int r = run(HWND());
-    UserTestSetIdleHook(nullptr);
-    EXPECT_EQ(g_next, g_steps.size()) << "the dialog ended before its script did";
-    return r;
+  int RunDialog(int (*run)(HWND), std::vector<DialogStep> steps) {
+    return RunScripted(std::move(steps), [run] { return run(HWND()); });
   }
 };
 
@@ -230,7 +196,7 @@ TEST_F(PrintTest, PrintDialogPrintsEveryPlateToAFileWithCropMarks) {
   CurrentPrintSettings.marks[MARK_CROP] = 1;
   std::string out = Scratch("plates.ps");
   std::remove(out.c_str());
-  int result = RunScripted(RunPrintDialog, {
+  int result = RunDialog(RunPrintDialog, {
                                                Type(IDC_PRINT_COPIES, "2"),
                                                Type(IDC_PRINT_SCALE, "50.0"),
                                                Click(IDC_PRINT_SEPARATIONS),
@@ -268,7 +234,7 @@ TEST_F(PrintTest, PrintDialogPrintsEveryPlateToAFileWithCropMarks) {
 }
 
 TEST_F(PrintTest, PrintDialogRefusesABadScaleAndMendsTheCopies) {
-  int result = RunScripted(RunPrintDialog, {
+  int result = RunDialog(RunPrintDialog, {
                                                Type(IDC_PRINT_COPIES, "0"),
                                                Type(IDC_PRINT_SCALE, "9.9"),
                                                Click(IDOK),
@@ -283,7 +249,7 @@ TEST_F(PrintTest, PrintDialogRefusesABadScaleAndMendsTheCopies) {
 
 TEST_F(PrintTest, PageSetupChecksTheCustomSizeAndSavesTheDefault) {
   MessageBoxScriptAnswers({IDOK});
-  int result = RunScripted(RunPageSetupDialog, {
+  int result = RunDialog(RunPageSetupDialog, {
                                                    Click(IDC_PAGE_CUSTOM),
                                                    Type(IDC_PAGE_WIDTH, "0.249"),  // 287 units
                                                    Type(IDC_PAGE_HEIGHT, "11"),
