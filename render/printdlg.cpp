@@ -409,6 +409,11 @@ void ChoosePrinter(HWND dialog) {
 
 HalftoneRecord g_calibration;
 
+// The resolution the Print to File box edits (null: the field is hidden).
+int16_t* g_printFileResolution = nullptr;
+constexpr int kResolutionChars = 6;
+constexpr UINT kMaxResolution = 32000;
+
 void DrawCurveItem(const DRAWITEMSTRUCT* item, const HalftoneRecord& r) {
   const RECT& rc = item->rcItem;
   FillRect(item->hDC, &rc, HBRUSH(GetStockObject(WHITE_BRUSH)));
@@ -468,6 +473,36 @@ int FillPrinterList(HWND dialog, int listId) {
   return items;
 }
 
+UINT PRINTFILEHOOK(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  static const UINT fileNameOk = RegisterWindowMessage(FILEOKSTRING);
+  if (message == WM_INITDIALOG) {
+    const auto* ofn = reinterpret_cast<const OPENFILENAME*>(lParam);
+    g_printFileResolution = ofn ? reinterpret_cast<int16_t*>(ofn->lCustData) : nullptr;
+    const int ids[] = {IDC_PRINTFILE_RESOLUTION_LABEL, IDC_PRINTFILE_RESOLUTION, IDC_PRINTFILE_DPI};
+    for (int id : ids) ShowWindow(GetDlgItem(dialog, id), g_printFileResolution ? SW_SHOW : SW_HIDE);
+    SendDlgItemMessage(dialog, IDC_PRINTFILE_RESOLUTION, EM_LIMITTEXT, kResolutionChars, 0);
+    if (g_printFileResolution) SetDlgItemInt(dialog, IDC_PRINTFILE_RESOLUTION, UINT(*g_printFileResolution), FALSE);
+    return TRUE;
+  }
+  if (message == WM_COMMAND && wParam == pshHelp) {
+    ShowHelp(kHelpContext, kHelpPrintToFile);
+    return TRUE;
+  }
+  if (message == fileNameOk && g_printFileResolution) {
+    BOOL ok = FALSE;
+    UINT dpi = GetDlgItemInt(dialog, IDC_PRINTFILE_RESOLUTION, &ok, FALSE);
+    // A resolution of 0 would make no page: refused like a number too large.
+    if (!ok || dpi < 1 || dpi > kMaxResolution) {
+      MessageBeep(0);
+      SetFocus(GetDlgItem(dialog, IDC_PRINTFILE_RESOLUTION));
+      return 1;
+    }
+    *g_printFileResolution = int16_t(dpi);
+    return 0;
+  }
+  return 0;
+}
+
 int AskPrintFileName(HWND owner, char* name, int16_t* resolution) {
   int16_t postScript = 0;
   CheckPostScriptPrinter(HWND(), &postScript);
@@ -479,17 +514,25 @@ int AskPrintFileName(HWND owner, char* name, int16_t* resolution) {
   filter.push_back('\0');
   char file[kTextChars];
   std::snprintf(file, sizeof file, "%s", name);
+  RegisterProgramDialogs();
   OPENFILENAME ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = owner;
+  ofn.hInstance = AppInstance;
   ofn.lpstrFilter = filter.c_str();
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = file;
   ofn.nMaxFile = sizeof file;
   ofn.lpstrDefExt = extension.c_str();
-  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
-  (void)resolution;
-  if (!GetSaveFileName(&ofn)) return 0;
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_SHOWHELP | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE |
+              OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
+  ofn.lCustData = reinterpret_cast<LPARAM>(resolution);
+  ofn.lpfnHook = PRINTFILEHOOK;
+  ofn.lpTemplateName = MAKEINTRESOURCE(IDD_PRINT_TO_FILE);
+  int16_t* outer = g_printFileResolution;
+  BOOL chosen = GetSaveFileName(&ofn);
+  g_printFileResolution = outer;
+  if (!chosen) return 0;
   std::snprintf(name, sizeof CurrentPrintSettings.fileName, "%s", file);
   return 1;
 }

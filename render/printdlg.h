@@ -27,8 +27,11 @@ int FillPrinterList(HWND dialog, int listId);
 // Whether the current printer's technology text begins with "PostScript";
 // with a dialog, the negative and mirror boxes follow it.
 void CheckPostScriptPrinter(HWND dialog, int16_t* postScript);
-// Asks for the print-to-file name (the Save As box): 1 chosen (written into
-// name, 256 bytes), 0 cancelled.
+// Asks for the print-to-file name (the Save As box, template 2006): 1
+// chosen (written into name, 256 bytes), 0 cancelled. With a resolution the
+// box shows it and takes a new one from 1 to 32000 dpi.
 int AskPrintFileName(HWND owner, char* name, int16_t* resolution);
+// The Print to File box's hook.
+UINT PRINTFILEHOOK(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The frame, then the polyline of the nine transfer steps.
 void DrawTransferCurve(HDC dc, int left, int top, int right, int bottom, const HalftoneRecord& record);

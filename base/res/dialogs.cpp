@@ -393,6 +393,12 @@ constexpr DialogControl kFileExport[] = {
     {200, 62, 50, 14, IDC_FILEDLG_OPTIONS, kPush | WS_DISABLED, kButton, nullptr, "&Options..."},
     {6, 134, 120, 10, IDC_FILEDLG_SELECTED_ONLY, kCheck, kButton, nullptr, "&Selected objects only"},
 };
+constexpr DialogControl kPrintToFile[] = {
+    FILE_DIALOG_COMMON("Save file as &type:"),
+    {200, 66, 50, 9, IDC_PRINTFILE_RESOLUTION_LABEL, kText, kStatic, nullptr, "&Resolution:"},
+    {200, 76, 30, 12, IDC_PRINTFILE_RESOLUTION, kChild | WS_BORDER | WS_TABSTOP | ES_LEFT, kEdit, nullptr, ""},
+    {232, 78, 18, 9, IDC_PRINTFILE_DPI, kText, kStatic, nullptr, "dpi"},
+};
 #undef FILE_DIALOG_COMMON
 
 }  // namespace filedlg
@@ -546,6 +552,8 @@ constexpr DialogResource kDialogs[] = {
     {IDD_PRINT, kDialogStyle, 20, 20, 250, 232, "Print", kPrint, std::size(kPrint), nullptr},
     {IDD_CALIBRATION, kDialogStyle, 20, 20, 218, 150, "Calibration", kCalibration, std::size(kCalibration), nullptr},
     {IDD_PRINT_SETUP, kDialogStyle, 20, 20, 244, 94, "Print Setup", kPrintSetup, std::size(kPrintSetup), nullptr},
+    {IDD_PRINT_TO_FILE, kDialogStyle, 36, 24, 264, 134, "Print to File", filedlg::kPrintToFile,
+     std::size(filedlg::kPrintToFile), nullptr},
     {IDD_PRINT_CANCEL, kDialogStyle | WS_VISIBLE, 40, 40, 152, 62, "Print", kPrintCancel, std::size(kPrintCancel),
      nullptr},
 };

@@ -32,6 +32,7 @@ enum DialogTemplateId : UINT {
   IDD_CALIBRATION = 2005,
   IDD_PRINT_SETUP = 2007,
   IDD_PRINT_CANCEL = 2011,
+  IDD_PRINT_TO_FILE = 2006,  // the Save As box with the PostScript resolution
 };
 
 // Controls the file dialogs' templates add to the common dialog's own
@@ -263,4 +264,8 @@ enum PrintDialogControl : int {
   IDC_CALIBRATE_DOT_GAIN = 112,
 
   IDC_PRINT_CANCEL_TEXT = 101,
+
+  IDC_PRINTFILE_RESOLUTION_LABEL = 100,
+  IDC_PRINTFILE_RESOLUTION = 101,
+  IDC_PRINTFILE_DPI = 102,
 };

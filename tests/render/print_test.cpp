@@ -196,6 +196,8 @@ TEST_F(PrintTest, PrintDialogPrintsEveryPlateToAFileWithCropMarks) {
   CurrentPrintSettings.marks[MARK_CROP] = 1;
   std::string out = Scratch("plates.ps");
   std::remove(out.c_str());
+  bool visible = false;
+  const size_t beeps = MessageBeepJournal().size();
   int result = RunDialog(RunPrintDialog, {
                                                Type(IDC_PRINT_COPIES, "2"),
                                                Type(IDC_PRINT_SCALE, "50.0"),
@@ -203,12 +205,21 @@ TEST_F(PrintTest, PrintDialogPrintsEveryPlateToAFileWithCropMarks) {
                                                Click(IDC_PRINT_TO_FILE),
                                                Click(IDOK),
                                                Type(edt1, out),
+                                               // The resolution: 0 is refused, the box stays.
+                                               Type(IDC_PRINTFILE_RESOLUTION, "0"),
+                                               [](HWND dlg) { PostMessage(dlg, WM_COMMAND, IDOK, 0); },
+                                               [&visible](HWND dlg) {
+                                                 visible = IsWindowVisible(GetDlgItem(dlg, IDC_PRINTFILE_RESOLUTION));
+                                               },
+                                               Type(IDC_PRINTFILE_RESOLUTION, "600"),
                                                [](HWND dlg) { PostMessage(dlg, WM_COMMAND, IDOK, 0); },
                                            });
+  EXPECT_TRUE(visible);
+  EXPECT_GT(MessageBeepJournal().size(), beeps);
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(CurrentPrintSettings.copies, 2);
   EXPECT_DOUBLE_EQ(CurrentPrintSettings.scale, 0.5);
-  EXPECT_EQ(CurrentPrintSettings.resolution, 300);
+  EXPECT_EQ(CurrentPrintSettings.resolution, 600);
   EXPECT_STREQ(CurrentPrintSettings.fileName, out.c_str());
   printjob::GhostscriptRun run = printjob::RunGhostscript(out, 36);
   EXPECT_EQ(run.messages, "");
