@@ -12,7 +12,7 @@
 #include "../support/printjob.h"
 #include "base/settings.h"
 #include "base/settingsfile.h"
-#include "object_builder.h"
+#include "object_fixture.h"
 #include "render/device.h"
 #include "render/print.h"
 #include "render_fixture.h"
@@ -58,9 +58,7 @@ class DeviceTest : public RenderTest {
     FreeDeviceRenderBlocks();
     RenderTest::TearDown();
   }
-  void AppendObject(Object& o, int16_t list = 1) {
-    AppendObjectToList(o, list);
-  }
+  void AppendObject(Object& o) { AppendToLayer(o); }
   // The drawing: a red square with a hole and a blue edge, a green disc of
   // curves, a tall yellow bar crossing several bands and a gradient.
   void BuildFixture() {

@@ -8,7 +8,7 @@
 
 #include "model/atoms.h"
 #include "model/textservices.h"
-#include "object_builder.h"
+#include "object_fixture.h"
 #include "render_fixture.h"
 
 namespace {
@@ -80,7 +80,13 @@ class PreviewTest : public RenderTest {
     RenderTest::TearDown();
   }
   void AppendObject(Object& o, int16_t list = 1) {
-    AppendObjectToList(o, list);
+    const std::vector<uint16_t>& w = o.Words();
+    ListRequest rq{};
+    rq.owner = ListDocumentId;
+    rq.list = list;
+    rq.data = w.data();
+    rq.count = uint16_t(w.size());
+    ASSERT_EQ(ListMgr(LM_APPEND, &rq), LS_OK);
   }
   void Zoom(short zoom) {
     ViewSlots[0].zoomIndex = zoom;

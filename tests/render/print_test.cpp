@@ -14,7 +14,7 @@
 #include "base/res/dialogs.h"
 #include "base/settings.h"
 #include "base/settingsfile.h"
-#include "object_builder.h"
+#include "object_fixture.h"
 #include "render/device.h"
 #include "render/plates.h"
 #include "render/print.h"
@@ -84,9 +84,7 @@ class PrintTest : public RenderTest {
     KernelTestRealClock();
     RenderTest::TearDown();
   }
-  void AppendObject(Object& o) {
-    AppendObjectToList(o, 1);
-  }
+  void AppendObject(Object& o) { AppendToLayer(o); }
   void AddSquare(Coord x0, Coord y0, Coord x1, Coord y1, const std::vector<uint16_t>& fill) {
     Object o;
     o.Subpath(x0, x1, y0, y1).Add(LineStyle(FK_NONE)).Add(fill).Rect(x0, y0, x1, y1);

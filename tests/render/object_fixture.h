@@ -1,6 +1,6 @@
-// Atoms and objects for the renderers' tests: solid, gradient and line
-// style atoms in display colours, points, and objects of subpaths or text
-// lines whose lengths are set when their words are taken.
+// Objects for the renderer's tests written atom by atom: top-level atoms
+// with their children, the lengths set when the words are taken, and the
+// fill, line, point and bitmap atoms they hold.
 #pragma once
 
 #include <vector>
@@ -124,14 +124,44 @@ class Object {
   std::vector<size_t> tops_;
 };
 
-
-// Appends the object's words to a list of the drawing.
-inline void AppendObjectToList(Object& o, int16_t list) {
+// Appends the object to list 1 of the document.
+inline void AppendToLayer(Object& o) {
   const std::vector<uint16_t>& w = o.Words();
   ListRequest rq{};
   rq.owner = ListDocumentId;
-  rq.list = list;
+  rq.list = 1;
   rq.data = w.data();
   rq.count = uint16_t(w.size());
   ASSERT_EQ(ListMgr(LM_APPEND, &rq), LS_OK);
+}
+
+// A Preview view of an empty drawing with one layer, and the pixels of a
+// region.
+class PreviewDrawingTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    ViewSlots[0].viewKind = kViewPreview;
+  }
+  void AppendObject(Object& o) { AppendToLayer(o); }
+  // Back to an empty drawing and a white view.
+  void Reset() {
+    ListRequest rq{};
+    ListMgr(LM_FREE_ALL, &rq);
+    ListMgr(LM_INIT, &rq);
+    CreateLayer(1);
+    Clear();
+  }
+  std::vector<COLORREF> Region(int x0, int y0, int x1, int y1) const {
+    std::vector<COLORREF> v;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) v.push_back(At(x, y));
+    return v;
+  }
+};
+
+inline int CountOf(const std::vector<COLORREF>& pixels, COLORREF colour) {
+  int n = 0;
+  for (COLORREF p : pixels) n += p == colour;
+  return n;
 }
