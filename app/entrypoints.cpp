@@ -202,4 +202,3 @@ void DeleteApplicationPalette() {
   DeleteAppPalette(HDC());
 }
 HPALETTE CopyApplicationPalette() { return HPALETTE(); }
-void ResolvePrinterDevice() { Reached("ResolvePrinterDevice"); }

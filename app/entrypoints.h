@@ -158,4 +158,3 @@ void CreateApplicationPalette(HDC dc);
 void DeleteApplicationPalette();
 // A copy of the program's palette with its basic colours; 0 when none.
 HPALETTE CopyApplicationPalette();
-void ResolvePrinterDevice();

@@ -28,6 +28,7 @@
 #include "base/res/strings.h"
 #include "base/viewtable.h"
 #include "render/hooks.h"
+#include "render/print.h"
 #include "tools/tools.h"
 
 FrameState Frame;
@@ -189,7 +190,10 @@ void OnSysColorChange() {
 
 void OnWinIniChange(LPARAM lParam) {
   const char* section = reinterpret_cast<const char*>(lParam);
-  if (!section || lstrcmpi(section, "devices") == 0) ResolvePrinterDevice();
+  if (!section || lstrcmpi(section, "devices") == 0) {
+    PrinterRecord& p = CurrentPrinter;
+    ResolvePrinterDevice(p.device, p.driver, p.port);
+  }
 }
 
 // Selects and realises the program's palette on a DC of the frame; false

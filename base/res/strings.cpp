@@ -148,6 +148,21 @@ const StringResource kStrings[] = {
     {IDS_TITLE_SAVE_PALETTE, "Save Palette"},
     {IDS_PALETTE_EXTENSION, ".QWP"},
     {IDS_HINT_COLOR_BAR, "Palette:  \\chD fill   \\chE outline   \\chC select by color   \\chB change color   \\chC+\\chB match"},
+    {IDS_CAP_PRINT, "Print"},
+    {IDS_PATH_TOO_COMPLEX_TO_PRINT, "The drawing contains a path that's\ntoo complex to print."},
+    {IDS_DRIVER_NOT_LOADED, "The printer driver can't be loaded. Check that the printer is installed properly."},
+    {IDS_SELECT_A_PRINTER, "Select a printer."},
+    {IDS_COULD_NOT_PRINT_PAGE,
+     "Couldn't print page. You may not have enough space on your TEMP drive to spool the printer output."},
+    {IDS_CAP_PAGE, "Page"},
+    {IDS_CUSTOM_PAGE_INVALID, "Custom page size is invalid."},
+    {IDS_PRINTING_TEXT, "Orlavan Vexo is printing\n%f\nto %n on %p"},
+    {IDS_ACTIVE_PRINTER, "Active printer: "},
+    {IDS_PRINT_JOB_NAME, "Orlavan Vexo - %s"},
+    {IDS_PRINT_FILE, "Print File"},
+    {IDS_PRINT_FILE_PS, "ps"},
+    {IDS_PRINT_FILE_PRN, "prn"},
+    {IDS_COMPOSITE, "Composite"},
 };
 
 bool registered = false;

@@ -14,6 +14,7 @@
 #include "base/frame.h"
 #include "base/menus.h"
 #include "base/preferences.h"
+#include "base/res/dialogs.h"
 #include "base/iconbar.h"
 #include "base/settings.h"
 #include "effects/envelope.h"
@@ -39,9 +40,9 @@ struct Reach {
 const Reach kReaches[] = {
     {100, "DocumentCommand", 3},
     {101, "Dialog Open", 0},
-    {105, "RunCommandDialog", 2003},
-    {106, "RunCommandDialog", 2004},
-    {107, "RunCommandDialog", 2007},
+    {105, "Dialog Page Setup", 0},
+    {106, "Dialog Print", 0},
+    {107, "Dialog Print Setup", 0},
     {111, "Dialog Import", 0},
     {112, "Dialog Get Symbols", 0},
     {128, "PlayEventSound", 11},
@@ -131,13 +132,14 @@ const Reach kReaches[] = {
     {502, "CreateCommandDialog", 2041},  // nothing selected: the attributes dialog
 };
 
-// Cancels the file dialog that waits, noting its title.
+// Cancels the file or print dialog that waits, noting its title.
 void CancelFileDialog() {
   static std::set<std::string> names;
   HWND dialog = GetActiveWindow();
   char title[64] = {};
   GetWindowText(dialog, title, sizeof title);
-  if (!dialog || !GetDlgItem(dialog, edt1)) return;  // message boxes end by themselves
+  // Message boxes end by themselves.
+  if (!dialog || (!GetDlgItem(dialog, edt1) && !GetDlgItem(dialog, IDC_DIALOG_HELP))) return;
   RecordEntryCall(names.insert(std::string("Dialog ") + title).first->c_str(), 0);
   PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
 }
