@@ -316,13 +316,15 @@ int RewrapFrom(uint16_t* line, uint16_t* first, uint16_t* run, RewrapRequest* rq
   int32_t baseline = rq->baseline;
   bool lower = rq->firstLineDone != 0;
   int16_t lastSize = RunShort(run, kRunSize);
-  while (first) {
+  // Only the first line placed drops from the frame's top by its size;
+  // every line below it follows by the line spacing.
+  for (bool firstLine = true; first; firstLine = false) {
     LineBreak b;
     b.measure.lineSpacing = RunShort(run, kRunLineSpacing);
     uint16_t* lineRun = run;
     uint16_t* next = FindLineBreak(line, first, rq->limit, &run, &b);
     int16_t size = MaxRunSizeOfLine(line, first, next, RunShort(lineRun, kRunSize), 0);
-    if (lower) baseline -= baseline == frameTop ? size : b.measure.lineSpacing;
+    if (lower) baseline -= firstLine && baseline == frameTop ? size : b.measure.lineSpacing;
     lower = true;
     if (baseline < kLowestTextCoord) {
       rq->baseline = baseline;
@@ -562,6 +564,11 @@ void MeasureTextBlockWidth(int16_t view, uint16_t* line) {
   SetAtomWord(line, kLineRefX, uint16_t(ClampCoord(originX)));
   for (int xi : {kP1X, kP3X}) SetAtomWord(line, xi, uint16_t(ClampCoord(originX)));
   for (int xi : {kP2X, kP4X}) SetAtomWord(line, xi, uint16_t(ClampCoord(originX + limit)));
+  // The top first: a later baseline that met the old top would be lowered
+  // by a size instead of a line spacing.
+  Coord top = ClampCoord(originY + MaxRunSizeOfLine(line, first, nullptr, RunShort(firstRun, kRunSize), 1));
+  SetAtomWord(line, kP1Y, uint16_t(top));
+  SetAtomWord(line, kP2Y, uint16_t(top));
   RewrapRequest rq{};
   rq.limit = limit;
   rq.baseline = originY;
@@ -570,9 +577,6 @@ void MeasureTextBlockWidth(int16_t view, uint16_t* line) {
   Coord bottom = ClampCoord(rq.bottom);
   SetAtomWord(line, kP3Y, uint16_t(bottom));
   SetAtomWord(line, kP4Y, uint16_t(bottom));
-  Coord top = ClampCoord(originY + MaxRunSizeOfLine(line, first, nullptr, RunShort(firstRun, kRunSize), 1));
-  SetAtomWord(line, kP1Y, uint16_t(top));
-  SetAtomWord(line, kP2Y, uint16_t(top));
   Coord right = ClampCoord(originX + WidestLine(line));
   SetAtomWord(line, kP2X, uint16_t(right));
   SetAtomWord(line, kP4X, uint16_t(right));
