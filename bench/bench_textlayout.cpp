@@ -1,0 +1,68 @@
+// Re-wrapping a frame block from its first character: the text is words of
+// Arial at 6 pt with the font engine's advances and kerning, the frame 4
+// inches wide. Run for 1,250 to 5,000 characters the time per character
+// should stay flat.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "model/atoms.h"
+#include "model/liststore.h"
+#include "text/fonts.h"
+#include "text/textlayout.h"
+#include "text/textobject.h"
+
+namespace {
+
+constexpr Coord kFrameWidth = 4608;
+
+std::vector<uint16_t> FrameBlock(int characters, const FontCatalogEntry& font) {
+  std::vector<uint16_t> w(kMaxAtomWords, 0);
+  uint16_t at = MakeTextInstHeader(w.data(), nullptr, 0);
+  uint16_t* line = w.data() + at;
+  at = uint16_t(at + MakeTextLineAtom(line, nullptr, 0, PackPoint(kFrameWidth, 0), 3000, PackPoint(0, 3000)));
+  at = uint16_t(at + MakeTextRunAtom(w.data() + at, 96, 0, &font, 0, 0, 115, kAlignJustify, 1.0, 0, 0));
+  const std::string words[] = {"layout ", "of ", "a ", "frame ", "block ", "wraps ", "greedily ", "by ", "words. "};
+  for (int i = 0, k = 0; i < characters; ++k)
+    for (char ch : words[k % 9])
+      if (i++ < characters) at = uint16_t(at + MakeTextCharAtom(w.data() + at, AT_TEXT_CHAR, 0, 0, 0, uint8_t(ch)));
+  SetAtomLength(line, uint16_t(at - kInstHeaderWords));
+  SetAtomLength(w.data(), at);
+  // Metrics once, as the editor stores them while typing.
+  uint16_t* previous = nullptr;
+  uint16_t* run = FindRunBefore(line, NextCharacter(line, nullptr, nullptr));
+  for (uint16_t* c = NextCharacter(line, nullptr, nullptr); c;) {
+    uint16_t* next = NextCharacter(line, c, nullptr);
+    CharMetrics m{};
+    GetCharacterMetrics(previous, run, run, line, c, next, run, &m);
+    SetAtomWord(c, kCharKerning, uint16_t(m.kerningPrevious));
+    SetAtomWord(c, kCharAdvance, uint16_t(m.advance));
+    previous = c;
+    c = next;
+  }
+  return w;
+}
+
+void BM_RewrapFrameBlock(benchmark::State& state) {
+  BuildFontCatalog();
+  FontCatalogEntry arial{};
+  FindFontByName("Arial", &arial);
+  int characters = int(state.range(0));
+  std::vector<uint16_t> w = FrameBlock(characters, arial);
+  uint16_t* line = FirstTextLineAtom(w.data());
+  uint16_t* first = NextCharacter(line, nullptr, nullptr);
+  uint16_t* run = FindRunBefore(line, first);
+  for (auto _ : state) {
+    RewrapRequest rq{};
+    rq.limit = kFrameWidth;
+    rq.baseline = 3000;
+    rq.wholeBlock = 1;
+    benchmark::DoNotOptimize(RewrapFrom(line, first, run, &rq));
+  }
+  state.SetItemsProcessed(state.iterations() * characters);
+  FreeFontCatalog();
+}
+BENCHMARK(BM_RewrapFrameBlock)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
