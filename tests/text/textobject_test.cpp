@@ -19,6 +19,7 @@
 #include "model/currentattributes.h"
 #include "model/drawfile.h"
 #include "model/transform.h"
+#include "text/textedit.h"
 #include "textfixture.h"
 
 namespace {
@@ -473,6 +474,85 @@ TEST_F(TextRoundTrip, SavedLoadedAndLaidOutAgainIsByteIdentical) {
   ASSERT_EQ(loaded.size(), laidOut.size());
   layOut(loaded.data());
   EXPECT_EQ(loaded, laidOut);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextEditBuffer, RemovingARangeKeepsTheCountAndTheSafetyCopyRestores) {
+  std::vector<uint16_t> buffer(kEditBufferBytes / 2, 0);
+  TextBlock b;
+  b.Run(AnyFont(), 384);
+  b.Text("abcd", 100);
+  std::vector<uint16_t> w = b.Words();
+  std::copy(w.begin(), w.end(), buffer.begin() + 1);
+  TextEditState state{};
+  state.buffer = buffer.data();
+  state.object = buffer.data() + 1;
+  state.block = FirstTextLineAtom(state.object);
+  uint16_t* a = NextCharacter(state.block, nullptr, nullptr);
+  uint16_t* c = NextCharacter(state.block, NextCharacter(state.block, a, nullptr), nullptr);
+  RemoveAtomRange(&state, NextCharacter(state.block, a, nullptr), c);
+  EXPECT_EQ(AtomLength(state.object), w.size() - kTextCharWords);
+  EXPECT_EQ(buffer[0], AtomLength(state.object) + 1);
+  EXPECT_EQ(CharCode(NextCharacter(state.block, a, nullptr)), 'c');
+
+  state.caret = a;
+  state.anchor = NextCharacter(state.block, a, nullptr);
+  HGLOBAL copy{};
+  ASSERT_EQ(SaveBlockCopy(&state, &copy), 0);
+  EXPECT_EQ(AtomFlagByte(a) & kCharCaretMark, 0) << "the marks are the copy's only";
+  std::vector<uint16_t> saved(state.object, state.object + AtomLength(state.object));
+  for (uint16_t* ch = a; ch; ch = NextCharacter(state.block, ch, nullptr)) SetAtomWord(ch, kCharY, uint16_t(-30000));
+  state.caret = state.anchor = nullptr;
+  MessageBoxJournalClear();
+  RestoreBlockCopy(&state, copy);
+  EXPECT_EQ(std::vector<uint16_t>(state.object, state.object + AtomLength(state.object)), saved);
+  EXPECT_EQ(state.caret, a);
+  EXPECT_EQ(state.anchor, NextCharacter(state.block, a, nullptr));
+  EXPECT_EQ(AtomFlagByte(a) & (kCharCaretMark | kCharAnchorMark), 0);
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].text.rfind(LoadStringStatic(IDS_TEXT_TOO_FAR_OFF_PAGE), 0), 0u);
+}
+
+TEST_F(TextRoundTrip, RecalcAllTextBlocksFitsEveryVisibleBlock) {
+  TextBlock b(0, 3000, 4000, 0);
+  uint16_t* run = b.Run(sans, 384);
+  auto chars = b.Text("Fit me");
+  textfixture::StoreMetrics(b.line());
+  RewrapRequest rq{};
+  rq.limit = 4000;
+  rq.baseline = 2500;
+  rq.wholeBlock = 1;
+  ASSERT_EQ(RewrapFrom(b.line(), chars[0], run, &rq), 0);
+  std::vector<uint16_t> w = b.Words();
+  for (int16_t list : {1, 2}) {
+    ListRequest rq2{};
+    rq2.list = list;
+    if (list == 2) {
+      ASSERT_EQ(ListMgr(LM_CREATE, &rq2), 0);
+    }
+    rq2.owner = ListDocumentId;
+    rq2.data = w.data();
+    rq2.count = uint16_t(w.size());
+    ASSERT_EQ(ListMgr(LM_APPEND, &rq2), 0);
+  }
+  ListDescriptorOf(2)->hidden = 1;
+  RecalcAllTextBlocks();
+  std::vector<Coord> right;
+  ListRequest walk{};
+  walk.owner = ListDocumentId;
+  walk.firstList = 1;
+  walk.lastList = 2;
+  walk.filter = LF_ALL;
+  walk.cursor = ListMgr(LM_OPEN_CURSOR, &walk);
+  for (uint16_t st = ListMgr(LM_FIRST, &walk); st == 0; st = ListMgr(LM_NEXT, &walk))
+    if (AtomTypeByte(walk.atom) == AT_INSTTEXT) right.push_back(AtomShort(walk.atom + kInstHeaderWords, kP2X));
+  ListMgr(LM_CLOSE_CURSOR, &walk);
+  ASSERT_EQ(right.size(), 2u);
+  EXPECT_EQ(right[0], WidestLine(b.line())) << "the visible block is fitted";
+  EXPECT_EQ(right[1], 4000) << "the hidden layer is left alone";
 }
 
 }  // namespace
