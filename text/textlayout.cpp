@@ -62,10 +62,7 @@ uint16_t GetCharacterMetrics(const uint16_t* previous, const uint16_t* previousR
   char text[4] = {previousNear ? char(CharCode(previous)) : ' ', char(code), nextNear ? char(CharCode(next)) : ' ', 0};
   int16_t advances[3] = {}, kerning[3] = {};
   FontRequest rq{};
-  rq.font.id = AtomLong(run, kRunFontId);
-  rq.font.weight = AtomWord(run, kRunWeight);
-  rq.font.style = AtomWord(run, kRunStyle);
-  rq.word1 = AtomShort(run, kRunSize);
+  SetFontRequestFromRun(&rq, run);
   rq.word2 = AtomShort(line, kLineSetting);
   rq.text = text;
   rq.advances = advances;
@@ -442,9 +439,8 @@ Coord LowestInkOfLastLine(uint16_t* line) {
   uint16_t* run = nullptr;
   uint16_t* start = LastLineStart(line, &run);
   if (!start) return AtomShort(line, kP3Y);
-  int32_t lowest = LineKey(start);
   Coord key = LineKey(start);
-  static uint16_t glyph[kMaxAtomWords];
+  Box ink = kEmptyBox;
   FontRequest rq{};
   for (uint16_t* a = start; a; a = NextChild(line, a)) {
     if (IsTextRun(a)) run = a;
@@ -452,30 +448,10 @@ Coord LowestInkOfLastLine(uint16_t* line) {
     if (LineKey(a) != key) break;
     uint8_t code = CharCode(a);
     if (code == kCharLineFeed || code == kCharReturn || code == kCharSpace || !run) continue;
-    rq.font.id = AtomLong(run, kRunFontId);
-    rq.font.weight = AtomWord(run, kRunWeight);
-    rq.font.style = AtomWord(run, kRunStyle);
-    rq.word1 = AtomShort(run, kRunSize);
-    rq.word3 = AtomShort(run, kRunScaled);
-    rq.character = code;
-    rq.destination = glyph;
-    SetAtomWord(glyph, 1, 0);
-    if (FontEngine(FE_GLYPH_OUTLINE, &rq) != 0) continue;
-    int length = std::min<int>(AtomLength(glyph), kMaxAtomWords);
-    for (int at = kGlyphHeaderWords; length - at >= 2;) {
-      const uint16_t* p = glyph + at;
-      int n = AtomLength(p);
-      if (n < 2 || n > length - at) break;
-      uint8_t type = AtomTypeByte(p);
-      if ((type == AT_START_POINT || type == AT_MOVE_TO || type == AT_LINE_TO) && n >= kPointWords)
-        lowest = std::min<int32_t>(lowest, AtomShort(a, kCharY) + AtomShort(p, kPointY));
-      else if (type == AT_CURVE_TO && n >= kCurveWords)
-        for (int yi : {kCurveEndY, kCurveC1Y, kCurveC2Y})
-          lowest = std::min<int32_t>(lowest, AtomShort(a, kCharY) + AtomShort(p, yi));
-      at += n;
-    }
+    SetFontRequestFromRun(&rq, run);
+    MergeGlyphBox(&rq, a, &ink);
   }
-  return ClampCoord(lowest);
+  return BoxIsEmpty(ink) ? key : std::min(key, ink.ymin);
 }
 
 Coord RecalcBlockBottom(uint16_t* line, int shrink, int ink) {

@@ -278,13 +278,26 @@ void MergeGlyph(Box* box, Coord x, Coord y) {
   }
 }
 
-void SetRequestFromRun(FontRequest* rq, const uint16_t* run) {
+}  // namespace
+
+void SetFontRequestFromRun(FontRequest* rq, const uint16_t* run) {
   rq->font.id = AtomLong(run, kRunFontId);
   rq->font.weight = AtomWord(run, kRunWeight);
   rq->font.style = AtomWord(run, kRunStyle);
   rq->word1 = AtomShort(run, kRunSize);
   rq->word3 = AtomShort(run, kRunScaled);
 }
+
+bool MergeGlyphBox(FontRequest* rq, const uint16_t* character, Box* box) {
+  rq->character = CharCode(character);
+  rq->destination = glyphBuffer;
+  SetAtomWord(glyphBuffer, 1, 0);
+  if (FontEngine(FE_GLYPH_OUTLINE, rq) != 0) return false;
+  MergeGlyph(box, AtomShort(character, kCharX), AtomShort(character, kCharY));
+  return true;
+}
+
+namespace {
 
 bool CountsByPosition(uint8_t code) { return code == kCharLineFeed || code == kCharReturn || code == kCharSpace; }
 
@@ -293,7 +306,7 @@ Box InkBoxOfLine(uint16_t* line) {
   FontRequest rq{};
   rq.word2 = AtomShort(line, kLineSetting);
   for (uint16_t* a = NextChild(line, nullptr); a; a = NextChild(line, a)) {
-    if (IsTextRun(a)) SetRequestFromRun(&rq, a);
+    if (IsTextRun(a)) SetFontRequestFromRun(&rq, a);
     if (!IsTextChar(a)) continue;
     Coord x = AtomShort(a, kCharX), y = AtomShort(a, kCharY);
     uint8_t code = CharCode(a);
@@ -301,11 +314,8 @@ Box InkBoxOfLine(uint16_t* line) {
       MergePoint(&box, x, y);
       continue;
     }
-    rq.character = code;
-    rq.destination = glyphBuffer;
-    SetAtomWord(glyphBuffer, 1, 0);
     // A glyph the engine refuses adds nothing.
-    if (FontEngine(FE_GLYPH_OUTLINE, &rq) == 0) MergeGlyph(&box, x, y);
+    MergeGlyphBox(&rq, a, &box);
   }
   return box;
 }
@@ -388,7 +398,7 @@ uint16_t CacheTextOutlines(uint16_t* object) {
         bool sameFont = rq.font.id == AtomLong(a, kRunFontId) && rq.font.weight == AtomWord(a, kRunWeight) &&
                         rq.font.style == AtomWord(a, kRunStyle) && rq.word1 == AtomShort(a, kRunSize);
         if (!sameFont) send();
-        SetRequestFromRun(&rq, a);
+        SetFontRequestFromRun(&rq, a);
         continue;
       }
       if (!IsTextChar(a) || CountsByPosition(CharCode(a))) continue;

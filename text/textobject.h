@@ -14,6 +14,7 @@
 
 #include "base/coord.h"
 
+struct FontRequest;
 struct TextEditState;
 
 // ---- Stored layout --------------------------------------------------------------
@@ -94,6 +95,12 @@ int16_t MaxLineSpacingFrom(uint16_t* line, uint16_t* from, uint16_t* to, int16_t
 // The largest run size from the first character to end (or, with sameLine,
 // to the end of its line), at least start.
 int16_t MaxRunSizeOfLine(uint16_t* line, uint16_t* first, uint16_t* end, int16_t start, int sameLine);
+
+// The run's font, size and width in a font request.
+void SetFontRequestFromRun(FontRequest* request, const uint16_t* run);
+// Widens box by every outline point of the character's glyph in the
+// request's font, placed at the character; false when the engine refuses it.
+bool MergeGlyphBox(FontRequest* request, const uint16_t* character, Box* box);
 
 // ---- Object operations -----------------------------------------------------------------
 // Boxes of unrotated lines from their character cells; returns the characters.

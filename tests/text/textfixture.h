@@ -72,6 +72,27 @@ class TextBlock {
   std::vector<uint16_t> w_;
 };
 
+// A font record for blocks whose advances the test sets itself.
+inline FontCatalogEntry AnyFont() {
+  FontCatalogEntry f{};
+  f.id = 1;
+  f.weight = 400;
+  return f;
+}
+
+// The whole block re-wrapped from its first character, the first line on
+// the baseline; the request as it came back when out is given.
+inline int RewrapBlock(uint16_t* line, int32_t limit, int32_t baseline, RewrapRequest* out = nullptr) {
+  uint16_t* first = NextCharacter(line, nullptr, nullptr);
+  RewrapRequest rq{};
+  rq.limit = limit;
+  rq.baseline = baseline;
+  rq.wholeBlock = 1;
+  int result = RewrapFrom(line, first, FindRunBefore(line, first), &rq);
+  if (out) *out = rq;
+  return result;
+}
+
 // Every character's metrics from the engine, in order, as import and the
 // editor store them.
 inline void StoreMetrics(uint16_t* line) {

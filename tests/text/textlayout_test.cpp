@@ -10,14 +10,8 @@
 
 namespace {
 
+using textfixture::AnyFont;
 using textfixture::TextBlock;
-
-FontCatalogEntry AnyFont() {
-  FontCatalogEntry f{};
-  f.id = 1;
-  f.weight = 400;
-  return f;
-}
 
 // For each character after the first: its x less the end of the one before.
 std::vector<int> Deltas(const std::vector<uint16_t*>& chars) {
@@ -64,13 +58,10 @@ TEST(TextLayout, LastLineOfJustifiedParagraphStaysLeftUnlessJustifyLast) {
   for (uint8_t justifyLast : {0, 1}) {
     SCOPED_TRACE(justifyLast);
     TextBlock b(0, 1000, 750, 0);
-    uint16_t* run = b.Run(AnyFont(), 384, kAlignJustify, 460, -1, justifyLast);
+    b.Run(AnyFont(), 384, kAlignJustify, 460, -1, justifyLast);
     auto chars = Letters(b, "aaa bbb ccc", 100, 100);
     RewrapRequest rq{};
-    rq.limit = 750;
-    rq.baseline = 600;
-    rq.wholeBlock = 1;
-    ASSERT_EQ(RewrapFrom(b.line(), chars[0], run, &rq), 0);
+    ASSERT_EQ(textfixture::RewrapBlock(b.line(), 750, 600, &rq), 0);
     // First line "aaa bbb" is 700 wide: its one gap takes the 50 left.
     EXPECT_EQ(AtomShort(chars[4], kCharX), 450);
     EXPECT_EQ(AtomShort(chars[8], kCharY), 600 - 460);
@@ -132,13 +123,10 @@ TEST(TextLayout, FindLineBreakTable) {
 
 TEST(TextLayout, RewrapKeepsTrailingSpacesOnTheBrokenLine) {
   TextBlock b(0, 1000, 450, 0);
-  uint16_t* run = b.Run(AnyFont(), 384);
+  b.Run(AnyFont(), 384);
   auto chars = Letters(b, "ab cd", 100, 100);
   RewrapRequest rq{};
-  rq.limit = 450;
-  rq.baseline = 600;
-  rq.wholeBlock = 1;
-  ASSERT_EQ(RewrapFrom(b.line(), chars[0], run, &rq), 0);
+  ASSERT_EQ(textfixture::RewrapBlock(b.line(), 450, 600, &rq), 0);
   EXPECT_EQ(LineKey(chars[2]), 600) << "the space ends the first line";
   EXPECT_EQ(AtomShort(chars[2], kCharX), 200);
   EXPECT_EQ(LineKey(chars[3]), 600 - 460);
@@ -169,13 +157,10 @@ TEST(TextLayout, PointTextGrowsOnTheSideOfItsAlignment) {
 
 TEST(TextLayout, BaselineBelowTheDrawingStopsTheRewrap) {
   TextBlock b(0, -22000, 250, -23000);
-  uint16_t* run = b.Run(AnyFont(), 384);
+  b.Run(AnyFont(), 384);
   auto chars = Letters(b, "ab cd ef", 100, 100);
   RewrapRequest rq{};
-  rq.limit = 250;
-  rq.baseline = -22900;
-  rq.wholeBlock = 1;
-  EXPECT_EQ(RewrapFrom(b.line(), chars[0], run, &rq), 1);
+  EXPECT_EQ(textfixture::RewrapBlock(b.line(), 250, -22900, &rq), 1);
   EXPECT_EQ(LineKey(chars[0]), -22900) << "the first line was placed";
   EXPECT_EQ(AtomShort(chars[3], kCharY), 0) << "the line below the drawing was not";
 }

@@ -24,14 +24,8 @@
 
 namespace {
 
+using textfixture::AnyFont;
 using textfixture::TextBlock;
-
-FontCatalogEntry AnyFont() {
-  FontCatalogEntry f{};
-  f.id = 1;
-  f.weight = 400;
-  return f;
-}
 
 // Glyph records in the outline cache.
 int CachedRecords() {
@@ -301,14 +295,10 @@ class TextBounds : public textfixture::FontTest {
 
 TEST_F(TextBounds, InkBoxIsTheUnionOfTheGlyphBoxes) {
   TextBlock b(0, 3000, 5000, 0);
-  uint16_t* run = b.Run(sans, 768);
+  b.Run(sans, 768);
   auto chars = b.Text("Ag j");
   textfixture::StoreMetrics(b.line());
-  RewrapRequest rq{};
-  rq.limit = 5000;
-  rq.baseline = 2000;
-  rq.wholeBlock = 1;
-  ASSERT_EQ(RewrapFrom(b.line(), chars[0], run, &rq), 0);
+  ASSERT_EQ(textfixture::RewrapBlock(b.line(), 5000, 2000), 0);
   EXPECT_EQ(RecalcTextInkBounds(b.object()), 4);
   Box expected = kEmptyBox;
   for (uint16_t* c : chars) {
@@ -344,14 +334,10 @@ TEST_F(TextBounds, InkBoxIsTheUnionOfTheGlyphBoxes) {
 
 TEST_F(TextBounds, RotatingAQuarterTurnAndBackRestoresPositions) {
   TextBlock b(100, 3000, 4000, 1000);
-  uint16_t* run = b.Run(sans, 384);
+  b.Run(sans, 384);
   auto chars = b.Text("Turn me\rround");
   textfixture::StoreMetrics(b.line());
-  RewrapRequest rq{};
-  rq.limit = 3900;
-  rq.baseline = 2600;
-  rq.wholeBlock = 1;
-  ASSERT_EQ(RewrapFrom(b.line(), chars[0], run, &rq), 0);
+  ASSERT_EQ(textfixture::RewrapBlock(b.line(), 3900, 2600), 0);
   std::vector<uint16_t> before = b.Words();
   RotateTextObject(b.object(), 1234, 567, 90.0);
   EXPECT_EQ(AtomShort(chars[0], kCharX), 1234 - (AtomShort(before.data() + (chars[0] - b.object()), kCharY) - 567));
@@ -381,14 +367,10 @@ TEST_F(TextBounds, CachingOutlinesOfAnEmptyBlockSendsNothing) {
 
 TEST_F(TextBounds, RecalcTextBlockFitsTheFrameToTheText) {
   TextBlock b(0, 3000, 4000, 1000);
-  uint16_t* run = b.Run(sans, 384);
+  b.Run(sans, 384);
   auto chars = b.Text("Frame\rfit");
   textfixture::StoreMetrics(b.line());
-  RewrapRequest rq{};
-  rq.limit = 4000;
-  rq.baseline = 2500;
-  rq.wholeBlock = 1;
-  ASSERT_EQ(RewrapFrom(b.line(), chars[0], run, &rq), 0);
+  ASSERT_EQ(textfixture::RewrapBlock(b.line(), 4000, 2500), 0);
   RecalcTextBlock(b.object(), b.line());
   EXPECT_EQ(AtomShort(b.line(), kLineRefY), 2500);
   EXPECT_EQ(AtomShort(b.line(), kP1Y), 2500 + 384);
@@ -415,17 +397,12 @@ TEST_F(TextRoundTrip, SavedLoadedAndLaidOutAgainIsByteIdentical) {
   constexpr Coord kLeft = -2000, kTop = 3000, kRight = 1500, kBottom = 1000;
   auto layOut = [&](uint16_t* object) {
     uint16_t* line = FirstTextLineAtom(object);
-    uint16_t* first = NextCharacter(line, nullptr, nullptr);
     const Coord frame[] = {kLeft, kTop, kRight, kTop, kLeft, kBottom, kRight, kBottom};
     for (int i = 0; i < 8; ++i) SetAtomWord(line, kLineCorners + i, uint16_t(frame[i]));
     SetAtomWord(line, kLineRefX, uint16_t(kLeft));
     SetAtomWord(line, kLineRefY, uint16_t(kTop));
     textfixture::StoreMetrics(line);
-    RewrapRequest rq{};
-    rq.limit = kRight - kLeft;
-    rq.baseline = kTop;
-    rq.wholeBlock = 1;
-    EXPECT_EQ(RewrapFrom(line, first, FindRunBefore(line, first), &rq), 0);
+    EXPECT_EQ(textfixture::RewrapBlock(line, kRight - kLeft, kTop), 0);
     RecalcTextBlock(object, line);
     RecalcTextInkBounds(object);
   };
@@ -518,14 +495,10 @@ TEST(TextEditBuffer, RemovingARangeKeepsTheCountAndTheSafetyCopyRestores) {
 
 TEST_F(TextRoundTrip, RecalcAllTextBlocksFitsEveryVisibleBlock) {
   TextBlock b(0, 3000, 4000, 0);
-  uint16_t* run = b.Run(sans, 384);
+  b.Run(sans, 384);
   auto chars = b.Text("Fit me");
   textfixture::StoreMetrics(b.line());
-  RewrapRequest rq{};
-  rq.limit = 4000;
-  rq.baseline = 2500;
-  rq.wholeBlock = 1;
-  ASSERT_EQ(RewrapFrom(b.line(), chars[0], run, &rq), 0);
+  ASSERT_EQ(textfixture::RewrapBlock(b.line(), 4000, 2500), 0);
   std::vector<uint16_t> w = b.Words();
   for (int16_t list : {1, 2}) {
     ListRequest rq2{};
