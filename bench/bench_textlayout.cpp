@@ -1,9 +1,11 @@
 // Re-wrapping a frame block from its first character: the text is words of
 // Arial at 6 pt with the font engine's advances and kerning, the frame 4
-// inches wide. Run for 1,250 to 5,000 characters the time per character
-// should stay flat.
+// inches wide. An object holds at most 16256 words, so a block holds about
+// 2,000 characters; run for 500 to 2,000 the time per character should stay
+// flat.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@ constexpr Coord kFrameWidth = 4608;
 
 std::vector<uint16_t> FrameBlock(int characters, const FontCatalogEntry& font) {
   std::vector<uint16_t> w(kMaxAtomWords, 0);
+  // The header, line atom and run take 33 words; each character 8.
+  characters = std::min(characters, (kMaxAtomWords - 33) / kTextCharWords);
   uint16_t at = MakeTextInstHeader(w.data(), nullptr, 0);
   uint16_t* line = w.data() + at;
   at = uint16_t(at + MakeTextLineAtom(line, nullptr, 0, PackPoint(kFrameWidth, 0), 3000, PackPoint(0, 3000)));
@@ -63,6 +67,6 @@ void BM_RewrapFrameBlock(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * characters);
   FreeFontCatalog();
 }
-BENCHMARK(BM_RewrapFrameBlock)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RewrapFrameBlock)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
