@@ -70,3 +70,61 @@ void ReadCaretMarks(TextEditState* state);
 // Grows the edited frame by amount downwards (or upwards) within the
 // drawing; 1 and flag kEditGrowthRefused when it would leave it.
 int GrowFrameVertically(TextEditState* state, int16_t amount, int downward);
+
+// ---- The editing engine --------------------------------------------------------------
+
+// TextEditCommand operations.
+enum TextEditOp : int16_t {
+  kEditStart = 0,          // allocate the edit buffer, clear the state
+  kEditNewBlock = 1,       // build an empty block from the frame and the current attributes
+  kEditInsert = 2,         // insert lastKey at the caret
+  kEditCommitNew = 3,      // record a new block (draw)
+  kEditCommitEdited = 4,   // record an edited block in place of its object
+  kEditBackspace = 5,
+  kEditDelete = 6,
+  kEditReadMarks = 7,      // read the caret and anchor marks back and place the caret
+  kEditInsertWithAttributes = 8,  // insert behind a copy of the caret's run given the pending changes
+};
+// 0, or the status of a refusal (its message shown).
+uint16_t TextEditCommand(int16_t op, TextEditState* state, uint16_t mask);
+// Frees the edit buffer and clears the state.
+void EndTextEditing(TextEditState* state);
+
+// The pending attribute changes (the mask) applied to a run before a typed
+// character is inserted behind it; the text menu installs it. Until then
+// the copied run keeps the caret run's values.
+extern void (*ApplyPendingRunAttributes)(uint16_t* run, uint16_t mask);
+
+// Records the caret's line and the line above it; character null puts the
+// caret before the first character.
+void LocateCaret(TextEditState* state, uint16_t* character);
+// Removes the selected characters and the runs and style atoms among them,
+// keeping those in force after the range; the paragraph is re-wrapped and
+// the caret follows the character before the range.
+void DeleteSelectedCharacters(TextEditState* state);
+
+// Caret directions as the tool dispatcher gives them.
+enum CaretDirection : int16_t {
+  kCaretUp = 1, kCaretDown = 2, kCaretRight = 3, kCaretLeft = 4, kCaretHome = 5, kCaretEnd = 6,
+};
+void MoveCaret(TextEditState* state, int16_t direction, int extend, int wordWise);
+
+// The character whose cell centre lies nearest to the point; 1 when the
+// caret goes after it, 0 before it, -1 when the block has no character.
+int HitTestCharacter(uint16_t* object, Coord x, Coord y, uint16_t** character);
+// Mouse selection modes.
+enum MouseSelectMode : int16_t {
+  kMousePlace = 0,         // the caret to the point, no selection
+  kMouseExtend = 1,        // the selection from the press point to the point
+  kMouseExtendWords = 2,   // as 1, word by word
+  kMouseSelectWord = 3,    // the word around the caret
+};
+struct MouseSelectRequest {
+  CoordPoint press;
+  CoordPoint point;
+};
+void SelectByMouse(int16_t mode, const MouseSelectRequest* request, TextEditState* state);
+
+// Widens the frame of point text by amount on the side of the alignment.
+void GrowFrameWidth(TextEditState* state, uint8_t alignment, int32_t amount);
+

@@ -329,7 +329,8 @@ int RewrapFrom(uint16_t* line, uint16_t* first, uint16_t* run, RewrapRequest* rq
     }
     LinePlacement p{baseline, b.measure.width, b.measure.gaps, rq->limit, b.measure.characters,
                     b.kind != kBreakWrapped};
-    PlaceLine(line, first, lineRun, next, p);
+    // The last line runs to the block's end, whatever keys its characters had.
+    PlaceLine(line, first, lineRun, next ? next : LineAtomEnd(line), p);
     lastSize = size;
     if (b.kind == kBreakReturn && !rq->wholeBlock) {
       if (next && MoveLinesDown(line, next, &baseline, RunShort(run, kRunLineSpacing))) {
@@ -365,7 +366,7 @@ int32_t LayOutPointText(uint16_t* line, uint16_t* first, uint16_t* run, int32_t 
     uint16_t* next = FindLineBreak(line, first, kNoWrap, &run, &b);
     if (!firstLine) baseline -= b.measure.lineSpacing;
     LinePlacement p{baseline, b.measure.width, b.measure.gaps, b.measure.width, b.measure.characters, 1};
-    PlaceLine(line, first, lineRun, next, p);
+    PlaceLine(line, first, lineRun, next ? next : LineAtomEnd(line), p);
     widest = std::max(widest, b.measure.width);
     bottom = baseline - MaxRunSizeOfLine(line, first, next, RunShort(lineRun, kRunSize), 0) / 2;
     first = next;

@@ -1,0 +1,289 @@
+#include "text/textedit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/msgbox.h"
+#include "base/res/strings.h"
+#include "base/settings.h"
+#include "model/atomedit.h"
+#include "textfixture.h"
+
+namespace {
+
+class TextEditor : public textfixture::FontTest {
+ protected:
+  void SetUp() override {
+    FontTest::SetUp();
+    saved = TextSettings;
+    savedFont = CurrentFont;
+    CurrentFont = sans;
+    TextSettings.size = 384;
+    TextSettings.words[2] = 460;
+    TextSettings.widthPercent = 100;
+    MessageBoxJournalClear();
+  }
+  void TearDown() override {
+    EndTextEditing(&state);
+    TextSettings = saved;
+    CurrentFont = savedFont;
+    FontTest::TearDown();
+  }
+  // A new block in the frame, point text when asked.
+  void Open(Coord left = 0, Coord top = 3000, Coord right = 3000, Coord bottom = 2000, bool point = false) {
+    ASSERT_EQ(TextEditCommand(kEditStart, &state, 0), 0);
+    state.frame = {left, top, right, bottom};
+    state.origin = {left, Coord(top - 384)};
+    ASSERT_EQ(TextEditCommand(kEditNewBlock, &state, 0), 0);
+    if (point) state.flags |= kEditPointText;
+  }
+  void Type(const std::string& text) {
+    for (char ch : text) {
+      state.lastKey = uint8_t(ch);
+      TextEditCommand(kEditInsert, &state, 0);
+    }
+  }
+  std::string Text() {
+    std::string s;
+    for (uint16_t* c = NextCharacter(state.block, nullptr, nullptr); c; c = NextCharacter(state.block, c, nullptr))
+      s += char(CharCode(c));
+    return s;
+  }
+  std::vector<uint16_t*> Chars() {
+    std::vector<uint16_t*> out;
+    for (uint16_t* c = NextCharacter(state.block, nullptr, nullptr); c; c = NextCharacter(state.block, c, nullptr))
+      out.push_back(c);
+    return out;
+  }
+  int Caret() {
+    auto chars = Chars();
+    for (size_t i = 0; i < chars.size(); ++i)
+      if (chars[i] == state.caret) return int(i) + 1;
+    return 0;
+  }
+  std::vector<uint16_t> Words() { return {state.object, state.object + AtomLength(state.object)}; }
+  // The block laid out afresh from its first character.
+  std::vector<uint16_t> Fresh() {
+    std::vector<uint16_t> copy(kMaxAtomWords, 0);
+    std::copy(state.object, state.object + AtomLength(state.object), copy.begin());
+    uint16_t* line = FirstTextLineAtom(copy.data());
+    uint16_t* first = NextCharacter(line, nullptr, nullptr);
+    if (first) {
+      RewrapRequest rq{};
+      rq.limit = AtomShort(line, kP2X) - AtomShort(line, kP3X);
+      rq.baseline = AtomShort(line, kP1Y);
+      rq.firstLineDone = 1;
+      rq.wholeBlock = 1;
+      EXPECT_EQ(RewrapFrom(line, first, FindRunBefore(line, first), &rq), 0);
+    }
+    copy.resize(AtomLength(copy.data()));
+    return copy;
+  }
+  TextEditState state{};
+  TextDrawingSettings saved{};
+  FontCatalogEntry savedFont{};
+};
+
+TEST_F(TextEditor, RandomEditsKeepTheGreedyLayout) {
+  Open(0, 3000, 2400, 2000);
+  std::mt19937 random(4711);
+  const std::string keys = "abcdefgh ij  kl\r";
+  size_t longest = 0;
+  Coord lowest = 2000;
+  for (int step = 0; step < 600; ++step) {
+    int what = int(random() % 12);
+    if (what < 7) {
+      state.lastKey = uint8_t(keys[random() % keys.size()]);
+      TextEditCommand(kEditInsert, &state, 0);
+    } else if (what == 7) {
+      TextEditCommand(kEditBackspace, &state, 0);
+    } else if (what == 8) {
+      TextEditCommand(kEditDelete, &state, 0);
+    } else if (what < 11) {
+      MoveCaret(&state, int16_t(1 + random() % 6), int(random() % 3 == 0), int(random() % 4 == 0));
+    } else {
+      MouseSelectRequest rq{{Coord(random() % 2400), Coord(1500 + random() % 1500)},
+                            {Coord(random() % 2400), Coord(1500 + random() % 1500)}};
+      SelectByMouse(int16_t(random() % 4), &rq, &state);
+    }
+    SCOPED_TRACE("step " + std::to_string(step) + " text \"" + Text() + "\"");
+    ASSERT_EQ(state.buffer[0], AtomLength(state.object) + 1);
+    ASSERT_TRUE(ObjectIsWellFormed(state.object));
+    ASSERT_EQ(Words(), Fresh());
+    ASSERT_LE(Caret(), int(Text().size()));
+    longest = std::max(longest, Text().size());
+    lowest = std::min(lowest, AtomShort(state.block, kP3Y));
+  }
+  EXPECT_GT(longest, 30u);
+  EXPECT_LT(lowest, 2000) << "the frame grew down with the text";
+}
+
+TEST_F(TextEditor, BackspaceAtTheStartAndDeleteAtTheEndDoNothing) {
+  Open();
+  Type("ab");
+  MoveCaret(&state, kCaretHome, 0, 1);
+  std::vector<uint16_t> before = Words();
+  TextEditCommand(kEditBackspace, &state, 0);
+  EXPECT_EQ(Words(), before);
+  MoveCaret(&state, kCaretEnd, 0, 1);
+  TextEditCommand(kEditDelete, &state, 0);
+  EXPECT_EQ(Words(), before);
+  TextEditCommand(kEditBackspace, &state, 0);
+  EXPECT_EQ(Text(), "a");
+  MoveCaret(&state, kCaretLeft, 0, 0);
+  TextEditCommand(kEditDelete, &state, 0);
+  EXPECT_EQ(Text(), "");
+}
+
+TEST_F(TextEditor, ReturnInAJustifiedParagraphMakesALastLine) {
+  TextSettings.byte1 = kAlignJustify;
+  Open(0, 3000, 2000, 2000);
+  Type("aaa bbb ccc ddd eee fff");
+  auto chars = Chars();
+  ASSERT_NE(LineKey(chars[0]), LineKey(chars.back())) << "the paragraph wraps";
+  int32_t stretched = AtomShort(chars[4], kCharX);
+  // The caret after "bbb", then a CR.
+  MoveCaret(&state, kCaretHome, 0, 1);
+  for (int i = 0; i < 7; ++i) MoveCaret(&state, kCaretRight, 0, 0);
+  Type("\r");
+  EXPECT_EQ(Text(), "aaa bbb\r ccc ddd eee fff");
+  chars = Chars();
+  // "aaa bbb" now ends its paragraph: left-aligned, no extra in its gap.
+  EXPECT_LT(AtomShort(chars[4], kCharX), stretched);
+  EXPECT_EQ(AtomShort(chars[4], kCharX),
+            AtomShort(chars[3], kCharX) + AtomShort(chars[3], kCharAdvance) + AtomShort(chars[4], kCharKerning));
+  EXPECT_EQ(Words(), Fresh());
+}
+
+TEST_F(TextEditor, ReplacingASelectionAcrossParagraphsMergesThemWithTheFirstAlignment) {
+  TextSettings.byte1 = kAlignCentre;
+  Open();
+  Type("abc\rdef");
+  // The second paragraph is right-aligned.
+  uint16_t done = 0;
+  TextRunValues right = RunValuesOf(state.insertRun);
+  right.alignment = kAlignRight;
+  InsertRunAtom(state.object, Chars()[4], &done, right);
+  ASSERT_EQ(done, 1);
+  UpdateEditBufferCount(&state);
+  LocateCaret(&state, Chars().back());
+  // From after 'a' to after 'e'.
+  MoveCaret(&state, kCaretHome, 0, 1);
+  MoveCaret(&state, kCaretRight, 0, 0);
+  for (int i = 0; i < 5; ++i) MoveCaret(&state, kCaretRight, 1, 0);
+  EXPECT_EQ(CountSelectedCharacters(state.object), 5);
+  Type("x");
+  EXPECT_EQ(Text(), "axf");
+  for (uint16_t* a = NextChild(state.block, nullptr); a; a = NextChild(state.block, a))
+    if (IsTextRun(a)) {
+      EXPECT_EQ(AtomByte(a, kRunAlignmentByte), kAlignCentre);
+    }
+  EXPECT_EQ(CountSelectedCharacters(state.object), 0);
+  EXPECT_EQ(Words(), Fresh());
+}
+
+TEST_F(TextEditor, PointTextWidensOnTheSideOfItsAlignment) {
+  struct Case {
+    uint8_t alignment;
+    bool leftMoves, rightMoves;
+  } cases[] = {{kAlignLeft, false, true}, {kAlignCentre, true, true}, {kAlignRight, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.alignment));
+    TextSettings.byte1 = c.alignment;
+    Open(1000, 3000, 1384, 2800, true);
+    Type("Point text never wraps");
+    auto chars = Chars();
+    EXPECT_EQ(LineKey(chars.front()), LineKey(chars.back()));
+    EXPECT_EQ(AtomShort(state.block, kP1X) < 1000, c.leftMoves);
+    EXPECT_EQ(AtomShort(state.block, kP2X) > 1384, c.rightMoves);
+    EndTextEditing(&state);
+  }
+}
+
+TEST_F(TextEditor, CaretMovesByCharacterWordLineAndBlock) {
+  Open();
+  Type("one two");
+  MoveCaret(&state, kCaretEnd, 0, 0);
+  std::vector<uint16_t> before = Words();
+  MoveCaret(&state, kCaretRight, 1, 0);
+  EXPECT_EQ(Words(), before) << "Shift+Right at the end changes nothing";
+  EXPECT_EQ(state.anchor, nullptr);
+  MoveCaret(&state, kCaretHome, 0, 0);
+  MoveCaret(&state, kCaretRight, 0, 0);
+  MoveCaret(&state, kCaretRight, 0, 1);
+  EXPECT_EQ(Caret(), 4) << "Ctrl+Right stops before the next word";
+  MoveCaret(&state, kCaretLeft, 0, 1);
+  EXPECT_EQ(Caret(), 0);
+  MoveCaret(&state, kCaretEnd, 1, 1);
+  EXPECT_EQ(CountSelectedCharacters(state.object), 7);
+  MoveCaret(&state, kCaretLeft, 1, 1);
+  EXPECT_EQ(CountSelectedCharacters(state.object), 4) << "the selection shrinks back from the anchor";
+  MoveCaret(&state, kCaretLeft, 0, 0);
+  EXPECT_EQ(CountSelectedCharacters(state.object), 0);
+}
+
+TEST_F(TextEditor, UpAndDownKeepTheColumn) {
+  Open(0, 3000, 1200, 2000);
+  Type("wrap these words\rx");
+  auto chars = Chars();
+  ASSERT_NE(LineKey(chars[0]), LineKey(chars[5]));
+  MoveCaret(&state, kCaretHome, 0, 1);
+  MoveCaret(&state, kCaretRight, 0, 0);
+  MoveCaret(&state, kCaretDown, 0, 0);
+  EXPECT_EQ(LineKey(state.caret), LineKey(chars[5]));
+  MoveCaret(&state, kCaretUp, 0, 0);
+  EXPECT_EQ(LineKey(state.caret), LineKey(chars[0]));
+  int top = Caret();
+  MoveCaret(&state, kCaretUp, 0, 0);
+  EXPECT_EQ(Caret(), top) << "nothing above the first line";
+}
+
+TEST_F(TextEditor, MouseSelection) {
+  Open(0, 3000, 3000, 2000);
+  Type("first line\rsecond");
+  auto chars = Chars();
+  Coord y1 = LineKey(chars[0]);
+  MouseSelectRequest rq{{0, 0}, {Coord(2990), y1}};
+  SelectByMouse(kMousePlace, &rq, &state);
+  EXPECT_EQ(Caret(), 10) << "a click right of the line's end puts the caret at its end";
+  rq = {{Coord(AtomShort(chars[1], kCharX) + 1), y1}, {Coord(AtomShort(chars[12], kCharX) + 1), LineKey(chars[12])}};
+  SelectByMouse(kMouseExtend, &rq, &state);
+  EXPECT_EQ(CountSelectedCharacters(state.object), 11);
+  // A double-click selects the word and the space after it.
+  rq.point = {Coord(AtomShort(chars[2], kCharX) + 1), y1};
+  SelectByMouse(kMousePlace, &rq, &state);
+  SelectByMouse(kMouseSelectWord, &rq, &state);
+  EXPECT_EQ(CountSelectedCharacters(state.object), 6);
+  EXPECT_TRUE(state.flags & kEditWordSelection);
+  // Typing over a word-wise selection keeps its last space.
+  Type("a");
+  EXPECT_EQ(Text(), "a line\rsecond");
+}
+
+TEST_F(TextEditor, ObjectNearTheLimitRefusesTypingOnce) {
+  Open(0, 3000, 30000, -20000);
+  Type("x\n");
+  EXPECT_EQ(Text(), "x") << "a line feed is never stored";
+  // Characters up to just over the typing limit, without layout.
+  uint16_t done = 1;
+  while (AtomLength(state.object) <= kTypingLimitWords && done)
+    InsertCharAtom(state.object, state.block, LineAtomEnd(state.block), &done, 'y');
+  UpdateEditBufferCount(&state);
+  LocateCaret(&state, Chars().back());
+  std::vector<uint16_t> before = Words();
+  MessageBoxJournalClear();
+  Type("zz");
+  EXPECT_EQ(Words(), before);
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].text.rfind(LoadStringStatic(IDS_TEXT_TOO_MANY_CHARACTERS), 0), 0u);
+  TextEditCommand(kEditBackspace, &state, 0);
+  Type("z");
+  EXPECT_EQ(MessageBoxJournal().size(), 1u) << "typing stays ignored until editing restarts";
+  EXPECT_EQ(Text().back(), 'y');
+}
+
+}  // namespace
