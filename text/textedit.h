@@ -128,3 +128,25 @@ void SelectByMouse(int16_t mode, const MouseSelectRequest* request, TextEditStat
 // Widens the frame of point text by amount on the side of the alignment.
 void GrowFrameWidth(TextEditState* state, uint8_t alignment, int32_t amount);
 
+// ---- Drawing over the active view ------------------------------------------------------
+
+// The active view's DC in NOT-XOR mode, clipped to its drawing area and
+// mapped for it; 0 without an active view. Released by ReleaseXorViewDC.
+HDC GetXorViewDC();
+void ReleaseXorViewDC(HDC dc);
+// Where the caret stands (the bottom of its line) and its height.
+CoordPoint CaretPlacement(TextEditState* state, int16_t* size);
+enum CaretMode : int16_t { kCaretShow = 0, kCaretHide = 1, kCaretShowAndScroll = 2 };
+// Draws or removes the caret; showing a shown caret does nothing.
+void ShowCaret(int16_t mode, TextEditState* state);
+// One rectangle per line over the characters from `from` to `to` (both
+// included), exclusive-or'ed onto the view.
+void XorSelectionHighlight(uint16_t* line, uint16_t* from, uint16_t* to, int16_t size, int16_t options);
+enum HighlightMode : int16_t { kHighlightShow = 0, kHighlightHide = 1 };
+// Removes the highlight on the screen and, to show, draws that of the
+// selected characters; the Cut and Copy buttons follow the selection.
+void UpdateSelectionHighlight(int16_t mode, TextEditState* state, uint16_t* oldCaret);
+// Draws the frame and its eight handles (frameState 0 or 2), or erases it
+// (frameState 1) by painting its area white.
+void ShowTextFrame(TextEditState* state);
+

@@ -11,6 +11,10 @@
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "model/atomedit.h"
+#include "base/iconbar.h"
+#include "base/menus.h"
+#include "model/viewservices.h"
+#include "tests/render/view_fixture.h"
 #include "textfixture.h"
 
 namespace {
@@ -284,6 +288,118 @@ TEST_F(TextEditor, ObjectNearTheLimitRefusesTypingOnce) {
   Type("z");
   EXPECT_EQ(MessageBoxJournal().size(), 1u) << "typing stays ignored until editing restarts";
   EXPECT_EQ(Text().back(), 'y');
+}
+
+}  // namespace
+
+namespace {
+
+class TextEditorOnView : public TextEditor {
+ protected:
+  void SetUp() override {
+    TextEditor::SetUp();
+    view.Open(400, 300, 0, 3200);
+  }
+  void TearDown() override {
+    ShowCaret(kCaretHide, &state);
+    UpdateSelectionHighlight(kHighlightHide, &state, nullptr);
+    view.Close();
+    TextEditor::TearDown();
+  }
+  int DeviceX(Coord x) {
+    short out[2];
+    ViewServices.pageToDevicePoint(0, x, 0, out);
+    return out[0];
+  }
+  // The columns where pixels changed.
+  std::vector<int> Columns(const std::vector<COLORREF>& before) {
+    std::vector<int> xs;
+    for (POINT p : view.surface->Changed(before))
+      if (std::find(xs.begin(), xs.end(), p.x) == xs.end()) xs.push_back(p.x);
+    return xs;
+  }
+  StripedDrawingView view;
+};
+
+TEST_F(TextEditorOnView, CaretHighlightAndFrameDrawnAndRemovedLeaveThePixels) {
+  Open(100, 3000, 1900, 2600);
+  Type("Shown and\rremoved");
+  std::vector<COLORREF> before = view.surface->Pixels();
+  ShowCaret(kCaretShow, &state);
+  EXPECT_FALSE(view.surface->Changed(before).empty());
+  ShowCaret(kCaretHide, &state);
+  EXPECT_TRUE(view.surface->Changed(before).empty());
+  MoveCaret(&state, kCaretHome, 0, 1);
+  for (int i = 0; i < 12; ++i) MoveCaret(&state, kCaretRight, 1, 0);
+  UpdateSelectionHighlight(kHighlightShow, &state, nullptr);
+  EXPECT_GT(view.surface->Changed(before).size(), 100u);
+  UpdateSelectionHighlight(kHighlightHide, &state, nullptr);
+  EXPECT_TRUE(view.surface->Changed(before).empty());
+  // The frame is erased to white: on a white view it leaves nothing.
+  RECT all{0, 0, 400, 300};
+  FillRect(view.surface->dc(), &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+  std::vector<COLORREF> white = view.surface->Pixels();
+  ShowTextFrame(&state);
+  EXPECT_EQ(state.frameState, 1);
+  EXPECT_GT(view.surface->Changed(white).size(), 100u);
+  ShowTextFrame(&state);
+  EXPECT_EQ(state.frameState, 0);
+  EXPECT_TRUE(view.surface->Changed(white).empty());
+}
+
+TEST_F(TextEditorOnView, CaretColumnByPlacement) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int caret;  // characters before the caret
+    bool rightEdge;
+  } cases[] = {{"after a character", "ab", 2, false},
+               {"before a letter", "ab", 1, false},
+               {"after a CR", "ab\r", 3, false},
+               {"empty block", "", 0, false},
+               {"at the frame's right limit", "mmmmmm", 6, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(100, 3000, c.rightEdge ? 900 : 1900, 2600, c.rightEdge);
+    Type(c.text);
+    if (c.rightEdge) {
+      // The point text's frame ends where its last character does.
+      SetAtomWord(state.block, kP2X, uint16_t(AtomShort(Chars().back(), kCharX) + AtomShort(Chars().back(), kCharAdvance)));
+    }
+    auto chars = Chars();
+    LocateCaret(&state, c.caret ? chars[size_t(c.caret - 1)] : nullptr);
+    Coord expected = 0;
+    if (std::string(c.name) == "after a character")
+      expected = Coord(AtomShort(chars[1], kCharX) + AtomShort(chars[1], kCharAdvance) + 384 / 10);
+    else if (std::string(c.name) == "before a letter")
+      expected = Coord(AtomShort(chars[1], kCharX) - 384 / 30);
+    else if (std::string(c.name) == "at the frame's right limit")
+      expected = Coord(AtomShort(state.block, kP2X) - 16);
+    else
+      expected = Coord(AtomShort(state.block, kLineRefX) + 16);
+    std::vector<COLORREF> before = view.surface->Pixels();
+    ShowCaret(kCaretShow, &state);
+    EXPECT_EQ(Columns(before), std::vector<int>{DeviceX(expected)});
+    ShowCaret(kCaretHide, &state);
+    EndTextEditing(&state);
+  }
+}
+
+TEST_F(TextEditorOnView, CutAndCopyButtonsFollowTheSelection) {
+  const uint16_t commands[] = {kCommandCut, kCommandCopy};
+  CreateCommandIconBar(commands, 2);
+  auto state_of = [](UINT command) { return IconButtonState(uint16_t(command)); };
+  Open();
+  Type("cut me");
+  MoveCaret(&state, kCaretLeft, 1, 1);
+  UpdateSelectionHighlight(kHighlightShow, &state, nullptr);
+  EXPECT_EQ(state_of(kCommandCut), kIconNormal);
+  EXPECT_EQ(state_of(kCommandCopy), kIconNormal);
+  MoveCaret(&state, kCaretLeft, 0, 0);
+  UpdateSelectionHighlight(kHighlightShow, &state, nullptr);
+  EXPECT_EQ(state_of(kCommandCut), kIconDisabled);
+  EXPECT_EQ(state_of(kCommandCopy), kIconDisabled);
+  DestroyCommandIconBar();
 }
 
 }  // namespace
