@@ -1,8 +1,8 @@
-// Re-wrapping a frame block from its first character: the text is words of
-// Arial at 6 pt with the font engine's advances and kerning, the frame 4
-// inches wide. An object holds at most 16256 words, so a block holds about
-// 2,000 characters; run for 500 to 2,000 the time per character should stay
-// flat.
+// Re-wrapping a frame block from its first character, and typing at the
+// start of a paragraph: the text is words of Arial at 6 pt with the font
+// engine's advances and kerning, the frame 4 inches wide. An object holds
+// at most 16256 words, so a block holds about 2,000 characters; for 500 to
+// 2,000 characters the re-wrap's time per character should stay flat.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,7 +11,9 @@
 
 #include "model/atoms.h"
 #include "model/liststore.h"
+#include "base/settings.h"
 #include "text/fonts.h"
+#include "text/textedit.h"
 #include "text/textlayout.h"
 #include "text/textobject.h"
 
@@ -68,5 +70,48 @@ void BM_RewrapFrameBlock(benchmark::State& state) {
   FreeFontCatalog();
 }
 BENCHMARK(BM_RewrapFrameBlock)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// Typing 1,000 characters at the start of a paragraph of 250 to 1,000
+// characters (the block then holds up to 2,000, about what an object takes).
+// Each key re-wraps from the line above the caret to the block's end, so
+// the time per key follows the characters after the caret.
+void BM_TypeAtParagraphStart(benchmark::State& state) {
+  BuildFontCatalog();
+  FindFontByName("Arial", &CurrentFont);
+  TextSettings.size = 96;
+  TextSettings.words[2] = 115;
+  TextSettings.widthPercent = 100;
+  const int paragraph = int(state.range(0));
+  constexpr int kTyped = 1000;
+  const std::string words = "typing at the start of a paragraph ";
+  for (auto _ : state) {
+    state.PauseTiming();
+    TextEditState edit{};
+    TextEditCommand(kEditStart, &edit, 0);
+    edit.frame = {0, 3000, kFrameWidth, 2000};
+    edit.origin = {0, 3000 - 96};
+    TextEditCommand(kEditNewBlock, &edit, 0);
+    for (int i = 0; i < paragraph; ++i) {
+      edit.lastKey = uint8_t(words[size_t(i) % words.size()]);
+      TextEditCommand(kEditInsert, &edit, 0);
+    }
+    MoveCaret(&edit, kCaretHome, 0, 1);
+    state.ResumeTiming();
+    for (int i = 0; i < kTyped; ++i) {
+      edit.lastKey = uint8_t(words[size_t(i) % words.size()]);
+      TextEditCommand(kEditInsert, &edit, 0);
+    }
+    state.PauseTiming();
+    EndTextEditing(&edit);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kTyped);
+  FreeFontCatalog();
+}
+BENCHMARK(BM_TypeAtParagraphStart)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

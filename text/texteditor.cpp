@@ -326,6 +326,7 @@ uint16_t InsertCharacter(TextEditState* s, int16_t op, uint16_t mask) {
     ShowRefusal(IDS_TEXT_TOO_FAR_OFF_PAGE, -1);
     std::copy(saved.begin(), saved.end(), s->buffer);
     PlaceCaretAt(s, caretPosition);
+    s->inserted = 0;
     return 1;
   }
   InvalidateBlock(s);
@@ -559,10 +560,11 @@ void LocateCaret(TextEditState* s, uint16_t* character) {
   // Widths: advances, kerning, letter spacing and one word spacing per space run.
   auto width = [&](int from, int to) {
     int32_t w = 0;
+    const uint16_t* run = from < int(chars.size()) ? FindRunBefore(line, chars[size_t(from)]) : nullptr;
     for (int i = from; i < to; ++i) {
       const uint16_t* c = chars[size_t(i)];
       if (IsReturnChar(c)) break;
-      const uint16_t* run = FindRunBefore(line, const_cast<uint16_t*>(c));
+      if (i > from) run = LastRunBefore(line, chars[size_t(i - 1)], chars[size_t(i)], const_cast<uint16_t*>(run));
       w += AtomShort(c, kCharAdvance) + (i > from ? AtomShort(c, kCharKerning) : 0);
       const uint16_t* previous = i > from ? chars[size_t(i - 1)] : nullptr;
       if (previous && run) {

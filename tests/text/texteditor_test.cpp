@@ -403,3 +403,24 @@ TEST_F(TextEditorOnView, CutAndCopyButtonsFollowTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextEditor, ACharacterThatWouldLeaveTheDrawingIsTakenBack) {
+  Open(0, -22400, 2000, -22900);
+  Type("aaaa bbbb");
+  auto chars = Chars();
+  ASSERT_EQ(chars.size(), 9u);
+  ASSERT_EQ(LineKey(chars.front()), LineKey(chars.back())) << "one line so far";
+  std::vector<uint16_t> before = Words();
+  MessageBoxJournalClear();
+  // The next word no longer fits on the line; the line below would lie
+  // under the drawing.
+  Type("cccccccccc");
+  EXPECT_EQ(Words(), before);
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].text.rfind(LoadStringStatic(IDS_TEXT_TOO_FAR_OFF_PAGE), 0), 0u);
+  EXPECT_EQ(state.buffer[0], AtomLength(state.object) + 1);
+}
+
+}  // namespace
