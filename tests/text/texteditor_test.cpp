@@ -11,7 +11,11 @@
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "model/atomedit.h"
+#include "base/atombuffer.h"
+#include "base/frame.h"
 #include "base/iconbar.h"
+#include "base/preferences.h"
+#include "model/modify.h"
 #include "base/menus.h"
 #include "model/viewservices.h"
 #include "tests/render/view_fixture.h"
@@ -421,6 +425,90 @@ TEST_F(TextEditor, ACharacterThatWouldLeaveTheDrawingIsTakenBack) {
   ASSERT_EQ(MessageBoxJournal().size(), 1u);
   EXPECT_EQ(MessageBoxJournal()[0].text.rfind(LoadStringStatic(IDS_TEXT_TOO_FAR_OFF_PAGE), 0), 0u);
   EXPECT_EQ(state.buffer[0], AtomLength(state.object) + 1);
+}
+
+}  // namespace
+
+namespace {
+
+class TextEditorCommit : public TextEditor {
+ protected:
+  void SetUp() override {
+    TextEditor::SetUp();
+    ownBuffer = !AtomBuffer;
+    ASSERT_EQ(AllocAtomBuffer(), 0u);
+    ListCurrentLayer = 1;
+    FramePreferences.undoSteps = 8;
+    ResetModifyHooks();
+    ASSERT_EQ(Modify(MK_INITIALISE, nullptr), 0);
+    DrawingSaved = 1;
+  }
+  void TearDown() override {
+    Modify(MK_FREE, nullptr);
+    if (ownBuffer) FreeAtomBuffer();
+    TextEditor::TearDown();
+  }
+  std::vector<std::vector<uint16_t>> TextObjectsOfLayer() {
+    std::vector<std::vector<uint16_t>> out;
+    ListRequest rq{};
+    rq.owner = ListDocumentId;
+    rq.firstList = rq.lastList = 1;
+    rq.filter = LF_ALL;
+    rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+    for (uint16_t st = ListMgr(LM_FIRST, &rq); st == 0; st = ListMgr(LM_NEXT, &rq))
+      if (AtomTypeByte(rq.atom) == AT_INSTTEXT) out.emplace_back(rq.atom, rq.atom + AtomLength(rq.atom));
+    ListMgr(LM_CLOSE_CURSOR, &rq);
+    return out;
+  }
+  bool ownBuffer = false;
+};
+
+TEST_F(TextEditorCommit, ANewBlockIsOneUndoableDrawStep) {
+  Open();
+  Type("Drawn once");
+  EXPECT_EQ(DrawingSaved, 0) << "typing marks the drawing changed";
+  std::vector<uint16_t> typed = Words();
+  ASSERT_EQ(TextEditCommand(kEditCommitNew, &state, 0), 0);
+  auto objects = TextObjectsOfLayer();
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0].size(), typed.size());
+  EXPECT_EQ(AtomFlagByte(objects[0].data() + kInstHeaderWords) & kLineOpenMark, 0) << "no longer open";
+  ASSERT_LT(Modify(MK_UNDO, nullptr), 0x4000);
+  EXPECT_TRUE(TextObjectsOfLayer().empty());
+}
+
+TEST_F(TextEditorCommit, AnEmptyNewBlockRecordsNothing) {
+  Open();
+  ASSERT_EQ(TextEditCommand(kEditCommitNew, &state, 0), 0);
+  EXPECT_TRUE(TextObjectsOfLayer().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextEditor, PendingAttributesGoToTheTypedCharacterOnly) {
+  Open();
+  Type("ab");
+  MoveCaret(&state, kCaretLeft, 0, 0);
+  ApplyPendingRunAttributes = [](uint16_t* run, uint16_t mask) {
+    SetAtomWord(run, kRunSize, uint16_t(AtomShort(run, kRunSize) * 2));
+    SetAtomWord(run, kRunLetterSpacing, mask);
+  };
+  state.lastKey = 'X';
+  EXPECT_EQ(TextEditCommand(kEditInsertWithAttributes, &state, 7), 0);
+  ApplyPendingRunAttributes = nullptr;
+  EXPECT_EQ(Text(), "aXb");
+  auto chars = Chars();
+  EXPECT_EQ(AtomShort(FindRunBefore(state.block, chars[0]), kRunSize), 384);
+  EXPECT_EQ(AtomShort(FindRunBefore(state.block, chars[1]), kRunSize), 768);
+  EXPECT_EQ(AtomShort(FindRunBefore(state.block, chars[1]), kRunLetterSpacing), 7);
+  EXPECT_EQ(AtomShort(FindRunBefore(state.block, chars[2]), kRunSize), 384) << "the text after keeps its run";
+  EXPECT_EQ(state.buffer[0], AtomLength(state.object) + 1);
+  // The next key goes on in the new run.
+  Type("Y");
+  EXPECT_EQ(AtomShort(FindRunBefore(state.block, Chars()[2]), kRunSize), 768);
+  EXPECT_EQ(Words(), Fresh());
 }
 
 }  // namespace
