@@ -728,16 +728,7 @@ void SelectByMouse(int16_t mode, const MouseSelectRequest* rq, TextEditState* s)
 void GrowFrameWidth(TextEditState* s, uint8_t alignment, int32_t amount) {
   uint16_t* line = s->block;
   if (!line || amount <= 0) return;
-  int32_t right = amount, left = 0;
-  if (alignment == kAlignCentre) {
-    right = amount / 2;
-    left = amount - right;
-  } else if (alignment == kAlignRight) {
-    right = 0;
-    left = amount;
-  }
-  for (int xi : {kP2X, kP4X}) SetAtomWord(line, xi, uint16_t(RoundToShort(AtomShort(line, xi) + right)));
-  for (int xi : {kP1X, kP3X}) SetAtomWord(line, xi, uint16_t(RoundToShort(AtomShort(line, xi) - left)));
+  WidenFrame(line, alignment, amount);
   s->frame.left = AtomShort(line, kP1X);
   s->frame.right = AtomShort(line, kP2X);
   if (s->frameState == 1) s->frameState = 2;

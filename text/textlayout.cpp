@@ -374,19 +374,22 @@ int32_t LayOutPointText(uint16_t* line, uint16_t* first, uint16_t* run, int32_t 
   SetAtomWord(line, kP3Y, uint16_t(ClampCoord(bottom)));
   SetAtomWord(line, kP4Y, uint16_t(ClampCoord(bottom)));
   int32_t excess = widest - (AtomShort(line, kP2X) - AtomShort(line, kP3X));
-  if (excess > 0 && grow) {
-    int32_t right = excess, left = 0;
-    if (alignment == kAlignCentre) {
-      right = excess / 2;
-      left = excess - right;
-    } else if (alignment == kAlignRight) {
-      right = 0;
-      left = excess;
-    }
-    for (int xi : {kP2X, kP4X}) SetAtomWord(line, xi, uint16_t(ClampCoord(AtomShort(line, xi) + right)));
-    for (int xi : {kP1X, kP3X}) SetAtomWord(line, xi, uint16_t(ClampCoord(AtomShort(line, xi) - left)));
-  }
+  if (grow) WidenFrame(line, alignment, excess);
   return excess;
+}
+
+void WidenFrame(uint16_t* line, uint8_t alignment, int32_t amount) {
+  if (amount <= 0) return;
+  int32_t right = amount, left = 0;
+  if (alignment == kAlignCentre) {
+    right = amount / 2;
+    left = amount - right;
+  } else if (alignment == kAlignRight) {
+    right = 0;
+    left = amount;
+  }
+  for (int xi : {kP2X, kP4X}) SetAtomWord(line, xi, uint16_t(ClampCoord(AtomShort(line, xi) + right)));
+  for (int xi : {kP1X, kP3X}) SetAtomWord(line, xi, uint16_t(ClampCoord(AtomShort(line, xi) - left)));
 }
 
 int MoveLinesDown(uint16_t* line, uint16_t* first, int32_t* baseline, int16_t startSpacing) {

@@ -90,6 +90,9 @@ int RewrapFrom(uint16_t* line, uint16_t* first, uint16_t* run, RewrapRequest* re
 // widest line exceeds the frame (the frame grows by it with grow set).
 int32_t LayOutPointText(uint16_t* line, uint16_t* first, uint16_t* run, int32_t baseline, int grow);
 int32_t PointTextWidthLimit(const uint16_t* line, uint8_t alignment);
+// Widens the frame by amount: centred text by half on each side,
+// right-aligned text to the left, other text to the right.
+void WidenFrame(uint16_t* line, uint8_t alignment, int32_t amount);
 
 // Imported text: metrics for every character, then the frame fitted.
 void MeasureTextBlockWidth(int16_t view, uint16_t* line);
