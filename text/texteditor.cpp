@@ -33,6 +33,8 @@ constexpr int kLocBuffer = 1701, kLocInsertChar = 1702, kLocTyping = 1703;
 // A position before the first character.
 constexpr int kBeforeFirst = 0;
 constexpr double kPercent = 0.01;
+// Statuses above this are errors of the object store or the engine.
+constexpr uint16_t kStoreErrorStatus = 0x4000;
 
 bool IsSpaceChar(const uint16_t* c) { return c && CharCode(c) == kCharSpace; }
 bool IsReturnChar(const uint16_t* c) { return c && CharCode(c) == kCharReturn; }
@@ -527,6 +529,54 @@ void MoveCaretTo(TextEditState* s, int position, bool extend) {
   LocateCaret(s, CharacterBefore(chars, position));
 }
 
+// ---- Recording ----------------------------------------------------------------------------------
+
+// The edited object that replaces the selected old version (Modify kind 11).
+const uint16_t* editedObject = nullptr;
+
+uint16_t ReplaceByEditedObject(const uint16_t*, ModifyRequest*) {
+  uint16_t* atoms = static_cast<uint16_t*>(GlobalLock(AtomBuffer));
+  if (!atoms || !editedObject) {
+    if (atoms) GlobalUnlock(AtomBuffer);
+    return 0;
+  }
+  uint16_t length = AtomLength(editedObject);
+  std::memcpy(atoms + 1, editedObject, size_t(length) * 2);
+  SetAtomWord(atoms, 0, uint16_t(length + 1));
+  GlobalUnlock(AtomBuffer);
+  return 0;
+}
+
+uint16_t CommitBlock(TextEditState* s, int16_t op) {
+  if (!s->object) return 0;
+  bool empty = NextCharacter(s->block, nullptr, nullptr) == nullptr;
+  SetAtomFlagByte(s->block, 0);
+  MarkBlockCharacters(s->object, kCharSelected, 0);
+  if (op == kEditCommitNew && empty) {
+    InvalidateBlock(s);
+    return 0;
+  }
+  ModifyRequest rq{};
+  uint16_t status = 0;
+  if (op == kEditCommitNew) {
+    uint16_t* atoms = static_cast<uint16_t*>(GlobalLock(AtomBuffer));
+    if (!atoms) return 1;
+    std::memcpy(atoms, s->buffer, (size_t(AtomLength(s->object)) + 1) * 2);
+    GlobalUnlock(AtomBuffer);
+    status = Modify(MK_DRAW, &rq);
+  } else if (empty) {
+    // An existing block left without characters is deleted.
+    status = Modify(MK_CUT, &rq);
+  } else {
+    SetAtomFlagByte(s->object, uint8_t(AtomFlagByte(s->object) | AF_SELECTED));
+    editedObject = s->object;
+    rq.editCallback = ReplaceByEditedObject;
+    status = Modify(MK_EDIT, &rq);
+    editedObject = nullptr;
+  }
+  return status > kStoreErrorStatus ? status : 0;
+}
+
 }  // namespace
 
 // ---- Entries --------------------------------------------------------------------------------------
@@ -759,25 +809,7 @@ uint16_t TextEditCommand(int16_t op, TextEditState* s, uint16_t mask) {
       LocateCaret(s, s->caret);
       return 0;
     case kEditCommitNew:
-    case kEditCommitEdited: {
-      if (!s->object) return 0;
-      bool empty = NextCharacter(s->block, nullptr, nullptr) == nullptr;
-      SetAtomFlagByte(s->block, 0);
-      MarkBlockCharacters(s->object, kCharSelected, 0);
-      uint16_t status = 0;
-      if (op == kEditCommitNew && empty) {
-        InvalidateBlock(s);
-      } else {
-        uint16_t* atoms = static_cast<uint16_t*>(GlobalLock(AtomBuffer));
-        if (!atoms) return 1;
-        std::memcpy(atoms, s->buffer, (size_t(AtomLength(s->object)) + 1) * 2);
-        if (op == kEditCommitEdited) SetAtomFlagByte(atoms + 1, uint8_t(AtomFlagByte(atoms + 1) | AF_SELECTED));
-        GlobalUnlock(AtomBuffer);
-        ModifyRequest rq{};
-        status = Modify(op == kEditCommitNew ? MK_DRAW : empty ? MK_CUT : MK_EDIT, &rq);
-      }
-      return status > 0x4000 ? status : 0;
-    }
+    case kEditCommitEdited: return CommitBlock(s, op);
     default: return 0;
   }
 }

@@ -512,3 +512,53 @@ TEST_F(TextEditor, PendingAttributesGoToTheTypedCharacterOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextEditorCommit, AnEditedBlockReplacesItsObjectAndAnEmptiedOneIsDeleted) {
+  Open();
+  Type("Before");
+  ASSERT_EQ(TextEditCommand(kEditCommitNew, &state, 0), 0);
+  for (bool emptied : {false, true}) {
+    SCOPED_TRACE(emptied ? "emptied" : "edited");
+    // Open the drawn object again as the text tool does: selected in the
+    // layer, a copy in the edit buffer.
+    std::vector<uint16_t> object;
+    ListRequest rq{};
+    rq.owner = ListDocumentId;
+    rq.firstList = rq.lastList = 1;
+    rq.filter = LF_ALL;
+    rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+    for (uint16_t st = ListMgr(LM_FIRST, &rq); st == 0; st = ListMgr(LM_NEXT, &rq)) {
+      if (AtomTypeByte(rq.atom) != AT_INSTTEXT) continue;
+      SetAtomFlagByte(rq.atom, uint8_t(AtomFlagByte(rq.atom) | AF_SELECTED));
+      object.assign(rq.atom, rq.atom + AtomLength(rq.atom));
+    }
+    ListMgr(LM_CLOSE_CURSOR, &rq);
+    ASSERT_FALSE(object.empty());
+    ASSERT_EQ(TextEditCommand(kEditStart, &state, 0), 0);
+    std::copy(object.begin(), object.end(), state.buffer + 1);
+    state.object = state.buffer + 1;
+    state.block = FirstTextLineAtom(state.object);
+    UpdateEditBufferCount(&state);
+    LocateCaret(&state, Chars().back());
+    if (emptied) {
+      MoveCaret(&state, kCaretHome, 1, 1);
+      TextEditCommand(kEditDelete, &state, 0);
+    } else {
+      Type(" and after");
+    }
+    std::vector<uint16_t> edited = Words();
+    ASSERT_EQ(TextEditCommand(kEditCommitEdited, &state, 0), 0);
+    auto objects = TextObjectsOfLayer();
+    if (emptied) {
+      EXPECT_TRUE(objects.empty());
+    } else {
+      ASSERT_EQ(objects.size(), 1u);
+      EXPECT_EQ(objects[0].size(), edited.size());
+    }
+    EndTextEditing(&state);
+  }
+}
+
+}  // namespace
