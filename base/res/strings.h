@@ -94,6 +94,11 @@ enum StringId : UINT {
   IDS_DLL_NOT_FOUND = 4091,
   IDS_LINK_FRAME_INFO = 4092,
   IDS_UNNAMED_LAYER = 4106,
+  // The limits and placement refusals of text blocks.
+  IDS_TEXT_TOO_MANY_CHARACTERS = 4016,
+  IDS_TEXT_TOO_COMPLEX_FONTS = 4019,
+  IDS_TEXT_TOO_FAR_OFF_PAGE = 4023,
+  IDS_TEXT_TOO_COMPLEX_COLORS = 4024,
 
   // Unit names beside dialog fields, the words of the tools' readouts and
   // the readout bar's labels.
