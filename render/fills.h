@@ -21,6 +21,8 @@
 uint16_t RenderPatternFill(HDC dc, const uint16_t* object, const uint16_t* fill, Coord xmin, Coord xmax, Coord ymin,
                            Coord ymax, const POINT* points, short k, double scale, short mode, short layerOverride,
                            COLORREF layerColor, POINT* buffer, const Coord clip[4], short flags);
+// The linear and radial gradients (render/blendfills.cpp) draw their bands
+// for every mode; they return 1 when the user stopped the drawing.
 uint16_t RenderGradientFill(HDC dc, const uint16_t* object, const uint16_t* fill, const POINT* points, short k,
                             double scale, short mode, short viewSlot, short flags);
 uint16_t RenderRadialFill(HDC dc, const uint16_t* object, const uint16_t* fill, const POINT* points, short k,

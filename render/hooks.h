@@ -58,6 +58,10 @@ struct RenderHooks {
   // colour (COLOR_BTNSHADOW). The defaults ask the platform.
   int (*systemMetric)(int index);
   COLORREF (*systemColor)(int index);
+
+  // The display form (packed, blue in the low byte) of a colour of the
+  // given fill kind on the separation plate being printed.
+  uint32_t (*separateDisplayColor)(uint8_t kind, uint32_t display);
 };
 
 // The system metric and colour indices the renderer asks for.
