@@ -12,7 +12,7 @@ constexpr uint8_t kKnockOutBit = 0x80;
 constexpr double kCircleHandle = 0.552284749830794;
 
 double DeviceX(Coord x) { return (x - PostScript.originX) * PostScript.scaleX; }
-double DeviceY(Coord y) { return -(y - PostScript.originY) * PostScript.scaleY; }
+double DeviceY(Coord y) { return (PostScript.originY - y) * PostScript.scaleY; }
 
 }  // namespace
 
