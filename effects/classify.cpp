@@ -41,7 +41,8 @@ struct DPoint {
   double x, y;
 };
 
-void CurveCrossingsOf(const DPoint q[4], int vertical, double c, int depth, double* out, int* n, int max) {
+void CurveCrossingsOf(const DPoint q[4], int vertical, double c, int depth, double* out, int* rising, int* n,
+                      int max) {
   double umin = 1e300, umax = -1e300, wmin = 1e300, wmax = -1e300;
   for (int i = 0; i < 4; ++i) {
     double u = vertical ? q[i].x : q[i].y, w = vertical ? q[i].y : q[i].x;
@@ -52,10 +53,12 @@ void CurveCrossingsOf(const DPoint q[4], int vertical, double c, int depth, doub
   if (depth >= kMaxProbeDepth || (umax - umin <= kProbePieceSize && wmax - wmin <= kProbePieceSize)) {
     double u0 = vertical ? q[0].x : q[0].y, u3 = vertical ? q[3].x : q[3].y;
     double w0 = vertical ? q[0].y : q[0].x, w3 = vertical ? q[3].y : q[3].x;
+    bool up = u3 > u0;
     if (u3 < u0) std::swap(u0, u3), std::swap(w0, w3);
     // Half-open, as for straight edges, so a joint between pieces or edges
     // is counted once where the outline passes through it.
     if (c < u0 || c >= u3) return;
+    if (rising) rising[*n] = up ? 1 : 0;
     out[(*n)++] = w0 + (c - u0) / (u3 - u0) * (w3 - w0);
     return;
   }
@@ -63,8 +66,8 @@ void CurveCrossingsOf(const DPoint q[4], int vertical, double c, int depth, doub
   DPoint a = mid(q[0], q[1]), b = mid(q[1], q[2]), e = mid(q[2], q[3]);
   DPoint d = mid(a, b), f = mid(b, e), m = mid(d, f);
   DPoint first[4] = {q[0], a, d, m}, second[4] = {m, f, e, q[3]};
-  CurveCrossingsOf(first, vertical, c, depth + 1, out, n, max);
-  CurveCrossingsOf(second, vertical, c, depth + 1, out, n, max);
+  CurveCrossingsOf(first, vertical, c, depth + 1, out, rising, n, max);
+  CurveCrossingsOf(second, vertical, c, depth + 1, out, rising, n, max);
 }
 
 // A cubic meets a line at most three times.
@@ -72,7 +75,7 @@ constexpr int kMaxCrossings = 8;
 
 }  // namespace
 
-int AxisCrossings(const GraphEdge* edge, int vertical, double c, double* out) {
+int AxisCrossings(const GraphEdge* edge, int vertical, double c, double* out, int* rising) {
   if (!edge->start || !edge->end) return 0;
   CoordPoint s = edge->start->point, e = edge->end->point;
   if (!edge->curve) {
@@ -88,6 +91,7 @@ int AxisCrossings(const GraphEdge* edge, int vertical, double c, double* out) {
     int ulo = us, wlo = ws, uhi = ue, whi = we;
     if (ue < us) ulo = ue, wlo = we, uhi = us, whi = ws;
     out[0] = wlo + (c - ulo) * (whi - wlo) / (uhi - ulo);
+    if (rising) rising[0] = ue > us ? 1 : 0;
     return 1;
   }
   DPoint q[4] = {{double(s.x), double(s.y)},
@@ -95,7 +99,7 @@ int AxisCrossings(const GraphEdge* edge, int vertical, double c, double* out) {
                  {double(edge->endControl.x), double(edge->endControl.y)},
                  {double(e.x), double(e.y)}};
   int n = 0;
-  CurveCrossingsOf(q, vertical, c, 0, out, &n, kMaxCrossings);
+  CurveCrossingsOf(q, vertical, c, 0, out, rising, &n, kMaxCrossings);
   return n;
 }
 
@@ -215,6 +219,51 @@ void BuildProbeIndex(int operand) {
 
 void DropProbeIndex(int operand) {
   for (ProbeIndex& ix : g_probeIndex[operand]) ix = ProbeIndex{};
+}
+
+namespace {
+
+void TallyEdge(const GraphEdge* g, const GraphEdge* self, int vertical, double c, double own, ProbeTally* t) {
+  double at[kMaxCrossings];
+  int n = AxisCrossings(g, vertical, c, at);
+  for (int i = 0; i < n; ++i) {
+    if (at[i] > own) {
+      ++t->beyond;
+    } else if (at[i] == own) {
+      ++t->at;
+      if (g != self && (g->operand < self->operand || (g->operand == self->operand && g->serial < self->serial)))
+        t->olderAt = true;
+    }
+  }
+}
+
+}  // namespace
+
+ProbeTally TallyProbe(int operand, const GraphEdge* self, int vertical, double c, double own) {
+  ProbeTally t{0, 0, false};
+  if (!GraphOperands[operand].oldestEdge) return t;
+  const ProbeIndex& ix = g_probeIndex[operand][vertical];
+  if (ix.built) {
+    for (const GraphEdge* g : ix.buckets[ProbeBucket(ix, static_cast<int>(std::floor(c)))])
+      TallyEdge(g, self, vertical, c, own, &t);
+    for (const GraphEdge* g : ix.wide) TallyEdge(g, self, vertical, c, own, &t);
+    return t;
+  }
+  for (const GraphEdge* g = GraphOperands[operand].oldestEdge; g; g = g->newer) TallyEdge(g, self, vertical, c, own, &t);
+  return t;
+}
+
+bool ProbeOfEdge(const GraphEdge* edge, EdgeProbe* probe) {
+  if (!edge->start || !edge->end) return false;
+  probe->vertical = ProbeIsVertical(edge) ? 1 : 0;
+  CoordPoint s = edge->start->point, e = edge->end->point;
+  probe->c = probe->vertical ? (s.x + e.x) * 0.5 : (s.y + e.y) * 0.5;
+  double at[kMaxCrossings];
+  int rising[kMaxCrossings];
+  if (!AxisCrossings(edge, probe->vertical, probe->c, at, rising)) return false;
+  probe->own = at[0];
+  probe->rising = rising[0];
+  return true;
 }
 
 int16_t ClassifyEdge(const GraphEdge* edge, int other) {

@@ -40,6 +40,7 @@ constexpr short kRadialMergePixels = 1, kRadialMergePixelsReduced = 2;
 // The outermost radial band lies this far outside the farthest corner.
 constexpr double kRadialOverhang = 4.0;
 constexpr int kPercent = 100;
+constexpr int kMaxBandCount = 32767;
 
 Coord Clamp16(double v) { return RoundToShort(v); }
 
@@ -453,10 +454,10 @@ class RadialDrawer {
     const uint16_t* end = c + AtomLength(c);
     Vec q{double(Clamp16(g.centre.x)), double(Clamp16(g.centre.y))};
     auto at = [&](const uint16_t* a, int word) {
-      return Coord(std::trunc((AtomShort(a, word) - q.x) * g.k + q.x));
+      return Clamp16(std::trunc((AtomShort(a, word) - q.x) * g.k + q.x));
     };
     auto atY = [&](const uint16_t* a, int word) {
-      return Coord(std::trunc((AtomShort(a, word) - q.y) * g.k + q.y));
+      return Clamp16(std::trunc((AtomShort(a, word) - q.y) * g.k + q.y));
     };
     for (const uint16_t* a = c + header; end - a >= 2;) {
       uint16_t length = AtomLength(a);
@@ -582,7 +583,10 @@ uint16_t GradientBandCount(uint32_t display1, uint32_t display2) {
 
 BandPlan PlanBands(uint16_t steps, uint16_t startBlend, uint16_t endBlend, bool byHue, uint32_t display1,
                    uint32_t display2) {
-  if (steps != 0) return BandPlan{short(steps), short(startBlend), short(endBlend)};
+  // The words come from the drawing: a band count is at least 1 (it divides
+  // the fill's length) and no count reads as negative.
+  auto count = [](uint16_t v, short least) { return short(std::clamp<int>(v, least, kMaxBandCount)); };
+  if (steps != 0) return BandPlan{count(steps, 1), count(startBlend, 0), count(endBlend, 0)};
   short n = byHue ? MaxFillSteps : short(GradientBandCount(display1, display2));
   return BandPlan{n, 1, n};
 }

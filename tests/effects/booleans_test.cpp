@@ -476,7 +476,7 @@ TEST_F(Engine, RoundingAtCrossingsKeepsTheAreas) {
   }
 }
 
-TEST_F(Engine, CoincidentOutlinesGiveTheFirstContourFromItsFirstVertex) {
+TEST_F(Engine, CoincidentOutlinesGiveTheOutlineOnce) {
   Contour square = Polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
   auto a = MakeObject({square});
   for (int16_t mode : {BOOL_INTERSECTION, BOOL_UNION}) {
@@ -484,9 +484,68 @@ TEST_F(Engine, CoincidentOutlinesGiveTheFirstContourFromItsFirstVertex) {
     ASSERT_EQ(BooleanPaths(a.data(), a.data(), mode, AtomBuffer), 0u);
     Outline r = Result();
     ASSERT_EQ(r.size(), 1u);
-    // The first vertex made is (100, 0): the closed start point is not one.
-    EXPECT_TRUE(r[0].start == (CoordPoint{100, 0}));
     EXPECT_EQ(r[0].segments.size(), 4u);
+    EXPECT_NEAR(std::fabs(SignedArea(Flatten(r))), 10000, 1);
+  }
+  SetCount(0);
+  ASSERT_EQ(BooleanPaths(a.data(), a.data(), BOOL_DIFFERENCE, AtomBuffer), 0u);
+  EXPECT_EQ(Count(), 0u);
+}
+
+// Operands whose own outlines overlap: each is the region its even-odd fill
+// covers, whatever its sub-paths, and zero-area spurs leave no trace.
+TEST_F(Engine, OperandsThatOverlapThemselves) {
+  struct Case {
+    const char* name;
+    Outline a, b;
+    double area[3];  // intersection, union, difference
+  } cases[] = {
+      // A triangle against two overlapping triangles of one operand (their
+      // overlap is not filled).
+      {"two triangles in one operand",
+       {Polygon({{800, -800}, {800, 800}, {-800, 800}})},
+       {Polygon({{800, -600}, {800, 700}, {400, 700}}), Polygon({{800, -300}, {800, 700}, {-400, 700}})},
+       {0, 0, 0}},
+      // Two overlapping squares in each operand.
+      {"overlapping squares",
+       {Rect(0, 0, 400, 400), Rect(200, 200, 600, 600)},
+       {Rect(300, -100, 700, 300), Rect(300, 100, 500, 500)},
+       {0, 0, 0}},
+      // A contour that runs out and back along one line adds nothing.
+      {"spur",
+       {Rect(0, 0, 100, 100), Polygon({{50, 40}, {50, 60}, {50, 40}})},
+       {Rect(50, 0, 150, 100)},
+       {5000, 15000, 5000}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fa = Flatten(c.a), fb = Flatten(c.b);
+    // The expected areas from the even-odd fills, on a fine grid.
+    if (c.area[1] == 0) {
+      double cell = 5;
+      for (double y = -1000 + cell / 2; y < 1000; y += cell)
+        for (double x = -1000 + cell / 2; x < 1000; x += cell) {
+          bool inA = InsideEvenOdd(fa, x, y), inB = InsideEvenOdd(fb, x, y);
+          c.area[0] += (inA && inB) * cell * cell;
+          c.area[1] += (inA || inB) * cell * cell;
+          c.area[2] += (inA && !inB) * cell * cell;
+        }
+    }
+    auto a = MakeObject(c.a), b = MakeObject(c.b);
+    for (int16_t mode : {BOOL_INTERSECTION, BOOL_UNION, BOOL_DIFFERENCE}) {
+      SetCount(0);
+      ASSERT_EQ(BooleanPaths(a.data(), b.data(), mode, AtomBuffer), 0u);
+      Outline r = Count() ? Result() : Outline{};
+      auto fr = Flatten(r);
+      // Filled by the even-odd rule as the renderer draws it.
+      double area = 0;
+      double cell = 5;
+      for (double y = -1000 + cell / 2; y < 1000; y += cell)
+        for (double x = -1000 + cell / 2; x < 1000; x += cell) area += InsideEvenOdd(fr, x, y) * cell * cell;
+      EXPECT_NEAR(area, c.area[mode], 0.01 * c.area[mode] + 200) << "mode " << mode;
+      // No contour runs back along itself.
+      for (const Contour& k : r) EXPECT_GT(std::fabs(SignedArea(Flatten(Outline{k}))), 1.0) << "mode " << mode;
+    }
   }
 }
 

@@ -130,8 +130,9 @@ TEST(BlendPlan, BandCountsForATableOfBlends) {
       {kColorModeDirect, RGB(0, 100, 0), RGB(0, 110, 0), 0, 0, 0, false, {3, 1, 3}},
       // By hue every step is used.
       {kColorModeCubeFine, kRedC, kBlueC, 0, 0, 0, true, {81, 1, 81}},
-      // Steps of the user's own.
+      // Steps of the user's own, and counts from a damaged file.
       {kColorModeDirect, kRedC, kBlueC, 5, 2, 4, false, {5, 2, 4}},
+      {kColorModeDirect, kRedC, kBlueC, 65535, 40000, 3, false, {32767, 32767, 3}},
   };
   for (const Case& c : cases) {
     SetMaxFillSteps(c.colorMode);
@@ -499,6 +500,20 @@ TEST_F(BlendFillTest, StateAroundAFill) {
   SetAtomLength(f.w.data(), uint16_t(f.w.size() - kSolidFillWords));
   EXPECT_EQ(Draw(dc, f, FRM_DEVICE), 0);
   EXPECT_EQ(Count(kWhite), kW * kH);
+  EXPECT_EQ(GdiTestLiveObjects(), objects);
+
+  // Band words from a damaged file draw something bounded, for every shape.
+  for (uint8_t shape = RS_CIRCLE; shape <= RS_FAT_STAR12 + 1; ++shape) {
+    BlendFill r(FK_RADIAL, -32000, 32000, -32000, 32000, kRedC, kBlueC);
+    r.Steps(7, 30000, 2).Shape(shape, 100, -100);
+    const POINT outline[4] = {{0, 0}, {200, 0}, {100, 200}, {0, 0}};
+    EXPECT_EQ(Draw(dc, r, FRM_DEVICE, kTenth, outline, 3), 0);
+    EXPECT_EQ(Draw(dc, r, FRM_SCREEN, kTenth, outline, 3), 0);
+  }
+  BlendFill g(FK_GRADIENT, -32000, 32000, -32000, 32000, kRedC, kBlueC);
+  g.Steps(65535, 0, 3).Angle(-3599);
+  EXPECT_EQ(Draw(dc, g, FRM_DEVICE), 0);
+  EXPECT_EQ(Draw(dc, g, FRM_SCREEN), 0);
   EXPECT_EQ(GdiTestLiveObjects(), objects);
 }
 
