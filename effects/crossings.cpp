@@ -159,6 +159,14 @@ constexpr int kIndexMinEdges = 48;
 // edges that every query looks through.
 constexpr int kMaxBucketSpan = 32;
 
+// Buckets about as wide as an edge's box on average, so that an edge lies
+// in one or two of them; at least one, and no more than four per edge.
+int BucketCount(int64_t span, int64_t widths, int edges) {
+  if (edges <= 0) return 1;
+  int64_t mean = std::max<int64_t>(1, widths / edges);
+  return static_cast<int>(std::clamp<int64_t>(span / mean, 1, int64_t(edges) * 4));
+}
+
 PieceBox EdgeBox(const GraphEdge* e) {
   BezierPiece p = EdgePiece(e);
   return BoxOf(p);
@@ -176,6 +184,7 @@ struct EdgeIndex {
   std::vector<std::vector<int32_t>> buckets; // edge serials
   std::vector<int32_t> wide;
   std::vector<GraphEdge*> edges;             // by serial: list order
+  std::vector<PieceBox> boxes;               // by serial: the box it was last filed under
   std::vector<uint32_t> seen;                // by serial: the last query that listed it
   uint32_t query;
 };
@@ -189,6 +198,10 @@ int BucketOf(const EdgeIndex& ix, int x) {
 // after a split keeps its old entries; the query skips repeats.
 void FileEdge(EdgeIndex& ix, int32_t serial) {
   PieceBox box = EdgeBox(ix.edges[serial]);
+  // A refiled edge keeps the union of its boxes: its old entries stay.
+  PieceBox& kept = ix.boxes[serial];
+  kept = PieceBox{std::min(kept.xmin, box.xmin), std::max(kept.xmax, box.xmax), std::min(kept.ymin, box.ymin),
+                  std::max(kept.ymax, box.ymax)};
   int first = BucketOf(ix, box.xmin), last = BucketOf(ix, box.xmax);
   if (last - first >= kMaxBucketSpan) {
     ix.wide.push_back(serial);
@@ -204,6 +217,7 @@ void FileNewEdges(EdgeIndex& ix) {
   for (; e; e = e->newer) {
     ix.edges.push_back(e);
     ix.seen.push_back(0);
+    ix.boxes.push_back(PieceBox{32767, -32768, 32767, -32768});
     FileEdge(ix, static_cast<int32_t>(ix.edges.size() - 1));
   }
 }
@@ -212,14 +226,16 @@ void BuildIndex(int operand, EdgeIndex& ix) {
   ix.operand = operand;
   ix.query = 0;
   int n = 0, lo = 32767, hi = -32768;
+  int64_t widths = 0;
   for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer, ++n) {
     PieceBox box = EdgeBox(e);
     lo = std::min(lo, box.xmin);
     hi = std::max(hi, box.xmax);
+    widths += box.xmax - box.xmin + 1;
   }
   ix.lo = lo;
   ix.span = int64_t(hi) - lo + 1;
-  ix.count = std::max(1, n);
+  ix.count = BucketCount(ix.span, widths, n);
   ix.buckets.assign(ix.count, {});
   FileNewEdges(ix);
 }
@@ -231,7 +247,7 @@ void QueryIndex(EdgeIndex& ix, const PieceBox& box, int32_t from, std::vector<in
   auto offer = [&](int32_t serial) {
     if (serial < from || ix.seen[serial] == ix.query) return;
     ix.seen[serial] = ix.query;
-    if (BoxesMeet(box, EdgeBox(ix.edges[serial]))) out.push_back(serial);
+    if (BoxesMeet(box, ix.boxes[serial])) out.push_back(serial);
   };
   int first = BucketOf(ix, box.xmin), last = BucketOf(ix, box.xmax);
   for (int i = first; i <= last; ++i)

@@ -67,13 +67,11 @@ bool RingContains(const GraphVertex* ring, const GraphVertex* v);
 int AxisCrossings(const GraphEdge* edge, int vertical, double c, double* out, int* rising = nullptr);
 // The first of them.
 int16_t AxisCrossing(const GraphEdge* edge, int vertical, double c, double* out);
-int16_t ClassifyEdge(const GraphEdge* edge, int other);
 // While an operand's graph does not change, its edges can be indexed for the
-// probes of OrientGraph and ClassifyEdge (same counts, fewer edges looked
-// at); the index must be dropped before the graph changes or goes.
+// probes of TallyProbe (same counts, fewer edges looked at); the index must
+// be dropped before the graph changes or goes.
 void BuildProbeIndex(int operand);
 void DropProbeIndex(int operand);
-void OrientGraph(int operand);
 // The crossings of a probe line with an operand's edges, measured from a
 // crossing `own` of the edge self: beyond it, exactly at it, and whether an
 // edge that comes before self (by operand, then serial) crosses at it.

@@ -55,42 +55,42 @@ struct EdgeSides {
   int at[2];
 };
 
-// Edges this short in both axes are not classed against the other operand
-// by their own probe: it runs within a unit or two of their ends, where the
-// other operand may pass closer still (two curves nearly tangent, whose
-// crossing the search cannot place), so rounding would decide.
-constexpr int kShortEdge = 3;
-
-bool IsShort(const GraphEdge* e) {
-  return std::abs(e->end->point.x - e->start->point.x) <= kShortEdge &&
-         std::abs(e->end->point.y - e->start->point.y) <= kShortEdge;
+int EdgeLength(const GraphEdge* e) {
+  return std::max(std::abs(e->end->point.x - e->start->point.x), std::abs(e->end->point.y - e->start->point.y));
 }
 
+bool Degenerate(const GraphEdge* e) {
+  return !e->start || !e->end || (!e->curve && SamePoint(e->start->point, e->end->point));
+}
+
+// Edges joined at vertices where no other contour meets form a chain: no
+// edge crosses it, so all its edges lie on the same sides of both operands
+// and are walked the same way along it. One probe, across the chain's
+// longest edge, serves them all: it runs furthest from the chain's ends,
+// where another outline may pass closer than rounding can tell (two curves
+// nearly tangent, whose crossing the search cannot place).
 class Classifier {
  public:
   Classifier(int first, int second, int16_t mode) : mode_(mode) {
     operands_[0] = first;
     operands_[1] = second;
     for (int k = 0; k < 2; ++k)
-      if (operands_[k] >= 0) Probe(k);
+      if (operands_[k] >= 0) {
+        FindChains(k);
+        Probe(k);
+      }
   }
 
   // Whether e carries the result's boundary, and which way (the result on
   // its left).
   bool Boundary(GraphEdge* e, int* direction) const {
-    const EdgeSides& s = SidesOf(e);
-    if (!s.valid || s.olderAt) return false;
-    int own = IndexOf(e->operand);
+    int k = IndexOf(e->operand);
+    const EdgeSides& s = sides_[k][size_t(representative_[k][size_t(e->serial)])];
+    if (Degenerate(e) || !s.valid || s.olderAt) return false;
     bool beyond[2], before[2];
-    for (int k = 0; k < 2; ++k) {
-      beyond[k] = s.beyond[k] & 1;
-      before[k] = beyond[k] ^ (s.at[k] & 1);
-    }
-    int other = 1 - own;
-    if (operands_[other] >= 0 && s.at[other] == 0 && IsShort(e)) {
-      // The other operand does not touch the edge; a long edge reached over
-      // plain vertices lies on the same side of it.
-      if (const EdgeSides* n = LongNeighbour(e)) beyond[other] = before[other] = n->beyond[other] & 1;
+    for (int j = 0; j < 2; ++j) {
+      beyond[j] = s.beyond[j] & 1;
+      before[j] = beyond[j] ^ (s.at[j] & 1);
     }
     bool resultBeyond = Result(beyond), resultBefore = Result(before);
     if (resultBeyond == resultBefore) return false;
@@ -101,58 +101,58 @@ class Classifier {
  private:
   bool Result(const bool in[2]) const { return operands_[1] < 0 ? in[0] : Combined(mode_, in[0], in[1]); }
   int IndexOf(int operand) const { return operand == operands_[0] ? 0 : 1; }
-  const EdgeSides& SidesOf(const GraphEdge* e) const { return sides_[IndexOf(e->operand)][size_t(e->serial)]; }
+
+  static bool Plain(const GraphVertex* v) { return v && v->ring == v; }
+
+  void FindChains(int k) {
+    std::vector<int32_t>& rep = representative_[k];
+    for (GraphEdge* e = GraphOperands[operands_[k]].oldestEdge; e; e = e->newer) rep.push_back(-1);
+    std::vector<GraphEdge*> chain;
+    for (GraphEdge* e = GraphOperands[operands_[k]].oldestEdge; e; e = e->newer) {
+      if (rep[size_t(e->serial)] >= 0) continue;
+      GraphEdge* head = e;
+      while (Plain(head->start) && head->start->incoming && head->start->incoming != e) head = head->start->incoming;
+      chain.clear();
+      GraphEdge* best = nullptr;
+      for (GraphEdge* g = head; g && rep[size_t(g->serial)] < 0;) {
+        chain.push_back(g);
+        rep[size_t(g->serial)] = g->serial;
+        if (!Degenerate(g) && (!best || EdgeLength(g) > EdgeLength(best))) best = g;
+        if (!Plain(g->end)) break;
+        g = g->end->outgoing;
+      }
+      if (best)
+        for (GraphEdge* g : chain) rep[size_t(g->serial)] = best->serial;
+    }
+  }
 
   void Probe(int k) {
+    sides_[k].resize(representative_[k].size());
     for (GraphEdge* e = GraphOperands[operands_[k]].oldestEdge; e; e = e->newer) {
+      if (representative_[k][size_t(e->serial)] != e->serial) continue;
       CheckUserAbort();
-      EdgeSides s{};
+      EdgeSides& s = sides_[k][size_t(e->serial)];
       EdgeProbe probe;
-      bool degenerate = !e->start || !e->end || (!e->curve && SamePoint(e->start->point, e->end->point));
-      if (!degenerate && ProbeOfEdge(e, &probe)) {
-        s.valid = true;
-        // Along a vertical probe (an edge running along x) "beyond" is
-        // above the edge, its left when it runs towards +x; along a
-        // horizontal probe it is to the right, the left of an edge running
-        // towards -y.
-        s.leftIsBeyond = probe.vertical ? probe.rising != 0 : probe.rising == 0;
-        for (int j = 0; j < 2; ++j) {
-          if (operands_[j] < 0) continue;
-          ProbeTally t = TallyProbe(operands_[j], e, probe.vertical, probe.c, probe.own);
-          s.beyond[j] = t.beyond;
-          s.at[j] = t.at;
-          s.olderAt = s.olderAt || t.olderAt;
-        }
+      if (Degenerate(e) || !ProbeOfEdge(e, &probe)) continue;
+      s.valid = true;
+      // Along a vertical probe (an edge running along x) "beyond" is above
+      // the edge, its left when it runs towards +x; along a horizontal
+      // probe it is to the right, the left of an edge running towards -y.
+      s.leftIsBeyond = probe.vertical ? probe.rising != 0 : probe.rising == 0;
+      for (int j = 0; j < 2; ++j) {
+        if (operands_[j] < 0) continue;
+        ProbeTally t = TallyProbe(operands_[j], e, probe.vertical, probe.c, probe.own);
+        s.beyond[j] = t.beyond;
+        s.at[j] = t.at;
+        s.olderAt = s.olderAt || t.olderAt;
       }
-      sides_[k].push_back(s);
     }
   }
 
-  // The first edge that is not short reached from e over vertices where no
-  // other contour meets (forwards, then backwards), when its probe did not
-  // touch the other operand either.
-  const EdgeSides* LongNeighbour(const GraphEdge* e) const {
-    int other = 1 - IndexOf(e->operand);
-    for (int forwards = 1; forwards >= 0; --forwards) {
-      const GraphEdge* g = e;
-      for (int steps = 0; steps < kMaxNeighbourSteps; ++steps) {
-        const GraphVertex* v = forwards ? g->end : g->start;
-        if (!v || v->ring != v) break;
-        g = forwards ? v->outgoing : v->incoming;
-        if (!g || g == e || !g->start || !g->end) break;
-        if (IsShort(g)) continue;
-        const EdgeSides& n = SidesOf(g);
-        if (n.valid && n.at[other] == 0) return &n;
-        break;
-      }
-    }
-    return nullptr;
-  }
-
-  static constexpr int kMaxNeighbourSteps = 64;
   int operands_[2];
   int16_t mode_;
-  std::vector<EdgeSides> sides_[2];
+  std::vector<int32_t> representative_[2];  // by serial: the chain's probed edge
+  std::vector<EdgeSides> sides_[2];          // by serial, for representatives
 };
 
 void CollectBoundary(const Classifier& classifier, int operand, std::vector<HalfEdge>* out) {

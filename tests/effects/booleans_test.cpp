@@ -236,28 +236,6 @@ TEST_F(Engine, ThreeContoursThroughOnePointFormOneRing) {
   EXPECT_EQ(atOrigin, 3);
 }
 
-TEST_F(Engine, OrientationFollowsParityAndShortEdgesFollowNeighbours) {
-  // A counter-clockwise square with a 2-unit jog, and a clockwise square
-  // inside it as a hole: with the even-odd rule both run with the filled
-  // side on the left, so the outer edges keep their direction (0) and so do
-  // the hole's.
-  Contour outer = Polygon({{0, 0}, {100, 0}, {100, 50}, {102, 52}, {102, 100}, {0, 100}});
-  Contour hole = Reversed(Rect(30, 30, 60, 60));
-  Contour wrongHole = Rect(30, 30, 60, 60);  // counter-clockwise: must be walked reversed
-  for (int variant = 0; variant < 2; ++variant) {
-    auto o = MakeObject({outer, variant ? wrongHole : hole});
-    ASSERT_EQ(OpenGraphPool(), 0u);
-    ASSERT_EQ(GraphFromPath(o.data(), 0), 0u);
-    int index = 0;
-    for (GraphEdge* e = GraphOperands[0].oldestEdge; e; e = e->newer, ++index) {
-      int expected = index < 6 ? 0 : variant;
-      EXPECT_EQ(e->orientation, expected) << "variant " << variant << " edge " << index;
-    }
-    EXPECT_EQ(index, 10);
-    CloseGraphPool();
-  }
-}
-
 // ---- Operations
 
 TEST_F(Engine, OpenAndClosedSubpathsAsOperands) {
