@@ -266,11 +266,18 @@ uint16_t BuildContour(const std::vector<HalfEdge*>& steps) {
     previous = v;
   }
   if (!firstEdge) return 0;
+  // A walk that could not come back to its start (a crossing lost to
+  // rounding) is closed by a straight edge, so no edge of it is moved.
+  if (!SamePoint(previous->point, first->point)) {
+    GraphEdge* closing = NewGraphEdge(kResultOperand, 0, previous, first);
+    if (!closing) return 1;
+    closing->orientation = 0;
+    previous = first;
+  }
   // The contour ends on its first point: the first edge starts at the last
   // vertex, as a closed subpath of the drawing tools does.
   firstEdge->start = previous;
   previous->outgoing = firstEdge;
-  (void)first;
   return 0;
 }
 

@@ -170,7 +170,9 @@ template <typename Check>
 int ForSamples(const Frame& f, const std::vector<const std::vector<Ring>*>& outlines, Check check) {
   const int steps = 48;
   double span = 1.4 * f.size, step = 2 * span / steps;
-  double margin = std::max(0.6, 0.004 * f.size);
+  // Results lie on whole units: crossings are rounded, so within a unit of
+  // an outline the fill may differ.
+  double margin = std::max(1.0, 0.004 * f.size);
   int checked = 0;
   for (int j = 0; j <= steps; ++j)
     for (int i = 0; i <= steps; ++i) {
