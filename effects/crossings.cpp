@@ -126,6 +126,28 @@ CoordPoint ChordEnd(const DPiece& p, int i) { return CoordPoint{RoundToShort(p.x
 
 int16_t IntersectDPieces(const DPiece& piece1, const DPiece& piece2, SegmentHit* hit, int depth);
 
+// Two curves that cross at a small angle run within a unit of each other
+// for a long way on both sides of the crossing; their chords rounded to
+// whole units then lie on one another and show no crossing. The chords in
+// doubles still cross: such a crossing is taken when it lies inside both
+// pieces (a joint of two pieces belongs to the second) and rounds to no end
+// of a whole edge.
+bool CrossUnrounded(const DPiece& a, const DPiece& b, SegmentHit* hit) {
+  double ax = a.x[3] - a.x[0], ay = a.y[3] - a.y[0], bx = b.x[3] - b.x[0], by = b.y[3] - b.y[0];
+  double denom = ax * by - ay * bx;
+  if (denom == 0.0) return false;
+  double cx = b.x[0] - a.x[0], cy = b.y[0] - a.y[0];
+  double s = (cx * by - cy * bx) / denom, t = (cx * ay - cy * ax) / denom;
+  if (!(s >= 0.0 && s < 1.0 && t >= 0.0 && t < 1.0)) return false;
+  CoordPoint p{RoundToShort(a.x[0] + s * ax), RoundToShort(a.y[0] + s * ay)};
+  auto atWholeEnd = [&p](const DPiece& q) {
+    return (q.startFlag && SamePoint(p, ChordEnd(q, 0))) || (q.endFlag && SamePoint(p, ChordEnd(q, 3)));
+  };
+  if (atWholeEnd(a) || atWholeEnd(b)) return false;
+  *hit = SegmentHit{s, t, p};
+  return true;
+}
+
 BezierPiece EdgePiece(const GraphEdge* e) {
   BezierPiece p;
   p.kind = e->curve ? 1 : 0;
@@ -327,7 +349,7 @@ uint16_t RetestMoved(int a, int b, std::vector<GraphEdge*>& moved) {
   if (indexed[1]) BuildIndex(b, ix[1]);
   std::vector<int32_t> offered;
   for (GraphEdge* e1 : order) {
-    CheckUserAbort();
+    if (CheckUserAbort()) return 1;
     int other = a == b ? a : (e1->operand == a ? b : a);
     int which = other == a ? 0 : 1;
     bool split = false;
@@ -427,7 +449,8 @@ int16_t IntersectDPieces(const DPiece& piece1, const DPiece& piece2, SegmentHit*
   };
   bool split1 = wantsSplit(piece1, b1), split2 = wantsSplit(piece2, b2);
   if (!split1 && !split2) {
-    if (!IntersectSegments(ChordEnd(piece1, 0), ChordEnd(piece1, 3), ChordEnd(piece2, 0), ChordEnd(piece2, 3), hit))
+    if (!IntersectSegments(ChordEnd(piece1, 0), ChordEnd(piece1, 3), ChordEnd(piece2, 0), ChordEnd(piece2, 3), hit) &&
+        !CrossUnrounded(piece1, piece2, hit))
       return 0;
     // Adjacent edges of one contour must not report their shared vertex.
     if (AtWholeEnd(piece1.startFlag, piece1.endFlag, hit->t1) && AtWholeEnd(piece2.startFlag, piece2.endFlag, hit->t2))
@@ -489,7 +512,9 @@ uint16_t IntersectGraphs(int a, int b) {
   std::vector<int32_t> offered;
   int32_t serial1 = 0;  // e1's serial in the index when a and b are one operand
   for (GraphEdge* e1 = GraphOperands[a].oldestEdge; e1; e1 = e1->newer, ++serial1) {
-    CheckUserAbort();  // keeps the busy cursor moving; a run is never cut short
+    // Keeps the busy cursor moving; a stop asked for by the user ends the
+    // run as a failure, with nothing written.
+    if (CheckUserAbort()) return 1;
     bool split = false;
     if (!indexed) {
       for (GraphEdge* e2 = a == b ? e1->newer : GraphOperands[b].oldestEdge; e2; e2 = e2->newer)

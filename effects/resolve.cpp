@@ -81,6 +81,9 @@ class Classifier {
       }
   }
 
+  // The user asked to stop while the edges were probed.
+  bool stopped() const { return stopped_; }
+
   // Whether e carries the result's boundary, and which way (the result on
   // its left).
   bool Boundary(GraphEdge* e, int* direction) const {
@@ -130,7 +133,8 @@ class Classifier {
     sides_[k].resize(representative_[k].size());
     for (GraphEdge* e = GraphOperands[operands_[k]].oldestEdge; e; e = e->newer) {
       if (representative_[k][size_t(e->serial)] != e->serial) continue;
-      CheckUserAbort();
+      if (CheckUserAbort()) stopped_ = true;
+      if (stopped_) return;
       EdgeSides& s = sides_[k][size_t(e->serial)];
       EdgeProbe probe;
       if (Degenerate(e) || !ProbeOfEdge(e, &probe)) continue;
@@ -151,6 +155,7 @@ class Classifier {
 
   int operands_[2];
   int16_t mode_;
+  bool stopped_ = false;
   std::vector<int32_t> representative_[2];  // by serial: the chain's probed edge
   std::vector<EdgeSides> sides_[2];          // by serial, for representatives
 };
@@ -286,7 +291,6 @@ uint16_t TraceBoundary(std::vector<HalfEdge>& halves) {
   std::vector<HalfEdge*> steps;
   for (size_t i = 0; i < halves.size(); ++i) {
     if (halves[i].used) continue;
-    CheckUserAbort();
     steps.clear();
     int32_t startKey = halves[i].fromKey;
     int32_t at = int32_t(i);
@@ -298,6 +302,7 @@ uint16_t TraceBoundary(std::vector<HalfEdge>& halves) {
       at = tracer.Next(h);
     }
     if (uint16_t st = BuildContour(steps)) return st;
+    if (CheckUserAbort()) return 1;
   }
   return 0;
 }
@@ -310,12 +315,17 @@ uint16_t ResolveRegions(int first, int second, int16_t mode) {
   BuildProbeIndex(first);
   if (second >= 0) BuildProbeIndex(second);
   std::vector<HalfEdge> halves;
+  bool stopped;
   {
     Classifier classifier(first, second, mode);
-    CollectBoundary(classifier, first, &halves);
-    if (second >= 0) CollectBoundary(classifier, second, &halves);
+    stopped = classifier.stopped();
+    if (!stopped) {
+      CollectBoundary(classifier, first, &halves);
+      if (second >= 0) CollectBoundary(classifier, second, &halves);
+    }
   }
   DropProbeIndex(first);
   if (second >= 0) DropProbeIndex(second);
+  if (stopped) return 1;
   return TraceBoundary(halves);
 }

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
+
+#include "base/busy.h"
 
 #include "base/atombuffer.h"
 #include "effects/pathgraph.h"
@@ -525,6 +528,89 @@ TEST_F(Engine, OperandsThatOverlapThemselves) {
       for (const Contour& k : r) EXPECT_GT(std::fabs(SignedArea(Flatten(Outline{k}))), 1.0) << "mode " << mode;
     }
   }
+}
+
+// Filled area of an outline by the even-odd rule, on a grid of 4-unit cells.
+double EvenOddArea(const std::vector<Ring>& rings, double x0, double x1, double y0, double y1) {
+  const double cell = 4;
+  double area = 0;
+  for (double y = y0 + cell / 2; y < y1; y += cell)
+    for (double x = x0 + cell / 2; x < x1; x += cell) area += InsideEvenOdd(rings, x, y) * cell * cell;
+  return area;
+}
+
+// Two ellipses a little apart cross nearly tangentially, where the curves
+// run less than a unit apart: both outlines are split there all the same.
+TEST_F(Engine, NearlyTangentCurvesAreSplit) {
+  Outline oa{Ellipse(0, 0, 1000, 300)}, ob{Ellipse(77, 0, 1000, 300)};
+  auto a = MakeObject(oa), b = MakeObject(ob);
+  auto fa = Flatten(oa), fb = Flatten(ob);
+  double expected[3] = {0, 0, 0};
+  const double cell = 4;
+  for (double y = -400 + cell / 2; y < 400; y += cell)
+    for (double x = -1100 + cell / 2; x < 1200; x += cell) {
+      bool inA = InsideEvenOdd(fa, x, y), inB = InsideEvenOdd(fb, x, y);
+      expected[0] += (inA && inB) * cell * cell;
+      expected[1] += (inA || inB) * cell * cell;
+      expected[2] += (inA && !inB) * cell * cell;
+    }
+  for (int16_t mode : {BOOL_INTERSECTION, BOOL_UNION, BOOL_DIFFERENCE}) {
+    SetCount(0);
+    ASSERT_EQ(BooleanPaths(a.data(), b.data(), mode, AtomBuffer), 0u);
+    double area = EvenOddArea(Flatten(Result()), -1100, 1200, -400, 400);
+    EXPECT_NEAR(area, expected[mode], 0.005 * expected[mode] + 500) << "mode " << mode;
+  }
+}
+
+// Random polygons that cross themselves everywhere: the operation ends, and
+// its result is the set operation of the fills. With 200 vertices each the
+// union has more outline than one object can hold: it is refused, with
+// nothing written.
+TEST_F(Engine, LargeSelfCrossingPolygons) {
+  for (int n : {60, 200}) {
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int> u(-10000, 10000);
+    auto random = [&] {
+      std::vector<CoordPoint> p;
+      for (int i = 0; i < n; ++i) p.push_back({Coord(u(rng)), Coord(u(rng))});
+      return Outline{Polygon(p)};
+    };
+    Outline oa = random(), ob = random();
+    auto a = MakeObject(oa), b = MakeObject(ob);
+    SetCount(0);
+    uint16_t st = BooleanPaths(a.data(), b.data(), BOOL_UNION, AtomBuffer);
+    if (n == 200) {
+      EXPECT_EQ(st, 1u);
+      EXPECT_EQ(Count(), 0u);
+      continue;
+    }
+    ASSERT_EQ(st, 0u);
+    auto fa = Flatten(oa), fb = Flatten(ob), fr = Flatten(Result());
+    int wrong = 0, checked = 0;
+    for (int y = -9900; y < 10000; y += 397)
+      for (int x = -9900; x < 10000; x += 401) {
+        if (DistanceToOutline(fa, x, y) < 2 || DistanceToOutline(fb, x, y) < 2 || DistanceToOutline(fr, x, y) < 2)
+          continue;
+        ++checked;
+        wrong += InsideEvenOdd(fr, x, y) != (InsideEvenOdd(fa, x, y) || InsideEvenOdd(fb, x, y));
+      }
+    EXPECT_GT(checked, 1000);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// A stop asked for by the user ends a long operation as a failure with
+// nothing written.
+TEST_F(Engine, UserStopEndsTheOperation) {
+  auto a = MakeObject({Rect(0, 0, 100, 100)}), b = MakeObject({Rect(50, 50, 150, 150)});
+  BeginWaitCursor();
+  SetUserAbort();
+  EXPECT_EQ(BooleanPaths(a.data(), b.data(), BOOL_UNION, AtomBuffer), 1u);
+  EndWaitCursor();
+  ClearUserAbort();
+  EXPECT_EQ(Count(), 0u);
+  EXPECT_EQ(BooleanPaths(a.data(), b.data(), BOOL_UNION, AtomBuffer), 0u);
+  EXPECT_GT(Count(), 0u);
 }
 
 TEST_F(Engine, BitmapObjects) {
