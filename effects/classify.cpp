@@ -190,6 +190,12 @@ void DropProbeIndex(int operand) {
 namespace {
 
 void TallyEdge(const GraphEdge* g, const GraphEdge* self, int vertical, double c, double own, ProbeTally* t) {
+  if (!g->start || !g->end) return;
+  // An edge lying wholly before `own` along the probe adds nothing.
+  auto w = [vertical](CoordPoint p) -> int { return vertical ? p.y : p.x; };
+  int wmax = std::max(w(g->start->point), w(g->end->point));
+  if (g->curve) wmax = std::max({wmax, w(g->startControl), w(g->endControl)});
+  if (wmax < own) return;
   double at[kMaxCrossings];
   int n = AxisCrossings(g, vertical, c, at);
   for (int i = 0; i < n; ++i) {

@@ -168,25 +168,32 @@ bool AtWholeEnd(int16_t startFlag, int16_t endFlag, double t) {
 //
 // Two edges whose boxes (control boxes for curves) are apart never cross:
 // both segment tests reject such a pair at once. Rather than offering every
-// pair, the edges of the second operand are kept in buckets by the x-range
-// of their boxes, and each edge of the first is offered only the edges of
-// the buckets it spans whose boxes meet its own. The offered edges are taken
+// pair, the edges of the second operand are kept in the cells of a grid by
+// their boxes (cached per edge), and each edge of the first is offered only
+// the edges of the cells it spans whose boxes meet its own. The offered edges are taken
 // in list order, and the edges that splits make during the pass over one
 // edge after them, so the pairs are tested in the very order of a pass over
 // all pairs and the splits come out the same.
 
 // Below this many edges a plain pass over all pairs is quicker.
 constexpr int kIndexMinEdges = 48;
-// An edge whose box spans more buckets than this is kept in a list of wide
+// An edge whose box spans more cells than this is kept in a list of wide
 // edges that every query looks through.
 constexpr int kMaxBucketSpan = 32;
+// No more cells than this many per edge.
+constexpr int64_t kCellsPerEdge = 4;
 
-// Buckets about as wide as an edge's box on average, so that an edge lies
-// in one or two of them; at least one, and no more than four per edge.
-int BucketCount(int64_t span, int64_t widths, int edges) {
-  if (edges <= 0) return 1;
-  int64_t mean = std::max<int64_t>(1, widths / edges);
-  return static_cast<int>(std::clamp<int64_t>(span / mean, 1, int64_t(edges) * 4));
+// One axis of the grid: cells about as long as an edge's box on average, so
+// that an edge lies in one or two of them.
+struct GridAxis {
+  int lo;
+  int64_t span;
+  int count;
+};
+
+int CellOf(const GridAxis& a, int v) {
+  int64_t b = (int64_t(v) - a.lo) * a.count / a.span;
+  return static_cast<int>(std::clamp<int64_t>(b, 0, a.count - 1));
 }
 
 PieceBox EdgeBox(const GraphEdge* e) {
@@ -200,10 +207,8 @@ bool BoxesMeet(const PieceBox& a, const PieceBox& b) {
 
 struct EdgeIndex {
   int operand;
-  int lo;                                    // x of the first bucket's left side
-  int64_t span;                              // x-range the buckets cover
-  int count;                                 // number of buckets
-  std::vector<std::vector<int32_t>> buckets; // edge serials
+  GridAxis x, y;
+  std::vector<std::vector<int32_t>> buckets; // by cell (row-major): edge serials
   std::vector<int32_t> wide;
   std::vector<GraphEdge*> edges;             // by serial: list order
   std::vector<PieceBox> boxes;               // by serial: the box it was last filed under
@@ -211,9 +216,15 @@ struct EdgeIndex {
   uint32_t query;
 };
 
-int BucketOf(const EdgeIndex& ix, int x) {
-  int64_t b = (int64_t(x) - ix.lo) * ix.count / ix.span;
-  return static_cast<int>(std::clamp<int64_t>(b, 0, ix.count - 1));
+// Calls f with every cell the box spans; false when it spans too many.
+template <typename F>
+bool ForCells(const EdgeIndex& ix, const PieceBox& box, F f) {
+  int c0 = CellOf(ix.x, box.xmin), c1 = CellOf(ix.x, box.xmax);
+  int r0 = CellOf(ix.y, box.ymin), r1 = CellOf(ix.y, box.ymax);
+  if (int64_t(c1 - c0 + 1) * (r1 - r0 + 1) > kMaxBucketSpan) return false;
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) f(size_t(r) * size_t(ix.x.count) + size_t(c));
+  return true;
 }
 
 // Files an edge under the buckets of its present box. An edge filed again
@@ -224,12 +235,7 @@ void FileEdge(EdgeIndex& ix, int32_t serial) {
   PieceBox& kept = ix.boxes[serial];
   kept = PieceBox{std::min(kept.xmin, box.xmin), std::max(kept.xmax, box.xmax), std::min(kept.ymin, box.ymin),
                   std::max(kept.ymax, box.ymax)};
-  int first = BucketOf(ix, box.xmin), last = BucketOf(ix, box.xmax);
-  if (last - first >= kMaxBucketSpan) {
-    ix.wide.push_back(serial);
-    return;
-  }
-  for (int i = first; i <= last; ++i) ix.buckets[i].push_back(serial);
+  if (!ForCells(ix, box, [&](size_t cell) { ix.buckets[cell].push_back(serial); })) ix.wide.push_back(serial);
 }
 
 // Gives serials to the operand's edges not yet in the index (those made
@@ -247,18 +253,30 @@ void FileNewEdges(EdgeIndex& ix) {
 void BuildIndex(int operand, EdgeIndex& ix) {
   ix.operand = operand;
   ix.query = 0;
-  int n = 0, lo = 32767, hi = -32768;
-  int64_t widths = 0;
+  int n = 0;
+  PieceBox all{32767, -32768, 32767, -32768};
+  int64_t widths = 0, heights = 0;
   for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer, ++n) {
     PieceBox box = EdgeBox(e);
-    lo = std::min(lo, box.xmin);
-    hi = std::max(hi, box.xmax);
+    all = PieceBox{std::min(all.xmin, box.xmin), std::max(all.xmax, box.xmax), std::min(all.ymin, box.ymin),
+                   std::max(all.ymax, box.ymax)};
     widths += box.xmax - box.xmin + 1;
+    heights += box.ymax - box.ymin + 1;
   }
-  ix.lo = lo;
-  ix.span = int64_t(hi) - lo + 1;
-  ix.count = BucketCount(ix.span, widths, n);
-  ix.buckets.assign(ix.count, {});
+  n = std::max(n, 1);
+  ix.x = GridAxis{all.xmin, std::max<int64_t>(1, int64_t(all.xmax) - all.xmin + 1), 1};
+  ix.y = GridAxis{all.ymin, std::max<int64_t>(1, int64_t(all.ymax) - all.ymin + 1), 1};
+  double cols = std::max(1.0, double(ix.x.span) / std::max<int64_t>(1, widths / n));
+  double rows = std::max(1.0, double(ix.y.span) / std::max<int64_t>(1, heights / n));
+  double limit = double(kCellsPerEdge) * n;
+  if (cols * rows > limit) {
+    double shrink = std::sqrt(limit / (cols * rows));
+    cols = std::max(1.0, cols * shrink);
+    rows = std::max(1.0, rows * shrink);
+  }
+  ix.x.count = int(cols);
+  ix.y.count = int(rows);
+  ix.buckets.assign(size_t(ix.x.count) * size_t(ix.y.count), {});
   FileNewEdges(ix);
 }
 
@@ -271,9 +289,11 @@ void QueryIndex(EdgeIndex& ix, const PieceBox& box, int32_t from, std::vector<in
     ix.seen[serial] = ix.query;
     if (BoxesMeet(box, ix.boxes[serial])) out.push_back(serial);
   };
-  int first = BucketOf(ix, box.xmin), last = BucketOf(ix, box.xmax);
-  for (int i = first; i <= last; ++i)
-    for (int32_t serial : ix.buckets[i]) offer(serial);
+  // A query box too large for the cells looks at every edge.
+  if (!ForCells(ix, box, [&](size_t cell) {
+        for (int32_t serial : ix.buckets[cell]) offer(serial);
+      }))
+    for (int32_t serial = from; serial < int32_t(ix.edges.size()); ++serial) offer(serial);
   for (int32_t serial : ix.wide) offer(serial);
   std::sort(out.begin(), out.end());
 }
