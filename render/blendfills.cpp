@@ -17,7 +17,7 @@
 #include "render/fills.h"
 #include "render/hooks.h"
 #include "render/palette.h"
-#include "render/psops.h"
+#include "render/postscript.h"
 #include "render/renderstate.h"
 #include "render/viewmapping.h"
 #include "render/views.h"

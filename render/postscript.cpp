@@ -274,3 +274,30 @@ short PSStrokeSubpath(HDC hdc, const uint16_t* container, const uint16_t* firstC
   s.Finish(false);
   return -1;
 }
+
+void PSRectPath(Coord x0, Coord y0, Coord x1, Coord y1) {
+  PSMoveTo(x0, y0);
+  PSLineTo(x1, y0);
+  PSLineTo(x1, y1);
+  PSLineTo(x0, y1);
+}
+
+void PSPolylinePath(const CoordPoint* points, int count) {
+  if (!points || count < 1) return;
+  PSMoveTo(points[0].x, points[0].y);
+  for (int i = 1; i < count; ++i) PSLineTo(points[i].x, points[i].y);
+}
+
+void PSCirclePath(Coord cx, Coord cy, Coord r) {
+  constexpr double kCircleHandle = 0.552284749830794;
+  // 32-bit sums: a circle near the edge of the page reaches past 16 bits and
+  // is clamped rather than wrapped.
+  auto c = [](int v) { return Coord(v > 32767 ? 32767 : v < -32767 ? -32767 : v); };
+  int d = int(r * kCircleHandle);
+  int x = cx, y = cy;
+  PSMoveTo(cx, c(y + r));
+  PSCurveTo(c(x + d), c(y + r), c(x + r), c(y + d), c(x + r), cy);
+  PSCurveTo(c(x + r), c(y - d), c(x + d), c(y - r), cx, c(y - r));
+  PSCurveTo(c(x - d), c(y - r), c(x - r), c(y - d), c(x - r), cy);
+  PSCurveTo(c(x - r), c(y + d), c(x - d), c(y + r), cx, c(y + r));
+}

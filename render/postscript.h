@@ -67,3 +67,9 @@ void PSSetDisplayColor(uint32_t display);
 short PSStrokeSubpath(HDC hdc, const uint16_t* container, const uint16_t* firstChild, uint32_t display,
                       int16_t width, const uint16_t* line, double scale, int16_t offsetX, int16_t offsetY,
                       uint16_t warp);
+
+// Path helpers of the special fills: an unclosed rectangle, a polyline of
+// count points, and a circle as four Bezier quarters from its top.
+void PSRectPath(Coord x0, Coord y0, Coord x1, Coord y1);
+void PSPolylinePath(const CoordPoint* points, int count);
+void PSCirclePath(Coord cx, Coord cy, Coord r);

@@ -15,7 +15,7 @@
 #include "render/fills.h"
 #include "render/hooks.h"
 #include "render/palette.h"
-#include "render/psops.h"
+#include "render/postscript.h"
 #include "render/renderstate.h"
 #include "render/viewmapping.h"
 #include "render_fixture.h"
@@ -99,7 +99,6 @@ class BlendFillTest : public RenderTest {
     SetMaxFillSteps(Render.colorMode);
     Render.referenceLocked = 0;
     FramePreferences.blendDivisor = 1;
-    PostScript.lineSink = nullptr;
     RenderTest::TearDown();
   }
   // Distinct colours along device row y from x0 to x1 (excluded).
@@ -423,8 +422,10 @@ std::vector<std::string>* recorded;
 TEST_F(BlendFillTest, PostScriptLinesOfASmallGradient) {
   std::vector<std::string> lines;
   recorded = &lines;
-  PostScript.lineSink = [](const char* line) { recorded->push_back(line); };
-  ResetPostScriptState(HDC(), 0, 0, 1, 1);
+  PSLineWriterFn saved = PSLineWriter;
+  PSLineWriter = [](HDC, const char* line, int length) { recorded->emplace_back(line, size_t(length)); };
+  PSBeginState(HDC(), 0, 0, 1, 1);
+  PS.separations = 0;
   // A 100-unit square, two bands from white to red along x.
   BlendFill f(FK_GRADIENT, 0, 100, 0, 100, Grey(255), kRedC);
   f.Steps(2, 1, 2);
@@ -441,7 +442,7 @@ TEST_F(BlendFillTest, PostScriptLinesOfASmallGradient) {
   // A circle band of radius 10 about (5, 5) and its centre band; the same
   // colour twice is sent once.
   lines.clear();
-  ResetPostScriptState(HDC(), 0, 0, 1, 1);
+  PSBeginState(HDC(), 0, 0, 1, 1);
   BlendFill r(FK_RADIAL, 0, 10, 0, 10, kRedC, kRedC);
   r.Steps(2, 1, 2).Shape(RS_CIRCLE);
   EXPECT_EQ(Draw(HDC(), r, FRM_POSTSCRIPT, 1.0), 0);
@@ -463,7 +464,7 @@ TEST_F(BlendFillTest, PostScriptLinesOfASmallGradient) {
       "@FL",
   };
   EXPECT_EQ(lines, circle);
-  PostScript.lineSink = nullptr;
+  PSLineWriter = saved;
 }
 
 // ------------------------------------------------------------------ state
