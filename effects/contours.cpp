@@ -19,33 +19,6 @@ constexpr int kNoDirection = 999999;
 
 int WalkDirection(const GraphEdge* e, int mask) { return ((e->operand & mask) ^ e->orientation) & 1; }
 
-// The directions of an edge leaving point v at one of its ends: the primary
-// towards the nearest control point that is not v (else the far end), the
-// secondary one step further along. False when the edge has no direction.
-bool LeavingDirections(const GraphEdge* e, bool atStart, CoordPoint v, int turnFlag, int* primary,
-                       int* secondary) {
-  CoordPoint farEnd = atStart ? e->end->point : e->start->point;
-  CoordPoint p = farEnd, s = farEnd;
-  if (e->curve) {
-    CoordPoint nearControl = atStart ? e->startControl : e->endControl;
-    CoordPoint otherControl = atStart ? e->endControl : e->startControl;
-    if (!SamePoint(nearControl, v)) {
-      p = nearControl;
-      s = otherControl;
-    } else if (!SamePoint(otherControl, v)) {
-      p = otherControl;
-    }
-  }
-  if (SamePoint(p, v)) return false;
-  *primary = PseudoAngle(v, p);
-  *secondary = PseudoAngle(v, s);
-  if (turnFlag) {
-    *primary = -*primary;
-    *secondary = -*secondary;
-  }
-  return true;
-}
-
 // What a walk does with each edge it passes.
 struct WalkSink {
   uint16_t (*step)(void* context, const GraphEdge* edge, int direction, const GraphVertex* reached);
@@ -231,6 +204,33 @@ uint16_t PolygonStep(void* context, const GraphEdge* edge, int direction, const 
 }
 
 }  // namespace
+
+// The directions of an edge leaving point v at one of its ends: the primary
+// towards the nearest control point that is not v (else the far end), the
+// secondary one step further along. False when the edge has no direction.
+bool LeavingDirections(const GraphEdge* e, bool atStart, CoordPoint v, int turnFlag, int* primary,
+                       int* secondary) {
+  CoordPoint farEnd = atStart ? e->end->point : e->start->point;
+  CoordPoint p = farEnd, s = farEnd;
+  if (e->curve) {
+    CoordPoint nearControl = atStart ? e->startControl : e->endControl;
+    CoordPoint otherControl = atStart ? e->endControl : e->startControl;
+    if (!SamePoint(nearControl, v)) {
+      p = nearControl;
+      s = otherControl;
+    } else if (!SamePoint(otherControl, v)) {
+      p = otherControl;
+    }
+  }
+  if (SamePoint(p, v)) return false;
+  *primary = PseudoAngle(v, p);
+  *secondary = PseudoAngle(v, s);
+  if (turnFlag) {
+    *primary = -*primary;
+    *secondary = -*secondary;
+  }
+  return true;
+}
 
 // The candidate that turns least from the arrival edge (pseudo-angles of the
 // first control points, then of the second on a tie).

@@ -100,6 +100,12 @@ bool ProbeOfEdge(const GraphEdge* edge, EdgeProbe* probe);
 uint16_t ResolveRegions(int first, int second, int16_t mode);
 
 // ---- contours.cpp
+// The directions (pseudo-angles, negated with turnFlag) of an edge leaving
+// point v at its start or end: the primary towards the nearest control point
+// that is not v (else the far end), the secondary one step further along.
+// False when the edge has no direction.
+bool LeavingDirections(const GraphEdge* e, bool atStart, CoordPoint v, int turnFlag, int* primary,
+                       int* secondary);
 GraphEdge* ChooseNextEdge(const GraphVertex* vertex, const GraphEdge* arrival, int turnFlag, int mask);
 uint16_t CombineGraphs(int first, int second, int16_t mode);
 uint16_t EmitPathObject(int operand, const uint16_t* templateObject, HGLOBAL bufferHandle);

@@ -179,22 +179,10 @@ struct Heading {
 };
 
 Heading LeavingHeading(const GraphEdge* e, bool atStart) {
-  CoordPoint v = atStart ? e->start->point : e->end->point;
-  CoordPoint farEnd = atStart ? e->end->point : e->start->point;
-  CoordPoint p = farEnd, s = farEnd;
-  if (e->curve) {
-    CoordPoint nearControl = atStart ? e->startControl : e->endControl;
-    CoordPoint otherControl = atStart ? e->endControl : e->startControl;
-    if (!SamePoint(nearControl, v)) {
-      p = nearControl;
-      s = otherControl;
-    } else if (!SamePoint(otherControl, v)) {
-      p = otherControl;
-    }
-  }
-  if (SamePoint(p, v)) return Heading{0, 0};
-  if (SamePoint(s, v)) s = p;
-  return Heading{PseudoAngle(v, p), PseudoAngle(v, s)};
+  Heading h{0, 0};
+  if (!LeavingDirections(e, atStart, atStart ? e->start->point : e->end->point, 0, &h.primary, &h.secondary))
+    return Heading{0, 0};
+  return h;
 }
 
 // The clockwise turn from direction `back` to `a`, in (0, kFullTurn].
