@@ -17,7 +17,7 @@
 #include "render/fills.h"
 #include "render/hooks.h"
 #include "render/palette.h"
-#include "render/postscript.h"
+#include "render/psoperators.h"
 #include "render/renderstate.h"
 #include "render/viewmapping.h"
 #include "render/views.h"
@@ -167,7 +167,12 @@ class BlendCall {
     if (!second) return false;
     box_ = BoxOf(container_, boxWord);
     uint32_t c1 = DisplayFormOf(first), c2 = DisplayFormOf(second);
-    int32_t ref = ReferenceColorAtBox(container_, boxWord);
+    // The reference bitmap's colour at the middle of the box (the sums in
+    // 16 bits, halved toward zero, as the other fills take it).
+    int32_t ref = -1;
+    if (FillReferenceLocked(mode_))
+      ref = RenderServices.bitmapColorAt(short(int16_t(box_.xmin + box_.xmax) / 2),
+                                         short(int16_t(box_.ymin + box_.ymax) / 2));
     if (ref >= 0) {
       c1 = MixReference(c1, COLORREF(ref));
       c2 = MixReference(c2, COLORREF(ref));
@@ -413,9 +418,9 @@ class RadialDrawer {
     double points[kStarMaxPoints][2];
     int n = StarBandPoints(shape_, g.centre.x, g.centre.y, g.r, points);
     if (call_.mode() == FRM_POSTSCRIPT) {
-      CoordPoint units[kStarMaxPoints];
-      for (int i = 0; i < n; ++i) units[i] = CoordPoint{Clamp16(points[i][0]), Clamp16(points[i][1])};
-      PSPolylinePath(units, n);
+      POINT units[kStarMaxPoints];
+      for (int i = 0; i < n; ++i) units[i] = POINT{Clamp16(points[i][0]), Clamp16(points[i][1])};
+      PSPolylinePath(units, short(n));
       PSFill();
       return;
     }

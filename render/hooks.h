@@ -60,9 +60,9 @@ struct RenderHooks {
   int (*systemMetric)(int index);
   COLORREF (*systemColor)(int index);
 
-  // The display form (packed, blue in the low byte) of a colour of the
-  // given fill kind on the separation plate being printed.
-  uint32_t (*separateDisplayColor)(uint8_t kind, uint32_t display);
+  // The colour of the current separation plate for a display form (blue,
+  // black, red, green; blue in the low byte) of a fill of the kind given.
+  uint32_t (*separateDisplayColor)(uint8_t fillKind, uint32_t display);
 };
 
 // The system metric and colour indices the renderer asks for.

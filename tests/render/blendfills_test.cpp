@@ -15,7 +15,7 @@
 #include "render/fills.h"
 #include "render/hooks.h"
 #include "render/palette.h"
-#include "render/postscript.h"
+#include "render/psoperators.h"
 #include "render/renderstate.h"
 #include "render/viewmapping.h"
 #include "render_fixture.h"
@@ -97,7 +97,7 @@ class BlendFillTest : public RenderTest {
   void TearDown() override {
     Render.colorMode = savedMode_;
     SetMaxFillSteps(Render.colorMode);
-    Render.referenceLocked = 0;
+    DeviceReferenceLocked = 0;
     FramePreferences.blendDivisor = 1;
     RenderTest::TearDown();
   }
@@ -424,8 +424,7 @@ TEST_F(BlendFillTest, PostScriptLinesOfASmallGradient) {
   recorded = &lines;
   PSLineWriterFn saved = PSLineWriter;
   PSLineWriter = [](HDC, const char* line, int length) { recorded->emplace_back(line, size_t(length)); };
-  PSBeginState(HDC(), 0, 0, 1, 1);
-  PS.separations = 0;
+  PSBeginPage(HDC(), 0, 0, 1, 1);
   // A 100-unit square, two bands from white to red along x.
   BlendFill f(FK_GRADIENT, 0, 100, 0, 100, Grey(255), kRedC);
   f.Steps(2, 1, 2);
@@ -442,7 +441,7 @@ TEST_F(BlendFillTest, PostScriptLinesOfASmallGradient) {
   // A circle band of radius 10 about (5, 5) and its centre band; the same
   // colour twice is sent once.
   lines.clear();
-  PSBeginState(HDC(), 0, 0, 1, 1);
+  PSBeginPage(HDC(), 0, 0, 1, 1);
   BlendFill r(FK_RADIAL, 0, 10, 0, 10, kRedC, kRedC);
   r.Steps(2, 1, 2).Shape(RS_CIRCLE);
   EXPECT_EQ(Draw(HDC(), r, FRM_POSTSCRIPT, 1.0), 0);
@@ -473,7 +472,7 @@ TEST_F(BlendFillTest, PostScriptLinesOfASmallGradient) {
 TEST_F(BlendFillTest, StateAroundAFill) {
   static short modeSeen;
   Render.colorMode = kColorModeCube;
-  Render.referenceLocked = 1;
+  DeviceReferenceLocked = 1;
   RenderServices.bitmapColorAt = [](short, short) -> int32_t {
     modeSeen = Render.colorMode;
     return int32_t(RGB(255, 255, 255));
@@ -495,7 +494,7 @@ TEST_F(BlendFillTest, StateAroundAFill) {
 
   // No parameter atom, or colours missing: nothing drawn.
   Render.colorMode = kColorModeDirect;
-  Render.referenceLocked = 0;
+  DeviceReferenceLocked = 0;
   Clear();
   EXPECT_EQ(RenderGradientFill(dc, f.w.data(), nullptr, nullptr, 0, kTenth, FRM_DEVICE, 0, -1), 0);
   SetAtomLength(f.w.data(), uint16_t(f.w.size() - kSolidFillWords));
