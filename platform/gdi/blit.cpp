@@ -109,6 +109,8 @@ void BlitCore(Dc& dst, int x, int y, int w, int h, const Surface* src, const Src
   }
   bool stretch = needSrc && (sw != w || sh != h || mirrorX || mirrorY);
   RealBrush br = needPat ? RealizeBrush(dst, dst.st.brush) : RealBrush{};
+  // An operation with a pattern draws nothing through the null brush.
+  if (needPat && br.null) return;
   uint32_t mask = ds.Mask();
   const Region& clip = EffectiveClip(dst);
   int ox = dst.origin.x, oy = dst.origin.y;

@@ -349,7 +349,8 @@ int KindByName(const char* name) {
   return -1;
 }
 
-std::vector<uint32_t> DrawCase(int kind, uint32_t seed) {
+namespace {
+std::vector<BYTE> DrawPixels(int kind, uint32_t seed) {
   HDC dc = CreateCompatibleDC(HDC());
   HDC src = CreateCompatibleDC(HDC());
   HDC screen = GetDC(HWND());
@@ -380,13 +381,37 @@ std::vector<uint32_t> DrawCase(int kind, uint32_t seed) {
   const int stride = kSize * 3;
   std::vector<BYTE> bits(static_cast<size_t>(stride) * kSize);
   GetDIBits(dc, bm, 0, kSize, bits.data(), &info, DIB_RGB_COLORS);
-  std::vector<uint32_t> rows(kSize);
-  for (int y = 0; y < kSize; ++y) rows[y] = HashRow(bits.data() + static_cast<size_t>(kSize - 1 - y) * stride, stride);
   DeleteDC(dc);
   DeleteDC(src);
   DeleteObject(bm);
   DeleteObject(sbm);
+  return bits;
+}
+
+}  // namespace
+
+std::vector<uint32_t> DrawCase(int kind, uint32_t seed) {
+  std::vector<BYTE> bits = DrawPixels(kind, seed);
+  const int stride = kSize * 3;
+  std::vector<uint32_t> rows(kSize);
+  for (int y = 0; y < kSize; ++y) rows[y] = HashRow(bits.data() + static_cast<size_t>(kSize - 1 - y) * stride, stride);
   return rows;
+}
+
+void PrintPicture(FILE* out, int kind, uint32_t seed) {
+  std::vector<BYTE> bits = DrawPixels(kind, seed);
+  const int stride = kSize * 3;
+  for (int y = 0; y < kSize; ++y) {
+    const BYTE* row = bits.data() + static_cast<size_t>(kSize - 1 - y) * stride;
+    for (int x = 0; x < kSize; ++x) {
+      COLORREF c = RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+      char ch = '?';
+      for (int i = 0; i < kColorCount; ++i)
+        if (kColors[i] == c) ch = "kwrgbGsy"[i];
+      std::fputc(ch, out);
+    }
+    std::fputc('\n', out);
+  }
 }
 
 void PrintCase(FILE* out, int kind, uint32_t seed, const std::vector<uint32_t>& rows) {
@@ -405,8 +430,13 @@ void PrintCase(FILE* out, int kind, uint32_t seed, const std::vector<uint32_t>& 
 }  // namespace gdidiff
 
 #ifdef GDIDIFF_STANDALONE
-// Prints every case's rows: gdidiff [seeds per kind].
+// Prints every case's rows: gdidiff [seeds per kind]; or one case's
+// pixels as letters: gdidiff KIND SEED.
 int main(int argc, char** argv) {
+  if (argc > 2) {
+    gdidiff::PrintPicture(stdout, gdidiff::KindByName(argv[1]), static_cast<uint32_t>(std::atoi(argv[2])));
+    return 0;
+  }
   int seeds = argc > 1 ? std::atoi(argv[1]) : gdidiff::kSeedsPerKind;
   for (int k = 0; k < gdidiff::kKindCount; ++k)
     for (int s = 0; s < seeds; ++s) gdidiff::PrintCase(stdout, k, static_cast<uint32_t>(s), gdidiff::DrawCase(k, s));

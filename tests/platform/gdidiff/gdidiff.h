@@ -25,6 +25,8 @@ const char* KindName(int kind);
 int KindByName(const char* name);  // -1 when unknown
 // Draws one case and returns one hash per pixel row, top row first.
 std::vector<uint32_t> DrawCase(int kind, uint32_t seed);
+// Prints a case's pixels, one letter per colour of the cases' palette.
+void PrintPicture(FILE* out, int kind, uint32_t seed);
 void PrintCase(FILE* out, int kind, uint32_t seed, const std::vector<uint32_t>& rows);
 
 }  // namespace gdidiff
