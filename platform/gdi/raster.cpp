@@ -22,7 +22,7 @@ struct Style {
   int n;
   int runs[6];
 };
-const Style kStyles[5] = {{0, {}}, {2, {6, 2}}, {2, {1, 1}}, {4, {6, 2, 1, 2}}, {6, {6, 2, 1, 2, 1, 2}}};
+const Style kStyles[5] = {{0, {}}, {2, {18, 6}}, {2, {3, 3}}, {4, {9, 6, 3, 6}}, {6, {9, 3, 3, 3, 3, 3}}};
 
 bool StyleOn(int style, int pos) {
   const Style& s = kStyles[style];
@@ -281,6 +281,7 @@ DWORD MoveTo(HDC h, int x, int y) {
   MetaRecord(h, META_MOVETO, {y, x});
   POINT old = dc->st.cur;
   dc->st.cur = POINT{x, y};
+  dc->st.stylePhase = 0;
   return MAKELONG(old.x, old.y);
 }
 
@@ -290,6 +291,7 @@ BOOL MoveToEx(HDC h, int x, int y, POINT* old) {
   MetaRecord(h, META_MOVETO, {y, x});
   if (old) *old = dc->st.cur;
   dc->st.cur = POINT{x, y};
+  dc->st.stylePhase = 0;
   return TRUE;
 }
 
@@ -297,9 +299,18 @@ BOOL LineTo(HDC h, int x, int y) {
   if (MetaRecord(h, META_LINETO, {y, x})) return TRUE;
   Dc* dc = DrawDc(h);
   if (!dc) return FALSE;
-  POINT pts[2] = {ToDevice(*dc, dc->st.cur.x, dc->st.cur.y), ToDevice(*dc, x, y)};
+  POINT a = ToDevice(*dc, dc->st.cur.x, dc->st.cur.y), b = ToDevice(*dc, x, y);
   dc->st.cur = POINT{x, y};
-  StrokePolyline(MakePainter(*dc), pts, 2, RealizePen(*dc));
+  RealPen pen = RealizePen(*dc);
+  if (pen.null) return TRUE;
+  if (pen.width > 1) {
+    POINT pts[2] = {a, b};
+    StrokePolyline(MakePainter(*dc), pts, 2, pen);
+    return TRUE;
+  }
+  // A style pattern runs on through consecutive LineTo calls until the
+  // next MoveTo.
+  CosmeticLine(MakePainter(*dc), a, b, pen, dc->st.stylePhase);
   return TRUE;
 }
 

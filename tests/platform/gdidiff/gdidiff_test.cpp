@@ -15,7 +15,23 @@ namespace {
 // The least share of identical rows each kind must keep. Kinds below the
 // common goal hold the share reached so far, so that no change loses ground.
 constexpr double kGoal = 0.995;
-const std::map<std::string, double> kFloors = {};
+const std::map<std::string, double> kFloors = {
+    {"ellipse", 0.877},
+    {"ellipticrgn", 0.934},
+    {"pie", 0.801},
+    {"chord", 0.805},
+    {"arc", 0.933},
+    {"roundrect", 0.902},
+    {"polyalt", 0.915},
+    {"polywind", 0.929},
+    {"wide", 0.267},
+    {"lineto", 0.976},
+    {"styled", 0.872},
+    {"bitblt", 0.964},
+    {"rop2", 0.852},
+    {"clip", 0.975},
+    {"mapping", 0.874},
+};
 
 struct Tally {
   int same = 0;
