@@ -100,11 +100,13 @@ void CosmeticLine(const Painter& p, POINT a, POINT b, const RealPen& pen, int& p
     uint32_t& d = p.s->Row(sy)[sx];
     d = p.rop2 == R2_COPYPEN ? (px & p.mask) : Rop2Apply(p.rop2, px, d, p.mask);
   };
+  const int sMinor = xMajor ? sy : sx;
   for (int64_t i = i0; i < i1; ++i) {
-    // The minor coordinate rounds to nearest; halves round away from the start.
-    int64_t minor = FloorDiv(2 * i * m + n, 2 * n);
-    int x = static_cast<int>(xMajor ? a.x + sx * i : a.x + sx * minor);
-    int y = static_cast<int>(xMajor ? a.y + sy * minor : a.y + sy * i);
+    // The minor coordinate rounds to nearest; halves round to the smaller
+    // coordinate (up or left), whichever way the line runs.
+    int64_t minor = CeilDiv(2 * sMinor * i * m - n, 2 * n);
+    int x = static_cast<int>(xMajor ? a.x + sx * i : a.x + minor);
+    int y = static_cast<int>(xMajor ? a.y + minor : a.y + sy * i);
     if (pen.style != PS_SOLID && !StyleOn(pen.style, static_cast<int>((phase + i) & 0x3FFFFFFF))) {
       if (pen.opaqueGaps) plot(x, y, pen.bkpx);
       continue;
