@@ -199,10 +199,11 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
     ShapeSpans(kind, d.left, d.top, d.right, d.bottom, ew, eh, s, rows);
     Outline(s, border, fill);
     if (kind == kRect && pen.style != PS_SOLID && d.right - d.left > 1 && d.bottom - d.top > 1) {
-      // A styled frame walks the box clockwise from the top-left corner.
+      // A styled frame walks the box counter-clockwise from the top-right
+      // corner.
       PaintSpansBrush(p, fill, br);
-      POINT ring[5] = {{d.left, d.top}, {d.right - 1, d.top}, {d.right - 1, d.bottom - 1}, {d.left, d.bottom - 1},
-                       {d.left, d.top}};
+      POINT ring[5] = {{d.right - 1, d.top}, {d.left, d.top}, {d.left, d.bottom - 1}, {d.right - 1, d.bottom - 1},
+                       {d.right - 1, d.top}};
       StrokePolyline(p, ring, 5, pen);
       return TRUE;
     }
