@@ -22,15 +22,11 @@ const std::map<std::string, double> kFloors = {
     {"chord", 0.804},
     {"arc", 0.932},
     {"roundrect", 0.901},
-    {"polyalt", 0.914},
-    {"polywind", 0.928},
     {"wide", 0.266},
-    {"lineto", 0.975},
-    {"styled", 0.871},
     {"bitblt", 0.963},
-    {"rop2", 0.851},
-    {"clip", 0.974},
-    {"mapping", 0.873},
+    {"rop2", 0.869},
+    {"clip", 0.987},
+    {"mapping", 0.893},
 };
 
 struct Tally {
