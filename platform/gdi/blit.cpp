@@ -11,6 +11,27 @@
 namespace gdi {
 namespace {
 
+// Copies n pixels between two surfaces. A forward copy whose store runs
+// a little ahead of its loads on the same page offset stalls on every
+// load (the processor takes them for dependent), so those rows are copied
+// from their end in blocks, loads of a block before its stores.
+void CopyPixels(uint32_t* d, const uint32_t* s, size_t n) {
+  constexpr uintptr_t kPage = 4096, kNear = 2048;
+  constexpr size_t kBlock = 16;  // pixels: one 64-byte block
+  uintptr_t ahead = (reinterpret_cast<uintptr_t>(d) - reinterpret_cast<uintptr_t>(s)) & (kPage - 1);
+  if (ahead == 0 || ahead >= kNear || n < 4 * kBlock) {
+    std::memmove(d, s, n * sizeof(uint32_t));
+    return;
+  }
+  size_t i = n;
+  for (; i >= kBlock; i -= kBlock) {
+    uint32_t block[kBlock];
+    std::memcpy(block, s + i - kBlock, sizeof block);
+    std::memcpy(d + i - kBlock, block, sizeof block);
+  }
+  if (i) std::memmove(d, s, i * sizeof(uint32_t));
+}
+
 bool UsesSource(uint8_t c) { return ((c >> 2) ^ c) & 0x33; }
 bool UsesPattern(uint8_t c) { return ((c >> 4) ^ c) & 0x0F; }
 
@@ -116,10 +137,19 @@ void BlitCore(Dc& dst, int x, int y, int w, int h, const Surface* src, const Src
   int ox = dst.origin.x, oy = dst.origin.y;
   long long X0 = static_cast<long long>(x) + ox, Y0 = static_cast<long long>(y) + oy;
   std::vector<uint32_t> srow, prow;
+  const bool plainCopy = needSrc && !stretch && code == 0xCC && conv->kind == SrcConv::kSame;
   for (const RECT& rc : clip.rects) {
     long long cx0 = std::max<long long>(rc.left, X0), cx1 = std::min<long long>(rc.right, X0 + w);
     long long cy0 = std::max<long long>(rc.top, Y0), cy1 = std::min<long long>(rc.bottom, Y0 + h);
     if (cx0 >= cx1 || cy0 >= cy1) continue;
+    // Whole rows between surfaces of one width, at the same place: one copy.
+    long long srcY0 = sy + (cy0 - Y0), srcY1 = sy + (cy1 - Y0);
+    if (plainCopy && cx0 == 0 && cx1 == ds.width && src->width == ds.width && sx + (cx0 - X0) == 0 && srcY0 >= 0 &&
+        srcY1 <= src->height) {
+      CopyPixels(ds.Row(static_cast<int>(cy0)), src->Row(static_cast<int>(srcY0)),
+                 static_cast<size_t>(cy1 - cy0) * static_cast<size_t>(ds.width));
+      continue;
+    }
     for (long long yy = cy0; yy < cy1; ++yy) {
       int j = static_cast<int>(yy - Y0);  // row within the destination rectangle
       int a = static_cast<int>(cx0), b = static_cast<int>(cx1);
@@ -142,7 +172,7 @@ void BlitCore(Dc& dst, int x, int y, int w, int h, const Surface* src, const Src
           s0 += lo;
           n = b - a;
           if (identity && code == 0xCC) {
-            std::memmove(ds.Row(static_cast<int>(yy)) + a, srcRow + s0, sizeof(uint32_t) * static_cast<size_t>(n));
+            CopyPixels(ds.Row(static_cast<int>(yy)) + a, srcRow + s0, static_cast<size_t>(n));
             continue;
           }
           if (identity) {

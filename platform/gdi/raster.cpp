@@ -46,10 +46,28 @@ RECT ClipBoxDevice(const Painter& p) {
   return RECT{c.box.left - p.ox, c.box.top - p.oy, c.box.right - p.ox, c.box.bottom - p.oy};
 }
 
+// A polygon edge from row ytop to ybot (exclusive). Its crossing of row y
+// is xa + ceil((y - ya) * dxn / dyn); while the edge is active the quotient
+// q and remainder r of that division step from row to row without dividing.
 struct Edge {
   int ytop, ybot;
-  int64_t xa, ya, dxn, dyn;  // x(y) = xa + (y - ya) * dxn / dyn
+  int64_t xa, ya, dxn, dyn;
   int dir;
+  int64_t q = 0, r = 0;            // (y - ya) * dxn = q * dyn + r, 0 <= r < dyn
+  int64_t stepQ = 0, stepR = 0;    // dxn = stepQ * dyn + stepR, 0 <= stepR < dyn
+  void Start(int y) {
+    int64_t num = (y - ya) * dxn;
+    q = FloorDiv(num, dyn);
+    r = num - q * dyn;
+    stepQ = FloorDiv(dxn, dyn);
+    stepR = dxn - stepQ * dyn;
+  }
+  int64_t X() const { return xa + q + (r > 0 ? 1 : 0); }
+  void Step() {
+    q += stepQ;
+    r += stepR;
+    if (r >= dyn) r -= dyn, ++q;
+  }
 };
 
 }  // namespace
@@ -201,28 +219,42 @@ void PolygonSpansClipped(const POINT* pts, const int* counts, int polys, int fil
   for (const Edge& e : edges) ymax = std::max(ymax, e.ybot);
   ymin = std::max(ymin, ylo);
   ymax = std::min(ymax, yhi);
-  std::vector<const Edge*> active;
-  std::vector<std::pair<int, int>> xs;
+  // The active edges stay sorted by their crossing from row to row: edges
+  // enter at their place and, as x moves little between rows, an insertion
+  // sort after each step costs about one pass.
+  std::vector<Edge*> active;
+  auto before = [](const Edge* a, const Edge* b) {
+    int64_t xa = a->X(), xb = b->X();
+    return xa < xb || (xa == xb && a->dir < b->dir);
+  };
   size_t next = 0;
   for (int y = ymin; y < ymax; ++y) {
-    while (next < edges.size() && edges[next].ytop <= y) active.push_back(&edges[next++]);
-    active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->ybot <= y; }),
-                 active.end());
-    xs.clear();
-    for (const Edge* e : active) {
-      if (e->ytop > y) continue;
-      xs.emplace_back(static_cast<int>(e->xa + CeilDiv((y - e->ya) * e->dxn, e->dyn)), e->dir);
+    for (; next < edges.size() && edges[next].ytop <= y; ++next) {
+      Edge* e = &edges[next];
+      if (e->ybot <= y) continue;
+      e->Start(y);
+      active.insert(std::upper_bound(active.begin(), active.end(), e, before), e);
     }
-    std::sort(xs.begin(), xs.end());
     if (fillMode == WINDING) {
       int wind = 0;
-      for (size_t i = 0; i + 1 < xs.size(); ++i) {
-        wind += xs[i].second;
-        if (wind != 0) out.Add(y, xs[i].first, xs[i + 1].first);
+      for (size_t i = 0; i + 1 < active.size(); ++i) {
+        wind += active[i]->dir;
+        if (wind != 0) out.Add(y, static_cast<int>(active[i]->X()), static_cast<int>(active[i + 1]->X()));
       }
     } else {
-      for (size_t i = 0; i + 1 < xs.size(); i += 2) out.Add(y, xs[i].first, xs[i + 1].first);
+      for (size_t i = 0; i + 1 < active.size(); i += 2)
+        out.Add(y, static_cast<int>(active[i]->X()), static_cast<int>(active[i + 1]->X()));
     }
+    // Edges ending at the next row leave; the rest step on and are sorted again.
+    size_t kept = 0;
+    for (Edge* e : active)
+      if (e->ybot > y + 1) {
+        e->Step();
+        active[kept++] = e;
+      }
+    active.resize(kept);
+    for (size_t i = 1; i < active.size(); ++i)
+      for (size_t j = i; j > 0 && before(active[j], active[j - 1]); --j) std::swap(active[j], active[j - 1]);
   }
 }
 
