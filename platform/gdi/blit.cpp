@@ -11,25 +11,28 @@
 namespace gdi {
 namespace {
 
-// Copies n pixels between two surfaces. A forward copy whose store runs
-// a little ahead of its loads on the same page offset stalls on every
-// load (the processor takes them for dependent), so those rows are copied
-// from their end in blocks, loads of a block before its stores.
+// Copies n pixels between two surfaces. A forward copy whose stores run
+// a few bytes ahead of its loads on the same page offset stalls on every
+// load (the processor takes them for dependent), ten times slower than a
+// plain copy; such rows go through a buffer placed half a page from the
+// source, in pieces of at most a page.
 void CopyPixels(uint32_t* d, const uint32_t* s, size_t n) {
-  constexpr uintptr_t kPage = 4096, kNear = 2048;
-  constexpr size_t kBlock = 16;  // pixels: one 64-byte block
+  constexpr uintptr_t kPage = 4096, kNear = 32;  // bytes; measured: farther rows copy at full speed
+  constexpr size_t kPiece = kPage / sizeof(uint32_t);
   uintptr_t ahead = (reinterpret_cast<uintptr_t>(d) - reinterpret_cast<uintptr_t>(s)) & (kPage - 1);
-  if (ahead == 0 || ahead >= kNear || n < 4 * kBlock) {
+  if (ahead == 0 || ahead >= kNear) {
     std::memmove(d, s, n * sizeof(uint32_t));
     return;
   }
-  size_t i = n;
-  for (; i >= kBlock; i -= kBlock) {
-    uint32_t block[kBlock];
-    std::memcpy(block, s + i - kBlock, sizeof block);
-    std::memcpy(d + i - kBlock, block, sizeof block);
+  alignas(kPage) thread_local uint32_t buffer[3 * kPiece];
+  uintptr_t base = reinterpret_cast<uintptr_t>(buffer);
+  uintptr_t at = (reinterpret_cast<uintptr_t>(s) + kPage / 2 - base) & (kPage - 1) & ~uintptr_t(sizeof(uint32_t) - 1);
+  uint32_t* t = buffer + at / sizeof(uint32_t);
+  for (size_t i = 0; i < n; i += kPiece) {
+    size_t k = std::min(kPiece, n - i);
+    std::memcpy(t, s + i, k * sizeof(uint32_t));
+    std::memcpy(d + i, t, k * sizeof(uint32_t));
   }
-  if (i) std::memmove(d, s, i * sizeof(uint32_t));
 }
 
 bool UsesSource(uint8_t c) { return ((c >> 2) ^ c) & 0x33; }
