@@ -55,18 +55,20 @@ struct Edge {
   int dir;
   int64_t q = 0, r = 0;            // (y - ya) * dxn = q * dyn + r, 0 <= r < dyn
   int64_t stepQ = 0, stepR = 0;    // dxn = stepQ * dyn + stepR, 0 <= stepR < dyn
+  int64_t x = 0;                   // the crossing of the current row
   void Start(int y) {
     int64_t num = (y - ya) * dxn;
     q = FloorDiv(num, dyn);
     r = num - q * dyn;
     stepQ = FloorDiv(dxn, dyn);
     stepR = dxn - stepQ * dyn;
+    x = xa + q + (r > 0 ? 1 : 0);
   }
-  int64_t X() const { return xa + q + (r > 0 ? 1 : 0); }
   void Step() {
     q += stepQ;
     r += stepR;
     if (r >= dyn) r -= dyn, ++q;
+    x = xa + q + (r > 0 ? 1 : 0);
   }
 };
 
@@ -222,28 +224,32 @@ void PolygonSpansClipped(const POINT* pts, const int* counts, int polys, int fil
   // The active edges stay sorted by their crossing from row to row: edges
   // enter at their place and, as x moves little between rows, an insertion
   // sort after each step costs about one pass.
-  std::vector<Edge*> active;
-  auto before = [](const Edge* a, const Edge* b) {
-    int64_t xa = a->X(), xb = b->X();
-    return xa < xb || (xa == xb && a->dir < b->dir);
-  };
+  std::vector<Edge*> active, fresh, merged;
+  auto before = [](const Edge* a, const Edge* b) { return a->x < b->x || (a->x == b->x && a->dir < b->dir); };
   size_t next = 0;
   for (int y = ymin; y < ymax; ++y) {
+    fresh.clear();
     for (; next < edges.size() && edges[next].ytop <= y; ++next) {
       Edge* e = &edges[next];
       if (e->ybot <= y) continue;
       e->Start(y);
-      active.insert(std::upper_bound(active.begin(), active.end(), e, before), e);
+      fresh.push_back(e);
+    }
+    if (!fresh.empty()) {
+      std::sort(fresh.begin(), fresh.end(), before);
+      merged.resize(active.size() + fresh.size());
+      std::merge(active.begin(), active.end(), fresh.begin(), fresh.end(), merged.begin(), before);
+      active.swap(merged);
     }
     if (fillMode == WINDING) {
       int wind = 0;
       for (size_t i = 0; i + 1 < active.size(); ++i) {
         wind += active[i]->dir;
-        if (wind != 0) out.Add(y, static_cast<int>(active[i]->X()), static_cast<int>(active[i + 1]->X()));
+        if (wind != 0) out.Add(y, static_cast<int>(active[i]->x), static_cast<int>(active[i + 1]->x));
       }
     } else {
       for (size_t i = 0; i + 1 < active.size(); i += 2)
-        out.Add(y, static_cast<int>(active[i]->X()), static_cast<int>(active[i + 1]->X()));
+        out.Add(y, static_cast<int>(active[i]->x), static_cast<int>(active[i + 1]->x));
     }
     // Edges ending at the next row leave; the rest step on and are sorted again.
     size_t kept = 0;
@@ -253,8 +259,12 @@ void PolygonSpansClipped(const POINT* pts, const int* counts, int polys, int fil
         active[kept++] = e;
       }
     active.resize(kept);
-    for (size_t i = 1; i < active.size(); ++i)
-      for (size_t j = i; j > 0 && before(active[j], active[j - 1]); --j) std::swap(active[j], active[j - 1]);
+    for (size_t i = 1; i < active.size(); ++i) {
+      Edge* e = active[i];
+      size_t j = i;
+      for (; j > 0 && before(e, active[j - 1]); --j) active[j] = active[j - 1];
+      active[j] = e;
+    }
   }
 }
 
