@@ -398,7 +398,10 @@ uint16_t SaveDocumentToMemory(ListRequest* rq) {
   for (int l = rq->firstList; l <= rq->lastList; ++l)
     if (ListBlockUsage(int16_t(l), &used))
       for (uint16_t u : used) expected += 2u * u + 16;
-  expected = std::min<DWORD>(expected + 4096, 8u << 20);
+  // Up to the largest block there is, so that a form that fits is written
+  // without growing (and clearing and copying) the block on the way.
+  constexpr DWORD kLargestBlock = (16u << 20) - (64u << 10);
+  expected = std::min<DWORD>(expected + 4096, kLargestBlock);
   // Every byte of the form is written and the block is cut to the form at
   // the end, so the room ahead is not cleared first.
   HGLOBAL block = GlobalAlloc(GMEM_SHARE | GMEM_MOVEABLE, expected);
