@@ -294,13 +294,18 @@ class DrawFile : public ::testing::Test {
     return h;
   }
 
-  Bytes SaveToMemory(uint16_t filter = DF_DOCUMENT, uint16_t flags = DW_ALL_OBJECTS) {
+  // A request to save the whole document to memory.
+  static ListRequest MemorySave(uint16_t filter = DF_DOCUMENT, uint16_t flags = DW_ALL_OBJECTS) {
     ListRequest rq{};
     rq.firstList = 0;
     rq.lastList = LIST_DOCUMENT_END;
     rq.filter = filter;
     rq.flags = flags;
     rq.owner = ListDocumentId;
+    return rq;
+  }
+  Bytes SaveToMemory(uint16_t filter = DF_DOCUMENT, uint16_t flags = DW_ALL_OBJECTS) {
+    ListRequest rq = MemorySave(filter, flags);
     EXPECT_EQ(ListMgr(LM_SAVE_MEMORY, &rq), 0);
     if (!rq.memory) return {};
     Bytes b = BlockBytes(rq.memory);
@@ -1000,12 +1005,7 @@ TEST_F(DrawFile, LargeDrawingsThroughMemory) {
   build(130000);
   before = Image();
   unsigned blocks = KernelTestLiveGlobalBlocks();
-  ListRequest rq{};
-  rq.firstList = 0;
-  rq.lastList = LIST_DOCUMENT_END;
-  rq.filter = DF_DOCUMENT;
-  rq.flags = DW_ALL_OBJECTS;
-  rq.owner = ListDocumentId;
+  ListRequest rq = MemorySave();
   EXPECT_NE(ListMgr(LM_SAVE_MEMORY, &rq), 0);
   EXPECT_FALSE(rq.memory);
   EXPECT_EQ(KernelTestLiveGlobalBlocks(), blocks) << "the block is freed";

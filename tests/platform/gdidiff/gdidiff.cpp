@@ -111,23 +111,25 @@ void ThreePoints(Rng& r, int& xs, int& ys, int& xe, int& ye) {
   ye = Coord(r);
 }
 
-void PolygonCall(HDC dc, Rng& r) {
-  POINT pts[12];
-  int n = r.Range(3, 12);
+// Between lo and hi random points into pts; returns their number.
+int RandomPoints(Rng& r, POINT* pts, int lo, int hi) {
+  int n = r.Range(lo, hi);
   for (int i = 0; i < n; ++i) {
     pts[i].x = Coord(r);
     pts[i].y = Coord(r);
   }
+  return n;
+}
+
+void PolygonCall(HDC dc, Rng& r) {
+  POINT pts[12];
+  int n = RandomPoints(r, pts, 3, 12);
   Polygon(dc, pts, n);
 }
 
 void PolylineCall(HDC dc, Rng& r) {
   POINT pts[8];
-  int n = r.Range(2, 8);
-  for (int i = 0; i < n; ++i) {
-    pts[i].x = Coord(r);
-    pts[i].y = Coord(r);
-  }
+  int n = RandomPoints(r, pts, 2, 8);
   Polyline(dc, pts, n);
 }
 
