@@ -141,6 +141,9 @@ class DeviceTest : public RenderTest {
   static int PixelY(int y) { return (-10000 - y) / 16; }
 };
 
+// A band of the blue-to-red gradient: some of each, no green.
+bool BlueRedBlend(COLORREF c) { return GetRValue(c) > 0 && GetBValue(c) > 0 && GetGValue(c) == 0; }
+
 // The outlines' edges may round one pixel apart, and the screen flattens
 // the disc's curves more coarsely; nothing else differs.
 constexpr int kEdgePixels = 2500;
@@ -158,7 +161,7 @@ TEST_F(DeviceTest, BitmapTargetMatchesTheScreenAtTheSameScale) {
   EXPECT_EQ(At(PixelX(-12900), PixelY(-11700)), kRed);
   EXPECT_EQ(At(PixelX(-9800), PixelY(-11600)), kGreen);
   for (int y = -14500; y < -10300; y += 16) ASSERT_EQ(At(PixelX(-8500), PixelY(y)), kYellow) << y;
-  EXPECT_EQ(At(PixelX(-12400), PixelY(-13900)), kBlue);
+  EXPECT_TRUE(BlueRedBlend(At(PixelX(-12400), PixelY(-13900))));
   unsigned objects = GdiTestLiveObjects();
   BitmapTargetPixels();
   EXPECT_EQ(GdiTestLiveObjects(), objects);
@@ -186,7 +189,7 @@ TEST_F(DeviceTest, MetafileGradientIsMaskedAndPatternsArePlaceholders) {
   // Played on any background: outside the outlines nothing changes.
   for (COLORREF background : {kYellow, kGreen}) {
     PlayBack(mf, background);
-    EXPECT_EQ(At(PixelX(-12900), PixelY(-11500)), kBlue);
+    EXPECT_TRUE(BlueRedBlend(At(PixelX(-12900), PixelY(-11500))));
     EXPECT_EQ(At(PixelX(-13600), PixelY(-11500)), background);
     EXPECT_EQ(At(PixelX(-12900), PixelY(-12200)), background);
     EXPECT_EQ(At(PixelX(-10900), PixelY(-11500)), kLightGrey);
