@@ -89,6 +89,7 @@ bool FillWorkBlock() {
     MessageBeep(0);
     return false;
   }
+  if (buffer[0] < 2) return false;  // nothing selected
   std::copy(buffer, buffer + std::min<uint16_t>(buffer[0], kAtomBufferBytes / 2), work);
   return true;
 }
@@ -220,10 +221,9 @@ void Press() {
   }
 }
 
-bool SomethingSelected() { return ObjectsSelected || PointsSelected; }
-
 void StartDrag() {
-  if (!SomethingSelected()) {
+  // A press that hit or took nothing drags a marquee.
+  if (g_tool.query.count == 0) {
     g_tool.state = PT_MARQUEE;
     BeginFeedback();
     return;
@@ -381,7 +381,6 @@ void Nudge(int16_t direction) {
     case kNudgeLeft: dx = Coord(-NudgeDistance); break;
     default: break;
   }
-  if (!SomethingSelected()) return;
   g_tool.state = PT_DRAG;
   PointDragMode = PDM_POINTS;
   if (FillWorkBlock()) {
