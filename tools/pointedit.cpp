@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/atombuffer.h"
 #include "base/busy.h"
@@ -18,12 +19,14 @@
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
+#include "base/trace.h"
 #include "base/viewtable.h"
 #include "model/atoms.h"
 #include "model/geometry.h"
 #include "model/modify.h"
 #include "model/select.h"
 #include "render/views.h"
+#include "tools/feedback.h"
 #include "tools/selecttools.h"
 
 namespace {
@@ -123,29 +126,19 @@ CoordPoint StartOf(const Subpath& s, const uint16_t* segment) {
 
 // ---- Object editing --------------------------------------------------------------------
 
-// The object sits at word 1 of the atom buffer; its container directly in
-// it or in its envelope. Every enclosing length grows by the words added.
-void GrowEnclosing(uint16_t* object, uint16_t* position, int words) {
+// The object's length, and its container's when the change lies inside
+// one (a container of the object itself is passed as the object).
+void GrowEnclosing(uint16_t* object, uint16_t* container, int words) {
   SetAtomLength(object, uint16_t(AtomLength(object) + words));
-  const uint16_t length = AtomLength(object);
-  for (uint16_t at = kInstHeaderWords; at < length;) {
-    uint16_t* c = object + at;
-    const uint16_t n = AtomLength(c);
-    if (n < 2) return;
-    if (position >= c + kSubpathHeaderWords && position <= c + n && (AtomTypeByte(c) == AT_SUBPATH || AtomTypeByte(c) == AT_WARP ||
-                                                AtomTypeByte(c) == AT_PERSPECTIVE)) {
-      SetAtomLength(c, uint16_t(n + words));
-      return;
-    }
-    at = uint16_t(at + n);
-  }
+  if (container && container != object) SetAtomLength(container, uint16_t(AtomLength(container) + words));
 }
 
 uint16_t* BufferObject(uint16_t* buffer) { return buffer + 1; }
 
 }  // namespace
 
-int16_t InsertAtomsAt(uint16_t* object, uint16_t*, uint16_t* position, const uint16_t* atoms, uint16_t count) {
+int16_t InsertAtomsAt(uint16_t* object, uint16_t* container, uint16_t* position, const uint16_t* atoms,
+                      uint16_t count) {
   const uint16_t length = AtomLength(object);
   if (uint32_t(length) + count > kMaxObjectWords) {
     MessageBoxById(IDS_CAP_EDIT_POINT, IDS_TOO_MANY_POINTS, nullptr, MB_OK | MB_ICONEXCLAMATION);
@@ -154,15 +147,15 @@ int16_t InsertAtomsAt(uint16_t* object, uint16_t*, uint16_t* position, const uin
   uint16_t* end = object + length;
   std::memmove(position + count, position, size_t(end - position) * 2);
   std::memcpy(position, atoms, size_t(count) * 2);
-  GrowEnclosing(object, position, count);
+  GrowEnclosing(object, container, count);
   return 1;
 }
 
-void RemoveAtomAt(uint16_t* object, uint16_t*, uint16_t* atom) {
+void RemoveAtomAt(uint16_t* object, uint16_t* container, uint16_t* atom) {
   const uint16_t n = AtomLength(atom);
   uint16_t* end = object + AtomLength(object);
   if (n < 2 || atom + n > end) return;
-  GrowEnclosing(object, atom, -int(n));
+  GrowEnclosing(object, container, -int(n));
   std::memmove(atom, atom + n, size_t(end - atom - n) * 2);
 }
 
@@ -204,15 +197,20 @@ bool HoldsWarp(uint16_t* object) {
   return warp;
 }
 
-// The frame every command runs in: one selected object (a path, or a text
-// under a warp when textToo), copied into the buffer and edited there.
-int16_t RunOnSelectedObject(ObjectEdit edit, bool textToo = false) {
+// What the buffer's edits leave: ER_CHANGED with the buffer's word count
+// already set to the records it holds.
+using BufferEdit = EditResult (*)(uint16_t* buffer);
+
+// The frame every command runs in: at most maxObjects selected objects
+// (with one, a path, or a text under a warp when textToo), copied into the
+// buffer and edited there.
+int16_t RunOnSelection(BufferEdit edit, int maxObjects) {
   WaitCursorGuard wait;
   SelectionStats stats{};
   SelectionQuery s{};
   s.data = &stats;
   SelectObjects(SK_STATISTICS, &s);
-  if (stats.selected != 1) {
+  if (stats.selected < 1 || stats.selected > maxObjects) {
     MessageBeep(0);
     return 0;
   }
@@ -223,17 +221,139 @@ int16_t RunOnSelectedObject(ObjectEdit edit, bool textToo = false) {
     GlobalLockRef lock(AtomBuffer);
     uint16_t* buffer = lock.As<uint16_t>();
     if (!buffer) return 0;
-    if (SelectionCopyFits(buffer[0]) && buffer[0] > 1) {
-      uint16_t* object = BufferObject(buffer);
-      const uint8_t type = AtomTypeByte(object);
-      if (type == AT_INST || (textToo && type == AT_INSTTEXT && HoldsWarp(object))) result = edit(object);
-      if (result == ER_CHANGED) buffer[0] = uint16_t(AtomLength(object) + 1);
-      if (result == ER_EMPTIED) buffer[0] = 0;
-    }
+    if (SelectionCopyFits(buffer[0]) && buffer[0] > 1) result = edit(buffer);
+    if (result == ER_EMPTIED) buffer[0] = 0;
   }
   if (result == ER_NOT_APPLICABLE) MessageBeep(0);
   if (result != ER_CHANGED && result != ER_EMPTIED) return 0;
   return Commit() > 0x4000 ? 0 : 1;
+}
+
+ObjectEdit g_objectEdit = nullptr;
+bool g_textToo = false;
+
+EditResult EditFirstObject(uint16_t* buffer) {
+  uint16_t* object = BufferObject(buffer);
+  const uint8_t type = AtomTypeByte(object);
+  if (type != AT_INST && !(g_textToo && type == AT_INSTTEXT && HoldsWarp(object))) return ER_NOT_APPLICABLE;
+  EditResult result = g_objectEdit(object);
+  if (result == ER_CHANGED) buffer[0] = uint16_t(AtomLength(object) + 1);
+  return result;
+}
+
+int16_t RunOnSelectedObject(ObjectEdit edit, bool textToo = false) {
+  g_objectEdit = edit;
+  g_textToo = textToo;
+  return RunOnSelection(EditFirstObject, 1);
+}
+
+// ---- Whole subpaths as nodes ----------------------------------------------------------------
+
+struct PathNode {
+  uint8_t type, flags;
+  CoordPoint p, c1, c2;
+};
+using NodeList = std::vector<PathNode>;
+
+constexpr uint8_t kNodeKeptFlags = uint8_t(AF_BUILT) | uint8_t(PF_SELECTED) | uint8_t(PF_CORNER);
+
+NodeList NodesOf(uint16_t* container) {
+  Subpath s;
+  ReadSubpath(container, &s);
+  NodeList out;
+  for (int i = 0; i < s.count; ++i) {
+    const uint16_t* a = s.points[i];
+    PathNode n{AtomTypeByte(a), AtomFlagByte(a), PointOf(a), {}, {}};
+    if (IsCurve(a)) {
+      n.c1 = Control1(a);
+      n.c2 = Control2(a);
+    }
+    out.push_back(n);
+  }
+  return out;
+}
+
+bool HoldsBitmapAtom(const uint16_t* container) {
+  const uint16_t length = AtomLength(container);
+  for (uint16_t at = kSubpathHeaderWords; at < length;) {
+    const uint16_t n = AtomLength(container + at);
+    if (n < 2) return false;
+    if (AtomTypeByte(container + at) == AT_BITMAP) return true;
+    at = uint16_t(at + n);
+  }
+  return false;
+}
+
+// The subpath run the other way: each curve keeps its controls on its own
+// segment, the first becoming the second. Points keep their own marks.
+NodeList Reversed(const NodeList& nodes, uint8_t startType) {
+  NodeList out;
+  if (nodes.empty()) return out;
+  const size_t k = nodes.size() - 1;
+  out.push_back(PathNode{startType, uint8_t(nodes[k].flags & kNodeKeptFlags), nodes[k].p, {}, {}});
+  for (size_t i = k; i >= 1; --i) {
+    const PathNode& seg = nodes[i];
+    PathNode n{seg.type, uint8_t(nodes[i - 1].flags & kNodeKeptFlags), nodes[i - 1].p, seg.c2, seg.c1};
+    out.push_back(n);
+  }
+  return out;
+}
+
+// The atoms of the nodes, written at dst; the words written.
+uint16_t WriteNodes(const NodeList& nodes, uint16_t* dst) {
+  uint16_t words = 0;
+  CoordPoint previous{};
+  for (const PathNode& n : nodes) {
+    uint16_t* a = dst + words;
+    const uint32_t p = PackPoint(n.p.x, n.p.y);
+    switch (n.type) {
+      case AT_START_POINT: words = uint16_t(words + MakeStartPointAtom(a, p, n.flags)); break;
+      case AT_MOVE_TO: words = uint16_t(words + MakeMoveToAtom(a, p, n.flags)); break;
+      case AT_LINE_TO: words = uint16_t(words + MakeLineToAtom(a, p, n.flags)); break;
+      default:
+        words = uint16_t(words + MakeCurveToAtom(a, p, PackPoint(n.c1.x, n.c1.y), PackPoint(n.c2.x, n.c2.y),
+                                                 BezierLevel(previous, n.c1, n.c2, n.p), n.flags));
+        break;
+    }
+    previous = n.p;
+  }
+  return words;
+}
+
+// A container built anew: the header and the other children of the given
+// one, then the nodes.
+std::vector<uint16_t> ContainerWith(const uint16_t* container, const NodeList& nodes) {
+  std::vector<uint16_t> out(container, container + kSubpathHeaderWords);
+  const uint16_t length = AtomLength(container);
+  for (uint16_t at = kSubpathHeaderWords; at < length;) {
+    const uint16_t* a = container + at;
+    const uint16_t n = AtomLength(a);
+    if (n < 2 || uint32_t(at) + n > length) break;
+    if (!IsPointType(AtomTypeByte(a))) out.insert(out.end(), a, a + n);
+    at = uint16_t(at + n);
+  }
+  const size_t head = out.size();
+  out.resize(head + nodes.size() * kCurveWords);
+  out.resize(head + WriteNodes(nodes, out.data() + head));
+  SetAtomLength(out.data(), uint16_t(out.size()));
+  return out;
+}
+
+// Replaces the container inside the object; false (with the message) when
+// the object would grow past its limit.
+bool RewriteContainer(uint16_t* object, uint16_t* container, const NodeList& nodes) {
+  const std::vector<uint16_t> fresh = ContainerWith(container, nodes);
+  if (uint32_t(AtomLength(object)) - AtomLength(container) + fresh.size() > kMaxObjectWords) {
+    MessageBoxById(IDS_CAP_EDIT_POINT, IDS_TOO_MANY_POINTS, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  RemoveAtomAt(object, object, container);
+  return InsertAtomsAt(object, object, container, fresh.data(), uint16_t(fresh.size())) != 0;
+}
+
+bool NearEnough(CoordPoint a, CoordPoint b) {
+  const int d = ToolPixels(3);
+  return std::abs(a.x - b.x) <= d && std::abs(a.y - b.y) <= d;
 }
 
 // ---- Smooth and corner points ------------------------------------------------------------
@@ -535,16 +655,224 @@ int16_t AddPointToSegment() {
   return RunOnSelectedObject(SplitAtReference);
 }
 
-// Joining and snipping take the whole subpath apart; they are not built yet
-// and refuse.
+namespace {
+
+// ---- Joining ----------------------------------------------------------------------------------
+
+struct JoinEnd {
+  int record;          // 0 or 1: the buffer's first or second object
+  uint16_t offset;     // of its container within the record
+  bool atEnd;          // the subpath's last point, else its start
+};
+
+// The records of the buffer, in order.
+int RecordsOf(uint16_t* buffer, uint16_t* records[2]) {
+  int n = 0;
+  for (uint16_t at = 1; at < buffer[0] && n < 2;) {
+    const uint16_t length = AtomLength(buffer + at);
+    if (length < 2 || uint32_t(at) + length > buffer[0]) break;
+    records[n++] = buffer + at;
+    at = uint16_t(at + length);
+  }
+  return n;
+}
+
+// Exactly two selected points, each an end of an open subpath of points.
+bool FindJoinEnds(uint16_t* records[2], int count, JoinEnd ends[2]) {
+  int found = 0;
+  for (int r = 0; r < count; ++r) {
+    if (AtomTypeByte(records[r]) != AT_INST) return false;
+    bool ok = true;
+    ForEachSubpath(records[r], [&](uint16_t* c) {
+      if (AtomTypeByte(c) != AT_SUBPATH) return false;
+      NodeList nodes = NodesOf(c);
+      for (size_t i = 0; i < nodes.size(); ++i) {
+        if (!(nodes[i].flags & PF_SELECTED)) continue;
+        const bool end = i + 1 == nodes.size();
+        if (found == 2 || HoldsBitmapAtom(c) || nodes.size() < 2 || nodes[0].type != AT_START_POINT || (i != 0 && !end)) {
+          ok = false;
+          return true;
+        }
+        ends[found++] = JoinEnd{r, uint16_t(c - records[r]), end};
+      }
+      return false;
+    });
+    if (!ok) return false;
+  }
+  return found == 2;
+}
+
+void MarkCorner(PathNode& n) { n.flags = uint8_t(n.flags | PF_CORNER); }
+
+EditResult CloseSubpath(uint16_t* object, uint16_t* container) {
+  NodeList nodes = NodesOf(container);
+  nodes[0].type = AT_MOVE_TO;
+  MarkCorner(nodes.front());
+  MarkCorner(nodes.back());
+  if (NearEnough(nodes.back().p, nodes.front().p)) {
+    nodes.back().p = nodes.front().p;
+  } else {
+    if (AtomLength(object) > kMaxObjectWords - kAddedAtomRoom) {
+      MessageBoxById(IDS_CAP_EDIT_POINT, IDS_TOO_MANY_POINTS, nullptr, MB_OK | MB_ICONEXCLAMATION);
+      return ER_REFUSED;
+    }
+    nodes.push_back(PathNode{AT_LINE_TO, uint8_t(uint8_t(AF_BUILT) | uint8_t(PF_CORNER)), nodes.front().p, {}, {}});
+  }
+  return RewriteContainer(object, container, nodes) ? ER_CHANGED : ER_REFUSED;
+}
+
+// The first subpath runs to its joined end, the second from its joined
+// end; a gap between them becomes a straight segment, ends that meet merge.
+NodeList Joined(NodeList a, bool aAtEnd, NodeList b, bool bAtEnd) {
+  if (!aAtEnd) a = Reversed(a, AT_START_POINT);
+  if (bAtEnd) b = Reversed(b, AT_START_POINT);
+  MarkCorner(a.back());
+  size_t from = 0;
+  if (NearEnough(a.back().p, b.front().p)) {
+    from = 1;
+  } else {
+    b.front().type = AT_LINE_TO;
+    MarkCorner(b.front());
+  }
+  a.insert(a.end(), b.begin() + long(from), b.end());
+  return a;
+}
+
+EditResult JoinInBuffer(uint16_t* buffer) {
+  uint16_t* records[2] = {nullptr, nullptr};
+  const int count = RecordsOf(buffer, records);
+  JoinEnd ends[2];
+  if (!FindJoinEnds(records, count, ends)) {
+    Trace("Wrong set of conditions for join");
+    return ER_NOT_APPLICABLE;
+  }
+  uint16_t* first = records[0];
+  const bool sameContainer = ends[0].record == ends[1].record && ends[0].offset == ends[1].offset;
+  if (sameContainer) {
+    // Both ends of one subpath close it; a second object selected stays.
+    if (count != 1) return ER_NOT_APPLICABLE;
+    EditResult r = CloseSubpath(first, first + ends[0].offset);
+    if (r == ER_CHANGED) buffer[0] = uint16_t(AtomLength(first) + 1);
+    return r;
+  }
+  uint16_t* second = records[ends[1].record];
+  uint16_t* secondContainer = second + ends[1].offset;
+  const NodeList joined = Joined(NodesOf(first + ends[0].offset), ends[0].atEnd, NodesOf(secondContainer), ends[1].atEnd);
+  // The second object's other subpaths join the first object, which then
+  // stands for both.
+  std::vector<uint16_t> rest;
+  uint16_t firstOffset = ends[0].offset;
+  if (second != first) {
+    for (uint16_t at = kInstHeaderWords; at < AtomLength(second);) {
+      const uint16_t n = AtomLength(second + at);
+      if (n < 2) break;
+      if (at != ends[1].offset) rest.insert(rest.end(), second + at, second + at + n);
+      at = uint16_t(at + n);
+    }
+  } else {
+    // The second subpath leaves the object; a container before the first
+    // one moves it down by its length.
+    const uint16_t removed = AtomLength(secondContainer);
+    RemoveAtomAt(first, first, secondContainer);
+    if (ends[1].offset < firstOffset) firstOffset = uint16_t(firstOffset - removed);
+  }
+  // Only the first object stays in the buffer.
+  buffer[0] = uint16_t(AtomLength(first) + 1);
+  if (!RewriteContainer(first, first + firstOffset, joined)) return ER_REFUSED;
+  if (!rest.empty() &&
+      !InsertAtomsAt(first, first, first + AtomLength(first), rest.data(), uint16_t(rest.size())))
+    return ER_REFUSED;
+  buffer[0] = uint16_t(AtomLength(first) + 1);
+  return ER_CHANGED;
+}
+
+// ---- Snipping ---------------------------------------------------------------------------------
+
+constexpr int kSnipBlockLocation = 6002;
+
+// The first selected point: its container and index.
+bool FirstSelectedNode(uint16_t* object, uint16_t** container, size_t* index) {
+  bool found = false;
+  ForEachSubpath(object, [&](uint16_t* c) {
+    if (AtomTypeByte(c) != AT_SUBPATH || HoldsBitmapAtom(c)) return false;
+    NodeList nodes = NodesOf(c);
+    for (size_t i = 0; i < nodes.size() && !found; ++i)
+      if (nodes[i].flags & PF_SELECTED) {
+        *container = c;
+        *index = i;
+        found = true;
+      }
+    return found;
+  });
+  return found;
+}
+
+// A closed subpath opened at point i: it starts and ends there.
+NodeList Opened(const NodeList& nodes, size_t i) {
+  const size_t k = nodes.size() - 1;
+  const bool implicitClose = nodes[k].p.x != nodes[0].p.x || nodes[k].p.y != nodes[0].p.y;
+  if (i == k && !implicitClose) i = 0;
+  NodeList out{PathNode{AT_START_POINT, uint8_t(nodes[i].flags | PF_CORNER), nodes[i].p, {}, {}}};
+  for (size_t j = i + 1; j <= k; ++j) out.push_back(nodes[j]);
+  if (implicitClose) out.push_back(PathNode{AT_LINE_TO, uint8_t(AF_BUILT), nodes[0].p, {}, {}});
+  for (size_t j = 1; j <= i; ++j) out.push_back(nodes[j]);
+  MarkCorner(out.back());
+  return out;
+}
+
+EditResult SnipInBuffer(uint16_t* buffer) {
+  uint16_t* object = BufferObject(buffer);
+  if (AtomTypeByte(object) != AT_INST) return ER_NOT_APPLICABLE;
+  OwnedGlobal block(GlobalAlloc(GMEM_MOVEABLE, kAtomBufferBytes));
+  if (!block.handle) {
+    ErrorBox(IDS_CAP_EDIT_POINT, IDS_OUT_OF_MEMORY, nullptr, kSnipBlockLocation, MB_OK | MB_ICONEXCLAMATION);
+    return ER_REFUSED;
+  }
+  SplitMarkedSegment(object, g_reference);
+  uint16_t* container = nullptr;
+  size_t i = 0;
+  if (!FirstSelectedNode(object, &container, &i)) return ER_NOT_APPLICABLE;
+  NodeList nodes = NodesOf(container);
+  const size_t k = nodes.size() - 1;
+  if (nodes.size() < 2) return ER_NOT_APPLICABLE;
+  if (nodes[0].type == AT_MOVE_TO) {
+    if (!RewriteContainer(object, container, Opened(nodes, i))) return ER_REFUSED;
+    buffer[0] = uint16_t(AtomLength(object) + 1);
+    return ER_CHANGED;
+  }
+  if (i == 0 || i == k) return ER_NOT_APPLICABLE;
+  // An open subpath is cut in two: the part from the snip point on becomes
+  // an object of its own behind the first.
+  NodeList head(nodes.begin(), nodes.begin() + long(i) + 1), tail(nodes.begin() + long(i), nodes.end());
+  MarkCorner(head.back());
+  tail.front().type = AT_START_POINT;
+  MarkCorner(tail.front());
+  GlobalLockRef lock(block.handle);
+  uint16_t* other = lock.As<uint16_t>();
+  if (!other) return ER_REFUSED;
+  std::copy(object, object + kInstHeaderWords, other);
+  const std::vector<uint16_t> part = ContainerWith(container, tail);
+  std::copy(part.begin(), part.end(), other + kInstHeaderWords);
+  SetAtomLength(other, uint16_t(kInstHeaderWords + part.size()));
+  if (!RewriteContainer(object, container, head)) return ER_REFUSED;
+  const uint32_t total = 1u + AtomLength(object) + AtomLength(other);
+  if (total > kBufferWords) {
+    MessageBoxById(IDS_CAP_EDIT_POINT, IDS_TOO_MANY_POINTS, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    return ER_REFUSED;
+  }
+  std::copy(other, other + AtomLength(other), object + AtomLength(object));
+  buffer[0] = uint16_t(total);
+  return ER_CHANGED;
+}
+
+}  // namespace
+
 int16_t SnipPath() {
-  MessageBeep(0);
-  return 0;
+  g_reference = LastPoint;
+  return RunOnSelection(SnipInBuffer, 1);
 }
-int16_t JoinPaths() {
-  MessageBeep(0);
-  return 0;
-}
+
+int16_t JoinPaths() { return RunOnSelection(JoinInBuffer, 2); }
 
 // ---- Dialogs ---------------------------------------------------------------------------------
 

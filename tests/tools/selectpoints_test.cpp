@@ -41,6 +41,7 @@ struct Node {
 using Nodes = std::vector<Node>;
 
 Node S(Coord x, Coord y, uint8_t f = 0) { return Node{AT_START_POINT, {x, y}, {}, {}, f}; }
+Node M(Coord x, Coord y, uint8_t f = 0) { return Node{AT_MOVE_TO, {x, y}, {}, {}, f}; }
 Node L(Coord x, Coord y, uint8_t f = 0) { return Node{AT_LINE_TO, {x, y}, {}, {}, f}; }
 Node C(CoordPoint c1, CoordPoint c2, Coord x, Coord y, uint8_t f = 0) { return Node{AT_CURVE_TO, {x, y}, c1, c2, f}; }
 
@@ -100,12 +101,12 @@ class SelectPointsTest : public DrawingToolTest {
     ObjectsSelected = 0;
     PointsSelected = 1;
   }
-  // The nodes of the first live object's first subpath.
-  static Nodes Now() {
+  // The nodes of a live object's first subpath (the first object's).
+  static Nodes Now(size_t index = 0) {
     Nodes out;
     std::vector<uint16_t*> live = Live(1);
-    if (live.empty()) return out;
-    uint16_t* r = live[0];
+    if (live.size() <= index) return out;
+    uint16_t* r = live[index];
     uint16_t* c = r + kInstHeaderWords;
     for (uint16_t at = kSubpathHeaderWords; at < AtomLength(c); at = uint16_t(at + AtomLength(c + at))) {
       const uint16_t* a = c + at;
@@ -267,6 +268,12 @@ TEST_F(SelectPointsTest, CommandsOverSmallPaths) {
       {"a smooth point between a line and a curve turns the curve's handle along the line",
        {S(0, 0), L(1000, 0, sel), C({1000, 400}, {2000, 400}, 2000, 0)}, MakeSmoothPoint,
        {S(0, 0), L(1000, 0), C({1400, 0}, {2000, 400}, 2000, 0)}},
+      {"joining an open path's ends closes it", {S(0, 0, sel), L(1000, 0), L(1000, 1000, sel)}, JoinPaths,
+       {M(0, 0), L(1000, 0), L(1000, 1000), L(0, 0)}},
+      {"ends within 3 pixels merge", {S(0, 0, sel), L(1000, 0), L(1000, 1000), L(20, 20, sel)}, JoinPaths,
+       {M(0, 0), L(1000, 0), L(1000, 1000), L(0, 0)}},
+      {"snipping a closed path opens it at the snip", {M(0, 0), L(1000, 0), L(1000, 1000, sel), L(0, 0)}, SnipPath,
+       {S(1000, 1000), L(0, 0), L(1000, 0), L(1000, 1000)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,6 +288,39 @@ TEST_F(SelectPointsTest, CommandsOverSmallPaths) {
     }
     ExpectOneUndo(before);
   }
+}
+
+TEST_F(SelectPointsTest, JoiningTwoPathsReversesOneAndSnippingCutsOneInTwo) {
+  // The second path's end joins the first path's end: it is run backwards,
+  // each curve keeping its controls, after a straight piece over the gap.
+  DrawPath({S(0, 0), L(1000, 0)});
+  DrawPath({S(3000, 0), C({2500, 500}, {1500, 500}, 1000, 50)});
+  // Both open, each with its last point selected.
+  for (uint16_t* r : Live(1)) {
+    SetAtomFlagByte(r, uint8_t((AtomFlagByte(r) & ~AF_SELECTION) | AF_OPEN));
+    uint16_t* c = r + kInstHeaderWords;
+    uint16_t* last = nullptr;
+    for (uint16_t at = kSubpathHeaderWords; at < AtomLength(c); at = uint16_t(at + AtomLength(c + at)))
+      if (AtomTypeByte(c + at) >= AT_START_POINT && AtomTypeByte(c + at) <= AT_CURVE_TO) last = c + at;
+    SetAtomFlagByte(last, uint8_t(AtomFlagByte(last) | PF_SELECTED));
+  }
+  const Nodes first = Now();
+  ASSERT_EQ(JoinPaths(), 1);
+  ASSERT_EQ(Live(1).size(), 1u) << "the joined path stands for both";
+  ExpectGeometry(Now(), {S(0, 0), L(1000, 0), L(1000, 50), C({1500, 500}, {2500, 500}, 3000, 0)});
+  ExpectOneUndo(first);
+  EXPECT_EQ(Live(1).size(), 2u);
+
+  FreshDrawing();
+  DrawPath({S(0, 0), L(1000, 0, PF_SELECTED), L(2000, 0)}, true);
+  ASSERT_EQ(SnipPath(), 1);
+  ASSERT_EQ(Live(1).size(), 2u);
+  ExpectGeometry(Now(0), {S(0, 0), L(1000, 0)});
+  ExpectGeometry(Now(1), {S(1000, 0), L(2000, 0)});
+  EXPECT_TRUE(Now(0)[1].flags & PF_CORNER);
+  EXPECT_TRUE(Now(1)[0].flags & PF_CORNER);
+  ExpectOneUndo({S(0, 0), L(1000, 0), L(2000, 0)});
+  EXPECT_EQ(Live(1).size(), 1u);
 }
 
 TEST_F(SelectPointsTest, CornerThenSmoothGivesCollinearHandlesOfEqualLength) {
