@@ -11,9 +11,12 @@
 #include "app/entrypoints.h"
 #include "app/frame.h"
 #include "app/frameinternal.h"
+#include "app/helppick.h"
+#include "app/menustate.h"
 #include "app/readout.h"
 #include "app/rulers.h"
 #include "app/viewhelpers.h"
+#include "base/dlghelp.h"
 #include "base/frame.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
@@ -43,7 +46,6 @@ constexpr int16_t kNextSlot = 2;
 constexpr int16_t kPreviousSlot = 3;
 constexpr WordRect kDefaultClient{50, 40, 100, 150};
 // Snap kinds of the mouse messages.
-constexpr int16_t kSnapPress = 1, kSnapMove = 2, kSnapRelease = 3;
 
 // The slot whose window is being created; its WM_CREATE takes the handle.
 int16_t g_creatingSlot = -1;
@@ -546,6 +548,14 @@ BOOL CloseViewWindow(HWND window) {
 }
 
 
+// F1 asks for the current tool's help; Shift+F1 starts a help pick.
+void HelpKey() {
+  if (GetKeyState(VK_SHIFT) < 0)
+    EnterHelpPickMode();
+  else
+    ShowHelp(kHelpContext, int16_t(kToolHelpContextBase + CurrentToolId));
+}
+
 // ---------------------------------------------------------- the procedure
 
 LRESULT CALLBACK DOCUWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -574,8 +584,13 @@ LRESULT CALLBACK DOCUWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lP
       break;
     case WM_KEYDOWN:
       if (wParam == VK_SHIFT || wParam == VK_CONTROL) Modifiers(slot);
-      else if (wParam == VK_ESCAPE) FinishToolAction();
+      else if (wParam == VK_ESCAPE) HelpPickMode ? CancelHelpPickMode() : FinishToolAction();
+      else if (wParam == VK_F1) HelpKey();
       else break;
+      return 0;
+    case WM_INITMENU:
+      if (HelpPickMode) SetCursor(HelpPickCursor());
+      UpdateViewSystemMenu(GetSystemMenu(window, FALSE), !IsSymbolOrPatternSlot(slot));
       return 0;
     case WM_KEYUP:
       if (wParam == VK_SHIFT || wParam == VK_CONTROL) {

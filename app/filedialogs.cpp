@@ -15,6 +15,7 @@
 #include "app/res/filestrings.h"
 #include "base/busy.h"
 #include "base/dlghelp.h"
+#include "base/threedlook.h"
 #include "base/frame.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
@@ -191,10 +192,12 @@ void InvalidatePreview(HWND dialog) {
   if (HWND preview = GetDlgItem(dialog, IDC_FILEDLG_PREVIEW)) InvalidateRect(preview, nullptr, TRUE);
 }
 
-// White, then the thumbnail stretched into the control inset by a pixel.
+// White, with the 3-D look inside a sunken box, then the thumbnail
+// stretched into the control inset by a pixel.
 void DrawPreview(const DRAWITEMSTRUCT* item) {
   RECT r = item->rcItem;
   FillRect(item->hDC, &r, HBRUSH(GetStockObject(WHITE_BRUSH)));
+  if (ThreeDLookOn()) DrawSunkenBox(item->hDC, &r);
   if (!g_dialog.thumbnail) return;
   const auto* dib = static_cast<const BITMAPINFO*>(GlobalLock(g_dialog.thumbnail));
   if (!dib) return;
@@ -509,6 +512,13 @@ DWORD FilterIndexOfType(int16_t type) {
   return static_cast<DWORD>(entry < 0 ? 1 : entry + 1);
 }
 
+// F1 reaching the dialog from any of its controls: the help of the mode.
+UINT HelpKey(WPARAM key) {
+  if (key != VK_F1) return 0;
+  ShowHelp(kHelpContext, static_cast<int16_t>(g_dialog.mode));
+  return 1;
+}
+
 }  // namespace
 
 UINT FILEOPENHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -522,6 +532,7 @@ UINT FILEOPENHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     }
     case kMsgTypeTaken: TypeTaken(dialog); return 1;
+    case WM_KEYDOWN: return HelpKey(wParam);
   }
   return 0;
 }
@@ -531,6 +542,7 @@ UINT FILESAVEHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG: return InitSaveDialog(dialog);
     case WM_COMMAND: return SaveDialogCommand(dialog, static_cast<WORD>(wParam), HIWORD(lParam));
     case kMsgTypeTaken: TypeTaken(dialog); return 1;
+    case WM_KEYDOWN: return HelpKey(wParam);
   }
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "app/res/menus.h"
 #include "base/dlghelp.h"
 #include "base/frame.h"
+#include "base/uihelp.h"
 #include "base/iconbar.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
@@ -43,7 +44,6 @@ bool g_servicesInstalled = false;
 
 constexpr int kIconResource = 3301;
 constexpr int kMenuTextSize = 144;
-constexpr int kMenuTitleSize = 32;
 constexpr int16_t kHelpBottomStrip = 1202;
 constexpr UINT kMenuIdleFromMenu = 2;  // WM_ENTERIDLE's wParam while a menu waits
 
@@ -120,7 +120,7 @@ void AddSystemMenuItems(HWND window) {
 }
 
 HWND CreateMdiClient(HWND frame) {
-  CLIENTCREATESTRUCT client{FindSubMenu(GetMenu(frame), IDS_MENU_WINDOW), kFirstMdiChildId};
+  CLIENTCREATESTRUCT client{FindSubMenu(IDS_MENU_WINDOW, GetMenu(frame)), kFirstMdiChildId};
   return CreateWindow("MDICLIENT", nullptr,
                       WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL | WS_HSCROLL | MDIS_ALLCHILDSTYLES,
                       0, 0,
@@ -323,17 +323,6 @@ bool OnSymbolLibraryMessage(UINT message, LRESULT* result) {
 
 }  // namespace
 
-HMENU FindSubMenu(HMENU menu, UINT titleId) {
-  char wanted[kMenuTitleSize];
-  if (!menu || !LoadString(AppInstance, titleId, wanted, kMenuTitleSize)) return HMENU();
-  int count = GetMenuItemCount(menu);
-  for (int i = 0; i < count; ++i) {
-    char title[kMenuTitleSize];
-    GetMenuString(menu, static_cast<UINT>(i), title, kMenuTitleSize, MF_BYPOSITION);
-    if (std::strcmp(title, wanted) == 0) return GetSubMenu(menu, i);
-  }
-  return HMENU();
-}
 
 void CreateButtonBars(HWND frame) {
   CreateCommandBar(frame);

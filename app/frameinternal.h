@@ -9,9 +9,6 @@
 #include "base/preferences.h"
 #include "base/settingsfile.h"
 
-// The popup of the bar whose title is the string; 0 when none.
-HMENU FindSubMenu(HMENU menu, UINT titleId);
-
 // WM_CLOSE and WM_QUERYENDSESSION (app/frameclose.cpp): 0 refuses.
 LRESULT OnClose(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);
 // WM_ENDSESSION with TRUE: the tear-down the query left for the real end.

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr char kIconBarClass[] = "ICONBAR";
-constexpr int16_t kToolHelpBase = 1000;
 constexpr uint16_t kLastToolCommand = 16;
 
 struct Press {
@@ -77,7 +76,7 @@ uint8_t HeldState(uint8_t kind, uint8_t remembered) {
 // command shows its help.
 void ShowButtonHelp(uint16_t command) {
   RefreshCommandState();
-  int16_t context = command <= kLastToolCommand ? int16_t(kToolHelpBase + command) : int16_t(command);
+  int16_t context = command <= kLastToolCommand ? int16_t(kToolHelpContextBase + command) : int16_t(command);
   ShowHelp(kHelpContext, context);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/commands.h"
+#include "app/document.h"
 #include "app/entrypoints.h"
 #include "app/frame.h"
 #include "app/frameinternal.h"
@@ -44,12 +45,8 @@ constexpr UINT kMenuPathEffects = 295;
 constexpr UINT kMenuWarp = 305;
 constexpr UINT kMenuPerspective = 306;
 constexpr UINT kMenuText = 285;
-constexpr UINT kCmdSymbolLibrary = 113;
-constexpr UINT kCmdOnlineBooks = 246;
-constexpr UINT kCmdHelpBefore = 241;
 constexpr UINT kCmdLinkFrame = 274;
 constexpr UINT kCmdCloseView = 269;
-constexpr UINT kCmdRecentFirst = 114;
 constexpr int kExitMinPosition = 10;
 constexpr int kMenuTextChars = 32;
 constexpr int kRecentItemChars = kRecentFileChars * 2 + 8;
@@ -88,8 +85,8 @@ int PopupPosition(HMENU parent, HMENU popup) {
 }
 
 void EnablePopup(UINT parentTitle, UINT popupTitle, bool enabled) {
-  HMENU parent = FindSubMenu(FrameMenu(), parentTitle);
-  HMENU popup = FindSubMenu(parent, popupTitle);
+  HMENU parent = FindSubMenu(parentTitle, FrameMenu());
+  HMENU popup = FindSubMenu(popupTitle, parent);
   int at = parent && popup ? PopupPosition(parent, popup) : -1;
   if (at >= 0) EnableMenuItem(parent, static_cast<UINT>(at), MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
 }
@@ -111,6 +108,18 @@ bool PasteableOnClipboard() {
   for (UINT format : {UINT(CF_DIB), UINT(CF_TEXT), UINT(CF_BITMAP), UINT(CF_METAFILEPICT)})
     if (IsClipboardFormatAvailable(format)) return true;
   return IsPrivateFormatOnClipboard() != FALSE;
+}
+
+bool WindowOpen(int16_t slot) { return ViewSlots[slot].inUse && ViewSlots[slot].window; }
+
+// The symbol or pattern window is open, or more than one drawing view.
+bool AnotherWindowToGoTo() { return WindowOpen(kSymbolSlot) || WindowOpen(kPatternSlot) || OpenViewCount > 1; }
+
+// A maximised document window's system menu opens from the first item of
+// the frame's menu bar.
+bool IsMaximizedViewSystemMenu(HMENU popup) {
+  HMENU bar = FrameMenu();
+  return bar && GetSubMenu(bar, 0) == popup && GetMenuState(popup, SC_NEXTWINDOW, MF_BYCOMMAND) != UINT(-1);
 }
 
 // The popup recognised by the first characters of its first item.
@@ -266,10 +275,21 @@ void UpdateEditMenus() {
     for (uint16_t b : kSelectionButtons) SetButtonState(CommandIconBar, b, active ? kIconNormal : kIconDisabled);
 }
 
+void UpdateViewSystemMenu(HMENU systemMenu, bool drawingView) {
+  if (!systemMenu) return;
+  EnableMenuItem(systemMenu, SC_CLOSE, Grey(!drawingView || OpenViewCount > 1));
+  EnableMenuItem(systemMenu, SC_NEXTWINDOW, Grey(AnotherWindowToGoTo()));
+}
+
 void UpdatePopupMenu(HMENU popup) {
   if (HelpPickMode || !popup) return;
   RegisterFileStrings();
-  if (FirstItemIs(popup, IDS_POPUP_FILE_FIRST)) {
+  if (IsMaximizedViewSystemMenu(popup)) {
+    // Closing it or going on is only offered with another window to go to.
+    bool other = AnotherWindowToGoTo();
+    EnableMenuItem(popup, SC_CLOSE, Grey(other));
+    EnableMenuItem(popup, SC_NEXTWINDOW, Grey(other));
+  } else if (FirstItemIs(popup, IDS_POPUP_FILE_FIRST)) {
     if (g_builtWithStatusBar != FramePreferences.statusBar) UpdateRecentFiles(nullptr, Frame.frame);
     EnableMenuItem(popup, CMD_SAVE, Grey(!DrawingSaved));
   } else if (FirstItemIs(popup, IDS_POPUP_EDIT_FIRST)) {
@@ -282,9 +302,9 @@ void UpdatePopupMenu(HMENU popup) {
   } else if (FirstItemIs(popup, IDS_POPUP_OPTIONS_FIRST)) {
     UpdateOptionsPopup(popup);
   } else {
-    HMENU text = FindSubMenu(FrameMenu(), kMenuText);
+    HMENU text = FindSubMenu(kMenuText, FrameMenu());
     for (UINT title : {286u, 287u, 289u})
-      if (text && FindSubMenu(text, title) == popup) TextMenuCommand(1, static_cast<uint16_t>(title), popup);
+      if (text && FindSubMenu(title, text) == popup) TextMenuCommand(1, static_cast<uint16_t>(title), popup);
   }
 }
 
@@ -308,13 +328,13 @@ void UpdateToolboxForView(int16_t viewKind) {
 void UpdateRecentFiles(const char* newName, HWND frame) {
   if (HelpPickMode) return;
   PutOnTop(newName);
-  HMENU file = frame ? FindSubMenu(GetMenu(frame), kMenuFile) : HMENU();
+  HMENU file = frame ? FindSubMenu(kMenuFile, GetMenu(frame)) : HMENU();
   int exitAt = file ? PositionOfCommand(file, CMD_EXIT) : -1;
   if (exitAt < kExitMinPosition) return;
   g_builtWithStatusBar = FramePreferences.statusBar;
   if (exitAt == GetMenuItemCount(file) - 1 && RecentFiles.count > 0) AppendMenu(file, MF_SEPARATOR, 0, nullptr);
   for (int i = 0; i < kRecentFileCount; ++i) {
-    UINT id = kCmdRecentFirst + static_cast<UINT>(i);
+    UINT id = CMD_RECENT_FIRST + static_cast<UINT>(i);
     bool present = PositionOfCommand(file, id) >= 0;
     if (i >= RecentFiles.count || !RecentFiles.names[i][0]) {
       if (present) DeleteMenu(file, id, MF_BYCOMMAND);
@@ -332,8 +352,8 @@ void UpdateRecentFiles(const char* newName, HWND frame) {
 void AddSymbolLibraryMenuItem() {
   if (!IsOleClassRegistered(kPresentationClass)) return;
   RegisterFileStrings();
-  HMENU file = FindSubMenu(FrameMenu(), kMenuFile);
-  if (file) InsertMenu(file, CMD_EXIT, MF_BYCOMMAND | MF_STRING, kCmdSymbolLibrary,
+  HMENU file = FindSubMenu(kMenuFile, FrameMenu());
+  if (file) InsertMenu(file, CMD_EXIT, MF_BYCOMMAND | MF_STRING, CMD_SYMBOL_LIBRARY,
                        LoadStringStatic(IDS_SYMBOL_LIBRARY_ITEM));
 }
 
@@ -342,8 +362,8 @@ void AddOnlineBooksMenuItem() {
   ReadSetting(IDS_SECTION_UTILITIES, IDS_KEY_BOOKDIR, "none", directory, sizeof directory);
   if (!directory[0] || std::strcmp(directory, "none") == 0) return;
   RegisterFileStrings();
-  HMENU help = FindSubMenu(FrameMenu(), kMenuHelp);
-  if (help) InsertMenu(help, kCmdHelpBefore, MF_BYCOMMAND | MF_STRING, kCmdOnlineBooks,
+  HMENU help = FindSubMenu(kMenuHelp, FrameMenu());
+  if (help) InsertMenu(help, CMD_HELP_GETTING_HELP, MF_BYCOMMAND | MF_STRING, CMD_ONLINE_BOOKS,
                        LoadStringStatic(IDS_ONLINE_BOOKS_ITEM));
 }
 

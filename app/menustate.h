@@ -15,6 +15,9 @@
 void UpdateEditMenus();
 // When a popup of the frame's menu opens.
 void UpdatePopupMenu(HMENU popup);
+// When a document window's system menu opens: Close is greyed for the only
+// drawing view, Next Window when there is no other window to go to.
+void UpdateViewSystemMenu(HMENU systemMenu, bool drawingView);
 // On every message of the frame: Save and Paste.
 void UpdateIconBarButtons();
 // When a view becomes current: the symbol and pattern windows (kinds 6 and

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/iconbar.h"
+#include "app/menustate.h"
 #include "app/msgloop.h"
 #include "app/settingsfile.h"
 #include "app/viewhelpers.h"
@@ -500,6 +501,9 @@ uint16_t InitApplication(HINSTANCE) {
   if (!FrameWindow) return 1;
   Step("font setting");
   LoadFontSetting();
+  Step("outside programs' menu items");
+  AddSymbolLibraryMenuItem();
+  AddOnlineBooksMenuItem();
   if (!InitEngines()) return 1;
   Step("global buffers");
   if (AllocGlobalBuffers() != 0) return 1;

@@ -59,6 +59,8 @@ constexpr int16_t kHelpQuit = 2;
 constexpr int16_t kHelpContents = 3;
 constexpr int16_t kHelpOnHelp = 4;
 constexpr int16_t kHelpSearch = 257;
+// A tool's help context is this base plus its tool id.
+constexpr int16_t kToolHelpContextBase = 1000;
 
 // Asks WinHelp, with the frame as owner, for the help file beside the
 // program (the module's directory and KWZ.HLP). Each request is also kept

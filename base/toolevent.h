@@ -86,6 +86,8 @@ constexpr int16_t kKeyRightBit = 0x02;
 constexpr int16_t kKeyShiftBit = 0x04;
 constexpr int16_t kKeyCtrlBit = 0x08;
 constexpr int16_t kKeyMiddleBit = 0x10;
+// The modifier keys the tools look at.
+constexpr int16_t kModifierBits = kKeyShiftBit | kKeyCtrlBit;
 
 // Nudge directions (kinds 15, 20, 21) and sides (kind 12).
 enum NudgeDirection : int16_t {

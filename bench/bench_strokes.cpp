@@ -1,5 +1,5 @@
-// Stroking curved paths wide with round joins, and scan-filling a large
-// polygon.
+// Stroking curved paths wide with round joins, scan-filling a large
+// polygon, and textured strokes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -74,5 +74,40 @@ void BM_ScanFillLargePolygon(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ScanFillLargePolygon)->Unit(benchmark::kMillisecond);
+
+// Textured strokes on the device: the curved paths at 24 drawing units,
+// one benchmark per effect (code given as the argument).
+void BM_TexturedStrokes(benchmark::State& state) {
+  HDC screen = GdiTestScreenDC();
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bm = CreateCompatibleBitmap(screen, 600, 600);
+  HGDIOBJ old = SelectObject(dc, bm);
+  uint16_t effect[19]{};
+  auto* bytes = reinterpret_cast<uint8_t*>(effect);
+  bytes[0] = 15;
+  bytes[1] = 21;
+  effect[1] = 19;
+  bytes[6] = 200;  // red
+  effect[7] = 24;
+  effect[14] = uint16_t(state.range(0));
+  const uint8_t params[4] = {128, 128, 30, 30};  // density or number, size, hue and value scatter
+  for (int i = 0; i < 4; ++i) bytes[30 + i] = params[i];
+  std::vector<std::vector<uint16_t>> paths;
+  for (int i = 0; i < 1000; ++i) paths.push_back(CurvedPath(i));
+  std::vector<POINT> points(kDeviceStrokePoints);
+  CurrentViewMapping.maxLevel = 3;
+  for (auto _ : state) {
+    for (const auto& p : paths) {
+      StrokeRequest rq{dc, p.data(), points.data(), p.data() + 7, RGB(200, 0, 0), 24, effect, 0, 0, 1.0, 0};
+      DrawPathWithEffect(&rq);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+  SelectObject(dc, old);
+  DeleteObject(bm);
+  DeleteDC(dc);
+}
+// Neon, Oil Paint, Spray, Confetti, Spatter, Scratches.
+BENCHMARK(BM_TexturedStrokes)->Arg(250)->Arg(110)->Arg(100)->Arg(101)->Arg(103)->Arg(108)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The plain screen forms of the special fills and of the line effects.
+// The plain screen forms of the special fills.
 #include "render/fills.h"
 
 #include "model/atoms.h"
@@ -69,10 +69,4 @@ uint16_t RenderRadialFill(HDC dc, const uint16_t* object, const uint16_t* fill, 
 uint16_t RenderTextureFill(HDC dc, const uint16_t* object, const uint16_t* fill, const RECT*, const POINT* points,
                            short k, double, short, short) {
   return PaintPolygon(dc, FirstFillColour(object, fill), points, k);
-}
-
-void DrawPathWithEffectScreen(HDC dc, const uint16_t* container, POINT* points, const uint16_t* firstChild,
-                              COLORREF colour, int16_t width, const uint16_t* line, int16_t offsetX, int16_t offsetY,
-                              uint16_t envelopeFlag) {
-  StrokePathOnScreen(dc, container, points, firstChild, colour, width, line, offsetX, offsetY, envelopeFlag);
 }

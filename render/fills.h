@@ -33,12 +33,6 @@ uint16_t RenderTextureFill(HDC dc, const uint16_t* object, const uint16_t* fill,
 constexpr int kScanTextureLast = 6;
 short TextureNumber(const uint16_t* fill);
 
-// A stroke with a line effect (textured strokes) on the screen; its plain
-// form strokes the outline in the line's colour.
-void DrawPathWithEffectScreen(HDC dc, const uint16_t* container, POINT* points, const uint16_t* firstChild,
-                              COLORREF colour, int16_t width, const uint16_t* line, int16_t offsetX, int16_t offsetY,
-                              uint16_t envelopeFlag);
-
 // The GDI colour of an atom's 4-byte display form (blue, black, red, green)
 // at byteOffset: RGB(red - black, green - black, blue - black), each floored
 // at 0.

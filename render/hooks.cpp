@@ -1,12 +1,12 @@
 #include "render/hooks.h"
 
 #include "render/palette.h"
+#include "render/strokes.h"
 
 namespace {
 
 COLORREF UnseparatedColor(COLORREF colour) { return colour; }
 void NoEnvelope(short*, short*) {}
-void NoLineEnd(HDC, short, short, short, short, int32_t, double, short, short) {}
 short NoPlateLabel(char* buffer, short size) {
   if (size > 0) buffer[0] = 0;
   return 0;
@@ -24,7 +24,7 @@ uint16_t NearestAppPaletteIndex(COLORREF colour) {
 int SystemMetric(int index) { return GetSystemMetrics(index); }
 COLORREF SystemColor(int index) { return COLORREF(GetSysColor(index)); }
 
-constexpr RenderHooks kDefaults{UnseparatedColor,      NoEnvelope,             NoLineEnd,
+constexpr RenderHooks kDefaults{UnseparatedColor,      NoEnvelope,             DrawLineEnd,
                                 CreatePalettePen,      CreatePaletteBrush,     NoPlateLabel,
                                 NoWarp,                NoBitmap,               NoReferenceLock,
                                 NoReferenceColor,      NoReference,            SelectRealizePalette,

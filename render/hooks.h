@@ -1,7 +1,7 @@
 // Services of other subsystems, not yet built, that the renderer calls
 // through pointers: the separation colour of the plate being printed, the envelope mapping of points, the line-end
 // decorations, the palette-aware pens and brushes and the plate label text.
-// Each pointer starts at a plain default (colours and points unchanged, no decoration, no label), so the
+// Each pointer starts at a plain default (colours and points unchanged, no label), so the
 // renderer works and can be tested on its own; the subsystem that owns a
 // service installs its routine at start-up, and tests install recorders.
 // The pens, brushes and palette routines are this folder's own
@@ -18,7 +18,8 @@ struct RenderHooks {
   // Maps one drawing-unit point through the active envelope, in place.
   void (*envelopePoint)(short* x, short* y);
   // Draws the line-end decoration `style` at end point (x2, y2) whose
-  // neighbouring point is (x1, y1); mode 0 screen, 1 device with the scale.
+  // neighbouring point is (x1, y1); mode 0 screen, 1 device with the scale,
+  // 2 PostScript. The default is DrawLineEnd (render/strokes.h).
   void (*drawLineEnd)(HDC dc, short x1, short y1, short x2, short y2, int32_t size, double scale,
                       short style, short mode);
   // Pens and brushes in the colour form of the current output mode.

@@ -9,6 +9,7 @@
 #include "model/atoms.h"
 #include "model/geometry.h"
 #include "render/hooks.h"
+#include "render/pathwalk.h"
 #include "render/renderstate.h"
 #include "render/viewmapping.h"
 
@@ -38,46 +39,12 @@ LineFields ReadLine(const uint16_t* line) {
   return f;
 }
 
-// One child of the container, with the offsets added.
-struct Child {
-  int type = 0;
-  CoordPoint p{}, c1{}, c2{};
-  short level = 0;
-};
-
-// Walks the children from first to the container's end; a child with a zero
-// length or one reaching past the container ends the walk.
-struct ChildWalk {
-  const uint16_t* at;
-  const uint16_t* end;
-  int16_t dx, dy;
-
-  bool Read(Child* c) const {
-    if (!at || end - at < 2) return false;
-    uint16_t len = AtomLength(at);
-    if (len < 2 || len > end - at) return false;
-    c->type = AtomTypeByte(at);
-    if ((c->type >= AT_START_POINT && c->type <= AT_LINE_TO && len < kPointWords) ||
-        (c->type == AT_CURVE_TO && len < kCurveWords))
-      c->type = 0;
-    auto pt = [&](int i) { return CoordPoint{Coord(AtomWord(at, i) + dx), Coord(AtomWord(at, i + 1) + dy)}; };
-    if (c->type >= AT_START_POINT && c->type <= AT_CURVE_TO) c->p = pt(kPointX);
-    if (c->type == AT_CURVE_TO) {
-      c->c1 = pt(kCurveC1X);
-      c->c2 = pt(kCurveC2X);
-      c->level = short(AtomWord(at, kCurveLevel));
-    }
-    return true;
-  }
-  void Next() { at += AtomLength(at); }
-};
-
 bool Same(CoordPoint a, CoordPoint b) { return a.x == b.x && a.y == b.y; }
 
 // The controls of a line or curve child drawn as a cubic from `from`: a
 // straight segment takes its thirds, so the envelope can bend it. Returns
 // the levels the child adds to the subdivision level (a curve's own).
-int CubicControls(const Child& c, CoordPoint from, CoordPoint* c1, CoordPoint* c2) {
+int CubicControls(const PathChild& c, CoordPoint from, CoordPoint* c1, CoordPoint* c2) {
   if (c.type == AT_LINE_TO) {
     int dx = c.p.x - from.x, dy = c.p.y - from.y;
     *c1 = CoordPoint{Coord(from.x + dx / 3), Coord(from.y + dy / 3)};
@@ -217,8 +184,8 @@ struct ThinWalk {
       k = -1;
       bool pending = false, open = false, restart = false, startDone = false;
       CoordPoint prevRaw{}, cur{}, start{};
-      ChildWalk w{rq.firstChild, rq.container + AtomLength(rq.container), rq.offsetX, rq.offsetY};
-      Child c;
+      PathChildWalk w{rq.firstChild, rq.container + AtomLength(rq.container), rq.offsetX, rq.offsetY};
+      PathChild c;
       for (; k < limit && w.Read(&c); w.Next()) {
         if (c.type == AT_START_POINT || c.type == AT_MOVE_TO) {
           if (pending && !flattenOnly) {
@@ -487,8 +454,8 @@ struct WideWalk {
 
   // The direction after cur: the first point of a later child that differs
   // from cur, up to the next start point or the end of the container.
-  bool LookAhead(ChildWalk w, CoordPoint cur, CoordPoint* dir) {
-    Child c;
+  bool LookAhead(PathChildWalk w, CoordPoint cur, CoordPoint* dir) {
+    PathChild c;
     for (w.Next(); w.Read(&c); w.Next()) {
       if (c.type == AT_START_POINT || c.type == AT_MOVE_TO) return false;
       if (c.type == AT_LINE_TO && !Same(c.p, cur)) {
@@ -521,8 +488,8 @@ struct WideWalk {
     // the thirds of a straight segment are taken.
     CoordPoint prev{}, prevRaw{}, cur{}, inDir{}, nextDir{}, firstDir{}, lastStep{};
     bool started = false, closed = false, lineIn = false;
-    ChildWalk w{rq.firstChild, rq.container + AtomLength(rq.container), rq.offsetX, rq.offsetY};
-    Child c;
+    PathChildWalk w{rq.firstChild, rq.container + AtomLength(rq.container), rq.offsetX, rq.offsetY};
+    PathChild c;
     for (; w.Read(&c); w.Next()) {
       bool isStart = c.type == AT_START_POINT || c.type == AT_MOVE_TO;
       if (!started && !isStart) continue;

@@ -57,6 +57,79 @@ struct DeviceStrokeState {
 };
 extern DeviceStrokeState DeviceStroke;
 
+// ------------------------------------------------------------ line ends
+
+// The decorations of an open line's ends (the start and end bytes of a line
+// style): 1 notched arrowhead, 2 triangle, 3 dot, 4 square, 5 tail,
+// 6 reversed triangle, 7 arrowhead against a bar, 8 and 9 arrowheads whose
+// right or left inner half is white. 0 and other codes draw nothing.
+enum LineEndStyle : short {
+  kLineEndNone = 0,
+  kLineEndNotched = 1,
+  kLineEndTriangle = 2,
+  kLineEndDot = 3,
+  kLineEndSquare = 4,
+  kLineEndTail = 5,
+  kLineEndReversed = 6,
+  kLineEndBarred = 7,
+  kLineEndOpenRight = 8,
+  kLineEndOpenLeft = 9,
+};
+// Output of a decoration: the view's integer mapping, a device at a scale,
+// or PostScript path operators in drawing units.
+enum LineEndMode : short { kLineEndScreen = 0, kLineEndDevice = 1, kLineEndPostScript = 2 };
+
+// Draws the decoration at end point (x2, y2) of a line whose neighbouring
+// point (x1, y1) gives the direction; size is the line width (0 counts as
+// 4). Fills with the DC's brush and outlines with its pen (PostScript: the
+// current colour). The open arrowheads leave the white brush or colour
+// selected; the caller selects its own again.
+void DrawLineEnd(HDC dc, Coord x1, Coord y1, Coord x2, Coord y2, int32_t size, double scale, short style,
+                 short mode);
+
+// The outline points of a decoration in drawing units, before any mapping:
+// up to two polygons (the second is the bar of code 7 or the white inner
+// triangle of codes 8 and 9), each with its closing point. The dot gives its
+// box's two corners as polygon 0. Returns the number of polygons.
+struct LineEndShape {
+  CoordPoint points[2][7];
+  short count[2];
+  bool dot;
+};
+short LineEndOutline(Coord x1, Coord y1, Coord x2, Coord y2, int32_t size, short style, LineEndShape* shape);
+
+// ------------------------------------------------------ textured strokes
+
+// A line of kind 15 carries a LineEffectAtom: Neon (250) glows from the line
+// colour to a white core, Oil Paint (110) strokes the path several times,
+// shifted at random, and the dab effects (100 to 108) scatter dabs along it.
+// Other codes are stroked plainly. Each path seeds the random generator
+// from its box, so it redraws the same wherever it is drawn.
+//
+// The device entry: points scaled by the request's scale, the clip of
+// EffectDeviceTarget.
+void DrawPathWithEffect(const StrokeRequest* request);
+// The screen entry, in the view being rendered; 1 when the user stopped the
+// drawing, else 0. The "Blend on screen" preference thins the work.
+short DrawPathWithEffectScreen(HDC dc, const uint16_t* container, POINT* points, const uint16_t* firstChild,
+                               COLORREF colour, int16_t width, const uint16_t* line, int16_t offsetX,
+                               int16_t offsetY, uint16_t envelopeFlag);
+// The PostScript entry: whole strokes as PostScript paths, dabs drawn into
+// the DC at the scale (the PostScript driver turns them into its own).
+void DrawPathWithEffectPostScript(HDC dc, const uint16_t* container, POINT* points, const uint16_t* firstChild,
+                                  uint32_t display, int16_t width, const uint16_t* line, double scale,
+                                  int16_t offsetX, int16_t offsetY, uint16_t envelopeFlag);
+
+// What the device renderer tells the textured strokes of its output: the
+// visible rectangle in device pixels, which dabs outside it skip, and
+// whether a reference bitmap gives the colours (PostScript output sets the
+// same flag).
+struct EffectTargetState {
+  RECT deviceClip;
+  short referenceLocked;
+};
+extern EffectTargetState EffectDeviceTarget;
+
 // ------------------------------------------------------ import line styles
 
 // Imported pictures set the line fields of the current attribute state

@@ -263,6 +263,12 @@ enum SnapResult : int16_t {
   SNAP_HORIZONTAL_GUIDE = 3,
   SNAP_VERTICAL_GUIDE = 4,
 };
+// The snap kinds of the mouse events.
+enum SnapKind : int16_t {
+  kSnapPress = 1,
+  kSnapMove = 2,
+  kSnapRelease = 3,
+};
 // Nonzero while the current tool's action takes snapped points (1 at
 // start); a tool that must not snap clears it.
 extern int16_t SnapActive;

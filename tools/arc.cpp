@@ -10,9 +10,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/busy.h"
 #include "base/frame.h"
 #include "base/preferences.h"
 #include "base/readout.h"
+#include "base/res/cursors.h"
 #include "base/viewtable.h"
 #include "model/atoms.h"
 #include "model/curvebuild.h"
@@ -59,6 +61,7 @@ struct ArcToolState {
   bool initialised;  // PENINIT sent
   bool started;      // the path holds a segment
   bool closing;      // the press of R was on S
+  bool endedByPress; // this click's press ended the path: its release starts none
   bool hidden;       // everything taken off the screen for a repaint
   CrossMarker crossP, crossQ, crossR;
   bool circleShown;  // the circle about Q through P
@@ -255,9 +258,17 @@ void EraseEverything() {
 
 // ---- Path --------------------------------------------------------------------------
 
+// Between segments the cursor tells what the next press adds: a line with
+// Ctrl held, an arc without.
+void ShowSegmentModeCursor(bool lineMode) {
+  ToolCursor = LoadToolCursor(lineMode ? IDC_ARC_LINE_MODE : IDC_ARC_MODE);
+  SetAppCursor(ToolCursor);
+}
+
 void FinishPath() {
   ArcToolState& s = g_arc;
   EraseEverything();
+  if (CurrentToolId == kToolArc) SetToolCursor(kToolArc);
   bool hadPath = s.initialised;
   s.state = kArcIdle;
   s.initialised = s.started = s.closing = false;
@@ -268,6 +279,7 @@ void FinishPath() {
 void Abandon() {
   ArcToolState& s = g_arc;
   EraseEverything();
+  if (CurrentToolId == kToolArc) SetToolCursor(kToolArc);
   s.state = kArcIdle;
   if (s.initialised) CurveBuildEvent(PENEND);
   s.initialised = s.started = false;
@@ -311,6 +323,15 @@ CoordPoint PreparedPoint(int16_t kind, const MouseEvent* e) {
   return p;
 }
 
+// A press on P, or where a press on P would have snapped to, ends the path.
+bool PressIsOnP(CoordPoint p) {
+  const ArcToolState& s = g_arc;
+  if (WithinPixels(p, s.P, kToolPointTolerancePixels)) return true;
+  CoordPoint snapped = s.P;
+  SnapPoint(kSnapPress, &snapped);
+  return snapped.x == p.x && snapped.y == p.y;
+}
+
 void Press(CoordPoint p) {
   ArcToolState& s = g_arc;
   bool ctrl = s.modifiers & kKeyCtrlBit;
@@ -323,7 +344,7 @@ void Press(CoordPoint p) {
       s.state = ctrl ? kArcFirstDownCtrl : kArcFirstDown;
       break;
     case kArcAtP:
-      if (WithinPixels(p, s.P, kToolPointTolerancePixels)) {
+      if (PressIsOnP(p)) {
         FinishPath();
         break;
       }
@@ -418,6 +439,16 @@ void ContinueOrFinish(bool taken, CoordPoint release, CoordPoint end) {
 void Release(CoordPoint p) {
   ArcToolState& s = g_arc;
   switch (s.state) {
+    case kArcIdle:
+      // A release whose press went elsewhere (the tool was chosen with the
+      // button down) starts the path as the press would have; not the
+      // release of the click that has just ended a path.
+      if (s.endedByPress) {
+        s.endedByPress = false;
+        break;
+      }
+      Press(p);
+      [[fallthrough]];
     case kArcFirstDown:
     case kArcFirstDownCtrl: s.state = kArcAtP; break;
     case kArcCentreDrag:
@@ -499,11 +530,15 @@ int16_t ArcSideOfDrag(CoordPoint q, CoordPoint r, CoordPoint pointer) {
 
 void ArcTool(int16_t kind, MouseEvent* event) {
   ArcToolState& s = g_arc;
-  int16_t keys = int16_t(event->keys & (kKeyShiftBit | kKeyCtrlBit));
+  int16_t keys = int16_t(event->keys & kModifierBits);
   if (kind == TE_MODIFIERS) {
-    s.modifiers = keys;  // the cursor of line and arc mode is the toolbox's
+    if (keys == s.modifiers) return;
+    s.modifiers = keys;
+    if (s.state == kArcAtP) ShowSegmentModeCursor(keys & kKeyCtrlBit);
     return;
   }
+  // The second press of a double-click is a press: on P it ends the path.
+  if (kind == TE_LEFT_DOUBLE) kind = TE_LEFT_DOWN;
   if (kind == TE_LEFT_DOWN || kind == TE_LEFT_UP) s.modifiers = keys;
   CoordPoint p = PreparedPoint(kind, event);
   if (kind == TE_MOVE && s.state != kArcIdle && WithinPixels(p, s.pressPoint, kToolDragThresholdPixels)) return;
@@ -511,6 +546,7 @@ void ArcTool(int16_t kind, MouseEvent* event) {
     case TE_LEFT_DOWN:
       s.pressPoint = p;
       Press(p);
+      s.endedByPress = s.state == kArcIdle;
       break;
     case TE_MOVE: Move(p); break;
     case TE_LEFT_UP: Release(p); break;

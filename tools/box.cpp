@@ -297,7 +297,7 @@ void Outside(BoxTool tool, const MouseEvent* e) {
 
 void BoxTool_(BoxTool tool, int16_t kind, MouseEvent* e) {
   BoxToolState& s = g_box[tool];
-  int16_t keys = int16_t(e->keys & (kKeyShiftBit | kKeyCtrlBit));
+  int16_t keys = int16_t(e->keys & kModifierBits);
   if (kind == TE_MODIFIERS) {
     if (keys == s.modifiers) return;
     s.modifiers = keys;
@@ -342,7 +342,7 @@ BOOL TakeRadius(HWND dialog) {
 
 }  // namespace
 
-int16_t BoxModeOf(int16_t keys) { return int16_t(keys & (kKeyShiftBit | kKeyCtrlBit)); }
+int16_t BoxModeOf(int16_t keys) { return int16_t(keys & kModifierBits); }
 
 bool BoxFromDrag(CoordPoint a, CoordPoint b, int16_t mode, DragBox* out) {
   CoordPoint c1 = a, c2 = b;

@@ -111,6 +111,7 @@ CursorId CursorOfTool(int16_t tool) {
     case kToolText: return IDC_TEXT_TOOL;
     case kToolZoom: return IDC_ZOOM_IN;
     case kToolMeasure: return IDC_MEASURE_TOOL;
+    case kToolArc: return IDC_ARC_MODE;
     default: return IDC_DRAWING_TOOL;
   }
 }

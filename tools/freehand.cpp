@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/busy.h"
 #include "base/frame.h"
 #include "base/globalblock.h"
 #include "base/msgbox.h"
+#include "base/res/cursors.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/viewtable.h"
@@ -50,6 +52,8 @@ struct FreehandToolState {
   CoordPoint crossAt;
   CoordPoint lastPoint;
   int16_t modifiers;
+  bool eraseCursorShown;
+  HCURSOR savedCursor;  // the cursor before the erase cursor
 };
 
 FreehandToolState g_free{};
@@ -100,8 +104,22 @@ bool NearTrailEnd(CoordPoint pointer, CoordPoint p) {
          p.y <= pointer.y + ahead;
 }
 
+// Shift during a stroke shows the eraser; the cursor it replaced is saved
+// once and comes back when Shift is let go or the stroke ends.
+void ShowEraseCursor(bool erase) {
+  FreehandToolState& s = g_free;
+  if (erase && !s.eraseCursorShown) {
+    s.savedCursor = SetAppCursor(LoadToolCursor(IDC_FREEHAND_ERASE));
+    s.eraseCursorShown = true;
+  } else if (!erase && s.eraseCursorShown) {
+    SetAppCursor(s.savedCursor);
+    s.eraseCursorShown = false;
+  }
+}
+
 void EndStroke(bool closed) {
   FreehandToolState& s = g_free;
+  ShowEraseCursor(false);
   if (s.captured) {
     ReleaseToolMouse();
     XorCrossMark(s.crossAt);
@@ -202,8 +220,10 @@ void ModifiersChanged() {
   bool shift = s.modifiers & kKeyShiftBit;
   if (s.state == kIdleDrawing || s.state == kIdleErasing)
     s.state = shift ? kIdleErasing : kIdleDrawing;
-  else
+  else {
     s.state = shift ? kErasing : kDrawing;
+    ShowEraseCursor(shift);
+  }
 }
 
 // ---- Fit ---------------------------------------------------------------------------
@@ -315,7 +335,7 @@ void FitTrail(const CoordPoint* points, TrailDirections* directions, int count, 
 
 void FreehandTool(int16_t kind, MouseEvent* event) {
   FreehandToolState& s = g_free;
-  int16_t keys = int16_t(event->keys & (kKeyShiftBit | kKeyCtrlBit));
+  int16_t keys = int16_t(event->keys & kModifierBits);
   bool withPoint = kind >= TE_LEFT_DOWN && kind <= TE_LEFT_UP;
   CoordPoint p = withPoint ? CoordPoint{event->x, event->y} : s.lastPoint;
   switch (kind) {

@@ -196,7 +196,7 @@ void Release(CoordPoint p) {
 
 void ModifiersChanged(const MouseEvent* e) {
   LineToolState& s = g_line;
-  s.modifiers = int16_t(e->keys & (kKeyShiftBit | kKeyCtrlBit));
+  s.modifiers = int16_t(e->keys & kModifierBits);
   if (s.state != kLineFirstDrag && s.state != kLineNextDrag) return;
   CoordPoint p = PreparedPoint(TE_MODIFIERS, e, s.modifiers);
   EndBand();
@@ -215,10 +215,10 @@ void Outside(const MouseEvent* e) {
 void LineTool(int16_t kind, MouseEvent* event) {
   LineToolState& s = g_line;
   if (kind == TE_MODIFIERS) {
-    if ((event->keys & (kKeyShiftBit | kKeyCtrlBit)) != s.modifiers) ModifiersChanged(event);
+    if ((event->keys & kModifierBits) != s.modifiers) ModifiersChanged(event);
     return;
   }
-  if (kind == TE_LEFT_DOWN || kind == TE_LEFT_UP) s.modifiers = int16_t(event->keys & (kKeyShiftBit | kKeyCtrlBit));
+  if (kind == TE_LEFT_DOWN || kind == TE_LEFT_UP) s.modifiers = int16_t(event->keys & kModifierBits);
   CoordPoint p = PreparedPoint(kind, event, s.modifiers);
   switch (kind) {
     case TE_LEFT_DOWN: Press(p); break;

@@ -40,7 +40,6 @@ constexpr int kMarkerRing = 5;     // the radius of the ring
 constexpr int kRingShoulder = 2;   // where the ring's straight pieces bend
 constexpr int16_t kAllRulerParts = 15;
 constexpr int16_t kRulersMoveOrigin = 3;
-constexpr int16_t kSnapForPress = 1;
 constexpr int kReadoutTextChars = 160;
 
 bool NoReadoutShown() { return false; }
@@ -60,7 +59,7 @@ bool WithinMoveThreshold(CoordPoint a, CoordPoint b) {
 CoordPoint SnappedPoint(CoordPoint point) {
   int16_t was = SnapActive;
   SnapActive = 1;
-  SnapPoint(kSnapForPress, &point);
+  SnapPoint(kSnapPress, &point);
   SnapActive = was;
   return point;
 }

@@ -9,14 +9,14 @@
 #include "base/viewtable.h"
 #include "render/views.h"
 #include "tools/handlers.h"
+#include "tools/selecttools.h"
 #include "tools/tools.h"
 #include "tools/transformtools.h"
 
 namespace {
 
-constexpr int16_t kMirrorHandles = 8;
 // Cursors of the handles, counter-clockwise from the top-left corner.
-constexpr UINT kMirrorCursors[kMirrorHandles] = {IDC_MIRROR_TOP_LEFT,     IDC_MIRROR_LEFT,  IDC_MIRROR_BOTTOM_LEFT,
+constexpr UINT kMirrorCursors[kHandleCount] = {IDC_MIRROR_TOP_LEFT,     IDC_MIRROR_LEFT,  IDC_MIRROR_BOTTOM_LEFT,
                                                  IDC_MIRROR_BOTTOM,       IDC_MIRROR_BOTTOM_RIGHT, IDC_MIRROR_RIGHT,
                                                  IDC_MIRROR_TOP_RIGHT,    IDC_MIRROR_TOP};
 constexpr int16_t kCtrlBit = 8;
@@ -31,7 +31,7 @@ struct MirrorState {
   HDC heldDC;
   bool frame;
   Box box;
-  CoordPoint handles[kMirrorHandles];
+  CoordPoint handles[kHandleCount];
   bool handlesValid;  // false for a flat box, whose handles are not drawn
   int16_t handle;
   int16_t keys;
@@ -41,27 +41,6 @@ struct MirrorState {
 MirrorState g{};
 
 bool IsCorner(int16_t handle) { return handle % 2 == 0; }
-
-// The middle of a side, without a sum that could overflow.
-Coord SideMiddle(Coord low, Coord high) {
-  Coord m = Coord(low / 2 + high / 2);
-  if ((low & 1) && (high & 1)) ++m;
-  return m;
-}
-
-// The handle centres outside the box by the handle reach; false for a flat
-// box.
-bool ComputeMirrorHandles(const Box& b, CoordPoint out[kMirrorHandles]) {
-  if (b.xmin == b.xmax || b.ymin == b.ymax) return false;
-  Coord r = HandleReach();
-  Coord left = RoundToShort(double(b.xmin) - r), right = RoundToShort(double(b.xmax) + r);
-  Coord bottom = RoundToShort(double(b.ymin) - r), top = RoundToShort(double(b.ymax) + r);
-  Coord mx = SideMiddle(b.xmin, b.xmax), my = SideMiddle(b.ymin, b.ymax);
-  const CoordPoint points[kMirrorHandles] = {{left, top},     {left, my},  {left, bottom}, {mx, bottom},
-                                             {right, bottom}, {right, my}, {right, top},   {mx, top}};
-  for (int i = 0; i < kMirrorHandles; ++i) out[i] = points[i];
-  return true;
-}
 
 void DrawMirrorHandles(HDC dc) {
   if (!dc || !g.handlesValid) return;
@@ -93,17 +72,15 @@ void EraseHandles() {
 }
 
 int16_t HitHandle(CoordPoint point) {
-  if (!g.handlesValid) return -1;
-  Coord reach = HandleReach();
-  for (int16_t i = 0; i < kMirrorHandles; ++i)
-    if (NearHandle(point, g.handles[i], reach)) return i;
-  return -1;
+  int16_t hit = -1;
+  return g.handlesValid && HitTestHandles(point, g.handles, &hit) ? hit : int16_t(-1);
 }
 
 void ShowIdleHandles() {
   TransformSelectionBox(&g.box);
   g.frame = true;
-  g.handlesValid = ComputeMirrorHandles(g.box, g.handles);
+  // A flat box has no handles.
+  g.handlesValid = ComputeHandleRects({g.box.xmin, g.box.ymin}, {g.box.xmax, g.box.ymax}, g.handles) != 0;
   g.handlesDrawn = false;
   ToggleHandles();
   g.boxShown = true;

@@ -865,7 +865,7 @@ void PenTool(int16_t kind, MouseEvent* event) {
   if (!event || !IsHandledKind(kind)) return;
   if (!s.active && kind != TE_LEFT_DOWN) return;
   bool takesKeys = HasPoint(kind) || kind == TE_MODIFIERS;
-  int16_t keys = takesKeys ? int16_t(event->keys & (kKeyShiftBit | kKeyCtrlBit)) : s.modifiers;
+  int16_t keys = takesKeys ? int16_t(event->keys & kModifierBits) : s.modifiers;
   if (kind == TE_MODIFIERS && keys == s.modifiers) return;
   CoordPoint point = HasPoint(kind) ? CoordPoint{event->x, event->y} : s.lastPoint;
   if (kind == TE_MOVE && s.pressed && Near(point, s.pressPoint, DeviceToPageLength(ActiveViewSlot, kDragThresholdPixels)))

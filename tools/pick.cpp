@@ -43,8 +43,6 @@ constexpr uint16_t kCommandAllAttributes = 161;
 constexpr int kLinkFrameNameChars = 32;
 // Offsets beyond this are not shown: the moved box would wrap.
 constexpr int kLargestShownOffset = 27648;
-constexpr int16_t kSnapOnPress = 1;
-constexpr int16_t kModifierBits = kKeyShiftBit | kKeyCtrlBit;
 
 struct PickToolRecord {
   int16_t state;
@@ -317,8 +315,8 @@ void BeginDrag() {
   if (InSymbolOrPatternWindow()) return;
   g_pick.state = PS_MOVE;
   SelectToolHooks.setSnapActive(1);
-  SelectToolHooks.snapPoint(kSnapOnPress, &g_pick.start);
-  SelectToolHooks.snapPoint(kSnapOnPress, &g_pick.drag);
+  SelectToolHooks.snapPoint(kSnapPress, &g_pick.start);
+  SelectToolHooks.snapPoint(kSnapPress, &g_pick.drag);
   if (!StartMoveDrag()) return;
   FeedbackAt(FP_START);
 }
@@ -359,14 +357,14 @@ void FinishMarquee() {
 // A release on a guide puts the nearer edge of the selection box on it.
 void SnapDropOntoGuide() {
   CoordPoint dropped = g_pick.drag;
-  int16_t snapped = SelectToolHooks.snapPoint(kSnapOnPress, &dropped);
+  int16_t snapped = SelectToolHooks.snapPoint(kSnapPress, &dropped);
   g_pick.drag = dropped;
   const int16_t* b = g_pick.box;
-  if (snapped == kSnapVerticalGuide) {
+  if (snapped == SNAP_VERTICAL_GUIDE) {
     int toLeft = std::abs(g_pick.start.x - b[kSelXMin]), toRight = std::abs(g_pick.start.x - b[kSelXMax]);
     int edge = toLeft < toRight ? b[kSelXMin] : b[kSelXMax];
     g_pick.drag.x = Coord(g_pick.drag.x + (g_pick.start.x - edge));
-  } else if (snapped == kSnapHorizontalGuide) {
+  } else if (snapped == SNAP_HORIZONTAL_GUIDE) {
     int toTop = std::abs(g_pick.start.y - b[kSelYMax]), toBottom = std::abs(g_pick.start.y - b[kSelYMin]);
     int edge = toTop < toBottom ? b[kSelYMax] : b[kSelYMin];
     g_pick.drag.y = Coord(g_pick.drag.y + (g_pick.start.y - edge));

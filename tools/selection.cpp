@@ -25,13 +25,13 @@
 #include "tools/handlers.h"
 #include "tools/selecttools.h"
 #include "tools/tools.h"
+#include "tools/transformtools.h"
 
 namespace {
 
 enum DragCode : int16_t { DRAG_NONE = 0, DRAG_HANDLE = 1, DRAG_PICK = 2 };
 
 constexpr double kFlatExtent = 1e-10;
-constexpr int16_t kModifierBits = kKeyShiftBit | kKeyCtrlBit;
 constexpr uint16_t kCopyMode = 4;
 // The box of an empty selection lies off every page, so its handles are
 // never hit.
@@ -67,8 +67,6 @@ Coord Middle(Coord a, Coord b) {
   int both = (low & 1) && (high & 1) ? 1 : 0;
   return ClampCoord(low / 2 + high / 2 + both);
 }
-
-short HandleHalfSizeInPage() { return DeviceToPageLength(CurrentViewSlot, short(HandleHalfSize - 2)); }
 
 bool IsCornerHandle(int16_t handle) { return handle % 2 == 0; }
 
@@ -365,7 +363,7 @@ void ResetSelectionTool() {
 
 int16_t ComputeHandleRects(CoordPoint corner1, CoordPoint corner2, CoordPoint out[kHandleCount]) {
   if (corner1.x == corner2.x || corner1.y == corner2.y) return 0;
-  int g = HandleHalfSizeInPage();
+  int g = HandleReach();
   int left = std::min(corner1.x, corner2.x) - g, right = std::max(corner1.x, corner2.x) + g;
   int bottom = std::min(corner1.y, corner2.y) - g, top = std::max(corner1.y, corner2.y) + g;
   Coord midX = Middle(corner1.x, corner2.x), midY = Middle(corner1.y, corner2.y);
@@ -377,7 +375,7 @@ int16_t ComputeHandleRects(CoordPoint corner1, CoordPoint corner2, CoordPoint ou
 }
 
 int16_t HitTestHandles(CoordPoint point, const CoordPoint handles[kHandleCount], int16_t* index) {
-  int g = HandleHalfSizeInPage();
+  int g = HandleReach();
   for (int16_t i = 0; i < kHandleCount; ++i) {
     if (std::abs(point.x - handles[i].x) <= g && std::abs(point.y - handles[i].y) <= g) {
       *index = i;

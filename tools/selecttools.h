@@ -139,6 +139,3 @@ struct SelectToolHookTable {
 extern SelectToolHookTable SelectToolHooks;
 void ResetSelectToolHooks();
 
-// The snap results the move drag looks at.
-constexpr int16_t kSnapHorizontalGuide = 3;
-constexpr int16_t kSnapVerticalGuide = 4;

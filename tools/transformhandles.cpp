@@ -15,6 +15,7 @@
 #include "model/select.h"
 #include "model/transform.h"
 #include "render/views.h"
+#include "tools/selecttools.h"
 #include "tools/tools.h"
 #include "tools/transformtools.h"
 
@@ -38,13 +39,13 @@ int16_t TransformOutlineCopy(int16_t kind) {
   auto* buffer = lock.As<uint16_t>();
   if (!buffer) return 0;
   uint16_t used = buffer[0];
-  if (used >= kOutlineCopyStart) return 0;
+  if (used >= kOutlineCopyWord) return 0;
   int16_t count = 0;
   for (uint16_t at = 1; at < used;) {
     uint16_t length = AtomLength(buffer + at);
     if (length == 0 || at + length > used) break;
     if (TransformToolHooks.mouseMessageWaiting()) break;
-    uint16_t* copy = buffer + kOutlineCopyStart + at;
+    uint16_t* copy = buffer + kOutlineCopyWord + at;
     std::copy(buffer + at, buffer + at + length, copy);
     Box before{}, after{};
     TransformObject(kind, copy, &before, &after, 0);
@@ -54,24 +55,6 @@ int16_t TransformOutlineCopy(int16_t kind) {
   return count;
 }
 
-// Widens [low, high] symmetrically to the tools' minimum box.
-void WidenToMinimum(Coord* low, Coord* high) {
-  int32_t extent = std::abs(int32_t(*high) - int32_t(*low));
-  if (extent >= kMinimumToolBox) return;
-  int32_t d = (kMinimumToolBox - extent) / 2;
-  *low = RoundToShort(double(*low - d));
-  *high = RoundToShort(double(*high + d));
-}
-
-// The selected objects of the first half into the outline copy.
-void CopyToOutline() {
-  GlobalLockRef lock(AtomBuffer);
-  auto* buffer = lock.As<uint16_t>();
-  if (!buffer) return;
-  uint16_t used = buffer[0];
-  if (used > kOutlineCopyStart) used = kOutlineCopyStart;
-  std::copy(buffer, buffer + used, buffer + kOutlineCopyStart);
-}
 
 // The handle size less the 2 pixels the squares keep inside it.
 short HandleExtent() { return short(HandleHalfSize - 2); }
@@ -82,21 +65,9 @@ TransformToolHookTable TransformToolHooks = kDefaultHooks;
 void ResetTransformToolHooks() { TransformToolHooks = kDefaultHooks; }
 
 int16_t TransformSelectionBox(Box* box) {
-  SelectionQuery query{};
-  SelectObjects(SK_COPY_SELECTION, &query);
-  if (query.count == 0) {
-    *box = kOffPageBox;
-    return 0;
-  }
-  *box = Box{query.box[kSelXMin], query.box[kSelXMax], query.box[kSelYMin], query.box[kSelYMax]};
-  WidenToMinimum(&box->xmin, &box->xmax);
-  WidenToMinimum(&box->ymin, &box->ymax);
-  CopyToOutline();
-  SelectionStats stats{};
-  SelectionQuery statistics{};
-  statistics.data = &stats;
-  SelectObjects(SK_STATISTICS, &statistics);
-  return int16_t(stats.selected > INT16_MAX ? INT16_MAX : stats.selected);
+  int16_t selected = GetSelectionBox(box);
+  if (selected == 0) *box = kOffPageBox;
+  return selected;
 }
 
 int16_t RotateOutlineCopy(CoordPoint centre, double sine, double cosine) {

@@ -24,11 +24,10 @@
 // the number of selected objects. With nothing selected the box lies off
 // the page (kOffPageBox) and the result is 0. The selected objects are in
 // the atom buffer's first half (word 0 the words used, itself included)
-// and copied to its second half (from kOutlineCopyStart), the outline copy
+// and copied to its second half (from kOutlineCopyWord), the outline copy
 // that the tools rewrite for their feedback; a first half of that many
 // words or more has no copy.
 int16_t TransformSelectionBox(Box* box);
-constexpr uint16_t kOutlineCopyStart = 8192;
 // Rewrites the outline copy from the first half, every object turned about
 // the centre, or sheared or tapered as the Skew tool's code says; stops
 // before the next object when a mouse message waits. The number of objects
@@ -36,8 +35,6 @@ constexpr uint16_t kOutlineCopyStart = 8192;
 int16_t RotateOutlineCopy(CoordPoint centre, double sine, double cosine);
 int16_t SkewOutlineCopy(const Box& box, int16_t code, Coord amount);
 constexpr Box kOffPageBox{-32767, -32757, -32767, -32757};
-// A box narrower than this is widened symmetrically to it.
-constexpr Coord kMinimumToolBox = 32;
 
 // The handle half-size g of the current view in drawing units.
 Coord HandleReach();
@@ -88,9 +85,6 @@ void ResetTransformToolHooks();
 
 // Drag words of the three tools.
 enum TransformDrag : int16_t { TD_NONE = 0, TD_HANDLE = 1, TD_PICK = 2 };
-
-// Modifier bits the tools keep from the key word.
-constexpr int16_t kModifierBits = 4 | 8;
 
 // The modifier bits and the point an event stands for.
 struct TransformEvent {

@@ -35,7 +35,7 @@ struct MarqueeState {
 MarqueeState g_marquee{};
 
 // Of the key word's Shift and Ctrl bits, Shift alone is set.
-bool ShiftAlone(int16_t keys) { return (keys & (kKeyShiftBit | kKeyCtrlBit)) == kKeyShiftBit; }
+bool ShiftAlone(int16_t keys) { return (keys & kModifierBits) == kKeyShiftBit; }
 
 bool AtLargestZoom(short slot) { return IsViewSlotIndex(slot) && ViewSlots[slot].zoomIndex >= kLargestZoom; }
 

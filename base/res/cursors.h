@@ -14,6 +14,9 @@ enum CursorId : UINT {
   IDC_DRAWING_TOOL = 3007,     // cross hair, shared by the drawing tools
   IDC_MEASURE_TOOL = 3008,     // cross hair with a ruler tick
   IDC_ZOOM_ARROW = 3009,       // arrow: Shift held alone with the zoom tool
+  IDC_ARC_MODE = 3010,         // cross hair with an arc: the Arc tool adds arcs
+  IDC_ARC_LINE_MODE = 3011,    // cross hair with a line: Ctrl, the Arc tool adds lines
+  IDC_FREEHAND_ERASE = 3012,   // eraser: Shift rubs the freehand trail away
   IDC_HELP_PICK = 3020,        // arrow with a question mark: help-pick mode
   // The Mirror tool's handles, counter-clockwise from the top side.
   IDC_MIRROR_TOP = 3051,

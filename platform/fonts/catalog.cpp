@@ -107,6 +107,7 @@ bool Describe(FT_Face f, FaceEntry& e) {
   if (!e.trueType) e.weight = Type1Weight(f, e.weight);
   auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
   auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA));
+  if (auto* head = static_cast<TT_Header*>(FT_Get_Sfnt_Table(f, FT_SFNT_HEAD))) e.revision = head->Font_Revision;
   if (os2 && os2->version != 0xFFFF) {
     if (os2->usWeightClass >= 100 && os2->usWeightClass <= 900) e.weight = os2->usWeightClass;
     e.winAscent = os2->usWinAscent;
@@ -245,12 +246,30 @@ int AddFile(const std::string& path, const std::string& resource) {
     bool ok = Describe(f, *e);
     FT_Done_Face(f);
     if (!ok) continue;
-    // The same style found twice on the disk (two formats of one font) is
-    // listed once; a font resource is always added, so removing it later
-    // removes what it brought.
-    bool dup = false;
-    for (const auto& o : g_faces) dup = dup || (resource.empty() && SameStyle(*o, *e));
-    if (dup) continue;
+    // The same style found twice on the disk (two formats or two versions
+    // of one font) is listed once, the newer revision whichever directory
+    // the scan met first; a font resource is always added, so removing it
+    // later removes what it brought.
+    FaceEntry* same = nullptr;
+    for (const auto& o : g_faces)
+      if (!same && resource.empty() && SameStyle(*o, *e)) same = o.get();
+    if (same) {
+      if (e->revision > same->revision && !same->ft && same->resource.empty()) *same = std::move(*e);
+      continue;
+    }
+    // A font resource added again after its removal takes its old entry
+    // back, so adding and removing one file over and over does not grow
+    // the table.
+    FaceEntry* old = nullptr;
+    for (const auto& o : g_faces)
+      if (!old && o->removed && !resource.empty() && o->path == e->path && o->faceIndex == e->faceIndex &&
+          strcasecmp(o->resource.c_str(), resource.c_str()) == 0)
+        old = o.get();
+    if (old) {
+      old->removed = false;
+      ++added;
+      continue;
+    }
     g_faces.push_back(std::move(e));
     ++added;
   }

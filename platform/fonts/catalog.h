@@ -34,6 +34,7 @@ struct FaceEntry {
   int underlinePos = 0, underlineThickness = 0;
   int strikePos = 0, strikeThickness = 0;
   int xHeight = 0, capHeight = 0;
+  long revision = 0;  // the font's own revision (16.16), 0 when it has none
   FT_Face ft = nullptr;  // opened on first use
 };
 

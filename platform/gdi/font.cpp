@@ -619,3 +619,5 @@ int GdiTestScanFontDirectory(LPCSTR dir) {
   fonts::Faces();
   return dir ? fonts::ScanDirectory(dir) : 0;
 }
+
+unsigned GdiTestFontTableEntries() { return static_cast<unsigned>(fonts::Faces().size()); }

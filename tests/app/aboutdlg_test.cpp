@@ -11,7 +11,7 @@
 #include "base/dlghelp.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
-#include "dialog_script.h"
+#include "tests/support/dialog_script.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/res/dialogs.h"
-#include "dialog_script.h"
+#include "tests/support/dialog_script.h"
 #include "base/settings.h"
 #include "tools/align.h"
 

@@ -10,6 +10,8 @@
 #include "app/commands.h"
 #include "app/docwindow.h"
 #include "app/document.h"
+#include "app/menustate.h"
+#include "base/dlghelp.h"
 #include "base/msgbox.h"
 #include "base/settings.h"
 #include "drawing_helpers.h"
@@ -17,6 +19,7 @@
 #include "model/shapebuild.h"
 #include "render/renderer.h"
 #include "render/views.h"
+#include "tools/tools.h"
 
 namespace {
 
@@ -213,6 +216,50 @@ TEST_F(Documents, FullScreenPreviewClosesOnAKeyAndTheViewIsCurrentAgain) {
   EXPECT_FALSE(IsWindow(full));
   EXPECT_EQ(CurrentViewSlot, 0);
   EXPECT_FALSE(ViewSlots[kFullScreenPreviewSlot].inUse);
+}
+
+}  // namespace
+
+namespace {
+
+bool Greyed(HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
+
+TEST_F(Documents, ViewSystemMenusOfferCloseAndNextOnlyWithAnotherWindow) {
+  HWND first = ViewSlots[0].window;
+  HMENU system = GetSystemMenu(first, FALSE);
+  SendMessage(first, WM_INITMENU, WPARAM(system.value), 0);
+  EXPECT_TRUE(Greyed(system, SC_CLOSE)) << "the only drawing view";
+  EXPECT_TRUE(Greyed(system, SC_NEXTWINDOW));
+
+  SendMessage(frame_, WM_COMMAND, CMD_NEW_OUTLINE, 0);
+  ASSERT_EQ(OpenViewCount, 2);
+  SendMessage(first, WM_INITMENU, WPARAM(system.value), 0);
+  EXPECT_FALSE(Greyed(system, SC_CLOSE));
+  EXPECT_FALSE(Greyed(system, SC_NEXTWINDOW));
+
+  // Maximised, the window's system menu opens from the frame's menu bar.
+  HWND second = ViewSlots[1].window;
+  SendMessage(GetParent(second), WM_MDIMAXIMIZE, WPARAM(second.value), 0);
+  HMENU fromBar = GetSubMenu(GetMenu(frame_), 0);
+  ASSERT_EQ(fromBar, GetSystemMenu(second, FALSE));
+  UpdatePopupMenu(fromBar);
+  EXPECT_FALSE(Greyed(fromBar, SC_CLOSE));
+  EXPECT_FALSE(Greyed(fromBar, SC_NEXTWINDOW));
+  SendMessage(first, WM_CLOSE, 0, 0);
+  ASSERT_EQ(OpenViewCount, 1);
+  UpdatePopupMenu(fromBar);
+  EXPECT_TRUE(Greyed(fromBar, SC_CLOSE));
+  EXPECT_TRUE(Greyed(fromBar, SC_NEXTWINDOW));
+}
+
+TEST_F(Documents, F1InAViewAsksForTheCurrentToolsHelp) {
+  SetCurrentTool(kToolRectangle);
+  uint32_t before = HelpRequestCount;
+  SendMessage(ViewSlots[0].window, WM_KEYDOWN, VK_F1, 0);
+  EXPECT_EQ(HelpRequestCount, before + 1);
+  EXPECT_EQ(LastHelpRequest.kind, kHelpContext);
+  EXPECT_EQ(LastHelpRequest.context, kToolHelpContextBase + kToolRectangle);
+  SetCurrentTool(kToolSelection);
 }
 
 }  // namespace

@@ -19,11 +19,13 @@
 #include "app/framecommands.h"
 #include "app/filedialogs.h"
 #include "app/menustate.h"
+#include "base/dlghelp.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
 #include "base/res/dialogs.h"
 #include "base/settings.h"
 #include "base/settingsfile.h"
+#include "base/threedlook.h"
 #include "drawing_helpers.h"
 #include "frame_fixture.h"
 #include "model/drawfile.h"
@@ -187,16 +189,18 @@ HGLOBAL QuarterThumbnail() {
   return block;
 }
 
-COLORREF PreviewCentre(HWND dialog) {
+COLORREF PreviewPixel(HWND dialog, bool corner) {
   HWND preview = GetDlgItem(dialog, IDC_FILEDLG_PREVIEW);
+  InvalidateRect(preview, nullptr, TRUE);
   UpdateWindow(preview);
   RECT r;
   GetClientRect(preview, &r);
   HDC dc = GetDC(preview);
-  COLORREF c = GetPixel(dc, r.right / 2, r.bottom / 2);
+  COLORREF c = corner ? GetPixel(dc, 0, 0) : GetPixel(dc, r.right / 2, r.bottom / 2);
   ReleaseDC(preview, dc);
   return c;
 }
+COLORREF PreviewCentre(HWND dialog) { return PreviewPixel(dialog, false); }
 
 TEST_F(FileDialogs, PreviewShowsTheThumbnailAndWhiteForNone) {
   MakeThumbnailHook = QuarterThumbnail;
@@ -204,17 +208,27 @@ TEST_F(FileDialogs, PreviewShowsTheThumbnailAndWhiteForNone) {
   Command(CMD_SAVE_AS);
   MakeThumbnailHook = nullptr;
   ASSERT_TRUE(fs::exists(In("THUMB.KWZ")));
-  COLORREF shown = 0, console = 0;
+  COLORREF shown = 0, console = 0, flatCorner = 0, sunkenCorner = 0;
+  uint32_t helpBefore = HelpRequestCount;
   Steps({Look([&](HWND d) {
            SetDlgItemText(d, edt1, "thumb.kwz");
            shown = PreviewCentre(d);
+           flatCorner = PreviewPixel(d, true);
+           Ctl3dActive = 1;  // the 3-D look sets the preview in a sunken box
+           sunkenCorner = PreviewPixel(d, true);
+           Ctl3dActive = 0;
            SetDlgItemText(d, edt1, "CON");
            console = PreviewCentre(d);
+           SendMessage(d, WM_KEYDOWN, VK_F1, 0);
          }),
          Cancel()});
   RunOpenDialog(AppInstance, kTemplateFileOpen, frame_, FILEOPENHOOKPROC, FDM_OPEN);
   EXPECT_EQ(shown, RGB(255, 0, 0));
   EXPECT_EQ(console, RGB(255, 255, 255));
+  EXPECT_EQ(flatCorner, RGB(255, 255, 255));
+  EXPECT_EQ(sunkenCorner, GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(HelpRequestCount, helpBefore + 1) << "F1 in the dialog";
+  EXPECT_EQ(LastHelpRequest.context, FDM_OPEN);
 }
 
 TEST_F(FileDialogs, NewWithNoneGivesAnEmptyDrawing) {

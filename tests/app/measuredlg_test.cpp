@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/dlghelp.h"
-#include "dialog_script.h"
+#include "tests/support/dialog_script.h"
 #include "base/res/dialogs.h"
 #include "base/settings.h"
 #include "base/units.h"

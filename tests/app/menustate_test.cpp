@@ -7,7 +7,10 @@
 
 #include "app/commands.h"
 #include "app/menustate.h"
+#include "app/startup.h"
+#include "base/iconbar.h"
 #include "base/preferences.h"
+#include "base/uihelp.h"
 #include "frame_fixture.h"
 #include "model/colormodel.h"
 #include "model/currentattributes.h"
@@ -116,6 +119,55 @@ TEST_F(MenuState, FillCheckFollowsTheInks) {
     for (UINT id : {401u, 402u, 403u})
       EXPECT_EQ((GetMenuState(color, id, MF_BYCOMMAND) & MF_CHECKED) != 0, id == c.checked) << id;
   }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint8_t kNoButton = 0xFF;
+
+uint8_t ButtonStateOf(uint16_t bar, uint16_t command) {
+  IconBarRequest find{};
+  find.barId = bar;
+  find.command = command;
+  if (IconBarCommand(IB_FIND_COMMAND, &find)) return kNoButton;
+  IconBarRequest get{};
+  get.barId = bar;
+  get.button = find.button;
+  IconBarCommand(IB_GET_STATE, &get);
+  return get.state;
+}
+
+TEST_F(MenuState, SymbolAndPatternWindowsKeepOnlySelectionAndZoom) {
+  if (!ToolboxIconBar) ShowButtonBars(SW_SHOW);
+  ASSERT_TRUE(ToolboxIconBar);
+  SetCurrentTool(kToolPen);
+  for (int16_t window : {kSymbolSlot, kPatternSlot}) {
+    UpdateToolboxForView(window);
+    EXPECT_EQ(CurrentToolId, kToolSelection) << "the pen does not work there";
+    for (uint16_t tool = 0; tool < kToolCount; ++tool) {
+      bool kept = tool == kToolSelection || tool == kToolZoom;
+      if (ButtonStateOf(ToolboxIconBar, tool) == kNoButton) continue;  // a tool the toolbox has no button for
+      EXPECT_EQ(ButtonStateOf(ToolboxIconBar, tool) == kIconDisabled, !kept) << window << " " << tool;
+    }
+    UpdateToolboxForView(0);
+    for (uint16_t tool = 0; tool < kToolCount; ++tool)
+      EXPECT_NE(ButtonStateOf(ToolboxIconBar, tool), kIconDisabled) << tool;
+    SetCurrentTool(kToolPen);
+  }
+  SetCurrentTool(kToolSelection);
+}
+
+TEST_F(MenuState, ExtrudeIsGreyedWhileItsDialogIsOpen) {
+  HMENU effects = FindSubMenu(294, GetMenu(frame_));
+  ASSERT_TRUE(effects);
+  ExtrudeDialog = frame_;  // any window stands for the open dialog
+  UpdatePopupMenu(effects);
+  EXPECT_TRUE(GetMenuState(effects, CMD_EXTRUDE, MF_BYCOMMAND) & MF_GRAYED);
+  ExtrudeDialog = HWND();
+  UpdatePopupMenu(effects);
+  EXPECT_FALSE(GetMenuState(effects, CMD_EXTRUDE, MF_BYCOMMAND) & MF_GRAYED);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "base/preferences.h"
 #include "base/res/dialogs.h"
 #include "base/settings.h"
-#include "dialog_script.h"
+#include "tests/support/dialog_script.h"
 #include "frame_fixture.h"
 #include "model/guides.h"
 #include "model/layers.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/msgloop.h"
 #include "base/msgbox.h"
 #include "base/dlghelp.h"
@@ -98,9 +99,10 @@ class StartupTest : public ::testing::Test {
 
 TEST_F(StartupTest, StartsInOrderAndShutsDownInOrder) {
   struct Seen {
-    bool atom, messages, cordic, frameVisible;
+    bool atom, messages, cordic, frameVisible, onlineBooks;
     std::string caption;
   } seen{};
+  WriteSettingsFile("[Utilities]\r\nBookDir=C:\\BOOKS\r\n");
   static Seen* seenAtLoop;
   seenAtLoop = &seen;
   StartupStepRecorder = [](const char* step) {
@@ -112,6 +114,7 @@ TEST_F(StartupTest, StartsInOrderAndShutsDownInOrder) {
                            RegisterWindowMessage("PasteGlyphbox") == PasteGlyphboxMessage;
     seenAtLoop->cordic = CordicTable() != nullptr;
     seenAtLoop->frameVisible = IsWindowVisible(FrameWindow) != 0;
+    seenAtLoop->onlineBooks = GetMenuState(GetMenu(FrameWindow), CMD_ONLINE_BOOKS, MF_BYCOMMAND) != UINT(-1);
     char caption[32] = {};
     GetWindowText(FrameWindow, caption, sizeof caption);
     seenAtLoop->caption = caption;
@@ -123,7 +126,7 @@ TEST_F(StartupTest, StartsInOrderAndShutsDownInOrder) {
       "register classes", "count display colours", "settings file check", "load MUSCROLL", "bind CTL3D",
       "add atom", "tool and file defaults", "register messages", "built-in settings", "read settings",
       "document record", "object store", "shared blocks", "accelerators", "pen extensions", "create frame",
-      "font setting", "editing engine", "bitmap table", "tool pens", "cursors", "global buffers", "CORDIC table",
+      "font setting", "outside programs' menu items", "editing engine", "bitmap table", "tool pens", "cursors", "global buffers", "CORDIC table",
       "command line", "OLE server", "show frame", "new drawing", "selection tool", "start-up sound",
       "start-up box", "message loop",
       // shut-down
@@ -134,6 +137,7 @@ TEST_F(StartupTest, StartsInOrderAndShutsDownInOrder) {
   EXPECT_TRUE(seen.messages);
   EXPECT_TRUE(seen.cordic);
   EXPECT_TRUE(seen.frameVisible);
+  EXPECT_TRUE(seen.onlineBooks) << "BookDir names a directory";
   EXPECT_EQ(seen.caption, std::string(LoadStringStatic(IDS_PROGRAM_TITLE)));
   EXPECT_EQ(sounds, (std::vector<std::string>{"SOUND001.WAV", "SOUND002.WAV"}));
   EXPECT_EQ(boxes, std::vector<std::string>{"modal"});

@@ -10,41 +10,14 @@
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
+#include "tests/support/dialog_script.h"
 #include "view_fixture.h"
 
 namespace {
 
-using Step = std::function<void(HWND dlg)>;
-std::vector<Step> g_steps;
-size_t g_next = 0;
-HWND g_dialog;
-
-// Runs one scripted step each time the modal loop waits for input; a step
-// that gives no input of its own is followed by an empty message, so that
-// the loop goes on to the next one.
-void NextStep() {
-  HWND dlg = GetActiveWindow();
-  if (!dlg || g_next >= g_steps.size()) return;
-  g_dialog = dlg;
-  g_steps[g_next++](dlg);
-  PostMessage(dlg, WM_NULL, 0, 0);
-}
-
-void ClickControl(HWND dlg, int id) {
-  RECT r;
-  GetWindowRect(GetDlgItem(dlg, id), &r);
-  UserTestMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  UserTestMouseButton(VK_LBUTTON, TRUE);
-  UserTestMouseButton(VK_LBUTTON, FALSE);
-}
-
-Step Click(int id) {
-  return [id](HWND dlg) { ClickControl(dlg, id); };
-}
-
 // A click on the spin control's up or down arrow; other codes (which this
 // spin control never sends) are sent as a spin control would send them.
-Step Spin(int id, int code) {
+DialogStep Spin(int id, int code) {
   return [id, code](HWND dlg) {
     HWND spin = GetDlgItem(dlg, id);
     if (code != SB_LINEUP && code != SB_LINEDOWN) {
@@ -60,11 +33,6 @@ Step Spin(int id, int code) {
   };
 }
 
-std::string ItemText(HWND dlg, int id) {
-  char text[32] = "";
-  GetDlgItemText(dlg, id, text, sizeof text);
-  return text;
-}
 
 class ZoomDialogTest : public ViewTest {
  protected:
@@ -78,9 +46,6 @@ class ZoomDialogTest : public ViewTest {
     QuickZoom[1] = 1;
     HelpRequestCount = 0;
     LastHelpRequest = HelpRequest{0, 0};
-    g_steps.clear();
-    g_next = 0;
-    g_dialog = HWND();
   }
   void TearDown() override {
     UserTestSetIdleHook(nullptr);
@@ -91,15 +56,10 @@ class ZoomDialogTest : public ViewTest {
   }
   HINSTANCE spinLibrary_;
   // Runs the dialog with the script; returns what DialogBox returned.
-  int Run(std::vector<Step> steps) {
-    g_steps = std::move(steps);
-    g_next = 0;
-    UserTestSetIdleHook(NextStep);
+  int Run(std::vector<DialogStep> steps) {
     RegisterProgramDialogs();
-    int r = DialogBox(AppInstance, MAKEINTRESOURCE(IDD_ZOOM_TOOL), HWND(), ZOOMDLG);
-    UserTestSetIdleHook(nullptr);
-    EXPECT_EQ(g_next, g_steps.size()) << "the dialog ended before its script did";
-    return r;
+    return RunScripted(std::move(steps),
+                       [] { return DialogBox(AppInstance, MAKEINTRESOURCE(IDD_ZOOM_TOOL), HWND(), ZOOMDLG); });
   }
 };
 
@@ -125,8 +85,8 @@ TEST_F(ZoomDialogTest, OpensWithTheViewsZoomAndThePresetsShown) {
     EXPECT_EQ(Run({[&](HWND dlg) {
                      for (int id = 100; id <= 111; ++id)
                        if (IsDlgButtonChecked(dlg, id)) checked.push_back(id);
-                     up = ItemText(dlg, IDC_ZOOM_UP_TEXT);
-                     down = ItemText(dlg, IDC_ZOOM_DOWN_TEXT);
+                     up = DialogItemText(dlg, IDC_ZOOM_UP_TEXT);
+                     down = DialogItemText(dlg, IDC_ZOOM_DOWN_TEXT);
                      char text[32];
                      GetWindowText(dlg, text, sizeof text);
                      caption = text;
@@ -157,7 +117,7 @@ TEST_F(ZoomDialogTest, TheChosenButtonIsTheResult) {
       {{104, 111, 111}, 111},
   };
   for (const Case& c : cases) {
-    std::vector<Step> steps;
+    std::vector<DialogStep> steps;
     for (int id : c.clicks) steps.push_back(Click(id));
     std::vector<int> checked;
     steps.push_back([&](HWND dlg) {
@@ -194,7 +154,7 @@ TEST_F(ZoomDialogTest, SpinControlsStepThePresetsWithinTheZoomLevels) {
   QuickZoom[1] = 1;
   std::vector<std::string> texts;
   auto note = [&](HWND dlg) {
-    texts.push_back(ItemText(dlg, IDC_ZOOM_UP_TEXT) + " " + ItemText(dlg, IDC_ZOOM_DOWN_TEXT));
+    texts.push_back(DialogItemText(dlg, IDC_ZOOM_UP_TEXT) + " " + DialogItemText(dlg, IDC_ZOOM_DOWN_TEXT));
   };
   EXPECT_EQ(Run({Spin(IDC_ZOOM_UP_SPIN, SB_LINEUP), note, Spin(IDC_ZOOM_UP_SPIN, SB_LINEUP), note,
                  Spin(IDC_ZOOM_UP_SPIN, SB_LINEUP), note,  // stays at 1600 %
@@ -216,7 +176,7 @@ TEST_F(ZoomDialogTest, CancelKeepsThePresets) {
   EXPECT_EQ(QuickZoom[1], 1);
   // The next run starts again from the stored presets.
   std::string up;
-  EXPECT_EQ(Run({[&](HWND dlg) { up = ItemText(dlg, IDC_ZOOM_UP_TEXT); }, Click(IDOK)}), 1);
+  EXPECT_EQ(Run({[&](HWND dlg) { up = DialogItemText(dlg, IDC_ZOOM_UP_TEXT); }, Click(IDOK)}), 1);
   EXPECT_EQ(up, "400%");
   EXPECT_EQ(QuickZoom[0], 7);
 }
@@ -233,11 +193,9 @@ TEST_F(ZoomDialogTest, HelpButtonAndF1AskForTheDialogsTopic) {
 
 TEST_F(ZoomDialogTest, RunZoomDialogAnswersTheResultAndIsCentredOnTheScreen) {
   RECT placed{};
-  g_steps = {[&](HWND dlg) { GetWindowRect(dlg, &placed); }, Click(109), Click(IDOK)};
-  g_next = 0;
-  UserTestSetIdleHook(NextStep);
-  EXPECT_EQ(RunZoomDialog(HWND()), 109);
-  UserTestSetIdleHook(nullptr);
+  EXPECT_EQ(RunScripted({[&](HWND dlg) { GetWindowRect(dlg, &placed); }, Click(109), Click(IDOK)},
+                        [] { return RunZoomDialog(HWND()); }),
+            109);
   RECT screen;
   GetWindowRect(GetDesktopWindow(), &screen);
   int w = placed.right - placed.left, h = placed.bottom - placed.top;

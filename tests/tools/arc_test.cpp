@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "base/readout.h"
+#include "base/res/cursors.h"
+#include "base/settings.h"
 #include "model/geometry.h"
 #include "tests/tools/tool_fixture.h"
+#include "render/views.h"
 #include "tools/arc.h"
 #include "tools/feedback.h"
 #include "tools/tools.h"
@@ -160,6 +163,61 @@ TEST_F(ArcToolTest, ReachingTheStartClosesAndRightClickStepsBack) {
   Click({-1000, 0});
   built = TakeBuiltAndUndo();
   EXPECT_EQ(built, Expected(S, {{false, {-500, 0}, {-1000, 0}, 1}}));
+}
+
+TEST_F(ArcToolTest, CtrlBetweenSegmentsShowsLineModeAndAReleaseAloneStarts) {
+  // A release with no press before it starts the path at its point.
+  Up({0, 0});
+  Send(TE_MODIFIERS, kKeyCtrlBit, 0, 0);
+  EXPECT_EQ(GetCursor(), LoadToolCursor(IDC_ARC_LINE_MODE));
+  EXPECT_EQ(ToolCursor, GetCursor()) << "the view keeps showing it";
+  Send(TE_MODIFIERS, 0, 0, 0);
+  EXPECT_EQ(GetCursor(), LoadToolCursor(IDC_ARC_MODE));
+  Click({800, 0}, kKeyCtrlBit);
+  Click({800, 0});
+  EXPECT_EQ(ToolCursor, LoadToolCursor(IDC_ARC_MODE)) << "the finished path leaves the tool's own cursor";
+  Path built = TakeBuiltAndUndo();
+  EXPECT_EQ(built, Expected({0, 0}, {{true, {800, 0}, {}, 0}}));
+}
+
+TEST_F(ArcToolTest, ADoubleClickOnPEndsThePathAndStartsNoOther) {
+  // Tool Lock is on: the tool stays for the next path.
+  const CoordPoint S{0, 0}, Q{500, 0}, R{1000, 0};
+  Click(S);
+  Click(Q);
+  Click(R);
+  Send(TE_LEFT_DOUBLE, kLeft, R.x, R.y);
+  Up(R);
+  Path built = TakeBuiltAndUndo();
+  EXPECT_EQ(built, Expected(S, {{false, Q, R, 1}}));
+  // Had the release begun a path at R, this click would place a centre.
+  Click({2000, 0});
+  Click({2500, 0});
+  Click({3000, 0});
+  Click({3000, 0});
+  built = TakeBuiltAndUndo();
+  EXPECT_EQ(built, Expected({2000, 0}, {{false, {2500, 0}, {3000, 0}, 1}}));
+}
+
+TEST_F(ArcToolTest, APressWherePSnapsToEndsThePath) {
+  // P lies off the grid; a press on the grid point P snaps to is a press on
+  // P, although it is farther than the point tolerance from it.
+  const CoordPoint S{0, 0}, P{1100, 100};
+  Click(S);
+  Click(P, kKeyCtrlBit);
+  const double spacing[2] = {GridSpacing[0], GridSpacing[1]};
+  const int16_t snap = SnapToGrid;
+  GridSpacing[0] = GridSpacing[1] = 1000;
+  SnapToGrid = 1;
+  CoordPoint onGrid = P;
+  SnapPoint(kSnapPress, &onGrid);
+  EXPECT_GT(Dist(onGrid, P), 100);
+  Click(onGrid);
+  GridSpacing[0] = spacing[0];
+  GridSpacing[1] = spacing[1];
+  SnapToGrid = snap;
+  Path built = TakeBuiltAndUndo();
+  EXPECT_EQ(built, Expected(S, {{true, P, {}, 0}}));
 }
 
 TEST_F(ArcToolTest, FeedbackDrawnAndErasedLeavesThePixels) {

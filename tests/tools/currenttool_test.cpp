@@ -8,6 +8,7 @@
 #include "base/frame.h"
 #include "base/iconbar.h"
 #include "base/preferences.h"
+#include "base/res/cursors.h"
 #include "base/toolevent.h"
 #include "base/viewtable.h"
 #include "effects/extrude.h"
@@ -137,7 +138,11 @@ TEST_F(CurrentTool, Cursors) {
     for (size_t j = 0; j < i; ++j) EXPECT_NE(own[i], own[j]) << i << " " << j;
   }
   EXPECT_EQ(cursorOf(kToolExtrude), selection);
-  for (int16_t t = kToolFreehand; t <= kToolMirror; ++t) EXPECT_EQ(cursorOf(t), drawing) << t;
+  for (int16_t t = kToolFreehand; t <= kToolMirror; ++t) {
+    if (t == kToolArc) continue;
+    EXPECT_EQ(cursorOf(t), drawing) << t;
+  }
+  EXPECT_EQ(cursorOf(kToolArc), LoadToolCursor(IDC_ARC_MODE)) << "the arc tool's own, for its arc mode";
   SetToolCursor(kToolText);
   HCURSOR text = ToolCursor;
   SetToolCursor(kToolCount);  // no such tool: nothing changes

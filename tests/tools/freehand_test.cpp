@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/res/cursors.h"
 #include "base/settings.h"
 #include "tests/tools/tool_fixture.h"
 #include "tools/tools.h"
@@ -120,9 +121,12 @@ TEST_F(FreehandTest, ShiftErasesAtMostThreePointsPerMoveFromTheEnd) {
   for (int i = 0; i <= 10; ++i) trail.push_back({Coord(600 - 60 * i), 0});
   Send(TE_LEFT_DOWN, kLeft, trail[0].x, trail[0].y);
   for (size_t i = 1; i < trail.size(); ++i) Send(TE_MOVE, kLeft, trail[i].x, trail[i].y);
+  HCURSOR drawing = GetCursor();
   Send(TE_MODIFIERS, kKeyShiftBit, 0, 0);
+  EXPECT_EQ(GetCursor(), LoadToolCursor(IDC_FREEHAND_ERASE));
   Send(TE_MOVE, kLeft | kKeyShiftBit, 20, 0);  // 0, 60, 120 and 180 lie in the window
   Send(TE_LEFT_UP, kKeyShiftBit, 20, 0);
+  EXPECT_EQ(GetCursor(), drawing) << "the stroke's end gives the cursor back";
   std::vector<PathPoint> path = Built();
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(path.back().end.x, 180) << "three points gone";

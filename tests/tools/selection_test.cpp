@@ -48,7 +48,7 @@ int16_t SnapToGuide(int16_t, CoordPoint* p) {
   constexpr int kGuideReach = 100;
   if (hooks.guideX && std::abs(p->x - hooks.guideX) <= kGuideReach) {
     p->x = hooks.guideX;
-    return kSnapVerticalGuide;
+    return SNAP_VERTICAL_GUIDE;
   }
   return 0;
 }

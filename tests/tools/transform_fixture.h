@@ -20,6 +20,7 @@
 #include "model/geometry.h"
 #include "render/views.h"
 #include "tools/tools.h"
+#include "tools/selecttools.h"
 #include "tools/transformtools.h"
 
 inline HDC g_surfaceDC;
@@ -206,7 +207,7 @@ inline void RecordFeedbackHooks() {
 // The first object of the outline copy, its flags and undo mask cleared.
 inline std::vector<uint16_t> FirstOutlineObject() {
   auto* b = static_cast<uint16_t*>(GlobalLock(AtomBuffer));
-  const uint16_t* object = b + kOutlineCopyStart + 1;
+  const uint16_t* object = b + kOutlineCopyWord + 1;
   std::vector<uint16_t> words(object, object + AtomLength(object));
   GlobalUnlock(AtomBuffer);
   SetAtomFlagByte(words.data(), 0);

@@ -9,55 +9,19 @@
 #include "base/frame.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
+#include "tests/support/dialog_script.h"
 #include "transform_fixture.h"
 
 namespace {
 
-using Step = std::function<void(HWND dlg)>;
-std::vector<Step> g_steps;
-size_t g_next = 0;
-HWND g_dialog;
-
-// One step each time the dialog's modal loop waits for input. A message box
-// over the dialog is left alone, so that it takes its default button.
-void NextStep() {
-  HWND active = GetActiveWindow();
-  if (!active || g_next >= g_steps.size()) return;
-  if (!g_dialog) g_dialog = active;
-  if (active != g_dialog) return;
-  g_steps[g_next++](active);
-  PostMessage(active, WM_NULL, 0, 0);
-}
-
-void ClickControl(HWND dlg, int id) {
-  RECT r;
-  GetWindowRect(GetDlgItem(dlg, id), &r);
-  UserTestMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  UserTestMouseButton(VK_LBUTTON, TRUE);
-  UserTestMouseButton(VK_LBUTTON, FALSE);
-}
-
-Step Click(int id) {
-  return [id](HWND dlg) { ClickControl(dlg, id); };
-}
-Step Type(int id, const char* text) {
-  return [id, text](HWND dlg) { SetDlgItemText(dlg, id, text); };
-}
-
-std::string ItemText(HWND dlg, int id) {
-  char text[32] = "";
-  GetDlgItemText(dlg, id, text, sizeof text);
-  return text;
-}
-
 // The field has the focus with its whole text selected.
-Step ExpectFieldRefused(int id) {
+DialogStep ExpectFieldRefused(int id) {
   return [id](HWND dlg) {
     HWND field = GetDlgItem(dlg, id);
     EXPECT_EQ(GetFocus(), field);
     DWORD sel = DWORD(SendMessage(field, EM_GETSEL, 0, 0));
     EXPECT_EQ(LOWORD(sel), 0);
-    EXPECT_EQ(HIWORD(sel), ItemText(dlg, id).size());
+    EXPECT_EQ(HIWORD(sel), DialogItemText(dlg, id).size());
   };
 }
 
@@ -68,9 +32,6 @@ class TransformDialogTest : public TransformTest {
     KernelTestSetClock(100000);
     UserTestReset();
     MessageBoxJournalClear();
-    g_steps.clear();
-    g_next = 0;
-    g_dialog = HWND();
   }
   void TearDown() override {
     UserTestSetIdleHook(nullptr);
@@ -78,16 +39,11 @@ class TransformDialogTest : public TransformTest {
     KernelTestRealClock();
     TransformTest::TearDown();
   }
-  // Runs the dialog with the script; what it ended with.
-  int Run(uint16_t templateId, std::vector<Step> steps) {
-    g_steps = std::move(steps);
-    g_next = 0;
-    g_dialog = HWND();
-    UserTestSetIdleHook(NextStep);
-    int r = RunTransformDialog(HWND(), templateId);
-    UserTestSetIdleHook(nullptr);
-    EXPECT_EQ(g_next, g_steps.size()) << "the dialog ended before its script did";
-    return r;
+  // Runs the dialog with the script, which leaves a message box over the
+  // dialog to its default button; what the dialog ended with.
+  int Run(uint16_t templateId, std::vector<DialogStep> steps) {
+    return RunScripted(std::move(steps), [&] { return RunTransformDialog(HWND(), templateId); },
+                       ScriptedWindows::kFirstOnly);
   }
   bool Refused(UINT textId) {
     char text[128] = "";
@@ -108,7 +64,7 @@ class TransformDialogTest : public TransformTest {
 };
 
 TEST_F(TransformDialogTest, ScaleFiftyPercentAboutTheCentreHalvesTheSelection) {
-  EXPECT_EQ(Run(IDD_SCALE, {Click(IDC_SCALE_CENTRE), Type(IDC_SCALE_UNIFORM_PERCENT, "50"), Click(IDOK)}), 1);
+  EXPECT_EQ(Run(IDD_SCALE, {Click(IDC_SCALE_CENTRE), TypeInto(IDC_SCALE_UNIFORM_PERCENT, "50"), Click(IDOK)}), 1);
   ModifyRequest rq{};
   rq.centreX = 1500;
   rq.centreY = 1500;
@@ -128,7 +84,7 @@ TEST_F(TransformDialogTest, ScalePercentagesFromTenToAThousand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     MessageBoxJournalClear();
-    std::vector<Step> steps = {Type(IDC_SCALE_UNIFORM_PERCENT, c.typed), Click(IDOK)};
+    std::vector<DialogStep> steps = {TypeInto(IDC_SCALE_UNIFORM_PERCENT, c.typed), Click(IDOK)};
     if (!c.accepted) steps.insert(steps.end(), {ExpectFieldRefused(IDC_SCALE_UNIFORM_PERCENT), Click(IDCANCEL)});
     EXPECT_EQ(Run(IDD_SCALE, steps), c.accepted ? 1 : 0);
     EXPECT_EQ(Refused(IDS_SCALE_PERCENT_RANGE), !c.accepted);
@@ -142,15 +98,15 @@ TEST_F(TransformDialogTest, ScalePercentagesFromTenToAThousand) {
 
 TEST_F(TransformDialogTest, NonUniformScalingFillsBothFields) {
   Run(IDD_SCALE, {Click(IDC_SCALE_NONUNIFORM), [](HWND dlg) {
-                    EXPECT_EQ(ItemText(dlg, IDC_SCALE_HORIZONTAL), "100");
-                    EXPECT_EQ(ItemText(dlg, IDC_SCALE_VERTICAL), "100");
+                    EXPECT_EQ(DialogItemText(dlg, IDC_SCALE_HORIZONTAL), "100");
+                    EXPECT_EQ(DialogItemText(dlg, IDC_SCALE_VERTICAL), "100");
                   },
                   Click(IDCANCEL)});
   // A click into the horizontal field chooses non-uniform scaling and
   // leaves the texts as they were.
   Run(IDD_SCALE, {Click(IDC_SCALE_HORIZONTAL), [](HWND dlg) {
                     EXPECT_TRUE(IsDlgButtonChecked(dlg, IDC_SCALE_NONUNIFORM));
-                    EXPECT_EQ(ItemText(dlg, IDC_SCALE_HORIZONTAL), "");
+                    EXPECT_EQ(DialogItemText(dlg, IDC_SCALE_HORIZONTAL), "");
                   },
                   Click(IDCANCEL)});
   ExpectUnchanged();
@@ -160,8 +116,8 @@ TEST_F(TransformDialogTest, KeptNumbersShowWithTheLocaleDecimalCharacter) {
   DecimalSeparator = ',';
   TransformDialogs.scaleFactors[0] = 1.5;
   TransformDialogs.rotateAngle = -45.5;
-  Run(IDD_SCALE, {[](HWND dlg) { EXPECT_EQ(ItemText(dlg, IDC_SCALE_UNIFORM_PERCENT), "150,0"); }, Click(IDCANCEL)});
-  Run(IDD_ROTATE, {[](HWND dlg) { EXPECT_EQ(ItemText(dlg, IDC_ROTATE_ANGLE), "-45,5"); }, Click(IDCANCEL)});
+  Run(IDD_SCALE, {[](HWND dlg) { EXPECT_EQ(DialogItemText(dlg, IDC_SCALE_UNIFORM_PERCENT), "150,0"); }, Click(IDCANCEL)});
+  Run(IDD_ROTATE, {[](HWND dlg) { EXPECT_EQ(DialogItemText(dlg, IDC_ROTATE_ANGLE), "-45,5"); }, Click(IDCANCEL)});
 }
 
 TEST_F(TransformDialogTest, RotateAnglesAreBroughtIntoAFullTurn) {
@@ -173,7 +129,7 @@ TEST_F(TransformDialogTest, RotateAnglesAreBroughtIntoAFullTurn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     uint16_t stepsBefore = ModifyEngine.undoCount;
-    EXPECT_EQ(Run(IDD_ROTATE, {Type(IDC_ROTATE_ANGLE, c.typed), Click(IDOK)}), 1);
+    EXPECT_EQ(Run(IDD_ROTATE, {TypeInto(IDC_ROTATE_ANGLE, c.typed), Click(IDOK)}), 1);
     EXPECT_EQ(TransformDialogs.rotateAngle, c.applied);
     EXPECT_EQ(ModifyEngine.undoCount, stepsBefore + 1) << "the request is sent, also for no turn";
     if (c.applied == 0) {
@@ -190,7 +146,7 @@ TEST_F(TransformDialogTest, RotateAnglesAreBroughtIntoAFullTurn) {
 }
 
 TEST_F(TransformDialogTest, CopyTransformsACopyAndKeepsTheOriginal) {
-  EXPECT_EQ(Run(IDD_ROTATE, {Type(IDC_ROTATE_ANGLE, "30"), Click(IDC_ROTATE_COPY)}), 1);
+  EXPECT_EQ(Run(IDD_ROTATE, {TypeInto(IDC_ROTATE_ANGLE, "30"), Click(IDC_ROTATE_COPY)}), 1);
   ASSERT_EQ(Live(1).size(), 2u);
   EXPECT_EQ(Shown().at(1).at(0), original_.at(1).at(0));
   ExpectSameAsRequest(MK_ROTATE, Rotation(30, 4));
@@ -205,7 +161,7 @@ TEST_F(TransformDialogTest, SkewAnglesUpToEightySixDegrees) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     MessageBoxJournalClear();
-    std::vector<Step> steps = {Type(IDC_SKEW_ANGLE, c.typed), Click(IDOK)};
+    std::vector<DialogStep> steps = {TypeInto(IDC_SKEW_ANGLE, c.typed), Click(IDOK)};
     if (!c.accepted) steps.insert(steps.end(), {ExpectFieldRefused(IDC_SKEW_ANGLE), Click(IDCANCEL)});
     EXPECT_EQ(Run(IDD_SKEW, steps), c.accepted ? 1 : 0);
     EXPECT_EQ(Refused(IDS_SKEW_ANGLE_RANGE), !c.accepted);
@@ -218,7 +174,7 @@ TEST_F(TransformDialogTest, SkewAnglesUpToEightySixDegrees) {
 }
 
 TEST_F(TransformDialogTest, SkewFortyFiveMovesTheTopEdgeOfAThousandHighSelection) {
-  EXPECT_EQ(Run(IDD_SKEW, {Type(IDC_SKEW_ANGLE, "45"), Click(IDOK)}), 1);
+  EXPECT_EQ(Run(IDD_SKEW, {TypeInto(IDC_SKEW_ANGLE, "45"), Click(IDOK)}), 1);
   ModifyRequest rq{};
   rq.skewBox[0] = 1000;
   rq.skewBox[1] = 2000;
@@ -230,7 +186,7 @@ TEST_F(TransformDialogTest, SkewFortyFiveMovesTheTopEdgeOfAThousandHighSelection
 }
 
 TEST_F(TransformDialogTest, MirrorAcrossTheVerticalThroughTheCentre) {
-  EXPECT_EQ(Run(IDD_MIRROR, {Type(IDC_MIRROR_ANGLE, "90"), Click(IDOK)}), 1);
+  EXPECT_EQ(Run(IDD_MIRROR, {TypeInto(IDC_MIRROR_ANGLE, "90"), Click(IDOK)}), 1);
   ModifyRequest rq{};
   rq.centreX = 1500;
   rq.centreY = 1500;
@@ -269,7 +225,7 @@ TEST_F(TransformDialogTest, OnlyABitmapSelectedClosesWithoutAChange) {
     SCOPED_TRACE(c.dialog);
     uint32_t finished = FinishToolActionCalls;
     uint16_t steps = ModifyEngine.undoCount;
-    EXPECT_EQ(Run(c.dialog, {Type(c.field, c.typed), Click(IDOK)}), 1);
+    EXPECT_EQ(Run(c.dialog, {TypeInto(c.field, c.typed), Click(IDOK)}), 1);
     EXPECT_EQ(FinishToolActionCalls, finished + 1);
     EXPECT_EQ(ModifyEngine.undoCount, steps);
     ExpectUnchanged();
@@ -288,7 +244,7 @@ TEST_F(TransformDialogTest, ANonNumberBeepsAndStaysSelected) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dialog);
     size_t beeps = MessageBeepJournal().size();
-    EXPECT_EQ(Run(c.dialog, {Type(c.field, "1x"), Click(IDOK), ExpectFieldRefused(c.field), Click(IDCANCEL)}), 0);
+    EXPECT_EQ(Run(c.dialog, {TypeInto(c.field, "1x"), Click(IDOK), ExpectFieldRefused(c.field), Click(IDCANCEL)}), 0);
     EXPECT_EQ(MessageBeepJournal().size(), beeps + 1);
     EXPECT_TRUE(MessageBoxJournal().empty()) << "a bad number is not reported by a box";
     ExpectUnchanged();
@@ -306,7 +262,7 @@ TEST_F(TransformDialogTest, TheCentreOfAWideSelectionIsTakenInThirtyTwoBits) {
   SelectAll();
   original_ = Shown();
   TransformDialogs.rotateWord = 1;
-  EXPECT_EQ(Run(IDD_ROTATE, {Type(IDC_ROTATE_ANGLE, "180"), Click(IDOK)}), 1);
+  EXPECT_EQ(Run(IDD_ROTATE, {TypeInto(IDC_ROTATE_ANGLE, "180"), Click(IDOK)}), 1);
   ModifyRequest rq{};
   rq.centreX = 0;
   rq.centreY = 1500;

@@ -969,5 +969,7 @@ unsigned GdiTestLiveDCs();
 // Adds the font files of a directory (and below) to the font table, as the
 // start-up scan does; the result is the number of faces added.
 int GdiTestScanFontDirectory(LPCSTR dir);
+// The entries of the font table, removed ones included, for leak checks.
+unsigned GdiTestFontTableEntries();
 
 #pragma GCC visibility pop

@@ -273,6 +273,13 @@ TEST(Fonts, FontResourcesAndBadFontFiles) {
   EXPECT_EQ(AddFontResource(mine.c_str()), 1);
   EXPECT_TRUE(RemoveFontResource(mine.c_str()));
   EXPECT_FALSE(RemoveFontResource(mine.c_str()));
+  // Added and removed again and again, it keeps one entry.
+  unsigned entries = GdiTestFontTableEntries();
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(AddFontResource(mine.c_str()), 1);
+    EXPECT_TRUE(RemoveFontResource(mine.c_str()));
+  }
+  EXPECT_EQ(GdiTestFontTableEntries(), entries);
   Canvas c;
   Selected s(c.dc, Font(-12, "DejaVu Sans Mono"));
   EXPECT_EQ(RealFamily(c.dc), "DejaVu Sans Mono");  // the installed copy still serves
