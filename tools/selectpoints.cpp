@@ -33,7 +33,6 @@ namespace {
 constexpr int kWorkBlockLocation = 7501;
 constexpr int kLargestShownOffset = 27648;
 constexpr int16_t kSnapOnPress = 1;
-constexpr int16_t kModifierBits = kKeyShiftBit | kKeyCtrlBit;
 
 enum PointsToolState : int16_t {
   PT_IDLE = 0,

@@ -33,6 +33,15 @@ void CancelAnyDialog() {
   PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
 }
 
+// A scripted user for the dialogs: each idle turn clicks the next control.
+std::vector<int> g_clicks;
+size_t g_nextClick = 0;
+void ClickNext() {
+  HWND dlg = GetActiveWindow();
+  if (!dlg || g_nextClick >= g_clicks.size()) return;
+  PostMessage(dlg, WM_COMMAND, WPARAM(g_clicks[g_nextClick++]), 0);
+}
+
 struct Node {
   uint8_t type;
   CoordPoint p, c1, c2;
@@ -321,6 +330,34 @@ TEST_F(SelectPointsTest, JoiningTwoPathsReversesOneAndSnippingCutsOneInTwo) {
   EXPECT_TRUE(Now(1)[0].flags & PF_CORNER);
   ExpectOneUndo({S(0, 0), L(1000, 0), L(2000, 0)});
   EXPECT_EQ(Live(1).size(), 1u);
+}
+
+TEST_F(SelectPointsTest, TheDialogsRunTheChosenCommand) {
+  struct Case {
+    const char* name;
+    Nodes path;
+    bool segment;
+    int choice;
+    Nodes expected;
+  };
+  const Case cases[] = {
+      {"Edit Segment: change to curve", {S(0, 0), L(900, 301, PF_SEGMENT_SELECTED)}, true, IDC_EDITSEG_CURVE,
+       {S(0, 0), C({300, 100}, {600, 201}, 900, 301)}},
+      {"Edit Point: remove", {S(0, 0), L(500, 500, PF_SELECTED), L(1000, 0)}, false, IDC_EDITPT_REMOVE,
+       {S(0, 0), L(1000, 0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshDrawing();
+    DrawPath(c.path, true);
+    g_clicks = {c.choice, IDOK};
+    g_nextClick = 0;
+    UserTestSetIdleHook(ClickNext);
+    c.segment ? RunEditSegmentDialog(HWND()) : RunEditPointDialog(HWND());
+    UserTestSetIdleHook(CancelAnyDialog);
+    EXPECT_EQ(g_nextClick, 2u);
+    ExpectGeometry(Now(), c.expected);
+  }
 }
 
 TEST_F(SelectPointsTest, CornerThenSmoothGivesCollinearHandlesOfEqualLength) {
