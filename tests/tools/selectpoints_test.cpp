@@ -1,11 +1,13 @@
 // The Select Points tool driven by scripted events through the dispatcher,
 // and the point and segment commands over small paths: what they leave in
 // the drawing, point by point, each change one undo step.
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "base/res/dialogs.h"
 #include "base/settings.h"
+#include "model/geometry.h"
 #include "model/select.h"
 #include "render/dragpreview.h"
 #include "tests/tools/tool_fixture.h"
@@ -177,6 +179,19 @@ TEST_F(SelectPointsTest, AClickSelectsOnePointAndADragMovesItWithItsHandles) {
   ExpectGeometry(Now(), moved);
   EXPECT_EQ(SelectPointsToolState(), 0);
   EXPECT_EQ(g_readout.size() >= 2 ? g_readout[g_readout.size() - 2].rfind("1Move:", 0) : 1u, 0u);
+  ExpectOneUndo(kTwoCurves);
+}
+
+TEST_F(SelectPointsTest, AHandleDragTurnsTheSmoothJointsOtherHandle) {
+  DrawPath(kTwoCurves);
+  Click({1000, 0});
+  Drag({700, -300}, {700, -400});  // the joint's arriving handle
+  // h = (-300, -400); the leaving handle (300, 300) keeps its length.
+  const double scale = std::sqrt(180000.0) / 500.0;
+  Nodes turned = kTwoCurves;
+  turned[1].c2 = {700, -400};
+  turned[2].c1 = {Coord(1000 + std::trunc(300 * scale)), Coord(std::trunc(400 * scale))};
+  ExpectGeometry(Now(), turned);
   ExpectOneUndo(kTwoCurves);
 }
 
@@ -391,6 +406,17 @@ TEST_F(SelectPointsTest, APointAddedToALineDividesItByTheDistances) {
   EXPECT_EQ(n[1].p.x, 112);
   EXPECT_EQ(n[1].p.y, 0);
   EXPECT_TRUE(n[1].flags & PF_SELECTED);
+}
+
+TEST_F(SelectPointsTest, APointAddedToACurveSplitsItNearestTheLastPoint) {
+  const CoordPoint p0{0, 0}, c1{0, 900}, c2{900, 900}, p3{900, 0};
+  DrawPath({S(p0.x, p0.y), C(c1, c2, p3.x, p3.y, PF_SEGMENT_SELECTED)}, true);
+  LastPoint = CoordPoint{450, 700};
+  ASSERT_EQ(AddPointToSegment(), 1);
+  CoordPoint q[7];
+  SplitBezier(BezierNearestParameter(LastPoint, p0, c1, c2, p3), p0, c1, c2, p3, q);
+  ExpectGeometry(Now(), {S(0, 0), C(q[1], q[2], q[3].x, q[3].y), C(q[4], q[5], q[6].x, q[6].y)});
+  EXPECT_TRUE(Now()[1].flags & PF_SELECTED) << "the new point is selected";
 }
 
 TEST_F(SelectPointsTest, CommandsThatDoNotApplyOrDoNotFitChangeNothing) {
