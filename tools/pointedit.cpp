@@ -26,6 +26,7 @@
 #include "model/modify.h"
 #include "model/select.h"
 #include "render/views.h"
+#include "tools/box.h"
 #include "tools/feedback.h"
 #include "tools/selecttools.h"
 
@@ -931,12 +932,6 @@ BOOL ChoiceDialog(HWND dialog, UINT message, WPARAM wParam, const DialogChoice (
   return FALSE;
 }
 
-int16_t RunDialog(UINT id, DLGPROC proc, HWND owner) {
-  RegisterProgramDialogs();
-  int result = DialogBox(AppInstance, MAKEINTRESOURCE(id), owner, proc);
-  return int16_t(result < 0 ? 0 : result);
-}
-
 }  // namespace
 
 BOOL EDITPTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -945,5 +940,5 @@ BOOL EDITPTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 BOOL EDITSEGDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return ChoiceDialog(dialog, message, wParam, kSegmentChoices, IDC_EDITSEG_ADD_POINT, kEditSegmentHelp);
 }
-int16_t RunEditPointDialog(HWND owner) { return RunDialog(IDD_EDIT_POINT, EDITPTDLG, owner); }
-int16_t RunEditSegmentDialog(HWND owner) { return RunDialog(IDD_EDIT_SEGMENT, EDITSEGDLG, owner); }
+int16_t RunEditPointDialog(HWND owner) { return RunToolDialog(IDD_EDIT_POINT, EDITPTDLG, owner); }
+int16_t RunEditSegmentDialog(HWND owner) { return RunToolDialog(IDD_EDIT_SEGMENT, EDITSEGDLG, owner); }

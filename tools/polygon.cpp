@@ -26,6 +26,7 @@
 #include "model/shapebuild.h"
 #include "render/renderer.h"
 #include "render/views.h"
+#include "tools/box.h"
 #include "tools/feedback.h"
 #include "tools/handlers.h"
 #include "tools/tools.h"
@@ -341,8 +342,4 @@ BOOL POLYGONDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
-int16_t RunPolygonDialog(HWND owner) {
-  RegisterProgramDialogs();
-  int result = DialogBox(AppInstance, MAKEINTRESOURCE(IDD_POLYGON_TOOL), owner, POLYGONDLG);
-  return int16_t(result < 0 ? 0 : result);
-}
+int16_t RunPolygonDialog(HWND owner) { return RunToolDialog(IDD_POLYGON_TOOL, POLYGONDLG, owner); }

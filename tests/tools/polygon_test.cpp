@@ -3,7 +3,6 @@
 // user. What the tool builds is compared with what the shape builder gives
 // for the outline expected.
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "base/settings.h"
 #include "base/units.h"
 #include "model/shapebuild.h"
+#include "tests/support/dialog_script.h"
 #include "tests/tools/tool_fixture.h"
 #include "tools/polygon.h"
 #include "tools/tools.h"
@@ -141,23 +141,6 @@ TEST_F(PolygonToolTest, TheReadoutShowsTheRadius) {
 
 // ---- Polygon Tool dialog -----------------------------------------------------------------
 
-using Step = std::function<void(HWND dlg)>;
-std::vector<Step> g_steps;
-size_t g_next = 0;
-
-void NextStep() {
-  HWND dlg = GetActiveWindow();
-  if (!dlg || g_next >= g_steps.size()) return;
-  g_steps[g_next++](dlg);
-  PostMessage(dlg, WM_NULL, 0, 0);
-}
-Step Command(int id) {
-  return [id](HWND dlg) { PostMessage(dlg, WM_COMMAND, WPARAM(id), 0); };
-}
-Step Type(int id, const char* text) {
-  return [id, text](HWND dlg) { SetDlgItemText(dlg, id, text); };
-}
-
 class PolygonDialogTest : public ViewTest {
  protected:
   void SetUp() override {
@@ -174,15 +157,8 @@ class PolygonDialogTest : public ViewTest {
     PolygonToolSettings.cornerRadius = 0;
     ViewTest::TearDown();
   }
-  int Run(std::vector<Step> steps) {
-    g_steps = std::move(steps);
-    g_next = 0;
-    UserTestSetIdleHook(NextStep);
-    RegisterProgramDialogs();
-    int r = DialogBox(AppInstance, MAKEINTRESOURCE(IDD_POLYGON_TOOL), HWND(), POLYGONDLG);
-    UserTestSetIdleHook(nullptr);
-    EXPECT_EQ(g_next, g_steps.size()) << "the dialog ended before its script did";
-    return r;
+  static int Run(std::vector<DialogStep> steps) {
+    return RunScripted(std::move(steps), [] { return int(RunPolygonDialog(HWND())); });
   }
 };
 
@@ -195,8 +171,8 @@ TEST_F(PolygonDialogTest, BadFieldsKeepTheDialogOpen) {
   for (const Case& c : bad) {
     SCOPED_TRACE(testing::Message() << c.sides << " / " << c.radius);
     bool open = false;
-    int r = Run({Type(IDC_POLYGON_SIDES, c.sides), Type(IDC_POLYGON_RADIUS, c.radius), Command(IDOK),
-                 [&](HWND dlg) { open = IsWindow(dlg); }, Command(IDCANCEL)});
+    int r = Run({TypeInto(IDC_POLYGON_SIDES, c.sides), TypeInto(IDC_POLYGON_RADIUS, c.radius), Press(IDOK),
+                 [&](HWND dlg) { open = IsWindow(dlg); }, Press(IDCANCEL)});
     EXPECT_TRUE(open);
     EXPECT_EQ(r, 0);
     EXPECT_EQ(PolygonToolSettings.sides, 6);
@@ -219,7 +195,7 @@ TEST_F(PolygonDialogTest, OkStoresTheClampedSidesAndTheRadiusMagnitude) {
                    GetDlgItemText(dlg, IDC_POLYGON_SIDES, text, sizeof text);
                    shownSides = text;
                  },
-                 Type(IDC_POLYGON_SIDES, c.sides), Type(IDC_POLYGON_RADIUS, c.radius), Command(IDOK)});
+                 TypeInto(IDC_POLYGON_SIDES, c.sides), TypeInto(IDC_POLYGON_RADIUS, c.radius), Press(IDOK)});
     EXPECT_EQ(r, 1);
     EXPECT_FALSE(shownSides.empty()) << "the dialog shows the current count";
     EXPECT_EQ(PolygonToolSettings.sides, c.storedSides);

@@ -10,6 +10,7 @@
 #include "model/geometry.h"
 #include "model/select.h"
 #include "render/dragpreview.h"
+#include "tests/support/dialog_script.h"
 #include "tests/tools/tool_fixture.h"
 #include "tools/pointedit.h"
 #include "tools/selecttools.h"
@@ -33,15 +34,6 @@ void CancelAnyDialog() {
   GetWindowText(dlg, caption, sizeof caption);
   g_dialogs.push_back(caption);
   PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-}
-
-// A scripted user for the dialogs: each idle turn clicks the next control.
-std::vector<int> g_clicks;
-size_t g_nextClick = 0;
-void ClickNext() {
-  HWND dlg = GetActiveWindow();
-  if (!dlg || g_nextClick >= g_clicks.size()) return;
-  PostMessage(dlg, WM_COMMAND, WPARAM(g_clicks[g_nextClick++]), 0);
 }
 
 struct Node {
@@ -365,12 +357,9 @@ TEST_F(SelectPointsTest, TheDialogsRunTheChosenCommand) {
     SCOPED_TRACE(c.name);
     FreshDrawing();
     DrawPath(c.path, true);
-    g_clicks = {c.choice, IDOK};
-    g_nextClick = 0;
-    UserTestSetIdleHook(ClickNext);
-    c.segment ? RunEditSegmentDialog(HWND()) : RunEditPointDialog(HWND());
+    RunScripted({Press(c.choice), Press(IDOK)},
+                [&] { return int(c.segment ? RunEditSegmentDialog(HWND()) : RunEditPointDialog(HWND())); });
     UserTestSetIdleHook(CancelAnyDialog);
-    EXPECT_EQ(g_nextClick, 2u);
     ExpectGeometry(Now(), c.expected);
   }
 }
