@@ -459,6 +459,7 @@ constexpr DialogResource kDialogs[] = {
     {IDD_FILE_NEW, kDialogStyle, 36, 24, 264, 134, "New", filedlg::kFileOpen, std::size(filedlg::kFileOpen), nullptr},
     {IDD_FILE_SAVE_AS, kDialogStyle, 36, 24, 264, 134, "Save As", filedlg::kFileSaveAs, std::size(filedlg::kFileSaveAs), nullptr},
     {IDD_FILE_EXPORT, kDialogStyle, 36, 24, 264, 148, "Export", filedlg::kFileExport, std::size(filedlg::kFileExport), nullptr},
+    {IDD_PALETTE_FILE, kDialogStyle, 36, 24, 264, 134, "Palette", filedlg::kFileOpen, std::size(filedlg::kFileOpen), nullptr},
     {IDD_POLYGON_TOOL, kDialogStyle, 20, 20, 144, 70, "Polygon Tool", kPolygonTool, std::size(kPolygonTool), nullptr},
     {IDD_EDIT_POINT, kDialogStyle, 20, 20, 156, 72, "Edit Point", kEditPoint, std::size(kEditPoint), nullptr},
     {IDD_EDIT_SEGMENT, kDialogStyle, 20, 20, 156, 62, "Edit Segment", kEditSegment, std::size(kEditSegment),

@@ -27,6 +27,7 @@ enum DialogTemplateId : UINT {
   IDD_FILE_SAVE_AS = 2002,
   IDD_FILE_EXPORT = 2008,
   IDD_FILE_NEW = 2012,     // the template chooser
+  IDD_PALETTE_FILE = 2086, // Get and Save Palette
   IDD_EDIT_POINT = 2102,
   IDD_EDIT_SEGMENT = 2103,
   IDD_POLYGON_TOOL = 2106,
