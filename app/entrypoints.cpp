@@ -113,7 +113,6 @@ double RunLineWidthDialog(double points) {
 // ---- Tools ---------------------------------------------------------------------------
 TextBlockState OpenTextBlock;
 
-void RemoveSelectedPoints() { Reached("RemoveSelectedPoints"); }
 BOOL TextBlockOpen() { return OpenTextBlock.open != 0; }
 BOOL TextBlockHasSelection() { return OpenTextBlock.open && OpenTextBlock.hasSelection; }
 

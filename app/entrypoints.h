@@ -85,8 +85,6 @@ int RunPasteSpecialDialog(UINT templateId, UINT* format);
 double RunLineWidthDialog(double points);
 
 // ---- Tools -----------------------------------------------------------------------------
-// Removes the selected points (point editing).
-void RemoveSelectedPoints();
 // Whether the text tool holds an open block, and one with characters
 // selected; the least forms read this record, which the text tool keeps.
 struct TextBlockState {

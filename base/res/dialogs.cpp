@@ -265,6 +265,40 @@ constexpr DialogControl kRectangleTool[] = {
     {96, 30, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
 };
 
+// "Polygon Tool": the number of sides and the corner radius.
+constexpr DialogControl kPolygonTool[] = {
+    {8, 10, 56, 8, -1, kText, kStatic, nullptr, "&Sides:"},
+    {66, 8, 40, 12, IDC_POLYGON_SIDES, kField | WS_GROUP, kEdit, nullptr, ""},
+    {8, 28, 56, 8, -1, kText, kStatic, nullptr, "Corner &radius:"},
+    {66, 26, 40, 12, IDC_POLYGON_RADIUS, kField | WS_GROUP, kEdit, nullptr, ""},
+    {110, 28, 22, 8, IDC_POLYGON_UNIT, kText, kStatic, nullptr, ""},
+    {8, 48, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {52, 48, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {96, 48, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+
+// "Edit Point" and "Edit Segment": one radio button per command, the
+// buttons along the right edge.
+constexpr DialogControl kEditPoint[] = {
+    {8, 8, 92, 10, IDC_EDITPT_SMOOTH, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "Make &smooth (s)"},
+    {8, 20, 92, 10, IDC_EDITPT_CORNER, kRadio, kButton, nullptr, "Make corner (&k)"},
+    {8, 32, 92, 10, IDC_EDITPT_REMOVE, kRadio, kButton, nullptr, "&Remove (Del)"},
+    {8, 44, 92, 10, IDC_EDITPT_SNIP, kRadio, kButton, nullptr, "S&nip (n)"},
+    {8, 56, 92, 10, IDC_EDITPT_JOIN, kRadio, kButton, nullptr, "&Join paths (j)"},
+    {108, 8, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {108, 26, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {108, 44, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+constexpr DialogControl kEditSegment[] = {
+    {8, 8, 92, 10, IDC_EDITSEG_LINE, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "Change to &line (l)"},
+    {8, 20, 92, 10, IDC_EDITSEG_CURVE, kRadio, kButton, nullptr, "Change to &curve (c)"},
+    {8, 32, 92, 10, IDC_EDITSEG_ADD_POINT, kRadio, kButton, nullptr, "&Add point (a)"},
+    {8, 44, 92, 10, IDC_EDITSEG_SNIP, kRadio, kButton, nullptr, "S&nip (n)"},
+    {108, 8, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {108, 26, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {108, 44, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+
 // "Freehand Tool": Points and Corners, each a horizontal scroll bar from 1
 // to 10 with its number, the buttons along the right edge.
 constexpr DWORD kHorzBar = kChild | SBS_HORZ | WS_TABSTOP;
@@ -556,6 +590,10 @@ constexpr DialogResource kDialogs[] = {
     {IDD_PRINT_TO_FILE, kDialogStyle, 36, 24, 264, 134, "Print to File", filedlg::kPrintToFile,
      std::size(filedlg::kPrintToFile), nullptr},
     {IDD_PRINT_CANCEL, kDialogStyle | WS_VISIBLE, 40, 40, 152, 62, "Print", kPrintCancel, std::size(kPrintCancel),
+     nullptr},
+    {IDD_POLYGON_TOOL, kDialogStyle, 20, 20, 144, 70, "Polygon Tool", kPolygonTool, std::size(kPolygonTool), nullptr},
+    {IDD_EDIT_POINT, kDialogStyle, 20, 20, 156, 72, "Edit Point", kEditPoint, std::size(kEditPoint), nullptr},
+    {IDD_EDIT_SEGMENT, kDialogStyle, 20, 20, 156, 62, "Edit Segment", kEditSegment, std::size(kEditSegment),
      nullptr},
 };
 

@@ -34,6 +34,9 @@ enum DialogTemplateId : UINT {
   IDD_PRINT_SETUP = 2007,
   IDD_PRINT_CANCEL = 2011,
   IDD_PRINT_TO_FILE = 2006,  // the Save As box with the PostScript resolution
+  IDD_EDIT_POINT = 2102,
+  IDD_EDIT_SEGMENT = 2103,
+  IDD_POLYGON_TOOL = 2106,
 };
 
 // Controls the file dialogs' templates add to the common dialog's own
@@ -203,6 +206,30 @@ enum FreehandDialogControl : int {
   IDC_FREEHAND_CORNERS_BAR = 112,
   IDC_FREEHAND_CORNERS_TEXT = 116,
   IDC_FREEHAND_POINTS_TEXT = 117,
+};
+
+// Controls of the Polygon Tool dialog: the number of sides, the corner
+// radius and its unit.
+enum PolygonDialogControl : int {
+  IDC_POLYGON_SIDES = 100,
+  IDC_POLYGON_RADIUS = 101,
+  IDC_POLYGON_UNIT = 102,
+};
+
+// The radio buttons of the Edit Point and Edit Segment dialogs, one per
+// command they can run.
+enum EditPointDialogControl : int {
+  IDC_EDITPT_SMOOTH = 100,
+  IDC_EDITPT_CORNER = 101,
+  IDC_EDITPT_REMOVE = 102,
+  IDC_EDITPT_SNIP = 104,
+  IDC_EDITPT_JOIN = 105,
+};
+enum EditSegmentDialogControl : int {
+  IDC_EDITSEG_LINE = 100,
+  IDC_EDITSEG_CURVE = 101,
+  IDC_EDITSEG_ADD_POINT = 102,
+  IDC_EDITSEG_SNIP = 103,
 };
 
 // Registers every dialog template with the kernel under AppInstance once;

@@ -169,6 +169,7 @@ const StringResource kStrings[] = {
     {IDS_PRINT_FILE_PS, "ps"},
     {IDS_PRINT_FILE_PRN, "prn"},
     {IDS_COMPOSITE, "Composite"},
+    {IDS_CAP_MOVE_POINTS, "Move points"},
 };
 
 bool registered = false;

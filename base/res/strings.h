@@ -157,6 +157,7 @@ enum StringId : UINT {
   IDS_PRINT_FILE_PS = 166,
   IDS_PRINT_FILE_PRN = 167,
   IDS_COMPOSITE = 168,
+  IDS_CAP_MOVE_POINTS = 3017,
 };
 
 // The program's module handle, under which its resources are registered.
