@@ -143,6 +143,7 @@ const StringResource kStrings[] = {
     {IDS_HINT_RECENT_FILE, "Opens the drawing: "},
     {IDS_HINT_FILL_SWATCH, "Current fill: click to change it and fill the selection"},
     {IDS_HINT_LINE_SWATCH, "Current line: click to change its colour and apply it to the selection"},
+    {IDS_ERROR_READING_CHARACTER, "Error reading character."},
 };
 
 bool registered = false;

@@ -130,6 +130,7 @@ enum StringId : UINT {
   IDS_HINT_RECENT_FILE = 7114,  // followed by the recent file's name
   IDS_HINT_FILL_SWATCH = 7500,
   IDS_HINT_LINE_SWATCH = 7501,
+  IDS_ERROR_READING_CHARACTER = 4017,
 };
 
 // The program's module handle, under which its resources are registered.
