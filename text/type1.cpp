@@ -5,6 +5,7 @@
 
 #include "base/busy.h"
 #include "base/dlghelp.h"
+#include "text/fontscope.h"
 #include "text/atm.h"
 #include "text/backends.h"
 
@@ -33,18 +34,6 @@ constexpr WORD kEnable = 1;
 constexpr int kFixedShift = 16;
 
 bool usable = false;
-
-// The device context and font of one call, released in reverse.
-struct FontScope {
-  HDC dc{};
-  HFONT font{};
-  HGDIOBJ old{};
-  ~FontScope() {
-    if (dc && old) SelectObject(dc, old);
-    if (dc) ReleaseDC(FrameWindow, dc);
-    if (font) DeleteObject(font);
-  }
-};
 
 LOGFONT LogFontOf(const OutlineRequest& rq) {
   LOGFONT lf{};
