@@ -246,7 +246,6 @@ uint16_t Outlines(void* work, OutlineRequest* rq) {
   if (uint16_t st = OpenFontFile(rq->font.fileName)) return st;
   if (uint16_t st = LoadFile(kOutlineLocations, false)) return st;
   uint16_t status = 0;
-  SinkBegin(&state.sink, rq->destination, rq->room);
   rq->done = 1;
   rq->nextIndex = 0;
   if (StartScaler(work, rq->size)) {
@@ -337,9 +336,11 @@ struct WorkArea {
 
 uint16_t SpeedoBackend(uint16_t op, OutlineRequest* rq) {
   if (op != BE_OUTLINES && op != BE_METRICS && op != BE_DESCRIBE && op != BE_RELEASE) return 0;
+  if (op == BE_OUTLINES) SinkBegin(&state.sink, rq->destination, rq->room);
   WorkArea work;
   if (!work.data) {
     ErrorBox(IDS_CAP_FONT, IDS_OUT_OF_MEMORY, nullptr, kLocWorkArea, MB_ICONEXCLAMATION);
+    if (op == BE_OUTLINES) rq->written = 0;
     return kFailed;
   }
   if (state.loaded && !(op == BE_METRICS && std::strncmp(rq->font.fileName, state.name, kNameBytes) == 0)) Unload();

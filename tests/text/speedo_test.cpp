@@ -187,6 +187,15 @@ TEST_F(SpeedoTest, MissingAndBadFilesAreRefused) {
   EXPECT_FALSE(MessageBoxJournal().empty());
   EXPECT_EQ(MessageBoxJournal().front().caption, "Font");
   EXPECT_EQ(badRq.written, 0);
+
+  // No memory for the scaler's work area.
+  MessageBoxJournalClear();
+  OutlineRequest good = Request("A");
+  KernelTestFailAllocation(1);
+  EXPECT_EQ(BuildOutlines(&good), 0x8202);
+  KernelTestFailAllocation(0);
+  EXPECT_NE(LastMessage().find("1951"), std::string::npos) << LastMessage();
+  EXPECT_EQ(good.written, 0);
 }
 
 TEST_F(SpeedoTest, TheCatalogueListsTheFaceAndItsTextDraws) {
