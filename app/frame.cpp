@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/captionhint.h"
+#include "app/colorbar.h"
 #include "app/commands.h"
 #include "app/entrypoints.h"
 #include "base/settingsfile.h"
@@ -354,7 +355,7 @@ BOOL RegisterFrameClasses(HINSTANCE instance) {
   wc.hbrBackground = HBRUSH(static_cast<uint16_t>(COLOR_WINDOW + 1));
   wc.lpszMenuName = kFrameMenuName;
   wc.lpszClassName = kFrameClassName;
-  return RegisterClass(&wc) != 0 && RegisterDocumentWindowClasses(instance);
+  return RegisterClass(&wc) != 0 && RegisterDocumentWindowClasses(instance) && RegisterColorBarClass();
 }
 
 HWND CreateFrameWindow(HINSTANCE instance, int showCommand) {

@@ -30,6 +30,7 @@
 #include "model/liststore.h"
 #include "model/modify.h"
 #include "model/textservices.h"
+#include "render/textures.h"
 #include "app/tooldefaults.h"
 
 HWND MdiClientWindow;
@@ -69,9 +70,6 @@ constexpr DWORD kDocumentRecordBytes = 9360;
 constexpr DWORD kWorkBlockBytes = 32770;
 constexpr DWORD kBlock4096Bytes = 4096;
 constexpr DWORD kBlock16Bytes = 16;
-constexpr DWORD kNoiseTableBytes = 4096;
-constexpr DWORD kTextureWorkBytes = 1064;
-constexpr DWORD kTextureWork2Bytes = 6144;
 
 constexpr UINT kFirstCursor = 3001;
 constexpr UINT kLastCursor = 3028;
@@ -99,9 +97,6 @@ struct RunState {
   OwnedBlock workBlock;
   OwnedBlock block4096;
   OwnedBlock block16;
-  OwnedBlock noiseTable;
-  OwnedBlock textureWork;
-  OwnedBlock textureWork2;
   HCURSOR cursors[kLastCursor - kFirstCursor + 1];
   HCURSOR arrow;
   LOGFONT toolFont;
@@ -144,20 +139,10 @@ bool OutOfMemory(int location) {
   return false;
 }
 
-// The procedural textures' noise table and work buffers, kept locked.
-uint16_t AllocGlobalBuffers() {
-  if (AllocBlock(&run.noiseTable, kNoiseTableBytes, true) && AllocBlock(&run.textureWork, kTextureWorkBytes, true) &&
-      AllocBlock(&run.textureWork2, kTextureWork2Bytes, true)) {
-    return 0;
-  }
-  return 1;
-}
+// The procedural textures' noise table and span row, kept locked.
+uint16_t AllocGlobalBuffers() { return AllocTextureBuffers(); }
 
-void FreeGlobalBuffers() {
-  FreeBlock(&run.noiseTable);
-  FreeBlock(&run.textureWork);
-  FreeBlock(&run.textureWork2);
-}
+void FreeGlobalBuffers() { FreeTextureBuffers(); }
 
 // ---- Libraries ------------------------------------------------------------------------------
 

@@ -11,11 +11,10 @@
 #include "model/atoms.h"
 #include "model/liststore.h"
 #include "render/renderer.h"
+#include "bench_view.h"
+#include "empty_drawing.h"
 
 namespace {
-
-constexpr int kW = 1024, kH = 768;
-const HWND kWindow{0x200};
 
 // A path of two line-tos and two curves inside a 600-unit square at (x, y).
 std::vector<uint16_t> PathAt(Coord x, Coord y, uint8_t red, uint8_t green) {
@@ -45,13 +44,10 @@ std::vector<uint16_t> PathAt(Coord x, Coord y, uint8_t red, uint8_t green) {
 }
 
 void BM_OutlineRedraw10000Paths(benchmark::State& state) {
+  StartEmptyDrawing(1);
   ListRequest rq{};
-  ListMgr(LM_FREE_ALL, &rq);
-  ListMgr(LM_INIT, &rq);
   rq.owner = ListDocumentId;
   rq.list = 1;
-  ListMgr(LM_CREATE, &rq);
-  ListCurrentLayer = 1;
   uint32_t seed = 1;
   auto next = [&seed] { return (seed = seed * 214013 + 2531011) >> 16 & 0x7FFF; };
   for (int i = 0; i < 10000; ++i) {
@@ -62,37 +58,9 @@ void BM_OutlineRedraw10000Paths(benchmark::State& state) {
     rq.count = uint16_t(p.size());
     ListMgr(LM_APPEND, &rq);
   }
-  ResetViewTable();
-  UseStandInViewWindows();
-  DrawingOpen = 1;
-  HDC screen = GdiTestScreenDC();
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bm = CreateCompatibleBitmap(screen, kW, kH);
-  HGDIOBJ old = SelectObject(dc, bm);
-  ViewSlot& v = ViewSlots[0];
-  v.inUse = 1;
-  v.window = kWindow;
-  v.viewKind = kViewOutline;
-  v.zoomIndex = 3;
-  v.originX = -14000;
-  v.originY = -14000 + kH * 16;
-  v.client = v.drawing = WordRect{0, 0, kW, kH};
-  ActiveViewSlot = 0;
-  BindWindowDC(kWindow, dc);
-  RenderRequest r{};
-  r.viewSlot = 0;
-  r.rect[2] = kW;
-  r.rect[3] = kH;
-  for (auto _ : state) {
-    PatBlt(dc, 0, 0, kW, kH, WHITENESS);
-    RenderView(RM_DOCUMENT, &r);
-  }
+  BenchView view(kViewOutline, -14000, Coord(-14000 + BenchView::kH * 16));
+  for (auto _ : state) view.Redraw();
   state.SetItemsProcessed(state.iterations() * 10000);
-  BindWindowDC(kWindow, HDC());
-  SelectObject(dc, old);
-  DeleteObject(bm);
-  DeleteDC(dc);
-  FreeRenderBlocks();
   ListMgr(LM_FREE_ALL, &rq);
 }
 BENCHMARK(BM_OutlineRedraw10000Paths)->Unit(benchmark::kMillisecond);

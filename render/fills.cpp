@@ -50,12 +50,6 @@ short TextureNumber(const uint16_t* fill) {
   return AtomShort(fill, kTexStyle);
 }
 
-uint16_t RenderPatternFill(HDC dc, const uint16_t* object, const uint16_t* fill, Coord, Coord, Coord, Coord,
-                           const POINT* points, short k, double, short, short layerOverride, COLORREF layerColor,
-                           POINT*, const Coord*, short) {
-  return PaintPolygon(dc, layerOverride ? layerColor : FirstFillColour(object, fill), points, k);
-}
-
 uint16_t RenderGradientFill(HDC dc, const uint16_t* object, const uint16_t* fill, const POINT* points, short k, double,
                             short, short, short) {
   return PaintPolygon(dc, FirstFillColour(object, fill), points, k);
@@ -63,10 +57,5 @@ uint16_t RenderGradientFill(HDC dc, const uint16_t* object, const uint16_t* fill
 
 uint16_t RenderRadialFill(HDC dc, const uint16_t* object, const uint16_t* fill, const POINT* points, short k, double,
                           short, short, short) {
-  return PaintPolygon(dc, FirstFillColour(object, fill), points, k);
-}
-
-uint16_t RenderTextureFill(HDC dc, const uint16_t* object, const uint16_t* fill, const RECT*, const POINT* points,
-                           short k, double, short, short) {
   return PaintPolygon(dc, FirstFillColour(object, fill), points, k);
 }

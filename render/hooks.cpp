@@ -23,6 +23,7 @@ uint16_t NearestAppPaletteIndex(COLORREF colour) {
 }
 int SystemMetric(int index) { return GetSystemMetrics(index); }
 COLORREF SystemColor(int index) { return COLORREF(GetSysColor(index)); }
+uint32_t UnseparatedDisplay(uint8_t, uint32_t display) { return display; }
 
 constexpr RenderHooks kDefaults{UnseparatedColor,      NoEnvelope,             DrawLineEnd,
                                 CreatePalettePen,      CreatePaletteBrush,     NoPlateLabel,
@@ -30,7 +31,8 @@ constexpr RenderHooks kDefaults{UnseparatedColor,      NoEnvelope,             D
                                 NoReferenceColor,      NoReference,            SelectRealizePalette,
                                 RestoreOldPalette,     RebuildLogicalPalette,  PaletteEntriesInUse,
                                 SetMaxFillSteps,       ColorsMatchAtStep,      NearestAppPaletteIndex,
-                                SystemMetric,          SystemColor};
+                                SystemMetric,          SystemColor,
+                                UnseparatedDisplay};
 
 }  // namespace
 

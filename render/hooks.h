@@ -59,6 +59,10 @@ struct RenderHooks {
   // colour (COLOR_BTNSHADOW). The defaults ask the platform.
   int (*systemMetric)(int index);
   COLORREF (*systemColor)(int index);
+
+  // The colour of the current separation plate for a display form (blue,
+  // black, red, green; blue in the low byte) of a fill of the kind given.
+  uint32_t (*separateDisplayColor)(uint8_t fillKind, uint32_t display);
 };
 
 // The system metric and colour indices the renderer asks for.

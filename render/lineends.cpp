@@ -7,7 +7,7 @@
 
 #include "model/colormodel.h"
 #include "model/geometry.h"
-#include "render/postscript.h"
+#include "render/psoperators.h"
 #include "render/strokes.h"
 #include "render/viewmapping.h"
 

@@ -8,6 +8,8 @@
 // first tile is the whole extent, and a tile is halved (height first, then
 // width) only when GDI cannot make or select its clip region, so a special
 // fill never needs a region GDI cannot hold.
+#include <vector>
+
 #include "base/busy.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
@@ -313,8 +315,11 @@ TileResult FillTile(const FillCall& f, const Tile& t, uint16_t* result) {
         SelectViewMapping(f.slot);
         const Coord clip[4] = {Render.pageClip[kClipXMin], Render.pageClip[kClipYMax], Render.pageClip[kClipXMax],
                                Render.pageClip[kClipYMin]};
+        // The tile subpaths' polygons may hold more points than the
+        // renderer's point buffers.
+        std::vector<POINT> patternPoints(kPatternBufferPoints);
         *result = RenderPatternFill(dc, f.object, f.fill, Coord(w.xmin), Coord(w.xmax), Coord(w.ymin), Coord(w.ymax),
-                                    poly, k, 0.0, 0, Render.layerOverride, Render.layerColor, Render.pointBufferA,
+                                    poly, k, 0.0, 0, Render.layerOverride, Render.layerColor, patternPoints.data(),
                                     clip, -1);
       } else if (f.kind == FK_GRADIENT) {
         *result = RenderGradientFill(dc, f.object, f.fill, poly, k, 0.0, 0, f.slot, -1);

@@ -5,7 +5,7 @@
 #include "model/atoms.h"
 #include "model/colormodel.h"
 #include "render/hooks.h"
-#include "render/postscript.h"
+#include "render/psoperators.h"
 #include "render/random.h"
 #include "render/renderstate.h"
 #include "render/texstroke.h"

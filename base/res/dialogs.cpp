@@ -425,6 +425,7 @@ constexpr DialogResource kDialogs[] = {
     {IDD_FILE_NEW, kDialogStyle, 36, 24, 264, 134, "New", filedlg::kFileOpen, std::size(filedlg::kFileOpen), nullptr},
     {IDD_FILE_SAVE_AS, kDialogStyle, 36, 24, 264, 134, "Save As", filedlg::kFileSaveAs, std::size(filedlg::kFileSaveAs), nullptr},
     {IDD_FILE_EXPORT, kDialogStyle, 36, 24, 264, 148, "Export", filedlg::kFileExport, std::size(filedlg::kFileExport), nullptr},
+    {IDD_PALETTE_FILE, kDialogStyle, 36, 24, 264, 134, "Palette", filedlg::kFileOpen, std::size(filedlg::kFileOpen), nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }

@@ -27,6 +27,7 @@ enum DialogTemplateId : UINT {
   IDD_FILE_SAVE_AS = 2002,
   IDD_FILE_EXPORT = 2008,
   IDD_FILE_NEW = 2012,     // the template chooser
+  IDD_PALETTE_FILE = 2086, // Get and Save Palette
 };
 
 // Controls the file dialogs' templates add to the common dialog's own

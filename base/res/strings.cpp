@@ -143,6 +143,11 @@ const StringResource kStrings[] = {
     {IDS_HINT_RECENT_FILE, "Opens the drawing: "},
     {IDS_HINT_FILL_SWATCH, "Current fill: click to change it and fill the selection"},
     {IDS_HINT_LINE_SWATCH, "Current line: click to change its colour and apply it to the selection"},
+    {IDS_CAP_PALETTE, "Palette"},
+    {IDS_TITLE_GET_PALETTE, "Get Palette"},
+    {IDS_TITLE_SAVE_PALETTE, "Save Palette"},
+    {IDS_PALETTE_EXTENSION, ".QWP"},
+    {IDS_HINT_COLOR_BAR, "Palette:  \\chD fill   \\chE outline   \\chC select by color   \\chB change color   \\chC+\\chB match"},
     {IDS_ERROR_READING_CHARACTER, "Error reading character."},
 };
 

@@ -130,6 +130,13 @@ enum StringId : UINT {
   IDS_HINT_RECENT_FILE = 7114,  // followed by the recent file's name
   IDS_HINT_FILL_SWATCH = 7500,
   IDS_HINT_LINE_SWATCH = 7501,
+
+  // The palette and the colour bar.
+  IDS_CAP_PALETTE = 3032,
+  IDS_TITLE_GET_PALETTE = 3033,
+  IDS_TITLE_SAVE_PALETTE = 3034,
+  IDS_PALETTE_EXTENSION = 564,
+  IDS_HINT_COLOR_BAR = 7175,
   IDS_ERROR_READING_CHARACTER = 4017,
 };
 

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "render/postscript.h"
+#include "render/psoperators.h"
 
 inline std::vector<std::string>& CapturedPSLines() {
   static std::vector<std::string> lines;
@@ -32,12 +32,11 @@ class PSCapture {
     CapturedPSLines().clear();
     saved_ = PSLineWriter;
     PSLineWriter = CapturePSLine;
-    PSBeginState(HDC(), 0.0, kPSPage, 1.0, 1.0);
-    PS.separations = 0;
+    PSBeginPage(HDC(), 0.0, kPSPage, 1.0, 1.0);
   }
   ~PSCapture() {
     PSLineWriter = saved_;
-    PSBeginState(HDC(), 0.0, 0.0, 1.0, 1.0);
+    PSBeginPage(HDC(), 0.0, 0.0, 1.0, 1.0);
   }
   PSCapture(const PSCapture&) = delete;
   PSCapture& operator=(const PSCapture&) = delete;
