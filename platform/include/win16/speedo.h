@@ -44,7 +44,7 @@
 // Error numbers the scaler reports.
 #define SPEEDO_ERR_FORMAT 1        // not a Speedo file, or a header it cannot use
 #define SPEEDO_ERR_LEADING_PART 2  // the directory or kerning pairs lie outside the leading part
-#define SPEEDO_ERR_NO_SPECS 3      // a character asked for before the specification was set
+#define SPEEDO_ERR_NO_SPECS 3      // a character asked for before SpeedoSetSpecs
 #define SPEEDO_ERR_MATRIX 4        // a matrix that maps the em to nothing
 #define SPEEDO_ERR_INDEX 5         // an index outside the directory
 #define SPEEDO_ERR_CHAR_DATA 6     // character data that was not delivered or does not fit its buffer
