@@ -115,13 +115,28 @@ namespace {
 constexpr int kProbeIndexMinEdges = 48;
 constexpr int kMaxBucketSpan = 32;
 
+// An indexed edge with its box's range across the probes and its largest
+// coordinate along them: a probe line x = c (or y = c) skips every edge whose
+// range does not hold c, and a probe from `own` on every edge whose box ends
+// before it, without reaching the edge's vertices.
+struct ProbeEntry {
+  int wmax;
+  int ulo;
+  int uhi;
+  const GraphEdge* edge;
+};
+
+// The entries of bucket i are entries[first[i]] to entries[first[i + 1] - 1],
+// each bucket's (and the wide list's) by wmax from the largest, so a probe
+// stops at the first entry that ends before it.
 struct ProbeIndex {
   bool built;
   int lo;
   int64_t span;
   int count;
-  std::vector<std::vector<const GraphEdge*>> buckets;
-  std::vector<const GraphEdge*> wide;
+  std::vector<int32_t> first;
+  std::vector<ProbeEntry> entries;
+  std::vector<ProbeEntry> wide;
 };
 ProbeIndex g_probeIndex[kOperandCount][2];  // [operand][vertical probe]
 
@@ -138,6 +153,22 @@ void EdgeRange(const GraphEdge* e, int vertical, int* lo, int* hi) {
 int ProbeBucket(const ProbeIndex& ix, int u) {
   int64_t b = (int64_t(u) - ix.lo) * ix.count / ix.span;
   return static_cast<int>(std::clamp<int64_t>(b, 0, ix.count - 1));
+}
+
+bool LaterEnd(const ProbeEntry& a, const ProbeEntry& b) { return a.wmax > b.wmax; }
+
+// The buckets an indexed edge lies in (first > last: the wide list).
+struct EdgeBuckets {
+  int first;
+  int last;
+};
+
+EdgeBuckets BucketsOf(const ProbeIndex& ix, const GraphEdge* e, int vertical) {
+  int elo, ehi;
+  EdgeRange(e, vertical, &elo, &ehi);
+  EdgeBuckets b{ProbeBucket(ix, elo), ProbeBucket(ix, ehi)};
+  if (b.last - b.first >= kMaxBucketSpan) return EdgeBuckets{1, 0};
+  return b;
 }
 
 void BuildOneProbeIndex(int operand, int vertical) {
@@ -162,18 +193,30 @@ void BuildOneProbeIndex(int operand, int vertical) {
   // lies in one or two and few are wide.
   int64_t mean = std::max<int64_t>(1, widths / n);
   ix.count = static_cast<int>(std::clamp<int64_t>(ix.span / mean, 1, int64_t(n) * 4));
-  ix.buckets.resize(size_t(ix.count));
+  // Counted first, then placed, so the entries take one array.
+  ix.first.assign(size_t(ix.count) + 1, 0);
   for (const GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) {
     if (!e->start || !e->end) continue;
-    int elo, ehi;
-    EdgeRange(e, vertical, &elo, &ehi);
-    int first = ProbeBucket(ix, elo), last = ProbeBucket(ix, ehi);
-    if (last - first >= kMaxBucketSpan) {
-      ix.wide.push_back(e);
-      continue;
-    }
-    for (int i = first; i <= last; ++i) ix.buckets[i].push_back(e);
+    EdgeBuckets b = BucketsOf(ix, e, vertical);
+    for (int i = b.first; i <= b.last; ++i) ++ix.first[size_t(i) + 1];
   }
+  for (int i = 0; i < ix.count; ++i) ix.first[size_t(i) + 1] += ix.first[size_t(i)];
+  ix.entries.resize(size_t(ix.first[size_t(ix.count)]));
+  std::vector<int32_t> fill(ix.first.begin(), ix.first.end() - 1);
+  auto w = [vertical](CoordPoint p) -> int { return vertical ? p.y : p.x; };
+  for (const GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) {
+    if (!e->start || !e->end) continue;
+    int wmax = std::max(w(e->start->point), w(e->end->point));
+    if (e->curve) wmax = std::max({wmax, w(e->startControl), w(e->endControl)});
+    ProbeEntry entry{wmax, 0, 0, e};
+    EdgeRange(e, vertical, &entry.ulo, &entry.uhi);
+    EdgeBuckets b = BucketsOf(ix, e, vertical);
+    if (b.first > b.last) ix.wide.push_back(entry);
+    for (int i = b.first; i <= b.last; ++i) ix.entries[size_t(fill[size_t(i)]++)] = entry;
+  }
+  for (int i = 0; i < ix.count; ++i)
+    std::sort(ix.entries.begin() + ix.first[size_t(i)], ix.entries.begin() + ix.first[size_t(i) + 1], LaterEnd);
+  std::sort(ix.wide.begin(), ix.wide.end(), LaterEnd);
 }
 
 }  // namespace
@@ -189,13 +232,10 @@ void DropProbeIndex(int operand) {
 
 namespace {
 
+// The crossings of g with the probe, for an edge g that does not lie wholly
+// before `own`.
 void TallyEdge(const GraphEdge* g, const GraphEdge* self, int vertical, double c, double own, ProbeTally* t) {
   if (!g->start || !g->end) return;
-  // An edge lying wholly before `own` along the probe adds nothing.
-  auto w = [vertical](CoordPoint p) -> int { return vertical ? p.y : p.x; };
-  int wmax = std::max(w(g->start->point), w(g->end->point));
-  if (g->curve) wmax = std::max({wmax, w(g->startControl), w(g->endControl)});
-  if (wmax < own) return;
   double at[kMaxCrossings];
   int n = AxisCrossings(g, vertical, c, at);
   for (int i = 0; i < n; ++i) {
@@ -215,13 +255,24 @@ ProbeTally TallyProbe(int operand, const GraphEdge* self, int vertical, double c
   ProbeTally t{0, 0, false};
   if (!GraphOperands[operand].oldestEdge) return t;
   const ProbeIndex& ix = g_probeIndex[operand][vertical];
+  // An edge lying wholly before `own` along the probe adds nothing.
   if (ix.built) {
-    for (const GraphEdge* g : ix.buckets[ProbeBucket(ix, static_cast<int>(std::floor(c)))])
-      TallyEdge(g, self, vertical, c, own, &t);
-    for (const GraphEdge* g : ix.wide) TallyEdge(g, self, vertical, c, own, &t);
+    int bucket = ProbeBucket(ix, static_cast<int>(std::floor(c)));
+    auto from = ix.entries.begin() + ix.first[size_t(bucket)], to = ix.entries.begin() + ix.first[size_t(bucket) + 1];
+    auto tally = [&](const ProbeEntry& entry) {
+      if (c >= entry.ulo && c <= entry.uhi) TallyEdge(entry.edge, self, vertical, c, own, &t);
+    };
+    for (auto it = from; it != to && it->wmax >= own; ++it) tally(*it);
+    for (auto it = ix.wide.begin(); it != ix.wide.end() && it->wmax >= own; ++it) tally(*it);
     return t;
   }
-  for (const GraphEdge* g = GraphOperands[operand].oldestEdge; g; g = g->newer) TallyEdge(g, self, vertical, c, own, &t);
+  auto w = [vertical](CoordPoint p) -> int { return vertical ? p.y : p.x; };
+  for (const GraphEdge* g = GraphOperands[operand].oldestEdge; g; g = g->newer) {
+    if (!g->start || !g->end) continue;
+    int wmax = std::max(w(g->start->point), w(g->end->point));
+    if (g->curve) wmax = std::max({wmax, w(g->startControl), w(g->endControl)});
+    if (wmax >= own) TallyEdge(g, self, vertical, c, own, &t);
+  }
   return t;
 }
 

@@ -205,10 +205,18 @@ bool BoxesMeet(const PieceBox& a, const PieceBox& b) {
   return !(a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin);
 }
 
+// One filing of an edge under a cell; a cell's filings are chained from the
+// newest, so filing needs no allocation per cell.
+struct CellEntry {
+  int32_t serial;
+  int32_t next;  // the cell's next older entry, -1 after the oldest
+};
+
 struct EdgeIndex {
   int operand;
   GridAxis x, y;
-  std::vector<std::vector<int32_t>> buckets; // by cell (row-major): edge serials
+  std::vector<int32_t> newestEntry;          // by cell (row-major): -1 when empty
+  std::vector<CellEntry> entries;
   std::vector<int32_t> wide;
   std::vector<GraphEdge*> edges;             // by serial: list order
   std::vector<PieceBox> boxes;               // by serial: the box it was last filed under
@@ -235,7 +243,11 @@ void FileEdge(EdgeIndex& ix, int32_t serial) {
   PieceBox& kept = ix.boxes[serial];
   kept = PieceBox{std::min(kept.xmin, box.xmin), std::max(kept.xmax, box.xmax), std::min(kept.ymin, box.ymin),
                   std::max(kept.ymax, box.ymax)};
-  if (!ForCells(ix, box, [&](size_t cell) { ix.buckets[cell].push_back(serial); })) ix.wide.push_back(serial);
+  if (!ForCells(ix, box, [&](size_t cell) {
+        ix.entries.push_back(CellEntry{serial, ix.newestEntry[cell]});
+        ix.newestEntry[cell] = int32_t(ix.entries.size() - 1);
+      }))
+    ix.wide.push_back(serial);
 }
 
 // Gives serials to the operand's edges not yet in the index (those made
@@ -276,7 +288,8 @@ void BuildIndex(int operand, EdgeIndex& ix) {
   }
   ix.x.count = int(cols);
   ix.y.count = int(rows);
-  ix.buckets.assign(size_t(ix.x.count) * size_t(ix.y.count), {});
+  ix.newestEntry.assign(size_t(ix.x.count) * size_t(ix.y.count), -1);
+  ix.entries.reserve(size_t(n) * 2);
   FileNewEdges(ix);
 }
 
@@ -291,7 +304,7 @@ void QueryIndex(EdgeIndex& ix, const PieceBox& box, int32_t from, std::vector<in
   };
   // A query box too large for the cells looks at every edge.
   if (!ForCells(ix, box, [&](size_t cell) {
-        for (int32_t serial : ix.buckets[cell]) offer(serial);
+        for (int32_t i = ix.newestEntry[cell]; i >= 0; i = ix.entries[size_t(i)].next) offer(ix.entries[size_t(i)].serial);
       }))
     for (int32_t serial = from; serial < int32_t(ix.edges.size()); ++serial) offer(serial);
   for (int32_t serial : ix.wide) offer(serial);
