@@ -588,6 +588,11 @@ bool RingContains(const GraphVertex* ring, const GraphVertex* v) {
   return false;
 }
 
+namespace {
+// Digits of the radix sort of vertex keys: 32 bits in four passes.
+constexpr int kKeyDigitBits = 8;
+}  // namespace
+
 void MergeCoincidentVertices(int a, int b) {
   // Links every vertex of a with every vertex of b on the same point (for one
   // operand: with every later vertex). Only pairs on one point do anything,
@@ -603,9 +608,25 @@ void MergeCoincidentVertices(int a, int b) {
     int32_t order = 0;
     for (GraphVertex* v = GraphOperands[operand].oldestVertex; v; v = v->newer)
       out->push_back(Entry{int32_t(uint32_t(uint16_t(v->point.x)) << 16 | uint16_t(v->point.y)), order++, v});
-    std::sort(out->begin(), out->end(), [](const Entry& l, const Entry& r) {
-      return l.key != r.key ? l.key < r.key : l.order < r.order;
-    });
+    // By key, and in list order within a key: a stable sort by digits of
+    // the key (sign bit flipped, so the order is that of the signed keys),
+    // the lowest digit first.
+    std::vector<Entry> spare(out->size());
+    for (int shift = 0; shift < 32; shift += kKeyDigitBits) {
+      std::vector<uint32_t> start(size_t(1) << kKeyDigitBits, 0);
+      auto digit = [shift](const Entry& e) {
+        return ((uint32_t(e.key) ^ 0x80000000u) >> shift) & ((1u << kKeyDigitBits) - 1);
+      };
+      for (const Entry& e : *out) ++start[digit(e)];
+      uint32_t sum = 0;
+      for (uint32_t& s : start) {
+        uint32_t count = s;
+        s = sum;
+        sum += count;
+      }
+      for (const Entry& e : *out) spare[start[digit(e)]++] = e;
+      out->swap(spare);
+    }
   };
   std::vector<Entry> va, vb;
   collect(a, &va);
