@@ -16,6 +16,7 @@
 #include "base/settings.h"
 #include "base/viewtable.h"
 #include "model/bitmaps.h"
+#include "render/bitmapobjects.h"
 #include "model/drawfile.h"
 #include "model/drawfileparts.h"
 #include "model/layers.h"
@@ -323,7 +324,9 @@ void ResetDocument(int16_t mode) {
   }
   CloseAllViews();
   RepaintSuppressed = 1;
-  ResetBitmapTable();
+  // The images only the closed drawing's layers used go with it.
+  BitmapTable(BT_RELEASE, nullptr);
+  BitmapTable(BT_LOCK, nullptr);
   bool opening = mode == DM_OPEN || mode == DM_OPEN_COPY || mode == DM_OPEN_OLE;
   ResetDocumentLists(opening ? 2 : 1);
   if (!opening && TextServices.fontEngine) {

@@ -397,6 +397,16 @@ constexpr DialogControl kFileExport[] = {
 
 }  // namespace filedlg
 
+// "Bitmap Attributes": whether the selected bitmaps show in outline
+// windows; the box's third state stands for a selection that differs.
+constexpr DialogControl kBitmapAttributes[] = {
+    {8, 10, 120, 10, IDC_BITMAP_IN_OUTLINE, kChild | BS_3STATE | WS_TABSTOP | WS_GROUP, kButton, nullptr,
+     "Display in &Outline window"},
+    {140, 6, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {140, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {140, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+
 constexpr DialogResource kDialogs[] = {
     {IDD_SPLASH, kBoxStyle, 0, 0, 248, 150, "", kSplash, std::size(kSplash), nullptr},
     {IDD_STARTUP, kBoxStyle | WS_VISIBLE, 0, 0, 248, 189, "", kStartup, std::size(kStartup), "MS Sans Serif"},
@@ -425,6 +435,8 @@ constexpr DialogResource kDialogs[] = {
     {IDD_FILE_NEW, kDialogStyle, 36, 24, 264, 134, "New", filedlg::kFileOpen, std::size(filedlg::kFileOpen), nullptr},
     {IDD_FILE_SAVE_AS, kDialogStyle, 36, 24, 264, 134, "Save As", filedlg::kFileSaveAs, std::size(filedlg::kFileSaveAs), nullptr},
     {IDD_FILE_EXPORT, kDialogStyle, 36, 24, 264, 148, "Export", filedlg::kFileExport, std::size(filedlg::kFileExport), nullptr},
+    {IDD_BITMAP_ATTRIBUTES, kDialogStyle, 20, 20, 188, 64, "Bitmap Attributes", kBitmapAttributes,
+     std::size(kBitmapAttributes), nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }

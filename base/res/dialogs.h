@@ -27,7 +27,11 @@ enum DialogTemplateId : UINT {
   IDD_FILE_SAVE_AS = 2002,
   IDD_FILE_EXPORT = 2008,
   IDD_FILE_NEW = 2012,     // the template chooser
+  IDD_BITMAP_ATTRIBUTES = 2053,
 };
+
+// The Bitmap Attributes dialog's check box (besides OK, Cancel and Help).
+enum BitmapAttributesControl : int { IDC_BITMAP_IN_OUTLINE = 450 };
 
 // Controls the file dialogs' templates add to the common dialog's own
 // (whose ids COMMDLG fixes: edt1, lst1, lst2, cmb1, cmb2, stc1 to stc5,

@@ -67,7 +67,7 @@ const Reach kReaches[] = {
     {171, "CreatePatternFromSelection", 0},
     {173, "RunPaletteFileDialog", 2086173},
     {174, "RunPaletteFileDialog", 2086174},
-    {176, "RunCommandDialog", 2053},
+    {176, "Dialog Bitmap Attributes", 0},
     {224, "DocumentCommand", 12},
     {225, "DocumentCommand", 11},
     {227, "DocumentCommand", 17},
@@ -131,13 +131,15 @@ const Reach kReaches[] = {
     {502, "CreateCommandDialog", 2041},  // nothing selected: the attributes dialog
 };
 
-// Cancels the file dialog that waits, noting its title.
+// Cancels the file dialog (or the Bitmap Attributes dialog) that waits,
+// noting its title.
 void CancelFileDialog() {
   static std::set<std::string> names;
   HWND dialog = GetActiveWindow();
   char title[64] = {};
   GetWindowText(dialog, title, sizeof title);
-  if (!dialog || !GetDlgItem(dialog, edt1)) return;  // message boxes end by themselves
+  bool bitmapDialog = std::string(title) == "Bitmap Attributes";
+  if (!dialog || (!GetDlgItem(dialog, edt1) && !bitmapDialog)) return;  // message boxes end by themselves
   RecordEntryCall(names.insert(std::string("Dialog ") + title).first->c_str(), 0);
   PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
 }
