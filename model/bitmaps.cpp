@@ -29,11 +29,19 @@ BitmapEntry* GetBitmapEntry(uint16_t index) {
 
 void ResetBitmapTable() { table.assign(1, BitmapEntry{}); }
 
+namespace {
+
+// Frees an entry's blocks; the entry becomes free.
+void FreeEntryBlocks(BitmapEntry& e) {
+  if (e.header) GlobalFree(e.header);
+  if (e.bits) GlobalFree(e.bits);
+  e = BitmapEntry{};
+}
+
+}  // namespace
+
 void FreeBitmapTable() {
-  for (BitmapEntry& e : table) {
-    if (e.header) GlobalFree(e.header);
-    if (e.bits) GlobalFree(e.bits);
-  }
+  for (BitmapEntry& e : table) FreeEntryBlocks(e);
   ResetBitmapTable();
 }
 
@@ -149,11 +157,6 @@ void FreeUnusedBitmaps() {
     if (d && d->inUse) MarkBitmapsInLists(list, list);
   }
   MarkCurrentPatternFill();
-  for (size_t i = 1; i < table.size(); ++i) {
-    BitmapEntry& e = table[i];
-    if (e.used) continue;
-    if (e.header) GlobalFree(e.header);
-    if (e.bits) GlobalFree(e.bits);
-    e = BitmapEntry{};
-  }
+  for (size_t i = 1; i < table.size(); ++i)
+    if (!table[i].used) FreeEntryBlocks(table[i]);
 }
