@@ -15,6 +15,7 @@
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/viewtable.h"
+#include "color/palette.h"
 #include "model/bitmaps.h"
 #include "render/bitmapobjects.h"
 #include "model/drawfile.h"
@@ -94,6 +95,7 @@ void AfterDrawingChanged() {
 uint16_t NewDrawing(int16_t mode, const DocRequest& rq) {
   StartNewPageState();
   ResetDocument(mode);
+  StartDocumentPalette(true);
   bool maximise = mode == DM_NEW;
   uint16_t st = CreateViewWindow(rq.viewKind, 1, maximise ? 1 : 0, -1);
   ResumeRepaints();
@@ -176,6 +178,7 @@ uint16_t OpenDrawing(int16_t mode, DocRequest& rq) {
     CreateViewWindow(rq.viewKind, 1, 1, -1);
   }
   if (held.image) GlobalFree(held.image);
+  StartDocumentPalette(IsError(st) && !held.image);
   ResumeRepaints();
   ReportDocumentStatus(st);
   AfterDrawingChanged();

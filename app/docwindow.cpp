@@ -24,8 +24,10 @@
 #include "model/drawfileparts.h"
 #include "model/layers.h"
 #include "model/modify.h"
+#include "model/select.h"
 #include "render/renderer.h"
 #include "render/views.h"
+#include "tools/pointedit.h"
 #include "tools/tools.h"
 #include "tools/zoomtools.h"
 
@@ -192,12 +194,29 @@ void ToggleTool(int16_t tool) {
   }
 }
 
+// The point editing keys, while points are selected and no point edit
+// (a drag or a dialog) is under way; true when the key was one of them.
+bool PointEditKey(WPARAM character) {
+  if (!PointsSelected || SelectPointsToolState() != 0) return false;
+  switch (character) {
+    case 'a': AddPointToSegment(); return true;
+    case 'c': SegmentToCurve(); return true;
+    case 'j': JoinPaths(); return true;
+    case 'k': MakeCornerPoint(kCornerKeepHandles); return true;
+    case 'l': SegmentToLine(); return true;
+    case 'n': SnipPath(); return true;
+    case 's': MakeSmoothPoint(); return true;
+  }
+  return false;
+}
+
 void Character(int16_t slot, WPARAM character) {
   if (OpenTextBlock.open) {
     MouseEvent e = CharacterEvent(static_cast<int16_t>(character));
     DispatchToolEvent(TE_CHARACTER, &e);
     return;
   }
+  if (PointEditKey(character)) return;
   switch (character) {
     case ' ': ToggleTool(kToolSelection); return;
     case 'z':

@@ -101,10 +101,6 @@ HWND CreateCommandDialog(UINT templateId) {
   Reached("CreateCommandDialog", static_cast<int32_t>(templateId));
   return HWND();
 }
-BOOL RunPaletteFileDialog(UINT templateId, uint16_t command) {
-  Reached("RunPaletteFileDialog", static_cast<int32_t>(templateId * 1000 + command));
-  return FALSE;
-}
 double RunLineWidthDialog(double points) {
   Reached("RunLineWidthDialog");
   return points;
@@ -113,7 +109,6 @@ double RunLineWidthDialog(double points) {
 // ---- Tools ---------------------------------------------------------------------------
 TextBlockState OpenTextBlock;
 
-void RemoveSelectedPoints() { Reached("RemoveSelectedPoints"); }
 BOOL TextBlockOpen() { return OpenTextBlock.open != 0; }
 BOOL TextBlockHasSelection() { return OpenTextBlock.open && OpenTextBlock.hasSelection; }
 
@@ -162,26 +157,14 @@ void MakeEnvelopesPermanent(int16_t flags) { Reached("MakeEnvelopesPermanent", f
 void PathCommand(uint16_t command) { Reached("PathCommand", command); }
 
 // ---- Attributes ----------------------------------------------------------------------
-void GetCurrentFill(ColorRecord* record, uint16_t kind) {
-  Reached("GetCurrentFill", kind);
-  record->kind = kind;
-}
-void SetCurrentFill(const ColorRecord* record) { Reached("SetCurrentFill", record->kind); }
-int16_t EditFillColor(ColorRecord* record) {
-  Reached("EditFillColor", record->kind);
+int RunColorDialog(UINT templateId, HWND, const ColorDialogRequest*) {
+  Reached("RunColorDialog", static_cast<int32_t>(templateId));
   return 0;
 }
-int16_t EditLineColor(uint16_t* lineStyleAtom) {
-  Reached("EditLineColor", AtomFlagByte(lineStyleAtom));
-  return 0;
-}
-void ApplyAttributesToSelection(int16_t kind, const AttributeMask*) { Reached("ApplyAttributesToSelection", kind); }
-void MatchAttributes() { Reached("MatchAttributes"); }
 int16_t PatternTileCommand(int16_t op) {
   Reached("PatternTileCommand", op);
   return 0;
 }
-void GetSelectionAttributes(int16_t kind) { Reached("GetSelectionAttributes", kind); }
 void TextMenuCommand(int16_t op, uint16_t command, HMENU) { Reached("TextMenuCommand", op * 1000 + command); }
 int RunTextAttributesForSelection() {
   Reached("RunTextAttributesForSelection");
@@ -190,7 +173,6 @@ int RunTextAttributesForSelection() {
 
 // ---- Frame pieces --------------------------------------------------------------------
 void RelayOutCurrentView() { Reached("RelayOutCurrentView"); }
-HWND CreateColorBar(HWND) { return HWND(); }
 void ReadFramePlacement(RECT* place) { *place = RECT{}; }
 void DestroyReadoutResources() {}
 int DrawOwnerDrawItem(const DRAWITEMSTRUCT* item) {
@@ -215,4 +197,3 @@ void DeleteApplicationPalette() {
   DeleteAppPalette(HDC());
 }
 HPALETTE CopyApplicationPalette() { return HPALETTE(); }
-void ResolvePrinterDevice() { Reached("ResolvePrinterDevice"); }

@@ -77,8 +77,6 @@ int RunBitmapOptionsDialog(UINT templateId, BOOL tiff);
 int RunCommandDialog(UINT templateId);
 // Creates the modeless dialog of the template; 0 when it was not created.
 HWND CreateCommandDialog(UINT templateId);
-// The palette-file dialog (Get or Save for the command).
-BOOL RunPaletteFileDialog(UINT templateId, uint16_t command);
 // Paste Special: IDOK with the chosen clipboard format.
 int RunPasteSpecialDialog(UINT templateId, UINT* format);
 // The Line Width dialog over a width in points (0 to 72); the width it
@@ -86,8 +84,6 @@ int RunPasteSpecialDialog(UINT templateId, UINT* format);
 double RunLineWidthDialog(double points);
 
 // ---- Tools -----------------------------------------------------------------------------
-// Removes the selected points (point editing).
-void RemoveSelectedPoints();
 // Whether the text tool holds an open block, and one with characters
 // selected; the least forms read this record, which the text tool keeps.
 struct TextBlockState {
@@ -133,22 +129,13 @@ void MakeEnvelopesPermanent(int16_t flags);
 void PathCommand(uint16_t command);
 
 // ---- Attributes ------------------------------------------------------------------------
-// Reads the current fill as a record of the given kind.
-void GetCurrentFill(ColorRecord* record, uint16_t kind);
-void SetCurrentFill(const ColorRecord* record);
-// 1 when the user accepted a changed colour.
-int16_t EditFillColor(ColorRecord* record);
-int16_t EditLineColor(uint16_t* lineStyleAtom);
-// Applies the current attributes of the mask's groups (kind 3 all, 4 the
-// mask) to the selection.
-struct AttributeMask;
-void ApplyAttributesToSelection(int16_t kind, const AttributeMask* mask);
-void MatchAttributes();
+// The colour and fill dialogs (Mix Colors, Named Colors, the fill dialogs,
+// Textured Line) by template: the least form answers as cancelled.
+struct ColorDialogRequest;
+int RunColorDialog(UINT templateId, HWND parent, const ColorDialogRequest* request);
 // The pattern tile: operation 3 takes the selection into the tile; nonzero
 // when it did.
 int16_t PatternTileCommand(int16_t op);
-// Collects the selection's attributes of a kind into the current ones.
-void GetSelectionAttributes(int16_t kind);
 // The text menu's items (op 2 font, 3 size, 4 style) and their popups.
 void TextMenuCommand(int16_t op, uint16_t command, HMENU menu);
 // The text attributes dialog over the selected text's attributes.
@@ -156,7 +143,6 @@ int RunTextAttributesForSelection();
 
 // ---- Frame pieces of other parts -------------------------------------------------------
 void RelayOutCurrentView();
-HWND CreateColorBar(HWND frame);
 void DestroyReadoutResources();
 int DrawOwnerDrawItem(const DRAWITEMSTRUCT* item);
 void MeasureFontMenuItem(MEASUREITEMSTRUCT* item, HWND window);
@@ -169,4 +155,3 @@ void CreateApplicationPalette(HDC dc);
 void DeleteApplicationPalette();
 // A copy of the program's palette with its basic colours; 0 when none.
 HPALETTE CopyApplicationPalette();
-void ResolvePrinterDevice();

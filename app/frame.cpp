@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/captionhint.h"
+#include "app/colorbar.h"
 #include "app/commands.h"
 #include "app/entrypoints.h"
 #include "base/settingsfile.h"
@@ -27,6 +28,7 @@
 #include "base/res/strings.h"
 #include "base/viewtable.h"
 #include "render/hooks.h"
+#include "render/print.h"
 #include "tools/tools.h"
 
 FrameState Frame;
@@ -188,7 +190,10 @@ void OnSysColorChange() {
 
 void OnWinIniChange(LPARAM lParam) {
   const char* section = reinterpret_cast<const char*>(lParam);
-  if (!section || lstrcmpi(section, "devices") == 0) ResolvePrinterDevice();
+  if (!section || lstrcmpi(section, "devices") == 0) {
+    PrinterRecord& p = CurrentPrinter;
+    ResolvePrinterDevice(p.device, p.driver, p.port);
+  }
 }
 
 // Selects and realises the program's palette on a DC of the frame; false
@@ -354,7 +359,7 @@ BOOL RegisterFrameClasses(HINSTANCE instance) {
   wc.hbrBackground = HBRUSH(static_cast<uint16_t>(COLOR_WINDOW + 1));
   wc.lpszMenuName = kFrameMenuName;
   wc.lpszClassName = kFrameClassName;
-  return RegisterClass(&wc) != 0 && RegisterDocumentWindowClasses(instance);
+  return RegisterClass(&wc) != 0 && RegisterDocumentWindowClasses(instance) && RegisterColorBarClass();
 }
 
 HWND CreateFrameWindow(HINSTANCE instance, int showCommand) {

@@ -6,7 +6,11 @@
 #include <iterator>
 
 #include "app/bitmapdlg.h"
+#include "app/colorbar.h"
+#include "app/coloredit.h"
 #include "app/entrypoints.h"
+#include "color/attributeapply.h"
+#include "color/currentfill.h"
 #include "app/viewhelpers.h"
 #include "app/frame.h"
 #include "app/framecommands.h"
@@ -80,7 +84,7 @@ void ApplyGroup(AttributeGroup group, AttributeGroup alsoGroup = kAttributeGroup
   ClearAttributeMask(&mask);
   mask.group[group] = 1;
   if (alsoGroup != kAttributeGroups) mask.group[alsoGroup] = 1;
-  ApplyAttributesToSelection(kApplyMask, &mask);
+  FrameHelperServices.applyAttributes(kApplyMask, &mask);
 }
 
 void SetSolidColour(uint16_t* atom, bool black) {
@@ -97,9 +101,9 @@ bool EditFillOfKind(uint16_t kind) {
   ColorRecord record{};
   uint16_t old = CurrentAttributes.fillKind;
   CurrentAttributes.fillKind = kind;
-  GetCurrentFill(&record, kind);
+  GetCurrentFill(&record);
   CurrentAttributes.fillKind = old;
-  if (EditFillColor(&record) != 1) return false;
+  if (EditFillColor(Frame.frame, &record) != 1) return false;
   SetCurrentFill(&record);
   return true;
 }
@@ -124,14 +128,14 @@ void CmdAllAttributes(const CommandCall&) {
 }
 
 void CmdMatchAttributes(const CommandCall&) {
-  MatchAttributes();
+  FrameHelperServices.matchAttributes();
   RefreshAttributeViews();
 }
 
 void CmdApplyAttributes(const CommandCall&) {
   AttributeMask mask;
   SetAttributeMaskAll(&mask);
-  ApplyAttributesToSelection(kApplyAll, &mask);
+  FrameHelperServices.applyAttributes(kApplyAll, &mask);
 }
 
 void CmdTextAttributes(const CommandCall&) { RunCommandDialog(kTemplateTextAttributes); }
@@ -163,7 +167,7 @@ void CmdLine(const CommandCall& call) {
     if (kind < 0) return;
     uint16_t atom[kLineEffectWords] = {};
     MakeLineStyleAtom(atom, static_cast<uint8_t>(kind));
-    if (EditLineColor(atom) != 1) return;
+    if (EditLineColor(Frame.frame, atom) != 1) return;
     SetLineAttributesFromAtom(atom);
   }
   ApplyGroup(AG_LINE_COLOUR);
@@ -226,7 +230,8 @@ void CmdEditSelectionAttributes(const CommandCall& call) {
   if (stats.selected == 1 && first.type == kPathType && first.fillKind != FK_NONE) {
     AttributeSet saved;
     SaveAttributes(&saved);
-    GetSelectionAttributes(kCollectFill);
+    AttributeMask shared;
+    FrameHelperServices.collectAttributes(kCollectFill, shared.group);
     if (EditFillOfKind(CurrentAttributes.fillKind)) ApplyGroup(AG_FILL, AG_FILL_WHOLE);
     RestoreAttributes(&saved);
     RefreshAttributeViews();

@@ -18,6 +18,7 @@
 #include "model/modify.h"
 #include "model/select.h"
 #include "model/selectservices.h"
+#include "tools/pointedit.h"
 #include "tools/tools.h"
 
 namespace {
@@ -107,7 +108,7 @@ void CmdCutOrClear(const CommandCall& call) {
     return;
   }
   if (!cut && CurrentToolId == kToolSelectPoints && PointsSelected) {
-    RemoveSelectedPoints();
+    RemovePoint();
     return;
   }
   if (!ConfirmDeleteLinkedPart()) return;

@@ -18,13 +18,11 @@
 #include "model/drawfileparts.h"
 #include "model/selectservices.h"
 #include "tools/tools.h"
+#include "render/printdlg.h"
 #include "render/views.h"
 
 namespace {
 
-constexpr UINT kTemplatePageSetup = 2003;
-constexpr UINT kTemplatePrint = 2004;
-constexpr UINT kTemplatePrintSetup = 2007;
 constexpr int kInsertNewDrawing = 102;
 
 constexpr UINT kCapEmbeddedOpen = 3049;
@@ -171,18 +169,18 @@ void CmdSaveAs(const CommandCall& call) {
   if (!Frame.embedded) OleServerRenamed();
 }
 
-void CmdPageSetup(const CommandCall&) {
-  if (RunCommandDialog(kTemplatePageSetup) == IDOK) InvalidateDrawingViews();
+void CmdPageSetup(const CommandCall& call) {
+  if (RunPageSetupDialog(call.frame) == IDOK) InvalidateDrawingViews();
 }
 
 void CmdPrint(const CommandCall& call) {
-  RunCommandDialog(kTemplatePrint);
+  RunPrintDialog(call.frame);
   if (!Frame.printAndClose) return;
   Frame.printAndClose = 0;
   PostMessage(call.frame, WM_CLOSE, 0, 0);
 }
 
-void CmdPrintSetup(const CommandCall&) { RunCommandDialog(kTemplatePrintSetup); }
+void CmdPrintSetup(const CommandCall& call) { RunPrintSetupDialog(call.frame); }
 
 void CmdExit(const CommandCall& call) { SendMessage(call.frame, WM_CLOSE, 0, 0); }
 

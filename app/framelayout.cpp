@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "app/colorbar.h"
 #include "app/iconbar.h"
 #include "base/preferences.h"
 
 namespace {
 
 constexpr char kReadoutClass[] = "READOUT";
-constexpr char kColorBarClass[] = "CLRBAR";
 constexpr char kMdiClientClass[] = "MDICLIENT";
 constexpr int kClassNameChars = 32;
 // The four windows moved in one batch: toolbox, readout, colour bar, MDI client.
@@ -56,12 +56,6 @@ void Restack(const FrameChildren& children) {
 }
 
 }  // namespace
-
-void GetColorBarCellSize(int16_t* width, int16_t* height) {
-  int16_t side = static_cast<int16_t>(GetSystemMetrics(SM_CYMENU));
-  *width = side;
-  *height = side;
-}
 
 void LayOutFrame(HWND frame) {
   if (!frame) return;

@@ -16,8 +16,3 @@
 // the MDI client are the frame's children of the classes "READOUT",
 // "CLRBAR" and "MDICLIENT"; a missing one takes no room.
 void LayOutFrame(HWND frame);
-
-// The cell size of the colour bar. Until the colour bar's buttons exist
-// this is the menu bar height in both directions, which is what the bar
-// uses when its step bitmap cannot be loaded.
-void GetColorBarCellSize(int16_t* width, int16_t* height);

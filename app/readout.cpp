@@ -249,10 +249,7 @@ void EraseBar(HWND window, HDC dc) {
 }
 
 COLORREF ScreenColourOf(const uint16_t* solidFill) {
-  DisplayColor d{AtomByte(solidFill, kColorDisplayByte), AtomByte(solidFill, kColorDisplayByte + 1),
-                 AtomByte(solidFill, kColorDisplayByte + 2), AtomByte(solidFill, kColorDisplayByte + 3)};
-  auto less = [&](int v) { return static_cast<BYTE>(std::max(0, v - d.black)); };
-  return RGB(less(d.red), less(d.green), less(d.blue));
+  return DisplayScreenColor(AtomDisplayColor(solidFill, kColorDisplayByte));
 }
 
 // The fill swatch is the fill's colour (white with a cross when there is no

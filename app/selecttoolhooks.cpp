@@ -1,5 +1,6 @@
 #include "app/entrypoints.h"
 #include "app/services.h"
+#include "color/attributeapply.h"
 #include "tools/selecttools.h"
 
 void InstallSelectToolHooks() {

@@ -9,6 +9,7 @@
 
 #include "effects/envelope.h"
 #include "exchange/drawstate.h"
+#include "render/print.h"
 #include "render/renderer.h"
 #include "text/fonts.h"
 #include "tools/selecttools.h"
@@ -27,6 +28,7 @@ void InstallProgramServices() {
   StartupServices.documentCommand = StartupDocumentCommand;
   InstallSelectToolHooks();
   InstallTransformToolHooks();
+  PrintServices.drawingName = DocumentFullName;
 }
 
 void InstallTransformToolHooks() {

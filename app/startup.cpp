@@ -31,6 +31,7 @@
 #include "model/liststore.h"
 #include "model/modify.h"
 #include "model/textservices.h"
+#include "render/print.h"
 #include "render/textures.h"
 #include "app/tooldefaults.h"
 
@@ -479,6 +480,7 @@ uint16_t InitApplication(HINSTANCE) {
   SetBuiltInSettings();
   Step("read settings");
   LoadSettings();
+  PrinterService(kPrinterStartUp, nullptr);
   if (!InitStoreAndBlocks()) return 1;
   Step("accelerators");
   FrameAcceleratorTable = FrameAccelerators();

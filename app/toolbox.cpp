@@ -19,6 +19,7 @@
 #include "render/views.h"
 #include "tools/box.h"
 #include "tools/freehand.h"
+#include "tools/polygon.h"
 #include "tools/tools.h"
 #include "tools/transformtools.h"
 
@@ -63,6 +64,7 @@ int16_t RecordToolDialog(HWND owner, uint16_t templateId) {
     case kZoomDialog: return RunZoomDialog(owner);
     case IDD_RECTANGLE_TOOL: return RunRectangleDialog(owner);
     case IDD_FREEHAND_TOOL: return RunFreehandDialog(owner);
+    case IDD_POLYGON_TOOL: return RunPolygonDialog(owner);
   }
   int16_t transform = RunTransformDialog(owner, templateId);
   return transform < 0 ? 0 : transform;

@@ -4,6 +4,7 @@
 #include "base/atombuffer.h"
 #include "base/globalblock.h"
 #include "base/viewtable.h"
+#include "color/attributeapply.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
 #include "model/currentattributes.h"
@@ -88,7 +89,8 @@ void RenderSample(HGLOBAL buffer) {
 
 }  // namespace
 
-FrameHelperServiceTable FrameHelperServices{CurrentToolFeedback, NoPatternTile};
+FrameHelperServiceTable FrameHelperServices{CurrentToolFeedback, NoPatternTile, ApplyAttributesToSelection,
+                                             MatchAttributes, GetSelectionAttributes};
 
 void RepaintFrameViews() {
   if (RepaintSuppressed) return;

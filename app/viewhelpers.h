@@ -13,6 +13,7 @@ extern int16_t RepaintSuppressed;
 // The calls these helpers make of the tools and of the pattern tile, which
 // comes later and installs its own; until then no pattern tile can be made
 // (the result is not 0). Tests install recorders.
+struct AttributeMask;
 struct FrameHelperServiceTable {
   // A tool event of the current tool (DispatchToolEvent): 13 hides its
   // feedback, 14 shows it.
@@ -20,6 +21,11 @@ struct FrameHelperServiceTable {
   // The pattern tile's command (3: copy the selection of the view slot
   // into the tile); 0 on success.
   uint16_t (*patternTileCommand)(int16_t code, int16_t viewSlot);
+  // Applying and matching attributes (color/attributeapply.h): the
+  // frame's commands reach them here.
+  void (*applyAttributes)(int16_t kind, const AttributeMask* mask);
+  void (*matchAttributes)();
+  uint16_t (*collectAttributes)(int16_t mode, uint8_t* data);
 };
 extern FrameHelperServiceTable FrameHelperServices;
 

@@ -16,6 +16,9 @@ constexpr UINT kMenuChange = 0x0080;
 // Command ids of the Edit menu items whose texts follow the undo ring.
 constexpr UINT kCommandUndo = 260;
 constexpr UINT kCommandRedo = 261;
+// The Cut and Copy commands, whose buttons follow a text selection.
+constexpr UINT kCommandCut = 262;
+constexpr UINT kCommandCopy = 263;
 
 // 1 while the frame window (and with it its menu) exists.
 extern int16_t FrameMenuPresent;

@@ -1,6 +1,7 @@
 // The rasteriser's hot paths: block copies and pattern fills of a
 // 1024x768 colour surface (against memcpy of the same bytes), a large
-// polygon fill and many short lines.
+// polygon fill and many short lines. Where cairo is installed, the polygon
+// fills are measured beside cairo's (antialiasing off) in the same run.
 #include <benchmark/benchmark.h>
 #include <win16/win16.h>
 
@@ -8,6 +9,10 @@
 #include <cstring>
 #include <random>
 #include <vector>
+
+#ifdef KWZ_BENCH_CAIRO
+#include <cairo.h>
+#endif
 
 namespace {
 
@@ -100,5 +105,59 @@ void BM_ShortLines10000(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_ShortLines10000)->Arg(R2_COPYPEN)->Arg(R2_NOTXORPEN);
+
+// Full-width copies with the destination shifted by a number of pixels,
+// so that rows meet at every relative position within a page; beside it
+// memcpy of the same bytes between two plain buffers.
+void BM_BitBltShifted(benchmark::State& st) {
+  Surface src, dst;
+  PatBlt(src.dc, 0, 0, kW, kH, WHITENESS);
+  int shift = static_cast<int>(st.range(0));
+  for (auto _ : st) BitBlt(dst.dc, shift, 0, kW - shift, kH, src.dc, 0, 0, SRCCOPY);
+  st.SetBytesProcessed(st.iterations() * int64_t(kW - shift) * kH * 4);
+}
+BENCHMARK(BM_BitBltShifted)->Arg(0)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Arg(256)->Arg(512)->Arg(1000);
+
+// A star of n vertices with random radii, as a long outline filled.
+std::vector<POINT> Star(int n) {
+  std::mt19937 rng(1);
+  std::vector<POINT> pts;
+  for (int i = 0; i < n; ++i) {
+    double a = 2 * M_PI * i / n, r = 200 + (rng() % 180);
+    pts.push_back({static_cast<int>(512 + r * std::cos(a)), static_cast<int>(384 + r * std::sin(a))});
+  }
+  return pts;
+}
+
+void BM_PolygonFill(benchmark::State& st) {
+  Surface dst;
+  std::vector<POINT> pts = Star(static_cast<int>(st.range(0)));
+  SelectObject(dst.dc, GetStockObject(BLACK_BRUSH));
+  SelectObject(dst.dc, GetStockObject(NULL_PEN));
+  SetPolyFillMode(dst.dc, ALTERNATE);
+  for (auto _ : st) Polygon(dst.dc, pts.data(), static_cast<int>(pts.size()));
+}
+BENCHMARK(BM_PolygonFill)->Arg(1000)->Arg(10000)->Arg(100000);
+
+#ifdef KWZ_BENCH_CAIRO
+void BM_CairoPolygonFill(benchmark::State& st) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  std::vector<POINT> pts = Star(static_cast<int>(st.range(0)));
+  for (auto _ : st) {
+    cairo_move_to(cr, pts[0].x, pts[0].y);
+    for (size_t i = 1; i < pts.size(); ++i) cairo_line_to(cr, pts[i].x, pts[i].y);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+  }
+  cairo_surface_flush(s);
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+}
+BENCHMARK(BM_CairoPolygonFill)->Arg(1000)->Arg(10000)->Arg(100000);
+#endif
 
 }  // namespace

@@ -32,7 +32,8 @@ uint16_t SimplifyPath(const uint16_t* object, HGLOBAL bufferHandle) {
   GraphPoolScope pool;
   if (!pool.open) return 1;
   if (uint16_t st = GraphFromPath(object, 0)) return st;
-  return EmitPathObject(0, object, bufferHandle);
+  if (uint16_t st = ResolveRegions(0, -1, BOOL_UNION)) return st;
+  return EmitPathObject(kResultOperand, object, bufferHandle);
 }
 
 uint16_t BooleanPaths(const uint16_t* first, const uint16_t* second, int16_t mode, HGLOBAL bufferHandle) {

@@ -61,6 +61,7 @@ struct GraphEdge {
   // operand (1 inside, -1 outside, 0 on its boundary), kSideUnknown until
   // it is first needed.
   int16_t side;
+  int32_t serial;         // position in its operand's list, for ties
 };
 constexpr int16_t kSideUnknown = 2;
 

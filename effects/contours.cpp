@@ -19,84 +19,6 @@ constexpr int kNoDirection = 999999;
 
 int WalkDirection(const GraphEdge* e, int mask) { return ((e->operand & mask) ^ e->orientation) & 1; }
 
-// The directions of an edge leaving point v at one of its ends: the primary
-// towards the nearest control point that is not v (else the far end), the
-// secondary one step further along. False when the edge has no direction.
-bool LeavingDirections(const GraphEdge* e, bool atStart, CoordPoint v, int turnFlag, int* primary,
-                       int* secondary) {
-  CoordPoint farEnd = atStart ? e->end->point : e->start->point;
-  CoordPoint p = farEnd, s = farEnd;
-  if (e->curve) {
-    CoordPoint nearControl = atStart ? e->startControl : e->endControl;
-    CoordPoint otherControl = atStart ? e->endControl : e->startControl;
-    if (!SamePoint(nearControl, v)) {
-      p = nearControl;
-      s = otherControl;
-    } else if (!SamePoint(otherControl, v)) {
-      p = otherControl;
-    }
-  }
-  if (SamePoint(p, v)) return false;
-  *primary = PseudoAngle(v, p);
-  *secondary = PseudoAngle(v, s);
-  if (turnFlag) {
-    *primary = -*primary;
-    *secondary = -*secondary;
-  }
-  return true;
-}
-
-// While two operands are combined, the class an edge of each operand must
-// have to belong to the result, and the operand it is classified against.
-struct CombineRule {
-  bool active;
-  int16_t want[kOperandCount];
-  int other[kOperandCount];
-};
-CombineRule g_rule{};
-
-// Edges this short in both axes are not classed by their own probe: it runs
-// within a unit or two of the edge's ends, where the other operand may pass
-// closer still, so rounding decides the count.
-constexpr int kShortEdge = 3;
-
-bool IsShort(const GraphEdge* e) {
-  return std::abs(e->end->point.x - e->start->point.x) <= kShortEdge &&
-         std::abs(e->end->point.y - e->start->point.y) <= kShortEdge;
-}
-
-// The long edge reached from e over plain vertices (rings of one), first
-// forwards, then backwards; the other operand does not cross the contour
-// there, so that edge lies on the same side. Null when there is none.
-GraphEdge* LongNeighbour(GraphEdge* e) {
-  for (int forwards = 1; forwards >= 0; --forwards) {
-    GraphEdge* g = e;
-    for (;;) {
-      GraphVertex* v = forwards ? g->end : g->start;
-      if (!v || v->ring != v) break;
-      g = forwards ? v->outgoing : v->incoming;
-      if (!g || g == e || !g->start || !g->end) break;
-      if (!IsShort(g)) return g;
-    }
-  }
-  return nullptr;
-}
-
-int16_t EdgeSide(GraphEdge* e) {
-  if (e->side != kSideUnknown) return e->side;
-  GraphEdge* from = e->start && e->end && IsShort(e) ? LongNeighbour(e) : nullptr;
-  if (from && from->side == kSideUnknown) from->side = ClassifyEdge(from, g_rule.other[from->operand]);
-  e->side = from ? from->side : ClassifyEdge(e, g_rule.other[e->operand]);
-  return e->side;
-}
-
-// An edge may carry a result contour on when it lies on the wanted side of
-// the other operand, or on its boundary (a shared stretch).
-bool BelongsToResult(GraphEdge* e) {
-  int16_t side = EdgeSide(e);
-  return side == 0 || side == g_rule.want[e->operand];
-}
-
 // What a walk does with each edge it passes.
 struct WalkSink {
   uint16_t (*step)(void* context, const GraphEdge* edge, int direction, const GraphVertex* reached);
@@ -127,36 +49,6 @@ uint16_t WalkContour(GraphEdge* startEdge, int turnFlag, int mask, const WalkSin
     if (!next || next->used) return 0;
     current = next;
   }
-}
-
-// ---- building result records (operand 2)
-struct BuildState {
-  GraphVertex* previous;
-  GraphEdge* first;
-};
-
-uint16_t BuildStep(void* context, const GraphEdge* edge, int direction, const GraphVertex* reached) {
-  auto* b = static_cast<BuildState*>(context);
-  GraphVertex* v = NewGraphVertex(kResultOperand, reached->point, reached->mark);
-  if (!v) return 1;
-  GraphEdge* e = NewGraphEdge(kResultOperand, edge->curve, b->previous, v);
-  if (!e) return 1;
-  e->orientation = 0;
-  e->startControl = direction == 0 ? edge->startControl : edge->endControl;
-  e->endControl = direction == 0 ? edge->endControl : edge->startControl;
-  b->previous = v;
-  if (!b->first) b->first = e;
-  return 0;
-}
-
-uint16_t TraceResultContour(GraphEdge* startEdge, int turnFlag, int mask) {
-  BuildState b{nullptr, nullptr};
-  if (uint16_t st = WalkContour(startEdge, turnFlag, mask, WalkSink{BuildStep, &b})) return st;
-  if (b.first) {
-    b.first->start = b.previous;
-    b.previous->outgoing = b.first;
-  }
-  return 0;
 }
 
 // ---- path output
@@ -311,10 +203,38 @@ uint16_t PolygonStep(void* context, const GraphEdge* edge, int direction, const 
   return 0;
 }
 
+}  // namespace
+
+// The directions of an edge leaving point v at one of its ends: the primary
+// towards the nearest control point that is not v (else the far end), the
+// secondary one step further along. False when the edge has no direction.
+bool LeavingDirections(const GraphEdge* e, bool atStart, CoordPoint v, int turnFlag, int* primary,
+                       int* secondary) {
+  CoordPoint farEnd = atStart ? e->end->point : e->start->point;
+  CoordPoint p = farEnd, s = farEnd;
+  if (e->curve) {
+    CoordPoint nearControl = atStart ? e->startControl : e->endControl;
+    CoordPoint otherControl = atStart ? e->endControl : e->startControl;
+    if (!SamePoint(nearControl, v)) {
+      p = nearControl;
+      s = otherControl;
+    } else if (!SamePoint(otherControl, v)) {
+      p = otherControl;
+    }
+  }
+  if (SamePoint(p, v)) return false;
+  *primary = PseudoAngle(v, p);
+  *secondary = PseudoAngle(v, s);
+  if (turnFlag) {
+    *primary = -*primary;
+    *secondary = -*secondary;
+  }
+  return true;
+}
+
 // The candidate that turns least from the arrival edge (pseudo-angles of the
-// first control points, then of the second on a tie); with filter set, only
-// edges that belong to the combined result take part.
-GraphEdge* ChooseByTurn(const GraphVertex* vertex, const GraphEdge* arrival, int turnFlag, int mask, bool filter) {
+// first control points, then of the second on a tie).
+GraphEdge* ChooseNextEdge(const GraphVertex* vertex, const GraphEdge* arrival, int turnFlag, int mask) {
   CoordPoint v = vertex->point;
   int r = 0, unused;
   // The arrival edge seen from the junction, pointing back along it.
@@ -327,7 +247,6 @@ GraphEdge* ChooseByTurn(const GraphVertex* vertex, const GraphEdge* arrival, int
     GraphEdge* edges[2] = {w->outgoing, w->incoming};
     for (GraphEdge* e : edges) {
       if (!e || e == arrival || e->used || !e->start || !e->end) continue;
-      if (filter && !BelongsToResult(e)) continue;
       int d = WalkDirection(e, mask);
       const GraphVertex* farEnd = d == 0 ? e->end : e->start;
       if (SamePoint(farEnd->point, v)) continue;
@@ -346,78 +265,10 @@ GraphEdge* ChooseByTurn(const GraphVertex* vertex, const GraphEdge* arrival, int
   return best;
 }
 
-}  // namespace
-
-GraphEdge* ChooseNextEdge(const GraphVertex* vertex, const GraphEdge* arrival, int turnFlag, int mask) {
-  // While combining, only edges that belong to the result are candidates.
-  // The turn alone can mislead where two edges leave the junction nearly
-  // tangent: the integer chords of the crossing search cannot see a crossing
-  // of two curves less than a unit apart, so the order of their first
-  // control points may be the reverse of the order in which the edges
-  // mostly lie (and in which the probes classed them). Without a candidate
-  // of the result the turn alone decides.
-  for (int pass = g_rule.active ? 0 : 1; pass < 2; ++pass)
-    if (GraphEdge* e = ChooseByTurn(vertex, arrival, turnFlag, mask, pass == 0)) return e;
-  return nullptr;
-}
-
-namespace {
-
-struct ModeRule {
-  int16_t wantFirst, wantSecond;
-  int turnFlag, mask;
-};
-
-uint16_t TraceCombined(int first, int second, int16_t mode, const ModeRule& m) {
-  int classified = 0, offBoundary = 0;
-  for (int pass = 0; pass < 2; ++pass) {
-    int op = pass == 0 ? first : second;
-    int16_t want = pass == 0 ? m.wantFirst : m.wantSecond;
-    for (GraphEdge* e = GraphOperands[op].oldestEdge; e; e = e->newer) {
-      if (e->used) continue;
-      int16_t cls = EdgeSide(e);
-      ++classified;
-      if (cls != 0) ++offBoundary;
-      if (cls == want)
-        if (uint16_t st = TraceResultContour(e, m.turnFlag, m.mask)) return st;
-    }
-  }
-  // Coincident outlines: every edge lies on the other's boundary.
-  if (classified > 0 && offBoundary == 0 && mode != BOOL_DIFFERENCE) {
-    GraphVertex* v = GraphOperands[first].oldestVertex;
-    if (v && v->outgoing)
-      if (uint16_t st = TraceResultContour(v->outgoing, m.turnFlag, m.mask)) return st;
-  }
-  return 0;
-}
-
-}  // namespace
-
 uint16_t CombineGraphs(int first, int second, int16_t mode) {
+  if (mode < BOOL_INTERSECTION || mode > BOOL_DIFFERENCE) return 1;
   if (uint16_t st = IntersectGraphs(first, second)) return st;
-  for (int op : {first, second})
-    for (GraphEdge* e = GraphOperands[op].oldestEdge; e; e = e->newer) {
-      e->used = 0;
-      e->side = kSideUnknown;
-    }
-  // Which class of edge each operand contributes, and how junctions and the
-  // second operand's edges are walked.
-  static const ModeRule kModes[3] = {{1, 1, 1, 0}, {-1, -1, 0, 0}, {-1, 1, 1, 1}};
-  if (mode < 0 || mode > 2) return 1;
-  const ModeRule& m = kModes[mode];
-  g_rule = CombineRule{true, {}, {}};
-  g_rule.want[first] = m.wantFirst;
-  g_rule.want[second] = m.wantSecond;
-  g_rule.other[first] = second;
-  g_rule.other[second] = first;
-  // Tracing only adds result records; both operands stand still.
-  BuildProbeIndex(first);
-  BuildProbeIndex(second);
-  uint16_t st = TraceCombined(first, second, mode, m);
-  DropProbeIndex(first);
-  DropProbeIndex(second);
-  g_rule = CombineRule{};
-  return st;
+  return ResolveRegions(first, second, mode);
 }
 
 uint16_t EmitPathObject(int operand, const uint16_t* templateObject, HGLOBAL bufferHandle) {

@@ -126,6 +126,28 @@ CoordPoint ChordEnd(const DPiece& p, int i) { return CoordPoint{RoundToShort(p.x
 
 int16_t IntersectDPieces(const DPiece& piece1, const DPiece& piece2, SegmentHit* hit, int depth);
 
+// Two curves that cross at a small angle run within a unit of each other
+// for a long way on both sides of the crossing; their chords rounded to
+// whole units then lie on one another and show no crossing. The chords in
+// doubles still cross: such a crossing is taken when it lies inside both
+// pieces (a joint of two pieces belongs to the second) and rounds to no end
+// of a whole edge.
+bool CrossUnrounded(const DPiece& a, const DPiece& b, SegmentHit* hit) {
+  double ax = a.x[3] - a.x[0], ay = a.y[3] - a.y[0], bx = b.x[3] - b.x[0], by = b.y[3] - b.y[0];
+  double denom = ax * by - ay * bx;
+  if (denom == 0.0) return false;
+  double cx = b.x[0] - a.x[0], cy = b.y[0] - a.y[0];
+  double s = (cx * by - cy * bx) / denom, t = (cx * ay - cy * ax) / denom;
+  if (!(s >= 0.0 && s < 1.0 && t >= 0.0 && t < 1.0)) return false;
+  CoordPoint p{RoundToShort(a.x[0] + s * ax), RoundToShort(a.y[0] + s * ay)};
+  auto atWholeEnd = [&p](const DPiece& q) {
+    return (q.startFlag && SamePoint(p, ChordEnd(q, 0))) || (q.endFlag && SamePoint(p, ChordEnd(q, 3)));
+  };
+  if (atWholeEnd(a) || atWholeEnd(b)) return false;
+  *hit = SegmentHit{s, t, p};
+  return true;
+}
+
 BezierPiece EdgePiece(const GraphEdge* e) {
   BezierPiece p;
   p.kind = e->curve ? 1 : 0;
@@ -146,18 +168,33 @@ bool AtWholeEnd(int16_t startFlag, int16_t endFlag, double t) {
 //
 // Two edges whose boxes (control boxes for curves) are apart never cross:
 // both segment tests reject such a pair at once. Rather than offering every
-// pair, the edges of the second operand are kept in buckets by the x-range
-// of their boxes, and each edge of the first is offered only the edges of
-// the buckets it spans whose boxes meet its own. The offered edges are taken
+// pair, the edges of the second operand are kept in the cells of a grid by
+// their boxes (cached per edge), and each edge of the first is offered only
+// the edges of the cells it spans whose boxes meet its own. The offered edges are taken
 // in list order, and the edges that splits make during the pass over one
 // edge after them, so the pairs are tested in the very order of a pass over
 // all pairs and the splits come out the same.
 
 // Below this many edges a plain pass over all pairs is quicker.
 constexpr int kIndexMinEdges = 48;
-// An edge whose box spans more buckets than this is kept in a list of wide
+// An edge whose box spans more cells than this is kept in a list of wide
 // edges that every query looks through.
 constexpr int kMaxBucketSpan = 32;
+// No more cells than this many per edge.
+constexpr int64_t kCellsPerEdge = 4;
+
+// One axis of the grid: cells about as long as an edge's box on average, so
+// that an edge lies in one or two of them.
+struct GridAxis {
+  int lo;
+  int64_t span;
+  int count;
+};
+
+int CellOf(const GridAxis& a, int v) {
+  int64_t b = (int64_t(v) - a.lo) * a.count / a.span;
+  return static_cast<int>(std::clamp<int64_t>(b, 0, a.count - 1));
+}
 
 PieceBox EdgeBox(const GraphEdge* e) {
   BezierPiece p = EdgePiece(e);
@@ -170,31 +207,35 @@ bool BoxesMeet(const PieceBox& a, const PieceBox& b) {
 
 struct EdgeIndex {
   int operand;
-  int lo;                                    // x of the first bucket's left side
-  int64_t span;                              // x-range the buckets cover
-  int count;                                 // number of buckets
-  std::vector<std::vector<int32_t>> buckets; // edge serials
+  GridAxis x, y;
+  std::vector<std::vector<int32_t>> buckets; // by cell (row-major): edge serials
   std::vector<int32_t> wide;
   std::vector<GraphEdge*> edges;             // by serial: list order
+  std::vector<PieceBox> boxes;               // by serial: the box it was last filed under
   std::vector<uint32_t> seen;                // by serial: the last query that listed it
   uint32_t query;
 };
 
-int BucketOf(const EdgeIndex& ix, int x) {
-  int64_t b = (int64_t(x) - ix.lo) * ix.count / ix.span;
-  return static_cast<int>(std::clamp<int64_t>(b, 0, ix.count - 1));
+// Calls f with every cell the box spans; false when it spans too many.
+template <typename F>
+bool ForCells(const EdgeIndex& ix, const PieceBox& box, F f) {
+  int c0 = CellOf(ix.x, box.xmin), c1 = CellOf(ix.x, box.xmax);
+  int r0 = CellOf(ix.y, box.ymin), r1 = CellOf(ix.y, box.ymax);
+  if (int64_t(c1 - c0 + 1) * (r1 - r0 + 1) > kMaxBucketSpan) return false;
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) f(size_t(r) * size_t(ix.x.count) + size_t(c));
+  return true;
 }
 
 // Files an edge under the buckets of its present box. An edge filed again
 // after a split keeps its old entries; the query skips repeats.
 void FileEdge(EdgeIndex& ix, int32_t serial) {
   PieceBox box = EdgeBox(ix.edges[serial]);
-  int first = BucketOf(ix, box.xmin), last = BucketOf(ix, box.xmax);
-  if (last - first >= kMaxBucketSpan) {
-    ix.wide.push_back(serial);
-    return;
-  }
-  for (int i = first; i <= last; ++i) ix.buckets[i].push_back(serial);
+  // A refiled edge keeps the union of its boxes: its old entries stay.
+  PieceBox& kept = ix.boxes[serial];
+  kept = PieceBox{std::min(kept.xmin, box.xmin), std::max(kept.xmax, box.xmax), std::min(kept.ymin, box.ymin),
+                  std::max(kept.ymax, box.ymax)};
+  if (!ForCells(ix, box, [&](size_t cell) { ix.buckets[cell].push_back(serial); })) ix.wide.push_back(serial);
 }
 
 // Gives serials to the operand's edges not yet in the index (those made
@@ -204,6 +245,7 @@ void FileNewEdges(EdgeIndex& ix) {
   for (; e; e = e->newer) {
     ix.edges.push_back(e);
     ix.seen.push_back(0);
+    ix.boxes.push_back(PieceBox{32767, -32768, 32767, -32768});
     FileEdge(ix, static_cast<int32_t>(ix.edges.size() - 1));
   }
 }
@@ -211,16 +253,30 @@ void FileNewEdges(EdgeIndex& ix) {
 void BuildIndex(int operand, EdgeIndex& ix) {
   ix.operand = operand;
   ix.query = 0;
-  int n = 0, lo = 32767, hi = -32768;
+  int n = 0;
+  PieceBox all{32767, -32768, 32767, -32768};
+  int64_t widths = 0, heights = 0;
   for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer, ++n) {
     PieceBox box = EdgeBox(e);
-    lo = std::min(lo, box.xmin);
-    hi = std::max(hi, box.xmax);
+    all = PieceBox{std::min(all.xmin, box.xmin), std::max(all.xmax, box.xmax), std::min(all.ymin, box.ymin),
+                   std::max(all.ymax, box.ymax)};
+    widths += box.xmax - box.xmin + 1;
+    heights += box.ymax - box.ymin + 1;
   }
-  ix.lo = lo;
-  ix.span = int64_t(hi) - lo + 1;
-  ix.count = std::max(1, n);
-  ix.buckets.assign(ix.count, {});
+  n = std::max(n, 1);
+  ix.x = GridAxis{all.xmin, std::max<int64_t>(1, int64_t(all.xmax) - all.xmin + 1), 1};
+  ix.y = GridAxis{all.ymin, std::max<int64_t>(1, int64_t(all.ymax) - all.ymin + 1), 1};
+  double cols = std::max(1.0, double(ix.x.span) / std::max<int64_t>(1, widths / n));
+  double rows = std::max(1.0, double(ix.y.span) / std::max<int64_t>(1, heights / n));
+  double limit = double(kCellsPerEdge) * n;
+  if (cols * rows > limit) {
+    double shrink = std::sqrt(limit / (cols * rows));
+    cols = std::max(1.0, cols * shrink);
+    rows = std::max(1.0, rows * shrink);
+  }
+  ix.x.count = int(cols);
+  ix.y.count = int(rows);
+  ix.buckets.assign(size_t(ix.x.count) * size_t(ix.y.count), {});
   FileNewEdges(ix);
 }
 
@@ -231,11 +287,13 @@ void QueryIndex(EdgeIndex& ix, const PieceBox& box, int32_t from, std::vector<in
   auto offer = [&](int32_t serial) {
     if (serial < from || ix.seen[serial] == ix.query) return;
     ix.seen[serial] = ix.query;
-    if (BoxesMeet(box, EdgeBox(ix.edges[serial]))) out.push_back(serial);
+    if (BoxesMeet(box, ix.boxes[serial])) out.push_back(serial);
   };
-  int first = BucketOf(ix, box.xmin), last = BucketOf(ix, box.xmax);
-  for (int i = first; i <= last; ++i)
-    for (int32_t serial : ix.buckets[i]) offer(serial);
+  // A query box too large for the cells looks at every edge.
+  if (!ForCells(ix, box, [&](size_t cell) {
+        for (int32_t serial : ix.buckets[cell]) offer(serial);
+      }))
+    for (int32_t serial = from; serial < int32_t(ix.edges.size()); ++serial) offer(serial);
   for (int32_t serial : ix.wide) offer(serial);
   std::sort(out.begin(), out.end());
 }
@@ -311,7 +369,7 @@ uint16_t RetestMoved(int a, int b, std::vector<GraphEdge*>& moved) {
   if (indexed[1]) BuildIndex(b, ix[1]);
   std::vector<int32_t> offered;
   for (GraphEdge* e1 : order) {
-    CheckUserAbort();
+    if (CheckUserAbort()) return 1;
     int other = a == b ? a : (e1->operand == a ? b : a);
     int which = other == a ? 0 : 1;
     bool split = false;
@@ -411,7 +469,8 @@ int16_t IntersectDPieces(const DPiece& piece1, const DPiece& piece2, SegmentHit*
   };
   bool split1 = wantsSplit(piece1, b1), split2 = wantsSplit(piece2, b2);
   if (!split1 && !split2) {
-    if (!IntersectSegments(ChordEnd(piece1, 0), ChordEnd(piece1, 3), ChordEnd(piece2, 0), ChordEnd(piece2, 3), hit))
+    if (!IntersectSegments(ChordEnd(piece1, 0), ChordEnd(piece1, 3), ChordEnd(piece2, 0), ChordEnd(piece2, 3), hit) &&
+        !CrossUnrounded(piece1, piece2, hit))
       return 0;
     // Adjacent edges of one contour must not report their shared vertex.
     if (AtWholeEnd(piece1.startFlag, piece1.endFlag, hit->t1) && AtWholeEnd(piece2.startFlag, piece2.endFlag, hit->t2))
@@ -473,7 +532,9 @@ uint16_t IntersectGraphs(int a, int b) {
   std::vector<int32_t> offered;
   int32_t serial1 = 0;  // e1's serial in the index when a and b are one operand
   for (GraphEdge* e1 = GraphOperands[a].oldestEdge; e1; e1 = e1->newer, ++serial1) {
-    CheckUserAbort();  // keeps the busy cursor moving; a run is never cut short
+    // Keeps the busy cursor moving; a stop asked for by the user ends the
+    // run as a failure, with nothing written.
+    if (CheckUserAbort()) return 1;
     bool split = false;
     if (!indexed) {
       for (GraphEdge* e2 = a == b ? e1->newer : GraphOperands[b].oldestEdge; e2; e2 = e2->newer)

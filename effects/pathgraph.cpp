@@ -327,11 +327,7 @@ uint16_t GraphFromEllipse(const CoordPoint corners[2], int operand) {
   return PrepareGraph(operand);
 }
 
-uint16_t PrepareGraph(int operand) {
-  if (uint16_t st = IntersectGraphs(operand, operand)) return st;
-  OrientGraph(operand);
-  return 0;
-}
+uint16_t PrepareGraph(int operand) { return IntersectGraphs(operand, operand); }
 
 uint16_t SplitEdge(GraphEdge* edge, CoordPoint point, double t) {
   if (t == 0.0 || t == 1.0) return 0;

@@ -62,18 +62,50 @@ bool RingContains(const GraphVertex* ring, const GraphVertex* v);
 // Every crossing of the edge with the line x = c (vertical) or y = c, as the
 // other coordinate (unrounded); returns their number (at most 8). The line
 // may lie between whole units (a probe through an edge's exact midpoint).
-int AxisCrossings(const GraphEdge* edge, int vertical, double c, double* out);
+// rising, when given, receives for each crossing 1 when the edge runs
+// towards larger coordinates along the line's normal axis there.
+int AxisCrossings(const GraphEdge* edge, int vertical, double c, double* out, int* rising = nullptr);
 // The first of them.
 int16_t AxisCrossing(const GraphEdge* edge, int vertical, double c, double* out);
-int16_t ClassifyEdge(const GraphEdge* edge, int other);
 // While an operand's graph does not change, its edges can be indexed for the
-// probes of OrientGraph and ClassifyEdge (same counts, fewer edges looked
-// at); the index must be dropped before the graph changes or goes.
+// probes of TallyProbe (same counts, fewer edges looked at); the index must
+// be dropped before the graph changes or goes.
 void BuildProbeIndex(int operand);
 void DropProbeIndex(int operand);
-void OrientGraph(int operand);
+// The crossings of a probe line with an operand's edges, measured from a
+// crossing `own` of the edge self: beyond it, exactly at it, and whether an
+// edge that comes before self (by operand, then serial) crosses at it.
+struct ProbeTally {
+  int beyond;
+  int at;
+  bool olderAt;
+};
+ProbeTally TallyProbe(int operand, const GraphEdge* self, int vertical, double c, double own);
+// A probe line across the edge through the exact midpoint of its ends: its
+// kind (vertical: x = c), c, and the edge's first crossing with it and the
+// edge's direction there. False when the edge does not meet it.
+struct EdgeProbe {
+  int vertical;
+  double c;
+  double own;
+  int rising;
+};
+bool ProbeOfEdge(const GraphEdge* edge, EdgeProbe* probe);
+
+// ---- resolve.cpp
+// The region result of the operands' even-odd fills: for two operands the
+// boolean mode, for one (second -1) the operand's own fill. Its boundary,
+// each edge once and with the region on its left, becomes closed contours
+// of the result operand.
+uint16_t ResolveRegions(int first, int second, int16_t mode);
 
 // ---- contours.cpp
+// The directions (pseudo-angles, negated with turnFlag) of an edge leaving
+// point v at its start or end: the primary towards the nearest control point
+// that is not v (else the far end), the secondary one step further along.
+// False when the edge has no direction.
+bool LeavingDirections(const GraphEdge* e, bool atStart, CoordPoint v, int turnFlag, int* primary,
+                       int* secondary);
 GraphEdge* ChooseNextEdge(const GraphVertex* vertex, const GraphEdge* arrival, int turnFlag, int mask);
 uint16_t CombineGraphs(int first, int second, int16_t mode);
 uint16_t EmitPathObject(int operand, const uint16_t* templateObject, HGLOBAL bufferHandle);

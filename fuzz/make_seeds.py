@@ -530,6 +530,31 @@ def write_font_catalogue_seeds():
     put("glyphcache", "arial-twice.bin", record + record)
 
 
+def text_object(runs, left=0, top=3000, right=2000, bottom=1000, angle=0, envelope=False):
+    """A text object: header, line atom with the frame, line style, fill, then
+    for each (alignment, text) a run and one character atom per byte."""
+    children = w(0x00 | (21 << 8), 14) + w(0) * 12
+    children += w(10 | (20 << 8), 7) + w(0) * 5
+    arial = font_id("T", "Arial")
+    for alignment, text in runs:
+        children += w(0 | (33 << 8), 12, 384) + d(arial) + w(400, 0, 0, 40, 460, 384) + bytes([alignment, 0])
+        for ch in text.encode("latin-1"):
+            children += w(0x80 | (34 << 8), 8, 0, 0, 0, 0, 0, ch)
+    line = w(0 | (10 << 8), 17 + len(children) // 2, left, right, bottom, top,
+             left, top, right, top, left, bottom, right, bottom, angle, left, top) + children
+    body = b""
+    if envelope:
+        body += w(0 | (14 << 8), 15, 0, left, right, bottom, top) + w(3 << 8, 4, left, bottom) + w(5 << 8, 4, right, top)
+    body += line
+    return w(0x80 | (19 << 8), 4 + len(body) // 2, 0, 0) + body
+
+
+def write_text_objects():
+    put("textobject", "frame.bin", text_object([(0, "Frame text that wraps over lines."), (3, " Justified\rend")]))
+    put("textobject", "centred.bin", text_object([(1, "Centred\r\rtwo"), (2, "right")], angle=900))
+    put("textobject", "warped.bin", text_object([(0, "Warp")], envelope=True))
+
+
 if __name__ == "__main__":
     write_dialogs()
     write_resources()
@@ -537,3 +562,4 @@ if __name__ == "__main__":
     write_old_drawings()
     write_legacy_metafile()
     write_font_catalogue_seeds()
+    write_text_objects()

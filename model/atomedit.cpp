@@ -863,6 +863,11 @@ uint16_t PointInsidePathFill(const uint16_t* object, Coord x, Coord y) {
 
 uint16_t RefersToBitmap(const uint16_t* object) {
   if (AtomTypeByte(object) != AT_INST || !ObjectIsWellFormed(object)) return 0;
+  return WellFormedRefersToBitmap(object);
+}
+
+uint16_t WellFormedRefersToBitmap(const uint16_t* object) {
+  if (AtomTypeByte(object) != AT_INST) return 0;
   uint16_t refers = 0;
   ForEachTopAtom(object, [&](const uint16_t* a) {
     if (AtomTypeByte(a) == AT_SUBPATH && (AtomWord(a, kSubpathFlags) & SF_COLOR_REFERENCE)) refers = 1;

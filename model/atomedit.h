@@ -82,6 +82,8 @@ uint16_t FillAtomMatchesColor(const uint16_t* atom, const uint16_t* end, const C
 uint16_t PointInsidePathFill(const uint16_t* object, Coord x, Coord y);
 // 1 when a path object has a subpath whose bitmap is a colour reference.
 uint16_t RefersToBitmap(const uint16_t* object);
+// As RefersToBitmap for an object the caller has checked with ObjectIsWellFormed.
+uint16_t WellFormedRefersToBitmap(const uint16_t* object);
 // Moves the object by the packed delta (dx low word, dy high word) and grows
 // the accumulator by every moved box.
 void OffsetObject(uint16_t* object, uint32_t delta, Box* accumulator);

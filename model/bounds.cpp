@@ -44,14 +44,15 @@ bool IsPathContainer(uint8_t type) { return type == AT_SUBPATH || type == AT_WAR
 
 // The stored boxes of the containers, each passed through shape; after an
 // envelope the walk ends, its box standing for the bent subpaths behind it.
+// An object the caller has already checked is not checked again.
 template <typename Shape>
-void GatherBounds(const uint16_t* object, Box* out, Shape shape) {
+void GatherBounds(const uint16_t* object, Box* out, Shape shape, bool checked = false) {
   *out = kEmptyBox;
   if (AtomTypeByte(object) == AT_LINK_FRAME) {
     if (AtomLength(object) >= kFrameBox + 4) *out = AtomBox(object, kFrameBox);
     return;
   }
-  if (!ObjectIsWellFormed(object)) return;
+  if (!checked && !ObjectIsWellFormed(object)) return;
   const uint16_t* end = object + AtomLength(object);
   for (const uint16_t* a = object + kInstHeaderWords; a < end; a += AtomLength(a)) {
     uint8_t type = AtomTypeByte(a);
@@ -101,11 +102,13 @@ void UnionBox(Box* box, const Box* other) {
   box->ymax = std::max(box->ymax, other->ymax);
 }
 
-void ObjectBounds(const uint16_t* object, Box* out) {
-  GatherBounds(object, out, [](const uint16_t* a, const uint16_t*) {
-    return AtomBox(a, AtomTypeByte(a) == AT_TEXT_LINE ? kLineBox : kSubpathBox);
-  });
+Box StoredBox(const uint16_t* a, const uint16_t*) {
+  return AtomBox(a, AtomTypeByte(a) == AT_TEXT_LINE ? kLineBox : kSubpathBox);
 }
+
+void ObjectBounds(const uint16_t* object, Box* out) { GatherBounds(object, out, StoredBox); }
+
+void WellFormedObjectBounds(const uint16_t* object, Box* out) { GatherBounds(object, out, StoredBox, true); }
 
 void ObjectBoundsWithLine(const uint16_t* object, Box* out) {
   GatherBounds(object, out, [](const uint16_t* a, const uint16_t* end) {

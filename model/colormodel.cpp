@@ -55,6 +55,11 @@ void CmykToRgbk(const ColorValue* v, DisplayColor* d) {
   d->black = uint8_t(Trunc(v->black * kInkToByte * t));
 }
 
+COLORREF DisplayScreenColor(const DisplayColor& d) {
+  auto less = [&](int v) { return static_cast<BYTE>(v > d.black ? v - d.black : 0); };
+  return RGB(less(d.red), less(d.green), less(d.blue));
+}
+
 void RgbkToCmyk(uint32_t display, ColorValue* v, float blackFactor) {
   DisplayColor d = UnpackDisplayColor(display);
   int cyan = Trunc((255 - d.red) * kByteToInk + kRound);

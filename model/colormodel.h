@@ -42,6 +42,9 @@ uint32_t PackDisplayColor(const DisplayColor& display);
 DisplayColor UnpackDisplayColor(uint32_t packed);
 
 void CmykToRgbk(const ColorValue* value, DisplayColor* display);
+// The screen colour of a display form: red, green and blue less the black,
+// not below 0.
+COLORREF DisplayScreenColor(const DisplayColor& display);
 void RgbkToCmyk(uint32_t display, ColorValue* value, float blackFactor);
 
 // The ink conversions take their channels in the order cyan, magenta, yellow,

@@ -49,6 +49,7 @@ struct LoadState {
   GuideList guides[2];
   bool guidesSeen[2];
   std::vector<LoadedBitmap> bitmaps;
+  bool mayReferBitmaps;                 // a bitmap atom or a palette record was read: bind after the load
   uint16_t originalLast;                // append: the target's last block before the load
   uint16_t turnedBlock, turnedOffset;   // append: the end atom turned into a deleted atom
 };
@@ -207,6 +208,9 @@ bool CheckAtom(const uint16_t* atom, uint16_t length, bool top, bool inObject, i
   if (depth > kMaxNesting) return false;
   uint8_t type = AtomTypeByte(atom);
   if (top) type &= 0x7F;  // an old version kept for undo has the layout of its type
+  // The check sees every atom the binding would visit (palette entries'
+  // children aside), so a load with none of them needs no binding pass.
+  if ((!top && type == AT_BITMAP) || (top && type == AT_PALETTE)) load.mayReferBitmaps = true;
   if (!top && inObject && length < ObjectAtomWords(atom)) return false;
   switch (type) {
     case AT_INST:
@@ -851,9 +855,12 @@ uint16_t LoadForm(RiffStream* s, uint16_t noLayerStatus) {
     UndoLoad();
     return st;
   }
-  if (load.append) {
+  // Binding walks every record again; it is left out when nothing read can
+  // refer to a bitmap.
+  bool bind = load.mayReferBitmaps || load.rebuildAppended;
+  if (bind && load.append) {
     BindChain(AppendedChain());
-  } else {
+  } else if (bind) {
     for (int16_t list : load.created) BindChain(ListDescriptorOf(list)->firstBlock);
   }
   DropUntakenBitmaps();

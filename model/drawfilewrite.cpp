@@ -27,9 +27,13 @@ void UnionInto(Coord* box, const Coord* other) {
 }
 
 // The object's box (model/bounds) as four words in the stored order.
-void RecordBounds(const uint16_t* record, Coord* out) {
+// checked: the record is an object already checked with ObjectIsWellFormed.
+void RecordBounds(const uint16_t* record, Coord* out, bool checked = false) {
   Box b;
-  ObjectBounds(record, &b);
+  if (checked)
+    WellFormedObjectBounds(record, &b);
+  else
+    ObjectBounds(record, &b);
   out[kBoxXMin] = b.xmin;
   out[kBoxXMax] = b.xmax;
   out[kBoxYMin] = b.ymin;
@@ -113,12 +117,13 @@ int16_t NumberBitmap(int16_t, uint16_t*, uint16_t* bitmap, int16_t) {
 
 // Whether the walk writes the atom at all (bitmap-referring paths are
 // judged against the extent apart).
-bool Written(const uint16_t* atom, const ListRequest* rq) {
+// bitmapPath tells whether the atom is a path using a bitmap as colour
+// reference; such a path is written whether or not it is selected: other
+// objects' fills may name it.
+bool Written(const uint16_t* atom, const ListRequest* rq, bool bitmapPath) {
   uint8_t type = AtomTypeByte(atom);
   if (type == AT_LINK_FRAME || type == AT_DELETED || IsOldVersion(atom)) return false;
-  // A path that uses a bitmap as colour reference is written whether or not
-  // it is selected: other objects' fills may name it.
-  if (RefersToBitmap(atom)) return true;
+  if (bitmapPath) return true;
   if (type == AT_INST || type == AT_INSTTEXT) {
     uint8_t flags = AtomFlagByte(atom);
     return (rq->flags & DW_ALL_OBJECTS) || ((flags & (AF_SELECTED | AF_OPEN)) && !(flags & AF_LOCKED));
@@ -393,8 +398,13 @@ uint16_t SaveDocumentToMemory(ListRequest* rq) {
   for (int l = rq->firstList; l <= rq->lastList; ++l)
     if (ListBlockUsage(int16_t(l), &used))
       for (uint16_t u : used) expected += 2u * u + 16;
-  expected = std::min<DWORD>(expected + 4096, 8u << 20);
-  HGLOBAL block = GlobalAlloc(GMEM_SHARE | GMEM_MOVEABLE | GMEM_ZEROINIT, expected);
+  // Up to the largest block there is, so that a form that fits is written
+  // without growing (and clearing and copying) the block on the way.
+  constexpr DWORD kLargestBlock = (16u << 20) - (64u << 10);
+  expected = std::min<DWORD>(expected + 4096, kLargestBlock);
+  // Every byte of the form is written and the block is cut to the form at
+  // the end, so the room ahead is not cleared first.
+  HGLOBAL block = GlobalAlloc(GMEM_SHARE | GMEM_MOVEABLE, expected);
   if (!block) block = GlobalAlloc(GMEM_SHARE | GMEM_MOVEABLE | GMEM_ZEROINIT, expected = 2048);
   if (!block) {
     EndSettings();
@@ -439,10 +449,13 @@ uint32_t WriteLayerChunks(RiffStream* s, int16_t list, ListRequest* rq) {
     ListWalk w(list, WalkFilter(list, rq));
     for (; ok && w.More(); w.Next()) {
       const uint16_t* atom = w.rq.atom;
-      if (!Written(atom, rq)) continue;
-      bool bitmapPath = RefersToBitmap(atom);
+      // An object is checked once here; what follows reads it unchecked.
+      uint8_t atomType = AtomTypeByte(atom);
+      bool object = (atomType == AT_INST || atomType == AT_INSTTEXT) && ObjectIsWellFormed(atom);
+      bool bitmapPath = object && WellFormedRefersToBitmap(atom);
+      if (!Written(atom, rq, bitmapPath)) continue;
       Coord box[4];
-      RecordBounds(atom, box);
+      RecordBounds(atom, box, object);
       if (bitmapPath && limited) {
         Coord inside[4] = {box[0], box[1], box[2], box[3]};
         IntersectBox(extent, inside);
@@ -477,7 +490,8 @@ void LayerWriteExtent(Coord* out, RiffStream*, int16_t list, ListRequest* rq) {
   out[kBoxXMax] = out[kBoxYMax] = -32767;
   for (ListWalk w(list, WalkFilter(list, rq)); w.More(); w.Next()) {
     const uint16_t* atom = w.rq.atom;
-    if (!Written(atom, rq) || RefersToBitmap(atom)) continue;
+    bool bitmapPath = RefersToBitmap(atom);
+    if (!Written(atom, rq, bitmapPath) || bitmapPath) continue;
     Coord box[4];
     RecordBounds(atom, box);
     UnionInto(out, box);

@@ -95,7 +95,7 @@ struct TextServiceTable {
   uint16_t (*recalcTextInkBounds)(uint16_t* object);
   // Recomputes the boxes of unrotated lines from their character cells.
   void (*recalcTextCellBounds)(uint16_t* object);
-  // Recomputes a line's height, ascent, descent and baseline.
+  // Fits a text line's frame, origin and bottom to its laid-out characters.
   void (*recalcTextBlock)(uint16_t* object, uint16_t* line);
 };
 

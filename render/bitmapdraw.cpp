@@ -17,6 +17,7 @@
 #include "render/dither.h"
 #include "render/fills.h"
 #include "render/hooks.h"
+#include "render/plates.h"
 #include "render/renderstate.h"
 #include "render/viewmapping.h"
 
@@ -29,13 +30,12 @@ constexpr char kCropStart[] = "ZMC scrp";
 constexpr char kCropEnd[] = "ZMC ecrp";
 constexpr int kCommentBytes = 8;
 
-uint16_t NoSeparation() { return kPlateBitBase; }
-
 }  // namespace
 
-uint16_t (*CurrentPlateBitSource)() = NoSeparation;
-
-uint16_t GetCurrentPlateBit() { return CurrentPlateBitSource ? CurrentPlateBitSource() : kPlateBitBase; }
+uint16_t GetCurrentPlateBit() {
+  const PlateRecord* plate = CurrentPlate();
+  return plate ? uint16_t(kPlateBitBase | uint8_t(plate->bit)) : kPlateBitBase;
+}
 
 void NullBitmapUpdate(int16_t) {}
 

@@ -74,10 +74,9 @@ uint16_t DrawBitmapObject(const uint16_t* atom, HDC dc, double scale, short mode
 void DrawBitmap(BitmapDrawRequest* request);
 
 // The plate bit of the plate being printed in the low byte (0 when not
-// separating), from the separation settings' owner. The default reads 0.
+// separating).
 constexpr uint16_t kPlateBitBase = 0x1400;
 uint16_t GetCurrentPlateBit();
-extern uint16_t (*CurrentPlateBitSource)();
 
 // Conversion codes of MapBitmapColors: the process plates, the spot plate
 // and the grey channels.

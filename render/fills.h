@@ -3,12 +3,9 @@
 // the mode argument says which (0 screen). None clips itself: the caller has
 // confined the DC to the object's outline (a clip region on the screen).
 //
-// The pattern fill (render/patternfill.cpp) and the textured fill
-// (render/textures.cpp, render/scatterfill.cpp) are drawn in full. The
-// other screen forms here are the plain ones: each paints the polygon, within the
-// caller's clip, in the first colour of its fill (mid grey when the fill
-// names none), so a Preview view shows where the fill lies until the fills
-// of their own kinds are built.
+// The pattern fill (render/patternfill.cpp), the textured fill
+// (render/textures.cpp, render/scatterfill.cpp) and the linear and radial
+// gradients (render/blendfills.cpp) are drawn in full.
 #pragma once
 
 #include <win16/win16.h>
@@ -48,6 +45,11 @@ short PositiveModulo(int a, int b);
 // Set by the device renderer while a colour-reference bitmap is in force,
 // so that the special fills in modes 1 and 5 take their colours from it.
 extern short DeviceReferenceLocked;
+// Whether a colour-reference bitmap is in force for a fill drawn in the
+// mode given (0 screen, 2 PostScript, the others devices).
+bool FillReferenceLocked(short mode);
+// The linear and radial gradients (render/blendfills.cpp) draw their bands
+// for every mode; they return 1 when the user stopped the drawing.
 uint16_t RenderGradientFill(HDC dc, const uint16_t* object, const uint16_t* fill, const POINT* points, short k,
                             double scale, short mode, short viewSlot, short flags);
 uint16_t RenderRadialFill(HDC dc, const uint16_t* object, const uint16_t* fill, const POINT* points, short k,

@@ -85,11 +85,7 @@ bool ReadableFill(const uint16_t* fill) {
 
 // ------------------------------------------------------------ colours
 
-bool ReferenceLocked(short mode) {
-  if (mode == kModeScreen) return Render.referenceLocked != 0;
-  if (mode == kModePostScript) return PostScript.referenceBitmapLocked != 0;
-  return DeviceReferenceLocked != 0;
-}
+bool ReferenceLocked(short mode) { return FillReferenceLocked(mode); }
 
 // The colour reference's colour at the centre of a translated box, -1 for
 // none.

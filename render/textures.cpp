@@ -263,11 +263,7 @@ short ScreenFormat() {
   return kSpanSixteen;
 }
 
-bool ReferenceInForce(short mode) {
-  if (mode == kModeScreen) return Render.referenceLocked != 0;
-  if (mode == kModePostScript) return PostScript.referenceBitmapLocked != 0;
-  return DeviceReferenceLocked != 0;
-}
+bool ReferenceInForce(short mode) { return FillReferenceLocked(mode); }
 
 // The colour atoms behind the parameter atom: Color 1, then Color 2.
 void ReadColours(const uint16_t* object, const uint16_t* fill) {

@@ -1,6 +1,7 @@
 #include "text/fonts.h"
 
-#include "text/textblock.h"
+#include "text/textlayout.h"
+#include "text/textobject.h"
 
 namespace {
 
@@ -20,6 +21,6 @@ void InstallTextServices() {
   TextServices.findFontByFile = FindByFile;
   TextServices.fontEngine = FontEngine;
   TextServices.recalcTextInkBounds = RecalcTextInkBounds;
-  TextServices.recalcTextCellBounds = RecalcTextCellBounds;
+  TextServices.recalcTextCellBounds = [](uint16_t* object) { RecalcTextCellBounds(object); };
   TextServices.recalcTextBlock = RecalcTextBlock;
 }

@@ -1,6 +1,6 @@
 // The text subsystem's entries for the rest of the program: the font
-// engine, the ink boxes of text lines, and the installation of the text
-// services the drawing model calls. The catalogue itself is catalog.h.
+// engine and the installation of the text services the drawing model
+// calls. The catalogue itself is catalog.h.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +15,7 @@
 // could not be had; 0x4000 and above are object-store or back-end errors.
 uint16_t FontEngine(uint16_t code, FontRequest* request);
 
-// RecalcTextInkBounds: recomputes in place the box of every text line of a
-// text object from the glyph outlines of its characters (carriage return,
-// line feed and space count by their positions only); behind an envelope the
-// envelope's box is recomputed instead and the lines' boxes are left empty.
-// Returns the number of characters.
-uint16_t RecalcTextInkBounds(uint16_t* object);
+// RecalcTextInkBounds and the other text object operations: textobject.h.
 
 // Adds one record to the catalogue table of its technology, and empties
 // all tables: for tests that need a known catalogue.

@@ -409,8 +409,10 @@ BOOL RECTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
-int16_t RunRectangleDialog(HWND owner) {
+int16_t RunRectangleDialog(HWND owner) { return RunToolDialog(IDD_RECTANGLE_TOOL, RECTDLG, owner); }
+
+int16_t RunToolDialog(UINT templateId, DLGPROC proc, HWND owner) {
   RegisterProgramDialogs();
-  int result = DialogBox(AppInstance, MAKEINTRESOURCE(IDD_RECTANGLE_TOOL), owner, RECTDLG);
+  int result = DialogBox(AppInstance, MAKEINTRESOURCE(templateId), owner, proc);
   return int16_t(result < 0 ? 0 : result);
 }

@@ -41,3 +41,7 @@ void RoundRectOutline(CoordPoint corner1, CoordPoint corner2, Coord radius, Coor
 // current unit; OK stores its magnitude.
 BOOL RECTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 int16_t RunRectangleDialog(HWND owner);
+
+// Runs a tool dialog of the program's templates modally over the owner;
+// its result, 0 when it could not be made.
+int16_t RunToolDialog(UINT templateId, DLGPROC proc, HWND owner);

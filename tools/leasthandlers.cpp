@@ -2,5 +2,3 @@
 // tool can be chosen and does nothing. A tool's own file replaces its line.
 #include "tools/handlers.h"
 
-void SelectPointsTool(int16_t, MouseEvent*) {}
-void PolygonTool(int16_t, MouseEvent*) {}

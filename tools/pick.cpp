@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "base/atombuffer.h"
 #include "base/dlghelp.h"
@@ -24,6 +23,7 @@
 #include "model/modify.h"
 #include "model/select.h"
 #include "model/transform.h"
+#include "render/dragpreview.h"
 #include "render/renderer.h"
 #include "render/views.h"
 #include "tools/selecttools.h"
@@ -76,9 +76,6 @@ struct PickFeedbackRecord {
 };
 PickFeedbackRecord g_feedback{};
 
-// The outlines as drawn: the work block's objects moved by the shown offset.
-std::vector<uint16_t> g_movedCopy;
-
 // ---- Small helpers ----------------------------------------------------------------------
 
 bool InSymbolOrPatternWindow() { return IsSymbolOrPatternSlot(CurrentViewSlot); }
@@ -104,28 +101,7 @@ void Constrained(CoordPoint anchor, CoordPoint* point) {
   *point = CoordPoint{p[0], p[1]};
 }
 
-void MapToDevice(CoordPoint p, POINT* out) {
-  CurrentPointMapping.mapper(p.x, p.y, out);
-}
-
-// A dotted rectangle between two page points; drawn twice it is gone.
-void DrawDashedBox(HDC dc, CoordPoint a, CoordPoint b) {
-  if (!dc) return;
-  POINT pa, pb;
-  MapToDevice(a, &pa);
-  MapToDevice(b, &pb);
-  POINT ring[5] = {{pa.x, pa.y}, {pb.x, pa.y}, {pb.x, pb.y}, {pa.x, pb.y}, {pa.x, pa.y}};
-  // The gaps of the dots stay untouched whatever mode the DC was left in.
-  int oldMode = SetBkMode(dc, TRANSPARENT);
-  Polyline(dc, ring, 5);
-  SetBkMode(dc, oldMode);
-}
-
-HDC GetXorDCDotted() {
-  HDC dc = GetXorDC();
-  if (dc && FramePens.dottedGrey) SelectObject(dc, FramePens.dottedGrey);
-  return dc;
-}
+void DrawBox(HDC dc, CoordPoint a, CoordPoint b) { DrawDashedBox(dc, PackPoint(a.x, a.y), PackPoint(b.x, b.y)); }
 
 // Calls fn(object) for every whole object of a copy of words (word 0 the
 // count, itself included); an object running past the count ends the walk.
@@ -140,51 +116,23 @@ void ForEachCopiedObject(const uint16_t* copy, uint16_t words, Fn fn) {
   }
 }
 
-// ---- The move drag's outlines (the least form of the drag previews) ----------------------
+// ---- The move drag's outlines ----------------------------------------------------------------
 
-// The moved copy's objects in XOR, as outlines, in the current view.
-void DrawMovedOutlines() {
-  uint16_t words = g_movedCopy.empty() ? 0 : g_movedCopy[0];
-  ForEachCopiedObject(g_movedCopy.data(), words, [](const uint16_t* object, uint16_t) {
-    uint8_t type = AtomTypeByte(object);
-    if (type != AT_INST && type != AT_INSTTEXT) return true;
-    RenderRequest rq{};
-    rq.viewSlot = CurrentViewSlot;
-    rq.rop = R2_NOTXORPEN;
-    rq.records = object;
-    rq.count = 1;
-    RenderViewAsOutline(RM_RECORDS, &rq);
-    return true;
-  });
-}
-
-// Rebuilds the moved copy from the work block at the offset.
+// The atom buffer holds the objects as the drag previews show them; the
+// work block holds them as they were when the drag began.
 void MoveWorkBlockCopy(int dx, int dy) {
-  GlobalLockRef workLock(g_pick.work);
-  uint16_t* work = workLock.As<uint16_t>();
-  if (!work) return;
-  uint16_t words = std::min<uint16_t>(work[0], kNoOutlinesCount);
-  g_movedCopy.assign(work, work + words);
-  if (words == 0) g_movedCopy.assign(1, 0);
-  SetupMove(Coord(dx), Coord(dy));
-  Box before{}, after{};
-  ForEachCopiedObject(g_movedCopy.data(), words, [&](const uint16_t*, uint16_t at) {
-    uint16_t* object = g_movedCopy.data() + at;
-    uint8_t type = AtomTypeByte(object);
-    if (type == AT_INST || type == AT_INSTTEXT) TransformObject(TK_MOVE, object, &before, &after, 0);
-    return true;
-  });
+  MoveSelectedPoints(Coord(dx), Coord(dy), g_pick.start.x, g_pick.start.y, g_pick.work, g_pick.keys);
 }
 
 bool WorkBlockShowsOutlines() {
   GlobalLockRef workLock(g_pick.work);
   uint16_t* work = workLock.As<uint16_t>();
-  return work && work[0] < kNoOutlinesCount;
+  return work && SelectionCopyFits(work[0]);
 }
 
 void ToggleMoveOutlines(bool show) {
   if (show == g_feedback.outlinesShown) return;
-  DrawMovedOutlines();
+  DrawWorkBlockObjects(R2_NOTXORPEN);
   g_feedback.outlinesShown = show;
 }
 
@@ -195,12 +143,12 @@ CoordPoint Offset(CoordPoint start, CoordPoint end) {
 void DrawMovedBox(CoordPoint offset) {
   CoordPoint a{Coord(g_feedback.minMax.x + offset.x), Coord(g_feedback.minMax.y + offset.y)};
   CoordPoint b{Coord(g_feedback.maxMin.x + offset.x), Coord(g_feedback.maxMin.y + offset.y)};
-  DrawDashedBox(g_feedback.dc, a, b);
+  DrawBox(g_feedback.dc, a, b);
 }
 
 void ToggleFigure() {
   if (g_feedback.state == PS_MARQUEE) {
-    DrawDashedBox(g_feedback.dc, g_feedback.start, g_feedback.end);
+    DrawBox(g_feedback.dc, g_feedback.start, g_feedback.end);
   } else {
     DrawMovedBox(Offset(g_feedback.start, g_feedback.end));
   }
@@ -222,8 +170,6 @@ void StartFeedback(CoordPoint start, CoordPoint drag, CoordPoint maxMin, CoordPo
     if (WorkBlockShowsOutlines()) {
       MoveWorkBlockCopy(offset.x, offset.y);
       ToggleMoveOutlines(true);
-    } else {
-      g_movedCopy.assign(1, 0);
     }
     g_feedback.outlineOffset = offset;
     g_feedback.outlinesCurrent = true;
@@ -343,11 +289,13 @@ bool StartMoveDrag() {
   GlobalLockRef workLock(g_pick.work);
   uint16_t* work = workLock.As<uint16_t>();
   if (!buffer || !work) return true;
-  uint16_t words = buffer[0];
+  // A copy too large for the buffer, or a quick drag, shows only the box.
   bool quick = SelectToolHooks.messageTime() - g_pick.pressTime < kQuickDragMs;
-  if (!SelectionCopyFits(words) || words > kNoOutlinesCount || quick) words = kNoOutlinesCount;
-  std::copy(buffer, buffer + words, work);
-  work[0] = words;
+  if (!SelectionCopyFits(buffer[0]) || quick) {
+    buffer[0] = work[0] = kSelectionTooLarge;
+    return true;
+  }
+  std::copy(buffer, buffer + std::min<uint16_t>(buffer[0], kAtomBufferBytes / 2), work);
   return true;
 }
 
@@ -583,7 +531,6 @@ void ResetPickTool() {
   if (g_feedback.dc) ReleaseXorDC(g_feedback.dc);
   g_pick = PickToolRecord{};
   g_feedback = PickFeedbackRecord{};
-  g_movedCopy.clear();
 }
 
 void PickFeedback(int16_t phase, CoordPoint start, CoordPoint drag, CoordPoint maxMinCorner,

@@ -20,6 +20,7 @@
 #include "model/atoms.h"
 #include "model/modify.h"
 #include "model/transform.h"
+#include "render/dragpreview.h"
 #include "render/views.h"
 #include "tools/handlers.h"
 #include "tools/selecttools.h"
@@ -401,18 +402,10 @@ int16_t DrawSelectionHandles(HDC dc, CoordPoint corner1, CoordPoint corner2, int
   CoordPoint centres[kHandleCount];
   ComputeHandleRects(corner1, corner2, centres);
   if (g_sel.frameFlag) {
-    // The gaps of the dots stay untouched whatever mode the DC was left in.
-    int oldMode = SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ old = FramePens.dottedGrey ? SelectObject(dc, FramePens.dottedGrey) : HGDIOBJ();
-    // Always from the top-left corner round the same way, so that the
-    // dots of an erasing draw fall where those of the showing one did.
     POINT a, b;
-    CurrentPointMapping.mapper(std::min(corner1.x, corner2.x), std::max(corner1.y, corner2.y), &a);
-    CurrentPointMapping.mapper(std::max(corner1.x, corner2.x), std::min(corner1.y, corner2.y), &b);
-    POINT ring[5] = {{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}, {a.x, a.y}};
-    Polyline(dc, ring, 5);
-    if (old) SelectObject(dc, old);
-    SetBkMode(dc, oldMode);
+    CurrentPointMapping.mapper(corner1.x, corner1.y, &a);
+    CurrentPointMapping.mapper(corner2.x, corner2.y, &b);
+    DrawDashedRect(dc, short(a.x), short(a.y), short(b.x), short(b.y));
   }
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DKGRAY_BRUSH));

@@ -68,8 +68,6 @@ void ShowMoveReadout(int16_t phase, Coord dx, Coord dy);
 constexpr DWORD kMoveWorkBlockBytes = 32768;
 // A drag begun this soon after its press moves without object outlines.
 constexpr DWORD kQuickDragMs = 333;
-// A copy this large (or larger) shows no outlines.
-constexpr uint16_t kNoOutlinesCount = 16256;
 
 // ---- Selection and Scale tool -----------------------------------------------------------
 

@@ -265,6 +265,40 @@ constexpr DialogControl kRectangleTool[] = {
     {96, 30, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
 };
 
+// "Polygon Tool": the number of sides and the corner radius.
+constexpr DialogControl kPolygonTool[] = {
+    {8, 10, 56, 8, -1, kText, kStatic, nullptr, "&Sides:"},
+    {66, 8, 40, 12, IDC_POLYGON_SIDES, kField | WS_GROUP, kEdit, nullptr, ""},
+    {8, 28, 56, 8, -1, kText, kStatic, nullptr, "Corner &radius:"},
+    {66, 26, 40, 12, IDC_POLYGON_RADIUS, kField | WS_GROUP, kEdit, nullptr, ""},
+    {110, 28, 22, 8, IDC_POLYGON_UNIT, kText, kStatic, nullptr, ""},
+    {8, 48, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {52, 48, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {96, 48, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+
+// "Edit Point" and "Edit Segment": one radio button per command, the
+// buttons along the right edge.
+constexpr DialogControl kEditPoint[] = {
+    {8, 8, 92, 10, IDC_EDITPT_SMOOTH, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "Make &smooth (s)"},
+    {8, 20, 92, 10, IDC_EDITPT_CORNER, kRadio, kButton, nullptr, "Make corner (&k)"},
+    {8, 32, 92, 10, IDC_EDITPT_REMOVE, kRadio, kButton, nullptr, "&Remove (Del)"},
+    {8, 44, 92, 10, IDC_EDITPT_SNIP, kRadio, kButton, nullptr, "S&nip (n)"},
+    {8, 56, 92, 10, IDC_EDITPT_JOIN, kRadio, kButton, nullptr, "&Join paths (j)"},
+    {108, 8, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {108, 26, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {108, 44, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+constexpr DialogControl kEditSegment[] = {
+    {8, 8, 92, 10, IDC_EDITSEG_LINE, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "Change to &line (l)"},
+    {8, 20, 92, 10, IDC_EDITSEG_CURVE, kRadio, kButton, nullptr, "Change to &curve (c)"},
+    {8, 32, 92, 10, IDC_EDITSEG_ADD_POINT, kRadio, kButton, nullptr, "&Add point (a)"},
+    {8, 44, 92, 10, IDC_EDITSEG_SNIP, kRadio, kButton, nullptr, "S&nip (n)"},
+    {108, 8, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {108, 26, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {108, 44, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+
 // "Freehand Tool": Points and Corners, each a horizontal scroll bar from 1
 // to 10 with its number, the buttons along the right edge.
 constexpr DWORD kHorzBar = kChild | SBS_HORZ | WS_TABSTOP;
@@ -393,10 +427,132 @@ constexpr DialogControl kFileExport[] = {
     {200, 62, 50, 14, IDC_FILEDLG_OPTIONS, kPush | WS_DISABLED, kButton, nullptr, "&Options..."},
     {6, 134, 120, 10, IDC_FILEDLG_SELECTED_ONLY, kCheck, kButton, nullptr, "&Selected objects only"},
 };
+constexpr DialogControl kPrintToFile[] = {
+    FILE_DIALOG_COMMON("Save file as &type:"),
+    {200, 66, 50, 9, IDC_PRINTFILE_RESOLUTION_LABEL, kText, kStatic, nullptr, "&Resolution:"},
+    {200, 76, 30, 12, IDC_PRINTFILE_RESOLUTION, kChild | WS_BORDER | WS_TABSTOP | ES_LEFT, kEdit, nullptr, ""},
+    {232, 78, 18, 9, IDC_PRINTFILE_DPI, kText, kStatic, nullptr, "dpi"},
+};
 #undef FILE_DIALOG_COMMON
 
 }  // namespace filedlg
 
+// The print dialogs.
+constexpr DialogControl kPageSetup[] = {
+    {6, 4, 88, 100, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Page size"},
+    {12, 16, 60, 10, IDC_PAGE_LETTER, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "&Letter"},
+    {12, 28, 60, 10, IDC_PAGE_LETTER + 1, kRadio, kButton, nullptr, "Le&gal"},
+    {12, 40, 60, 10, IDC_PAGE_LETTER + 2, kRadio, kButton, nullptr, "A&3"},
+    {12, 52, 60, 10, IDC_PAGE_LETTER + 3, kRadio, kButton, nullptr, "A&4"},
+    {12, 64, 60, 10, IDC_PAGE_LETTER + 4, kRadio, kButton, nullptr, "A&5"},
+    {12, 76, 60, 10, IDC_PAGE_LETTER + 5, kRadio, kButton, nullptr, "&B5"},
+    {12, 88, 60, 10, IDC_PAGE_CUSTOM, kRadio, kButton, nullptr, "C&ustom:"},
+    {6, 108, 36, 12, IDC_PAGE_WIDTH, kField | WS_GROUP, kEdit, nullptr, ""},
+    {44, 110, 8, 8, -1, kText, kStatic, nullptr, "x"},
+    {52, 108, 36, 12, IDC_PAGE_HEIGHT, kField, kEdit, nullptr, ""},
+    {90, 110, 16, 8, IDC_PAGE_SIZE_UNIT, kText, kStatic, nullptr, "in."},
+    {6, 124, 100, 14, IDC_PAGE_SAVE_DEFAULT, kPush, kButton, nullptr, "&Save as default page size"},
+    {100, 4, 96, 70, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Margins"},
+    {106, 18, 30, 8, 123, kText, kStatic, nullptr, "&Top:"},
+    {138, 16, 36, 12, IDC_PAGE_TOP, kField | WS_GROUP, kEdit, nullptr, ""},
+    {176, 18, 16, 8, IDC_PAGE_TOP_UNIT, kText, kStatic, nullptr, "in."},
+    {106, 32, 30, 8, 124, kText, kStatic, nullptr, "Botto&m:"},
+    {138, 30, 36, 12, IDC_PAGE_BOTTOM, kField, kEdit, nullptr, ""},
+    {176, 32, 16, 8, IDC_PAGE_TOP_UNIT + 1, kText, kStatic, nullptr, "in."},
+    {106, 46, 30, 8, 125, kText, kStatic, nullptr, "L&eft:"},
+    {138, 44, 36, 12, IDC_PAGE_LEFT, kField, kEdit, nullptr, ""},
+    {176, 46, 16, 8, IDC_PAGE_TOP_UNIT + 2, kText, kStatic, nullptr, "in."},
+    {106, 60, 30, 8, 126, kText, kStatic, nullptr, "&Right:"},
+    {138, 58, 36, 12, IDC_PAGE_RIGHT, kField, kEdit, nullptr, ""},
+    {176, 60, 16, 8, IDC_PAGE_TOP_UNIT + 3, kText, kStatic, nullptr, "in."},
+    {100, 78, 96, 36, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Orientation"},
+    {106, 90, 80, 10, IDC_PAGE_PORTRAIT, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "&Portrait"},
+    {106, 102, 80, 10, IDC_PAGE_LANDSCAPE, kRadio, kButton, nullptr, "La&ndscape"},
+    {110, 118, 100, 10, IDC_PAGE_SLIDE_BORDER, kCheck | WS_GROUP, kButton, nullptr, "Show sl&ide border"},
+    {110, 130, 100, 10, IDC_PAGE_CROP_MARKS, kCheck, kButton, nullptr, "&Crop marks"},
+    {110, 142, 100, 10, IDC_PAGE_REGISTRATION, kCheck, kButton, nullptr, "Registration mar&ks"},
+    {110, 154, 100, 10, IDC_PAGE_COLOUR_BARS, kCheck, kButton, nullptr, "Color/gradient b&ars"},
+    {204, 6, 40, 14, IDOK, kDefPush, kButton, nullptr, "OK"},
+    {204, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {204, 42, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
+constexpr DWORD kThreeState = kChild | BS_AUTO3STATE | WS_TABSTOP;
+constexpr DialogControl kPrint[] = {
+    {6, 6, 30, 8, -1, kText, kStatic, nullptr, "Printer:"},
+    {38, 6, 150, 8, IDC_PRINT_PRINTER, kText, kStatic, nullptr, ""},
+    {6, 20, 40, 8, -1, kText, kStatic, nullptr, "&Copies:"},
+    {50, 18, 30, 12, IDC_PRINT_COPIES, kField | WS_GROUP, kEdit, nullptr, ""},
+    {90, 20, 30, 8, -1, kText, kStatic, nullptr, "&Scale:"},
+    {122, 18, 36, 12, IDC_PRINT_SCALE, kField, kEdit, nullptr, ""},
+    {160, 20, 10, 8, -1, kText, kStatic, nullptr, "%"},
+    {6, 34, 180, 62, IDC_PRINT_OPTIONS, kChild | BS_GROUPBOX, kButton, nullptr, "Options"},
+    {6, 34, 180, 24, IDC_PRINT_OPTIONS_SHORT, kChild | BS_GROUPBOX, kButton, nullptr, "Options"},
+    {12, 46, 160, 10, IDC_PRINT_SELECTED_ONLY, kCheck | WS_GROUP, kButton, nullptr, "Selected &objects only"},
+    {12, 58, 160, 10, IDC_PRINT_NEGATIVE, kCheck, kButton, nullptr, "Print &negative image"},
+    {12, 70, 160, 10, IDC_PRINT_MIRROR, kCheck, kButton, nullptr, "Print m&irror image"},
+    {12, 82, 160, 10, IDC_PRINT_TO_FILE, kCheck, kButton, nullptr, "Print to &file"},
+    {6, 100, 180, 10, IDC_PRINT_SEPARATIONS, kCheck | WS_GROUP, kButton, nullptr, "Color se&parations"},
+    {6, 112, 60, 8, IDC_PRINT_PLATES_LABEL, kText, kStatic, nullptr, "Plates:"},
+    {6, 122, 90, 64, IDC_PRINT_PLATES,
+     kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_EXTENDEDSEL, kListBox, nullptr, ""},
+    {100, 122, 86, 10, IDC_PRINT_PLATE_PRINT, kThreeState, kButton, nullptr, "Print plate"},
+    {100, 134, 86, 10, IDC_PRINT_PLATE_ACTIVE, kThreeState, kButton, nullptr, "Spot color plate"},
+    {100, 148, 86, 8, IDC_PRINT_PLATE_NAME, kText, kStatic, nullptr, ""},
+    {100, 158, 40, 8, -1, kText, kStatic, nullptr, "Angle:"},
+    {142, 158, 40, 8, IDC_PRINT_SCREEN_ANGLE, kText, kStatic, nullptr, ""},
+    {100, 168, 40, 8, -1, kText, kStatic, nullptr, "Frequency:"},
+    {142, 168, 40, 8, IDC_PRINT_SCREEN_FREQUENCY, kText, kStatic, nullptr, ""},
+    {100, 180, 86, 60, IDC_PRINT_DOT_FUNCTION, kChild | CBS_DROPDOWNLIST | WS_DISABLED, kComboBox, nullptr, ""},
+    {6, 190, 60, 40, IDC_PRINT_TRANSFER_CURVE, kChild | BS_OWNERDRAW, kButton, nullptr, ""},
+    {70, 212, 60, 14, IDC_PRINT_CALIBRATE, kPush, kButton, nullptr, "C&alibrate..."},
+    {194, 6, 50, 14, IDOK, kDefPush, kButton, nullptr, "OK"},
+    {194, 24, 50, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {194, 42, 50, 14, IDC_PRINT_SETUP, kPush, kButton, nullptr, "P&rint setup..."},
+    {194, 60, 50, 14, IDC_PRINT_PAGE_SETUP, kPush, kButton, nullptr, "Pa&ge setup..."},
+    {194, 78, 50, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+    {194, 96, 50, 14, IDC_PRINT_LESS, kPush, kButton, nullptr, "L&ess <<"},
+    {194, 96, 50, 14, IDC_PRINT_MORE, kPush, kButton, nullptr, "Mor&e >>"},
+};
+constexpr DialogControl kCalibration[] = {
+    {6, 6, 24, 8, -1, kText, kStatic, nullptr, "10%"},
+    {32, 4, 24, 12, IDC_CALIBRATE_FIRST, kField | WS_GROUP, kEdit, nullptr, ""},
+    {6, 20, 24, 8, -1, kText, kStatic, nullptr, "20%"},
+    {32, 18, 24, 12, IDC_CALIBRATE_FIRST + 1, kField, kEdit, nullptr, ""},
+    {6, 34, 24, 8, -1, kText, kStatic, nullptr, "30%"},
+    {32, 32, 24, 12, IDC_CALIBRATE_FIRST + 2, kField, kEdit, nullptr, ""},
+    {6, 48, 24, 8, -1, kText, kStatic, nullptr, "40%"},
+    {32, 46, 24, 12, IDC_CALIBRATE_FIRST + 3, kField, kEdit, nullptr, ""},
+    {6, 62, 24, 8, -1, kText, kStatic, nullptr, "50%"},
+    {32, 60, 24, 12, IDC_CALIBRATE_FIRST + 4, kField, kEdit, nullptr, ""},
+    {6, 76, 24, 8, -1, kText, kStatic, nullptr, "60%"},
+    {32, 74, 24, 12, IDC_CALIBRATE_FIRST + 5, kField, kEdit, nullptr, ""},
+    {6, 90, 24, 8, -1, kText, kStatic, nullptr, "70%"},
+    {32, 88, 24, 12, IDC_CALIBRATE_FIRST + 6, kField, kEdit, nullptr, ""},
+    {6, 104, 24, 8, -1, kText, kStatic, nullptr, "80%"},
+    {32, 102, 24, 12, IDC_CALIBRATE_FIRST + 7, kField, kEdit, nullptr, ""},
+    {6, 118, 24, 8, -1, kText, kStatic, nullptr, "90%"},
+    {32, 116, 24, 12, IDC_CALIBRATE_FIRST + 8, kField, kEdit, nullptr, ""},
+    {6, 134, 40, 8, -1, kText, kStatic, nullptr, "&Dot gain:"},
+    {48, 132, 24, 12, IDC_CALIBRATE_DOT_GAIN, kField, kEdit, nullptr, ""},
+    {74, 134, 10, 8, -1, kText, kStatic, nullptr, "%"},
+    {64, 4, 100, 100, IDC_CALIBRATE_CURVE, kChild | BS_OWNERDRAW, kButton, nullptr, ""},
+    {172, 6, 40, 14, IDOK, kDefPush, kButton, nullptr, "OK"},
+    {172, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {172, 42, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
+constexpr DialogControl kPrintSetup[] = {
+    {6, 6, 180, 8, IDC_SETUP_ACTIVE, kText, kStatic, nullptr, ""},
+    {6, 18, 180, 70, IDC_SETUP_PRINTERS, kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, kListBox,
+     nullptr, ""},
+    {194, 6, 44, 14, IDOK, kDefPush, kButton, nullptr, "OK"},
+    {194, 24, 44, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {194, 42, 44, 14, IDC_SETUP_DRIVER, kPush, kButton, nullptr, "&Setup..."},
+    {194, 60, 44, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
+constexpr DialogControl kPrintCancel[] = {
+    {6, 6, 140, 32, IDC_PRINT_CANCEL_TEXT, kChild | SS_CENTER, kStatic, nullptr, ""},
+    {56, 42, 40, 14, IDCANCEL, kDefPush, kButton, nullptr, "Cancel"},
+};
 // "Bitmap Attributes": whether the selected bitmaps show in outline
 // windows; the box's third state stands for a selection that differs.
 constexpr DialogControl kBitmapAttributes[] = {
@@ -435,6 +591,19 @@ constexpr DialogResource kDialogs[] = {
     {IDD_FILE_NEW, kDialogStyle, 36, 24, 264, 134, "New", filedlg::kFileOpen, std::size(filedlg::kFileOpen), nullptr},
     {IDD_FILE_SAVE_AS, kDialogStyle, 36, 24, 264, 134, "Save As", filedlg::kFileSaveAs, std::size(filedlg::kFileSaveAs), nullptr},
     {IDD_FILE_EXPORT, kDialogStyle, 36, 24, 264, 148, "Export", filedlg::kFileExport, std::size(filedlg::kFileExport), nullptr},
+    {IDD_PALETTE_FILE, kDialogStyle, 36, 24, 264, 134, "Palette", filedlg::kFileOpen, std::size(filedlg::kFileOpen), nullptr},
+    {IDD_PAGE_SETUP, kDialogStyle, 20, 20, 250, 168, "Page Setup", kPageSetup, std::size(kPageSetup), nullptr},
+    {IDD_PRINT, kDialogStyle, 20, 20, 250, 232, "Print", kPrint, std::size(kPrint), nullptr},
+    {IDD_CALIBRATION, kDialogStyle, 20, 20, 218, 150, "Calibration", kCalibration, std::size(kCalibration), nullptr},
+    {IDD_PRINT_SETUP, kDialogStyle, 20, 20, 244, 94, "Print Setup", kPrintSetup, std::size(kPrintSetup), nullptr},
+    {IDD_PRINT_TO_FILE, kDialogStyle, 36, 24, 264, 134, "Print to File", filedlg::kPrintToFile,
+     std::size(filedlg::kPrintToFile), nullptr},
+    {IDD_PRINT_CANCEL, kDialogStyle | WS_VISIBLE, 40, 40, 152, 62, "Print", kPrintCancel, std::size(kPrintCancel),
+     nullptr},
+    {IDD_POLYGON_TOOL, kDialogStyle, 20, 20, 144, 70, "Polygon Tool", kPolygonTool, std::size(kPolygonTool), nullptr},
+    {IDD_EDIT_POINT, kDialogStyle, 20, 20, 156, 72, "Edit Point", kEditPoint, std::size(kEditPoint), nullptr},
+    {IDD_EDIT_SEGMENT, kDialogStyle, 20, 20, 156, 62, "Edit Segment", kEditSegment, std::size(kEditSegment),
+     nullptr},
     {IDD_BITMAP_ATTRIBUTES, kDialogStyle, 20, 20, 188, 64, "Bitmap Attributes", kBitmapAttributes,
      std::size(kBitmapAttributes), nullptr},
 };

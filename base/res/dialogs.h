@@ -27,6 +27,16 @@ enum DialogTemplateId : UINT {
   IDD_FILE_SAVE_AS = 2002,
   IDD_FILE_EXPORT = 2008,
   IDD_FILE_NEW = 2012,     // the template chooser
+  IDD_PALETTE_FILE = 2086, // Get and Save Palette
+  IDD_PAGE_SETUP = 2003,
+  IDD_PRINT = 2004,
+  IDD_CALIBRATION = 2005,
+  IDD_PRINT_SETUP = 2007,
+  IDD_PRINT_CANCEL = 2011,
+  IDD_PRINT_TO_FILE = 2006,  // the Save As box with the PostScript resolution
+  IDD_EDIT_POINT = 2102,
+  IDD_EDIT_SEGMENT = 2103,
+  IDD_POLYGON_TOOL = 2106,
   IDD_BITMAP_ATTRIBUTES = 2053,
 };
 
@@ -202,7 +212,92 @@ enum FreehandDialogControl : int {
   IDC_FREEHAND_POINTS_TEXT = 117,
 };
 
+// Controls of the Polygon Tool dialog: the number of sides, the corner
+// radius and its unit.
+enum PolygonDialogControl : int {
+  IDC_POLYGON_SIDES = 100,
+  IDC_POLYGON_RADIUS = 101,
+  IDC_POLYGON_UNIT = 102,
+};
+
+// The radio buttons of the Edit Point and Edit Segment dialogs, one per
+// command they can run.
+enum EditPointDialogControl : int {
+  IDC_EDITPT_SMOOTH = 100,
+  IDC_EDITPT_CORNER = 101,
+  IDC_EDITPT_REMOVE = 102,
+  IDC_EDITPT_SNIP = 104,
+  IDC_EDITPT_JOIN = 105,
+};
+enum EditSegmentDialogControl : int {
+  IDC_EDITSEG_LINE = 100,
+  IDC_EDITSEG_CURVE = 101,
+  IDC_EDITSEG_ADD_POINT = 102,
+  IDC_EDITSEG_SNIP = 103,
+};
+
 // Registers every dialog template with the kernel under AppInstance once;
 // whoever runs a dialog calls it first.
 void RegisterProgramDialogs();
 
+
+// Controls of the print dialogs: Page Setup, Print with its separation
+// panel, Print Setup, Calibration and the cancel box of a print job.
+enum PrintDialogControl : int {
+  IDC_PAGE_LETTER = 100,  // to IDC_PAGE_CUSTOM: the page kinds in order
+  IDC_PAGE_CUSTOM = 106,
+  IDC_PAGE_PORTRAIT = 107,
+  IDC_PAGE_LANDSCAPE = 108,
+  IDC_PAGE_TOP = 109,
+  IDC_PAGE_BOTTOM = 110,
+  IDC_PAGE_LEFT = 111,
+  IDC_PAGE_RIGHT = 112,
+  IDC_PAGE_WIDTH = 113,
+  IDC_PAGE_HEIGHT = 114,
+  IDC_PAGE_SIZE_UNIT = 115,
+  IDC_PAGE_TOP_UNIT = 116,  // to 119: the margins' unit names
+  IDC_PAGE_SLIDE_BORDER = 131,
+  IDC_PAGE_CROP_MARKS = 132,
+  IDC_PAGE_REGISTRATION = 133,
+  IDC_PAGE_COLOUR_BARS = 134,
+  IDC_PAGE_SAVE_DEFAULT = 136,
+
+  IDC_PRINT_SETUP = 102,
+  IDC_PRINT_PAGE_SETUP = 103,
+  IDC_PRINT_LESS = 104,
+  IDC_PRINT_MORE = 105,
+  IDC_PRINT_PRINTER = 106,
+  IDC_PRINT_COPIES = 107,
+  IDC_PRINT_SCALE = 109,
+  IDC_PRINT_OPTIONS = 110,
+  IDC_PRINT_OPTIONS_SHORT = 111,
+  IDC_PRINT_SELECTED_ONLY = 112,
+  IDC_PRINT_NEGATIVE = 114,
+  IDC_PRINT_MIRROR = 115,
+  IDC_PRINT_SEPARATIONS = 116,
+  IDC_PRINT_PLATES_LABEL = 117,
+  IDC_PRINT_PLATE_ACTIVE = 118,
+  IDC_PRINT_PLATES = 119,
+  IDC_PRINT_PLATE_PRINT = 120,
+  IDC_PRINT_PLATE_NAME = 124,
+  IDC_PRINT_SCREEN_ANGLE = 126,
+  IDC_PRINT_SCREEN_FREQUENCY = 129,
+  IDC_PRINT_DOT_FUNCTION = 132,
+  IDC_PRINT_TRANSFER_CURVE = 133,
+  IDC_PRINT_CALIBRATE = 134,
+  IDC_PRINT_TO_FILE = 135,
+
+  IDC_SETUP_PRINTERS = 101,
+  IDC_SETUP_DRIVER = 104,
+  IDC_SETUP_ACTIVE = 105,
+
+  IDC_CALIBRATE_CURVE = 102,
+  IDC_CALIBRATE_FIRST = 103,  // to 111: the transfer function at 10 % .. 90 %
+  IDC_CALIBRATE_DOT_GAIN = 112,
+
+  IDC_PRINT_CANCEL_TEXT = 101,
+
+  IDC_PRINTFILE_RESOLUTION_LABEL = 100,
+  IDC_PRINTFILE_RESOLUTION = 101,
+  IDC_PRINTFILE_DPI = 102,
+};

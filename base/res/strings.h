@@ -96,6 +96,11 @@ enum StringId : UINT {
   IDS_DLL_NOT_FOUND = 4091,
   IDS_LINK_FRAME_INFO = 4092,
   IDS_UNNAMED_LAYER = 4106,
+  // The limits and placement refusals of text blocks.
+  IDS_TEXT_TOO_MANY_CHARACTERS = 4016,
+  IDS_TEXT_TOO_COMPLEX_FONTS = 4019,
+  IDS_TEXT_TOO_FAR_OFF_PAGE = 4023,
+  IDS_TEXT_TOO_COMPLEX_COLORS = 4024,
 
   // Unit names beside dialog fields, the words of the tools' readouts and
   // the readout bar's labels.
@@ -132,6 +137,29 @@ enum StringId : UINT {
   IDS_HINT_RECENT_FILE = 7114,  // followed by the recent file's name
   IDS_HINT_FILL_SWATCH = 7500,
   IDS_HINT_LINE_SWATCH = 7501,
+
+  // The palette and the colour bar.
+  IDS_CAP_PALETTE = 3032,
+  IDS_TITLE_GET_PALETTE = 3033,
+  IDS_TITLE_SAVE_PALETTE = 3034,
+  IDS_PALETTE_EXTENSION = 564,
+  IDS_HINT_COLOR_BAR = 7175,
+  // Printing.
+  IDS_CAP_PRINT = 3003,
+  IDS_PATH_TOO_COMPLEX_TO_PRINT = 4039,
+  IDS_DRIVER_NOT_LOADED = 4018,
+  IDS_SELECT_A_PRINTER = 4020,
+  IDS_COULD_NOT_PRINT_PAGE = 4028,
+  IDS_CAP_PAGE = 3038,
+  IDS_CUSTOM_PAGE_INVALID = 4066,
+  IDS_PRINTING_TEXT = 1100,
+  IDS_ACTIVE_PRINTER = 5012,
+  IDS_PRINT_JOB_NAME = 5013,
+  IDS_PRINT_FILE = 165,
+  IDS_PRINT_FILE_PS = 166,
+  IDS_PRINT_FILE_PRN = 167,
+  IDS_COMPOSITE = 168,
+  IDS_CAP_MOVE_POINTS = 3017,
 };
 
 // The program's module handle, under which its resources are registered.

@@ -11,6 +11,30 @@
 namespace gdi {
 namespace {
 
+// Copies n pixels between two surfaces. A forward copy whose stores run
+// a few bytes ahead of its loads on the same page offset stalls on every
+// load (the processor takes them for dependent), ten times slower than a
+// plain copy; such rows go through a buffer placed half a page from the
+// source, in pieces of at most a page.
+void CopyPixels(uint32_t* d, const uint32_t* s, size_t n) {
+  constexpr uintptr_t kPage = 4096, kNear = 32;  // bytes; measured: farther rows copy at full speed
+  constexpr size_t kPiece = kPage / sizeof(uint32_t);
+  uintptr_t ahead = (reinterpret_cast<uintptr_t>(d) - reinterpret_cast<uintptr_t>(s)) & (kPage - 1);
+  if (ahead == 0 || ahead >= kNear) {
+    std::memmove(d, s, n * sizeof(uint32_t));
+    return;
+  }
+  alignas(kPage) thread_local uint32_t buffer[3 * kPiece];
+  uintptr_t base = reinterpret_cast<uintptr_t>(buffer);
+  uintptr_t at = (reinterpret_cast<uintptr_t>(s) + kPage / 2 - base) & (kPage - 1) & ~uintptr_t(sizeof(uint32_t) - 1);
+  uint32_t* t = buffer + at / sizeof(uint32_t);
+  for (size_t i = 0; i < n; i += kPiece) {
+    size_t k = std::min(kPiece, n - i);
+    std::memcpy(t, s + i, k * sizeof(uint32_t));
+    std::memcpy(d + i, t, k * sizeof(uint32_t));
+  }
+}
+
 bool UsesSource(uint8_t c) { return ((c >> 2) ^ c) & 0x33; }
 bool UsesPattern(uint8_t c) { return ((c >> 4) ^ c) & 0x0F; }
 
@@ -109,15 +133,26 @@ void BlitCore(Dc& dst, int x, int y, int w, int h, const Surface* src, const Src
   }
   bool stretch = needSrc && (sw != w || sh != h || mirrorX || mirrorY);
   RealBrush br = needPat ? RealizeBrush(dst, dst.st.brush) : RealBrush{};
+  // An operation with a pattern draws nothing through the null brush.
+  if (needPat && br.null) return;
   uint32_t mask = ds.Mask();
   const Region& clip = EffectiveClip(dst);
   int ox = dst.origin.x, oy = dst.origin.y;
   long long X0 = static_cast<long long>(x) + ox, Y0 = static_cast<long long>(y) + oy;
   std::vector<uint32_t> srow, prow;
+  const bool plainCopy = needSrc && !stretch && code == 0xCC && conv->kind == SrcConv::kSame;
   for (const RECT& rc : clip.rects) {
     long long cx0 = std::max<long long>(rc.left, X0), cx1 = std::min<long long>(rc.right, X0 + w);
     long long cy0 = std::max<long long>(rc.top, Y0), cy1 = std::min<long long>(rc.bottom, Y0 + h);
     if (cx0 >= cx1 || cy0 >= cy1) continue;
+    // Whole rows between surfaces of one width, at the same place: one copy.
+    long long srcY0 = sy + (cy0 - Y0), srcY1 = sy + (cy1 - Y0);
+    if (plainCopy && cx0 == 0 && cx1 == ds.width && src->width == ds.width && sx + (cx0 - X0) == 0 && srcY0 >= 0 &&
+        srcY1 <= src->height) {
+      CopyPixels(ds.Row(static_cast<int>(cy0)), src->Row(static_cast<int>(srcY0)),
+                 static_cast<size_t>(cy1 - cy0) * static_cast<size_t>(ds.width));
+      continue;
+    }
     for (long long yy = cy0; yy < cy1; ++yy) {
       int j = static_cast<int>(yy - Y0);  // row within the destination rectangle
       int a = static_cast<int>(cx0), b = static_cast<int>(cx1);
@@ -140,7 +175,7 @@ void BlitCore(Dc& dst, int x, int y, int w, int h, const Surface* src, const Src
           s0 += lo;
           n = b - a;
           if (identity && code == 0xCC) {
-            std::memmove(ds.Row(static_cast<int>(yy)) + a, srcRow + s0, sizeof(uint32_t) * static_cast<size_t>(n));
+            CopyPixels(ds.Row(static_cast<int>(yy)) + a, srcRow + s0, static_cast<size_t>(n));
             continue;
           }
           if (identity) {

@@ -12,7 +12,8 @@ namespace gdi {
 namespace {
 
 bool HatchBit(int hatch, int x, int y) {
-  bool h = y == 7, v = x == 7, f = x == y, b = x + y == 7;
+  // The horizontal and vertical lines cross at (4, 3) of the cell.
+  bool h = y == 3, v = x == 4, f = x == y, b = x + y == 7;
   switch (hatch) {
     case HS_HORIZONTAL: return h;
     case HS_VERTICAL: return v;

@@ -2,6 +2,7 @@
 // DCs, SaveDC/RestoreDC, the attribute setters, SelectObject and the
 // device capabilities.
 #include "gdi/gdi_internal.h"
+#include "print/print_internal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -222,19 +223,22 @@ HDC CreateCompatibleDC(HDC other) {
   return h;
 }
 
-HDC CreateDC(LPCSTR driver, LPCSTR, LPCSTR, const void*) {
-  if (!driver || strcasecmp(driver, "DISPLAY") != 0) return HDC();
-  return GdiCreateScreenDC();
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init) {
+  if (!driver) return HDC();
+  if (strcasecmp(driver, "DISPLAY") == 0) return GdiCreateScreenDC();
+  return print::CreatePrinterDc(driver, device, output, init, false);
 }
 
 HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init) {
-  return CreateDC(driver, device, output, init);
+  if (driver && strcasecmp(driver, "DISPLAY") == 0) return GdiCreateScreenDC();
+  return print::CreatePrinterDc(driver, device, output, init, true);
 }
 
 BOOL DeleteDC(HDC h) {
   Dc* dc = GetDcPtr(h);
   if (!dc) return FALSE;
   if (GdiObject* b = Obj(dc->st.bitmap.value, OBJ_BITMAP)) b->bitmap->selectedIn = HDC();
+  if (dc->kind == DC_PRINTER || dc->kind == DC_INFO) print::ReleasePrinterDc(h);
   *dc = Dc{};
   if (h == g_testScreenDc) g_testScreenDc = HDC();
   return TRUE;
@@ -272,6 +276,7 @@ BOOL RestoreDC(HDC h, int level) {
 int GetDeviceCaps(HDC h, int index) {
   Dc* dc = GetDcPtr(h);
   if (!dc) return 0;
+  if (const print::Device* printer = print::DeviceOf(h)) return print::PrinterDeviceCaps(*printer, index);
   int bpp = dc->deviceBpp;
   const Surface& dev = dc->kind == DC_SCREEN || dc->kind == DC_MEMORY ? Screen() : *dc->surf;
   switch (index) {

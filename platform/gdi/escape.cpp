@@ -4,13 +4,15 @@
 // only QUERYESCSUPPORT itself. Printer DCs get their escapes from the
 // printing layer.
 #include "gdi/gdi_internal.h"
+#include "print/print_internal.h"
 
 using namespace gdi;
 
-int Escape(HDC h, int escape, int inBytes, const void* in, void* /*out*/) {
+int Escape(HDC h, int escape, int inBytes, const void* in, void* out) {
   Dc* dc = GetDcPtr(h);
   if (!dc) return 0;
   const uint8_t* data = static_cast<const uint8_t*>(in);
+  if (print::Device* printer = print::DeviceOf(h)) return print::PrinterEscape(*printer, escape, inBytes, data, out);
   if (escape == QUERYESCSUPPORT) {
     if (!data || inBytes < 2) return 0;
     int asked = data[0] | (data[1] << 8);

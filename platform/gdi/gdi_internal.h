@@ -7,13 +7,42 @@
 #include <win16/kernel.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
+#include <new>
 #include <memory>
 #include <vector>
 
 namespace gdi {
 
 // ---- Surfaces -------------------------------------------------------------------
+// Pixel storage of a large surface starts on a page: two surfaces then lie
+// at the same offset within their pages, so that copying rows between them
+// at the same column never has a store shortly ahead of a load on the same
+// page offset (which stalls a row copy many times over). Small surfaces
+// start on a cache line.
+template <class T>
+struct PageAllocator {
+  using value_type = T;
+  static constexpr size_t kPage = 4096;
+  static constexpr size_t kLine = 64;
+  static constexpr size_t kPagedFrom = 65536;
+  PageAllocator() = default;
+  template <class U>
+  PageAllocator(const PageAllocator<U>&) {}
+  T* allocate(size_t n) {
+    size_t align = n * sizeof(T) >= kPagedFrom ? kPage : kLine;
+    size_t bytes = (n * sizeof(T) + align - 1) / align * align;
+    void* p = std::aligned_alloc(align, bytes ? bytes : align);
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) { std::free(p); }
+  template <class U>
+  bool operator==(const PageAllocator<U>&) const { return true; }
+};
+using PixelVector = std::vector<uint32_t, PageAllocator<uint32_t>>;
+
 // Every surface keeps one 32-bit word per pixel holding the device value:
 // 0x00RRGGBB on colour (24-bit) surfaces, a system palette index on 8-bit
 // surfaces, an index into the 16 standard colours on 4-bit surfaces and
@@ -23,7 +52,7 @@ struct Surface {
   int width = 0;
   int height = 0;
   int bpp = 1;  // 1, 4, 8 or 24
-  std::vector<uint32_t> px;
+  PixelVector px;
 
   uint32_t Mask() const { return bpp == 24 ? 0x00FFFFFFu : (1u << bpp) - 1; }
   uint32_t* Row(int y) { return px.data() + static_cast<size_t>(y) * width; }
@@ -143,6 +172,7 @@ struct DcState {
   DWORD mapperFlags = 0;
   POINT brushOrg{0, 0};
   POINT cur{0, 0};
+  int stylePhase = 0;  // position in the pen's style pattern, restarted by MoveTo
   bool hasClip = false;
   Region clip;  // device coordinates
 };

@@ -22,7 +22,7 @@ struct Style {
   int n;
   int runs[6];
 };
-const Style kStyles[5] = {{0, {}}, {2, {6, 2}}, {2, {1, 1}}, {4, {6, 2, 1, 2}}, {6, {6, 2, 1, 2, 1, 2}}};
+const Style kStyles[5] = {{0, {}}, {2, {18, 6}}, {2, {3, 3}}, {4, {9, 6, 3, 6}}, {6, {9, 3, 3, 3, 3, 3}}};
 
 bool StyleOn(int style, int pos) {
   const Style& s = kStyles[style];
@@ -46,10 +46,30 @@ RECT ClipBoxDevice(const Painter& p) {
   return RECT{c.box.left - p.ox, c.box.top - p.oy, c.box.right - p.ox, c.box.bottom - p.oy};
 }
 
+// A polygon edge from row ytop to ybot (exclusive). Its crossing of row y
+// is xa + ceil((y - ya) * dxn / dyn); while the edge is active the quotient
+// q and remainder r of that division step from row to row without dividing.
 struct Edge {
   int ytop, ybot;
-  int64_t xa, ya, dxn, dyn;  // x(y) = xa + (y - ya) * dxn / dyn
+  int64_t xa, ya, dxn, dyn;
   int dir;
+  int64_t q = 0, r = 0;            // (y - ya) * dxn = q * dyn + r, 0 <= r < dyn
+  int64_t stepQ = 0, stepR = 0;    // dxn = stepQ * dyn + stepR, 0 <= stepR < dyn
+  int64_t x = 0;                   // the crossing of the current row
+  void Start(int y) {
+    int64_t num = (y - ya) * dxn;
+    q = FloorDiv(num, dyn);
+    r = num - q * dyn;
+    stepQ = FloorDiv(dxn, dyn);
+    stepR = dxn - stepQ * dyn;
+    x = xa + q + (r > 0 ? 1 : 0);
+  }
+  void Step() {
+    q += stepQ;
+    r += stepR;
+    if (r >= dyn) r -= dyn, ++q;
+    x = xa + q + (r > 0 ? 1 : 0);
+  }
 };
 
 }  // namespace
@@ -100,11 +120,13 @@ void CosmeticLine(const Painter& p, POINT a, POINT b, const RealPen& pen, int& p
     uint32_t& d = p.s->Row(sy)[sx];
     d = p.rop2 == R2_COPYPEN ? (px & p.mask) : Rop2Apply(p.rop2, px, d, p.mask);
   };
+  const int sMinor = xMajor ? sy : sx;
   for (int64_t i = i0; i < i1; ++i) {
-    // The minor coordinate rounds to nearest; halves round away from the start.
-    int64_t minor = FloorDiv(2 * i * m + n, 2 * n);
-    int x = static_cast<int>(xMajor ? a.x + sx * i : a.x + sx * minor);
-    int y = static_cast<int>(xMajor ? a.y + sy * minor : a.y + sy * i);
+    // The minor coordinate rounds to nearest; halves round to the smaller
+    // coordinate (up or left), whichever way the line runs.
+    int64_t minor = CeilDiv(2 * sMinor * i * m - n, 2 * n);
+    int x = static_cast<int>(xMajor ? a.x + sx * i : a.x + minor);
+    int y = static_cast<int>(xMajor ? a.y + minor : a.y + sy * i);
     if (pen.style != PS_SOLID && !StyleOn(pen.style, static_cast<int>((phase + i) & 0x3FFFFFFF))) {
       if (pen.opaqueGaps) plot(x, y, pen.bkpx);
       continue;
@@ -199,27 +221,49 @@ void PolygonSpansClipped(const POINT* pts, const int* counts, int polys, int fil
   for (const Edge& e : edges) ymax = std::max(ymax, e.ybot);
   ymin = std::max(ymin, ylo);
   ymax = std::min(ymax, yhi);
-  std::vector<const Edge*> active;
-  std::vector<std::pair<int, int>> xs;
+  // The active edges stay sorted by their crossing from row to row: edges
+  // enter at their place and, as x moves little between rows, an insertion
+  // sort after each step costs about one pass.
+  std::vector<Edge*> active, fresh, merged;
+  auto before = [](const Edge* a, const Edge* b) { return a->x < b->x || (a->x == b->x && a->dir < b->dir); };
   size_t next = 0;
   for (int y = ymin; y < ymax; ++y) {
-    while (next < edges.size() && edges[next].ytop <= y) active.push_back(&edges[next++]);
-    active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->ybot <= y; }),
-                 active.end());
-    xs.clear();
-    for (const Edge* e : active) {
-      if (e->ytop > y) continue;
-      xs.emplace_back(static_cast<int>(e->xa + CeilDiv((y - e->ya) * e->dxn, e->dyn)), e->dir);
+    fresh.clear();
+    for (; next < edges.size() && edges[next].ytop <= y; ++next) {
+      Edge* e = &edges[next];
+      if (e->ybot <= y) continue;
+      e->Start(y);
+      fresh.push_back(e);
     }
-    std::sort(xs.begin(), xs.end());
+    if (!fresh.empty()) {
+      std::sort(fresh.begin(), fresh.end(), before);
+      merged.resize(active.size() + fresh.size());
+      std::merge(active.begin(), active.end(), fresh.begin(), fresh.end(), merged.begin(), before);
+      active.swap(merged);
+    }
     if (fillMode == WINDING) {
       int wind = 0;
-      for (size_t i = 0; i + 1 < xs.size(); ++i) {
-        wind += xs[i].second;
-        if (wind != 0) out.Add(y, xs[i].first, xs[i + 1].first);
+      for (size_t i = 0; i + 1 < active.size(); ++i) {
+        wind += active[i]->dir;
+        if (wind != 0) out.Add(y, static_cast<int>(active[i]->x), static_cast<int>(active[i + 1]->x));
       }
     } else {
-      for (size_t i = 0; i + 1 < xs.size(); i += 2) out.Add(y, xs[i].first, xs[i + 1].first);
+      for (size_t i = 0; i + 1 < active.size(); i += 2)
+        out.Add(y, static_cast<int>(active[i]->x), static_cast<int>(active[i + 1]->x));
+    }
+    // Edges ending at the next row leave; the rest step on and are sorted again.
+    size_t kept = 0;
+    for (Edge* e : active)
+      if (e->ybot > y + 1) {
+        e->Step();
+        active[kept++] = e;
+      }
+    active.resize(kept);
+    for (size_t i = 1; i < active.size(); ++i) {
+      Edge* e = active[i];
+      size_t j = i;
+      for (; j > 0 && before(e, active[j - 1]); --j) active[j] = active[j - 1];
+      active[j] = e;
     }
   }
 }
@@ -281,6 +325,7 @@ DWORD MoveTo(HDC h, int x, int y) {
   MetaRecord(h, META_MOVETO, {y, x});
   POINT old = dc->st.cur;
   dc->st.cur = POINT{x, y};
+  dc->st.stylePhase = 0;
   return MAKELONG(old.x, old.y);
 }
 
@@ -290,6 +335,7 @@ BOOL MoveToEx(HDC h, int x, int y, POINT* old) {
   MetaRecord(h, META_MOVETO, {y, x});
   if (old) *old = dc->st.cur;
   dc->st.cur = POINT{x, y};
+  dc->st.stylePhase = 0;
   return TRUE;
 }
 
@@ -297,9 +343,18 @@ BOOL LineTo(HDC h, int x, int y) {
   if (MetaRecord(h, META_LINETO, {y, x})) return TRUE;
   Dc* dc = DrawDc(h);
   if (!dc) return FALSE;
-  POINT pts[2] = {ToDevice(*dc, dc->st.cur.x, dc->st.cur.y), ToDevice(*dc, x, y)};
+  POINT a = ToDevice(*dc, dc->st.cur.x, dc->st.cur.y), b = ToDevice(*dc, x, y);
   dc->st.cur = POINT{x, y};
-  StrokePolyline(MakePainter(*dc), pts, 2, RealizePen(*dc));
+  RealPen pen = RealizePen(*dc);
+  if (pen.null) return TRUE;
+  if (pen.width > 1) {
+    POINT pts[2] = {a, b};
+    StrokePolyline(MakePainter(*dc), pts, 2, pen);
+    return TRUE;
+  }
+  // A style pattern runs on through consecutive LineTo calls until the
+  // next MoveTo.
+  CosmeticLine(MakePainter(*dc), a, b, pen, dc->st.stylePhase);
   return TRUE;
 }
 

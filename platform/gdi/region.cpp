@@ -263,7 +263,7 @@ HRGN CreateRectRgnIndirect(const RECT* rc) { return rc ? CreateRectRgn(rc->left,
 
 HRGN CreateEllipticRgn(int l, int t, int r, int b) {
   SpanSet s;
-  EllipseSpans(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b), s);
+  EllipseSpans(std::min(l, r), std::min(t, b), std::max(l, r) - 1, std::max(t, b) - 1, s);
   return NewRegion(RgnFromSpans(s));
 }
 HRGN CreateEllipticRgnIndirect(const RECT* rc) {

@@ -199,10 +199,11 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
     ShapeSpans(kind, d.left, d.top, d.right, d.bottom, ew, eh, s, rows);
     Outline(s, border, fill);
     if (kind == kRect && pen.style != PS_SOLID && d.right - d.left > 1 && d.bottom - d.top > 1) {
-      // A styled frame walks the box clockwise from the top-left corner.
+      // A styled frame walks the box counter-clockwise from the top-right
+      // corner.
       PaintSpansBrush(p, fill, br);
-      POINT ring[5] = {{d.left, d.top}, {d.right - 1, d.top}, {d.right - 1, d.bottom - 1}, {d.left, d.bottom - 1},
-                       {d.left, d.top}};
+      POINT ring[5] = {{d.right - 1, d.top}, {d.left, d.top}, {d.left, d.bottom - 1}, {d.right - 1, d.bottom - 1},
+                       {d.right - 1, d.top}};
       StrokePolyline(p, ring, 5, pen);
       return TRUE;
     }
@@ -296,6 +297,14 @@ bool SurfacePoint(Dc& dc, int x, int y, int& sx, int& sy) {
   return RgnContains(EffectiveClip(dc), sx, sy);
 }
 
+// The box a fill covers between two device corners: from the first corner
+// up to the second, or, where the second lies before the first, from the
+// pixel after the second back to the first pixel itself (as PatBlt's
+// negative extents do).
+int FillLo(int a, int b) { return b < a ? b + 1 : a; }
+int FillHi(int a, int b) { return b < a ? a + 1 : b; }
+RECT Normalised(POINT a, POINT b) { return RECT{FillLo(a.x, b.x), FillLo(a.y, b.y), FillHi(a.x, b.x), FillHi(a.y, b.y)}; }
+
 void FillDeviceRect(Dc& dc, RECT d, const RealBrush& br, int rop2) {
   Painter p = MakePainter(dc);
   p.rop2 = rop2;
@@ -337,8 +346,11 @@ COLORREF SetPixel(HDC h, int x, int y, COLORREF color) {
   Dc* dc = DrawDc(h);
   int sx, sy;
   if (!dc || !SurfacePoint(*dc, x, y, sx, sy)) return CLR_INVALID;
+  // The pixel combines with the destination by the DC's binary raster
+  // operation, as a one-pixel pen would.
   uint32_t px = ColorToPixel(*dc, color);
-  dc->surf->Row(sy)[sx] = px;
+  uint32_t& d = dc->surf->Row(sy)[sx];
+  d = Rop2Apply(dc->st.rop2, px, d, dc->surf->Mask());
   return PixelToColor(*dc->surf, px);
 }
 
@@ -354,7 +366,7 @@ int FillRect(HDC h, const RECT* rc, HBRUSH brush) {
   Dc* dc = DrawDc(h);
   if (!dc || !rc || !Obj(brush.value, OBJ_BRUSH)) return 0;
   POINT a = ToDevice(*dc, rc->left, rc->top), b = ToDevice(*dc, rc->right, rc->bottom);
-  FillDeviceRect(*dc, RECT{a.x, a.y, b.x, b.y}, RealizeBrush(*dc, brush), R2_COPYPEN);
+  FillDeviceRect(*dc, Normalised(a, b), RealizeBrush(*dc, brush), R2_COPYPEN);
   return 1;
 }
 
@@ -383,7 +395,7 @@ void InvertRect(HDC h, const RECT* rc) {
   RealBrush br;
   br.null = false;
   br.solid = true;
-  FillDeviceRect(*dc, RECT{a.x, a.y, b.x, b.y}, br, R2_NOT);
+  FillDeviceRect(*dc, Normalised(a, b), br, R2_NOT);
 }
 
 BOOL ExtFloodFill(HDC h, int x, int y, COLORREF color, UINT type) {

@@ -30,3 +30,7 @@ kernel::BuiltinLibrary Library();
 namespace atm {
 kernel::BuiltinLibrary Library();
 }
+namespace print {
+kernel::BuiltinLibrary PostScriptLibrary();
+kernel::BuiltinLibrary RasterLibrary();
+}

@@ -75,7 +75,8 @@ std::vector<Module>& Modules() {
   static bool seeded = false;
   if (!seeded) {
     seeded = true;
-    const kernel::BuiltinLibrary libraries[] = {ctl3d::Library(), muscroll::Library(), atm::Library()};
+    const kernel::BuiltinLibrary libraries[] = {ctl3d::Library(), muscroll::Library(), atm::Library(),
+                                                print::PostScriptLibrary(), print::RasterLibrary()};
     for (const kernel::BuiltinLibrary& lib : libraries) {
       Module m;
       m.handle = g_nextHandle;

@@ -483,7 +483,10 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   if (!(w = W(h))) return HWND();
   w->rcWindow = Rect(o.x + x, o.y + y, o.x + x + width, o.y + y + height);
   w->rcClient = w->rcWindow;
-  InsertInParent(w, HWND_TOP);
+  // A new child goes below its siblings, so that the z-order (and with it
+  // the Tab order IsDialogMessage walks) is the order of creation; a new
+  // top-level window comes to the top.
+  InsertInParent(w, (w->style & WS_CHILD) ? HWND_BOTTOM : HWND_TOP);
   if (cls->wc.style & CS_OWNDC) w->ownDc = GdiCreateScreenDC();
   if ((cls->wc.style & CS_CLASSDC) && !cls->classDc) cls->classDc = GdiCreateScreenDC();
 

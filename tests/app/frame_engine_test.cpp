@@ -153,8 +153,8 @@ TEST_F(FrameEngine, EditingTheSelectionsAttributesByWhatIsSelected) {
   SaveAttributes(&before);
   Select("d");
   Command(CMD_EDIT_SELECTION_ATTRIBUTES);
-  EXPECT_TRUE(EntryCalled("GetSelectionAttributes", 4));
-  EXPECT_TRUE(EntryCalled("EditFillColor"));
+  // The path's fill, collected from it, is edited in the Mix Colors dialog.
+  EXPECT_TRUE(EntryCalled("RunColorDialog", 2042));
   EXPECT_FALSE(EntryCalled("CreateCommandDialog"));
   AttributeSet after;
   SaveAttributes(&after);
@@ -168,7 +168,7 @@ TEST_F(FrameEngine, EditingTheSelectionsAttributesByWhatIsSelected) {
   Select("ad");
   Command(CMD_EDIT_SELECTION_ATTRIBUTES);
   EXPECT_TRUE(EntryCalled("CreateCommandDialog", 2041));
-  EXPECT_FALSE(EntryCalled("EditFillColor"));
+  EXPECT_FALSE(EntryCalled("RunColorDialog"));
 }
 
 }  // namespace

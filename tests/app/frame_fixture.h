@@ -109,6 +109,14 @@ inline uint16_t RecordPatternTile(int16_t, int16_t) {
   RecordEntryCall("CreatePatternFromSelection", 0);
   return 1;
 }
+// Applying and matching attributes are real too; the frame's calls of them
+// are noted in the same journal.
+inline void RecordApply(int16_t kind, const AttributeMask*) { RecordEntryCall("ApplyAttributesToSelection", kind); }
+inline void RecordMatch() { RecordEntryCall("MatchAttributes", 0); }
+inline uint16_t RecordCollect(int16_t mode, uint8_t*) {
+  RecordEntryCall("GetSelectionAttributes", mode);
+  return 0;
+}
 
 class FrameTest : public ::testing::Test {
  protected:
@@ -117,6 +125,9 @@ class FrameTest : public ::testing::Test {
     savedHelpers_ = FrameHelperServices;
     SoundServices.playSound = RecordSound;
     FrameHelperServices.patternTileCommand = RecordPatternTile;
+    FrameHelperServices.applyAttributes = RecordApply;
+    FrameHelperServices.matchAttributes = RecordMatch;
+    FrameHelperServices.collectAttributes = RecordCollect;
     UserTestReset();
     ResetFrameState();
     ResetCurrentTool();

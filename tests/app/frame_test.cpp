@@ -14,6 +14,7 @@
 #include "base/frame.h"
 #include "base/menus.h"
 #include "base/preferences.h"
+#include "base/res/dialogs.h"
 #include "base/iconbar.h"
 #include "base/settings.h"
 #include "effects/envelope.h"
@@ -39,9 +40,9 @@ struct Reach {
 const Reach kReaches[] = {
     {100, "DocumentCommand", 3},
     {101, "Dialog Open", 0},
-    {105, "RunCommandDialog", 2003},
-    {106, "RunCommandDialog", 2004},
-    {107, "RunCommandDialog", 2007},
+    {105, "Dialog Page Setup", 0},
+    {106, "Dialog Print", 0},
+    {107, "Dialog Print Setup", 0},
     {111, "Dialog Import", 0},
     {112, "Dialog Get Symbols", 0},
     {128, "PlayEventSound", 11},
@@ -65,8 +66,8 @@ const Reach kReaches[] = {
     {163, "ApplyAttributesToSelection", 3},
     {165, "RunCommandDialog", 2063},
     {171, "CreatePatternFromSelection", 0},
-    {173, "RunPaletteFileDialog", 2086173},
-    {174, "RunPaletteFileDialog", 2086174},
+    {173, "Dialog Get Palette", 0},
+    {174, "Dialog Save Palette", 0},
     {176, "Dialog Bitmap Attributes", 0},
     {224, "DocumentCommand", 12},
     {225, "DocumentCommand", 11},
@@ -102,20 +103,20 @@ const Reach kReaches[] = {
     {400, "ApplyAttributesToSelection", 4},
     {401, "ApplyAttributesToSelection", 4},
     {402, "ApplyAttributesToSelection", 4},
-    {403, "EditFillColor", 10},
-    {404, "EditFillColor", 17},
-    {405, "EditFillColor", 11},
-    {406, "EditFillColor", 12},
-    {407, "EditFillColor", 13},
-    {408, "EditFillColor", 8},
-    {409, "EditFillColor", 15},
+    {403, "RunColorDialog", 2042},
+    {404, "RunColorDialog", 2047},
+    {405, "RunColorDialog", 2047},
+    {406, "RunColorDialog", 2044},
+    {407, "RunColorDialog", 2043},
+    {408, "RunColorDialog", 2046},
+    {409, "RunColorDialog", 2045},
     {411, "ApplyAttributesToSelection", 4},
     {412, "ApplyAttributesToSelection", 4},
     {413, "ApplyAttributesToSelection", 4},
-    {414, "EditLineColor", 10},
-    {415, "EditLineColor", 17},
-    {416, "EditLineColor", 11},
-    {417, "EditLineColor", 15},
+    {414, "RunColorDialog", 2042},
+    {415, "RunColorDialog", 2047},
+    {416, "RunColorDialog", 2047},
+    {417, "RunColorDialog", 2050},
     {420, "ApplyAttributesToSelection", 4},
     {426, "ApplyAttributesToSelection", 4},
     {427, "RunCommandDialog", 2051},
@@ -131,15 +132,14 @@ const Reach kReaches[] = {
     {502, "CreateCommandDialog", 2041},  // nothing selected: the attributes dialog
 };
 
-// Cancels the file dialog (or the Bitmap Attributes dialog) that waits,
-// noting its title.
+// Cancels the file or print dialog that waits, noting its title.
 void CancelFileDialog() {
   static std::set<std::string> names;
   HWND dialog = GetActiveWindow();
   char title[64] = {};
   GetWindowText(dialog, title, sizeof title);
-  bool bitmapDialog = std::string(title) == "Bitmap Attributes";
-  if (!dialog || (!GetDlgItem(dialog, edt1) && !bitmapDialog)) return;  // message boxes end by themselves
+  // Message boxes end by themselves.
+  if (!dialog || (!GetDlgItem(dialog, edt1) && !GetDlgItem(dialog, IDC_DIALOG_HELP))) return;
   RecordEntryCall(names.insert(std::string("Dialog ") + title).first->c_str(), 0);
   PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
 }

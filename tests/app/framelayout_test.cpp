@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/colorbar.h"
 #include "app/iconbar.h"
 #include "app/readout.h"
 #include "base/frame.h"
@@ -83,13 +84,20 @@ class FrameLayoutTest : public ::testing::Test {
   HWND frame_, mdi_, readout_, colorBar_;
 };
 
+// The colour bar is as high as its step button.
+int ColorBarCell() {
+  int16_t width, height;
+  GetColorBarCellSize(&width, &height);
+  return height;
+}
+
 TEST_F(FrameLayoutTest, AttachedBarsFrameTheStackAtTwoSizes) {
   ASSERT_TRUE(CreateCommandBar(frame_));
   ASSERT_TRUE(CreateToolbox(frame_));
   const ButtonBarSpace bars = ButtonBarLayout();
   ASSERT_GT(bars.toolboxWidth, 0);
   ASSERT_GT(bars.iconBarHeight, 0);
-  const int menu = GetSystemMetrics(SM_CYMENU);
+  const int menu = GetSystemMetrics(SM_CYMENU), cell = ColorBarCell();
   for (SIZE size : {SIZE{900, 700}, SIZE{640, 480}}) {
     SizeFrame(size.cx, size.cy);
     RECT client;
@@ -97,8 +105,8 @@ TEST_F(FrameLayoutTest, AttachedBarsFrameTheStackAtTwoSizes) {
     const int x = bars.toolboxWidth - 1, w = client.right - bars.toolboxWidth + 2;
     const int top = bars.iconBarHeight - 1;
     ExpectRect(readout_, x, top, w, menu + 6, "readout");
-    ExpectRect(colorBar_, x, top + menu + 5, w, menu + 1, "colour bar");
-    const int mdiTop = top + menu + 5 + menu;
+    ExpectRect(colorBar_, x, top + menu + 5, w, cell + 1, "colour bar");
+    const int mdiTop = top + menu + 5 + cell;
     ExpectRect(mdi_, x, mdiTop, w, client.bottom - mdiTop + 1, "MDI client");
     RECT toolbox = InParent(IconBarWindow(ToolboxIconBar));
     EXPECT_EQ(toolbox.left, -1);
@@ -115,14 +123,14 @@ TEST_F(FrameLayoutTest, FloatingBarsGiveTheStackTheWholeWidth) {
   ASSERT_TRUE(CreateToolbox(frame_));
   Float(ToolboxIconBar);
   Float(CommandIconBar);
-  const int menu = GetSystemMetrics(SM_CYMENU);
+  const int menu = GetSystemMetrics(SM_CYMENU), cell = ColorBarCell();
   for (SIZE size : {SIZE{900, 700}, SIZE{500, 400}}) {
     SizeFrame(size.cx, size.cy);
     RECT client;
     GetClientRect(frame_, &client);
     ExpectRect(readout_, -1, -1, client.right + 2, menu + 6, "readout");
-    ExpectRect(colorBar_, -1, menu + 4, client.right + 2, menu + 1, "colour bar");
-    ExpectRect(mdi_, -1, 2 * menu + 4, client.right + 2, client.bottom - (2 * menu + 4) + 1, "MDI client");
+    ExpectRect(colorBar_, -1, menu + 4, client.right + 2, cell + 1, "colour bar");
+    ExpectRect(mdi_, -1, menu + cell + 4, client.right + 2, client.bottom - (menu + cell + 4) + 1, "MDI client");
   }
 }
 
@@ -133,10 +141,9 @@ TEST_F(FrameLayoutTest, HiddenReadoutLeavesTheColourBarUnderTheIconBar) {
   const ButtonBarSpace bars = ButtonBarLayout();
   EXPECT_EQ(bars.toolboxWidth, 0);  // no toolbox: the stack starts at the left edge
   ExpectRect(readout_, -100, -100, 30, 30, "readout");
-  const int menu = GetSystemMetrics(SM_CYMENU);
   RECT client;
   GetClientRect(frame_, &client);
-  ExpectRect(colorBar_, -1, bars.iconBarHeight - 1, client.right + 2, menu + 1, "colour bar");
+  ExpectRect(colorBar_, -1, bars.iconBarHeight - 1, client.right + 2, ColorBarCell() + 1, "colour bar");
   // A frame of 0 is ignored.
   LayOutFrame(HWND());
 }

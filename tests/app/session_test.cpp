@@ -265,15 +265,16 @@ TEST_F(Session, AClosedCurveDrawnWithThePenIsKeptAcrossARestart) {
 
 namespace {
 
-// A new drawing's window shows the page: its outline is painted around the
-// page's top-left corner, under the drawing.
+// A new drawing's window shows the page: its outline is painted along the
+// page's left edge, halfway down (the top may lie above the window, under
+// the bars), under the drawing.
 TEST_F(Session, ANewDrawingShowsItsPage) {
   WriteSettingsFile("");
   static COLORREF corner = CLR_INVALID;
   EXPECT_EQ(Run("", [](int step) {
               if (step != 0) return;
               short at[2];
-              PageToDevicePoint(ActiveViewSlot, Coord(-13824), Coord(CurrentPrintSettings.pageHeight - 13824), at);
+              PageToDevicePoint(ActiveViewSlot, Coord(-13824), Coord(CurrentPrintSettings.pageHeight / 2 - 13824), at);
               HDC dc = GetDC(ActiveViewWindow);
               corner = GetPixel(dc, at[0], at[1]);
               ReleaseDC(ActiveViewWindow, dc);

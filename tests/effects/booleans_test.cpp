@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
+
+#include "base/busy.h"
 
 #include "base/atombuffer.h"
 #include "effects/pathgraph.h"
@@ -236,28 +239,6 @@ TEST_F(Engine, ThreeContoursThroughOnePointFormOneRing) {
   EXPECT_EQ(atOrigin, 3);
 }
 
-TEST_F(Engine, OrientationFollowsParityAndShortEdgesFollowNeighbours) {
-  // A counter-clockwise square with a 2-unit jog, and a clockwise square
-  // inside it as a hole: with the even-odd rule both run with the filled
-  // side on the left, so the outer edges keep their direction (0) and so do
-  // the hole's.
-  Contour outer = Polygon({{0, 0}, {100, 0}, {100, 50}, {102, 52}, {102, 100}, {0, 100}});
-  Contour hole = Reversed(Rect(30, 30, 60, 60));
-  Contour wrongHole = Rect(30, 30, 60, 60);  // counter-clockwise: must be walked reversed
-  for (int variant = 0; variant < 2; ++variant) {
-    auto o = MakeObject({outer, variant ? wrongHole : hole});
-    ASSERT_EQ(OpenGraphPool(), 0u);
-    ASSERT_EQ(GraphFromPath(o.data(), 0), 0u);
-    int index = 0;
-    for (GraphEdge* e = GraphOperands[0].oldestEdge; e; e = e->newer, ++index) {
-      int expected = index < 6 ? 0 : variant;
-      EXPECT_EQ(e->orientation, expected) << "variant " << variant << " edge " << index;
-    }
-    EXPECT_EQ(index, 10);
-    CloseGraphPool();
-  }
-}
-
 // ---- Operations
 
 TEST_F(Engine, OpenAndClosedSubpathsAsOperands) {
@@ -476,7 +457,7 @@ TEST_F(Engine, RoundingAtCrossingsKeepsTheAreas) {
   }
 }
 
-TEST_F(Engine, CoincidentOutlinesGiveTheFirstContourFromItsFirstVertex) {
+TEST_F(Engine, CoincidentOutlinesGiveTheOutlineOnce) {
   Contour square = Polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
   auto a = MakeObject({square});
   for (int16_t mode : {BOOL_INTERSECTION, BOOL_UNION}) {
@@ -484,10 +465,152 @@ TEST_F(Engine, CoincidentOutlinesGiveTheFirstContourFromItsFirstVertex) {
     ASSERT_EQ(BooleanPaths(a.data(), a.data(), mode, AtomBuffer), 0u);
     Outline r = Result();
     ASSERT_EQ(r.size(), 1u);
-    // The first vertex made is (100, 0): the closed start point is not one.
-    EXPECT_TRUE(r[0].start == (CoordPoint{100, 0}));
     EXPECT_EQ(r[0].segments.size(), 4u);
+    EXPECT_NEAR(std::fabs(SignedArea(Flatten(r))), 10000, 1);
   }
+  SetCount(0);
+  ASSERT_EQ(BooleanPaths(a.data(), a.data(), BOOL_DIFFERENCE, AtomBuffer), 0u);
+  EXPECT_EQ(Count(), 0u);
+}
+
+// Operands whose own outlines overlap: each is the region its even-odd fill
+// covers, whatever its sub-paths, and zero-area spurs leave no trace.
+TEST_F(Engine, OperandsThatOverlapThemselves) {
+  struct Case {
+    const char* name;
+    Outline a, b;
+    double area[3];  // intersection, union, difference
+  } cases[] = {
+      // A triangle against two overlapping triangles of one operand (their
+      // overlap is not filled).
+      {"two triangles in one operand",
+       {Polygon({{800, -800}, {800, 800}, {-800, 800}})},
+       {Polygon({{800, -600}, {800, 700}, {400, 700}}), Polygon({{800, -300}, {800, 700}, {-400, 700}})},
+       {0, 0, 0}},
+      // Two overlapping squares in each operand.
+      {"overlapping squares",
+       {Rect(0, 0, 400, 400), Rect(200, 200, 600, 600)},
+       {Rect(300, -100, 700, 300), Rect(300, 100, 500, 500)},
+       {0, 0, 0}},
+      // A contour that runs out and back along one line adds nothing.
+      {"spur",
+       {Rect(0, 0, 100, 100), Polygon({{50, 40}, {50, 60}, {50, 40}})},
+       {Rect(50, 0, 150, 100)},
+       {5000, 15000, 5000}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fa = Flatten(c.a), fb = Flatten(c.b);
+    // The expected areas from the even-odd fills, on a fine grid.
+    if (c.area[1] == 0) {
+      double cell = 5;
+      for (double y = -1000 + cell / 2; y < 1000; y += cell)
+        for (double x = -1000 + cell / 2; x < 1000; x += cell) {
+          bool inA = InsideEvenOdd(fa, x, y), inB = InsideEvenOdd(fb, x, y);
+          c.area[0] += (inA && inB) * cell * cell;
+          c.area[1] += (inA || inB) * cell * cell;
+          c.area[2] += (inA && !inB) * cell * cell;
+        }
+    }
+    auto a = MakeObject(c.a), b = MakeObject(c.b);
+    for (int16_t mode : {BOOL_INTERSECTION, BOOL_UNION, BOOL_DIFFERENCE}) {
+      SetCount(0);
+      ASSERT_EQ(BooleanPaths(a.data(), b.data(), mode, AtomBuffer), 0u);
+      Outline r = Count() ? Result() : Outline{};
+      auto fr = Flatten(r);
+      // Filled by the even-odd rule as the renderer draws it.
+      double area = 0;
+      double cell = 5;
+      for (double y = -1000 + cell / 2; y < 1000; y += cell)
+        for (double x = -1000 + cell / 2; x < 1000; x += cell) area += InsideEvenOdd(fr, x, y) * cell * cell;
+      EXPECT_NEAR(area, c.area[mode], 0.01 * c.area[mode] + 200) << "mode " << mode;
+      // No contour runs back along itself.
+      for (const Contour& k : r) EXPECT_GT(std::fabs(SignedArea(Flatten(Outline{k}))), 1.0) << "mode " << mode;
+    }
+  }
+}
+
+// Filled area of an outline by the even-odd rule, on a grid of 4-unit cells.
+double EvenOddArea(const std::vector<Ring>& rings, double x0, double x1, double y0, double y1) {
+  const double cell = 4;
+  double area = 0;
+  for (double y = y0 + cell / 2; y < y1; y += cell)
+    for (double x = x0 + cell / 2; x < x1; x += cell) area += InsideEvenOdd(rings, x, y) * cell * cell;
+  return area;
+}
+
+// Two ellipses a little apart cross nearly tangentially, where the curves
+// run less than a unit apart: both outlines are split there all the same.
+TEST_F(Engine, NearlyTangentCurvesAreSplit) {
+  Outline oa{Ellipse(0, 0, 1000, 300)}, ob{Ellipse(77, 0, 1000, 300)};
+  auto a = MakeObject(oa), b = MakeObject(ob);
+  auto fa = Flatten(oa), fb = Flatten(ob);
+  double expected[3] = {0, 0, 0};
+  const double cell = 4;
+  for (double y = -400 + cell / 2; y < 400; y += cell)
+    for (double x = -1100 + cell / 2; x < 1200; x += cell) {
+      bool inA = InsideEvenOdd(fa, x, y), inB = InsideEvenOdd(fb, x, y);
+      expected[0] += (inA && inB) * cell * cell;
+      expected[1] += (inA || inB) * cell * cell;
+      expected[2] += (inA && !inB) * cell * cell;
+    }
+  for (int16_t mode : {BOOL_INTERSECTION, BOOL_UNION, BOOL_DIFFERENCE}) {
+    SetCount(0);
+    ASSERT_EQ(BooleanPaths(a.data(), b.data(), mode, AtomBuffer), 0u);
+    double area = EvenOddArea(Flatten(Result()), -1100, 1200, -400, 400);
+    EXPECT_NEAR(area, expected[mode], 0.005 * expected[mode] + 500) << "mode " << mode;
+  }
+}
+
+// Random polygons that cross themselves everywhere: the operation ends, and
+// its result is the set operation of the fills. With 200 vertices each the
+// union has more outline than one object can hold: it is refused, with
+// nothing written.
+TEST_F(Engine, LargeSelfCrossingPolygons) {
+  for (int n : {60, 200}) {
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int> u(-10000, 10000);
+    auto random = [&] {
+      std::vector<CoordPoint> p;
+      for (int i = 0; i < n; ++i) p.push_back({Coord(u(rng)), Coord(u(rng))});
+      return Outline{Polygon(p)};
+    };
+    Outline oa = random(), ob = random();
+    auto a = MakeObject(oa), b = MakeObject(ob);
+    SetCount(0);
+    uint16_t st = BooleanPaths(a.data(), b.data(), BOOL_UNION, AtomBuffer);
+    if (n == 200) {
+      EXPECT_EQ(st, 1u);
+      EXPECT_EQ(Count(), 0u);
+      continue;
+    }
+    ASSERT_EQ(st, 0u);
+    auto fa = Flatten(oa), fb = Flatten(ob), fr = Flatten(Result());
+    int wrong = 0, checked = 0;
+    for (int y = -9900; y < 10000; y += 397)
+      for (int x = -9900; x < 10000; x += 401) {
+        if (DistanceToOutline(fa, x, y) < 2 || DistanceToOutline(fb, x, y) < 2 || DistanceToOutline(fr, x, y) < 2)
+          continue;
+        ++checked;
+        wrong += InsideEvenOdd(fr, x, y) != (InsideEvenOdd(fa, x, y) || InsideEvenOdd(fb, x, y));
+      }
+    EXPECT_GT(checked, 1000);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// A stop asked for by the user ends a long operation as a failure with
+// nothing written.
+TEST_F(Engine, UserStopEndsTheOperation) {
+  auto a = MakeObject({Rect(0, 0, 100, 100)}), b = MakeObject({Rect(50, 50, 150, 150)});
+  BeginWaitCursor();
+  SetUserAbort();
+  EXPECT_EQ(BooleanPaths(a.data(), b.data(), BOOL_UNION, AtomBuffer), 1u);
+  EndWaitCursor();
+  ClearUserAbort();
+  EXPECT_EQ(Count(), 0u);
+  EXPECT_EQ(BooleanPaths(a.data(), b.data(), BOOL_UNION, AtomBuffer), 0u);
+  EXPECT_GT(Count(), 0u);
 }
 
 TEST_F(Engine, BitmapObjects) {

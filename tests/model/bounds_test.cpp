@@ -9,6 +9,7 @@
 #include "model/currentattributes.h"
 #include "objectwriter.h"
 #include "text/fonts.h"
+#include "text/textobject.h"
 
 namespace {
 

@@ -49,6 +49,26 @@ Words Square(Coord x, Coord y, Coord size, uint16_t group = 0) {
   return w;
 }
 
+// A path of four curve segments, as drawn curves are stored.
+Words CurvedPath(Coord x, Coord y) {
+  Words w(128);
+  uint16_t *instLength, *subLength;
+  uint16_t n = MakePathInstHeader(w.data(), &instLength, 0);
+  uint16_t at = n;
+  uint16_t* subpath = w.data() + at;
+  at = uint16_t(at + MakeSubpathAtom(subpath, &subLength, 0, x, Coord(x + 40), y, Coord(y + 40)));
+  at = uint16_t(at + MakeLineStyleAtom(w.data() + at, 10));
+  at = uint16_t(at + MakeFillAtom(w.data() + at, 10));
+  at = uint16_t(at + MakeMoveToAtom(w.data() + at, PackPoint(x, y), 0));
+  for (int i = 1; i <= 4; ++i)
+    at = uint16_t(at + MakeCurveToAtomXY(w.data() + at, Coord(x + 10 * i), Coord(y + (i & 1) * 40), Coord(x + 10 * i - 7),
+                                         Coord(y + 5), Coord(x + 10 * i - 3), Coord(y + 35), 0));
+  SetAtomLength(subpath, uint16_t(at - n));
+  SetAtomLength(w.data(), at);
+  w.resize(at);
+  return w;
+}
+
 // A closed path of 'points' line segments starting at (x, 0).
 Words LongPath(Coord x, uint16_t points) {
   Words w(size_t(64) + 4u * points);
@@ -274,13 +294,18 @@ class DrawFile : public ::testing::Test {
     return h;
   }
 
-  Bytes SaveToMemory(uint16_t filter = DF_DOCUMENT, uint16_t flags = DW_ALL_OBJECTS) {
+  // A request to save the whole document to memory.
+  static ListRequest MemorySave(uint16_t filter = DF_DOCUMENT, uint16_t flags = DW_ALL_OBJECTS) {
     ListRequest rq{};
     rq.firstList = 0;
     rq.lastList = LIST_DOCUMENT_END;
     rq.filter = filter;
     rq.flags = flags;
     rq.owner = ListDocumentId;
+    return rq;
+  }
+  Bytes SaveToMemory(uint16_t filter = DF_DOCUMENT, uint16_t flags = DW_ALL_OBJECTS) {
+    ListRequest rq = MemorySave(filter, flags);
     EXPECT_EQ(ListMgr(LM_SAVE_MEMORY, &rq), 0);
     if (!rq.memory) return {};
     Bytes b = BlockBytes(rq.memory);
@@ -951,3 +976,38 @@ TEST_F(DrawFile, WriteFuzzSeeds) {
 }
 
 }  // namespace
+
+// A drawing of 100,000 curved paths (a form of more than 12 MB) goes
+// through memory as through a file; one past the largest block fails with
+// a status and leaves the store as it was.
+TEST_F(DrawFile, LargeDrawingsThroughMemory) {
+  auto build = [&](int paths) {
+    Create(0);
+    Create(10);
+    for (int i = 0; i < paths; ++i) Append(10, CurvedPath(Coord(i % 3000), Coord(i / 3000)));
+  };
+  build(100000);
+  StoreImage before = Image();
+  Bytes form = SaveToMemory();
+  ASSERT_GT(form.size(), 12u << 20);
+  ASSERT_EQ(Save(LM_SAVE, Path("large.kwz")), 0);
+  EXPECT_EQ(ReadFile(Path("large.kwz")), form) << "the memory form is the file form";
+  ClearDocument();
+  ASSERT_EQ(LoadFromMemory(form), 0);
+  EXPECT_TRUE(Image() == before) << "loaded from memory";
+  ClearDocument();
+  ASSERT_EQ(Open(LM_READ_FILE, Path("large.kwz")), 0);
+  StoreImage opened = Image();
+  opened.erase(LIST_GLYPH_CACHE);  // opening a document file starts its glyph cache
+  EXPECT_TRUE(opened == before) << "opened from the file";
+
+  ClearDocument();
+  build(130000);
+  before = Image();
+  unsigned blocks = KernelTestLiveGlobalBlocks();
+  ListRequest rq = MemorySave();
+  EXPECT_NE(ListMgr(LM_SAVE_MEMORY, &rq), 0);
+  EXPECT_FALSE(rq.memory);
+  EXPECT_EQ(KernelTestLiveGlobalBlocks(), blocks) << "the block is freed";
+  EXPECT_TRUE(Image() == before);
+}

@@ -10,6 +10,7 @@
 #include "base/settings.h"
 #include "enginefixture.h"
 #include "model/bounds.h"
+#include "model/textservices.h"
 #include "model/transform.h"
 #include "objectwriter.h"
 
@@ -263,6 +264,14 @@ ObjectWriter TextObject(int16_t angle) {
   return w;
 }
 
+// The transform's own rules without the text layout, which fits a block's
+// frame and origin to its characters after a scale.
+struct WithoutTextLayout {
+  void (*saved)(uint16_t*, uint16_t*) = TextServices.recalcTextBlock;
+  WithoutTextLayout() { TextServices.recalcTextBlock = [](uint16_t*, uint16_t*) {}; }
+  ~WithoutTextLayout() { TextServices.recalcTextBlock = saved; }
+};
+
 uint16_t* Line(ObjectWriter& w) { return w.at(kInstHeaderWords); }
 uint16_t* RunAtom(ObjectWriter& w) { return w.at(kInstHeaderWords + kTextLineHeaderWords); }
 uint16_t* CharAtom(ObjectWriter& w) { return w.at(kInstHeaderWords + kTextLineHeaderWords + kTextRunWords); }
@@ -281,6 +290,7 @@ TEST(TransformObjectRules, TextLineAngleWraps) {
 }
 
 TEST(TransformObjectRules, MirroringScaleLeavesTextLines) {
+  WithoutTextLayout layout;
   ObjectWriter w = TextObject(0);
   std::vector<uint16_t> line(Line(w) + kLineCorners, Line(w) + AtomLength(Line(w)));
   ASSERT_TRUE(SetupScale(0, 0, -1.0, 1.0));
@@ -302,6 +312,7 @@ TEST(TransformObjectRules, ScaleOfRunsAndCharactersByLineAngle) {
       // Slanted lines take sx both ways.
       {450, 200, 20, 60, 8, 12, 160, 100},
   };
+  WithoutTextLayout layout;
   for (auto& c : cases) {
     ObjectWriter w = TextObject(c.angle);
     ASSERT_TRUE(SetupScale(0, 0, 2.0, 3.0));

@@ -19,6 +19,7 @@
 #include "render/bitmapobjects.h"
 #include "render/dither.h"
 #include "render/fills.h"
+#include "render/plates.h"
 #include "render/renderstate.h"
 #include "render/viewmapping.h"
 #include "render_fixture.h"
@@ -64,7 +65,8 @@ class BitmapTest : public RenderTest {
     dir_ = dir;
   }
   void TearDown() override {
-    CurrentPlateBitSource = nullptr;
+    PlateListBuilt = false;
+    PlateList = PlateListRecord{};
     BitmapTable(BT_RELEASE, nullptr);
     FreeBitmapTable();
     Modify(MK_FREE, nullptr);
@@ -388,13 +390,15 @@ TEST_F(BitmapTest, MonochromeImagesPrintOnTheBlackPlateOnlyAndLetTheBackgroundSh
     uint16_t plateBit;
     bool drawn;
   };
-  static uint16_t plate = 0;
-  CurrentPlateBitSource = [] { return uint16_t(kPlateBitBase | plate); };
   const Case cases[] = {{0, true}, {BC_CYAN, false}, {BC_MAGENTA, false}, {BC_YELLOW, false}, {BC_SPOT, false},
                         {BC_BLACK, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plateBit);
-    plate = c.plateBit;
+    // The plate being printed: the list's first entry, or none.
+    PlateListBuilt = c.plateBit != 0;
+    PlateList.separations = 1;
+    PlateList.current = 0;
+    PlateList.plates[0].bit = int16_t(c.plateBit);
     Clear(kRed);
     int saved = DeviceMapping();
     EXPECT_EQ(DrawBitmapObject(atom.data(), dc, 1.0 / 16, BO_SCREEN), 1) << "done, drawn or left out";

@@ -201,7 +201,7 @@ TEST_F(PreviewTest, RegionFailureHalvesTheTileAndStillFills) {
   Object square;
   square.Subpath(-14000, -13200, -11200, -10400)
       .Add(LineStyle(FK_NONE))
-      .Add(GradientFill(kBlue, kRed))
+      .Add(GradientFill(kBlue, kBlue))
       .Rect(-14000, -11200, -13200, -10400)
       .Rect(-13800, -11000, -13400, -10600);
   AppendObject(trigger);
@@ -358,7 +358,7 @@ TEST_F(PreviewTest, LayerColourClipOutlineAndBitmapSubpaths) {
   Object special;
   special.Subpath(-13200, -12400, -11200, -10800)
       .Add(LineStyle(FK_NONE))
-      .Add(GradientFill(kBlue, kRed))
+      .Add(GradientFill(kBlue, kBlue))
       .Rect(-13200, -11200, -12400, -10800);
   Object solid;
   solid.Subpath(-12200, -11800, -11200, -10800)

@@ -369,8 +369,9 @@ LONG SetBitmapBits(HBITMAP bitmap, DWORD bytes, const void* bits);
 
 // ---- Device contexts ----------------------------------------------------------------
 HDC CreateCompatibleDC(HDC dc);
-// "DISPLAY" (in any case) gives a DC on the screen; printer drivers are
-// added by the printing layer, so other names fail for now.
+// "DISPLAY" (in any case) gives a DC on the screen; the name of a printer
+// driver ("PSCRIPT", "RASTER", with or without ".DRV") a printer DC, its
+// device mode given as initData (print.h); other names fail.
 HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
 HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
 BOOL DeleteDC(HDC dc);
@@ -798,7 +799,7 @@ int GetTextCharacterExtra(HDC dc);
 #define DT_INTERNAL 0x1000
 int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format);
 
-// ---- Escapes ------------------------------------------------------------------------
+// ---- Escapes (printer escapes and the document calls: print.h) ----------------------
 #define NEWFRAME 1
 #define ABORTDOC 2
 #define NEXTBAND 3

@@ -95,17 +95,21 @@ TEST(Styles, DotPhaseStartsOnAndContinuesAlongAPolyline) {
   SetBkMode(cv.dc, TRANSPARENT);
   POINT pts[3] = {{10, 10}, {15, 10}, {15, 20}};
   Polyline(cv.dc, pts, 3);
-  // One pixel on, one off, from the first pixel: x = 10, 12, 14 on the first
-  // segment; the pattern carries on into the second one (15,10) is off.
-  for (int x = 10; x < 15; ++x) EXPECT_EQ(cv.Ink(x, 10), (x - 10) % 2 == 0) << x;
-  for (int y = 10; y < 20; ++y) EXPECT_EQ(cv.Ink(15, y), (5 + y - 10) % 2 == 0) << y;
-  // Each LineTo starts the pattern afresh.
+  // Three pixels on, three off, from the first pixel: x = 10..12 on the
+  // first segment; the pattern carries on into the second one, whose first
+  // pixel (15,10) is the sixth of the pattern.
+  for (int x = 10; x < 15; ++x) EXPECT_EQ(cv.Ink(x, 10), (x - 10) / 3 % 2 == 0) << x;
+  for (int y = 10; y < 20; ++y) EXPECT_EQ(cv.Ink(15, y), (5 + y - 10) / 3 % 2 == 0) << y;
+  // The pattern runs on through consecutive LineTo calls; MoveTo restarts it.
   MoveTo(cv.dc, 10, 30);
   LineTo(cv.dc, 13, 30);
   LineTo(cv.dc, 16, 30);
-  EXPECT_TRUE(cv.Ink(10, 30));
-  EXPECT_FALSE(cv.Ink(11, 30));
-  EXPECT_TRUE(cv.Ink(13, 30));
+  EXPECT_TRUE(cv.Ink(12, 30));
+  EXPECT_FALSE(cv.Ink(13, 30));
+  EXPECT_FALSE(cv.Ink(15, 30));
+  MoveTo(cv.dc, 13, 32);
+  LineTo(cv.dc, 16, 32);
+  EXPECT_TRUE(cv.Ink(13, 32));
 }
 
 TEST(Styles, OpaqueModePaintsTheGapsInTheBackgroundColour) {
@@ -116,7 +120,7 @@ TEST(Styles, OpaqueModePaintsTheGapsInTheBackgroundColour) {
   MoveTo(cv.dc, 10, 10);
   LineTo(cv.dc, 20, 10);
   EXPECT_EQ(cv.At(10, 10), RGB(0, 0, 0));
-  EXPECT_EQ(cv.At(11, 10), RGB(255, 0, 0));
+  EXPECT_EQ(cv.At(13, 10), RGB(255, 0, 0));
 }
 
 TEST(Lines, WidePenHasRoundEndsAndIsNotStyled) {

@@ -135,11 +135,13 @@ TEST(Regions, HitTestsOffsetsAndEllipses) {
   EXPECT_EQ(GetRgnBox(r, &box), SIMPLEREGION);
   EXPECT_EQ(box.left, 15);
   EXPECT_EQ(box.top, 5);
+  // An elliptic region covers what Ellipse fills without a pen: its box
+  // ends a pixel inside the given right and bottom edges.
   HRGN e = CreateEllipticRgn(0, 0, 20, 10);
   EXPECT_EQ(GetRgnBox(e, &box), COMPLEXREGION);
   EXPECT_EQ(box.left, 0);
-  EXPECT_EQ(box.right, 20);
-  EXPECT_EQ(box.bottom, 10);
+  EXPECT_EQ(box.right, 19);
+  EXPECT_EQ(box.bottom, 9);
   EXPECT_FALSE(PtInRegion(e, 0, 0));
   EXPECT_TRUE(PtInRegion(e, 10, 5));
   SetRectRgn(e, 0, 0, 0, 0);

@@ -108,9 +108,12 @@ TEST(Shapes, PixelsAndRectangleHelpers) {
   EXPECT_EQ(SetPixel(cv.dc, 3, 4, RGB(1, 2, 3)), RGB(1, 2, 3));
   EXPECT_EQ(GetPixel(cv.dc, 3, 4), RGB(1, 2, 3));
   EXPECT_EQ(GetPixel(cv.dc, 64, 0), CLR_INVALID);
-  SetROP2(cv.dc, R2_XORPEN);  // SetPixel ignores the ROP2
+  SetROP2(cv.dc, R2_XORPEN);  // SetPixel combines through the ROP2
   SetPixel(cv.dc, 3, 4, RGB(1, 2, 3));
-  EXPECT_EQ(GetPixel(cv.dc, 3, 4), RGB(1, 2, 3));
+  EXPECT_EQ(GetPixel(cv.dc, 3, 4), RGB(0, 0, 0));
+  SetPixel(cv.dc, 3, 4, RGB(255, 255, 255));
+  SetROP2(cv.dc, R2_COPYPEN);
+  SetPixel(cv.dc, 3, 4, RGB(1, 2, 3));
   RECT r{10, 10, 20, 15};
   FillRect(cv.dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
   EXPECT_EQ(cv.CountInk(), 1 + 50);

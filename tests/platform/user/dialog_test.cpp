@@ -528,5 +528,27 @@ TEST_F(Dialog, EveryControlDialogPaints) {
   DestroyWindow(dlg);
 }
 
+// IsDialogMessage serves a plain overlapped window too: Tab walks its
+// WS_TABSTOP children in order, skipping statics, and wraps round.
+TEST_F(Dialog, TabWalksTheTabStopsOfAPlainWindow) {
+  HWND top = MakeWindow("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200);
+  ASSERT_TRUE(top);
+  HINSTANCE inst = HINSTANCE();
+  HWND a = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, 10, 10, 100, 20, top, HMENU(1), inst, nullptr);
+  HWND label = CreateWindow("STATIC", "label", WS_CHILD | WS_VISIBLE, 10, 40, 100, 20, top, HMENU(2), inst, nullptr);
+  HWND b = CreateWindow("BUTTON", "B", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 10, 70, 100, 20, top, HMENU(3), inst, nullptr);
+  HWND c = CreateWindow("BUTTON", "C", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_CHECKBOX, 10, 100, 100, 20, top, HMENU(4), inst, nullptr);
+  ASSERT_TRUE(a && label && b && c);
+  SetFocus(a);
+  const HWND order[] = {b, c, a, b};
+  for (HWND want : order) {
+    DialogKey(top, VK_TAB);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), GetDlgCtrlID(want));
+  }
+  DialogKey(top, VK_TAB, true);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), GetDlgCtrlID(a));
+  DestroyWindow(top);
+}
+
 }  // namespace
 }  // namespace usertest

@@ -70,7 +70,7 @@ TEST_F(Paint, ParentsPaintBeforeTheirChildrenInZOrder) {
   ShowWindow(frame, SW_SHOW);
   ClearLog();
   Pump();
-  EXPECT_EQ(PaintOrder(), (std::vector<std::string>{"frame", "b", "ba", "a"}));
+  EXPECT_EQ(PaintOrder(), (std::vector<std::string>{"frame", "a", "b", "ba"}));
   EXPECT_EQ(Names({WM_NCPAINT, WM_ERASEBKGND, WM_PAINT}).front(), "frame:WM_PAINT");
   // BeginPaint sends the frame and the background first.
   std::vector<std::string> f;
@@ -81,7 +81,7 @@ TEST_F(Paint, ParentsPaintBeforeTheirChildrenInZOrder) {
   InvalidateRect(frame, nullptr, TRUE);
   ClearLog();
   UpdateWindow(frame);
-  EXPECT_EQ(PaintOrder(), (std::vector<std::string>{"frame", "b", "ba", "a"}));
+  EXPECT_EQ(PaintOrder(), (std::vector<std::string>{"frame", "a", "b", "ba"}));
 }
 
 TEST_F(Paint, InvalidationReachesChildrenUnlessTheParentClipsThem) {
@@ -116,12 +116,15 @@ TEST_F(Paint, InvalidationReachesChildrenUnlessTheParentClipsThem) {
 TEST_F(Paint, EraseAndPaintPixelsWithClipping) {
   HWND back = CreateWindow(SolidClass(RGB(255, 0, 0), "Red"), "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, HWND(),
                            HMENU(), HINSTANCE(), nullptr);
-  // The green child lies below the blue one made after it; it clips its
-  // siblings, so the overlap shows blue although green paints later.
+  // The green child is put below the blue one made after it (a new child
+  // starts below its siblings); it clips its siblings, so the overlap shows
+  // blue although green paints later.
   HWND child = CreateWindow(SolidClass(RGB(0, 255, 0), "Green"), "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 20, 20,
                             40, 40, back, HMENU(), HINSTANCE(), nullptr);
   HWND sib = CreateWindow(SolidClass(RGB(0, 0, 255), "Blue"), "", WS_CHILD | WS_VISIBLE, 40, 40, 40, 40, back, HMENU(),
                           HINSTANCE(), nullptr);
+  EXPECT_EQ(GetWindow(back, GW_CHILD), child) << "the first child made is on top";
+  SetWindowPos(sib, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   Pump();
   EXPECT_EQ(ScreenPixel(5, 5), RGB(255, 0, 0));
   EXPECT_EQ(ScreenPixel(25, 25), RGB(0, 255, 0));

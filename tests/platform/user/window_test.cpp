@@ -62,9 +62,9 @@ TEST_F(Window, DestroySendsDestroyToParentThenChildrenAndFreesChildrenFirst) {
   ClearLog();
   EXPECT_TRUE(DestroyWindow(frame));
   EXPECT_EQ(Names({WM_DESTROY, WM_NCDESTROY}),
-            (std::vector<std::string>{"owned:WM_DESTROY", "owned:WM_NCDESTROY", "frame:WM_DESTROY", "b:WM_DESTROY",
-                                      "a:WM_DESTROY", "aa:WM_DESTROY", "b:WM_NCDESTROY", "aa:WM_NCDESTROY",
-                                      "a:WM_NCDESTROY", "frame:WM_NCDESTROY"}));
+            (std::vector<std::string>{"owned:WM_DESTROY", "owned:WM_NCDESTROY", "frame:WM_DESTROY", "a:WM_DESTROY",
+                                      "aa:WM_DESTROY", "b:WM_DESTROY", "aa:WM_NCDESTROY", "a:WM_NCDESTROY",
+                                      "b:WM_NCDESTROY", "frame:WM_NCDESTROY"}));
   for (HWND h : {frame, a, b, aa, popup}) EXPECT_FALSE(IsWindow(h));
   EXPECT_FALSE(DestroyWindow(frame));
 }

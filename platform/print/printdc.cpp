@@ -1,0 +1,172 @@
+// Printer DCs and information contexts: the device behind each, its
+// capabilities and its escapes.
+#include <cstring>
+#include <map>
+#include <new>
+
+#include "print/print_internal.h"
+
+namespace print {
+namespace {
+
+// Devices by DC handle; a map keeps each device (and its page surface)
+// where it is while others come and go.
+std::map<uint16_t, Device>& Devices() {
+  static std::map<uint16_t, Device> devices;
+  return devices;
+}
+
+constexpr uint32_t kWhite = 0x00FFFFFFu;
+constexpr long kMaxPagePixels = 64L * 1024 * 1024;
+constexpr int kMmTenthsPerInch = 254;
+constexpr int kPageBpp = 24;
+constexpr int kAspect = 100;
+constexpr int kAspectDiagonal = 141;
+constexpr int kMaxScalingShift = 0;
+
+const int kEscapes[] = {QUERYESCSUPPORT, GETPHYSPAGESIZE, GETPRINTINGOFFSET, GETSCALINGFACTOR,
+                        SETCOPYCOUNT,    SET_BOUNDS};
+
+bool Supports(const Device& d, int escape) {
+  for (int e : kEscapes)
+    if (e == escape) return true;
+  if (d.driver->kind != DriverKind::kPostScript) return false;
+  return escape == PASSTHROUGH || escape == GETTECHNOLOGY;
+}
+
+int Read16(const uint8_t* p) { return int16_t(p[0] | (p[1] << 8)); }
+
+void WritePoint(void* out, int x, int y) {
+  if (!out) return;
+  POINT p{x, y};
+  std::memcpy(out, &p, sizeof p);
+}
+
+}  // namespace
+
+Device* DeviceOf(HDC dc) {
+  auto it = Devices().find(dc.value);
+  return it == Devices().end() ? nullptr : &it->second;
+}
+
+HDC CreatePrinterDc(LPCSTR driverName, LPCSTR device, LPCSTR port, const void* devMode, bool info) {
+  const Driver* driver = FindDriver(driverName);
+  if (!driver) return HDC();
+  Settings s = SavedSettings(*driver, device, port);
+  ApplyDevMode(*driver, static_cast<const DEVMODE*>(devMode), &s);
+  Geometry g = PageGeometry(*driver, s);
+  if (g.width <= 0 || g.height <= 0 || long(g.width) * g.height > kMaxPagePixels) return HDC();
+  HDC h = gdi::NewDcOfKind(info ? gdi::DC_INFO : gdi::DC_PRINTER);
+  gdi::Dc* dc = gdi::GetDcPtr(h);
+  if (!dc) return HDC();
+  Device& d = Devices()[h.value];
+  d = Device{};
+  d.dc = h;
+  d.driver = driver;
+  d.device = device ? device : "";
+  d.port = port ? port : "";
+  d.settings = s;
+  d.geometry = g;
+  d.info = info;
+  d.copies = s.copies;
+  dc->deviceBpp = kPageBpp;
+  if (!info) {
+    try {
+      d.page.Resize(g.width, g.height, kPageBpp, kWhite);
+    } catch (const std::bad_alloc&) {
+      Devices().erase(h.value);
+      DeleteDC(h);
+      return HDC();
+    }
+    dc->surf = &d.page;
+    gdi::ClipChanged(*dc);
+  }
+  return h;
+}
+
+void ReleasePrinterDc(HDC dc) {
+  Device* d = DeviceOf(dc);
+  if (!d) return;
+  if (d->job.spool) std::fclose(d->job.spool);
+  Devices().erase(dc.value);
+}
+
+int PrinterDeviceCaps(const Device& d, int index) {
+  const Geometry& g = d.geometry;
+  const int dpi = d.settings.dpi;
+  switch (index) {
+    case DRIVERVERSION: return 0x030A;
+    case TECHNOLOGY: return DT_RASPRINTER;
+    case HORZSIZE: return g.width * kMmTenthsPerInch / (10 * dpi);
+    case VERTSIZE: return g.height * kMmTenthsPerInch / (10 * dpi);
+    case HORZRES: return g.width;
+    case VERTRES: return g.height;
+    case BITSPIXEL: return d.settings.color ? kPageBpp : 1;
+    case PLANES: return 1;
+    case NUMBRUSHES: return -1;
+    case NUMPENS: return -1;
+    case NUMCOLORS: return d.settings.color ? -1 : 2;
+    case CURVECAPS:
+      return CC_CIRCLES | CC_PIE | CC_CHORD | CC_ELLIPSES | CC_WIDE | CC_STYLED | CC_INTERIORS | CC_ROUNDRECT;
+    case LINECAPS: return LC_POLYLINE | LC_WIDE | LC_STYLED | LC_INTERIORS;
+    case POLYGONALCAPS:
+      return PC_POLYGON | PC_RECTANGLE | PC_WINDPOLYGON | PC_SCANLINE | PC_WIDE | PC_STYLED | PC_INTERIORS;
+    case CLIPCAPS: return CP_RECTANGLE;
+    case RASTERCAPS:
+      return RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_BIGFONT | RC_STRETCHBLT |
+             RC_STRETCHDIB;
+    case ASPECTX: return kAspect;
+    case ASPECTY: return kAspect;
+    case ASPECTXY: return kAspectDiagonal;
+    case LOGPIXELSX: return dpi;
+    case LOGPIXELSY: return dpi;
+    case COLORRES: return d.settings.color ? kPageBpp : 1;
+  }
+  return 0;
+}
+
+int PrinterEscape(Device& d, int escape, int inBytes, const uint8_t* in, void* out) {
+  if (escape == QUERYESCSUPPORT) {
+    if (!in || inBytes < 2) return 0;
+    return Supports(d, Read16(in)) ? 1 : 0;
+  }
+  if (!Supports(d, escape)) return 0;
+  const Geometry& g = d.geometry;
+  switch (escape) {
+    case GETPHYSPAGESIZE: WritePoint(out, g.physWidth, g.physHeight); return 1;
+    case GETPRINTINGOFFSET: WritePoint(out, g.offsetX, g.offsetY); return 1;
+    case GETSCALINGFACTOR: WritePoint(out, kMaxScalingShift, kMaxScalingShift); return 1;
+    case SETCOPYCOUNT: {
+      if (!in || inBytes < 2) return -1;
+      int n = Read16(in);
+      d.copies = n < 1 ? 1 : n;
+      if (out) {
+        int16_t answer = int16_t(d.copies);
+        std::memcpy(out, &answer, sizeof answer);
+      }
+      return 1;
+    }
+    case SET_BOUNDS: {
+      if (!in || inBytes < int(sizeof(RECT))) return -1;
+      std::memcpy(&d.bounds, in, sizeof d.bounds);
+      d.hasBounds = true;
+      return 1;
+    }
+    case GETTECHNOLOGY: {
+      if (!out) return -1;
+      std::strcpy(static_cast<char*>(out), d.driver->technology);
+      return 1;
+    }
+    case PASSTHROUGH: {
+      if (!in || inBytes < 2) return -1;
+      int count = uint16_t(Read16(in));
+      if (count > inBytes - 2) count = inBytes - 2;
+      if (!d.job.open || d.job.failed) return -1;
+      d.job.pageText.append(reinterpret_cast<const char*>(in + 2), size_t(count));
+      return count;
+    }
+  }
+  return 0;
+}
+
+}  // namespace print

@@ -1,0 +1,111 @@
+// The owner-drawn samples in memory DCs: dash samples by pixel, colour
+// swatches on 24- and 8-bit surfaces, the frame of a swatch without colour.
+#include <gtest/gtest.h>
+#include <win16/win16.h>
+
+#include "app/swatches.h"
+#include "base/preferences.h"
+#include "base/threedlook.h"
+#include "render/palette.h"
+
+namespace {
+
+constexpr int kWidth = 100, kHeight = 20;
+
+struct MemorySurface {
+  HDC screen, dc;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+  MemorySurface() {
+    screen = GetDC(HWND());
+    dc = CreateCompatibleDC(screen);
+    bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+    old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+  }
+  ~MemorySurface() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(HWND(), screen);
+  }
+  bool Black(int x, int y) const { return (GetPixel(dc, x, y) & 0xFFFFFF) == 0; }
+  DRAWITEMSTRUCT Item(RECT r) const {
+    DRAWITEMSTRUCT item{};
+    item.hDC = dc;
+    item.rcItem = r;
+    return item;
+  }
+};
+
+TEST(Samples, DashesFollowTheirPairsAndStopBeforeTheEnd) {
+  struct Case {
+    uint8_t dash[8];
+    std::vector<std::pair<int, int>> on;  // half-open pixel ranges
+  };
+  std::vector<std::pair<int, int>> eights;
+  for (int x = 4; x + 8 <= 96; x += 16) eights.push_back({x, x + 8});
+  const Case cases[] = {
+      {{8, 8}, eights},
+      {{0}, {{4, 96}}},
+      {{30, 10, 5, 5}, {{4, 34}, {44, 49}, {54, 84}}},
+  };
+  for (const Case& c : cases) {
+    MemorySurface s;
+    DrawDashSample(s.dc, 0, 0, kWidth, kHeight, c.dash);
+    for (int x = 0; x < kWidth; ++x) {
+      bool want = false;
+      for (auto [from, to] : c.on) want = want || (x >= from && x < to);
+      ASSERT_EQ(s.Black(x, kHeight / 2), want) << int(c.dash[0]) << " x " << x;
+      ASSERT_EQ(s.Black(x, kHeight / 2 - 1), want) << "two pixels thick, x " << x;
+      ASSERT_FALSE(s.Black(x, kHeight / 2 + 1));
+    }
+  }
+}
+
+TEST(Samples, ASwatchWithoutColourHasItsDottedFrame) {
+  Ctl3dActive = 0;
+  MemorySurface s;
+  ColorValue red{200, 0, 0, 200, 200, 128};  // magenta and yellow
+  DRAWITEMSTRUCT item = s.Item(RECT{10, 2, 60, 18});
+  DrawColorSwatch(&item, &red, 0, -1);
+  int dots = 0, gaps = 0;
+  for (int x = 14; x < 56; ++x) (s.Black(x, 3) ? dots : gaps)++;
+  EXPECT_GT(dots, 10);
+  EXPECT_GT(gaps, 10);
+  EXPECT_FALSE(s.Black(35, 10));  // white inside
+  DrawColorSwatch(&item, &red, 1, -1);
+  DisplayColor d;
+  CmykToRgbk(&red, &d);
+  EXPECT_EQ(GetPixel(s.dc, 35, 10) & 0xFFFFFF, RGB(d.red, d.green, d.blue));
+  EXPECT_TRUE(s.Black(10, 10));  // its black outline
+}
+
+TEST(Samples, OnA256ColourSurfaceTheSwatchTakesItsPaletteIndex) {
+  ASSERT_TRUE(GdiCreateScreen(640, 480, 8));
+  CountDisplayColors(8, 1);
+  FramePreferences.dither = 0;
+  ChooseOutputMode();
+  CreateAppPalette();
+  struct Restore {
+    ~Restore() {
+      GdiCreateScreen(640, 480, 24);
+      CountDisplayColors(24, 1);
+      ChooseOutputMode();
+    }
+  } restore;
+  ASSERT_TRUE(AppPalette.palette);
+  MemorySurface s;
+  ColorValue teal{0, 200, 0, 100, 200, 128};
+  DisplayColor d;
+  CmykToRgbk(&teal, &d);
+  COLORREF colour = RGB(d.red, d.green, d.blue);
+  DRAWITEMSTRUCT item = s.Item(RECT{10, 2, 60, 18});
+  DrawColorSwatch(&item, &teal, 1, 60);
+  const PALETTEENTRY& e = AppPalette.entries[60];
+  EXPECT_EQ(RGB(e.peRed, e.peGreen, e.peBlue), colour);
+  SelectPalette(s.dc, AppPalette.palette, FALSE);
+  EXPECT_EQ(GetPixel(s.dc, 35, 10) & 0xFFFFFF, colour);
+}
+
+}  // namespace

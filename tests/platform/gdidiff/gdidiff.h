@@ -1,0 +1,32 @@
+// Differential GDI cases, built for this host and for Windows alike.
+#pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <win16/win16.h>
+#endif
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace gdidiff {
+
+enum Kind {
+  kRect, kFillRect, kInvertRect, kEllipse, kEllipticRgn, kPie, kChord, kArc,
+  kRoundRect, kPolyAlt, kPolyWind, kWide, kLineTo, kStyled, kSetPixel, kPatBlt,
+  kBitBlt, kRop2, kClip, kMapping, kKindCount
+};
+constexpr int kSeedsPerKind = 40;
+
+const char* KindName(int kind);
+int KindByName(const char* name);  // -1 when unknown
+// Draws one case and returns one hash per pixel row, top row first.
+std::vector<uint32_t> DrawCase(int kind, uint32_t seed);
+// Prints a case's pixels, one letter per colour of the cases' palette.
+void PrintPicture(FILE* out, int kind, uint32_t seed);
+void PrintCase(FILE* out, int kind, uint32_t seed, const std::vector<uint32_t>& rows);
+
+}  // namespace gdidiff

@@ -1,0 +1,357 @@
+// Rendering to devices: one fixture drawing rendered to a bitmap target
+// and into a metafile played back, each compared by pixels with the
+// Preview view at the same scale; the metafile fills without clip regions
+// and the object handler's comments; the raster printer's page and the
+// PostScript printer's job rendered by Ghostscript; the band height.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../support/printjob.h"
+#include "base/settings.h"
+#include "base/settingsfile.h"
+#include "object_fixture.h"
+#include "render/device.h"
+#include "render/print.h"
+#include "render_fixture.h"
+
+namespace {
+
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kLightGrey = RGB(192, 192, 192);
+// 72 dots per inch: the bitmap target's resolution that matches 100 %.
+constexpr double kPixelsPerMetre72 = 2835.0;
+constexpr int kPage = -13824;
+
+std::vector<uint16_t> PatternFill() {
+  std::vector<uint16_t> a(kPatternHeaderWords, 0);
+  SetAtomHeader(a.data(), FK_PATTERN, AT_FILL, kPatternHeaderWords);
+  return a;
+}
+
+// A filled rectangle with no line.
+Object FilledRect(Coord x0, Coord y0, Coord x1, Coord y1, const std::vector<uint16_t>& fill) {
+  Object o;
+  o.Subpath(x0, x1, y0, y1).Add(LineStyle(FK_NONE)).Add(fill).Rect(x0, y0, x1, y1);
+  return o;
+}
+
+class DeviceTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    ViewSlots[0].viewKind = kViewPreview;
+    MessageBoxJournalClear();
+    CurrentPrintSettings.pageWidth = 9792;
+    CurrentPrintSettings.pageHeight = 12672;
+    CurrentPrintSettings.scale = 1.0;
+    CurrentPrintSettings.selectedOnly = 0;
+    for (int16_t& m : CurrentPrintSettings.marks) m = 0;
+  }
+  void TearDown() override {
+    WritePrivateProfileString("Print", "Band", nullptr, kSettingsFile);
+    for (int16_t& m : CurrentPrintSettings.marks) m = 0;
+    FreeDeviceRenderBlocks();
+    RenderTest::TearDown();
+  }
+  void AppendObject(Object& o) { AppendToLayer(o); }
+  // The drawing: a red square with a hole and a blue edge, a green disc of
+  // curves, a tall yellow bar crossing several bands and a gradient.
+  void BuildFixture() {
+    Object ring;
+    ring.Subpath(-13200, -11000, -12800, -10600)
+        .Add(LineStyle(FK_COLOR, kBlue, 32))
+        .Add(SolidFill(kRed))
+        .Rect(-13200, -12800, -11000, -10600)
+        .Rect(-12600, -12200, -11600, -11200);
+    AppendObject(ring);
+    Object disc;
+    const Coord cx = -9800, cy = -11600, r = 1000, k = 552;
+    disc.Subpath(cx - r, cx + r, cy - r, cy + r)
+        .Add(LineStyle(FK_NONE))
+        .Add(SolidFill(kGreen))
+        .Add(PointAtom(AT_MOVE_TO, cx + r, cy));
+    std::vector<uint16_t> c(kCurveWords, 0);
+    MakeCurveToAtomXY(c.data(), cx, Coord(cy + r), Coord(cx + r), Coord(cy + k), Coord(cx + k), Coord(cy + r), 0);
+    disc.Add(c);
+    MakeCurveToAtomXY(c.data(), Coord(cx - r), cy, Coord(cx - k), Coord(cy + r), Coord(cx - r), Coord(cy + k), 0);
+    disc.Add(c);
+    MakeCurveToAtomXY(c.data(), cx, Coord(cy - r), Coord(cx - r), Coord(cy - k), Coord(cx - k), Coord(cy - r), 0);
+    disc.Add(c);
+    MakeCurveToAtomXY(c.data(), Coord(cx + r), cy, Coord(cx + k), Coord(cy - r), Coord(cx + r), Coord(cy - k), 0);
+    disc.Add(c);
+    AppendObject(disc);
+    Object bar = FilledRect(-8700, -14600, -8300, -10200, SolidFill(kYellow));
+    AppendObject(bar);
+    Object gradient = FilledRect(-13400, -14400, -11400, -13400, GradientFill(kBlue, kRed));
+    AppendObject(gradient);
+  }
+  // The view's rectangle in drawing units: left, top, right, bottom.
+  void ViewArea(Coord area[4]) const {
+    area[0] = -14400;
+    area[1] = -10000;
+    area[2] = Coord(-14400 + kW * 16 - 1);
+    area[3] = Coord(-10000 - kH * 16 + 1);
+  }
+  std::vector<COLORREF> ScreenPixels() {
+    Clear();
+    Paint();
+    Keep("device_screen.bmp");
+    return Pixels();
+  }
+  std::vector<COLORREF> BitmapTargetPixels() {
+    Clear();
+    Coord area[4];
+    ViewArea(area);
+    int saved = SaveDC(dc);
+    RenderToDC(dc, kPixelsPerMetre72, 0, "BITMAP11", area);
+    RestoreDC(dc, saved);
+    Keep("device_bitmap.bmp");
+    return Pixels();
+  }
+  HMETAFILE Record(const char* target) {
+    HDC mdc = CreateMetaFile(nullptr);
+    Coord area[4];
+    ViewArea(area);
+    RenderToDC(mdc, 1.0, 0, target, area);
+    return CloseMetaFile(mdc);
+  }
+  std::vector<COLORREF> PlayBack(HMETAFILE mf, COLORREF background = kWhite) {
+    Clear(background);
+    int saved = SaveDC(dc);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetViewportOrg(dc, 0, 0);
+    SetViewportExt(dc, kW, kH);
+    PlayMetaFile(dc, mf);
+    RestoreDC(dc, saved);
+    Keep("device_metafile.bmp");
+    return Pixels();
+  }
+  static int Differences(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n;
+  }
+  // A drawing point in the view's pixels.
+  static int PixelX(int x) { return (x + 14400) / 16; }
+  static int PixelY(int y) { return (-10000 - y) / 16; }
+};
+
+// A band of the blue-to-red gradient: some of each, no green.
+bool BlueRedBlend(COLORREF c) { return GetRValue(c) > 0 && GetBValue(c) > 0 && GetGValue(c) == 0; }
+
+// The outlines' edges may round one pixel apart, and the screen flattens
+// the disc's curves more coarsely; nothing else differs.
+constexpr int kEdgePixels = 2500;
+
+TEST_F(DeviceTest, BitmapTargetMatchesTheScreenAtTheSameScale) {
+  BuildFixture();
+  // Half-inch bands for special fills and one inch for plain ones, so the
+  // bar and the gradient are drawn in several bands.
+  WritePrivateProfileString("Print", "Band", "0.5", kSettingsFile);
+  std::vector<COLORREF> screen = ScreenPixels();
+  std::vector<COLORREF> device = BitmapTargetPixels();
+  EXPECT_LT(Differences(screen, device), kEdgePixels);
+  // The hole of the ring stays open; the bar has no gaps between bands.
+  EXPECT_EQ(At(PixelX(-12100), PixelY(-11700)), kWhite);
+  EXPECT_EQ(At(PixelX(-12900), PixelY(-11700)), kRed);
+  EXPECT_EQ(At(PixelX(-9800), PixelY(-11600)), kGreen);
+  for (int y = -14500; y < -10300; y += 16) ASSERT_EQ(At(PixelX(-8500), PixelY(y)), kYellow) << y;
+  EXPECT_TRUE(BlueRedBlend(At(PixelX(-12400), PixelY(-13900))));
+  unsigned objects = GdiTestLiveObjects();
+  BitmapTargetPixels();
+  EXPECT_EQ(GdiTestLiveObjects(), objects);
+}
+
+TEST_F(DeviceTest, MetafilePlaysBackLikeTheScreen) {
+  BuildFixture();
+  std::vector<COLORREF> screen = ScreenPixels();
+  HMETAFILE mf = Record("METAFILE");
+  ASSERT_TRUE(mf);
+  std::vector<COLORREF> played = PlayBack(mf);
+  EXPECT_LT(Differences(screen, played), kEdgePixels);
+  EXPECT_EQ(At(PixelX(-12100), PixelY(-11700)), kWhite);
+  EXPECT_EQ(At(PixelX(-9800), PixelY(-11600)), kGreen);
+  DeleteMetaFile(mf);
+}
+
+TEST_F(DeviceTest, MetafileGradientIsMaskedAndPatternsArePlaceholders) {
+  Object gradient = FilledRect(-13400, -12000, -12400, -11000, GradientFill(kBlue, kRed));
+  AppendObject(gradient);
+  Object pattern = FilledRect(-11400, -12000, -10400, -11000, PatternFill());
+  AppendObject(pattern);
+  HMETAFILE mf = Record("METAFILE");
+  ASSERT_TRUE(mf);
+  // Played on any background: outside the outlines nothing changes.
+  for (COLORREF background : {kYellow, kGreen}) {
+    PlayBack(mf, background);
+    EXPECT_TRUE(BlueRedBlend(At(PixelX(-12900), PixelY(-11500))));
+    EXPECT_EQ(At(PixelX(-13600), PixelY(-11500)), background);
+    EXPECT_EQ(At(PixelX(-12900), PixelY(-12200)), background);
+    EXPECT_EQ(At(PixelX(-10900), PixelY(-11500)), kLightGrey);
+  }
+  DeleteMetaFile(mf);
+}
+
+// The escape records of a metafile, in order: their four-letter tags.
+std::vector<std::string> CommentTags(HMETAFILE mf, std::vector<uint16_t>* functions = nullptr) {
+  HGLOBAL bits = GetMetaFileBits(mf);
+  auto* p = static_cast<const uint8_t*>(GlobalLock(bits));
+  size_t size = GlobalSize(bits);
+  std::vector<std::string> tags;
+  for (size_t at = 18; at + 6 <= size;) {
+    uint32_t words = p[at] | p[at + 1] << 8 | p[at + 2] << 16 | uint32_t(p[at + 3]) << 24;
+    uint16_t function = uint16_t(p[at + 4] | p[at + 5] << 8);
+    if (words < 3 || function == 0) break;
+    if (functions) functions->push_back(function);
+    if (function == META_ESCAPE && at + 18 <= size && std::string(reinterpret_cast<const char*>(p + at + 10), 4) == "ZMC ")
+      tags.emplace_back(reinterpret_cast<const char*>(p + at + 14), 4);
+    at += size_t(words) * 2;
+  }
+  GlobalUnlock(bits);
+  return tags;
+}
+
+TEST_F(DeviceTest, ObjectHandlerMetafileBracketsSpecialFillsOnly) {
+  Object plain = FilledRect(-13400, -12000, -12400, -11000, SolidFill(kRed));
+  AppendObject(plain);
+  HMETAFILE mf = Record("OBJHANDLER");
+  EXPECT_TRUE(CommentTags(mf).empty());
+  DeleteMetaFile(mf);
+  Object gradient = FilledRect(-11400, -12000, -10400, -11000, GradientFill(kBlue, kRed));
+  AppendObject(gradient);
+  mf = Record("METAFILE");
+  EXPECT_TRUE(CommentTags(mf).empty());
+  DeleteMetaFile(mf);
+  mf = Record("OBJHANDLER");
+  std::vector<uint16_t> functions;
+  EXPECT_EQ(CommentTags(mf, &functions), (std::vector<std::string>{"sclp", "sfil", "efil", "eclp"}));
+  // The clip outline follows the opening comment.
+  auto sclp = std::find(functions.begin(), functions.end(), uint16_t(META_ESCAPE));
+  ASSERT_NE(sclp, functions.end());
+  EXPECT_NE(std::find(sclp, functions.end(), uint16_t(META_POLYPOLYGON)), functions.end());
+  DeleteMetaFile(mf);
+}
+
+TEST_F(DeviceTest, BandHeightFromTheSettingsFile) {
+  struct Case {
+    const char* text;
+    int units;
+  } cases[] = {{nullptr, 1152}, {"0", 1152}, {"5", 1152}, {"0.5", 576}, {"4", 4608}, {"junk", 1152}};
+  for (const Case& c : cases) {
+    WritePrivateProfileString("Print", "Band", c.text, kSettingsFile);
+    EXPECT_EQ(BandHeightUnits(), c.units) << (c.text ? c.text : "none");
+  }
+}
+
+TEST_F(DeviceTest, CurveHeavyOutlineIsFlattenedCoarserOrReported) {
+  // 1700 curves: at the rendering's level 4 they need 27200 points; two
+  // levels coarser they fit. With each curve's own level 2 even level 1
+  // does not fit: reported once, and what was built is still filled.
+  for (short own : {short(0), short(2)}) {
+    SCOPED_TRACE(own);
+    MessageBoxJournalClear();
+    ListRequest rq{};
+    ListMgr(LM_FREE_ALL, &rq);
+    ListMgr(LM_INIT, &rq);
+    CreateLayer(1);
+    Object heavy;
+    heavy.Subpath(-13400, -10400, -13400, -10400).Add(LineStyle(FK_NONE)).Add(SolidFill(kBlue));
+    heavy.Add(PointAtom(AT_MOVE_TO, -13400, -13400));
+    std::vector<uint16_t> c(kCurveWords, 0);
+    for (int i = 0; i < 1700; ++i) {
+      Coord y = Coord(-13400 + (i % 2 ? 3000 : 0));
+      Coord x = Coord(-13400 + i * 3000 / 1700);
+      MakeCurveToAtomXY(c.data(), x, y, x, Coord(-13400 + 1500), x, Coord(-13400 + 1500), own);
+      heavy.Add(c);
+    }
+    AppendObject(heavy);
+    MessageBoxScriptAnswers({IDOK});
+    BitmapTargetPixels();
+    EXPECT_EQ(MessageBoxJournal().size(), own ? 1u : 0u);
+    if (own) {
+      ASSERT_EQ(MessageBoxJournal().size(), 1u);
+      EXPECT_EQ(MessageBoxJournal()[0].text.rfind("The drawing contains a path that's\ntoo complex to print.", 0), 0u);
+      EXPECT_EQ(MessageBoxJournal()[0].caption, "Print");
+    }
+    EXPECT_GT(Count(kBlue), 0);
+  }
+}
+
+// ---- printers ----------------------------------------------------------------
+
+std::string Scratch(const std::string& name) { return std::string(std::getenv("KWZ_WINDIR")) + "/" + name; }
+
+HDC PrinterAt(const char* driver, const char* device, int dpi) {
+  HINSTANCE lib = LoadLibrary((std::string(driver) + ".DRV").c_str());
+  auto edm = reinterpret_cast<LPFNDEVMODE>(GetProcAddress(lib, "ExtDeviceMode"));
+  std::vector<uint8_t> bytes(size_t(edm(HWND(), lib, nullptr, device, "FILE:", nullptr, nullptr, 0)));
+  auto* dm = reinterpret_cast<DEVMODE*>(bytes.data());
+  edm(HWND(), lib, dm, device, "FILE:", nullptr, nullptr, DM_OUT_BUFFER);
+  dm->dmPrintQuality = int16_t(dpi);
+  FreeLibrary(lib);
+  return CreateDC(driver, device, "FILE:", dm);
+}
+
+// One page printed by the device renderer at the print scale.
+void PrintPage(HDC printer, const std::string& out, double scale) {
+  DOCINFO di{sizeof(DOCINFO), "device test", out.c_str()};
+  ASSERT_GT(StartDoc(printer, &di), 0);
+  ASSERT_GT(StartPage(printer), 0);
+  Coord area[4] = {-13824, Coord(CurrentPrintSettings.pageHeight - 13824), Coord(CurrentPrintSettings.pageWidth - 13824),
+                   -13824};
+  RenderToDC(printer, scale, 0, "RASTER", area);
+  ASSERT_GT(EndPage(printer), 0);
+  ASSERT_GT(EndDoc(printer), 0);
+}
+
+TEST_F(DeviceTest, RasterPrinterPageHoldsTheDrawingCentredWithCropMarks) {
+  // A red inch square one inch in from the page's top-left corner.
+  Object square = FilledRect(kPage + 1152, kPage + 12672 - 2304, kPage + 2304, kPage + 12672 - 1152, SolidFill(kRed));
+  AppendObject(square);
+  CurrentPrintSettings.marks[MARK_CROP] = 1;
+  HDC printer = PrinterAt("RASTER", "Raster Printer", 72);
+  ASSERT_TRUE(printer);
+  std::string out = Scratch("device.ppm");
+  // Half size: the page is centred on the paper, 2.125 inches from the
+  // left and 2.75 from the top; the printable area starts a quarter inch in.
+  PrintPage(printer, out, 0.5);
+  DeleteDC(printer);
+  std::vector<printjob::PpmImage> pages = printjob::ReadPpmImages(out);
+  ASSERT_EQ(pages.size(), 1u);
+  const printjob::PpmImage& p = pages[0];
+  const int left = 153 - 18, top = 198 - 18;  // the page's corner in device pixels
+  EXPECT_EQ(p.At(left + 54, top + 54), 0xFF0000u);
+  EXPECT_EQ(p.At(left + 30, top + 54), 0xFFFFFFu);
+  EXPECT_EQ(p.At(left + 54, top + 80), 0xFFFFFFu);
+  // The top-left crop marks: outside the page, from a sixteenth to half an inch.
+  EXPECT_EQ(p.At(left - 20, top), 0x000000u);
+  EXPECT_EQ(p.At(left, top - 20), 0x000000u);
+  EXPECT_EQ(p.At(left - 2, top), 0xFFFFFFu);
+  EXPECT_EQ(p.At(left - 20, top + 3), 0xFFFFFFu);
+}
+
+TEST_F(DeviceTest, PostScriptPrinterJobRendersInGhostscript) {
+  if (!printjob::HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
+  BuildFixture();
+  HDC printer = PrinterAt("PSCRIPT", "PostScript Printer", 72);
+  ASSERT_TRUE(printer);
+  std::string out = Scratch("device.ps");
+  PrintPage(printer, out, 1.0);
+  DeleteDC(printer);
+  printjob::GhostscriptRun run = printjob::RunGhostscript(out, 72);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.messages, "");
+  ASSERT_EQ(run.pages.size(), 1u);
+  // Letter paper at full size: the page is the paper.
+  auto at = [&](int x, int y) { return run.pages[0].At((x - kPage) / 16, (12672 + kPage - y) / 16); };
+  EXPECT_EQ(at(-12900, -11700), 0xFF0000u);
+  EXPECT_EQ(at(-12100, -11700), 0xFFFFFFu);
+  EXPECT_EQ(at(-9800, -11600), 0x00FF00u);
+}
+
+}  // namespace
