@@ -17,6 +17,7 @@
 #include "model/modify.h"
 #include "model/select.h"
 #include "render/bitmapobjects.h"
+#include "render/device.h"
 #include "render/dither.h"
 #include "render/fills.h"
 #include "render/plates.h"
@@ -488,6 +489,45 @@ TEST_F(BitmapTest, CroppedBitmapsAreBracketedInTheObjectHandlersMetafile) {
   DeviceReferenceLocked = 0;
   EXPECT_EQ(MetafileMarks(mf), std::vector<std::string>{"image"});
   DeleteMetaFile(mf);
+}
+
+TEST_F(BitmapTest, TheDeviceRendererDrawsPlacedBitmapsLikeTheScreen) {
+  BitmapLoadRequest rq = Load(MakeBmp("rgb.bmp", std::string(kStrips) + " -type truecolor " + k72Dpi));
+  PathBuilder object;
+  object.Subpath(-14080, Coord(-14080 + rq.width), Coord(-10320 - rq.height), -10320);
+  SetAtomWord(const_cast<uint16_t*>(object.data()) + kInstHeaderWords, kSubpathFlags, SF_BITMAP);
+  object.Raw(Atom(rq, -14080, -10320));
+  Append(1, object);
+  // The view's rectangle: left, top, right, bottom.
+  Coord area[4] = {-14400, -10000, Coord(-14400 + kW * 16 - 1), Coord(-10000 - kH * 16 + 1)};
+  constexpr double kPixelsPerMetreAt72 = 72 / 0.0254 + 0.01;
+  auto strips = [&] {
+    std::vector<COLORREF> out;
+    for (int k = 0; k < 3; ++k) out.push_back(At(20 + 8 * k + 4, 22));
+    return out;
+  };
+  const std::vector<COLORREF> want = {kRed, kLime, kBlue};
+  FramePreferences.bitmapsInOutline = 1;
+  Clear(kGrey);
+  Paint();
+  EXPECT_EQ(strips(), want) << "screen";
+  Clear(kGrey);
+  int saved = SaveDC(dc);
+  RenderToDC(dc, kPixelsPerMetreAt72, 0, "BITMAP11", area);
+  RestoreDC(dc, saved);
+  EXPECT_EQ(strips(), want) << "bitmap target";
+  Clear(kGrey);
+  HDC mdc = CreateMetaFile(nullptr);
+  RenderToDC(mdc, 1.0, 0, "METAFILE", area);
+  HMETAFILE mf = CloseMetaFile(mdc);
+  saved = SaveDC(dc);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetViewportOrg(dc, 0, 0);
+  SetViewportExt(dc, kW, kH);
+  PlayMetaFile(dc, mf);
+  RestoreDC(dc, saved);
+  DeleteMetaFile(mf);
+  EXPECT_EQ(strips(), want) << "metafile";
 }
 
 // ---- Damaged images ---------------------------------------------------------------------------
