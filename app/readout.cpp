@@ -430,6 +430,7 @@ static void ToolReadoutIntoBar(const char* text, int16_t mode) {
 void InstallReadoutServices() {
   FrameServices.refreshReadout = RefreshReadoutBar;
   ReadoutMessageService = ToolReadoutIntoBar;
+  ReadoutProgressService = ReadoutProgress;
   ViewWindows.paintReadoutField = PaintField;
   ViewWindows.readoutWord = ReadoutWordOf;
 }

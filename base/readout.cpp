@@ -19,6 +19,12 @@ void (*ReadoutMessageService)(const char* text, int16_t mode) = StandInReadoutMe
 
 void ShowToolReadoutText(const char* text, int16_t mode) { ReadoutMessageService(text, mode); }
 
+static uint32_t NoProgressGauge(int16_t, int32_t, int32_t) { return 0; }
+uint32_t (*ReadoutProgressService)(int16_t level, int32_t done, int32_t total) = NoProgressGauge;
+uint32_t ShowReadoutProgress(int16_t level, int32_t done, int32_t total) {
+  return ReadoutProgressService(level, done, total);
+}
+
 void StandInReadoutMessage(const char* text, int16_t mode) {
   std::snprintf(g_keptText, sizeof g_keptText, "%s", mode == kToolReadoutClear || !text ? "" : text);
   g_keptMode = mode;

@@ -553,6 +553,58 @@ def write_text_objects():
     put("textobject", "frame.bin", text_object([(0, "Frame text that wraps over lines."), (3, " Justified\rend")]))
     put("textobject", "centred.bin", text_object([(1, "Centred\r\rtwo"), (2, "right")], angle=900))
     put("textobject", "warped.bin", text_object([(0, "Warp")], envelope=True))
+def speedo_font(chars, pairs, leading_override=None):
+    """A Speedo font file of the layout the scaler reads: header with the
+    description block, kerning pairs, character directory, outline data."""
+    be16 = lambda v: struct.pack(">H", v & 0xFFFF)
+    be32 = lambda v: struct.pack(">I", v & 0xFFFFFFFF)
+    count = 64
+    head = bytearray(338)
+    head[0:8] = b"D4.0\r\n\0\0"
+    head[18:20] = be16(338)
+    head[24:36] = b"Fixture Sans"
+    head[254:256] = be16(count)
+    head[260:262] = be16(len(pairs))
+    head[265] = 0x50
+    head[278] = 2
+    head[298:310] = b"Fixture Sans"
+    head[314:318] = b"Book"
+    head[328:330] = be16(2048)
+    head[330:334] = be32(len(head))
+    body = bytearray(head)
+    for a, b, adjust in pairs:
+        body += be16(a) + be16(b) + be16(adjust)
+    directory = len(body)
+    body[334:338] = be32(directory)
+    body += bytes(4 * (count + 1))
+    leading = len(body)
+    largest = 0
+    for i in range(count + 1):
+        body[directory + 4 * i:directory + 4 * i + 4] = be32(len(body))
+        if i == count or i not in chars:
+            continue
+        width, records = chars[i]
+        data = be16(width)
+        for op, coords in records:
+            data += bytes([op]) + b"".join(be16(c) for c in coords)
+        data += b"\0"
+        largest = max(largest, len(data))
+        body += data
+    body[8:12] = be32(len(body))
+    body[12:16] = be32(leading if leading_override is None else leading_override)
+    body[16:18] = be16(largest)
+    return bytes(body)
+
+
+def write_speedo_seeds():
+    chars = {
+        33: (1400, [(1, [0, 0]), (2, [700, 1500]), (2, [1400, 0]), (2, [0, 0])]),
+        47: (1600, [(1, [800, 0]), (3, [1250, 0, 1600, 350, 1600, 800]), (3, [1600, 1250, 1250, 1600, 800, 1600])]),
+        63: (1000, [(1, [0, -200]), (2, [1000, -200]), (2, [1000, -100])]),
+    }
+    put("speedo", "fixture.spd", speedo_font(chars, [(33, 54, -150)]))
+    put("speedo", "no-pairs.spd", speedo_font({63: chars[63]}, []))
+    put("speedo", "leading-too-long.spd", speedo_font(chars, [], leading_override=65536))
 
 
 if __name__ == "__main__":
@@ -563,3 +615,4 @@ if __name__ == "__main__":
     write_legacy_metafile()
     write_font_catalogue_seeds()
     write_text_objects()
+    write_speedo_seeds()

@@ -6,6 +6,7 @@
 #include "base/busy.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
+#include "base/readout.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "model/atomedit.h"
@@ -443,6 +444,17 @@ uint16_t Step(ListRequest& lr, uint16_t op, int location) {
   return st;
 }
 
+// The records the progress gauge counts: every one of the clipboard copy,
+// the drawn ones of the drawing.
+bool Counted(short source, const uint16_t* record) { return source || (AtomFlagByte(record) & kObjectDrawn); }
+
+int32_t CountRecords(ListRequest& lr, short source) {
+  int32_t total = 0;
+  for (uint16_t st = ListMgr(LM_FIRST, &lr); st == LS_OK; st = ListMgr(LM_NEXT, &lr))
+    if (Counted(source, lr.atom)) ++total;
+  return total;
+}
+
 void WalkObjects(short source) {
   ListRequest lr{};
   lr.owner = ListDocumentId;
@@ -452,6 +464,8 @@ void WalkObjects(short source) {
   if (!source) lr.lastList = LIST_LAST_LAYER;
   lr.filter = LF_ALL;
   Walk walk{source};
+  const int32_t total = CountRecords(lr, source);
+  int32_t done = 0;
   uint16_t st = Step(lr, LM_FIRST, kFirstLocation);
   while (st == LS_OK) {
     if (DeviceAbortCallback && !DeviceAbortCallback(DeviceRender.dc, 0)) break;
@@ -468,8 +482,10 @@ void WalkObjects(short source) {
     }
     CheckUserAbort();
     if (walk.envelope) RenderServices.warpCommand(kEnvelopePop, nullptr);
+    if (Counted(source, record)) ShowReadoutProgress(0, ++done, total);
     st = Step(lr, LM_NEXT, kNextLocation);
   }
+  if (done < total) ShowReadoutProgress(0, total, total);
   ListMgr(LM_CLOSE_CURSOR, &lr);
 }
 

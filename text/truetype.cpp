@@ -7,6 +7,7 @@
 
 #include "base/busy.h"
 #include "base/dlghelp.h"
+#include "text/fontscope.h"
 #include "text/backends.h"
 #include "text/catalog.h"
 #include "text/truetype.h"
@@ -63,18 +64,6 @@ HFONT MakeFont(const FontCatalogEntry& font) {
   std::strncpy(lf.lfFaceName, font.faceName, LF_FACESIZE - 1);
   return CreateFontIndirect(&lf);
 }
-
-// The device context and font one operation works with, released in reverse.
-struct FontScope {
-  HDC dc{};
-  HFONT font{};
-  HGDIOBJ old{};
-  ~FontScope() {
-    if (dc && old) SelectObject(dc, old);
-    if (dc) ReleaseDC(FrameWindow, dc);
-    if (font) DeleteObject(font);
-  }
-};
 
 uint16_t OpenFont(FontScope* scope, const FontCatalogEntry& font, uint16_t dcError, uint16_t fontError,
                   uint16_t selectError) {

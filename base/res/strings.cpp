@@ -172,6 +172,7 @@ const StringResource kStrings[] = {
     {IDS_PRINT_FILE_PRN, "prn"},
     {IDS_COMPOSITE, "Composite"},
     {IDS_CAP_MOVE_POINTS, "Move points"},
+    {IDS_ERROR_READING_CHARACTER, "Error reading character."},
 };
 
 bool registered = false;

@@ -160,6 +160,9 @@ enum StringId : UINT {
   IDS_PRINT_FILE_PRN = 167,
   IDS_COMPOSITE = 168,
   IDS_CAP_MOVE_POINTS = 3017,
+
+  // The font back-ends.
+  IDS_ERROR_READING_CHARACTER = 4017,
 };
 
 // The program's module handle, under which its resources are registered.

@@ -167,6 +167,21 @@ void SortFaces() {
   });
 }
 
+// The metrics file a Type 1 face's kerning comes from: the .afm beside it.
+std::string MetricsFileOf(const std::string& path) { return path.substr(0, path.find_last_of('.')) + ".afm"; }
+
+bool HasMetricsFile(const FaceEntry& e) {
+  std::error_code ec;
+  return !e.trueType && std::filesystem::exists(MetricsFileOf(e.path), ec);
+}
+
+// Of two copies of one style, the later one replaces the first when it is
+// a newer revision, or a Type 1 copy that has its metrics file where the
+// first has none.
+bool Better(const FaceEntry& later, const FaceEntry& first) {
+  return later.revision > first.revision || (HasMetricsFile(later) && !HasMetricsFile(first));
+}
+
 bool SameStyle(const FaceEntry& a, const FaceEntry& b) {
   return !a.removed && !b.removed && a.family == b.family && a.weight == b.weight && a.italic == b.italic;
 }
@@ -224,8 +239,7 @@ FT_Face OpenFace(FaceEntry& e) {
   if (FT_New_Face(Library(), e.path.c_str(), e.faceIndex, &e.ft) != 0) e.ft = nullptr;
   if (e.ft && !e.trueType) {
     // Type 1 metrics come with the font's AFM file when there is one.
-    std::string afm = e.path.substr(0, e.path.find_last_of('.')) + ".afm";
-    if (std::filesystem::exists(afm)) FT_Attach_File(e.ft, afm.c_str());
+    if (HasMetricsFile(e)) FT_Attach_File(e.ft, MetricsFileOf(e.path).c_str());
   }
   return e.ft;
 }
@@ -247,14 +261,14 @@ int AddFile(const std::string& path, const std::string& resource) {
     FT_Done_Face(f);
     if (!ok) continue;
     // The same style found twice on the disk (two formats or two versions
-    // of one font) is listed once, the newer revision whichever directory
-    // the scan met first; a font resource is always added, so removing it
-    // later removes what it brought.
+    // of one font) is listed once, the better copy whichever directory the
+    // scan met first; a font resource is always added, so removing it later
+    // removes what it brought.
     FaceEntry* same = nullptr;
     for (const auto& o : g_faces)
       if (!same && resource.empty() && SameStyle(*o, *e)) same = o.get();
     if (same) {
-      if (e->revision > same->revision && !same->ft && same->resource.empty()) *same = std::move(*e);
+      if (Better(*e, *same) && !same->ft && same->resource.empty()) *same = std::move(*e);
       continue;
     }
     // A font resource added again after its removal takes its old entry

@@ -190,6 +190,8 @@ struct Dc {
   // Clip in surface coordinates: clip, visible region and surface bounds.
   bool clipDirty = true;
   Region effClip;
+  // The font escapes' modes (ENABLERELATIVEWIDTHS, ENABLEPAIRKERNING).
+  bool relativeWidths = false, pairKerning = false;
 };
 
 Dc* GetDcPtr(HDC dc);

@@ -5,11 +5,13 @@
 // PostScript printer's job rendered by Ghostscript; the band height.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "../support/printjob.h"
+#include "base/readout.h"
 #include "base/settings.h"
 #include "base/settingsfile.h"
 #include "object_fixture.h"
@@ -165,6 +167,24 @@ TEST_F(DeviceTest, BitmapTargetMatchesTheScreenAtTheSameScale) {
   unsigned objects = GdiTestLiveObjects();
   BitmapTargetPixels();
   EXPECT_EQ(GdiTestLiveObjects(), objects);
+}
+
+// The walk counts the objects it will draw and advances the readout bar's
+// gauge once for each, ending full.
+TEST_F(DeviceTest, TheWalkAdvancesTheProgressGaugeOncePerObject) {
+  BuildFixture();
+  static std::vector<std::array<int32_t, 3>> calls;
+  calls.clear();
+  auto saved = ReadoutProgressService;
+  ReadoutProgressService = [](int16_t level, int32_t done, int32_t total) -> uint32_t {
+    calls.push_back({level, done, total});
+    return 0;
+  };
+  BitmapTargetPixels();
+  ReadoutProgressService = saved;
+  const int32_t objects = 4;  // the ring, the disc, the bar and the gradient
+  ASSERT_EQ(calls.size(), size_t(objects));
+  for (int32_t i = 0; i < objects; ++i) EXPECT_EQ(calls[size_t(i)], (std::array<int32_t, 3>{0, i + 1, objects}));
 }
 
 TEST_F(DeviceTest, MetafilePlaysBackLikeTheScreen) {

@@ -813,6 +813,34 @@ int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format);
 #define GETTECHNOLOGY 20
 int Escape(HDC dc, int escape, int inBytes, const void* in, void* out);
 
+// The font escapes a display DC answers while a Type 1 face is selected.
+// GETEXTENDEDTEXTMETRICS: in a WORD, the bytes wanted; out that many bytes
+// of the EXTTEXTMETRIC; answers the bytes copied. GETEXTENTTABLE: in the
+// first and last character (two bytes); out one width each (short);
+// answers 1. GETPAIRKERNTABLE: out etmKernPairs KERNPAIRs; answers their
+// number. ENABLERELATIVEWIDTHS, ENABLEPAIRKERNING: in a WORD, nonzero to
+// enable; answer 1. With relative widths the widths and kerning amounts
+// are in master units (etmMasterUnits per em), else in logical units.
+#define GETEXTENDEDTEXTMETRICS 256
+#define GETEXTENTTABLE 257
+#define GETPAIRKERNTABLE 258
+#define ENABLERELATIVEWIDTHS 768
+#define ENABLEPAIRKERNING 769
+typedef struct {
+  int16_t etmSize, etmPointSize, etmOrientation, etmMasterHeight, etmMinScale, etmMaxScale, etmMasterUnits;
+  int16_t etmCapHeight, etmXHeight, etmLowerCaseAscent, etmLowerCaseDescent, etmSlant;
+  int16_t etmSuperScript, etmSubScript, etmSuperScriptSize, etmSubScriptSize;
+  int16_t etmUnderlineOffset, etmUnderlineWidth;
+  int16_t etmDoubleUpperUnderlineOffset, etmDoubleLowerUnderlineOffset;
+  int16_t etmDoubleUpperUnderlineWidth, etmDoubleLowerUnderlineWidth;
+  int16_t etmStrikeOutOffset, etmStrikeOutWidth;
+  WORD etmKernPairs, etmKernTracks;
+} EXTTEXTMETRIC;  // 52 bytes
+typedef struct {
+  WORD kpPair;  // first character in the low byte, second in the high byte
+  int16_t kpKernAmount;
+} KERNPAIR;
+
 // ---- Metafiles ----------------------------------------------------------------------
 // A memory metafile's handle is the global memory handle of its bytes, so
 // GetMetaFileBits and SetMetaFileBits hand the same value back.
