@@ -61,6 +61,7 @@ class Heap {
     }
     if (!Reserve(b, bytes)) {
       b.inUse = false;
+      lowestFree_ = std::min<size_t>(lowestFree_, handle);
       return 0;
     }
     b.size = bytes;
@@ -112,6 +113,7 @@ class Heap {
     std::free(b->data);
     *b = Block{};
     ++freed_;
+    lowestFree_ = std::min<size_t>(lowestFree_, handle);
     return 0;
   }
 
@@ -183,11 +185,15 @@ class Heap {
     // Reuse freed slots only after a while, so a stale handle is unlikely to
     // name a new block at once.
     if (freed_ > 256 || blocks_.size() >= 0xFFFF) {
-      for (size_t i = 1; i < blocks_.size(); ++i)
+      // The search starts at the lowest slot that can be free, so a heap of
+      // many blocks does not scan its used ones on every allocation.
+      for (size_t i = lowestFree_; i < blocks_.size(); ++i)
         if (!blocks_[i].inUse) {
           freed_ = freed_ > 0 ? freed_ - 1 : 0;
+          lowestFree_ = i + 1;
           return static_cast<uint16_t>(i);
         }
+      lowestFree_ = blocks_.size();
       if (blocks_.size() >= 0xFFFF) return 0;
     }
     blocks_.emplace_back();
@@ -214,6 +220,7 @@ class Heap {
   std::vector<Block> blocks_;
   DWORD maxBlock_;
   unsigned freed_ = 0;
+  size_t lowestFree_ = 1;  // no slot below this one is free
 };
 
 Heap& GlobalHeap() {
