@@ -3,7 +3,12 @@
 #include <algorithm>
 
 #include "app/entrypoints.h"
+#include "app/frame.h"
 #include "base/dlgfields.h"
+#include "base/dlghelp.h"
+#include "base/res/dialogs.h"
+#include "base/res/strings.h"
+#include "base/units.h"
 #include "model/atoms.h"
 #include "model/colormodel.h"
 #include "model/currentattributes.h"
@@ -96,4 +101,89 @@ double StepLineWidth(double value, bool up, double minimum, double maximum) {
   if (up && value <= maximum - kSpinStep) value += kSpinStep;
   if (!up && value >= minimum + kSpinStep) value -= kSpinStep;
   return std::clamp(value, minimum, maximum);
+}
+
+namespace {
+
+constexpr int16_t kHelpContextKind = 1;
+constexpr int16_t kLineWidthHelp = 439;
+constexpr int kWidthFieldChars = 6;
+
+// The dialog's three doubles: the value, the minimum and the maximum.
+struct WidthRange {
+  double value, minimum, maximum;
+};
+WidthRange* g_width = nullptr;
+
+void ShowWidth(HWND dialog, double value) {
+  char text[kMeasureTextSize];
+  FormatMeasureFine(value, text, sizeof text);
+  SetDlgItemText(dialog, IDC_LINE_WIDTH_VALUE, text);
+}
+
+// The field's value clamped to the range; the current value when the field
+// holds no number.
+double ReadWidth(HWND dialog) {
+  char text[kMeasureTextSize] = {};
+  GetDlgItemText(dialog, IDC_LINE_WIDTH_VALUE, text, sizeof text);
+  double value = g_width->value;
+  if (GetDlgFieldReal(&value, text, HWND(), 0) != 0) value = g_width->value;
+  return std::clamp(value, g_width->minimum, g_width->maximum);
+}
+
+void SpinWidth(HWND dialog, WPARAM code) {
+  if (code != SB_LINEUP && code != SB_LINEDOWN) return;
+  const double before = ReadWidth(dialog);
+  const double after = StepLineWidth(before, code == SB_LINEUP, g_width->minimum, g_width->maximum);
+  g_width->value = after;
+  if (int(after) != int(before)) ShowWidth(dialog, after);
+}
+
+}  // namespace
+
+BOOL CALLBACK LINEWIDTHDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      g_width = reinterpret_cast<WidthRange*>(lParam);
+      CenterDialog(dialog);
+      ShowWidth(dialog, g_width->value);
+      SendDlgItemMessage(dialog, IDC_LINE_WIDTH_VALUE, EM_LIMITTEXT, kWidthFieldChars, 0);
+      return TRUE;
+    case WM_VSCROLL:
+      SpinWidth(dialog, wParam);
+      return TRUE;
+    case WM_KEYUP:
+      if (wParam == VK_F1) ShowHelp(kHelpContextKind, kLineWidthHelp);
+      return FALSE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_LINE_WIDTH_VALUE:
+          if (HIWORD(lParam) == EN_KILLFOCUS) {
+            g_width->value = ReadWidth(dialog);
+            ShowWidth(dialog, g_width->value);
+          }
+          return TRUE;
+        case IDOK:
+          g_width->value = ReadWidth(dialog);
+          EndDialog(dialog, 1);
+          return TRUE;
+        case IDCANCEL:
+          EndDialog(dialog, 0);
+          return TRUE;
+        case IDC_DIALOG_HELP:
+          ShowHelp(kHelpContextKind, kLineWidthHelp);
+          return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
+double RunLineWidthDialog(double points) {
+  WidthRange range{points, 0.0, kMaxLineWidthPoints};
+  RegisterProgramDialogs();
+  int result = DialogBoxParam(AppInstance, MAKEINTRESOURCE(IDD_LINE_WIDTH), Frame.frame, LINEWIDTHDLG,
+                              reinterpret_cast<LPARAM>(&range));
+  g_width = nullptr;
+  return result == 1 ? range.value : points;
 }

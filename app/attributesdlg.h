@@ -33,3 +33,8 @@ bool DashByteFromPoints(double points, uint8_t* byte);
 // the down arrow takes 1 when that stays at or above the minimum, the up
 // arrow adds 1 when that stays at or below the maximum; then clamped.
 double StepLineWidth(double value, bool up, double minimum, double maximum);
+
+// The Line Width dialog's procedure; lParam points to three doubles: the
+// width in points, the minimum and the maximum. Ends with 1 and the width
+// stored, or 0.
+BOOL CALLBACK LINEWIDTHDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

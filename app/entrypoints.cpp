@@ -105,10 +105,6 @@ HWND CreateCommandDialog(UINT templateId) {
   Reached("CreateCommandDialog", static_cast<int32_t>(templateId));
   return HWND();
 }
-double RunLineWidthDialog(double points) {
-  Reached("RunLineWidthDialog");
-  return points;
-}
 
 // ---- Tools ---------------------------------------------------------------------------
 TextBlockState OpenTextBlock;

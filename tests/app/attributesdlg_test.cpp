@@ -5,8 +5,13 @@
 #include <win16/win16.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/attributesdlg.h"
+#include "app/entrypoints.h"
+#include "base/res/dialogs.h"
+#include "tests/support/dialog_script.h"
 #include "base/units.h"
 #include "model/atoms.h"
 #include "model/colormodel.h"
@@ -120,6 +125,67 @@ TEST_F(AttributeDialogs, TheWidthSpinStepsAndClamps) {
   } cases[] = {{10, true, 11}, {10, false, 9}, {0.5, false, 0.5}, {0, false, 0}, {71.5, true, 71.5},
                {72, true, 72}, {80, false, 72}, {-3, true, 0}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(StepLineWidth(c.value, c.up, 0, 72), c.want) << c.value;
+}
+
+}  // namespace
+
+namespace {
+
+// The Line Width dialog on the headless screen, driven by a script.
+class LineWidthDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    spin_ = LoadLibrary("MUSCROLL.DLL");
+    ASSERT_GE(spin_.value, 32);
+    RegisterProgramDialogs();
+  }
+  void TearDown() override {
+    FreeLibrary(spin_);
+    DecimalSeparator = '.';
+  }
+  // The dialog over the width; the width it ends with (the given one when
+  // cancelled).
+  double Run(double points, std::vector<DialogStep> steps) {
+    double result = 0;
+    RunScripted(std::move(steps), [points, &result] {
+      result = RunLineWidthDialog(points);
+      return 0;
+    });
+    return result;
+  }
+  static DialogStep Type(const char* text) {
+    return [text](HWND d) { SetDlgItemText(d, IDC_LINE_WIDTH_VALUE, text); };
+  }
+  static DialogStep Spin(bool up) {
+    return [up](HWND d) {
+      SendMessage(d, WM_VSCROLL, up ? SB_LINEUP : SB_LINEDOWN,
+                  MAKELPARAM(0, GetDlgItem(d, IDC_LINE_WIDTH_SPIN).value));
+    };
+  }
+  HINSTANCE spin_;
+};
+
+TEST_F(LineWidthDialogTest, TypedAndSpunWidthsStayWithinTheRange) {
+  struct Case {
+    double start;
+    std::vector<DialogStep> steps;
+    double want;
+  };
+  std::string shown;
+  auto Shown = [&shown](HWND d) { shown = DialogItemText(d, IDC_LINE_WIDTH_VALUE); };
+  Case cases[] = {
+      {1, {Type("12.5"), Press(IDOK)}, 12.5},
+      {1, {Type("100"), Press(IDOK)}, 72},  // clamped
+      {1, {Type("-4"), Press(IDOK)}, 0},
+      {3, {Type("abc"), Press(IDOK)}, 3},  // no number keeps the width
+      {71.5, {Spin(true), Spin(true), Press(IDOK)}, 71.5},
+      {0.5, {Spin(false), Press(IDOK)}, 0.5},
+      {10, {Spin(true), Spin(true), Spin(false), Press(IDOK)}, 11},
+      {7, {Type("30"), Press(IDCANCEL)}, 7},
+  };
+  for (Case& c : cases) EXPECT_DOUBLE_EQ(Run(c.start, std::move(c.steps)), c.want) << c.start;
+  Run(4, {Spin(true), Shown, Press(IDCANCEL)});
+  EXPECT_EQ(shown, "5");
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ const Reach kReaches[] = {
     {427, "RunCommandDialog", 2051},
     {430, "ApplyAttributesToSelection", 4},
     {438, "ApplyAttributesToSelection", 4},
-    {439, "RunLineWidthDialog", 0},
+    {439, "Dialog Line Width", 0},
     {454, "MakeEnvelopesPermanent", 3},
     {462, "MakeEnvelopesPermanent", 3},
     {477, "CreateCommandDialog", 2076},
