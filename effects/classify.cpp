@@ -115,13 +115,33 @@ namespace {
 constexpr int kProbeIndexMinEdges = 48;
 constexpr int kMaxBucketSpan = 32;
 
+// An indexed edge with its box's range across the probes and its largest
+// coordinate along them: a probe line x = c (or y = c) skips every edge whose
+// range does not hold c, and a probe from `own` on every edge whose box ends
+// before it, without reaching the edge's vertices.
+// A straight edge also keeps its ends (ulo, wlo) and (uhi, whi), so its
+// crossing is reckoned from the entry alone, as AxisCrossings does.
+struct ProbeEntry {
+  int wmax;
+  int ulo;
+  int uhi;
+  int wlo;
+  int whi;
+  bool curve;
+  const GraphEdge* edge;
+};
+
+// The entries of bucket i are entries[first[i]] to entries[first[i + 1] - 1],
+// each bucket's (and the wide list's) by wmax from the largest, so a probe
+// stops at the first entry that ends before it.
 struct ProbeIndex {
   bool built;
   int lo;
   int64_t span;
   int count;
-  std::vector<std::vector<const GraphEdge*>> buckets;
-  std::vector<const GraphEdge*> wide;
+  std::vector<int32_t> first;
+  std::vector<ProbeEntry> entries;
+  std::vector<ProbeEntry> wide;
 };
 ProbeIndex g_probeIndex[kOperandCount][2];  // [operand][vertical probe]
 
@@ -140,20 +160,38 @@ int ProbeBucket(const ProbeIndex& ix, int u) {
   return static_cast<int>(std::clamp<int64_t>(b, 0, ix.count - 1));
 }
 
+bool LaterEnd(const ProbeEntry& a, const ProbeEntry& b) { return a.wmax > b.wmax; }
+
+// The entry of an edge with ends.
+ProbeEntry EntryOf(const GraphEdge* e, int vertical) {
+  auto u = [vertical](CoordPoint p) -> int { return vertical ? p.x : p.y; };
+  auto w = [vertical](CoordPoint p) -> int { return vertical ? p.y : p.x; };
+  ProbeEntry entry{std::max(w(e->start->point), w(e->end->point)), 0, 0, 0, 0, e->curve != 0, e};
+  if (e->curve) entry.wmax = std::max({entry.wmax, w(e->startControl), w(e->endControl)});
+  EdgeRange(e, vertical, &entry.ulo, &entry.uhi);
+  if (!e->curve) {
+    CoordPoint lo = e->start->point, hi = e->end->point;
+    if (u(hi) < u(lo)) std::swap(lo, hi);
+    entry.wlo = w(lo);
+    entry.whi = w(hi);
+  }
+  return entry;
+}
+
 void BuildOneProbeIndex(int operand, int vertical) {
   ProbeIndex& ix = g_probeIndex[operand][vertical];
   ix = ProbeIndex{};
-  int n = 0, lo = 32767, hi = -32768;
+  std::vector<ProbeEntry> all;
+  int lo = 32767, hi = -32768;
   int64_t widths = 0;
   for (const GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) {
     if (!e->start || !e->end) continue;
-    int elo, ehi;
-    EdgeRange(e, vertical, &elo, &ehi);
-    lo = std::min(lo, elo);
-    hi = std::max(hi, ehi);
-    widths += ehi - elo + 1;
-    ++n;
+    all.push_back(EntryOf(e, vertical));
+    lo = std::min(lo, all.back().ulo);
+    hi = std::max(hi, all.back().uhi);
+    widths += all.back().uhi - all.back().ulo + 1;
   }
+  int64_t n = int64_t(all.size());
   if (n < kProbeIndexMinEdges) return;
   ix.built = true;
   ix.lo = lo;
@@ -161,19 +199,28 @@ void BuildOneProbeIndex(int operand, int vertical) {
   // Buckets about as wide as an edge's range on average, so that an edge
   // lies in one or two and few are wide.
   int64_t mean = std::max<int64_t>(1, widths / n);
-  ix.count = static_cast<int>(std::clamp<int64_t>(ix.span / mean, 1, int64_t(n) * 4));
-  ix.buckets.resize(size_t(ix.count));
-  for (const GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) {
-    if (!e->start || !e->end) continue;
-    int elo, ehi;
-    EdgeRange(e, vertical, &elo, &ehi);
-    int first = ProbeBucket(ix, elo), last = ProbeBucket(ix, ehi);
-    if (last - first >= kMaxBucketSpan) {
-      ix.wide.push_back(e);
-      continue;
+  ix.count = static_cast<int>(std::clamp<int64_t>(ix.span / mean, 1, n * 4));
+  // Counted first, then placed, so the entries take one array.
+  ix.first.assign(size_t(ix.count) + 1, 0);
+  std::vector<int32_t> firstBucket(all.size()), lastBucket(all.size());
+  for (size_t k = 0; k < all.size(); ++k) {
+    firstBucket[k] = ProbeBucket(ix, all[k].ulo);
+    lastBucket[k] = ProbeBucket(ix, all[k].uhi);
+    if (lastBucket[k] - firstBucket[k] >= kMaxBucketSpan) {
+      ix.wide.push_back(all[k]);
+      lastBucket[k] = firstBucket[k] - 1;
     }
-    for (int i = first; i <= last; ++i) ix.buckets[i].push_back(e);
+    for (int i = firstBucket[k]; i <= lastBucket[k]; ++i) ++ix.first[size_t(i) + 1];
   }
+  for (int i = 0; i < ix.count; ++i) ix.first[size_t(i) + 1] += ix.first[size_t(i)];
+  ix.entries.resize(size_t(ix.first[size_t(ix.count)]));
+  std::vector<int32_t> fill(ix.first.begin(), ix.first.end() - 1);
+  for (size_t k = 0; k < all.size(); ++k)
+    for (int i = firstBucket[k]; i <= lastBucket[k]; ++i) ix.entries[size_t(fill[size_t(i)]++)] = all[k];
+  for (int i = 0; i < ix.count; ++i)
+    if (ix.first[size_t(i) + 1] - ix.first[size_t(i)] > 1)
+      std::sort(ix.entries.begin() + ix.first[size_t(i)], ix.entries.begin() + ix.first[size_t(i) + 1], LaterEnd);
+  std::sort(ix.wide.begin(), ix.wide.end(), LaterEnd);
 }
 
 }  // namespace
@@ -189,24 +236,23 @@ void DropProbeIndex(int operand) {
 
 namespace {
 
+// The crossings of g with the probe, for an edge g that does not lie wholly
+// before `own`.
+void TallyCrossing(double at, const GraphEdge* g, const GraphEdge* self, double own, ProbeTally* t) {
+  if (at > own) {
+    ++t->beyond;
+  } else if (at == own) {
+    ++t->at;
+    if (g != self && (g->operand < self->operand || (g->operand == self->operand && g->serial < self->serial)))
+      t->olderAt = true;
+  }
+}
+
 void TallyEdge(const GraphEdge* g, const GraphEdge* self, int vertical, double c, double own, ProbeTally* t) {
   if (!g->start || !g->end) return;
-  // An edge lying wholly before `own` along the probe adds nothing.
-  auto w = [vertical](CoordPoint p) -> int { return vertical ? p.y : p.x; };
-  int wmax = std::max(w(g->start->point), w(g->end->point));
-  if (g->curve) wmax = std::max({wmax, w(g->startControl), w(g->endControl)});
-  if (wmax < own) return;
   double at[kMaxCrossings];
   int n = AxisCrossings(g, vertical, c, at);
-  for (int i = 0; i < n; ++i) {
-    if (at[i] > own) {
-      ++t->beyond;
-    } else if (at[i] == own) {
-      ++t->at;
-      if (g != self && (g->operand < self->operand || (g->operand == self->operand && g->serial < self->serial)))
-        t->olderAt = true;
-    }
-  }
+  for (int i = 0; i < n; ++i) TallyCrossing(at[i], g, self, own, t);
 }
 
 }  // namespace
@@ -215,13 +261,31 @@ ProbeTally TallyProbe(int operand, const GraphEdge* self, int vertical, double c
   ProbeTally t{0, 0, false};
   if (!GraphOperands[operand].oldestEdge) return t;
   const ProbeIndex& ix = g_probeIndex[operand][vertical];
+  // An edge lying wholly before `own` along the probe adds nothing.
   if (ix.built) {
-    for (const GraphEdge* g : ix.buckets[ProbeBucket(ix, static_cast<int>(std::floor(c)))])
-      TallyEdge(g, self, vertical, c, own, &t);
-    for (const GraphEdge* g : ix.wide) TallyEdge(g, self, vertical, c, own, &t);
+    int bucket = ProbeBucket(ix, static_cast<int>(std::floor(c)));
+    auto from = ix.entries.begin() + ix.first[size_t(bucket)], to = ix.entries.begin() + ix.first[size_t(bucket) + 1];
+    auto tally = [&](const ProbeEntry& entry) {
+      if (c < entry.ulo || c > entry.uhi) return;
+      if (entry.curve) {
+        TallyEdge(entry.edge, self, vertical, c, own, &t);
+      } else if (c < entry.uhi) {
+        // Half-open and unrounded, exactly as AxisCrossings reckons it.
+        TallyCrossing(entry.wlo + (c - entry.ulo) * (entry.whi - entry.wlo) / (entry.uhi - entry.ulo), entry.edge,
+                      self, own, &t);
+      }
+    };
+    for (auto it = from; it != to && it->wmax >= own; ++it) tally(*it);
+    for (auto it = ix.wide.begin(); it != ix.wide.end() && it->wmax >= own; ++it) tally(*it);
     return t;
   }
-  for (const GraphEdge* g = GraphOperands[operand].oldestEdge; g; g = g->newer) TallyEdge(g, self, vertical, c, own, &t);
+  auto w = [vertical](CoordPoint p) -> int { return vertical ? p.y : p.x; };
+  for (const GraphEdge* g = GraphOperands[operand].oldestEdge; g; g = g->newer) {
+    if (!g->start || !g->end) continue;
+    int wmax = std::max(w(g->start->point), w(g->end->point));
+    if (g->curve) wmax = std::max({wmax, w(g->startControl), w(g->endControl)});
+    if (wmax >= own) TallyEdge(g, self, vertical, c, own, &t);
+  }
   return t;
 }
 

@@ -205,10 +205,18 @@ bool BoxesMeet(const PieceBox& a, const PieceBox& b) {
   return !(a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin);
 }
 
+// One filing of an edge under a cell; a cell's filings are chained from the
+// newest, so filing needs no allocation per cell.
+struct CellEntry {
+  int32_t serial;
+  int32_t next;  // the cell's next older entry, -1 after the oldest
+};
+
 struct EdgeIndex {
   int operand;
   GridAxis x, y;
-  std::vector<std::vector<int32_t>> buckets; // by cell (row-major): edge serials
+  std::vector<int32_t> newestEntry;          // by cell (row-major): -1 when empty
+  std::vector<CellEntry> entries;
   std::vector<int32_t> wide;
   std::vector<GraphEdge*> edges;             // by serial: list order
   std::vector<PieceBox> boxes;               // by serial: the box it was last filed under
@@ -235,7 +243,11 @@ void FileEdge(EdgeIndex& ix, int32_t serial) {
   PieceBox& kept = ix.boxes[serial];
   kept = PieceBox{std::min(kept.xmin, box.xmin), std::max(kept.xmax, box.xmax), std::min(kept.ymin, box.ymin),
                   std::max(kept.ymax, box.ymax)};
-  if (!ForCells(ix, box, [&](size_t cell) { ix.buckets[cell].push_back(serial); })) ix.wide.push_back(serial);
+  if (!ForCells(ix, box, [&](size_t cell) {
+        ix.entries.push_back(CellEntry{serial, ix.newestEntry[cell]});
+        ix.newestEntry[cell] = int32_t(ix.entries.size() - 1);
+      }))
+    ix.wide.push_back(serial);
 }
 
 // Gives serials to the operand's edges not yet in the index (those made
@@ -276,7 +288,8 @@ void BuildIndex(int operand, EdgeIndex& ix) {
   }
   ix.x.count = int(cols);
   ix.y.count = int(rows);
-  ix.buckets.assign(size_t(ix.x.count) * size_t(ix.y.count), {});
+  ix.newestEntry.assign(size_t(ix.x.count) * size_t(ix.y.count), -1);
+  ix.entries.reserve(size_t(n) * 2);
   FileNewEdges(ix);
 }
 
@@ -291,7 +304,7 @@ void QueryIndex(EdgeIndex& ix, const PieceBox& box, int32_t from, std::vector<in
   };
   // A query box too large for the cells looks at every edge.
   if (!ForCells(ix, box, [&](size_t cell) {
-        for (int32_t serial : ix.buckets[cell]) offer(serial);
+        for (int32_t i = ix.newestEntry[cell]; i >= 0; i = ix.entries[size_t(i)].next) offer(ix.entries[size_t(i)].serial);
       }))
     for (int32_t serial = from; serial < int32_t(ix.edges.size()); ++serial) offer(serial);
   for (int32_t serial : ix.wide) offer(serial);
@@ -575,6 +588,11 @@ bool RingContains(const GraphVertex* ring, const GraphVertex* v) {
   return false;
 }
 
+namespace {
+// Digits of the radix sort of vertex keys: 32 bits in four passes.
+constexpr int kKeyDigitBits = 8;
+}  // namespace
+
 void MergeCoincidentVertices(int a, int b) {
   // Links every vertex of a with every vertex of b on the same point (for one
   // operand: with every later vertex). Only pairs on one point do anything,
@@ -590,9 +608,25 @@ void MergeCoincidentVertices(int a, int b) {
     int32_t order = 0;
     for (GraphVertex* v = GraphOperands[operand].oldestVertex; v; v = v->newer)
       out->push_back(Entry{int32_t(uint32_t(uint16_t(v->point.x)) << 16 | uint16_t(v->point.y)), order++, v});
-    std::sort(out->begin(), out->end(), [](const Entry& l, const Entry& r) {
-      return l.key != r.key ? l.key < r.key : l.order < r.order;
-    });
+    // By key, and in list order within a key: a stable sort by digits of
+    // the key (sign bit flipped, so the order is that of the signed keys),
+    // the lowest digit first.
+    std::vector<Entry> spare(out->size());
+    for (int shift = 0; shift < 32; shift += kKeyDigitBits) {
+      std::vector<uint32_t> start(size_t(1) << kKeyDigitBits, 0);
+      auto digit = [shift](const Entry& e) {
+        return ((uint32_t(e.key) ^ 0x80000000u) >> shift) & ((1u << kKeyDigitBits) - 1);
+      };
+      for (const Entry& e : *out) ++start[digit(e)];
+      uint32_t sum = 0;
+      for (uint32_t& s : start) {
+        uint32_t count = s;
+        s = sum;
+        sum += count;
+      }
+      for (const Entry& e : *out) spare[start[digit(e)]++] = e;
+      out->swap(spare);
+    }
   };
   std::vector<Entry> va, vb;
   collect(a, &va);
