@@ -2,6 +2,8 @@
 
 #include "app/entrypoints.h"
 #include "app/frame.h"
+#include "base/msgbox.h"
+#include "base/res/strings.h"
 #include "base/viewtable.h"
 #include "color/currentfill.h"
 #include "color/palette.h"
@@ -10,7 +12,8 @@
 #include "model/geometry.h"
 
 ColorValue DialogColor;
-int (*ColorDialogRunner)(UINT templateId, HWND parent, const ColorDialogRequest* request) = RunColorDialog;
+int (*ColorDialogRunner)(UINT templateId, HWND parent,
+                         const ColorDialogRequest *request) = RunColorDialog;
 
 namespace {
 
@@ -20,6 +23,11 @@ constexpr int16_t kTargetFill = 2;
 constexpr int16_t kPreferredModel = -1;
 constexpr UINT kCaptionMixLine = 597;
 constexpr UINT kCaptionMixFill = 598;
+// Where a dialog that could not be made is reported from.
+constexpr int kLocLineDialog = 6101;
+constexpr int kLocFillDialog = 6102;
+// What a dialog runner answers when the dialog could not be made.
+constexpr int kDialogNotMade = -1;
 // The line colour's display form and colour value: 4 + 6 bytes.
 constexpr int kColourBytes = 10;
 
@@ -27,70 +35,103 @@ bool IsSolidKind(uint16_t kind) { return IsSolidFillKind(kind); }
 
 // The focus goes to the frame and the owner is disabled while the dialog
 // runs under the frame; both come back afterwards.
-int RunUnderFrame(UINT templateId, HWND owner, const ColorDialogRequest& request) {
+// A dialog that could not be made is reported and counts as not confirmed.
+int RunUnderFrame(UINT templateId, HWND owner,
+                  const ColorDialogRequest &request, int location) {
   HWND focus = GetFocus();
   HWND frame = Frame.frame ? Frame.frame : owner;
-  if (frame) SetFocus(frame);
-  if (owner && IsWindow(owner)) EnableWindow(owner, FALSE);
+  if (frame)
+    SetFocus(frame);
+  if (owner && IsWindow(owner))
+    EnableWindow(owner, FALSE);
   int result = ColorDialogRunner(templateId, frame, &request);
-  if (owner && IsWindow(owner)) EnableWindow(owner, TRUE);
+  if (owner && IsWindow(owner))
+    EnableWindow(owner, TRUE);
   if (focus && IsWindow(focus))
     SetFocus(focus);
   else if (owner && IsWindow(owner))
     SetFocus(owner);
+  if (result == kDialogNotMade) {
+    ErrorBox(IDS_CAP_ATTRIBUTES, IDS_WINDOWS_RESOURCE_ERROR, nullptr, location,
+             MB_ICONEXCLAMATION);
+    return 0;
+  }
   return result;
 }
 
 bool OwnerAlive(HWND owner) { return !owner || IsWindow(owner); }
 
 ColorDialogRequest MixRequest(int16_t target, UINT caption) {
-  return ColorDialogRequest{kMixAttributeColour, target, kPreferredModel, &DialogColor, caption, 0};
+  return ColorDialogRequest{kMixAttributeColour, target,  kPreferredModel,
+                            &DialogColor,        caption, 0};
 }
 ColorDialogRequest NamedRequest(uint16_t kind, int16_t target) {
-  return ColorDialogRequest{0, target, kPreferredModel, &DialogColor, 0, int16_t(kind == FK_NAMED_259 ? 1 : 0)};
+  return ColorDialogRequest{0,
+                            target,
+                            kPreferredModel,
+                            &DialogColor,
+                            0,
+                            int16_t(kind == FK_NAMED_259 ? 1 : 0)};
 }
 
-void CopyBytes(uint16_t* to, int toByte, const uint16_t* from, int fromByte, int count) {
-  for (int i = 0; i < count; ++i) SetAtomByte(to, toByte + i, AtomByte(from, fromByte + i));
+void CopyBytes(uint16_t *to, int toByte, const uint16_t *from, int fromByte,
+               int count) {
+  for (int i = 0; i < count; ++i)
+    SetAtomByte(to, toByte + i, AtomByte(from, fromByte + i));
 }
 
 // A plain or named colour taken back from the dialog colour: kind 0 becomes
 // a mixed colour, other kinds keep theirs.
-void TakeDialogColour(uint16_t* atom, int displayByte, int valueByte) {
-  if (AtomFlagByte(atom) == FK_NONE) SetAtomFlagByte(atom, FK_COLOR);
+void TakeDialogColour(uint16_t *atom, int displayByte, int valueByte) {
+  if (AtomFlagByte(atom) == FK_NONE)
+    SetAtomFlagByte(atom, FK_COLOR);
   SetAtomColor(atom, displayByte, valueByte, DialogColor);
 }
 
-uint16_t* ParametersOf(ColorRecord* r, uint16_t kind, uint16_t** current, uint16_t* words) {
-  AttributeState& s = CurrentAttributes;
+uint16_t *ParametersOf(ColorRecord *r, uint16_t kind, uint16_t **current,
+                       uint16_t *words) {
+  AttributeState &s = CurrentAttributes;
   switch (kind) {
-    case FK_GRADIENT: *current = s.gradient; *words = kGradientWords; return r->gradient;
-    case FK_RADIAL: *current = s.radial; *words = kRadialWords; return r->radial;
-    case FK_TEXTURE: *current = s.texture; *words = kTextureWords; return r->texture;
+  case FK_GRADIENT:
+    *current = s.gradient;
+    *words = kGradientWords;
+    return r->gradient;
+  case FK_RADIAL:
+    *current = s.radial;
+    *words = kRadialWords;
+    return r->radial;
+  case FK_TEXTURE:
+    *current = s.texture;
+    *words = kTextureWords;
+    return r->texture;
   }
   return nullptr;
 }
 
 UINT BlendTemplate(uint16_t kind) {
-  return kind == FK_GRADIENT ? CDT_GRADIENT_FILL : kind == FK_RADIAL ? CDT_RADIAL_FILL : CDT_TEXTURED_FILL;
+  return kind == FK_GRADIENT ? CDT_GRADIENT_FILL
+         : kind == FK_RADIAL ? CDT_RADIAL_FILL
+                             : CDT_TEXTURED_FILL;
 }
 
 // The textured line's effect atom made current, its colour the line's.
-void TakeTexturedLine(const uint16_t* atom) {
-  AttributeState& s = CurrentAttributes;
+void TakeTexturedLine(const uint16_t *atom) {
+  AttributeState &s = CurrentAttributes;
   CopyWords(s.lineEffect, atom, kLineEffectWords);
   SetAtomFlagByte(s.lineColour, FK_COLOR);
-  CopyBytes(s.lineColour, kColorDisplayByte, atom, kLineColorDisplayByte, kColourBytes);
+  CopyBytes(s.lineColour, kColorDisplayByte, atom, kLineColorDisplayByte,
+            kColourBytes);
 }
-void GiveTexturedLine(uint16_t* atom) {
-  const AttributeState& s = CurrentAttributes;
+void GiveTexturedLine(uint16_t *atom) {
+  const AttributeState &s = CurrentAttributes;
   CopyWords(atom, s.lineEffect, kLineEffectWords);
-  CopyBytes(atom, kLineColorDisplayByte, s.lineColour, kColorDisplayByte, kColourBytes);
+  CopyBytes(atom, kLineColorDisplayByte, s.lineColour, kColorDisplayByte,
+            kColourBytes);
 }
 
-}  // namespace
+} // namespace
 
-int16_t EditLineColor(HWND owner, uint16_t* atom) {
+int16_t EditLineColor(HWND owner, uint16_t *atom) {
   AttributeSet saved;
   SaveAttributes(&saved);
   uint16_t kind = AtomFlagByte(atom);
@@ -102,13 +143,18 @@ int16_t EditLineColor(HWND owner, uint16_t* atom) {
     else
       DialogColor = AtomColorValue(atom, kLineColorValueByte);
     // A Mix Colors dialog already open is the one that edits.
-    if (!MixColorsOpen) result = RunUnderFrame(CDT_MIX_COLORS, owner, MixRequest(kTargetLine, kCaptionMixLine));
+    if (!MixColorsOpen)
+      result = RunUnderFrame(CDT_MIX_COLORS, owner,
+                             MixRequest(kTargetLine, kCaptionMixLine),
+                             kLocLineDialog);
   } else if (kind == FK_NAMED_259 || kind == FK_NAMED_258) {
     DialogColor = AtomColorValue(atom, kLineColorValueByte);
-    result = RunUnderFrame(CDT_NAMED_COLORS, owner, NamedRequest(kind, kTargetLine));
+    result = RunUnderFrame(CDT_NAMED_COLORS, owner,
+                           NamedRequest(kind, kTargetLine), kLocLineDialog);
   } else if (kind == FK_TEXTURE) {
     TakeTexturedLine(atom);
-    result = RunUnderFrame(CDT_TEXTURED_LINE, owner, ColorDialogRequest{});
+    result = RunUnderFrame(CDT_TEXTURED_LINE, owner, ColorDialogRequest{},
+                           kLocLineDialog);
   }
   bool confirmed = result == 1 && OwnerAlive(owner);
   if (confirmed) {
@@ -121,42 +167,52 @@ int16_t EditLineColor(HWND owner, uint16_t* atom) {
   return confirmed ? 1 : 0;
 }
 
-int16_t EditFillColor(HWND owner, ColorRecord* record) {
+int16_t EditFillColor(HWND owner, ColorRecord *record) {
   AttributeSet saved;
   SaveAttributes(&saved);
-  AttributeState& s = CurrentAttributes;
+  AttributeState &s = CurrentAttributes;
   uint16_t kind = record->kind;
   s.fillKind = kind;
-  uint16_t* current = nullptr;
+  uint16_t *current = nullptr;
   uint16_t words = 0;
-  uint16_t* params = ParametersOf(record, kind, &current, &words);
+  uint16_t *params = ParametersOf(record, kind, &current, &words);
   int result = 1;
   if (kind == FK_NONE || kind == FK_COLOR) {
     if (kind == FK_NONE)
       InitWhiteColor(&DialogColor);
     else
       DialogColor = AtomColorValue(record->start, kColorValueByte);
-    result = RunUnderFrame(CDT_MIX_COLORS, owner, MixRequest(kTargetFill, kCaptionMixFill));
+    result =
+        RunUnderFrame(CDT_MIX_COLORS, owner,
+                      MixRequest(kTargetFill, kCaptionMixFill), kLocFillDialog);
   } else if (kind == FK_NAMED_259 || kind == FK_NAMED_258) {
     DialogColor = AtomColorValue(record->start, kColorValueByte);
-    result = RunUnderFrame(CDT_NAMED_COLORS, owner, NamedRequest(kind, kTargetFill));
+    result = RunUnderFrame(CDT_NAMED_COLORS, owner,
+                           NamedRequest(kind, kTargetFill), kLocFillDialog);
   } else if (kind == FK_PATTERN) {
-    CopyWords(CurrentPatternFill + 2, record->pattern + 2, kPatternHeaderWords - 2);
-    result = RunUnderFrame(CDT_PATTERN_FILL, owner, ColorDialogRequest{});
+    CopyWords(CurrentPatternFill + 2, record->pattern + 2,
+              kPatternHeaderWords - 2);
+    result = RunUnderFrame(CDT_PATTERN_FILL, owner, ColorDialogRequest{},
+                           kLocFillDialog);
   } else if (params) {
     CopyWords(current, params, words);
     CopyWords(s.startColour, record->start, kSolidFillWords);
     CopyWords(s.endColour, record->end, kSolidFillWords);
-    result = RunUnderFrame(BlendTemplate(kind), owner, ColorDialogRequest{});
+    result = RunUnderFrame(BlendTemplate(kind), owner, ColorDialogRequest{},
+                           kLocFillDialog);
   } else if (kind == FK_LINE_EFFECT) {
     TakeTexturedLine(record->texturedLine);
-    result = RunUnderFrame(CDT_TEXTURED_LINE, owner, ColorDialogRequest{});
+    result = RunUnderFrame(CDT_TEXTURED_LINE, owner, ColorDialogRequest{},
+                           kLocFillDialog);
   }
   if (result && OwnerAlive(owner)) {
     if (IsSolidKind(kind)) {
-      if (kind == FK_NONE) record->kind = FK_COLOR;
-      SetAtomHeader(record->start, uint8_t(record->kind), AT_FILL, kSolidFillWords);
-      SetAtomColor(record->start, kColorDisplayByte, kColorValueByte, DialogColor);
+      if (kind == FK_NONE)
+        record->kind = FK_COLOR;
+      SetAtomHeader(record->start, uint8_t(record->kind), AT_FILL,
+                    kSolidFillWords);
+      SetAtomColor(record->start, kColorDisplayByte, kColorValueByte,
+                   DialogColor);
     } else if (kind == FK_PATTERN) {
       CopyWords(record->pattern, CurrentPatternFill, kPatternHeaderWords);
     } else if (params) {

@@ -39,7 +39,8 @@ struct ColorDialogRequest {
   int16_t setSelector;
 };
 
-// Runs a colour dialog, modal under the frame; nonzero when confirmed. The
+// Runs a colour dialog, modal under the frame; nonzero when confirmed, -1
+// when the dialog could not be made (reported, and taken as not confirmed). The
 // dialogs are built apart: until then the least form in app/entrypoints
 // answers as a cancelled dialog, and tests put their own in.
 extern int (*ColorDialogRunner)(UINT templateId, HWND parent, const ColorDialogRequest* request);

@@ -101,10 +101,6 @@ HWND CreateCommandDialog(UINT templateId) {
   Reached("CreateCommandDialog", static_cast<int32_t>(templateId));
   return HWND();
 }
-double RunLineWidthDialog(double points) {
-  Reached("RunLineWidthDialog");
-  return points;
-}
 
 // ---- Tools ---------------------------------------------------------------------------
 TextBlockState OpenTextBlock;
@@ -175,15 +171,8 @@ int RunTextAttributesForSelection() {
 void RelayOutCurrentView() { Reached("RelayOutCurrentView"); }
 void ReadFramePlacement(RECT* place) { *place = RECT{}; }
 void DestroyReadoutResources() {}
-int DrawOwnerDrawItem(const DRAWITEMSTRUCT* item) {
-  Reached("DrawOwnerDrawItem", static_cast<int32_t>(item->itemID));
-  return 0;
-}
 void MeasureFontMenuItem(MEASUREITEMSTRUCT* item, HWND) {
   Reached("MeasureFontMenuItem", static_cast<int32_t>(item->itemID));
-}
-void MeasurePathEffectItem(MEASUREITEMSTRUCT* item, HWND) {
-  Reached("MeasurePathEffectItem", static_cast<int32_t>(item->itemID));
 }
 BOOL RaiseSymbolLibraryWindow() { return FALSE; }
 // The output mode follows the display's colours; it makes the application

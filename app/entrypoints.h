@@ -144,9 +144,7 @@ int RunTextAttributesForSelection();
 // ---- Frame pieces of other parts -------------------------------------------------------
 void RelayOutCurrentView();
 void DestroyReadoutResources();
-int DrawOwnerDrawItem(const DRAWITEMSTRUCT* item);
 void MeasureFontMenuItem(MEASUREITEMSTRUCT* item, HWND window);
-void MeasurePathEffectItem(MEASUREITEMSTRUCT* item, HWND window);
 // Brings a running symbol library program to the front; FALSE when none runs.
 BOOL RaiseSymbolLibraryWindow();
 // Gives a view window the title of its view kind.

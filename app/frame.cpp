@@ -9,6 +9,7 @@
 #include "app/colorbar.h"
 #include "app/commands.h"
 #include "app/entrypoints.h"
+#include "app/ownerdraw.h"
 #include "base/settingsfile.h"
 #include "app/readout.h"
 #include "app/framecommands.h"

@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "app/attributesdlg.h"
 #include "app/bitmapdlg.h"
 #include "app/colorbar.h"
 #include "app/coloredit.h"
@@ -60,17 +61,6 @@ constexpr KindCommand kFillKinds[] = {
 constexpr KindCommand kLineKinds[] = {
     {CMD_LINE_MIX, FK_COLOR},      {CMD_LINE_KIND_17, FK_NAMED_258}, {CMD_LINE_NAMED, FK_NAMED_259},
     {CMD_LINE_TEXTURED, FK_TEXTURE},
-};
-
-// The dash and gap bytes of the line-style items.
-struct DashCommand {
-  uint16_t id;
-  uint8_t dash[8];
-};
-constexpr DashCommand kDashes[] = {
-    {CMD_LINE_SOLID, {0}},        {CMD_LINE_32_16, {32, 16}}, {CMD_LINE_16_16, {16, 16}},
-    {CMD_LINE_8_8, {8, 8}},       {CMD_LINE_4_4, {4, 4}},     {CMD_LINE_8_32, {8, 32}},
-    {CMD_LINE_48_8_8_8, {48, 8, 8, 8}},
 };
 
 int KindOf(const KindCommand* table, size_t count, uint16_t id) {
@@ -177,9 +167,7 @@ void CmdDash(const CommandCall& call) {
   if (call.id == CMD_LINE_OTHER) {
     if (RunCommandDialog(kTemplateLineStyle) != IDOK) return;
   } else {
-    for (const DashCommand& d : kDashes)
-      if (d.id == call.id)
-        for (int i = 0; i < 8; ++i) CurrentAttributes.dash[i] = d.dash[i];
+    SetDashPatternCommand(call.id);
   }
   CurrentLineStyleCommand = DashPatternToCommand(CurrentAttributes.dash);
   ApplyGroup(AG_DASH);

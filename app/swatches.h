@@ -19,6 +19,18 @@ void DrawColorSwatch(const DRAWITEMSTRUCT* item, const ColorValue* colour, int16
 // pixels smaller; with exclude that inner part is left out of the drawing.
 void DrawButtonFrame(HDC dc, RECT* rect, BOOL inset, BOOL exclude);
 
+// A sample of the current fill of the kind in the item. Solid kinds are a
+// swatch (kind 0 the "none" swatch); the others are drawn by the renderer
+// inside the item's outline: a nonzero stepsOverride gives a gradient or
+// radial fill that many bands. With framed a button frame comes first.
+void DrawFillSample(const DRAWITEMSTRUCT* item, int16_t fillKind, int16_t stepsOverride, int16_t paletteIndex,
+                    BOOL framed);
+// A sample of the current line of the kind: a swatch of the line colour for
+// solid kinds, else a horizontal stroke two thirds of the item high across
+// its middle. With framed a button frame comes first and the item narrows
+// to a band of two thirds of its height.
+void DrawLineSample(const DRAWITEMSTRUCT* item, int16_t lineKind, int16_t paletteIndex, BOOL framed);
+
 // A 2-pixel horizontal dash sample across the middle, 4 pixels in from
 // either end: up to four (on, off) pixel pairs repeated, solid when the
 // first byte is 0; a dash that would pass the end is left out.

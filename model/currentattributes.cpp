@@ -25,9 +25,11 @@ void InitAttributeDefaults() {
   InitWhiteColor(&white);
   InitBlackColor(&black);
 
+  // A light blue fill to start with, blending to white.
+  constexpr ColorValue kStartFill{50, 200, 0, 50, 200, 128};
   s.fillKind = FK_COLOR;
-  MakeSolid(s.startColour, FK_COLOR, white);
-  MakeSolid(s.endColour, FK_COLOR, black);
+  MakeSolid(s.startColour, FK_COLOR, kStartFill);
+  MakeSolid(s.endColour, FK_COLOR, white);
   MakeSolid(s.thirdColour, FK_COLOR, white);
   MakeSolid(s.fourthColour, FK_COLOR, black);
 

@@ -38,7 +38,7 @@ extern AttributeState CurrentAttributes;
 // the pattern tile's; its length word tells its size.
 extern uint16_t CurrentPatternFill[kMaxAtomWords];
 
-// Start-up values: plain colour fill (white), black line of one point, join 2,
+// Start-up values: plain colour fill (light blue, blending to white), black line of one point, join 2,
 // no line ends, solid dash, and the default gradient, radial, texture and
 // effect parameters; an empty pattern tile.
 void InitAttributeDefaults();

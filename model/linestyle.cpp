@@ -2,6 +2,26 @@
 
 uint16_t CurrentLineStyleCommand = CMD_LINE_SOLID;
 
+namespace {
+
+struct DashCommand {
+  uint16_t id;
+  uint8_t dash[kDashPatternBytes];
+};
+constexpr DashCommand kDashes[] = {
+    {CMD_LINE_SOLID, {0}},        {CMD_LINE_32_16, {32, 16}}, {CMD_LINE_16_16, {16, 16}},
+    {CMD_LINE_8_8, {8, 8}},       {CMD_LINE_4_4, {4, 4}},     {CMD_LINE_8_32, {8, 32}},
+    {CMD_LINE_48_8_8_8, {48, 8, 8, 8}},
+};
+
+}  // namespace
+
+const uint8_t* DashPatternOfCommand(uint16_t command) {
+  for (const DashCommand& d : kDashes)
+    if (d.id == command) return d.dash;
+  return nullptr;
+}
+
 uint16_t DashPatternToCommand(const uint8_t dash[8]) {
   // A pattern ends at its first zero byte; a zero first byte is a solid line.
   if (dash[0] == 0) return CMD_LINE_SOLID;

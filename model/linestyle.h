@@ -14,6 +14,11 @@ enum LineStyleCommand : uint16_t {
   CMD_LINE_OTHER = 427,
 };
 
+// The dash and gap bytes, in quarter points, of the commands 420 to 426
+// (a zero byte ends the pattern); null for any other command.
+constexpr int kDashPatternBytes = 8;
+const uint8_t* DashPatternOfCommand(uint16_t command);
+
 // The menu command of a pattern of 8 dash and gap bytes.
 uint16_t DashPatternToCommand(const uint8_t dash[8]);
 

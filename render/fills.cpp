@@ -2,14 +2,12 @@
 #include "render/fills.h"
 
 #include "model/atoms.h"
+#include "model/colormodel.h"
 #include "render/psoperators.h"
 #include "render/renderstate.h"
 
 COLORREF DisplayFormColor(const uint16_t* atom, int byteOffset) {
-  int blue = AtomByte(atom, byteOffset), black = AtomByte(atom, byteOffset + 1);
-  int red = AtomByte(atom, byteOffset + 2), green = AtomByte(atom, byteOffset + 3);
-  auto less = [black](int v) { return v > black ? v - black : 0; };
-  return RGB(less(red), less(green), less(blue));
+  return DisplayScreenColor(AtomDisplayColor(atom, byteOffset));
 }
 
 short TextureNumber(const uint16_t* fill) {

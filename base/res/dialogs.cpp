@@ -553,6 +553,16 @@ constexpr DialogControl kPrintCancel[] = {
     {6, 6, 140, 32, IDC_PRINT_CANCEL_TEXT, kChild | SS_CENTER, kStatic, nullptr, ""},
     {56, 42, 40, 14, IDCANCEL, kDefPush, kButton, nullptr, "Cancel"},
 };
+// "Line Width": the width in points with its spin, the buttons beside.
+constexpr DialogControl kLineWidth[] = {
+    {8, 10, 36, 8, -1, kText, kStatic, nullptr, "&Width:"},
+    {46, 8, 36, 12, IDC_LINE_WIDTH_VALUE, kField | WS_GROUP, kEdit, nullptr, ""},
+    {82, 7, 8, 14, IDC_LINE_WIDTH_SPIN, kSpin, 0, MUSCROLL_CLASS, ""},
+    {92, 10, 12, 8, -1, kText, kStatic, nullptr, "pt"},
+    {112, 6, 40, 14, IDOK, kDefPush, kButton, nullptr, "OK"},
+    {112, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {112, 42, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
 // "Bitmap Attributes": whether the selected bitmaps show in outline
 // windows; the box's third state stands for a selection that differs.
 constexpr DialogControl kBitmapAttributes[] = {
@@ -604,6 +614,7 @@ constexpr DialogResource kDialogs[] = {
     {IDD_EDIT_POINT, kDialogStyle, 20, 20, 156, 72, "Edit Point", kEditPoint, std::size(kEditPoint), nullptr},
     {IDD_EDIT_SEGMENT, kDialogStyle, 20, 20, 156, 62, "Edit Segment", kEditSegment, std::size(kEditSegment),
      nullptr},
+    {IDD_LINE_WIDTH, kDialogStyle, 20, 20, 160, 62, "Line Width", kLineWidth, std::size(kLineWidth), nullptr},
     {IDD_BITMAP_ATTRIBUTES, kDialogStyle, 20, 20, 188, 64, "Bitmap Attributes", kBitmapAttributes,
      std::size(kBitmapAttributes), nullptr},
 };

@@ -37,6 +37,7 @@ enum DialogTemplateId : UINT {
   IDD_EDIT_POINT = 2102,
   IDD_EDIT_SEGMENT = 2103,
   IDD_POLYGON_TOOL = 2106,
+  IDD_LINE_WIDTH = 2052,
   IDD_BITMAP_ATTRIBUTES = 2053,
 };
 
@@ -300,4 +301,10 @@ enum PrintDialogControl : int {
   IDC_PRINTFILE_RESOLUTION_LABEL = 100,
   IDC_PRINTFILE_RESOLUTION = 101,
   IDC_PRINTFILE_DPI = 102,
+};
+
+// Controls of the Line Width dialog: the width in points and its spin.
+enum LineWidthDialogControl : int {
+  IDC_LINE_WIDTH_SPIN = 101,
+  IDC_LINE_WIDTH_VALUE = 102,
 };

@@ -163,6 +163,26 @@ enum StringId : UINT {
 
   // The font back-ends.
   IDS_ERROR_READING_CHARACTER = 4017,
+
+  // Attribute samples and dialogs.
+  IDS_CAP_ATTRIBUTES = 3006,
+  IDS_SAMPLE_OTHER = 1029,
+  IDS_SAMPLE_NO_CHANGE = 1030,
+  IDS_SAMPLE_NONE = 1031,
+  IDS_PATH_EFFECT_MELD = 290,  // 290 to 293: Meld, Intersect, Subtract, Punch
+  IDS_PATH_EFFECT_INTERSECT = 291,
+  IDS_PATH_EFFECT_SUBTRACT = 292,
+  IDS_PATH_EFFECT_PUNCH = 293,
+  IDS_COLOUR_BLACK = 533,
+  IDS_COLOUR_WHITE = 1032,
+  IDS_COLOUR_MIX = 1033,
+  IDS_COLOUR_NAMED = 1035,
+  IDS_COLOUR_TEXTURED = 1036,
+  IDS_COLOUR_GRADIENT = 1037,
+  IDS_COLOUR_RADIAL = 1038,
+  IDS_COLOUR_PATTERN = 1039,
+  IDS_MORE_BUTTON = 31,
+  IDS_LESS_BUTTON = 32,
 };
 
 // The program's module handle, under which its resources are registered.

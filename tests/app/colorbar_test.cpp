@@ -189,6 +189,9 @@ TEST_F(ColorBarTest, AHeldStepButtonRepeatsOnTheClock) {
 }
 
 TEST_F(ColorBarTest, ClicksOnASelectedRectangle) {
+  ColorValue white;
+  InitWhiteColor(&white);
+  SetAtomColor(CurrentAttributes.startColour, kColorDisplayByte, kColorValueByte, white);
   DrawRectangle();
   SelectOnly(1, 0);
   auto object = [] { return Live(1)[0]; };

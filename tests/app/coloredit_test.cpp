@@ -25,6 +25,10 @@ int StandIn(UINT templateId, HWND, const ColorDialogRequest*) {
   if (g_destroy) DestroyWindow(g_destroy);
   return 1;
 }
+int NotMade(UINT templateId, HWND, const ColorDialogRequest*) {
+  g_template = templateId;
+  return -1;
+}
 
 class ColorEditTest : public ::testing::Test {
  protected:
@@ -85,6 +89,34 @@ TEST_F(ColorEditTest, AnOwnerDestroyedWhileTheDialogRunsIsACancel) {
   g_destroy = owner_;
   EXPECT_EQ(EditFillColor(owner_, &r), 0);
   EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
+}
+
+TEST_F(ColorEditTest, ADialogThatCannotBeMadeIsReportedAndChangesNothing) {
+  ColorDialogRunner = NotMade;
+  struct Case {
+    uint16_t kind;
+    bool line;
+    const char* location;
+  } cases[] = {{FK_COLOR, false, "6102"}, {FK_GRADIENT, false, "6102"}, {FK_COLOR, true, "6101"}};
+  for (const Case& c : cases) {
+    MessageBoxJournalClear();
+    ColorRecord r{};
+    r.kind = c.kind;
+    CopyWords(r.start, CurrentAttributes.startColour, kSolidFillWords);
+    ColorRecord before = r;
+    uint16_t line[kLineEffectWords] = {};
+    MakeLineStyleAtom(line, uint8_t(c.kind));
+    if (c.line) {
+      EXPECT_EQ(EditLineColor(owner_, line), 0);
+    } else {
+      EXPECT_EQ(EditFillColor(owner_, &r), 0);
+      EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
+    }
+    ASSERT_EQ(MessageBoxJournal().size(), 1u) << c.location;
+    EXPECT_EQ(MessageBoxJournal().back().caption, "Attributes");
+    EXPECT_NE(MessageBoxJournal().back().text.find(c.location), std::string::npos);
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+  }
 }
 
 }  // namespace

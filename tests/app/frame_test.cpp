@@ -122,7 +122,7 @@ const Reach kReaches[] = {
     {427, "RunCommandDialog", 2051},
     {430, "ApplyAttributesToSelection", 4},
     {438, "ApplyAttributesToSelection", 4},
-    {439, "RunLineWidthDialog", 0},
+    {439, "Dialog Line Width", 0},
     {454, "MakeEnvelopesPermanent", 3},
     {462, "MakeEnvelopesPermanent", 3},
     {477, "CreateCommandDialog", 2076},
@@ -547,40 +547,52 @@ TEST_F(FrameTest, TheFrameServesTheLowerFoldersWhileItExists) {
 namespace {
 
 TEST_F(FrameTest, OwnerDrawnMenuItemsAreMeasuredAndDrawnByTheirPainters) {
-  const std::pair<UINT, const char*> measured[] = {{350, "MeasureFontMenuItem"}, {361, "MeasureFontMenuItem"},
-                                                   {480, "MeasurePathEffectItem"}, {484, "MeasurePathEffectItem"}};
-  for (const auto& [id, painter] : measured) {
+  for (UINT id : {350u, 361u}) {
     MEASUREITEMSTRUCT item{};
     item.CtlType = ODT_MENU;
     item.itemID = id;
     EXPECT_EQ(SendMessage(frame_, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&item)), 1);
-    EXPECT_TRUE(EntryCalled(painter, static_cast<int32_t>(id))) << id;
+    EXPECT_TRUE(EntryCalled("MeasureFontMenuItem", static_cast<int32_t>(id))) << id;
   }
+  HDC dc = GetDC(frame_);
+  TEXTMETRIC metrics{};
+  GetTextMetrics(dc, &metrics);
+  // A path effect: its label and room for the icon wide, the text high.
+  MEASUREITEMSTRUCT meld{};
+  meld.CtlType = ODT_MENU;
+  meld.itemID = 481;
+  SendMessage(frame_, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&meld));
+  SIZE extent{};
+  GetTextExtentPoint(dc, "Meld", 4, &extent);
+  EXPECT_EQ(meld.itemWidth, static_cast<UINT>(extent.cx + 19));
+  EXPECT_EQ(meld.itemHeight, static_cast<UINT>(metrics.tmHeight));
   // Any other item: six of the widest characters wide, the font height less
   // an eighth high.
   MEASUREITEMSTRUCT dash{};
   dash.CtlType = ODT_MENU;
   dash.itemID = 421;
   SendMessage(frame_, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&dash));
-  HDC dc = GetDC(frame_);
-  TEXTMETRIC metrics{};
-  GetTextMetrics(dc, &metrics);
-  ReleaseDC(frame_, dc);
   EXPECT_EQ(dash.itemWidth, static_cast<UINT>(6 * metrics.tmMaxCharWidth));
   EXPECT_EQ(dash.itemHeight, static_cast<UINT>(metrics.tmHeight - metrics.tmHeight / 8));
 
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, 100, 20);
+  HGDIOBJ old = SelectObject(memory, bitmap);
   DRAWITEMSTRUCT draw{};
   draw.CtlType = ODT_MENU;
   draw.itemID = 421;
+  draw.hDC = memory;
+  draw.rcItem = RECT{0, 0, 100, 20};
   draw.itemAction = ODA_FOCUS;
-  SendMessage(frame_, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
-  EXPECT_FALSE(EntryCalled("DrawOwnerDrawItem"));
+  EXPECT_EQ(SendMessage(frame_, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw)), 0);
   for (UINT action : {UINT(ODA_DRAWENTIRE), UINT(ODA_SELECT)}) {
-    ClearEntryCallJournal();
     draw.itemAction = action;
-    SendMessage(frame_, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
-    EXPECT_TRUE(EntryCalled("DrawOwnerDrawItem", 421)) << action;
+    EXPECT_EQ(SendMessage(frame_, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw)), 1) << action;
   }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(frame_, dc);
 }
 
 TEST_F(FrameTest, TheCaptionTitleComesBackAfterAHint) {

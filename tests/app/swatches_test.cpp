@@ -6,7 +6,11 @@
 #include "app/swatches.h"
 #include "base/preferences.h"
 #include "base/threedlook.h"
+#include "model/atoms.h"
+#include "model/currentattributes.h"
 #include "render/palette.h"
+
+#include <set>
 
 namespace {
 
@@ -106,6 +110,73 @@ TEST(Samples, OnA256ColourSurfaceTheSwatchTakesItsPaletteIndex) {
   EXPECT_EQ(RGB(e.peRed, e.peGreen, e.peBlue), colour);
   SelectPalette(s.dc, AppPalette.palette, FALSE);
   EXPECT_EQ(GetPixel(s.dc, 35, 10) & 0xFFFFFF, colour);
+}
+
+// The current attributes the samples read, put back after each test.
+class CurrentSample : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Ctl3dActive = 0;
+    InitAttributeDefaults();
+  }
+  void TearDown() override { InitAttributeDefaults(); }
+  static void SetColour(uint16_t* atom, int displayByte, int valueByte, ColorValue v) {
+    SetAtomColor(atom, displayByte, valueByte, v);
+  }
+};
+
+TEST_F(CurrentSample, AStepsOverrideShowsThatManyBands) {
+  AttributeState& a = CurrentAttributes;
+  SetColour(a.startColour, kColorDisplayByte, kColorValueByte, ColorValue{200, 0, 0, 200, 200, 128});
+  SetColour(a.endColour, kColorDisplayByte, kColorValueByte, ColorValue{0, 200, 0, 0, 200, 128});
+  SetAtomWord(a.gradient, kGradAngle, 0);
+  for (int steps : {5, 3}) {
+    SetAtomWord(a.gradient, kGradSteps, 40);  // the stored steps do not count
+    MemorySurface s;
+    DRAWITEMSTRUCT item = s.Item(RECT{0, 0, kWidth, kHeight});
+    DrawFillSample(&item, FK_GRADIENT, int16_t(steps), -1, FALSE);
+    std::set<COLORREF> bands;
+    for (int x = 1; x < kWidth - 1; ++x) bands.insert(GetPixel(s.dc, x, kHeight / 2) & 0xFFFFFF);
+    EXPECT_EQ(int(bands.size()), steps);
+
+    EXPECT_TRUE(s.Black(0, kHeight / 2));  // the outline, the fill clipped inside it
+    EXPECT_EQ(AtomWord(a.gradient, kGradSteps), 40) << "the current gradient is left as it was";
+  }
+}
+
+TEST_F(CurrentSample, SolidFillsAndLinesAreSwatchesOfTheirColour) {
+  AttributeState& a = CurrentAttributes;
+  ColorValue red{200, 0, 0, 200, 200, 128}, blue{200, 200, 0, 0, 200, 128};
+  SetColour(a.startColour, kColorDisplayByte, kColorValueByte, red);
+  SetColour(a.lineColour, kColorDisplayByte, kColorValueByte, blue);
+  auto screen = [](const ColorValue& v) {
+    DisplayColor d;
+    CmykToRgbk(&v, &d);
+    return DisplayScreenColor(d);
+  };
+  MemorySurface s;
+  DRAWITEMSTRUCT item = s.Item(RECT{0, 0, 40, kHeight});
+  DrawFillSample(&item, FK_COLOR, 0, -1, FALSE);
+  EXPECT_EQ(GetPixel(s.dc, 20, 10) & 0xFFFFFF, screen(red));
+  item = s.Item(RECT{50, 0, 90, kHeight});
+  DrawLineSample(&item, FK_COLOR, -1, FALSE);
+  EXPECT_EQ(GetPixel(s.dc, 70, 10) & 0xFFFFFF, screen(blue));
+  // Kind 0 is the "none" swatch: white inside its dotted frame.
+  DrawFillSample(&item, FK_NONE, 0, -1, FALSE);
+  EXPECT_EQ(GetPixel(s.dc, 70, 10) & 0xFFFFFF, RGB(255, 255, 255));
+}
+
+TEST_F(CurrentSample, ATexturedLineIsAStrokeAcrossTheMiddle) {
+  AttributeState& a = CurrentAttributes;
+  SetAtomWord(a.lineEffect, kLineEffectCode, 0);  // a plain stroke of the effect atom
+  MemorySurface s;
+  DRAWITEMSTRUCT item = s.Item(RECT{0, 0, kWidth, kHeight + 1});
+  DrawLineSample(&item, FK_TEXTURE, -1, FALSE);
+  auto inked = [&](int y) { return (GetPixel(s.dc, kWidth / 2, y) & 0xFFFFFF) != RGB(255, 255, 255); };
+  EXPECT_TRUE(inked(kHeight / 2));
+  // The stroke is two thirds of the item high, about its middle.
+  EXPECT_TRUE(inked(4) && inked(16));
+  EXPECT_FALSE(inked(1) || inked(19));
 }
 
 }  // namespace

@@ -80,6 +80,9 @@ bool SameColour(const uint16_t* atom, int valueByte, const uint16_t* solid) {
 }
 
 TEST_F(ApplyTest, EntriesGoToTheFillOrTheLineInOneUndoStep) {
+  ColorValue white;
+  InitWhiteColor(&white);
+  SetAtomColor(CurrentAttributes.startColour, kColorDisplayByte, kColorValueByte, white);
   DrawRectangle(0);
   SelectOnly(1, 0);
   Drawing before = Shown();

@@ -99,8 +99,10 @@ TEST_F(Atoms, FillAtomsOfEveryKind) {
   MakeFillAtom(p, FK_GRADIENT);
   EXPECT_EQ(AtomWord(p, kGradAngle), 900);
   EXPECT_EQ(AtomWord(p, kGradEndBlend), 10);
-  EXPECT_EQ(AtomColorValue(p + 8, kColorValueByte).black, 0);   // white start
-  EXPECT_EQ(AtomColorValue(p + 15, kColorValueByte).black, 200);  // black end
+  EXPECT_EQ(AtomColorValue(p + 8, kColorValueByte).cyan, 200);  // light blue start
+  EXPECT_EQ(AtomColorValue(p + 8, kColorValueByte).magenta, 50);
+  EXPECT_EQ(AtomColorValue(p + 15, kColorValueByte).cyan, 0);  // white end
+  EXPECT_EQ(AtomColorValue(p + 15, kColorValueByte).black, 0);
   // The empty tile: header, end-of-list atom at byte 18, one spare word.
   MakeFillAtom(p, FK_PATTERN);
   EXPECT_EQ(AtomTypeByte(p + kPatternObjects), AT_END_LIST);

@@ -1,0 +1,40 @@
+// The line and fill attribute dialogs' logic: the colour combo boxes'
+// entries of a kind, the line-style commands, and the typed widths and
+// dash lengths.
+#pragma once
+
+#include <win16/win16.h>
+
+#include <cstdint>
+
+// The colour combo boxes' entries: 0 "No Change", 1 "(None)", 2 "Black",
+// 3 "White", 4 "Mix...", 5 "Named...", then the fill's Gradient, Radial,
+// Pattern and Textured (6 to 9) or the line's Textured (6); -1 selects none.
+int FillComboIndex(uint16_t kind, const uint16_t* solidAtom);
+int LineComboIndex(uint16_t kind, const uint16_t* solidAtom);
+
+// Writes the pattern of a line-style command 420 to 426 into the current
+// dash bytes (only the bytes up to its end); 427 runs the Line Style
+// dialog; anything else does nothing.
+void SetDashPatternCommand(uint16_t command);
+
+// A typed line width in points (the locale's decimal character) as drawing
+// units: false, and the width left alone, for a text that is no number or
+// lies outside 0 to 72 points.
+constexpr double kMaxLineWidthPoints = 72.0;
+bool LineWidthFromText(const char* text, uint16_t* units);
+
+// A typed dash or gap in points as its dash byte (quarter points): false for
+// a text that is no number, a negative one or one past 63.75 points.
+constexpr double kMaxDashPoints = 63.75;
+bool DashByteFromPoints(double points, uint8_t* byte);
+
+// One step of the Line Width dialog's spin control over a value in points:
+// the down arrow takes 1 when that stays at or above the minimum, the up
+// arrow adds 1 when that stays at or below the maximum; then clamped.
+double StepLineWidth(double value, bool up, double minimum, double maximum);
+
+// The Line Width dialog's procedure; lParam points to three doubles: the
+// width in points, the minimum and the maximum. Ends with 1 and the width
+// stored, or 0.
+BOOL CALLBACK LINEWIDTHDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
