@@ -110,12 +110,6 @@ double RunLineWidthDialog(double points) {
   return points;
 }
 
-// ---- Tools ---------------------------------------------------------------------------
-TextBlockState OpenTextBlock;
-
-BOOL TextBlockOpen() { return OpenTextBlock.open != 0; }
-BOOL TextBlockHasSelection() { return OpenTextBlock.open && OpenTextBlock.hasSelection; }
-
 // ---- Clipboard and OLE ---------------------------------------------------------------
 uint16_t ClipboardCommand(uint16_t command) {
   Reached("ClipboardCommand", command);

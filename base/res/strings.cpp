@@ -171,6 +171,10 @@ const StringResource kStrings[] = {
     {IDS_COMPOSITE, "Composite"},
     {IDS_CAP_MOVE_POINTS, "Move points"},
     {IDS_ERROR_READING_CHARACTER, "Error reading character."},
+    {IDS_READOUT_KERNING, "Kerning: "},
+    {IDS_READOUT_TRACKING, "Tracking: "},
+    {IDS_READOUT_BASELINE_SHIFT, "Baseline shift: "},
+    {IDS_READOUT_EMS, "ems"},
 };
 
 bool registered = false;

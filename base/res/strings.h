@@ -161,6 +161,12 @@ enum StringId : UINT {
 
   // The font back-ends.
   IDS_ERROR_READING_CHARACTER = 4017,
+
+  // The text tool's readouts.
+  IDS_READOUT_KERNING = 5052,
+  IDS_READOUT_TRACKING = 5053,
+  IDS_READOUT_BASELINE_SHIFT = 5054,
+  IDS_READOUT_EMS = 5055,
 };
 
 // The program's module handle, under which its resources are registered.
