@@ -485,11 +485,13 @@ void ShowAccumulated(UINT label, bool ems) {
   if (ems) {
     std::snprintf(value, sizeof value, "%8.2f", g.accumulated);
     if (char* dot = std::strchr(value, '.')) *dot = DecimalSeparator;
-    std::snprintf(text, sizeof text, "%s%s%s", LoadStringStatic(label), value, LoadStringStatic(IDS_READOUT_EMS));
   } else {
     std::snprintf(value, sizeof value, "%d", int(std::lround(g.accumulated)));
-    std::snprintf(text, sizeof text, "%s%s%s", LoadStringStatic(label), value, LoadStringStatic(IDS_UNIT_POINTS));
   }
+  // The string loader keeps one buffer: the label is copied first.
+  char name[48];
+  std::snprintf(name, sizeof name, "%s", LoadStringStatic(label));
+  std::snprintf(text, sizeof text, "%s%s%s", name, value, LoadStringStatic(ems ? IDS_READOUT_EMS : IDS_UNIT_POINTS));
   FormatTextReadout(text, field);
   ShowToolReadoutText(field, kToolReadoutUpdate);
 }
