@@ -126,6 +126,17 @@ void CollectSelectedTextAttributes(TextAttributeRecord* record);
 // bottom recomputed.
 void PrepareTextForEditing(uint16_t* object, double* angle, CoordPoint* centre);
 
+// ---- Line and fill attributes of selected characters ---------------------------------
+
+struct AttributeMask;
+// While a block is open: the fill group (and the line colour or width
+// groups) of the current attributes go to its selected characters, which
+// is all that applying does then; 1, or 0 when no block is open.
+int16_t ApplyAttributesToSelectedCharacters(const AttributeMask* mask);
+// While the open block has selected characters: the fill and line style in
+// force at the first one become current; 1, or 0 when there are none.
+int16_t MatchSelectedCharacters();
+
 // ---- Services from higher folders -----------------------------------------------------
 
 // The tools install these: the Rectangle tool drags new frames; points are

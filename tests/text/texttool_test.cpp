@@ -13,7 +13,9 @@
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/viewtable.h"
+#include "color/attributeapply.h"
 #include "model/atomedit.h"
+#include "model/currentattributes.h"
 #include "model/liststore.h"
 #include "model/modify.h"
 #include "model/select.h"
@@ -391,6 +393,56 @@ TEST(TextReadout, CutTo38AndPaddedTo40) {
   EXPECT_EQ(std::string(field), "short" + std::string(35, ' '));
   FormatTextReadout(std::string(50, 'x').c_str(), field);
   EXPECT_EQ(std::string(field), std::string(38, 'x') + "  ");
+}
+
+}  // namespace
+
+namespace {
+
+// The fill in force at each character of the open block.
+std::vector<std::vector<uint16_t>> FillsOfCharacters(uint16_t* line) {
+  std::vector<std::vector<uint16_t>> out;
+  const uint16_t* fill = nullptr;
+  for (uint16_t* a = NextChild(line, nullptr); a; a = NextChild(line, a)) {
+    if (AtomTypeByte(a) == AT_FILL) fill = a;
+    if (IsTextChar(a)) out.emplace_back(fill, fill + AtomLength(fill));
+  }
+  return out;
+}
+
+TEST_F(TextTool, ApplyingGoesToTheSelectedCharactersOnly) {
+  Click(1000, 2000);
+  Type("abcd");
+  Send(TE_NUDGE, kNudgeHome, kNudgeStepPlain);
+  Send(TE_NUDGE, kNudgeRight, kNudgeStepPlain);
+  Send(TE_SHIFT_NUDGE, kNudgeRight, kNudgeStepPlain);
+  Send(TE_SHIFT_NUDGE, kNudgeRight, kNudgeStepPlain);
+  auto before = FillsOfCharacters(Edit().block);
+  int16_t savedTool = CurrentToolId;
+  AttributeState savedAttributes = CurrentAttributes;
+  CurrentToolId = kToolText;
+  // Only the dash group: selected characters take no line group but
+  // colour and width, so nothing changes.
+  AttributeMask dash{};
+  dash.group[AG_DASH] = 1;
+  ApplyAttributesToSelection(AK_MASK, &dash);
+  EXPECT_EQ(FillsOfCharacters(Edit().block), before);
+  // A fill of another colour: the two selected characters only.
+  CurrentAttributes.fillKind = FK_COLOR;
+  CurrentAttributes.startColour[2] = uint16_t(CurrentAttributes.startColour[2] ^ 0x00FF);
+  AttributeMask fill{};
+  fill.group[AG_FILL] = 1;
+  ApplyAttributesToSelection(AK_MASK, &fill);
+  auto after = FillsOfCharacters(Edit().block);
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_NE(after[1], before[1]);
+  EXPECT_EQ(after[2], after[1]);
+  EXPECT_EQ(after[3], before[3]) << "the text after the selection keeps its fill";
+  EXPECT_EQ(Text(), "abcd");
+  EXPECT_EQ(Edit().buffer[0], AtomLength(Edit().object) + 1);
+  CurrentAttributes = savedAttributes;
+  CurrentToolId = savedTool;
 }
 
 }  // namespace
