@@ -211,7 +211,7 @@ bool PointEditKey(WPARAM character) {
 }
 
 void Character(int16_t slot, WPARAM character) {
-  if (OpenTextBlock.open) {
+  if (TextBlockOpen()) {
     MouseEvent e = CharacterEvent(static_cast<int16_t>(character));
     DispatchToolEvent(TE_CHARACTER, &e);
     return;

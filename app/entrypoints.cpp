@@ -102,12 +102,6 @@ HWND CreateCommandDialog(UINT templateId) {
   return HWND();
 }
 
-// ---- Tools ---------------------------------------------------------------------------
-TextBlockState OpenTextBlock;
-
-BOOL TextBlockOpen() { return OpenTextBlock.open != 0; }
-BOOL TextBlockHasSelection() { return OpenTextBlock.open && OpenTextBlock.hasSelection; }
-
 // ---- Clipboard and OLE ---------------------------------------------------------------
 uint16_t ClipboardCommand(uint16_t command) {
   Reached("ClipboardCommand", command);

@@ -20,6 +20,7 @@
 #include "app/menustate.h"
 #include "base/coord.h"
 #include "base/toolevent.h"
+#include "text/texttool.h"
 
 struct ColorRecord;
 
@@ -83,16 +84,6 @@ int RunPasteSpecialDialog(UINT templateId, UINT* format);
 // ends with, the one given when cancelled.
 double RunLineWidthDialog(double points);
 
-// ---- Tools -----------------------------------------------------------------------------
-// Whether the text tool holds an open block, and one with characters
-// selected; the least forms read this record, which the text tool keeps.
-struct TextBlockState {
-  int16_t open;
-  int16_t hasSelection;
-};
-extern TextBlockState OpenTextBlock;
-BOOL TextBlockOpen();
-BOOL TextBlockHasSelection();
 
 
 // ---- Clipboard and OLE server ----------------------------------------------------------

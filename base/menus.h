@@ -19,6 +19,8 @@ constexpr UINT kCommandRedo = 261;
 // The Cut and Copy commands, whose buttons follow a text selection.
 constexpr UINT kCommandCut = 262;
 constexpr UINT kCommandCopy = 263;
+// File Save, whose button a change made behind the text editor enables.
+constexpr UINT kCommandSave = 103;
 
 // 1 while the frame window (and with it its menu) exists.
 extern int16_t FrameMenuPresent;

@@ -15,6 +15,8 @@
 #include "model/geometry.h"
 #include "model/liststore.h"
 #include "model/modify.h"
+#include "model/textservices.h"
+#include "base/toolevent.h"
 
 namespace {
 
@@ -237,11 +239,12 @@ void RewriteObjectAttributes(uint16_t* object, const AttributeMask* mask) {
     RewriteText(object, *mask);
 }
 
-SelectedCharacterHooks SelectedCharacters{};
-
 uint16_t ApplyAttributeRequest(int16_t kind, const AttributeMask* mask) {
   g_applyMask = NormalisedMask(kind, mask);
-  if (SelectedCharacters.apply && SelectedCharacters.apply(&g_applyMask)) return 0;
+  // A text block being edited takes the attributes on its selected characters.
+  if (CurrentToolId == kToolText && TextServices.applyToSelectedCharacters &&
+      TextServices.applyToSelectedCharacters(&g_applyMask))
+    return 0;
   BeginWaitCursor();
   ModifyRequest rq{};
   rq.editCallback = RewriteCallback;
@@ -253,9 +256,8 @@ uint16_t ApplyAttributeRequest(int16_t kind, const AttributeMask* mask) {
 void ApplyAttributesToSelection(int16_t kind, const AttributeMask* mask) { ApplyAttributeRequest(kind, mask); }
 
 uint16_t GetSelectionAttributes(int16_t mode, uint8_t* data) {
-  // The characters of an open block make their styles current; the mask is
-  // not touched.
-  if (SelectedCharacters.match && SelectedCharacters.match()) return 0;
+  if (CurrentToolId == kToolText && TextServices.matchSelectedCharacters && TextServices.matchSelectedCharacters())
+    return 0;
   MatchRun run{};
   run.mode = mode;
   AttributeMask scratch;

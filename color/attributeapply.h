@@ -35,15 +35,8 @@ uint16_t ApplyAttributeRequest(int16_t kind, const AttributeMask* mask);
 void ApplyAttributesToSelection(int16_t kind, const AttributeMask* mask);
 
 // While the Text tool has a block open for editing, applying and matching
-// act on its selected characters instead of the selection. The text
-// subsystem installs these (through the program's services); each answers
-// true when a block was open and it did the work. Without them, or when they
-// answer false, the selected objects are used.
-struct SelectedCharacterHooks {
-  bool (*apply)(const AttributeMask* mask);
-  bool (*match)();
-};
-extern SelectedCharacterHooks SelectedCharacters;
+// act on its selected characters (TextServices' applyToSelectedCharacters
+// and matchSelectedCharacters) instead of the selected objects.
 
 // Rewrites one object (a path or text object with room for 5 words behind
 // it) with the masked groups of the current attributes. An atom that would

@@ -18,4 +18,4 @@ FontCatalogEntry CurrentFont = kDefaultFont;
 uint8_t CurrentFontFamily = 0x20;
 uint16_t CurrentTextSetting = 0;
 
-TextServiceTable TextServices{DefaultFont, NoFont, NoEngine, NoInkBounds, NoCellBounds, NoBlock};
+TextServiceTable TextServices{DefaultFont, NoFont, NoEngine, NoInkBounds, NoCellBounds, NoBlock, nullptr, nullptr};

@@ -82,6 +82,8 @@ enum FontEngineCode : uint16_t {
 // Results of the engine besides 0 and the object store's errors.
 constexpr uint16_t kGlyphNotCached = 0x8001;
 
+struct AttributeMask;
+
 struct TextServiceTable {
   // SetDefaultCatalogFont: the default face.
   void (*setDefaultCatalogFont)(FontCatalogEntry* entry);
@@ -97,6 +99,11 @@ struct TextServiceTable {
   void (*recalcTextCellBounds)(uint16_t* object);
   // Fits a text line's frame, origin and bottom to its laid-out characters.
   void (*recalcTextBlock)(uint16_t* object, uint16_t* line);
+  // While the text tool has a block open: applying (the mask is an
+  // AttributeMask) and matching work on its selected characters; each
+  // answers 1 when it took the request, 0 when no block is open.
+  int16_t (*applyToSelectedCharacters)(const AttributeMask* mask);
+  int16_t (*matchSelectedCharacters)();
 };
 
 extern TextServiceTable TextServices;

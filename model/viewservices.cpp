@@ -13,4 +13,4 @@ void NoPageArea(short, HDC) {}
 
 }  // namespace
 
-ViewServiceTable ViewServices{NoRender, NoRender, NoSetup, NoMapping, NoLength, NoPageArea};
+ViewServiceTable ViewServices{NoRender, NoRender, NoSetup, NoMapping, NoLength, NoPageArea, nullptr};

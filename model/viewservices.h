@@ -45,6 +45,9 @@ struct ViewServiceTable {
   short (*deviceToPageLength)(short slot, short pixels);
   // Draws the slot's page frame (on its own window DC when dc is 0).
   void (*drawPageArea)(short slot, HDC dc);
+  // Scrolls the slot so that the page point is the centre of its drawing
+  // area, at the zoom level given (SetViewZoom).
+  void (*setViewZoom)(short zoomIndex, Coord cx, Coord cy, short slot);
 };
 
 extern ViewServiceTable ViewServices;

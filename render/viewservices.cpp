@@ -9,4 +9,5 @@ void InstallViewServices() {
   ViewServices.pageToDevicePoint = PageToDevicePoint;
   ViewServices.deviceToPageLength = DeviceToPageLength;
   ViewServices.drawPageArea = DrawPageArea;
+  ViewServices.setViewZoom = SetViewZoom;
 }

@@ -1,4 +1,5 @@
 #include "text/fonts.h"
+#include "text/texttool.h"
 
 #include "text/textlayout.h"
 #include "text/textobject.h"
@@ -23,4 +24,6 @@ void InstallTextServices() {
   TextServices.recalcTextInkBounds = RecalcTextInkBounds;
   TextServices.recalcTextCellBounds = [](uint16_t* object) { RecalcTextCellBounds(object); };
   TextServices.recalcTextBlock = RecalcTextBlock;
+  TextServices.applyToSelectedCharacters = ApplyAttributesToSelectedCharacters;
+  TextServices.matchSelectedCharacters = MatchSelectedCharacters;
 }

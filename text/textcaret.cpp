@@ -89,6 +89,18 @@ void SetCommandButton(UINT command, bool enabled) {
   IconBarCommand(IB_SET_STATE, &rq);
 }
 
+// A caret outside the view's drawing area: the view scrolls, keeping its
+// zoom, so that the caret stands in the middle of it.
+void ScrollCaretIntoView(int16_t slot, CoordPoint p, int16_t size) {
+  if (!IsViewSlotIndex(slot) || !ViewSlots[slot].inUse || !ViewServices.setViewZoom) return;
+  const WordRect& d = ViewSlots[slot].drawing;
+  POINT foot = DevicePoint(slot, p.x, p.y), head = DevicePoint(slot, p.x, int32_t(p.y) + size);
+  auto inside = [&](POINT q) { return q.x >= d.left && q.x < d.right && q.y >= d.top && q.y < d.bottom; };
+  if (inside(foot) && inside(head)) return;
+  ViewServices.setViewZoom(ViewSlots[slot].zoomIndex, p.x, Coord(std::clamp<int32_t>(p.y + size / 2, -32767, 32767)),
+                           slot);
+}
+
 }  // namespace
 
 HDC GetXorViewDC() {
@@ -156,6 +168,7 @@ void ShowCaret(int16_t mode, TextEditState* s) {
   if (caretMark.shown) return;
   int16_t size = 0;
   CoordPoint p = CaretPlacement(s, &size);
+  if (mode == kCaretShowAndScroll) ScrollCaretIntoView(slot, p, size);
   caretMark.from = DevicePoint(slot, p.x, p.y);
   caretMark.to = DevicePoint(slot, p.x, int32_t(p.y) + size);
   XorLine(caretMark.from, caretMark.to);

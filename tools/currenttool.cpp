@@ -8,6 +8,7 @@
 #include "model/select.h"
 #include "render/views.h"
 #include "text/texttool.h"
+#include "tools/handlers.h"
 #include "tools/tools.h"
 
 HCURSOR ToolCursor{};
@@ -176,4 +177,9 @@ void ResetCurrentTool() {
   g_reverting = false;
 }
 
-void InstallToolServices() { FrameServices.finishToolAction = FinishCurrentTool; }
+void InstallToolServices() {
+  FrameServices.finishToolAction = FinishCurrentTool;
+  // The text tool drags its frames with the Rectangle tool and snaps and
+  // scrolls as the views do.
+  TextToolHooks = TextToolHookTable{RectangleTool, SnapPoint, AutoScrollView};
+}

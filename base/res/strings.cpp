@@ -191,6 +191,10 @@ const StringResource kStrings[] = {
     {IDS_COLOUR_PATTERN, "Pattern..."},
     {IDS_MORE_BUTTON, "Mor&e >>"},
     {IDS_LESS_BUTTON, "L&ess <<"},
+    {IDS_READOUT_KERNING, "Kerning: "},
+    {IDS_READOUT_TRACKING, "Tracking: "},
+    {IDS_READOUT_BASELINE_SHIFT, "Baseline shift: "},
+    {IDS_READOUT_EMS, "ems"},
 };
 
 bool registered = false;

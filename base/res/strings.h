@@ -183,6 +183,11 @@ enum StringId : UINT {
   IDS_COLOUR_PATTERN = 1039,
   IDS_MORE_BUTTON = 31,
   IDS_LESS_BUTTON = 32,
+  // The text tool's readouts.
+  IDS_READOUT_KERNING = 5052,
+  IDS_READOUT_TRACKING = 5053,
+  IDS_READOUT_BASELINE_SHIFT = 5054,
+  IDS_READOUT_EMS = 5055,
 };
 
 // The program's module handle, under which its resources are registered.
