@@ -2,8 +2,9 @@
 // and chords, pixels, and the rectangle helpers. A figure's box excludes
 // its right and bottom edges: the one-pixel outline runs along the box's
 // inner pixels and the brush fills what lies inside it, each pixel painted
-// once. Without a pen the filled area is one pixel smaller at the right and
-// bottom, as in Windows. A wide pen is centred on the outline (inside the
+// once. Without a pen the filled area of a rectangle, rounded rectangle or
+// pie is one pixel smaller at the right and bottom, as in Windows; an
+// ellipse, arc or chord keeps its box. A wide pen is centred on the outline (inside the
 // box for PS_INSIDEFRAME).
 #include "gdi/raster.h"
 
@@ -43,25 +44,25 @@ void FigureEllipseSpans(int l, int t, int r, int b, SpanSet& out, int ylo, int y
   }
   constexpr double kLean = 0.02;
   const double a = (w - 1) / 2.0, bb = (h - 1) / 2.0, cx = l + a, cy = t + bb;
-  // The leftmost pixel of each row of the top half; the rest is mirrored.
-  const int half = static_cast<int>((h + 1) / 2);
-  std::vector<int> left(static_cast<size_t>(half), INT_MAX);
-  for (int i = 0; i < half; ++i) {
-    double q = (t + i - cy) / bb, k = 1.0 - q * q;
-    if (k < 0) continue;
-    left[i] = static_cast<int>(std::floor(cx - a * std::sqrt(k) + 0.5 + kLean));
+  // The leftmost pixel of each row asked for (the right half mirrors it),
+  // from the row's own rounding and from the columns whose top or bottom
+  // pixel falls in the row.
+  if (y0 >= y1) return;
+  std::vector<int> left(static_cast<size_t>(y1 - y0), INT_MAX);
+  for (int y = y0; y < y1; ++y) {
+    double q = (y - cy) / bb, k = 1.0 - q * q;
+    if (k >= 0) left[y - y0] = static_cast<int>(std::floor(cx - a * std::sqrt(k) + 0.5 + kLean));
   }
   const int64_t cols = std::min<int64_t>((w + 1) / 2, 131072);
   for (int64_t j = 0; j < cols; ++j) {
     double q = (l + j - cx) / a, k = 1.0 - q * q;
     if (k < 0) continue;
-    int64_t i = static_cast<int64_t>(std::floor(cy - bb * std::sqrt(k) + 0.5 + kLean)) - t;
-    if (i >= 0 && i < half) left[i] = std::min(left[i], static_cast<int>(l + j));
+    int64_t top = static_cast<int64_t>(std::floor(cy - bb * std::sqrt(k) + 0.5 + kLean));
+    for (int64_t y : {top, int64_t(t) + b - 1 - top})
+      if (y >= y0 && y < y1) left[y - y0] = std::min(left[y - y0], static_cast<int>(l + j));
   }
-  for (int y = y0; y < y1; ++y) {
-    int i = y - t < half ? y - t : b - 1 - y;
-    if (left[i] != INT_MAX) out.Add(y, left[i], l + r - left[i]);
-  }
+  for (int y = y0; y < y1; ++y)
+    if (left[y - y0] != INT_MAX) out.Add(y, left[y - y0], l + r - left[y - y0]);
 }
 
 void RoundRectSpans(int l, int t, int r, int b, int ew, int eh, SpanSet& out, int ylo, int yhi) {
@@ -288,7 +289,9 @@ BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, in
   SpanSet shape, ring, inside;
   Rows rows = ClipRows(p, 2);
   if (pen.null || pen.width == 1) {
-    EllipseSpans(d.left, d.top, d.right - (pen.null ? 1 : 0), d.bottom - (pen.null ? 1 : 0), shape, rows.lo, rows.hi);
+    // Without a pen a pie fills the box one pixel smaller, as thin boxes do.
+    int shrink = pen.null && (kind == kPie || d.right - d.left <= 2 || d.bottom - d.top <= 2) ? 1 : 0;
+    FigureEllipseSpans(d.left, d.top, d.right - shrink, d.bottom - shrink, shape, rows.lo, rows.hi);
     Outline(shape, ring, inside);
     if (pen.null) ring = SpanSet{};
   } else {
