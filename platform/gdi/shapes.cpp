@@ -4,8 +4,8 @@
 // inner pixels and the brush fills what lies inside it, each pixel painted
 // once. Without a pen the filled area of a rectangle, rounded rectangle or
 // pie is one pixel smaller at the right and bottom, as in Windows; an
-// ellipse, arc or chord keeps its box. A wide pen is centred on the outline (inside the
-// box for PS_INSIDEFRAME).
+// ellipse, arc or chord keeps its box. A wide pen is centred on the
+// outline (inside the box for PS_INSIDEFRAME).
 #include "gdi/raster.h"
 
 #include <algorithm>
