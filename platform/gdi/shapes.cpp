@@ -2,12 +2,14 @@
 // and chords, pixels, and the rectangle helpers. A figure's box excludes
 // its right and bottom edges: the one-pixel outline runs along the box's
 // inner pixels and the brush fills what lies inside it, each pixel painted
-// once. Without a pen the filled area is one pixel smaller at the right and
-// bottom, as in Windows. A wide pen is centred on the outline (inside the
-// box for PS_INSIDEFRAME).
+// once. Without a pen the filled area of a rectangle, rounded rectangle or
+// pie is one pixel smaller at the right and bottom, as in Windows; an
+// ellipse, arc or chord keeps its box. A wide pen is centred on the
+// outline (inside the box for PS_INSIDEFRAME).
 #include "gdi/raster.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace gdi {
@@ -24,6 +26,43 @@ void EllipseSpans(int l, int t, int r, int b, SpanSet& out, int ylo, int yhi) {
     int x0 = static_cast<int>(std::ceil(cx - half)), x1 = static_cast<int>(std::floor(cx + half)) + 1;
     out.Add(y, std::max(x0, l), std::min(x1, r));
   }
+}
+
+// The pixels of an ellipse figure whose outermost pixels are l..r-1 and
+// t..b-1. Each row reaches the curve through the pixel centres of the
+// box's outer pixels, rounded to the nearest pixel both ways: per row
+// (the x of the curve at the row) and per column (the y at the column);
+// a row spans its outermost pixels. Rounding leans a little toward the
+// centre. Boxes two pixels thin or less are the whole box.
+void FigureEllipseSpans(int l, int t, int r, int b, SpanSet& out, int ylo, int yhi) {
+  int64_t w = int64_t(r) - l, h = int64_t(b) - t;
+  if (w <= 0 || h <= 0 || (w == 1 && h == 1)) return;
+  int y0 = std::max({t, ylo, -65536}), y1 = std::min({b, yhi, 65536});
+  if (w <= 2 || h <= 2) {
+    for (int y = y0; y < y1; ++y) out.Add(y, l, r);
+    return;
+  }
+  constexpr double kLean = 0.02;
+  const double a = (w - 1) / 2.0, bb = (h - 1) / 2.0, cx = l + a, cy = t + bb;
+  // The leftmost pixel of each row asked for (the right half mirrors it),
+  // from the row's own rounding and from the columns whose top or bottom
+  // pixel falls in the row.
+  if (y0 >= y1) return;
+  std::vector<int> left(static_cast<size_t>(y1 - y0), INT_MAX);
+  for (int y = y0; y < y1; ++y) {
+    double q = (y - cy) / bb, k = 1.0 - q * q;
+    if (k >= 0) left[y - y0] = static_cast<int>(std::floor(cx - a * std::sqrt(k) + 0.5 + kLean));
+  }
+  const int64_t cols = std::min<int64_t>((w + 1) / 2, 131072);
+  for (int64_t j = 0; j < cols; ++j) {
+    double q = (l + j - cx) / a, k = 1.0 - q * q;
+    if (k < 0) continue;
+    int64_t top = static_cast<int64_t>(std::floor(cy - bb * std::sqrt(k) + 0.5 + kLean));
+    for (int64_t y : {top, int64_t(t) + b - 1 - top})
+      if (y >= y0 && y < y1) left[y - y0] = std::min(left[y - y0], static_cast<int>(l + j));
+  }
+  for (int y = y0; y < y1; ++y)
+    if (left[y - y0] != INT_MAX) out.Add(y, left[y - y0], l + r - left[y - y0]);
 }
 
 void RoundRectSpans(int l, int t, int r, int b, int ew, int eh, SpanSet& out, int ylo, int yhi) {
@@ -71,7 +110,7 @@ void ShapeSpans(ShapeKind k, int l, int t, int r, int b, int ew, int eh, SpanSet
   switch (k) {
     case kRect: RoundRectSpans(l, t, r, b, 0, 0, out, rows.lo, rows.hi); break;
     case kRound: RoundRectSpans(l, t, r, b, ew, eh, out, rows.lo, rows.hi); break;
-    case kEllipse: EllipseSpans(l, t, r, b, out, rows.lo, rows.hi); break;
+    case kEllipse: FigureEllipseSpans(l, t, r, b, out, rows.lo, rows.hi); break;
   }
 }
 
@@ -193,7 +232,10 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
   SpanSet fill, border;
   Rows rows = ClipRows(p, 2);
   if (pen.null) {
-    ShapeSpans(kind, d.left, d.top, d.right - 1, d.bottom - 1, ew, eh, fill, rows);
+    // Without a pen an ellipse keeps its box, unless the box is too thin to
+    // have an inside.
+    int shrink = kind == kEllipse && d.right - d.left > 2 && d.bottom - d.top > 2 ? 0 : 1;
+    ShapeSpans(kind, d.left, d.top, d.right - shrink, d.bottom - shrink, ew, eh, fill, rows);
   } else if (pen.width == 1) {
     SpanSet s;
     ShapeSpans(kind, d.left, d.top, d.right, d.bottom, ew, eh, s, rows);
@@ -247,7 +289,9 @@ BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, in
   SpanSet shape, ring, inside;
   Rows rows = ClipRows(p, 2);
   if (pen.null || pen.width == 1) {
-    EllipseSpans(d.left, d.top, d.right - (pen.null ? 1 : 0), d.bottom - (pen.null ? 1 : 0), shape, rows.lo, rows.hi);
+    // Without a pen a pie fills the box one pixel smaller, as thin boxes do.
+    int shrink = pen.null && (kind == kPie || d.right - d.left <= 2 || d.bottom - d.top <= 2) ? 1 : 0;
+    FigureEllipseSpans(d.left, d.top, d.right - shrink, d.bottom - shrink, shape, rows.lo, rows.hi);
     Outline(shape, ring, inside);
     if (pen.null) ring = SpanSet{};
   } else {

@@ -10,7 +10,7 @@ TEST(Shapes, BoxesLeaveOutTheRightAndBottomEdges) {
     bool pen;
     RECT box;  // expected ink box
   } cases[] = {{"rectangle", true, {10, 12, 30, 40}}, {"rectangle", false, {10, 12, 29, 39}},
-               {"ellipse", true, {10, 12, 30, 40}},   {"ellipse", false, {10, 12, 29, 39}},
+               {"ellipse", true, {10, 12, 30, 40}},   {"ellipse", false, {10, 12, 30, 40}},
                {"roundrect", true, {10, 12, 30, 40}}, {"roundrect", false, {10, 12, 29, 39}}};
   for (const Case& c : cases) {
     Canvas cv;

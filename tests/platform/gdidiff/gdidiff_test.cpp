@@ -16,17 +16,17 @@ namespace {
 // common goal hold the share reached so far, so that no change loses ground.
 constexpr double kGoal = 0.995;
 const std::map<std::string, double> kFloors = {
-    {"ellipse", 0.876},
-    {"ellipticrgn", 0.933},
-    {"pie", 0.800},
-    {"chord", 0.804},
-    {"arc", 0.932},
+    {"ellipse", 0.975},
+    {"ellipticrgn", 0.954},
+    {"pie", 0.811},
+    {"chord", 0.809},
+    {"arc", 0.947},
     {"roundrect", 0.901},
     {"wide", 0.266},
     {"bitblt", 0.963},
-    {"rop2", 0.869},
-    {"clip", 0.987},
-    {"mapping", 0.893},
+    {"rop2", 0.911},
+    {"clip", 0.994},
+    {"mapping", 0.906},
 };
 
 struct Tally {
