@@ -161,6 +161,18 @@ enum StringId : UINT {
 
   // The font back-ends.
   IDS_ERROR_READING_CHARACTER = 4017,
+
+  // The PostScript page: the closing line, the software comment, the
+  // prolog lines (111 to 136, then 144 to 147), the negative transfer
+  // (158 to 160).
+  IDS_PS_END = 101,
+  IDS_PS_SOFTWARE = 110,
+  IDS_PS_PROLOG_FIRST = 111,
+  IDS_PS_PROLOG_LAST = 136,
+  IDS_PS_CMYK_FIRST = 144,
+  IDS_PS_CMYK_LAST = 147,
+  IDS_PS_NEGATIVE_FIRST = 158,
+  IDS_PS_NEGATIVE_LAST = 160,
 };
 
 // The program's module handle, under which its resources are registered.
