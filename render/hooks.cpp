@@ -1,5 +1,6 @@
 #include "render/hooks.h"
 
+#include "render/bitmapobjects.h"
 #include "render/palette.h"
 #include "render/separation.h"
 #include "render/strokes.h"
@@ -9,7 +10,7 @@ namespace {
 void NoEnvelope(short*, short*) {}
 
 int16_t NoWarp(uint16_t, const uint16_t*) { return 0; }
-void NoBitmap(const uint16_t*, HDC, double, short) {}
+void DrawBitmapImage(const uint16_t* atom, HDC dc, double scale, short mode) { DrawBitmapObject(atom, dc, scale, mode); }
 int16_t NoReferenceLock(const uint16_t*) { return 0; }
 int32_t NoReferenceColor(short, short) { return -1; }
 void NoReference() {}
@@ -22,7 +23,7 @@ COLORREF SystemColor(int index) { return COLORREF(GetSysColor(index)); }
 
 constexpr RenderHooks kDefaults{SeparateRgbColor,      NoEnvelope,             DrawLineEnd,
                                 CreatePalettePen,      CreatePaletteBrush,     PlateLabelText,
-                                NoWarp,                NoBitmap,               NoReferenceLock,
+                                NoWarp,                DrawBitmapImage,        NoReferenceLock,
                                 NoReferenceColor,      NoReference,            SelectRealizePalette,
                                 RestoreOldPalette,     RebuildLogicalPalette,  PaletteEntriesInUse,
                                 SetMaxFillSteps,       ColorsMatchAtStep,      NearestAppPaletteIndex,

@@ -56,7 +56,9 @@ constexpr char kDefaultFlatness[] = "2";
 constexpr uint8_t kFullInk = 200, kOrdinary = 128;
 constexpr double kTextureScale = 0.5;
 constexpr int kTexturePixels = 2;
-constexpr short kBitmapDevice = 1;
+// The bitmap renderer draws for printers and PostScript in its first mode,
+// through the scale given.
+constexpr short kBitmapPrinted = 0;
 constexpr uint16_t kStoreErrorAbove = 0x4000;
 constexpr int kCountLocation = 4907, kFirstLocation = 4901, kNextLocation = 4902;
 constexpr uint16_t kWarpBuild = 12, kPerspectiveBuild = 22, kEnvelopeActivate = 14, kEnvelopePop = 16;
@@ -338,7 +340,7 @@ void DrawSubpath(Page& page, const uint16_t* sub) {
         UnlockReference();
         PostScript.referenceBitmapLocked = RenderServices.lockReferenceBitmap(atom) ? 1 : 0;
       } else {
-        RenderServices.drawBitmapObject(atom, page.hdc, page.deviceScale, kBitmapDevice);
+        RenderServices.drawBitmapObject(atom, page.hdc, page.deviceScale, kBitmapPrinted);
       }
     });
     PSFill();
