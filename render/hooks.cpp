@@ -2,16 +2,12 @@
 
 #include "render/bitmapobjects.h"
 #include "render/palette.h"
+#include "render/separation.h"
 #include "render/strokes.h"
 
 namespace {
 
-COLORREF UnseparatedColor(COLORREF colour) { return colour; }
 void NoEnvelope(short*, short*) {}
-short NoPlateLabel(char* buffer, short size) {
-  if (size > 0) buffer[0] = 0;
-  return 0;
-}
 
 int16_t NoWarp(uint16_t, const uint16_t*) { return 0; }
 void DrawBitmapImage(const uint16_t* atom, HDC dc, double scale, short mode) { DrawBitmapObject(atom, dc, scale, mode); }
@@ -24,16 +20,15 @@ uint16_t NearestAppPaletteIndex(COLORREF colour) {
 }
 int SystemMetric(int index) { return GetSystemMetrics(index); }
 COLORREF SystemColor(int index) { return COLORREF(GetSysColor(index)); }
-uint32_t UnseparatedDisplay(uint8_t, uint32_t display) { return display; }
 
-constexpr RenderHooks kDefaults{UnseparatedColor,      NoEnvelope,             DrawLineEnd,
-                                CreatePalettePen,      CreatePaletteBrush,     NoPlateLabel,
-                                NoWarp,                DrawBitmapImage,               NoReferenceLock,
+constexpr RenderHooks kDefaults{SeparateRgbColor,      NoEnvelope,             DrawLineEnd,
+                                CreatePalettePen,      CreatePaletteBrush,     PlateLabelText,
+                                NoWarp,                DrawBitmapImage,        NoReferenceLock,
                                 NoReferenceColor,      NoReference,            SelectRealizePalette,
                                 RestoreOldPalette,     RebuildLogicalPalette,  PaletteEntriesInUse,
                                 SetMaxFillSteps,       ColorsMatchAtStep,      NearestAppPaletteIndex,
                                 SystemMetric,          SystemColor,
-                                UnseparatedDisplay};
+                                SeparateDisplayColor};
 
 }  // namespace
 

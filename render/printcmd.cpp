@@ -21,8 +21,9 @@
 #include "render/device.h"
 #include "render/plates.h"
 #include "render/print.h"
+#include "render/psdriver.h"
 
-PrintHooks PrintServices{};
+PrintHooks PrintServices{nullptr, PostScriptPageService};
 int16_t PrintUserAbort = 0;
 HWND PrintCancelDialog;
 int16_t PrintingInProgress = 0;

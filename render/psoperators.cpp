@@ -9,6 +9,7 @@
 #include "model/atoms.h"
 #include "render/hooks.h"
 #include "render/pathwalk.h"
+#include "render/separation.h"
 #include "render/strokes.h"
 
 PostScriptState PostScript{};
@@ -179,9 +180,20 @@ void PSSetColor(const ColorValue& c) {
   double k = c.black * kColorUnit * c.tint * kColorUnit;
   const ColorValue zero{};
   bool reset = std::memcmp(&c, &zero, sizeof c) == 0;
-  PostScript.outputOff = !reset && k == 0 && !(c.marker & kKnockOutBit);
+  if (!reset && k == 0 && !(c.marker & kKnockOutBit))
+    PostScript.outputOff = 1;
+  else
+    PSOutputOn();
   std::snprintf(l.text, sizeof l.text, "%3.3f @SG", 1 - k);
   PSWriteLine(l.text);
+}
+
+void PSOutputOn() {
+  if (!PostScript.outputOff) return;
+  PostScript.outputOff = 0;
+  // What was "sent" while the output was off never reached the printer.
+  PostScript.lastJoin = PostScript.lastCap = PostScript.lastWidth = kNoneSent;
+  PostScript.dashSolid = 0;
 }
 
 void PSSetDisplayColor(uint32_t display) {
@@ -217,11 +229,19 @@ void PSCirclePath(Coord cx, Coord cy, Coord r) {
 
 namespace {
 
+// The line colour, mapped onto the plate being printed.
+void SendLineColour(uint8_t kind, uint32_t display) {
+  ColorValue value{};
+  RgbkToCmyk(display, &value, kHalfBlack);
+  PSSetColor(*SeparateColor(kind, value));
+}
+
 struct PSStroker {
   HDC hdc;
   double scale;
   int16_t width;
   uint32_t display;
+  uint8_t kind;
   uint8_t startEnd, endEnd;
   bool warp;
   bool open = false;
@@ -247,12 +267,12 @@ struct PSStroker {
     if (startEnd && haveAfterFirst) {
       RenderServices.drawLineEnd(hdc, afterFirst.x, afterFirst.y, first.x, first.y, width, scale, startEnd,
                                  kLineEndPostScript);
-      PSSetDisplayColor(display);
+      SendLineColour(kind, display);
     }
     if (endEnd && haveAfterFirst) {
       RenderServices.drawLineEnd(hdc, beforeLast.x, beforeLast.y, last.x, last.y, width, scale, endEnd,
                                  kLineEndPostScript);
-      PSSetDisplayColor(display);
+      SendLineColour(kind, display);
     }
   }
 
@@ -304,7 +324,8 @@ struct PSStroker {
 short PSStrokeSubpath(HDC hdc, const uint16_t* container, const uint16_t* firstChild, uint32_t display, short width,
                       const uint16_t* line, double scale, short offsetX, short offsetY, short warp) {
   if (!container || !line) return -1;
-  PSSetDisplayColor(display);
+  const uint8_t kind = AtomFlagByte(line);
+  SendLineColour(kind, display);
   PSNewPath();
   PostScript.pointCount = 0;
   uint8_t capJoin = AtomByte(line, kLineCapJoinByte);
@@ -314,7 +335,7 @@ short PSStrokeSubpath(HDC hdc, const uint16_t* container, const uint16_t* firstC
   PSSetLineCap(short(capJoin & 3));
   PSSetLineJoin(short((capJoin >> 2) & 3));
   PSSetDash(dash);
-  PSStroker s{hdc, scale, width, display, AtomByte(line, kLineStartEndByte), AtomByte(line, kLineEndEndByte),
+  PSStroker s{hdc, scale, width, display, kind, AtomByte(line, kLineStartEndByte), AtomByte(line, kLineEndEndByte),
               warp != 0};
   PathChildWalk w{firstChild, container + AtomLength(container), offsetX, offsetY};
   PathChild c;

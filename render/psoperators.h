@@ -76,6 +76,9 @@ void PSSetDash(const uint8_t* dash);
 // in the black byte, and goes out as an "@SG" grey; an ink-free colour whose
 // last byte has bit 7 clear turns the output off until a colour with ink.
 void PSSetColor(const ColorValue& colour);
+// Output back on after a plate without ink: the line styles dropped while
+// it was off are sent again.
+void PSOutputOn();
 // A display form (blue, black, red, green; blue in the low byte) sent as a
 // colour: converted to inks with half black.
 void PSSetDisplayColor(uint32_t display);

@@ -188,6 +188,17 @@ enum StringId : UINT {
   IDS_READOUT_TRACKING = 5053,
   IDS_READOUT_BASELINE_SHIFT = 5054,
   IDS_READOUT_EMS = 5055,
+  // The PostScript page: the closing line, the software comment, the
+  // prolog lines (111 to 136, then 144 to 147), the negative transfer
+  // (158 to 160).
+  IDS_PS_END = 101,
+  IDS_PS_SOFTWARE = 110,
+  IDS_PS_PROLOG_FIRST = 111,
+  IDS_PS_PROLOG_LAST = 136,
+  IDS_PS_CMYK_FIRST = 144,
+  IDS_PS_CMYK_LAST = 147,
+  IDS_PS_NEGATIVE_FIRST = 158,
+  IDS_PS_NEGATIVE_LAST = 160,
 };
 
 // The program's module handle, under which its resources are registered.
