@@ -486,9 +486,11 @@ uint16_t LoadBinary(ColorSetRequest* rq) {
     st = ListMgr(LM_READ_LISTS_FILE, &lr);
     if (!IsError(st)) st = ListMgr(LM_COMPACT, &lr);
   }
-  // Only the set atoms are kept, with running counts that agree with them.
+  // Only the set atoms are kept, with running counts that agree with them,
+  // and no more entries than a 16-bit index reaches.
   std::vector<AtomWords> atoms;
   if (!IsError(st)) st = ReadSetAtoms(rq->list, &atoms);
+  while (CountEntries(atoms) > kMaxSetEntries) atoms.pop_back();
   SetHeader h;
   DefaultHeader(&h);
   if (!IsError(st)) st = WriteSetAtoms(rq->list, std::move(atoms), h);
@@ -708,7 +710,10 @@ uint16_t TextFailed(ColorSetRequest* rq, int16_t status, UINT message) {
 uint16_t LoadText(ColorSetRequest* rq) {
   OFSTRUCT of{};
   HFILE file = rq->fileName ? OpenFile(rq->fileName, &of, OF_READ | OF_SHARE_DENY_NONE) : HFILE_ERROR;
-  if (file == HFILE_ERROR) return TextFailed(rq, CSS_OPEN_FAILED, IDS_ERROR_OPENING_FILE);
+  if (file == HFILE_ERROR) {
+    ClearKeepingName(rq);
+    return TextFailed(rq, CSS_OPEN_FAILED, IDS_ERROR_OPENING_FILE);
+  }
   FileCloser closer{file};
   LineReader reader{};
   reader.file = file;
