@@ -253,6 +253,32 @@ TEST_F(NamedColorsTest, AtomsHoldFourHundredEntriesFromTextAndOpenANewOneWhenFul
   missing.rq.index = 811;
   EXPECT_EQ(missing.Run(CSO_GET_ENTRY), 0);
   EXPECT_EQ(missing.rq.status, CSS_NO_ENTRY);
+
+  // An entry replaced in the second atom stays where it was.
+  SetCall replace;
+  replace.rq.index = 810;
+  replace.rq.color = Inks(7, 8, 9, 10);
+  std::snprintf(replace.rq.name, sizeof replace.rq.name, "replaced");
+  ASSERT_EQ(replace.Run(CSO_SET_ENTRY), 1);
+  EXPECT_STREQ(Entry(810).name, "replaced");
+  EXPECT_EQ(Entry(810).color.yellow, 9);
+  EXPECT_STREQ(Entry(809).name, "n809");
+
+  // Rebuilt in index order, the set is regrouped 400 entries to an atom.
+  SetCall rebuild;
+  std::snprintf(rebuild.rq.title, sizeof rebuild.rq.title, "Regrouped");
+  rebuild.rq.model = CM_RGB;
+  rebuild.rq.rowsPerPage = 5;
+  ASSERT_EQ(rebuild.Run(CSO_REBUILD), 1);
+  atoms = SetAtoms(LIST_COLOR_SET_259);
+  ASSERT_EQ(atoms.size(), 3u);
+  const int counts[] = {400, 800, 811};
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(AtomWord(atoms[i].data(), kSetCount), counts[i]);
+  EXPECT_STREQ(Entry(810).name, "replaced");
+  SetCall header;
+  ASSERT_EQ(header.Run(CSO_READ_HEADER), 1);
+  EXPECT_STREQ(header.rq.title, "Regrouped");
+  EXPECT_EQ(header.rq.rowsPerPage, 5);
 }
 
 TEST_F(NamedColorsTest, FindByValueAndNearest) {
