@@ -13,7 +13,9 @@
 #include "base/settingsfile.h"
 #include "base/units.h"
 #include "base/viewtable.h"
+#include "color/namedcolors.h"
 #include "model/drawsettings.h"
+#include "model/liststore.h"
 #include "model/textservices.h"
 #include "render/views.h"
 #include "text/catalog.h"
@@ -286,6 +288,15 @@ void LoadFontSetting() {
 void LoadNamedColorsSetting() {
   Value v = Read(IDS_SECTION_FILES, IDS_KEY_NAMED_COLORS, "");
   CopyInto(ProgramPaths.namedColors, sizeof ProgramPaths.namedColors, v.text);
+  // The set is opened from a copy: the setting keeps the name as written.
+  char fileName[kSetFileNameChars];
+  CopyInto(fileName, sizeof fileName, ProgramPaths.namedColors);
+  int16_t textFlag = 0;
+  ColorSetRequest rq{};
+  rq.fileName = fileName;
+  rq.textFlag = &textFlag;
+  rq.list = LIST_COLOR_SET_259;
+  NamedColorSetCommand(CSO_OPEN, &rq);
 }
 
 void SaveSettings() {

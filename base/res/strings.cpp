@@ -230,6 +230,14 @@ const StringResource kStrings[] = {
     {IDS_PS_NEGATIVE_FIRST, "{dummy exec "},
     {IDS_PS_NEGATIVE_FIRST + 1, "1 exch sub"},
     {IDS_PS_NEGATIVE_FIRST + 2, "} dup 0 currenttransfer put settransfer"},
+    {IDS_CAP_NAMED_COLORS, "Named Colors"},
+    {IDS_SET_EXTENSION, ".QWC"},
+    {IDS_TEXT_SET_EXTENSION, ".CLR"},
+    {IDS_PROSIM_SET_FILE, "panprosm.qwc"},
+    {IDS_PROCESS_SET_FILE, "panprcss.qwc"},
+    {IDS_NAMED_COLORS_FILE, "crayons.qwc"},
+    {IDS_CANT_DO_OPERATION, "Can't do the requested operation."},
+    {IDS_NOT_A_COLOR_SET, "Not a Color Set."},
 };
 
 bool registered = false;

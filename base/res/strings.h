@@ -199,6 +199,15 @@ enum StringId : UINT {
   IDS_PS_CMYK_LAST = 147,
   IDS_PS_NEGATIVE_FIRST = 158,
   IDS_PS_NEGATIVE_LAST = 160,
+  // Named colour sets.
+  IDS_CAP_NAMED_COLORS = 3046,
+  IDS_SET_EXTENSION = 565,
+  IDS_TEXT_SET_EXTENSION = 566,
+  IDS_PROSIM_SET_FILE = 567,
+  IDS_PROCESS_SET_FILE = 568,
+  IDS_NAMED_COLORS_FILE = 569,
+  IDS_CANT_DO_OPERATION = 4002,
+  IDS_NOT_A_COLOR_SET = 4103,
 };
 
 // The program's module handle, under which its resources are registered.
