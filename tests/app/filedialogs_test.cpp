@@ -30,6 +30,7 @@
 #include "frame_fixture.h"
 #include "model/drawfile.h"
 #include "model/shapebuild.h"
+#include "render/device.h"
 #include "render/renderer.h"
 #include "render/views.h"
 
@@ -121,7 +122,7 @@ class FileDialogs : public EngineTest {
     FreeRenderBlocks();
     UserTestReset();
     ResetFrameState();
-    MakeThumbnailHook = nullptr;
+    MakeThumbnailHook = MakeThumbnail;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir_, ec)) fs::permissions(entry.path(), fs::perms::owner_all, ec);
     fs::remove_all(dir_, ec);
@@ -206,7 +207,7 @@ TEST_F(FileDialogs, PreviewShowsTheThumbnailAndWhiteForNone) {
   MakeThumbnailHook = QuarterThumbnail;
   Steps({Type("thumb")});
   Command(CMD_SAVE_AS);
-  MakeThumbnailHook = nullptr;
+  MakeThumbnailHook = MakeThumbnail;
   ASSERT_TRUE(fs::exists(In("THUMB.KWZ")));
   COLORREF shown = 0, console = 0, flatCorner = 0, sunkenCorner = 0;
   uint32_t helpBefore = HelpRequestCount;
@@ -229,6 +230,31 @@ TEST_F(FileDialogs, PreviewShowsTheThumbnailAndWhiteForNone) {
   EXPECT_EQ(sunkenCorner, GetSysColor(COLOR_BTNSHADOW));
   EXPECT_EQ(HelpRequestCount, helpBefore + 1) << "F1 in the dialog";
   EXPECT_EQ(LastHelpRequest.context, FDM_OPEN);
+}
+
+// A saved drawing's own thumbnail: a rectangle over the page's centre
+// shows in the middle of the preview.
+TEST_F(FileDialogs, PreviewShowsTheSavedDrawing) {
+  ShapeRequest rq{};
+  rq.shapeKind = SK_RECTANGLE;
+  rq.x1 = -10000;
+  rq.x2 = -8000;
+  rq.y1 = -8500;
+  rq.y2 = -6500;
+  ASSERT_LT(ShapeBuild(kShapeBuildEvent, &rq), 0x4000);
+  Steps({Type("drawn")});
+  Command(CMD_SAVE_AS);
+  ASSERT_TRUE(fs::exists(In("DRAWN.KWZ")));
+  COLORREF shown = 0, corner = 0;
+  Steps({Look([&](HWND d) {
+           SetDlgItemText(d, edt1, "drawn.kwz");
+           shown = PreviewCentre(d);
+           corner = PreviewPixel(d, true);
+         }),
+         Cancel()});
+  RunOpenDialog(AppInstance, kTemplateFileOpen, frame_, FILEOPENHOOKPROC, FDM_OPEN);
+  EXPECT_NE(shown, RGB(255, 255, 255));
+  EXPECT_EQ(corner, RGB(255, 255, 255));
 }
 
 TEST_F(FileDialogs, NewWithNoneGivesAnEmptyDrawing) {

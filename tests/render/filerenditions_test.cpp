@@ -141,8 +141,6 @@ class FileRenditionsTest : public RenderTest {
     InstallFileRenditions();
   }
   void TearDown() override {
-    MakeThumbnailHook = nullptr;
-    MakeObjectHandlerMetafileHook = nullptr;
     FreeDeviceRenderBlocks();
     RenderTest::TearDown();
   }
@@ -337,38 +335,6 @@ TEST_F(FileRenditionsTest, MetafileIsReadByLibwmf) {
   EXPECT_NE(svg.str().find("fill:blue"), std::string::npos);
 }
 
-// The thumbnail: 100 x 100 at the display's depth, white, with the drawing
-// at 1/128 pixel per unit, an 11-inch square centred on the page.
-TEST_F(FileRenditionsTest, ThumbnailShowsTheDrawing) {
-  Object square = FilledRect(-12000, -8000, -10000, -6000, SolidFill(kRed));
-  AppendToLayer(square);
-  const WordRect drawing = ViewSlots[0].drawing;
-  HGLOBAL dib = MakeThumbnail();
-  ASSERT_TRUE(dib);
-  Bytes b = BlockBytes(dib);
-  GlobalFree(dib);
-  ASSERT_GE(b.size(), 40u);
-  EXPECT_EQ(int32_t(Le32(&b[4])), 100);
-  EXPECT_EQ(int32_t(Le32(&b[8])), 100);
-  ASSERT_EQ(Le16(&b[14]), 24) << "a 24-bit display";
-  ASSERT_EQ(b.size(), 40u + 300u * 100u);
-  // Pixel (x, y) from the top; rows bottom first, blue green red.
-  auto at = [&](int x, int y) {
-    const uint8_t* p = &b[40 + size_t(99 - y) * 300 + size_t(x) * 3];
-    return RGB(p[2], p[1], p[0]);
-  };
-  // The thumbnail's top-left is page point (-15264, -1152).
-  auto px = [](int x) { return (x + 15264) / 128; };
-  auto py = [](int y) { return (-1152 - y) / 128; };
-  EXPECT_EQ(at(px(-11000), py(-7000)), kRed);
-  EXPECT_EQ(at(px(-12200), py(-7000)), kWhite);
-  EXPECT_EQ(at(px(-11000), py(-8200)), kWhite);
-  EXPECT_EQ(at(90, 90), kWhite);
-  EXPECT_EQ(ViewSlots[0].viewKind, kViewOutline) << "the view is put back";
-  EXPECT_EQ(ViewSlots[0].drawing.right, drawing.right);
-  EXPECT_EQ(ViewSlots[0].drawing.bottom, drawing.bottom);
-}
-
 // A saved drawing's thumbnail is what the Open dialog reads back.
 TEST_F(FileRenditionsTest, SavedThumbnailIsReadBack) {
   Object square = FilledRect(-12000, -8000, -10000, -6000, SolidFill(kRed));
@@ -387,5 +353,66 @@ TEST_F(FileRenditionsTest, SavedThumbnailIsReadBack) {
   EXPECT_EQ(BlockBytes(read), expected);
   GlobalFree(read);
 }
+
+// The thumbnail: 100 x 100 at the display's depth (a colour table up to
+// 8 bits), white, with the drawing at 1/128 pixel per unit, an 11-inch
+// square centred on the page; the view it was drawn through is put back.
+class ThumbnailDepthTest : public FileRenditionsTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  void SetUp() override {
+    ResetPalette();
+    GdiCreateScreen(640, 480, GetParam().first);
+    ChooseOutputMode();
+    FileRenditionsTest::SetUp();
+  }
+  void TearDown() override {
+    FileRenditionsTest::TearDown();
+    ResetPalette();
+    GdiCreateScreen(640, 480, 24);
+    CountDisplayColors(24, 1);
+  }
+};
+
+TEST_P(ThumbnailDepthTest, ShowsTheDrawingAtTheDisplaysDepth) {
+  const int depth = GetParam().second;
+  Object square = FilledRect(-12000, -8000, -10000, -6000, SolidFill(kRed));
+  AppendToLayer(square);
+  const WordRect drawing = ViewSlots[0].drawing;
+  HGLOBAL dib = MakeThumbnail();
+  ASSERT_TRUE(dib);
+  Bytes b = BlockBytes(dib);
+  GlobalFree(dib);
+  ASSERT_GE(b.size(), 40u);
+  EXPECT_EQ(int32_t(Le32(&b[4])), 100);
+  EXPECT_EQ(int32_t(Le32(&b[8])), 100);
+  ASSERT_EQ(Le16(&b[14]), depth);
+  const size_t colours = depth <= 8 ? size_t(1) << depth : 0, stride = ((100 * size_t(depth) + 31) / 32) * 4;
+  ASSERT_EQ(b.size(), 40 + 4 * colours + stride * 100);
+  // Pixel (x, y) from the top; rows bottom first.
+  auto at = [&](int x, int y) {
+    const uint8_t* row = &b[40 + 4 * colours + size_t(99 - y) * stride];
+    const uint8_t* c = row + x * 3;
+    if (depth <= 8) {
+      int bit = x * depth;
+      int index = (row[bit / 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1);
+      c = &b[40 + 4 * size_t(index)];
+    }
+    return RGB(c[2], c[1], c[0]);
+  };
+  // The thumbnail's top-left is page point (-15264, -1152).
+  auto px = [](int x) { return (x + 15264) / 128; };
+  auto py = [](int y) { return (-1152 - y) / 128; };
+  const COLORREF inside = depth > 1 ? kRed : kBlack;
+  EXPECT_EQ(at(px(-11000), py(-7000)), inside);
+  EXPECT_EQ(at(px(-12200), py(-7000)), kWhite);
+  EXPECT_EQ(at(px(-11000), py(-8200)), kWhite);
+  EXPECT_EQ(at(90, 90), kWhite);
+  EXPECT_EQ(ViewSlots[0].viewKind, kViewOutline);
+  EXPECT_EQ(ViewSlots[0].drawing.right, drawing.right);
+  EXPECT_EQ(ViewSlots[0].drawing.bottom, drawing.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, ThumbnailDepthTest,
+                         ::testing::Values(std::pair{24, 24}, std::pair{8, 8}, std::pair{4, 4}, std::pair{1, 1}));
 
 }  // namespace
