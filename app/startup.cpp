@@ -30,6 +30,7 @@
 #include "model/liststore.h"
 #include "model/modify.h"
 #include "model/textservices.h"
+#include "render/device.h"
 #include "render/print.h"
 #include "render/textures.h"
 #include "app/tooldefaults.h"
@@ -390,6 +391,7 @@ void FreeTheRest() {
   Step("free blocks");
   FreeBlock(&run.documentRecord);
   FreeAtomBuffer();
+  FreeDeviceRenderBlocks();
   FreeBlock(&run.workBlock);
   FreeBlock(&run.block4096);
   FreeBlock(&run.block16);

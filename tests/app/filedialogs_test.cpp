@@ -232,8 +232,8 @@ TEST_F(FileDialogs, PreviewShowsTheThumbnailAndWhiteForNone) {
   EXPECT_EQ(LastHelpRequest.context, FDM_OPEN);
 }
 
-// A saved drawing's own thumbnail: a rectangle over the page's centre
-// shows in the middle of the preview.
+// A saved drawing's own thumbnail: the outline of a rectangle drawn round
+// the page's centre shows in the preview, and nothing else does.
 TEST_F(FileDialogs, PreviewShowsTheSavedDrawing) {
   ShapeRequest rq{};
   rq.shapeKind = SK_RECTANGLE;
@@ -245,16 +245,32 @@ TEST_F(FileDialogs, PreviewShowsTheSavedDrawing) {
   Steps({Type("drawn")});
   Command(CMD_SAVE_AS);
   ASSERT_TRUE(fs::exists(In("DRAWN.KWZ")));
-  COLORREF shown = 0, corner = 0;
+  int drawn = 0, drawnInside = 0;
+  COLORREF centre = 0;
   Steps({Look([&](HWND d) {
            SetDlgItemText(d, edt1, "drawn.kwz");
-           shown = PreviewCentre(d);
-           corner = PreviewPixel(d, true);
+           centre = PreviewCentre(d);
+           HWND preview = GetDlgItem(d, IDC_FILEDLG_PREVIEW);
+           RECT r;
+           GetClientRect(preview, &r);
+           HDC dc = GetDC(preview);
+           // The rectangle's outline, about a fifth of the preview wide,
+           // round its centre.
+           const int w = r.right, h = r.bottom;
+           for (int y = 0; y < h; ++y) {
+             for (int x = 0; x < w; ++x) {
+               if (GetPixel(dc, x, y) == RGB(255, 255, 255)) continue;
+               ++drawn;
+               drawnInside += std::abs(x - w / 2) < w / 5 && std::abs(y - h / 2) < h / 5;
+             }
+           }
+           ReleaseDC(preview, dc);
          }),
          Cancel()});
   RunOpenDialog(AppInstance, kTemplateFileOpen, frame_, FILEOPENHOOKPROC, FDM_OPEN);
-  EXPECT_NE(shown, RGB(255, 255, 255));
-  EXPECT_EQ(corner, RGB(255, 255, 255));
+  EXPECT_GT(drawn, 20);
+  EXPECT_EQ(drawnInside, drawn);
+  EXPECT_EQ(centre, RGB(255, 255, 255)) << "the rectangle is not filled";
 }
 
 TEST_F(FileDialogs, NewWithNoneGivesAnEmptyDrawing) {

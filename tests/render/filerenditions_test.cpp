@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -352,6 +353,16 @@ TEST_F(FileRenditionsTest, SavedThumbnailIsReadBack) {
   ASSERT_TRUE(read);
   EXPECT_EQ(BlockBytes(read), expected);
   GlobalFree(read);
+  // The thumbnail stands after the guides, before the first list.
+  std::ifstream in(name, std::ios::binary);
+  Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> ids;
+  for (size_t at = 12; at + 8 <= file.size() && ids.size() < 5;) {
+    ids.emplace_back(file.begin() + long(at), file.begin() + long(at) + 4);
+    uint32_t length = Le32(&file[at + 4]);
+    at += 8 + length + (length & 1);
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"DRHD", "GUDU", "GUDV", "TBNL", "LAYR"}));
 }
 
 // The thumbnail: 100 x 100 at the display's depth (a colour table up to
