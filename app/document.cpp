@@ -17,6 +17,7 @@
 #include "base/viewtable.h"
 #include "color/palette.h"
 #include "model/bitmaps.h"
+#include "render/bitmapobjects.h"
 #include "model/drawfile.h"
 #include "model/drawfileparts.h"
 #include "model/layers.h"
@@ -326,7 +327,9 @@ void ResetDocument(int16_t mode) {
   }
   CloseAllViews();
   RepaintSuppressed = 1;
-  ResetBitmapTable();
+  // The images only the closed drawing's layers used go with it.
+  BitmapTable(BT_RELEASE, nullptr);
+  BitmapTable(BT_LOCK, nullptr);
   bool opening = mode == DM_OPEN || mode == DM_OPEN_COPY || mode == DM_OPEN_OLE;
   ResetDocumentLists(opening ? 2 : 1);
   if (!opening && TextServices.fontEngine) {

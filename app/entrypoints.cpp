@@ -63,10 +63,6 @@ uint16_t ImportMetafile(const char*) {
   Reached("ImportMetafile");
   return kLeastImportFailed;
 }
-uint16_t InsertBitmapObject(const char*) {
-  Reached("InsertBitmapObject");
-  return kLeastImportFailed;
-}
 uint16_t ImportWithFilter(const char*, const char*, const char*, HWND) {
   Reached("ImportWithFilter");
   return 0;

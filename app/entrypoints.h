@@ -60,7 +60,6 @@ uint16_t DocumentCommand(int16_t op, const DocumentName* name);
 // read nothing and fail (1).
 uint16_t ImportIllustratorFile(const char* path);
 uint16_t ImportMetafile(const char* path);
-uint16_t InsertBitmapObject(const char* path);
 // A filter library's import or export: 2 on success.
 uint16_t ImportWithFilter(const char* path, const char* fileType, const char* module, HWND frame);
 uint16_t CgiExport(const char* path, const char* fileType, const char* module, int16_t selectedOnly, HWND frame);

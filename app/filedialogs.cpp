@@ -25,6 +25,7 @@
 #include "exchange/drawstate.h"
 #include "model/liststore.h"
 #include "model/riff.h"
+#include "render/bitmapobjects.h"
 #include "tools/tools.h"
 
 FileDialogMemory FileDialogChoices;
@@ -434,7 +435,7 @@ int16_t ImportByType(int16_t type, const char* path) {
   if (type == kTypeIllustrator || type == kTypeEps) return ImportIllustratorFile(path) ? 1 : 0;
   if (type == kTypeMetafile) return ImportMetafile(path) ? 1 : 0;
   if (type == kTypeDrawing) return OpenDrawingByMode(path);
-  return InsertBitmapObject(path) ? 1 : 0;
+  return ImportBitmapFile(path);
 }
 
 // Export's status: 1 out of memory, 3 a full disk, others a write error.

@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "app/bitmapdlg.h"
 #include "app/colorbar.h"
 #include "app/coloredit.h"
 #include "app/entrypoints.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr UINT kTemplateAllAttributes = 2041;
 constexpr UINT kTemplateLineStyle = 2051;
-constexpr UINT kTemplateBitmapAttributes = 2053;
 constexpr UINT kTemplateSelectFont = 2061;
 constexpr UINT kTemplateSelectSize = 2062;
 constexpr UINT kTemplateTextAttributes = 2063;
@@ -141,7 +141,7 @@ void CmdApplyAttributes(const CommandCall&) {
 void CmdTextAttributes(const CommandCall&) { RunCommandDialog(kTemplateTextAttributes); }
 void CmdCreatePattern(const CommandCall&) { CreatePatternFromSelection(); }
 void CmdPaletteFile(const CommandCall& call) { RunPaletteFileDialog(kTemplatePaletteFile, call.id); }
-void CmdBitmapAttributes(const CommandCall&) { RunCommandDialog(kTemplateBitmapAttributes); }
+void CmdBitmapAttributes(const CommandCall&) { RunBitmapAttributesDialog(Frame.frame); }
 
 void CmdFill(const CommandCall& call) {
   if (call.id == CMD_FILL_NONE) {

@@ -27,6 +27,7 @@
 #include "base/utilities.h"
 #include "base/viewtable.h"
 #include "model/bitmaps.h"
+#include "render/bitmapobjects.h"
 #include "model/liststore.h"
 #include "model/modify.h"
 #include "model/textservices.h"
@@ -276,6 +277,7 @@ bool InitEngines() {
   if (Modify(MK_INITIALISE, nullptr) >= 0x8000) return false;
   Step("bitmap table");
   ResetBitmapTable();
+  BitmapTable(BT_LOCK, nullptr);
   FontRequest probe{};
   TextServices.fontEngine(FE_PROBE, &probe);
   run.drawingClipboardFormat = RegisterClipboardFormat(kDrawingClipboardFormat);
@@ -381,7 +383,8 @@ void FreeTheRest() {
   if (!GlobalFindAtom(kModuleAtomName)) LoadToolFont(1);
   ProgramModuleAtom = ATOM();
   Step("free engines and store");
-  ResetBitmapTable();
+  BitmapTable(BT_RELEASE, nullptr);
+  FreeBitmapTable();
   Modify(MK_FREE, nullptr);
   FontRequest fonts{};
   TextServices.fontEngine(FE_RELEASE_BACKENDS, &fonts);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/busy.h"
+#include "exchange/leastraster.h"
 #include "model/attributes.h"
 #include "text/fonts.h"
 
@@ -44,4 +45,5 @@ int16_t RoundDoubleToInt(double value) {
 void InstallExchangeServices() {
   ExchangeServices.saveDrawingState = SaveDrawingState;
   ExchangeServices.restoreDrawingState = RestoreDrawingState;
+  ExchangeServices.readRasterFile = ReadTiffFile;
 }

@@ -10,7 +10,8 @@
 // puts them back. Calls pair up; they do not nest.
 void SaveDrawingState();
 void RestoreDrawingState();
-// Makes the two calls above the model's exchange services.
+// Makes the two calls above and the raster reader the model's exchange
+// services.
 void InstallExchangeServices();
 
 // Tells the OLE link clients of a registered drawing about a change. No

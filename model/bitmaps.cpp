@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "model/atoms.h"
+#include "model/currentattributes.h"
+#include "model/liststore.h"
 
 namespace {
 // Entry 0 is never handed out.
@@ -26,6 +28,24 @@ BitmapEntry* GetBitmapEntry(uint16_t index) {
 }
 
 void ResetBitmapTable() { table.assign(1, BitmapEntry{}); }
+
+namespace {
+
+// Frees an entry's blocks; the entry becomes free.
+void FreeEntryBlocks(BitmapEntry& e) {
+  if (e.header) GlobalFree(e.header);
+  if (e.bits) GlobalFree(e.bits);
+  e = BitmapEntry{};
+}
+
+}  // namespace
+
+void FreeBitmapTable() {
+  for (BitmapEntry& e : table) FreeEntryBlocks(e);
+  ResetBitmapTable();
+}
+
+uint16_t BitmapTableSize() { return static_cast<uint16_t>(table.size()); }
 
 namespace {
 
@@ -91,4 +111,52 @@ int16_t VisitRecord(uint16_t* record, uint16_t words, BitmapRefCallback callback
 int16_t ForEachBitmapRef(uint16_t* record, BitmapRefCallback callback, int16_t argument) {
   if (!record || !callback) return 0;
   return VisitRecord(record, AtomLength(record), callback, argument, 0);
+}
+
+int16_t MarkBitmapUsed(int16_t, uint16_t*, uint16_t* bitmapAtom, int16_t) {
+  if (BitmapEntry* e = GetBitmapEntry(AtomWord(bitmapAtom, kBitmapRef))) e->used = 1;
+  return 0;
+}
+
+void MarkBitmapsInLists(int16_t first, int16_t last) {
+  ListRequest rq{};
+  rq.owner = ListDocumentId;
+  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+  if (!rq.cursor) return;
+  rq.firstList = first;
+  rq.lastList = last;
+  rq.filter = LF_ALL;
+  for (uint16_t st = ListMgr(LM_FIRST, &rq); st == LS_OK; st = ListMgr(LM_NEXT, &rq))
+    ForEachBitmapRef(rq.atom, MarkBitmapUsed, 0);
+  ListMgr(LM_CLOSE_CURSOR, &rq);
+}
+
+namespace {
+
+// The objects of the current pattern fill, from the pattern header to the
+// end-of-list atom.
+void MarkCurrentPatternFill() {
+  const uint16_t* fill = CurrentPatternFill;
+  uint16_t length = AtomLength(fill);
+  if (AtomTypeByte(fill) != AT_FILL || length > kMaxAtomWords) return;
+  for (uint16_t at = kPatternObjects; at + 2u <= length;) {
+    uint16_t* object = CurrentPatternFill + at;
+    uint16_t objectLength = AtomLength(object);
+    if (AtomTypeByte(object) == AT_END_LIST || objectLength < 2 || at + objectLength > length) break;
+    ForEachBitmapRef(object, MarkBitmapUsed, 1);
+    at = uint16_t(at + objectLength);
+  }
+}
+
+}  // namespace
+
+void FreeUnusedBitmaps() {
+  for (BitmapEntry& e : table) e.used = 0;
+  for (int16_t list : {int16_t(LIST_SYMBOLS), int16_t(LIST_PATTERN), int16_t(LIST_CLIPBOARD)}) {
+    const ListDescriptor* d = ListDescriptorOf(list);
+    if (d && d->inUse) MarkBitmapsInLists(list, list);
+  }
+  MarkCurrentPatternFill();
+  for (size_t i = 1; i < table.size(); ++i)
+    if (!table[i].used) FreeEntryBlocks(table[i]);
 }

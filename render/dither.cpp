@@ -227,9 +227,6 @@ uint8_t DiffuseErrorPixel(uint8_t* errorRow, int16_t x, uint8_t red, uint8_t gre
   return index;
 }
 
-namespace {
-
-// DitherBitmap for a given colour output mode.
 int16_t DitherBitmapInMode(short mode, const uint8_t* sourceBits, const uint8_t* sourceTable,
                            int16_t sourceBitsPerPixel, int32_t sourceRowBytes, int16_t sourceX, int16_t sourceY,
                            int16_t sourceWidth, int16_t sourceHeight, uint8_t* targetBits,
@@ -317,8 +314,6 @@ int16_t DitherBitmapInMode(short mode, const uint8_t* sourceBits, const uint8_t*
   GlobalFree(work);
   return 1;
 }
-
-}  // namespace
 
 int16_t DitherBitmap(const uint8_t* sourceBits, const uint8_t* sourceTable, int16_t sourceBitsPerPixel,
                      int32_t sourceRowBytes, int16_t sourceX, int16_t sourceY, int16_t sourceWidth,

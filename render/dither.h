@@ -75,6 +75,13 @@ int16_t DitherBitmap(const uint8_t* sourceBits, const uint8_t* sourceTable, int1
                      int16_t sourceHeight, uint8_t* targetBits, int16_t targetBitsPerPixel,
                      int32_t targetRowBytes, int16_t targetWidth, int16_t targetHeight);
 
+// DitherBitmap for the colour output mode given instead of the renderer's.
+int16_t DitherBitmapInMode(short mode, const uint8_t* sourceBits, const uint8_t* sourceTable,
+                           int16_t sourceBitsPerPixel, int32_t sourceRowBytes, int16_t sourceX, int16_t sourceY,
+                           int16_t sourceWidth, int16_t sourceHeight, uint8_t* targetBits,
+                           int16_t targetBitsPerPixel, int32_t targetRowBytes, int16_t targetWidth,
+                           int16_t targetHeight);
+
 // The colour table for a dithered target: for modes 8 and 9, the 256
 // palette-index words 0..255 (for DIB_PAL_COLORS); otherwise the 16 RGBQUADs
 // of the standard table in the order SixteenColourLayout selects (64 bytes).

@@ -219,9 +219,10 @@ void MoveBitmap(const DragContext& d, AtomPair a) {
   if (shown && DragFrameHandle(d, a, s)) return;
   const int t = d.tolerance, cx = d.click.x, cy = d.click.y;
   BitmapFrame f = s;
-  if (s.x0 + t < cx && cx < s.x1 - t && s.y0 + t < cy && cy < s.y1 - t) {
-    // A drag begun inside the frame slides the image within it, never
-    // further than the frame's own size.
+  if (d.open && s.x0 + t < cx && cx < s.x1 - t && s.y0 + t < cy && cy < s.y1 - t) {
+    // A point-editing drag begun inside the frame slides the image within
+    // it, never further than the frame's own size; a whole-object move
+    // moves the frame with its image, as the move it previews does.
     const int w = s.x1 - s.x0 + 1, h = s.y1 - s.y0 + 1;
     const int nx = s.imageDx + d.dx, ny = s.imageDy + d.dy;
     if (nx < -w || nx > w || ny < -h || ny > h) return;

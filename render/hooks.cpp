@@ -1,5 +1,6 @@
 #include "render/hooks.h"
 
+#include "render/bitmapobjects.h"
 #include "render/palette.h"
 #include "render/strokes.h"
 
@@ -13,7 +14,7 @@ short NoPlateLabel(char* buffer, short size) {
 }
 
 int16_t NoWarp(uint16_t, const uint16_t*) { return 0; }
-void NoBitmap(const uint16_t*, HDC, double, short) {}
+void DrawBitmapImage(const uint16_t* atom, HDC dc, double scale, short mode) { DrawBitmapObject(atom, dc, scale, mode); }
 int16_t NoReferenceLock(const uint16_t*) { return 0; }
 int32_t NoReferenceColor(short, short) { return -1; }
 void NoReference() {}
@@ -27,7 +28,7 @@ uint32_t UnseparatedDisplay(uint8_t, uint32_t display) { return display; }
 
 constexpr RenderHooks kDefaults{UnseparatedColor,      NoEnvelope,             DrawLineEnd,
                                 CreatePalettePen,      CreatePaletteBrush,     NoPlateLabel,
-                                NoWarp,                NoBitmap,               NoReferenceLock,
+                                NoWarp,                DrawBitmapImage,               NoReferenceLock,
                                 NoReferenceColor,      NoReference,            SelectRealizePalette,
                                 RestoreOldPalette,     RebuildLogicalPalette,  PaletteEntriesInUse,
                                 SetMaxFillSteps,       ColorsMatchAtStep,      NearestAppPaletteIndex,

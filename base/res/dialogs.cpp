@@ -553,6 +553,15 @@ constexpr DialogControl kPrintCancel[] = {
     {6, 6, 140, 32, IDC_PRINT_CANCEL_TEXT, kChild | SS_CENTER, kStatic, nullptr, ""},
     {56, 42, 40, 14, IDCANCEL, kDefPush, kButton, nullptr, "Cancel"},
 };
+// "Bitmap Attributes": whether the selected bitmaps show in outline
+// windows; the box's third state stands for a selection that differs.
+constexpr DialogControl kBitmapAttributes[] = {
+    {8, 10, 120, 10, IDC_BITMAP_IN_OUTLINE, kChild | BS_3STATE | WS_TABSTOP | WS_GROUP, kButton, nullptr,
+     "Display in &Outline window"},
+    {140, 6, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {140, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {140, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
 
 constexpr DialogResource kDialogs[] = {
     {IDD_SPLASH, kBoxStyle, 0, 0, 248, 150, "", kSplash, std::size(kSplash), nullptr},
@@ -595,6 +604,8 @@ constexpr DialogResource kDialogs[] = {
     {IDD_EDIT_POINT, kDialogStyle, 20, 20, 156, 72, "Edit Point", kEditPoint, std::size(kEditPoint), nullptr},
     {IDD_EDIT_SEGMENT, kDialogStyle, 20, 20, 156, 62, "Edit Segment", kEditSegment, std::size(kEditSegment),
      nullptr},
+    {IDD_BITMAP_ATTRIBUTES, kDialogStyle, 20, 20, 188, 64, "Bitmap Attributes", kBitmapAttributes,
+     std::size(kBitmapAttributes), nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }

@@ -37,7 +37,11 @@ enum DialogTemplateId : UINT {
   IDD_EDIT_POINT = 2102,
   IDD_EDIT_SEGMENT = 2103,
   IDD_POLYGON_TOOL = 2106,
+  IDD_BITMAP_ATTRIBUTES = 2053,
 };
+
+// The Bitmap Attributes dialog's check box (besides OK, Cancel and Help).
+enum BitmapAttributesControl : int { IDC_BITMAP_IN_OUTLINE = 450 };
 
 // Controls the file dialogs' templates add to the common dialog's own
 // (whose ids COMMDLG fixes: edt1, lst1, lst2, cmb1, cmb2, stc1 to stc5,

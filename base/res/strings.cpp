@@ -63,6 +63,8 @@ const StringResource kStrings[] = {
     {IDS_CAP_SKEW, "Skew"},
     {IDS_CAP_SETTINGS_FILE_BUSY, "Orlavan Vexo .INI file busy"},
     {IDS_CAP_LINK_FRAME_INFO, "Link frame information"},
+    {IDS_CAP_IMPORT, "Import"},
+    {IDS_CAP_BITMAP, "Bitmap"},
     {IDS_OUT_OF_MEMORY, "Out of memory."},
     {IDS_ERROR_OPENING_FILE, "Error opening file. Can't find file or it's locked."},
     {IDS_ERROR_READING_FILE, "Error reading file."},

@@ -68,7 +68,7 @@ const Reach kReaches[] = {
     {171, "CreatePatternFromSelection", 0},
     {173, "Dialog Get Palette", 0},
     {174, "Dialog Save Palette", 0},
-    {176, "RunCommandDialog", 2053},
+    {176, "Dialog Bitmap Attributes", 0},
     {224, "DocumentCommand", 12},
     {225, "DocumentCommand", 11},
     {227, "DocumentCommand", 17},

@@ -339,8 +339,10 @@ TEST_F(DragPreviewTest, BitmapFramesCropSlideOrMove) {
   const Frame still{0, 1000, 0, 800, 0, 0};
   const Case cases[] = {
       {"a drag begun on the frame's edge moves it", 0x80, 0x80, {0, 400}, 100, 50, {100, 1100, 50, 850, 0, 0}},
-      {"a drag begun inside slides the image", 0x80, 0x80, {500, 400}, 100, 50, {0, 1000, 0, 800, 100, 50}},
-      {"the image slides no further than the frame's size", 0x80, 0x80, {500, 400}, 1200, 0, still},
+      {"a move begun inside moves the frame with its image", 0x80, 0x80, {500, 400}, 100, 50,
+       {100, 1100, 50, 850, 0, 0}},
+      {"a point drag begun inside slides the image", 0x90, 0xA0, {500, 400}, 100, 50, {0, 1000, 0, 800, 100, 50}},
+      {"the image slides no further than the frame's size", 0x90, 0xA0, {500, 400}, 1200, 0, still},
       {"the top-left handle crops and keeps the image in place", 0x90, 0xA0, {10, 790}, 100, -100,
        {100, 1000, 0, 700, -100, 100}},
       {"the right middle handle moves the right edge", 0x90, 0xA0, {1000, 400}, -200, 30, {0, 800, 0, 800, 0, 0}},
