@@ -8,14 +8,15 @@
 #include "base/viewtable.h"
 #include "model/drawfile.h"
 #include "model/viewservices.h"
+#include "render/bitmapobjects.h"
 #include "render/device.h"
 #include "render/hooks.h"
+#include "render/palette.h"
 #include "render/renderer.h"
 
 namespace {
 
 constexpr int kThumbnailPixels = 100;
-constexpr int kColorTableBits = 8;  // depths up to this one carry a colour table
 
 // The thumbnail's depth for the display's: 24 from 24 bits up, else 8 (the
 // program's palette), 4 or 1.
@@ -25,35 +26,6 @@ WORD ThumbnailDepth(HDC screen) {
   if (bits >= 8) return 8;
   if (bits >= 4) return 4;
   return 1;
-}
-
-// The bitmap as a packed DIB (header, colour table, bits) of the depth,
-// the colours through dc's palette; 0 when it cannot be made.
-HGLOBAL PackedDib(HDC dc, HBITMAP bitmap, WORD depth) {
-  const DWORD colors = depth <= kColorTableBits ? DWORD(1) << depth : 0;
-  const DWORD stride = ((DWORD(kThumbnailPixels) * depth + 31) / 32) * 4;
-  const DWORD header = sizeof(BITMAPINFOHEADER) + colors * sizeof(RGBQUAD);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, header + stride * kThumbnailPixels);
-  auto* p = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
-  if (!p) {
-    if (block) GlobalFree(block);
-    return HGLOBAL();
-  }
-  auto* info = reinterpret_cast<BITMAPINFO*>(p);
-  info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info->bmiHeader.biWidth = kThumbnailPixels;
-  info->bmiHeader.biHeight = kThumbnailPixels;
-  info->bmiHeader.biPlanes = 1;
-  info->bmiHeader.biBitCount = depth;
-  info->bmiHeader.biCompression = BI_RGB;
-  info->bmiHeader.biSizeImage = stride * kThumbnailPixels;
-  int rows = GetDIBits(dc, bitmap, 0, kThumbnailPixels, p + header, info, DIB_RGB_COLORS);
-  GlobalUnlock(block);
-  if (rows != kThumbnailPixels) {
-    GlobalFree(block);
-    return HGLOBAL();
-  }
-  return block;
 }
 
 // The view the thumbnail is drawn through: the active drawing view, else
@@ -115,8 +87,8 @@ HGLOBAL MakeThumbnail() {
     RenderServices.selectRealizePalette(dc);
     DrawThumbnail(dc);
     SelectObject(dc, oldBitmap);
-    dib = PackedDib(dc, bitmap, depth);
     RenderServices.restoreOldPalette(dc);
+    dib = DibFromBitmap(bitmap, BI_RGB, depth, AppPalette.palette);
     DeleteObject(bitmap);
   }
   if (dc) DeleteDC(dc);
