@@ -9,6 +9,7 @@
 
 #include "effects/envelope.h"
 #include "exchange/drawstate.h"
+#include "render/device.h"
 #include "render/print.h"
 #include "render/renderer.h"
 #include "text/fonts.h"
@@ -29,6 +30,7 @@ void InstallProgramServices() {
   InstallSelectToolHooks();
   InstallTransformToolHooks();
   PrintServices.drawingName = DocumentFullName;
+  InstallFileRenditions();
 }
 
 void InstallTransformToolHooks() {

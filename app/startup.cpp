@@ -31,6 +31,7 @@
 #include "model/liststore.h"
 #include "model/modify.h"
 #include "model/textservices.h"
+#include "render/device.h"
 #include "render/print.h"
 #include "render/textures.h"
 #include "app/tooldefaults.h"
@@ -393,6 +394,7 @@ void FreeTheRest() {
   Step("free blocks");
   FreeBlock(&run.documentRecord);
   FreeAtomBuffer();
+  FreeDeviceRenderBlocks();
   FreeBlock(&run.workBlock);
   FreeBlock(&run.block4096);
   FreeBlock(&run.block16);

@@ -121,6 +121,21 @@ void ObjectBoundsWithLine(const uint16_t* object, Box* out) {
   });
 }
 
+void ObjectBoundsWithWidestLine(const uint16_t* object, Box* out, Box* first) {
+  *first = kEmptyBox;
+  int widest = 0;
+  bool seen = false;
+  GatherBounds(object, out, [&](const uint16_t* a, const uint16_t* end) {
+    Box b = StoredBox(a, end);
+    if (!seen) *first = b;
+    seen = true;
+    const uint16_t* style = FindLineStyleAtom(a, end);
+    if (style && AtomFlagByte(style) != FK_NONE) widest = std::max<int>(widest, AtomShort(style, kLineWidth));
+    return b;
+  });
+  if (widest > 1) *out = Grow(*out, widest / 2);
+}
+
 void RecalcSubpathBounds(uint16_t* container) {
   if (ContainerHeaderWords(AtomTypeByte(container)) != kSubpathHeaderWords || !ContainerIsWellFormed(container))
     return;

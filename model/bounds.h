@@ -33,6 +33,11 @@ void WellFormedObjectBounds(const uint16_t* object, Box* out);
 // times that for a subpath with a line end, so that arrowheads are inside);
 // a text line's corner points are merged in as well.
 void ObjectBoundsWithLine(const uint16_t* object, Box* out);
+// The union of the stored boxes of the object's containers, grown on every
+// side by half the widest visible line among them (when wider than 1); an
+// envelope's box stands for the whole object. *first gets the stored box
+// of the first container (empty when there is none).
+void ObjectBoundsWithWidestLine(const uint16_t* object, Box* out, Box* first);
 // Grows box to include other.
 void UnionBox(Box* box, const Box* other);
 // Recomputes the stored box of a subpath or envelope from its children and

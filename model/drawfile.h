@@ -58,8 +58,8 @@ extern Coord DrawingExtent[4];
 typedef HGLOBAL (*ThumbnailMaker)();
 extern ThumbnailMaker MakeThumbnailHook;
 // Renders the drawing for the object handler into a memory metafile over
-// area (xmin, ymax, xmax, ymin), which it may replace by the stroked bounds
-// of the objects; selectedOnly when only the selection is written. Returns
+// area (xmin, ymax, xmax, ymin), the stroked bounds of the objects written;
+// selectedOnly when only the selection is written. Returns
 // a block holding the metafile's bytes, or 0 when it could not be made.
 typedef HGLOBAL (*ObjectHandlerMetafileMaker)(Coord* area, uint16_t selectedOnly);
 extern ObjectHandlerMetafileMaker MakeObjectHandlerMetafileHook;
@@ -71,5 +71,10 @@ uint32_t WriteLayerChunks(RiffStream* stream, int16_t list, ListRequest* request
 // The union of the boxes of the records WriteLayerChunks would write,
 // bitmap-referring paths left out.
 void LayerWriteExtent(Coord* out, RiffStream* stream, int16_t list, ListRequest* request);
+// The union of the boxes of the objects of layers 1 to 251 whose first
+// container lies inside area (xmin, ymax, xmax, ymin; boundaries included),
+// each grown by half its widest line, replaces area; an object-store error
+// is reported and leaves area as it was.
+void StrokeBoundsInBox(Coord* area);
 // b := a intersected with b; an empty axis becomes (32767, -32767).
 void IntersectBox(const Coord* a, Coord* b);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/busy.h"
+#include "base/msgbox.h"
+#include "base/res/strings.h"
 #include "base/trace.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
@@ -139,9 +141,11 @@ uint16_t WalkFilter(int16_t list, const ListRequest* rq) {
 struct ListWalk {
   ListRequest rq{};
   uint16_t status = LS_END;
-  ListWalk(int16_t list, uint16_t filter) {
+  ListWalk(int16_t list, uint16_t filter) : ListWalk(list, list, filter) {}
+  ListWalk(int16_t firstList, int16_t lastList, uint16_t filter) {
     rq.owner = ListDocumentId;
-    rq.firstList = rq.lastList = list;
+    rq.firstList = firstList;
+    rq.lastList = lastList;
     rq.filter = filter;
     rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
     status = rq.cursor ? ListMgr(LM_FIRST, &rq) : uint16_t(LS_BAD_CURSOR);
@@ -212,10 +216,43 @@ uint32_t BitmapBody(RiffStream* s, void* argument) {
   return total;
 }
 
+// The stroked bounds of the objects whose first container lies inside
+// area (xmin, ymax, xmax, ymin); see StrokeBoundsInBox.
+constexpr int kStrokeBoundsFirstLocation = 847, kStrokeBoundsNextLocation = 848;
+constexpr uint16_t kStoreErrorAbove = 0x4000;
+enum { kAreaXMin, kAreaYMax, kAreaXMax, kAreaYMin };
+
+bool Inside(const Box& b, const Coord* area) {
+  return !BoxIsEmpty(b) && b.xmin >= area[kAreaXMin] && b.xmax <= area[kAreaXMax] && b.ymin >= area[kAreaYMin] &&
+         b.ymax <= area[kAreaYMax];
+}
+
+void StrokeBounds(Coord* area) {
+  Coord out[4] = {kSelectionEmpty[0], kSelectionEmpty[1], kSelectionEmpty[1], kSelectionEmpty[0]};
+  ListWalk walk(LIST_FIRST_LAYER, LIST_LINK_FRAMES, LF_SKIP_HIDDEN_LOCKED);
+  bool first = true;
+  for (; walk.More(); walk.Next(), first = false) {
+    Box box, firstBox;
+    ObjectBoundsWithWidestLine(walk.rq.atom, &box, &firstBox);
+    if (!Inside(firstBox, area)) continue;
+    out[kAreaXMin] = std::min(out[kAreaXMin], box.xmin);
+    out[kAreaXMax] = std::max(out[kAreaXMax], box.xmax);
+    out[kAreaYMin] = std::min(out[kAreaYMin], box.ymin);
+    out[kAreaYMax] = std::max(out[kAreaYMax], box.ymax);
+  }
+  if (uint16_t error = walk.Error(); error > kStoreErrorAbove) {
+    ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, first ? kStrokeBoundsFirstLocation : kStrokeBoundsNextLocation,
+                     MB_ICONEXCLAMATION, error);
+    return;
+  }
+  std::memcpy(area, out, sizeof out);
+}
+
 bool WriteMetafile(RiffStream* s, ListRequest* rq) {
   if (!MakeObjectHandlerMetafileHook) return true;
   Coord area[4] = {DrawingExtent[kBoxXMin], DrawingExtent[kBoxYMax], DrawingExtent[kBoxXMax],
                    DrawingExtent[kBoxYMin]};
+  StrokeBounds(area);
   HGLOBAL mf = MakeObjectHandlerMetafileHook(area, (rq->flags & DW_ALL_OBJECTS) ? 0 : 1);
   if (!mf) {
     Trace("error: failure creating obj. handler metafile");
@@ -505,4 +542,8 @@ void IntersectBox(const Coord* a, Coord* b) {
   b[kBoxYMax] = std::min(a[kBoxYMax], b[kBoxYMax]);
   if (b[kBoxXMin] > b[kBoxXMax]) b[kBoxXMin] = 32767, b[kBoxXMax] = -32767;
   if (b[kBoxYMin] > b[kBoxYMax]) b[kBoxYMin] = 32767, b[kBoxYMax] = -32767;
+}
+
+void StrokeBoundsInBox(Coord* area) {
+  if (area) drawfile::StrokeBounds(area);
 }

@@ -136,3 +136,15 @@ short FillPathBanded(HDC dc, const uint16_t* container, const uint16_t* firstChi
 int BandHeightUnits();
 // Writes the private comment "ZMC " + tag (four letters) with the data.
 void WriteMetaComment(HDC dc, const char* tag, const uint8_t* data, int bytes);
+
+// ------------------------------------------------------ filerenditions.cpp
+
+// The native file's renditions of the drawing (the model's thumbnail and
+// object-handler metafile hooks, set by InstallFileRenditions): the
+// 100 x 100 thumbnail, a packed DIB at the display's depth, drawn through
+// the active drawing view as a Preview (white when there is no view); the
+// object handler's metafile over area (left, top, right, bottom), only the
+// selection when selectedOnly, as the bytes of a memory metafile.
+HGLOBAL MakeThumbnail();
+HGLOBAL MakeObjectHandlerMetafile(Coord* area, uint16_t selectedOnly);
+void InstallFileRenditions();

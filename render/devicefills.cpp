@@ -270,15 +270,17 @@ void PutLong(uint8_t* p, uint32_t v) {
 }
 
 // "ZMC tdat": the texture's number, flags and parameters and its two
-// colours, from the TextureParams atom and the two solid fills after it.
+// colours, from the fill atom (the texture's parameters) and the two solid
+// fills after it.
 void WriteTextureComment(HDC dc, const uint16_t* fill) {
   uint8_t data[kTextureCommentBytes]{};
-  const uint16_t* params = fill + AtomLength(fill);
+  const uint16_t* params = fill;
   if (AtomLength(params) >= kTextureWords) {
-    data[0] = AtomByte(params, 4);
-    data[1] = AtomByte(params, 5);
-    data[2] = AtomByte(params, 8);
-    data[3] = AtomByte(params, 9);
+    const uint16_t number = AtomWord(params, kTexStyle), flags = AtomWord(params, kTexFlags);
+    data[0] = uint8_t(number);
+    data[1] = uint8_t(number >> 8);
+    data[2] = uint8_t(flags);
+    data[3] = uint8_t(flags >> 8);
     for (int i = 0; i < 8; ++i) data[4 + i] = AtomByte(params, kTexParamsByte + i);
   }
   data[12] = kTextureCommentConstant;

@@ -30,6 +30,7 @@
 #include "frame_fixture.h"
 #include "model/drawfile.h"
 #include "model/shapebuild.h"
+#include "render/device.h"
 #include "render/renderer.h"
 #include "render/views.h"
 
@@ -121,7 +122,7 @@ class FileDialogs : public EngineTest {
     FreeRenderBlocks();
     UserTestReset();
     ResetFrameState();
-    MakeThumbnailHook = nullptr;
+    MakeThumbnailHook = MakeThumbnail;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir_, ec)) fs::permissions(entry.path(), fs::perms::owner_all, ec);
     fs::remove_all(dir_, ec);
@@ -206,7 +207,7 @@ TEST_F(FileDialogs, PreviewShowsTheThumbnailAndWhiteForNone) {
   MakeThumbnailHook = QuarterThumbnail;
   Steps({Type("thumb")});
   Command(CMD_SAVE_AS);
-  MakeThumbnailHook = nullptr;
+  MakeThumbnailHook = MakeThumbnail;
   ASSERT_TRUE(fs::exists(In("THUMB.KWZ")));
   COLORREF shown = 0, console = 0, flatCorner = 0, sunkenCorner = 0;
   uint32_t helpBefore = HelpRequestCount;
@@ -229,6 +230,47 @@ TEST_F(FileDialogs, PreviewShowsTheThumbnailAndWhiteForNone) {
   EXPECT_EQ(sunkenCorner, GetSysColor(COLOR_BTNSHADOW));
   EXPECT_EQ(HelpRequestCount, helpBefore + 1) << "F1 in the dialog";
   EXPECT_EQ(LastHelpRequest.context, FDM_OPEN);
+}
+
+// A saved drawing's own thumbnail: the outline of a rectangle drawn round
+// the page's centre shows in the preview, and nothing else does.
+TEST_F(FileDialogs, PreviewShowsTheSavedDrawing) {
+  ShapeRequest rq{};
+  rq.shapeKind = SK_RECTANGLE;
+  rq.x1 = -10000;
+  rq.x2 = -8000;
+  rq.y1 = -8500;
+  rq.y2 = -6500;
+  ASSERT_LT(ShapeBuild(kShapeBuildEvent, &rq), 0x4000);
+  Steps({Type("drawn")});
+  Command(CMD_SAVE_AS);
+  ASSERT_TRUE(fs::exists(In("DRAWN.KWZ")));
+  int drawn = 0, drawnInside = 0;
+  COLORREF centre = 0;
+  Steps({Look([&](HWND d) {
+           SetDlgItemText(d, edt1, "drawn.kwz");
+           centre = PreviewCentre(d);
+           HWND preview = GetDlgItem(d, IDC_FILEDLG_PREVIEW);
+           RECT r;
+           GetClientRect(preview, &r);
+           HDC dc = GetDC(preview);
+           // The rectangle's outline, about a fifth of the preview wide,
+           // round its centre.
+           const int w = r.right, h = r.bottom;
+           for (int y = 0; y < h; ++y) {
+             for (int x = 0; x < w; ++x) {
+               if (GetPixel(dc, x, y) == RGB(255, 255, 255)) continue;
+               ++drawn;
+               drawnInside += std::abs(x - w / 2) < w / 5 && std::abs(y - h / 2) < h / 5;
+             }
+           }
+           ReleaseDC(preview, dc);
+         }),
+         Cancel()});
+  RunOpenDialog(AppInstance, kTemplateFileOpen, frame_, FILEOPENHOOKPROC, FDM_OPEN);
+  EXPECT_GT(drawn, 20);
+  EXPECT_EQ(drawnInside, drawn);
+  EXPECT_EQ(centre, RGB(255, 255, 255)) << "the rectangle is not filled";
 }
 
 TEST_F(FileDialogs, NewWithNoneGivesAnEmptyDrawing) {

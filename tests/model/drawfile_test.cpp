@@ -143,9 +143,17 @@ class DrawFile : public ::testing::Test {
     char dir[] = "/tmp/drawfileXXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
     dir_ = dir;
+    // The file writer on its own: no renderer draws a thumbnail or the
+    // object handler's metafile.
+    thumbnail_ = MakeThumbnailHook;
+    metafile_ = MakeObjectHandlerMetafileHook;
+    MakeThumbnailHook = nullptr;
+    MakeObjectHandlerMetafileHook = nullptr;
     baseline_ = KernelTestLiveGlobalBlocks();
   }
   void TearDown() override {
+    MakeThumbnailHook = thumbnail_;
+    MakeObjectHandlerMetafileHook = metafile_;
     KernelTestFailWritesAfter(0xFFFFFFFF);
     KernelTestFailCommits(FALSE);
     if (DocumentFile != HFILE_ERROR) _lclose(DocumentFile);
@@ -333,6 +341,8 @@ class DrawFile : public ::testing::Test {
 
   std::string dir_;
   unsigned baseline_ = 0;
+  ThumbnailMaker thumbnail_ = nullptr;
+  ObjectHandlerMetafileMaker metafile_ = nullptr;
   ListImage Image0_;
 };
 

@@ -27,17 +27,6 @@ HGDIOBJ CurrentBrush(HDC dc) {
   return current;
 }
 
-// Puts the palette services back to their state before start-up.
-void ResetPalette() {
-  DeleteAppPalette(HDC());
-  FreePatternDib();
-  AppPalette.lastAllocated = -1;
-  AppPalette.cubeLayout = false;
-  CurrentOutputPalette = HPALETTE();
-  FramePreferences.dither = 0;
-  Render.colorMode = kColorModeDirect;
-}
-
 // The screen at a depth for one test, the program's start-up done on it;
 // back to the 24-bit screen afterwards.
 class PaletteScreen : public ::testing::Test {

@@ -12,8 +12,11 @@
 #include "base/preferences.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
+#include "render/dither.h"
 #include "render/hooks.h"
+#include "render/palette.h"
 #include "render/renderer.h"
+#include "render/renderstate.h"
 #include "view_fixture.h"
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
@@ -86,6 +89,18 @@ inline PathBuilder HorizontalLine(Coord x1, Coord x2, Coord y, uint8_t objectFla
   p.Subpath(x1, x2, y, y, colour).Start(x1, y).Line(x2, y);
   return p;
 }
+
+// Puts the palette services back to their state before start-up.
+inline void ResetPalette() {
+  DeleteAppPalette(HDC());
+  FreePatternDib();
+  AppPalette.lastAllocated = -1;
+  AppPalette.cubeLayout = false;
+  CurrentOutputPalette = HPALETTE();
+  FramePreferences.dither = 0;
+  Render.colorMode = kColorModeDirect;
+}
+
 
 class RenderTest : public ViewTest {
  protected:
