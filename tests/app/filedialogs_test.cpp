@@ -254,8 +254,8 @@ TEST_F(FileDialogs, PreviewShowsTheSavedDrawing) {
            RECT r;
            GetClientRect(preview, &r);
            HDC dc = GetDC(preview);
-           // The rectangle's outline, about a fifth of the preview wide,
-           // round its centre.
+           // The rectangle, about a fifth of the preview wide, round its
+           // centre.
            const int w = r.right, h = r.bottom;
            for (int y = 0; y < h; ++y) {
              for (int x = 0; x < w; ++x) {
@@ -270,7 +270,7 @@ TEST_F(FileDialogs, PreviewShowsTheSavedDrawing) {
   RunOpenDialog(AppInstance, kTemplateFileOpen, frame_, FILEOPENHOOKPROC, FDM_OPEN);
   EXPECT_GT(drawn, 20);
   EXPECT_EQ(drawnInside, drawn);
-  EXPECT_EQ(centre, RGB(255, 255, 255)) << "the rectangle is not filled";
+  EXPECT_NE(centre, RGB(255, 255, 255)) << "the rectangle has the start-up fill";
 }
 
 TEST_F(FileDialogs, NewWithNoneGivesAnEmptyDrawing) {
