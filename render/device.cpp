@@ -17,6 +17,7 @@
 #include "render/device.h"
 #include "render/fills.h"
 #include "render/hooks.h"
+#include "render/objectparts.h"
 #include "render/palette.h"
 #include "render/print.h"
 #include "render/renderstate.h"
@@ -52,7 +53,6 @@ constexpr double kPortraitSlide = 2.0 / 3.0, kLandscapeSlide = 1.5;
 constexpr int kFirstLocation = 11906, kNextLocation = 11907;
 constexpr int kPointBlockLocation = 11903, kOtherBlockLocation = 11902;
 constexpr uint16_t kStoreErrorAbove = 0x4000;
-constexpr uint16_t kWarpBuild = 12, kPerspectiveBuild = 22, kEnvelopeActivate = 14, kEnvelopePop = 16;
 constexpr uint8_t kObjectDrawn = 0x80, kObjectSelectedBit = 0x20;
 constexpr uint16_t kCarriageReturn = 13, kLineFeed = 10, kSpace = 32;
 constexpr uint16_t kStyleCapitals = 0x02;
@@ -189,28 +189,6 @@ void LayerHead(Walk& walk, const uint16_t* head) {
   UnlockReference();
 }
 
-void ActivateEnvelope(Walk& walk, const uint16_t* atom) {
-  RenderServices.warpCommand(AtomTypeByte(atom) == AT_WARP ? kWarpBuild : kPerspectiveBuild, atom);
-  RenderServices.warpCommand(kEnvelopeActivate, atom);
-  walk.envelope = true;
-}
-
-// The top-level atoms of an object: envelopes are activated, the parts of
-// the given type (at least minWords long) drawn.
-template <typename Draw>
-void EachPart(Walk& walk, const uint16_t* object, uint8_t partType, int minWords, Draw draw) {
-  const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* c = object + kInstHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
-    uint8_t type = AtomTypeByte(c);
-    if (type == AT_WARP || type == AT_PERSPECTIVE)
-      ActivateEnvelope(walk, c);
-    else if (type == partType && length >= minWords)
-      draw(c);
-    c += length;
-  }
-}
 
 void FillOutline(const uint16_t* container, const uint16_t* firstChild, short dx, short dy, const uint16_t* fill,
                  bool warp) {
@@ -275,7 +253,8 @@ void DrawPath(Walk& walk, const uint16_t* object) {
   uint8_t flags = AtomFlagByte(object);
   if (walk.drawing() && CurrentPrintSettings.selectedOnly && !RefersToBitmap(object) && !(flags & kObjectSelectedBit))
     return;
-  EachPart(walk, object, AT_SUBPATH, kSubpathHeaderWords, [&walk](const uint16_t* c) { DrawSubpath(walk, c); });
+  EachObjectPart(object, AT_SUBPATH, kSubpathHeaderWords, &walk.envelope,
+                 [&walk](const uint16_t* c) { DrawSubpath(walk, c); });
 }
 
 // ----------------------------------------------------------------- text
@@ -431,8 +410,8 @@ void DrawText(Walk& walk, const uint16_t* object) {
   if (!(flags & kObjectDrawn)) return;
   if (walk.drawing() && CurrentPrintSettings.selectedOnly && !(flags & kObjectSelectedBit)) return;
   TextState t;
-  EachPart(walk, object, AT_TEXT_LINE, kTextLineHeaderWords,
-           [&t, &walk](const uint16_t* c) { DrawTextLine(t, walk, c); });
+  EachObjectPart(object, AT_TEXT_LINE, kTextLineHeaderWords, &walk.envelope,
+                 [&t, &walk](const uint16_t* c) { DrawTextLine(t, walk, c); });
   ReleaseFont(t);
 }
 

@@ -15,6 +15,7 @@
 #include "model/atoms.h"
 #include "render/fills.h"
 #include "render/hooks.h"
+#include "render/objectparts.h"
 #include "render/palette.h"
 #include "render/renderer.h"
 #include "render/scanfill.h"
@@ -37,7 +38,6 @@ constexpr short kClipOutline = 0;
 constexpr short kSolid = FK_COLOR;
 constexpr int16_t kNoStroke = -1;
 // The two envelope build codes, activation, mapping and the pop.
-constexpr uint16_t kWarpBuild = 12, kPerspectiveBuild = 22, kEnvelopeActivate = 14, kEnvelopePop = 16;
 
 // ------------------------------------------------------------ fill state
 
@@ -440,8 +440,7 @@ uint16_t DrawPathPreview(const uint16_t* object, short viewSlot) {
     if (length < 2 || length > end - c) break;
     uint8_t type = AtomTypeByte(c);
     if (type == AT_WARP || type == AT_PERSPECTIVE) {
-      RenderServices.warpCommand(type == AT_WARP ? kWarpBuild : kPerspectiveBuild, c);
-      RenderServices.warpCommand(kEnvelopeActivate, c);
+      ActivateEnvelopeAtom(c);
       envelope = 1;
     } else if (type == AT_SUBPATH && length >= kSubpathHeaderWords) {
       const uint16_t* subEnd = c + length;

@@ -24,6 +24,7 @@
 #include "render/device.h"
 #include "render/fills.h"
 #include "render/hooks.h"
+#include "render/objectparts.h"
 #include "render/palette.h"
 #include "render/pathwalk.h"
 #include "render/print.h"
@@ -61,7 +62,6 @@ constexpr int kTexturePixels = 2;
 constexpr short kBitmapPrinted = 0;
 constexpr uint16_t kStoreErrorAbove = 0x4000;
 constexpr int kCountLocation = 4907, kFirstLocation = 4901, kNextLocation = 4902;
-constexpr uint16_t kWarpBuild = 12, kPerspectiveBuild = 22, kEnvelopeActivate = 14, kEnvelopePop = 16;
 constexpr uint8_t kObjectDrawn = 0x80, kObjectSelectedBit = 0x20;
 constexpr uint16_t kCarriageReturn = 13, kLineFeed = 10, kSpace = 32;
 constexpr uint16_t kStyleCapitals = 0x02;
@@ -349,26 +349,6 @@ void DrawSubpath(Page& page, const uint16_t* sub) {
   if (!noLine) Stroke(page, sub, first, line, LineDisplay(page, line, reference), 0, 0, false);
 }
 
-void ActivateEnvelope(Page& page, const uint16_t* atom) {
-  RenderServices.warpCommand(AtomTypeByte(atom) == AT_WARP ? kWarpBuild : kPerspectiveBuild, atom);
-  RenderServices.warpCommand(kEnvelopeActivate, atom);
-  page.envelope = true;
-}
-
-template <typename Draw>
-void EachPart(Page& page, const uint16_t* object, uint8_t partType, int minWords, Draw draw) {
-  const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* c = object + kInstHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
-    uint8_t type = AtomTypeByte(c);
-    if (type == AT_WARP || type == AT_PERSPECTIVE)
-      ActivateEnvelope(page, c);
-    else if (type == partType && length >= minWords)
-      draw(c);
-    c += length;
-  }
-}
 
 bool Chosen(const uint16_t* object) {
   return !CurrentPrintSettings.selectedOnly || (AtomFlagByte(object) & kObjectSelectedBit);
@@ -578,11 +558,12 @@ short WalkObjects(Page& page) {
     if (type == AT_HEAD) {
       LayerHead(page, record);
     } else if (!page.hideLayer && type == AT_INST && Chosen(record)) {
-      EachPart(page, record, AT_SUBPATH, kSubpathHeaderWords, [&page](const uint16_t* c) { DrawSubpath(page, c); });
+      EachObjectPart(record, AT_SUBPATH, kSubpathHeaderWords, &page.envelope,
+                     [&page](const uint16_t* c) { DrawSubpath(page, c); });
     } else if (!page.hideLayer && type == AT_INSTTEXT && (AtomFlagByte(record) & kObjectDrawn) && Chosen(record)) {
       TextState t;
-      EachPart(page, record, AT_TEXT_LINE, kTextLineHeaderWords,
-               [&page, &t](const uint16_t* c) { DrawTextLine(page, t, c); });
+      EachObjectPart(record, AT_TEXT_LINE, kTextLineHeaderWords, &page.envelope,
+                     [&page, &t](const uint16_t* c) { DrawTextLine(page, t, c); });
     }
     if (page.envelope) RenderServices.warpCommand(kEnvelopePop, nullptr);
     CheckUserAbort();

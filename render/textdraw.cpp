@@ -15,6 +15,7 @@
 #include "model/textservices.h"
 #include "render/fills.h"
 #include "render/hooks.h"
+#include "render/objectparts.h"
 #include "render/renderer.h"
 #include "render/strokes.h"
 #include "render/views.h"
@@ -29,7 +30,6 @@ constexpr uint8_t kCharShown = 0x80;
 constexpr uint16_t kCarriageReturn = 13, kLineFeed = 10, kSpace = 32;
 constexpr int kGlyphMaxLevel = 5;
 constexpr int kPolylineLastIndex = kPointBufferPoints - 1;
-constexpr uint16_t kWarpBuild = 12, kPerspectiveBuild = 22, kEnvelopeActivate = 14, kEnvelopePop = 16;
 constexpr short kEnvelopeMarksMode = 4;
 constexpr int32_t kNoReferenceColour = -1;
 
@@ -235,12 +235,6 @@ void SetRunTextColour(COLORREF pen) {
 
 bool LineOutsidePageClip(const uint16_t* line) { return BoxOutsidePageClip(line, kLineBox); }
 
-// Starts an envelope atom: built and activated.
-void ActivateEnvelope(const uint16_t* envelope) {
-  RenderServices.warpCommand(AtomTypeByte(envelope) == AT_WARP ? kWarpBuild : kPerspectiveBuild, envelope);
-  RenderServices.warpCommand(kEnvelopeActivate, envelope);
-}
-
 // ------------------------------------------------------------ outline style
 
 struct OutlineLine {
@@ -437,7 +431,7 @@ void DrawTextOutline(const uint16_t* object, short mode) {
     uint8_t type = AtomTypeByte(c);
     if ((type == AT_WARP || type == AT_PERSPECTIVE) && !envelope) {
       if (flags & kObjectOpen) DrawPathOutline(object, kEnvelopeMarksMode);
-      ActivateEnvelope(c);
+      ActivateEnvelopeAtom(c);
       envelope = true;
     } else if (type == AT_TEXT_LINE && length >= kTextLineHeaderWords) {
       if (marks && !envelope)
@@ -462,7 +456,7 @@ uint16_t DrawTextPreview(const uint16_t* object, short viewSlot) {
     if (length < 2 || length > end - c) break;
     uint8_t type = AtomTypeByte(c);
     if ((type == AT_WARP || type == AT_PERSPECTIVE) && !envelope) {
-      ActivateEnvelope(c);
+      ActivateEnvelopeAtom(c);
       envelope = true;
     } else if (type == AT_TEXT_LINE && length >= kTextLineHeaderWords) {
       bool drawn = (envelope && !Render.referenceLocked) || !LineOutsidePageClip(c);
