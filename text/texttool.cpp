@@ -129,6 +129,17 @@ int16_t HandleAt(CoordPoint p) {
   return -1;
 }
 
+// The open block lives in the edit buffer, not in the store, so a repaint
+// of the views does not show it: it is drawn over them after every repaint.
+void DrawOpenBlock() {
+  if (!g.edit.object) return;
+  RenderRequest rq{};
+  rq.rop = R2_COPYPEN;
+  rq.records = g.edit.object;
+  rq.count = 1;
+  ViewServices.renderAllViews(RM_RECORDS, &rq);
+}
+
 void ShowFeedback() {
   if (!g.edit.block) return;
   if (g.edit.frameState != 1) ShowTextFrame(&g.edit);
@@ -916,6 +927,7 @@ void TextToolEvent(int16_t kind, MouseEvent* e) {
       break;
     case TE_AFTER_PAINT:
       if (g.edit.block) {
+        DrawOpenBlock();
         g.edit.frameState = 0;
         ShowFeedback();
       }

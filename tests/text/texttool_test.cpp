@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/viewservices.h"
+
 #include <string>
 #include <vector>
 
@@ -186,6 +188,28 @@ TEST_F(TextTool, NewBlocksFromAClickAndADrag) {
     EXPECT_FALSE(TextBlockOpen());
   }
   EXPECT_EQ(Objects().size(), 3u);
+}
+
+// The open block is not in the store yet: after a repaint of the views the
+// tool draws it over them.
+TEST_F(TextTool, TheOpenBlockIsDrawnAfterEachRepaint) {
+  static std::vector<RenderRequest> drawn;
+  drawn.clear();
+  ViewServiceTable saved = ViewServices;
+  ViewServices.renderAllViews = [](short mode, RenderRequest* rq) {
+    if (mode == RM_RECORDS) drawn.push_back(*rq);
+  };
+  Click(1000, 2000);
+  Type("AB");
+  drawn.clear();
+  Send(TE_BEFORE_PAINT);
+  Send(TE_AFTER_PAINT);
+  ViewServices = saved;
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].records, Edit().object);
+  EXPECT_EQ(drawn[0].count, 1);
+  EXPECT_EQ(drawn[0].rop, R2_COPYPEN);
+  End();
 }
 
 TEST_F(TextTool, EveryEditIsOneUndoStep) {
