@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "model/viewservices.h"
-
 #include <string>
 #include <vector>
 
 #include "base/atombuffer.h"
 #include "base/frame.h"
 #include "base/msgbox.h"
+#include "model/viewservices.h"
 #include "base/preferences.h"
 #include "base/readout.h"
 #include "base/res/strings.h"
