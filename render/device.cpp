@@ -273,6 +273,32 @@ struct TextState {
   FontRequest request{};
 };
 
+}  // namespace
+
+HFONT MakeRunDeviceFont(const uint16_t* run, int16_t escapement, double scale, bool envelope,
+                        FontRequest* outlineRequest) {
+  FontRequest rq{};
+  rq.font.id = AtomLong(run, kRunFontId);
+  rq.font.weight = AtomWord(run, kRunWeight);
+  rq.font.style = AtomWord(run, kRunStyle);
+  const int16_t size = AtomShort(run, kRunSize), width = AtomShort(run, kRunScaled);
+  HFONT font{};
+  if (!envelope) {
+    rq.word1 = escapement;
+    rq.word2 = ScaleCoord(scale, size);
+    rq.word3 = width == size ? int16_t(0) : ScaleCoord(scale, Coord(width / 2));
+    if (TextServices.fontEngine(FE_MAKE_GDI_FONT, &rq) == 0 && rq.gdiFont) font = rq.gdiFont;
+  }
+  *outlineRequest = FontRequest{};
+  outlineRequest->font = rq.font;
+  outlineRequest->word1 = size;
+  outlineRequest->word2 = escapement;
+  outlineRequest->word3 = width;
+  return font;
+}
+
+namespace {
+
 void ReleaseFont(TextState& t) {
   if (!t.font) return;
   SelectObject(DeviceRender.dc, GetStockObject(SYSTEM_FONT));
@@ -286,28 +312,11 @@ void BeginRun(TextState& t, const Walk& walk, const uint16_t* run, int16_t escap
   t.deviceText = true;
   t.dithered = false;
   t.style = AtomWord(run, kRunStyle);
-  FontRequest rq{};
-  rq.font.id = AtomLong(run, kRunFontId);
-  rq.font.weight = AtomWord(run, kRunWeight);
-  rq.font.style = t.style;
-  int16_t size = AtomShort(run, kRunSize), width = AtomShort(run, kRunScaled);
-  if (!walk.envelope) {
-    rq.word1 = escapement;
-    rq.word2 = ScaleCoord(r.scale, size);
-    rq.word3 = width == size ? int16_t(0) : ScaleCoord(r.scale, Coord(width / 2));
-    if (TextServices.fontEngine(FE_MAKE_GDI_FONT, &rq) == 0 && rq.gdiFont) {
-      t.font = rq.gdiFont;
-      SelectObject(r.dc, t.font);
-    }
-  }
-  t.request = FontRequest{};
-  t.request.font = rq.font;
-  t.request.word1 = size;
-  t.request.word2 = escapement;
-  t.request.word3 = width;
+  t.font = MakeRunDeviceFont(run, escapement, r.scale, walk.envelope, &t.request);
+  if (t.font) SelectObject(r.dc, t.font);
   if (r.kind == kTargetPrinter) return;
   FontCatalogEntry face{};
-  FindFontById(rq.font.id, &face);
+  FindFontById(t.request.font.id, &face);
   if ((face.technology == kTrueType && escapement != 0) || (face.technology == kSpeedo && r.kind == kTargetObjHandler))
     t.deviceText = false;
   if (face.technology == kTypeOne && r.kind == kTargetBitmap && Render.colorMode == kColorModeCube) t.dithered = true;

@@ -134,6 +134,13 @@ short FillPathBanded(HDC dc, const uint16_t* container, const uint16_t* firstChi
 // inches (default 1.0), one inch when not above 0 or above 4 inches; in
 // drawing units.
 int BandHeightUnits();
+// A text run's font on a device at scale (pixels per drawing unit): the
+// request its glyph outlines are built from (the run's font, its size,
+// escapement and scaled width in drawing units) and, outside an envelope,
+// the GDI font the font engine makes for it; 0 when it makes none.
+struct FontRequest;
+HFONT MakeRunDeviceFont(const uint16_t* run, int16_t escapement, double scale, bool envelope,
+                        FontRequest* outlineRequest);
 // Writes the private comment "ZMC " + tag (four letters) with the data.
 void WriteMetaComment(HDC dc, const char* tag, const uint8_t* data, int bytes);
 

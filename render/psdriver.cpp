@@ -377,25 +377,8 @@ void ReleaseFont(Page& page) {
 void BeginRun(Page& page, TextState& t, const uint16_t* run, int16_t escapement) {
   ReleaseFont(page);
   t.style = AtomWord(run, kRunStyle);
-  FontRequest rq{};
-  rq.font.id = AtomLong(run, kRunFontId);
-  rq.font.weight = AtomWord(run, kRunWeight);
-  rq.font.style = t.style;
-  const int16_t size = AtomShort(run, kRunSize), width = AtomShort(run, kRunScaled);
-  if (!page.envelope) {
-    rq.word1 = escapement;
-    rq.word2 = ScaleCoord(page.deviceScale, size);
-    rq.word3 = width == size ? int16_t(0) : ScaleCoord(page.deviceScale, Coord(width / 2));
-    if (TextServices.fontEngine(FE_MAKE_GDI_FONT, &rq) == 0 && rq.gdiFont) {
-      page.font = rq.gdiFont;
-      SelectObject(page.hdc, page.font);
-    }
-  }
-  t.request = FontRequest{};
-  t.request.font = rq.font;
-  t.request.word1 = size;
-  t.request.word2 = escapement;
-  t.request.word3 = width;
+  page.font = MakeRunDeviceFont(run, escapement, page.deviceScale, page.envelope, &t.request);
+  if (page.font) SelectObject(page.hdc, page.font);
 }
 
 const uint16_t* Glyph(Page& page, TextState& t, uint16_t code) {
