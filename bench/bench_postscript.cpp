@@ -12,6 +12,7 @@
 #include "model/liststore.h"
 #include "render/psdriver.h"
 #include "render/psoperators.h"
+#include "bench_outline.h"
 #include "empty_drawing.h"
 
 namespace {
@@ -43,14 +44,7 @@ std::vector<uint16_t> PathAt(Coord x, Coord y, uint8_t a, uint8_t b) {
   uint16_t* fill = w.data() + n + body;
   body = uint16_t(body + MakeFillAtom(fill, FK_COLOR));
   SetColourBytes(fill, kColorDisplayByte, kColorValueByte, a, b);
-  body = uint16_t(body + MakeMoveToAtom(w.data() + n + body, PackPoint(x, y), 0x80));
-  body = uint16_t(body + MakeLineToAtom(w.data() + n + body, PackPoint(Coord(x + 600), y), 0x80));
-  body = uint16_t(body + MakeCurveToAtom(w.data() + n + body, PackPoint(Coord(x + 600), Coord(y + 600)),
-                                         PackPoint(Coord(x + 900), Coord(y + 200)),
-                                         PackPoint(Coord(x + 900), Coord(y + 400)), 1, 0x80));
-  body = uint16_t(body + MakeLineToAtom(w.data() + n + body, PackPoint(x, Coord(y + 600)), 0x80));
-  body = uint16_t(body + MakeCurveToAtom(w.data() + n + body, PackPoint(x, y), PackPoint(Coord(x - 300), Coord(y + 400)),
-                                         PackPoint(Coord(x - 300), Coord(y + 200)), 1, 0x80));
+  body = uint16_t(body + AppendBenchOutline(w.data() + n + body, x, y, true));
   GrowAtomLength(sub, body);
   GrowAtomLength(inst, uint16_t(AtomLength(s)));
   w.resize(AtomLength(w.data()));

@@ -12,6 +12,7 @@
 #include "model/liststore.h"
 #include "render/renderer.h"
 #include "bench_view.h"
+#include "bench_outline.h"
 #include "empty_drawing.h"
 
 namespace {
@@ -29,14 +30,7 @@ std::vector<uint16_t> PathAt(Coord x, Coord y, uint8_t red, uint8_t green) {
   SetAtomByte(line, kLineColorDisplayByte + 1, 0);
   SetAtomByte(line, kLineColorDisplayByte + 2, red);
   SetAtomByte(line, kLineColorDisplayByte + 3, green);
-  body = uint16_t(body + MakeStartPointAtom(w.data() + n + body, PackPoint(x, y), 0x80));
-  body = uint16_t(body + MakeLineToAtom(w.data() + n + body, PackPoint(Coord(x + 600), y), 0x80));
-  body = uint16_t(body + MakeCurveToAtom(w.data() + n + body, PackPoint(Coord(x + 600), Coord(y + 600)),
-                                         PackPoint(Coord(x + 900), Coord(y + 200)),
-                                         PackPoint(Coord(x + 900), Coord(y + 400)), 1, 0x80));
-  body = uint16_t(body + MakeLineToAtom(w.data() + n + body, PackPoint(x, Coord(y + 600)), 0x80));
-  body = uint16_t(body + MakeCurveToAtom(w.data() + n + body, PackPoint(x, y), PackPoint(Coord(x - 300), Coord(y + 400)),
-                                         PackPoint(Coord(x - 300), Coord(y + 200)), 1, 0x80));
+  body = uint16_t(body + AppendBenchOutline(w.data() + n + body, x, y, false));
   GrowAtomLength(sub, body);
   GrowAtomLength(inst, uint16_t(AtomLength(s)));
   w.resize(AtomLength(w.data()));
