@@ -4,7 +4,22 @@
 
 #include <win16/win16.h>
 
+#include <cstring>
+
 #include "base/dlghelp.h"
+#include "model/textservices.h"
+
+// The logical font of a catalogue face at the height: its weight, italic
+// style bit, character set and face name; the rest 0 for the caller.
+inline LOGFONT LogFontOfFace(const FontCatalogEntry& font, int16_t height) {
+  LOGFONT lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = int16_t(font.weight);
+  lf.lfItalic = (font.style & kStyleItalic) ? 1 : 0;
+  lf.lfCharSet = font.charSet;
+  std::memcpy(lf.lfFaceName, font.faceName, strnlen(font.faceName, LF_FACESIZE - 1));
+  return lf;
+}
 
 struct FontScope {
   HDC dc{};

@@ -53,15 +53,10 @@ uint16_t ReadWord(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // The font of the request at an em of its design units.
 HFONT MakeFont(const FontCatalogEntry& font) {
-  LOGFONT lf{};
-  lf.lfHeight = int16_t(-int(GetTrueTypeEmSize(&font)));
-  lf.lfWeight = int16_t(font.weight);
-  lf.lfItalic = (font.style & kStyleItalic) ? 1 : 0;
-  lf.lfCharSet = font.charSet;
+  LOGFONT lf = LogFontOfFace(font, int16_t(-int(GetTrueTypeEmSize(&font))));
   lf.lfOutPrecision = kOutlineOutPrecision;
   lf.lfQuality = kProofQuality;
   lf.lfPitchAndFamily = kPitchAndFamily;
-  std::strncpy(lf.lfFaceName, font.faceName, LF_FACESIZE - 1);
   return CreateFontIndirect(&lf);
 }
 

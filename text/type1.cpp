@@ -35,15 +35,7 @@ constexpr int kFixedShift = 16;
 
 bool usable = false;
 
-LOGFONT LogFontOf(const OutlineRequest& rq) {
-  LOGFONT lf{};
-  lf.lfHeight = rq.size;
-  lf.lfWeight = int16_t(rq.font.weight);
-  lf.lfItalic = (rq.font.style & kStyleItalic) ? 1 : 0;
-  lf.lfCharSet = rq.font.charSet;
-  std::strncpy(lf.lfFaceName, rq.font.faceName, LF_FACESIZE - 1);
-  return lf;
-}
+LOGFONT LogFontOf(const OutlineRequest& rq) { return LogFontOfFace(rq.font, rq.size); }
 
 // Opens the context and creates the font; selecting it is the caller's.
 uint16_t OpenFont(FontScope* scope, const LOGFONT& lf, uint16_t dcError, uint16_t fontError) {
