@@ -641,7 +641,7 @@ constexpr DialogControl kGradientFill[] = {
     FILL_COLOURS,
     {6, 92, 34, 8, IDC_FILL_FIRST_LABEL, kText, kStatic, nullptr, "An&gle:"},
     {42, 90, 40, 80, IDC_FILL_CHOICE, kAngleList, kComboBox, nullptr, ""},
-    {122, 6, 72, 72, SB_GRADIENT_PREVIEW, kPreview, 0, kFrameClass, ""},
+    {130, 4, 56, 82, SB_GRADIENT_PREVIEW, kPreview, 0, kFrameClass, ""},
     FILL_BUTTONS,
     FILL_BLEND_STEPS,
 };
