@@ -16,6 +16,7 @@
 #include "app/coloredit.h"
 #include "app/entrypoints.h"
 #include "app/ownerdraw.h"
+#include "base/dlghelp.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "color/attributeapply.h"
@@ -436,16 +437,6 @@ TEST_F(FillDialogTest, ApplyChangesTheSelectionInOneStepAndCancelRestores) {
   EXPECT_EQ(Shown(), drawn);
 }
 
-TEST_F(FillDialogTest, OkGivesTheTexturedLineItsEndsAndTheChosenEffect) {
-  uint16_t atom[kLineEffectWords];
-  CopyWords(atom, CurrentAttributes.lineEffect, kLineEffectWords);
-  SetAtomByte(atom, kLineEndEndByte, 4);
-  EXPECT_EQ(EditLine(atom, {Choose(IDC_FILL_CHOICE, 5), Press(IDOK)}), 1);
-  EXPECT_EQ(AtomWord(atom, kLineEffectCode), LE_CONFETTI);
-  EXPECT_EQ(AtomByte(atom, kLineCapJoinByte), 1 | 1 << 2);
-  EXPECT_EQ(AtomByte(atom, kLineEndEndByte), 0);
-}
-
 // A Mix Colors dialog that confirms red, a Named Colors dialog that is
 // cancelled; the fill dialogs go through as they are.
 int RedMixCancelledNamed(UINT templateId, HWND parent, const ColorDialogRequest* request) {
@@ -455,6 +446,38 @@ int RedMixCancelledNamed(UINT templateId, HWND parent, const ColorDialogRequest*
   }
   if (templateId == CDT_NAMED_COLORS) return 0;
   return RunColorDialog(templateId, parent, request);
+}
+bool IsRed(const uint16_t* atom, int valueByte) {
+  const ColorValue v = AtomColorValue(atom, valueByte);
+  return v.magenta == 200 && v.yellow == 200 && v.cyan == 0 && v.black == 0;
+}
+
+TEST_F(FillDialogTest, OkGivesTheTexturedLineItsEndsItsColourAndTheChosenEffect) {
+  ColorDialogRunner = RedMixCancelledNamed;
+  uint16_t atom[kLineEffectWords];
+  CopyWords(atom, CurrentAttributes.lineEffect, kLineEffectWords);
+  SetAtomByte(atom, kLineEndEndByte, 4);
+  EXPECT_EQ(EditLine(atom, {Choose(IDC_FILL_CHOICE, 5), Press(IDC_FILL_START_MIX), Press(IDOK)}), 1);
+  EXPECT_EQ(AtomWord(atom, kLineEffectCode), LE_CONFETTI);
+  EXPECT_EQ(AtomByte(atom, kLineCapJoinByte), 1 | 1 << 2);
+  EXPECT_EQ(AtomByte(atom, kLineEndEndByte), 0);
+  EXPECT_TRUE(IsRed(atom, kLineColorValueByte));
+}
+
+TEST_F(FillDialogTest, EachDialogAsksForItsOwnHelp) {
+  struct Case {
+    uint16_t kind;
+    int16_t context;
+  };
+  const Case cases[] = {{FK_GRADIENT, 1224}, {FK_RADIAL, 1225}, {FK_TEXTURE, 409}, {FK_LINE_EFFECT, 417}};
+  for (const Case& c : cases) {
+    ColorRecord record = Record(c.kind);
+    CopyWords(record.texturedLine, CurrentAttributes.lineEffect, kLineEffectWords);
+    LastHelpRequest = HelpRequest{};
+    EditFill(&record, {Press(IDC_DIALOG_HELP), Press(IDCANCEL)});
+    EXPECT_EQ(LastHelpRequest.kind, kHelpContext);
+    EXPECT_EQ(LastHelpRequest.context, c.context) << c.kind;
+  }
 }
 
 TEST_F(FillDialogTest, ColourButtonsEditTheColoursAndFallBackWhenCancelled) {
@@ -472,10 +495,7 @@ TEST_F(FillDialogTest, ColourButtonsEditTheColoursAndFallBackWhenCancelled) {
   EXPECT_EQ(result, 1);
   EXPECT_EQ(checked, (std::vector<int>{1, 1, 0})) << "a cancelled Named Colors puts the Mix radio back";
   EXPECT_EQ(AtomFlagByte(record.start), FK_COLOR) << "a start colour of none becomes a mixed one";
-  const ColorValue end = AtomColorValue(record.end, kColorValueByte);
-  EXPECT_EQ(end.magenta, 200);
-  EXPECT_EQ(end.yellow, 200);
-  EXPECT_EQ(end.cyan, 0);
+  EXPECT_TRUE(IsRed(record.end, kColorValueByte));
 }
 
 TEST_F(FillDialogTest, MoreSwitchesBetweenTheCompactAndTheFullLayout) {
