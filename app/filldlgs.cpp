@@ -113,8 +113,8 @@ struct LineEffect {
 const LineEffect kEffects[kLineEffects] = {
     {LE_NEON, &kNoRows},          {LE_OIL_PAINT, &kOilPaintRows}, {LE_SPRAY, &kSprayRows},
     {LE_CHIPS, &kScatterRows},    {LE_SPATTER, &kScatterRows},    {LE_CONFETTI, &kScatterRows},
-    {LE_SCRATCHES, &kScatterRows}, {104, &kScatterRows},          {105, &kScatterRows},
-    {106, &kScatterRows},         {107, &kScatterRows},
+    {LE_SCRATCHES, &kScatterRows}, {LE_SCRATCH_FIRST, &kScatterRows},
+    {LE_SCRATCH_FIRST + 1, &kScatterRows}, {LE_SCRATCH_FIRST + 2, &kScatterRows}, {LE_SCRATCH_LAST, &kScatterRows},
 };
 
 // ---- Small helpers ----------------------------------------------------------------
@@ -607,43 +607,19 @@ void OkOrApplyFill(HWND dialog, int id) {
   ApplyAttributesToSelection(AK_FILL, nullptr);
 }
 
-}  // namespace
-
-BOOL CALLBACK FILLGRADDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL result = FALSE;
-  if (message == WM_INITDIALOG) {
-    OpenDialog();
-    FillAngleList(dialog);
-    InitColorButtons(dialog);
-    return FALSE;
+bool GradientCommand(HWND dialog, int id, UINT notice) {
+  if (BlendCommand(dialog, FD_GRADIENT, id, notice)) return true;
+  switch (id) {
+    case IDC_FILL_CHOICE:
+      AngleChanged(dialog, notice);
+      return true;
+    case IDOK:
+    case IDC_FILL_APPLY:
+      if (BlendFieldsValid(dialog) && WholeField(dialog, IDC_FILL_CHOICE, true)) OkOrApplyFill(dialog, id);
+      return true;
   }
-  if (CommonMessage(dialog, FD_GRADIENT, message, wParam, lParam, &result)) return result;
-  switch (message) {
-    case kAttributesRefreshMessage:
-      RefreshGradient(dialog);
-      return TRUE;
-    case MSGFRAME_NOTIFY:
-      PreviewMessage(dialog, FD_GRADIENT, UINT(wParam), reinterpret_cast<const MsgFrameRecord*>(lParam));
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = int(wParam);
-      const UINT notice = HIWORD(lParam);
-      if (BlendCommand(dialog, FD_GRADIENT, id, notice)) return TRUE;
-      if (id == IDC_FILL_CHOICE) {
-        AngleChanged(dialog, notice);
-        return TRUE;
-      }
-      if (id == IDOK || id == IDC_FILL_APPLY) {
-        if (BlendFieldsValid(dialog) && WholeField(dialog, IDC_FILL_CHOICE, true)) OkOrApplyFill(dialog, id);
-        return TRUE;
-      }
-      break;
-    }
-  }
-  return FALSE;
+  return false;
 }
-
-namespace {
 
 // ---- Radial -----------------------------------------------------------------------
 
@@ -701,54 +677,29 @@ void FillShapeList(HWND dialog) {
   FillListByIds(dialog, ids, kRadialShapes);
 }
 
-}  // namespace
-
-BOOL CALLBACK FILLRADDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL result = FALSE;
-  if (message == WM_INITDIALOG) {
-    OpenDialog();
-    FillShapeList(dialog);
-    InitColorButtons(dialog);
-    return FALSE;
-  }
-  if (CommonMessage(dialog, FD_RADIAL, message, wParam, lParam, &result)) return result;
-  switch (message) {
-    case kAttributesRefreshMessage:
-      RefreshRadial(dialog);
-      return TRUE;
-    case MSGFRAME_NOTIFY:
-      PreviewMessage(dialog, FD_RADIAL, UINT(wParam), reinterpret_cast<const MsgFrameRecord*>(lParam));
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = int(wParam);
-      const UINT notice = HIWORD(lParam);
-      if (BlendCommand(dialog, FD_RADIAL, id, notice)) return TRUE;
-      switch (id) {
-        case IDC_FILL_CHOICE:
-          if (notice == CBN_SELCHANGE) {
-            const int index = SelectedChoice(dialog);
-            if (index >= 0 && index < kRadialShapes) {
-              SetAtomByte(CurrentAttributes.radial, kRadShapeByte, uint8_t(index));
-              RedrawPreview(dialog, FD_RADIAL);
-            }
-          }
-          return TRUE;
-        case IDC_FILL_OFFSET_X:
-        case IDC_FILL_OFFSET_Y:
-          if (notice == EN_CHANGE) OffsetChanged(dialog);
-          return TRUE;
-        case IDOK:
-        case IDC_FILL_APPLY:
-          if (BlendFieldsValid(dialog) && OffsetFieldsValid(dialog)) OkOrApplyFill(dialog, id);
-          return TRUE;
+bool RadialCommand(HWND dialog, int id, UINT notice) {
+  if (BlendCommand(dialog, FD_RADIAL, id, notice)) return true;
+  switch (id) {
+    case IDC_FILL_CHOICE:
+      if (notice == CBN_SELCHANGE) {
+        const int index = SelectedChoice(dialog);
+        if (index >= 0 && index < kRadialShapes) {
+          SetAtomByte(CurrentAttributes.radial, kRadShapeByte, uint8_t(index));
+          RedrawPreview(dialog, FD_RADIAL);
+        }
       }
-      break;
-    }
+      return true;
+    case IDC_FILL_OFFSET_X:
+    case IDC_FILL_OFFSET_Y:
+      if (notice == EN_CHANGE) OffsetChanged(dialog);
+      return true;
+    case IDOK:
+    case IDC_FILL_APPLY:
+      if (BlendFieldsValid(dialog) && OffsetFieldsValid(dialog)) OkOrApplyFill(dialog, id);
+      return true;
   }
-  return FALSE;
+  return false;
 }
-
-namespace {
 
 // ---- Textured fill and textured line ------------------------------------------------
 
@@ -828,19 +779,6 @@ void SampleTimer(HWND dialog, FillDialogKind kind, WPARAM id) {
   Redraw(dialog, PartsOf(kind).sample);
 }
 
-// The messages both textured dialogs take; true when taken.
-bool TexturedMessage(HWND dialog, FillDialogKind kind, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_HSCROLL:
-      ParamScrolled(dialog, kind, wParam, lParam);
-      return true;
-    case WM_TIMER:
-      SampleTimer(dialog, kind, wParam);
-      return true;
-  }
-  return false;
-}
-
 void ShowRows(HWND dialog, const RowLabels& labels) {
   for (int row = 0; row < kParamRows; ++row) {
     const char* label = labels[row];
@@ -877,97 +815,126 @@ void FillEffectList(HWND dialog) {
   FillListByIds(dialog, ids, kLineEffects);
 }
 
-}  // namespace
+bool TextureCommand(HWND dialog, int id, UINT notice) {
+  uint16_t* p = CurrentAttributes.texture;
+  switch (id) {
+    case IDC_FILL_CHOICE:
+      if (notice == CBN_SELCHANGE) {
+        const uint16_t code = TextureIndexToCode(SelectedChoice(dialog));
+        if (code) SetAtomWord(p, kTexStyle, code);
+        SendMessage(dialog, kAttributesRefreshMessage, 0, 0);
+      }
+      return true;
+    case IDC_TEXTURE_PAGE:
+    case IDC_TEXTURE_PATH: {
+      if (notice != BN_CLICKED) return true;
+      const uint16_t flags = AtomWord(p, kTexFlags);
+      SetAtomWord(p, kTexFlags,
+                  id == IDC_TEXTURE_PAGE ? uint16_t(flags | TEXTURE_ALIGN) : uint16_t(flags & ~TEXTURE_ALIGN));
+      SendMessage(dialog, kAttributesRefreshMessage, 0, 0);
+      return true;
+    }
+    case IDOK:
+      FinishDialog(dialog, 1);
+      return true;
+    case IDC_FILL_APPLY:
+      ApplyAttributesToSelection(AK_FILL, nullptr);
+      return true;
+  }
+  return false;
+}
 
-BOOL CALLBACK TEXTUREDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL result = FALSE;
+bool TexturedLineCommand(HWND dialog, int id, UINT notice) {
+  switch (id) {
+    case IDC_FILL_CHOICE:
+      if (notice == CBN_SELCHANGE) {
+        const int index = SelectedChoice(dialog);
+        if (index >= 0 && index < kLineEffects)
+          SetAtomWord(CurrentAttributes.lineEffect, kLineEffectCode, EffectIndexToCode(index));
+        SendMessage(dialog, kAttributesRefreshMessage, 0, 0);
+      }
+      return true;
+    case IDOK:
+      PrepareTexturedLine();
+      FinishDialog(dialog, 1);
+      return true;
+    case IDC_FILL_APPLY:
+      PrepareTexturedLine();
+      ApplyAttributesToSelection(AK_LINE, nullptr);
+      return true;
+  }
+  return false;
+}
+
+void InitTextureLists(HWND dialog) {
+  FillStyleList(dialog);
+  InitParamBars(dialog);
+}
+void InitEffectLists(HWND dialog) {
+  FillEffectList(dialog);
+  InitParamBars(dialog);
+}
+
+// What each dialog does of its own: its lists, its refresh, its commands.
+struct DialogHandlers {
+  void (*fillLists)(HWND dialog);
+  void (*refresh)(HWND dialog);
+  bool (*command)(HWND dialog, int id, UINT notice);
+};
+const DialogHandlers kHandlers[kFillDialogKinds] = {
+    {FillAngleList, RefreshGradient, GradientCommand},
+    {FillShapeList, RefreshRadial, RadialCommand},
+    {InitTextureLists, RefreshTexture, TextureCommand},
+    {InitEffectLists, RefreshTexturedLine, TexturedLineCommand},
+};
+
+BOOL FillDialogProc(FillDialogKind kind, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  const DialogHandlers& handlers = kHandlers[kind];
   if (message == WM_INITDIALOG) {
     OpenDialog();
-    FillStyleList(dialog);
-    InitParamBars(dialog);
+    handlers.fillLists(dialog);
     InitColorButtons(dialog);
     return FALSE;
   }
-  if (CommonMessage(dialog, FD_TEXTURE, message, wParam, lParam, &result)) return result;
-  if (TexturedMessage(dialog, FD_TEXTURE, message, wParam, lParam)) return TRUE;
+  BOOL result = FALSE;
+  if (CommonMessage(dialog, kind, message, wParam, lParam, &result)) return result;
+  const bool previewed = kind == FD_GRADIENT || kind == FD_RADIAL;
   switch (message) {
     case kAttributesRefreshMessage:
-      RefreshTexture(dialog);
+      handlers.refresh(dialog);
       return TRUE;
-    case WM_COMMAND: {
-      const int id = int(wParam);
-      const UINT notice = HIWORD(lParam);
-      uint16_t* p = CurrentAttributes.texture;
-      switch (id) {
-        case IDC_FILL_CHOICE:
-          if (notice == CBN_SELCHANGE) {
-            const uint16_t code = TextureIndexToCode(SelectedChoice(dialog));
-            if (code) SetAtomWord(p, kTexStyle, code);
-            SendMessage(dialog, kAttributesRefreshMessage, 0, 0);
-          }
-          return TRUE;
-        case IDC_TEXTURE_PAGE:
-        case IDC_TEXTURE_PATH: {
-          if (notice != BN_CLICKED) return TRUE;
-          const uint16_t flags = AtomWord(p, kTexFlags);
-          SetAtomWord(p, kTexFlags,
-                      id == IDC_TEXTURE_PAGE ? uint16_t(flags | TEXTURE_ALIGN) : uint16_t(flags & ~TEXTURE_ALIGN));
-          SendMessage(dialog, kAttributesRefreshMessage, 0, 0);
-          return TRUE;
-        }
-        case IDOK:
-          FinishDialog(dialog, 1);
-          return TRUE;
-        case IDC_FILL_APPLY:
-          ApplyAttributesToSelection(AK_FILL, nullptr);
-          return TRUE;
-      }
+    case MSGFRAME_NOTIFY:
+      if (!previewed) break;
+      PreviewMessage(dialog, kind, UINT(wParam), reinterpret_cast<const MsgFrameRecord*>(lParam));
+      return TRUE;
+    case WM_HSCROLL:
+      if (previewed) break;
+      ParamScrolled(dialog, kind, wParam, lParam);
+      return TRUE;
+    case WM_TIMER:
+      if (previewed) break;
+      SampleTimer(dialog, kind, wParam);
+      return TRUE;
+    case WM_COMMAND:
+      if (handlers.command(dialog, int(wParam), HIWORD(lParam))) return TRUE;
       break;
-    }
   }
   return FALSE;
 }
 
+}  // namespace
+
+BOOL CALLBACK FILLGRADDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return FillDialogProc(FD_GRADIENT, dialog, message, wParam, lParam);
+}
+BOOL CALLBACK FILLRADDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return FillDialogProc(FD_RADIAL, dialog, message, wParam, lParam);
+}
+BOOL CALLBACK TEXTUREDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return FillDialogProc(FD_TEXTURE, dialog, message, wParam, lParam);
+}
 BOOL CALLBACK TEXTURESTRKDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL result = FALSE;
-  if (message == WM_INITDIALOG) {
-    OpenDialog();
-    FillEffectList(dialog);
-    InitParamBars(dialog);
-    InitColorButtons(dialog);
-    return FALSE;
-  }
-  if (CommonMessage(dialog, FD_TEXTURED_LINE, message, wParam, lParam, &result)) return result;
-  if (TexturedMessage(dialog, FD_TEXTURED_LINE, message, wParam, lParam)) return TRUE;
-  switch (message) {
-    case kAttributesRefreshMessage:
-      RefreshTexturedLine(dialog);
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = int(wParam);
-      const UINT notice = HIWORD(lParam);
-      switch (id) {
-        case IDC_FILL_CHOICE:
-          if (notice == CBN_SELCHANGE) {
-            const int index = SelectedChoice(dialog);
-            if (index >= 0 && index < kLineEffects)
-              SetAtomWord(CurrentAttributes.lineEffect, kLineEffectCode, EffectIndexToCode(index));
-            SendMessage(dialog, kAttributesRefreshMessage, 0, 0);
-          }
-          return TRUE;
-        case IDOK:
-          PrepareTexturedLine();
-          FinishDialog(dialog, 1);
-          return TRUE;
-        case IDC_FILL_APPLY:
-          PrepareTexturedLine();
-          ApplyAttributesToSelection(AK_LINE, nullptr);
-          return TRUE;
-      }
-      break;
-    }
-  }
-  return FALSE;
+  return FillDialogProc(FD_TEXTURED_LINE, dialog, message, wParam, lParam);
 }
 
 // ---- Shared services ------------------------------------------------------------------
