@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../model/enginefixture.h"
+#include "drawing_helpers.h"
 #include "app/coloredit.h"
 #include "app/entrypoints.h"
 #include "app/ownerdraw.h"
@@ -70,21 +70,9 @@ class FillDialogTest : public EngineTest {
                        ScriptedWindows::kFirstOnly);
   }
 
-  // A closed rectangle with a plain line and fill, drawn as one step and selected.
+  // A rectangle drawn as the tool draws it, with the current line and fill, selected.
   static void DrawSelectedRectangle() {
-    ObjectWriter w;
-    w.Path();
-    w.Subpath({0, 400, 0, 200});
-    w.Style(FK_COLOR);
-    w.Fill(FK_COLOR);
-    w.Move(0, 0);
-    w.LineTo(400, 0);
-    w.LineTo(400, 200);
-    w.LineTo(0, 200);
-    w.CloseAll();
-    Buffer(w.words());
-    ModifyRequest rq{};
-    ASSERT_LT(Modify(MK_DRAW, &rq), 0x4000);
+    DrawRectangleAt(0);
     SelectOnly(1, 0);
   }
   static uint16_t* Object() { return Live(1)[0]; }
