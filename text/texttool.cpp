@@ -212,29 +212,43 @@ void SetFrame(uint16_t* line, Coord left, Coord top, Coord right, Coord bottom) 
   SetAtomWord(line, kP4Y, uint16_t(bottom));
 }
 
-// Walks the selected objects of the layers; 1 with the one text object
-// copied into the edit buffer, 0 when there is not exactly one.
-int CopySelectedText() {
+// Calls visit with every object of the layers (hidden and locked layers as
+// the filter says) until it answers true; the walk's last status, 0 when no
+// cursor could be had.
+template <class Visit>
+uint16_t WalkLayerObjects(uint16_t filter, Visit visit) {
   ListRequest rq{};
   rq.owner = ListDocumentId;
   rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
   if (!rq.cursor) return 0;
   rq.firstList = LIST_FIRST_LAYER;
   rq.lastList = LIST_LAST_LAYER;
-  rq.filter = LF_SKIP_HIDDEN_LOCKED;
-  int texts = 0, location = kLocOpenFirst;
+  rq.filter = filter;
   uint16_t st = ListMgr(LM_FIRST, &rq);
+  bool first = true;
   while (st == LS_OK) {
-    const uint16_t* object = rq.atom;
-    if (AtomTypeByte(object) == AT_INSTTEXT && (AtomFlagByte(object) & AF_SELECTED)) {
-      if (++texts == 1 && AtomLength(object) < kEditBufferBytes / 2 - 1) {
-        std::memcpy(g.edit.buffer + 1, object, size_t(AtomLength(object)) * 2);
-      }
-    }
-    location = kLocOpenNext;
+    if (visit(rq.atom, first)) break;
+    first = false;
     st = ListMgr(LM_NEXT, &rq);
   }
   ListMgr(LM_CLOSE_CURSOR, &rq);
+  return st;
+}
+
+bool IsSelectedText(const uint16_t* object) {
+  return AtomTypeByte(object) == AT_INSTTEXT && (AtomFlagByte(object) & AF_SELECTED);
+}
+
+// Walks the selected objects of the layers; 1 with the one text object
+// copied into the edit buffer, 0 when there is not exactly one.
+int CopySelectedText() {
+  int texts = 0, location = kLocOpenFirst;
+  uint16_t st = WalkLayerObjects(LF_SKIP_HIDDEN_LOCKED, [&](uint16_t* object, bool first) {
+    if (!first) location = kLocOpenNext;
+    if (IsSelectedText(object) && ++texts == 1 && AtomLength(object) < kEditBufferBytes / 2 - 1)
+      std::memcpy(g.edit.buffer + 1, object, size_t(AtomLength(object)) * 2);
+    return false;
+  });
   if (st > kStoreErrorStatus) {
     ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, location, MB_ICONEXCLAMATION, st);
     return 0;
@@ -242,11 +256,30 @@ int CopySelectedText() {
   return texts == 1;
 }
 
-// Selection marks of the object a block came from.
-void SelectionMarks(int16_t kind) {
+// While its block is open the stored object is marked, so that ending the
+// block finds it again, and is not drawn: the views show the edit copy
+// only, and characters deleted from it go from the screen at once.
+void HideStoredObject() {
+  WalkLayerObjects(LF_SKIP_HIDDEN_LOCKED, [](uint16_t* object, bool) {
+    if (!IsSelectedText(object)) return false;
+    SetAtomFlagByte(object, uint8_t((AtomFlagByte(object) | kOpenedFromMark) & ~AF_BUILT));
+    Box area{};
+    ObjectBoundsWithLine(object, &area);
+    InvalidateBox(&area, 1);
+    return true;
+  });
   SelectionQuery q{};
-  q.marks = kOpenedFromMark;
-  SelectObjects(kind, &q);
+  SelectObjects(SK_DESELECT_ALL, &q);
+}
+
+// The stored object drawn again, before the block replaces it (a refused
+// change leaves it as it was).
+void ShowStoredObject() {
+  WalkLayerObjects(LF_ALL, [](uint16_t* object, bool) {
+    if (AtomTypeByte(object) != AT_INSTTEXT || !(AtomFlagByte(object) & kOpenedFromMark)) return false;
+    SetAtomFlagByte(object, uint8_t(AtomFlagByte(object) | AF_BUILT));
+    return true;
+  });
 }
 
 // Algorithms of opening: the selected text object into the edit buffer.
@@ -256,8 +289,10 @@ bool OpenSelectedText() {
   g.edit.object = g.edit.buffer + 1;
   g.edit.block = FirstTextLineAtom(g.edit.object);
   if (!g.edit.block) return false;
+  // The copy is drawn as a live object whatever the stored one's state.
+  SetAtomFlagByte(g.edit.object, AF_BUILT);
   UpdateEditBufferCount(&g.edit);
-  SelectionMarks(SK_SET_MARKS);
+  HideStoredObject();
   PrepareTextForEditing(g.edit.object, &g.angle, &g.centre);
   uint16_t* last = nullptr;
   if (IsSingleLineBlock(g.edit.block, &last)) g.edit.flags |= kEditPointText;
@@ -291,6 +326,7 @@ void EndBlock() {
   }
   UpdateEditBufferCount(&g.edit);
   if (g.blockOpen & kBlockExisting) {
+    ShowStoredObject();
     SelectionQuery q{};
     q.marks = kOpenedFromMark;
     SelectObjects(SK_SELECT_BY_MARKS, &q);
@@ -830,30 +866,19 @@ void CommonRunAttributes(const uint16_t* run, int16_t baselineShift, TextAttribu
 
 void CollectSelectedTextAttributes(TextAttributeRecord* out) {
   bool any = false;
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
-  if (rq.cursor) {
-    rq.firstList = LIST_FIRST_LAYER;
-    rq.lastList = LIST_LAST_LAYER;
-    rq.filter = LF_SKIP_HIDDEN;
-    for (uint16_t st = ListMgr(LM_FIRST, &rq); st == LS_OK; st = ListMgr(LM_NEXT, &rq)) {
-      uint16_t* object = rq.atom;
-      if (AtomTypeByte(object) != AT_INSTTEXT || !(AtomFlagByte(object) & AF_SELECTED)) continue;
-      uint16_t* line = FirstTextLineAtom(object);
-      if (!line) continue;
-      uint16_t* run = nullptr;
-      for (uint16_t* c = NextCharacter(line, nullptr, &run); c; c = NextCharacter(line, c, &run)) {
-        if (!run) continue;
-        if (!any)
-          RunAttributes(run, AtomShort(c, kCharShift), out);
-        else
-          CommonRunAttributes(run, AtomShort(c, kCharShift), out);
-        any = true;
-      }
+  WalkLayerObjects(LF_SKIP_HIDDEN, [&](uint16_t* object, bool) {
+    uint16_t* line = IsSelectedText(object) ? FirstTextLineAtom(object) : nullptr;
+    uint16_t* run = nullptr;
+    for (uint16_t* c = line ? NextCharacter(line, nullptr, &run) : nullptr; c; c = NextCharacter(line, c, &run)) {
+      if (!run) continue;
+      if (!any)
+        RunAttributes(run, AtomShort(c, kCharShift), out);
+      else
+        CommonRunAttributes(run, AtomShort(c, kCharShift), out);
+      any = true;
     }
-    ListMgr(LM_CLOSE_CURSOR, &rq);
-  }
+    return false;
+  });
   if (!any) CurrentTextAttributes(out);
 }
 
