@@ -10,11 +10,13 @@
 #include <cstring>
 #include <vector>
 
+#include "base/busy.h"
 #include "base/frame.h"
 #include "base/iconbar.h"
 #include "base/menus.h"
 #include "base/msgbox.h"
 #include "base/readout.h"
+#include "base/res/cursors.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/units.h"
@@ -71,6 +73,8 @@ struct TextTool {
   bool attributesFilled = false;
   uint16_t pendingMask = 0;
   int16_t handle = -1;
+  bool outlineShown = false;  // the XOR outline of a handle drag is on screen
+  EditFrame outline{};        // where it is drawn
   double accumulated = 0;  // the kerning, tracking or shift shown in the readout
   int16_t keys = 0;        // of the last mouse event
   TextAttributeRecord attributes{};
@@ -140,15 +144,139 @@ void DrawOpenBlock() {
   ViewServices.renderAllViews(RM_RECORDS, &rq);
 }
 
+// ---- Handle drags ----------------------------------------------------------------------
+
+bool IsLeftHandle(int16_t h) { return h <= 2; }
+bool IsRightHandle(int16_t h) { return h >= 4 && h <= 6; }
+bool IsTopHandle(int16_t h) { return h == 0 || h == 6 || h == 7; }
+bool IsBottomHandle(int16_t h) { return h >= 2 && h <= 4; }
+bool IsTopCorner(int16_t h) { return h == 0 || h == 6; }
+bool IsBottomCorner(int16_t h) { return h == 2 || h == 4; }
+
+// The sizing cursor of each handle, from the top-left one round.
+HCURSOR HandleCursor(int16_t h) {
+  static LPCSTR const kCursors[8] = {IDC_SIZENWSE, IDC_SIZEWE, IDC_SIZENESW, IDC_SIZENS,
+                                     IDC_SIZENWSE, IDC_SIZEWE, IDC_SIZENESW, IDC_SIZENS};
+  return LoadCursor(HINSTANCE(), kCursors[h & 7]);
+}
+
+HCURSOR TextToolCursor() {
+  RegisterProgramCursors();
+  HCURSOR cursor = LoadCursor(AppInstance, MAKEINTRESOURCE(IDC_TEXT_TOOL));
+  return cursor ? cursor : LoadCursor(HINSTANCE(), IDC_IBEAM);
+}
+
+// The frame a handle drag shows with the pointer at p: the handle stays at
+// its place on the outline and follows the pointer, an edge handle in its
+// own axis only unless Ctrl is held (then the frame follows it across);
+// with Shift the opposite side moves the other way by as much.
+EditFrame DraggedFrame(CoordPoint p, int16_t keys) {
+  const uint16_t* line = g.edit.block;
+  int32_t left = AtomShort(line, kP1X), right = AtomShort(line, kP2X);
+  int32_t top = AtomShort(line, kP1Y), bottom = AtomShort(line, kP3Y);
+  int16_t h = g.handle;
+  bool ctrl = keys & kKeyCtrlBit, shift = keys & kKeyShiftBit;
+  int32_t dx = int32_t(p.x) - g.press.x, dy = int32_t(p.y) - g.press.y;
+  if ((h == 1 || h == 5) && !ctrl) dy = 0;
+  if ((h == 3 || h == 7) && !ctrl) dx = 0;
+  int32_t back = shift ? 1 : 0;
+  if (IsLeftHandle(h)) {
+    left += dx;
+    right -= back * dx;
+  } else if (IsRightHandle(h)) {
+    right += dx;
+    left -= back * dx;
+  } else {
+    left += dx;
+    right += dx;
+  }
+  if (IsTopHandle(h)) {
+    top += dy;
+    bottom -= back * dy;
+  } else if (IsBottomHandle(h)) {
+    bottom += dy;
+    top -= back * dy;
+  } else {
+    top += dy;
+    bottom += dy;
+  }
+  return EditFrame{ClampCoord(std::min(left, right)), ClampCoord(std::max(top, bottom)),
+                   ClampCoord(std::max(left, right)), ClampCoord(std::min(top, bottom))};
+}
+
+// One dotted rectangle on the view's NOT-XOR context: drawn twice it is gone.
+void ToggleOutline() {
+  HDC dc = GetXorViewDC();
+  if (!dc) return;
+  short a[2] = {0, 0}, b[2] = {0, 0};
+  if (ViewServices.pageToDevicePoint) {
+    ViewServices.pageToDevicePoint(ActiveViewSlot, g.outline.left, g.outline.top, a);
+    ViewServices.pageToDevicePoint(ActiveViewSlot, g.outline.right, g.outline.bottom, b);
+  }
+  HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Rectangle(dc, a[0], a[1], b[0] + 1, b[1] + 1);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+  ReleaseXorViewDC(dc);
+}
+
+void HideOutline() {
+  if (!g.outlineShown) return;
+  ToggleOutline();
+  g.outlineShown = false;
+}
+
+void ShowOutline() {
+  if (g.outlineShown || g.state != kTextDraggingHandle || !g.edit.block) return;
+  g.outline = DraggedFrame(g.point, g.keys);
+  ToggleOutline();
+  g.outlineShown = true;
+}
+
+HWND ActiveViewWindowOfSlot() {
+  return IsViewSlotIndex(ActiveViewSlot) ? ViewSlots[ActiveViewSlot].window : HWND();
+}
+
+void BeginHandleDrag(int16_t h, CoordPoint p, int16_t keys) {
+  ShowCaret(kCaretHide, &g.edit);
+  g.handle = h;
+  g.press = g.point = p;
+  g.keys = keys;
+  g.state = kTextDraggingHandle;
+  SetAppCursor(HandleCursor(h));
+  if (ViewWindows.setCapture && ActiveViewWindowOfSlot()) ViewWindows.setCapture(ActiveViewWindowOfSlot());
+}
+
+// The outline off, the mouse free again.
+void StopHandleDrag() {
+  HideOutline();
+  if (ViewWindows.releaseCapture) ViewWindows.releaseCapture();
+}
+
+// Over a handle of the open block the pointer shows which way it sizes.
+void ShowPointerCursor(CoordPoint p) {
+  int16_t h = HandleAt(p);
+  SetAppCursor(h >= 0 ? HandleCursor(h) : TextToolCursor());
+}
+
+// The caret, the highlight and the frame; during a handle drag its outline
+// in place of the caret.
 void ShowFeedback() {
   if (!g.edit.block) return;
   if (g.edit.frameState != 1) ShowTextFrame(&g.edit);
   UpdateSelectionHighlight(kHighlightShow, &g.edit, nullptr);
-  ShowCaret(kCaretShow, &g.edit);
+  if (g.state == kTextDraggingHandle)
+    ShowOutline();
+  else
+    ShowCaret(kCaretShow, &g.edit);
 }
 
 void HideFeedback() {
   if (!g.edit.block) return;
+  HideOutline();
   ShowCaret(kCaretHide, &g.edit);
   UpdateSelectionHighlight(kHighlightHide, &g.edit, nullptr);
 }
@@ -453,11 +581,6 @@ bool RewrapAtWidth(HGLOBAL copy) {
   return true;
 }
 
-bool IsCornerOrSide(int16_t h) { return h != 3 && h != 7; }
-bool IsTopCorner(int16_t h) { return h == 0 || h == 6; }
-bool IsBottomCorner(int16_t h) { return h == 2 || h == 4; }
-bool IsLeftHandle(int16_t h) { return h <= 2; }
-
 // The release of a handle drag.
 void EndHandleDrag(CoordPoint p) {
   uint16_t* line = g.edit.block;
@@ -466,29 +589,30 @@ void EndHandleDrag(CoordPoint p) {
   if (!line || h < 0) return;
   HGLOBAL copy{};
   if (SaveBlockCopy(&g.edit, &copy)) return;
+  // A refused change gives the copy back and frees it.
+  bool restored = false;
   Coord top = AtomShort(line, kP1Y), bottom = AtomShort(line, kP3Y);
   Coord left = AtomShort(line, kP1X), right = AtomShort(line, kP2X);
   InvalidateBlockArea(line);
   bool changed = true;
   if (h == 7) {
-    MoveTopTo(std::max<int32_t>(p.y, bottom), copy);
+    restored = !MoveTopTo(std::max<int32_t>(p.y, bottom), copy);
   } else if (h == 3) {
-    if (p.y > top) MoveTopTo(p.y, copy);
+    if (p.y > top) restored = !MoveTopTo(p.y, copy);
   } else {
     Coord edge = IsLeftHandle(h) ? left : right;
     Coord opposite = IsLeftHandle(h) ? right : left;
     if (p.x != edge) {
       Coord newTop = IsTopCorner(h) ? std::max(p.y, bottom) : IsBottomCorner(h) ? std::max(p.y, top) : top;
       SetFrame(line, std::min(opposite, p.x), newTop, std::max(opposite, p.x), bottom);
-      RewrapAtWidth(copy);
+      restored = !RewrapAtWidth(copy);
     } else if (IsTopCorner(h)) {
-      MoveTopTo(std::max<int32_t>(p.y, bottom), copy);
+      restored = !MoveTopTo(std::max<int32_t>(p.y, bottom), copy);
     } else {
       changed = false;
     }
   }
-  (void)IsCornerOrSide;
-  GlobalFree(copy);
+  if (!restored) GlobalFree(copy);
   if (!changed) return;
   UpdateEditBufferCount(&g.edit);
   InvalidateBlockArea(line);
@@ -627,10 +751,7 @@ void LeftDown(MouseEvent* e) {
     g.state = kTextEditing;
     int16_t h = HandleAt(p);
     if (h >= 0) {
-      ShowCaret(kCaretHide, &g.edit);
-      g.handle = h;
-      g.press = g.point = p;
-      g.state = kTextDraggingHandle;
+      BeginHandleDrag(h, p, e->keys);
       return;
     }
     if (InsideFrame(p)) {
@@ -664,11 +785,27 @@ void Move(MouseEvent* e) {
         g.state = kTextEditing;
       }
       break;
+    case kTextEditing:
+    case kTextKerning:
+    case kTextShifting: ShowPointerCursor(p); break;
     case kTextDrawingFrame: PassToFrameDrag(TE_MOVE, e); break;
-    case kTextDraggingHandle: g.point = p; break;
+    case kTextDraggingHandle:
+      HideOutline();
+      g.point = p;
+      g.keys = e->keys;
+      ShowOutline();
+      break;
     default: break;
   }
   g.point = p;
+}
+
+// Shift or Ctrl pressed or let go: a handle drag's outline follows.
+void ModifiersChanged(MouseEvent* e) {
+  if (g.state != kTextDraggingHandle) return;
+  HideOutline();
+  g.keys = int16_t((g.keys & ~kModifierBits) | (e->keys & kModifierBits));
+  ShowOutline();
 }
 
 void LeftUp(MouseEvent* e) {
@@ -697,9 +834,10 @@ void LeftUp(MouseEvent* e) {
       BuildNewBlock(p);
       break;
     case kTextDraggingHandle:
+      StopHandleDrag();
       EndHandleDrag(p);
-      ShowFeedback();
       g.state = kTextEditing;
+      ShowFeedback();
       break;
     default: break;
   }
@@ -711,6 +849,11 @@ void Finish(int16_t kind, MouseEvent* e) {
     EndTextEditing(&g.edit);
     g.state = kTextIdle;
     return;
+  }
+  if (g.state == kTextDraggingHandle) {
+    // A handle drag is cancelled.
+    StopHandleDrag();
+    SetAppCursor(TextToolCursor());
   }
   g.handle = -1;
   HideFeedback();
@@ -925,6 +1068,7 @@ void TextToolEvent(int16_t kind, MouseEvent* e) {
     case TE_LEFT_DOWN: LeftDown(e); break;
     case TE_MOVE: Move(e); break;
     case TE_LEFT_UP: LeftUp(e); break;
+    case TE_MODIFIERS: ModifiersChanged(e); break;
     case TE_RIGHT_DOWN:
     case TE_FINISH: Finish(kind, e); break;
     case TE_CHARACTER: ReReadMarks(); Character(e); break;
