@@ -70,6 +70,7 @@ struct TextTool {
   double angle = 0;        // degrees of a block turned upright for editing
   CoordPoint centre{};
   bool handedOut = false;  // another part had the block: re-read the marks
+  bool recording = false;  // the block is being recorded: repaints show the store only
   bool attributesFilled = false;
   uint16_t pendingMask = 0;
   int16_t handle = -1;
@@ -453,6 +454,12 @@ void EndBlock() {
     SetAtomWord(line, kLineSetting, uint16_t(int16_t(std::lround(g.angle * kAngleUnitsPerDegree))));
   }
   UpdateEditBufferCount(&g.edit);
+  // Recording repaints the views at once; the block's feedback, taken off
+  // above, must not come back in those repaints.
+  struct RecordingScope {
+    RecordingScope() { g.recording = true; }
+    ~RecordingScope() { g.recording = false; }
+  } recording;
   if (g.blockOpen & kBlockExisting) {
     ShowStoredObject();
     SelectionQuery q{};
@@ -1091,11 +1098,12 @@ void TextToolEvent(int16_t kind, MouseEvent* e) {
       }
       break;
     case TE_BEFORE_PAINT:
+      if (g.recording) break;
       HideFeedback();
       if (g.edit.frameState == 1) g.edit.frameState = 2;
       break;
     case TE_AFTER_PAINT:
-      if (g.edit.block) {
+      if (g.edit.block && !g.recording) {
         DrawOpenBlock();
         g.edit.frameState = 0;
         ShowFeedback();

@@ -1,0 +1,402 @@
+// The Text tool as the user meets it: a frame window with one document
+// window on the headless screen, the text tool chosen, and scripted mouse
+// and key input routed through the program's message loop rules (the
+// accelerators for arrows, Delete, Undo), over Liberation Sans. What is
+// checked are the atoms of the open block and of the stored objects, the
+// readout, the cursor and the pixels of the view.
+#include <gtest/gtest.h>
+#include <win16/win16.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "../model/enginefixture.h"
+#include "app/commands.h"
+#include "app/docwindow.h"
+#include "app/document.h"
+#include "app/frame.h"
+#include "app/msgloop.h"
+#include "app/readout.h"
+#include "base/msgbox.h"
+#include "base/res/strings.h"
+#include "base/settings.h"
+#include "base/toolevent.h"
+#include "base/viewtable.h"
+#include "model/textservices.h"
+#include "render/renderer.h"
+#include "render/views.h"
+#include "text/catalog.h"
+#include "text/fonts.h"
+#include "text/textedit.h"
+#include "text/textobject.h"
+#include "text/texttool.h"
+#include "tools/tools.h"
+
+namespace {
+
+// The frame's text tool handler is the real one here: no recorders.
+class TextToolWindow : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    UserTestReset();
+    ResetFrameState();
+    ResetToolDispatcher();
+    ResetCurrentTool();
+    ResetTextTool();
+    MessageBoxJournalClear();
+    savedText_ = TextSettings;
+    savedFont_ = CurrentFont;
+    WNDCLASS wc{};
+    if (!GetClassInfo(AppInstance, kFrameClassName, &wc)) {
+      ASSERT_TRUE(RegisterFrameClasses(AppInstance));
+    }
+    frame_ = CreateFrameWindow(AppInstance, SW_SHOW);
+    ASSERT_TRUE(frame_);
+    SendMessage(frame_, WM_COMMAND, CMD_NEW, 0);
+    ASSERT_EQ(OpenViewCount, 1);
+    BuildFontCatalog();
+    FontRequest none{};
+    FontEngine(FE_PROBE, &none);
+    ASSERT_EQ(FontEngine(FE_RESET_CACHE, &none), 0);
+    ASSERT_EQ(FindFontByName("Arial", &CurrentFont), 0);
+    TextSettings.size = kSize;
+    TextSettings.words[0] = TextSettings.words[1] = 0;
+    TextSettings.words[2] = 460;
+    TextSettings.widthPercent = 100;
+    TextSettings.byte1 = kAlignLeft;
+    Zoom(kZoom200, CoordPoint{0, 0});
+    SetCurrentTool(kToolText);
+    Pump();
+  }
+  void TearDown() override {
+    FinishToolAction();
+    Pump();
+    CloseAllViews();
+    if (frame_ && IsWindow(frame_)) DestroyWindow(frame_);
+    FreeRenderBlocks();
+    ResetTextTool();
+    ResetToolDispatcher();
+    ResetCurrentTool();
+    FontRequest none{};
+    FontEngine(FE_DISCARD_CACHE, &none);
+    FontEngine(FE_RELEASE_BACKENDS, &none);
+    FreeFontCatalog();
+    UserTestReset();
+    ResetFrameState();
+    CurrentViewSlot = -1;
+    OpenTextBlock = TextBlockState{};
+    for (ViewSlot& slot : ViewSlots) slot = ViewSlot{};
+    TextSettings = savedText_;
+    CurrentFont = savedFont_;
+    EngineTest::TearDown();
+  }
+
+  static constexpr int16_t kSize = 384;  // 24 points
+  // Zoom levels: 8 drawing units to a pixel, and 1.
+  static constexpr short kZoom200 = 5, kZoom1600 = 10;
+
+  // The view at the zoom level, the page point in its middle.
+  void Zoom(short level, CoordPoint centre) {
+    SetViewZoom(level, centre.x, centre.y, Slot());
+    Pump();
+  }
+
+  // Every waiting message, routed as the program's loop routes it; the
+  // repaints come last, as they do when the queue is empty.
+  void Pump() {
+    MSG m;
+    while (PeekMessage(&m, HWND(), 0, 0, PM_REMOVE)) {
+      LoopTargets targets{frame_, Frame.mdiClient, FrameAccelerators(), {}, CurrentToolId};
+      RouteMessage(targets, &m);
+    }
+  }
+  static int16_t Slot() { return ActiveViewSlot; }
+  static HWND View() { return ViewSlots[Slot()].window; }
+  // A pixel of the drawing area (from its top-left corner) and its page point.
+  static POINT Pixel(int dx, int dy) {
+    const WordRect& area = ViewSlots[Slot()].drawing;
+    return POINT{area.left + dx, area.top + dy};
+  }
+  static CoordPoint PageOf(POINT client) {
+    short page[2];
+    DeviceToPagePoint2(Slot(), short(client.x), short(client.y), page);
+    return CoordPoint{page[0], page[1]};
+  }
+  static POINT ClientOf(int32_t x, int32_t y) {
+    short d[2];
+    PageToDevicePoint(Slot(), Coord(x), Coord(y), d);
+    return POINT{d[0], d[1]};
+  }
+  void MoveTo(POINT client) {
+    POINT s = client;
+    ClientToScreen(View(), &s);
+    UserTestMouseMove(s.x, s.y);
+    Pump();
+  }
+  void Button(bool down, int vk = VK_LBUTTON) {
+    UserTestMouseButton(vk, down ? TRUE : FALSE);
+    Pump();
+  }
+  void Click(POINT client) {
+    KernelTestAdvanceClock(2000);  // never a double click with the last one
+    MoveTo(client);
+    Button(true);
+    Button(false);
+  }
+  void Drag(POINT from, POINT to) {
+    KernelTestAdvanceClock(2000);
+    MoveTo(from);
+    Button(true);
+    MoveTo(to);
+    Button(false);
+  }
+  void Keys(const std::vector<int>& keys) {
+    for (int vk : keys) UserTestKey(vk, TRUE);
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) UserTestKey(*it, FALSE);
+    Pump();
+  }
+  void Type(const std::string& text) {
+    for (char ch : text) {
+      if (ch == '.')
+        Keys({0xBE});
+      else if (std::isupper(static_cast<unsigned char>(ch)))
+        Keys({VK_SHIFT, ch});
+      else
+        Keys({std::toupper(static_cast<unsigned char>(ch))});
+    }
+  }
+  // A menu command from the keyboard: Alt and the menu's letter open it,
+  // the item's letter is pressed while the menu waits for input.
+  void ChooseFromMenu(int menuKey, int itemKey) {
+    static int pending = 0;
+    pending = itemKey;
+    UserTestSetIdleHook([] {
+      if (!pending) return;
+      UserTestKey(pending, TRUE);
+      UserTestKey(pending, FALSE);
+      pending = 0;
+    });
+    UserTestKey(VK_MENU, TRUE);
+    UserTestKey(menuKey, TRUE);
+    UserTestKey(menuKey, FALSE);
+    UserTestKey(VK_MENU, FALSE);
+    Pump();
+    UserTestSetIdleHook(nullptr);
+    EXPECT_EQ(pending, 0) << "the menu took the item's letter";
+  }
+  // Esc finishes the tool's work: the block ends.
+  void End() { Keys({VK_ESCAPE}); }
+
+  static TextEditState& Edit() { return *OpenTextEditState(); }
+  static std::vector<uint16_t*> Chars(uint16_t* line) {
+    std::vector<uint16_t*> out;
+    for (uint16_t* c = NextCharacter(line, nullptr, nullptr); c; c = NextCharacter(line, c, nullptr)) out.push_back(c);
+    return out;
+  }
+  static std::string TextOf(uint16_t* line) {
+    std::string s;
+    for (uint16_t* c : Chars(line)) s += char(CharCode(c));
+    return s;
+  }
+  static std::string OpenText() { return TextOf(Edit().block); }
+  // The text objects of the drawing's layer (a new drawing's).
+  static std::vector<uint16_t*> StoredTexts() {
+    std::vector<uint16_t*> out;
+    for (uint16_t* r : Live(ListCurrentLayer))
+      if (AtomTypeByte(r) == AT_INSTTEXT) out.push_back(r);
+    return out;
+  }
+  static std::vector<std::string> Stored() {
+    std::vector<std::string> out;
+    for (uint16_t* r : StoredTexts()) out.push_back(TextOf(FirstTextLineAtom(r)));
+    return out;
+  }
+  // The client point of a character's baseline start, a little right and up.
+  static POINT OnCharacter(const uint16_t* c) {
+    return ClientOf(AtomShort(c, kCharX) + AtomShort(c, kCharAdvance) / 2, AtomShort(c, kCharY) + kSize / 4);
+  }
+  static std::vector<COLORREF> Pixels(const RECT& r) {
+    std::vector<COLORREF> out;
+    HDC dc = GetDC(View());
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) out.push_back(GetPixel(dc, x, y));
+    ReleaseDC(View(), dc);
+    return out;
+  }
+
+  HWND frame_{};
+  TextDrawingSettings savedText_{};
+  FontCatalogEntry savedFont_{};
+};
+
+TEST_F(TextToolWindow, AClickGivesPointTextAndASmallDragTheSmallestFrame) {
+  struct Case {
+    const char* name;
+    int dx, dy;  // of the release from the press, in pixels
+  };
+  // One drawing unit to a pixel: the drag is 10 x 10 units.
+  Zoom(kZoom1600, CoordPoint{0, 0});
+  const Case cases[] = {{"click", 0, 0}, {"10 x 10 drag", 10, 10}};
+  int column = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    POINT press = Pixel(20 + 500 * column++, 400), release{press.x + c.dx, press.y + c.dy};
+    CoordPoint p = PageOf(press), q = PageOf(release);
+    Drag(press, release);
+    ASSERT_TRUE(TextBlockOpen());
+    uint16_t* line = Edit().block;
+    Type("A");
+    if (c.dx == 0) {
+      EXPECT_EQ(AtomShort(Chars(line)[0], kCharY), p.y) << "the first baseline is the click's";
+      EXPECT_NE(Edit().flags & kEditPointText, 0);
+      EXPECT_EQ(AtomShort(line, kP1X), p.x);
+      EXPECT_EQ(AtomShort(line, kP1Y), p.y + kSize);
+    } else {
+      ASSERT_EQ(q.x - p.x, 10);
+      ASSERT_EQ(p.y - q.y, 10);
+      EXPECT_EQ(Edit().flags & kEditPointText, 0);
+      EXPECT_EQ(AtomShort(line, kP2X) - AtomShort(line, kP1X), kSize);
+      EXPECT_EQ(AtomShort(line, kP1Y) - AtomShort(line, kP3Y), kSize * 3 / 2);
+    }
+    End();
+    EXPECT_FALSE(TextBlockOpen());
+  }
+}
+
+TEST_F(TextToolWindow, EveryEditIsOneUndoStep) {
+  Click(Pixel(60, 120));
+  Type("Hello");
+  End();
+  ASSERT_EQ(Stored(), std::vector<std::string>{"Hello"});
+  Keys({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(Stored().empty()) << "one undo removes the new block";
+  Keys({VK_CONTROL, 'R'});
+  ASSERT_EQ(Stored(), std::vector<std::string>{"Hello"});
+
+  // A click on the text opens it; typing and ending replace the object.
+  uint16_t* line = FirstTextLineAtom(StoredTexts()[0]);
+  Click(OnCharacter(Chars(line)[1]));
+  ASSERT_TRUE(TextBlockOpen());
+  EXPECT_EQ(TextToolBlockOpen(), kBlockOpen | kBlockExisting);
+  Keys({VK_CONTROL, VK_END});
+  Type(" you");
+  End();
+  EXPECT_EQ(Stored(), std::vector<std::string>{"Hello you"});
+  Keys({VK_CONTROL, 'Z'});
+  EXPECT_EQ(Stored(), std::vector<std::string>{"Hello"}) << "undo brings the old text back";
+
+  // Left empty, an existing block is deleted.
+  line = FirstTextLineAtom(StoredTexts()[0]);
+  Click(OnCharacter(Chars(line)[0]));
+  Keys({VK_CONTROL, VK_END});
+  Keys({VK_SHIFT, VK_CONTROL, VK_HOME});
+  Keys({VK_DELETE});
+  EXPECT_EQ(OpenText(), "");
+  End();
+  EXPECT_TRUE(Stored().empty());
+  // An empty new block records nothing: the next undo is the deletion's.
+  Click(Pixel(200, 200));
+  ASSERT_TRUE(TextBlockOpen());
+  End();
+  EXPECT_TRUE(Stored().empty());
+  Keys({VK_CONTROL, 'Z'});
+  EXPECT_EQ(Stored(), std::vector<std::string>{"Hello"});
+}
+
+// While a stored object is open, the views show the edit copy only:
+// deleted characters go from the screen before the block ends.
+TEST_F(TextToolWindow, DeletedCharactersOfAnOpenObjectLeaveTheScreen) {
+  Click(Pixel(60, 120));
+  Type("Hello");
+  End();
+  uint16_t* line = FirstTextLineAtom(StoredTexts()[0]);
+  std::vector<uint16_t*> chars = Chars(line);
+  // The pixels of "llo", clear of the caret before them and of the frame's
+  // edge and handles after them.
+  POINT from = ClientOf(AtomShort(chars[2], kCharX), AtomShort(chars[2], kCharY) + kSize * 2 / 3);
+  POINT to = ClientOf(AtomShort(chars[4], kCharX) + AtomShort(chars[4], kCharAdvance), AtomShort(chars[2], kCharY));
+  RECT inked{from.x + 8, from.y, to.x - 8, to.y};
+  ASSERT_LT(inked.left, inked.right);
+  ASSERT_LT(inked.top, inked.bottom);
+  std::vector<COLORREF> before = Pixels(inked);
+  std::vector<COLORREF> white(before.size(), RGB(255, 255, 255));
+  ASSERT_NE(before, white) << "the text shows";
+
+  Click(OnCharacter(chars[0]));
+  ASSERT_TRUE(TextBlockOpen());
+  Keys({VK_CONTROL, VK_END});
+  for (int i = 0; i < 3; ++i) Keys({VK_BACK});
+  EXPECT_EQ(OpenText(), "He");
+  EXPECT_EQ(Pixels(inked), white);
+  End();
+  // Ended, the block leaves no caret behind (it stood before "llo").
+  RECT withCaret{from.x + 1, from.y, to.x - 8, to.y};
+  EXPECT_EQ(Pixels(withCaret), std::vector<COLORREF>(Pixels(withCaret).size(), RGB(255, 255, 255)));
+  EXPECT_EQ(Stored(), std::vector<std::string>{"He"});
+}
+
+TEST_F(TextToolWindow, DeleteAndClearRemoveTheSelectionThenTheNextCharacter) {
+  // The Delete key, and Clear chosen from the Edit menu ("Cl&ear").
+  struct Way {
+    const char* name;
+    bool menu;
+  };
+  const Way ways[] = {{"Delete", false}, {"Edit Clear", true}};
+  auto remove = [&](const Way& way) {
+    if (way.menu)
+      ChooseFromMenu('E', 'E');
+    else
+      Keys({VK_DELETE});
+  };
+  int row = 0;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    Click(Pixel(60, 80 + 120 * row++));
+    Type("abc.def");
+    EXPECT_EQ(OpenText(), "abc.def") << "a typed '.' is a full stop";
+    Keys({VK_HOME});
+    Keys({VK_RIGHT});
+    Keys({VK_RIGHT});
+    Keys({VK_SHIFT, VK_RIGHT});
+    Keys({VK_SHIFT, VK_RIGHT});
+    ASSERT_TRUE(TextBlockHasSelection());
+    remove(way);
+    EXPECT_EQ(OpenText(), "abdef");
+    remove(way);
+    EXPECT_EQ(OpenText(), "abef");
+    End();
+  }
+}
+
+TEST_F(TextToolWindow, AltArrowsKernAndShift) {
+  ShowWindow(ReadoutWindow, SW_SHOWNA);
+  Click(Pixel(60, 120));
+  Type("AV");
+  Keys({VK_LEFT});
+  uint16_t* v = Chars(Edit().block)[1];
+  int16_t kerning = AtomShort(v, kCharKerning);
+  Coord x = AtomShort(v, kCharX), y = AtomShort(v, kCharY);
+  // Ctrl and Alt held over two presses of Right.
+  UserTestKey(VK_CONTROL, TRUE);
+  UserTestKey(VK_MENU, TRUE);
+  for (int i = 0; i < 2; ++i) {
+    UserTestKey(VK_RIGHT, TRUE);
+    UserTestKey(VK_RIGHT, FALSE);
+  }
+  UserTestKey(VK_MENU, FALSE);
+  UserTestKey(VK_CONTROL, FALSE);
+  Pump();
+  v = Chars(Edit().block)[1];
+  EXPECT_EQ(AtomShort(v, kCharKerning), kerning + 76);
+  EXPECT_EQ(AtomShort(v, kCharX), x + 76);
+  EXPECT_EQ(std::string(ReadoutShown().message).substr(0, 20), "Kerning:     0.20ems");
+  Keys({VK_MENU, VK_UP});
+  v = Chars(Edit().block)[1];
+  EXPECT_EQ(AtomShort(v, kCharShift), 16);
+  EXPECT_EQ(AtomShort(v, kCharY), y + 16);
+  EXPECT_EQ(std::string(ReadoutShown().message).substr(0, 19), "Baseline shift: 1pt");
+}
+
+}  // namespace
