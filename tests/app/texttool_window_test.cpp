@@ -308,33 +308,55 @@ TEST_F(TextToolWindow, EveryEditIsOneUndoStep) {
 // While a stored object is open, the views show the edit copy only:
 // deleted characters go from the screen before the block ends.
 TEST_F(TextToolWindow, DeletedCharactersOfAnOpenObjectLeaveTheScreen) {
-  Click(Pixel(60, 120));
-  Type("Hello");
-  End();
-  uint16_t* line = FirstTextLineAtom(StoredTexts()[0]);
-  std::vector<uint16_t*> chars = Chars(line);
-  // The pixels of "llo", clear of the caret before them and of the frame's
-  // edge and handles after them.
-  POINT from = ClientOf(AtomShort(chars[2], kCharX), AtomShort(chars[2], kCharY) + kSize * 2 / 3);
-  POINT to = ClientOf(AtomShort(chars[4], kCharX) + AtomShort(chars[4], kCharAdvance), AtomShort(chars[2], kCharY));
-  RECT inked{from.x + 8, from.y, to.x - 8, to.y};
-  ASSERT_LT(inked.left, inked.right);
-  ASSERT_LT(inked.top, inked.bottom);
-  std::vector<COLORREF> before = Pixels(inked);
-  std::vector<COLORREF> white(before.size(), RGB(255, 255, 255));
-  ASSERT_NE(before, white) << "the text shows";
+  // Opened by a click on it, or by choosing the tool while it is selected.
+  struct Way {
+    const char* name;
+    bool click;
+  };
+  const Way ways[] = {{"click", true}, {"tool chosen", false}};
+  int row = 0;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    Click(Pixel(60, 80 + 120 * row++));
+    Type("Hello");
+    End();
+    uint16_t* line = FirstTextLineAtom(StoredTexts().back());
+    std::vector<uint16_t*> chars = Chars(line);
+    // The pixels of "He", and of "llo" clear of the caret before them and
+    // of the frame's edge and handles after them.
+    Coord baseline = AtomShort(chars[0], kCharY);
+    POINT head = ClientOf(AtomShort(chars[0], kCharX), baseline + kSize * 2 / 3);
+    POINT from = ClientOf(AtomShort(chars[2], kCharX), baseline + kSize * 2 / 3);
+    POINT to = ClientOf(AtomShort(chars[4], kCharX) + AtomShort(chars[4], kCharAdvance), baseline);
+    RECT kept{head.x, head.y, from.x, to.y};
+    RECT inked{from.x + 8, from.y, to.x - 8, to.y};
+    ASSERT_LT(inked.left, inked.right);
+    ASSERT_LT(inked.top, inked.bottom);
+    std::vector<COLORREF> white(Pixels(inked).size(), RGB(255, 255, 255));
+    ASSERT_NE(Pixels(inked), white) << "the text shows";
 
-  Click(OnCharacter(chars[0]));
-  ASSERT_TRUE(TextBlockOpen());
-  Keys({VK_CONTROL, VK_END});
-  for (int i = 0; i < 3; ++i) Keys({VK_BACK});
-  EXPECT_EQ(OpenText(), "He");
-  EXPECT_EQ(Pixels(inked), white);
-  End();
-  // Ended, the block leaves no caret behind (it stood before "llo").
-  RECT withCaret{from.x + 1, from.y, to.x - 8, to.y};
-  EXPECT_EQ(Pixels(withCaret), std::vector<COLORREF>(Pixels(withCaret).size(), RGB(255, 255, 255)));
-  EXPECT_EQ(Stored(), std::vector<std::string>{"He"});
+    if (way.click) {
+      Click(OnCharacter(chars[0]));
+    } else {
+      SetCurrentTool(kToolSelection);
+      Click(OnCharacter(chars[0]));
+      SetCurrentTool(kToolText);
+      Pump();
+    }
+    ASSERT_TRUE(TextBlockOpen());
+    Keys({VK_CONTROL, VK_END});
+    for (int i = 0; i < 3; ++i) Keys({VK_BACK});
+    EXPECT_EQ(OpenText(), "He");
+    EXPECT_EQ(Pixels(inked), white);
+    EXPECT_NE(Pixels(kept), std::vector<COLORREF>(Pixels(kept).size(), RGB(255, 255, 255)));
+    End();
+    // Ended, the object shows as it was edited, and no caret is left
+    // behind (it stood before "llo").
+    RECT withCaret{from.x + 1, from.y, to.x - 8, to.y};
+    EXPECT_EQ(Pixels(withCaret), std::vector<COLORREF>(Pixels(withCaret).size(), RGB(255, 255, 255)));
+    EXPECT_NE(Pixels(kept), std::vector<COLORREF>(Pixels(kept).size(), RGB(255, 255, 255)));
+    EXPECT_EQ(Stored().back(), "He");
+  }
 }
 
 TEST_F(TextToolWindow, DeleteAndClearRemoveTheSelectionThenTheNextCharacter) {
