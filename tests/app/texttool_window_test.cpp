@@ -23,12 +23,14 @@
 #include "base/settings.h"
 #include "base/toolevent.h"
 #include "base/viewtable.h"
+#include "model/bounds.h"
 #include "model/textservices.h"
 #include "render/renderer.h"
 #include "render/views.h"
 #include "text/catalog.h"
 #include "text/fonts.h"
 #include "text/textedit.h"
+#include "text/textlayout.h"
 #include "text/textobject.h"
 #include "text/texttool.h"
 #include "tools/tools.h"
@@ -48,6 +50,8 @@ class TextToolWindow : public EngineTest {
     MessageBoxJournalClear();
     savedText_ = TextSettings;
     savedFont_ = CurrentFont;
+    savedStartingUp_ = StartingUp;
+    StartingUp = 0;  // while starting up every cursor is the hourglass
     WNDCLASS wc{};
     if (!GetClassInfo(AppInstance, kFrameClassName, &wc)) {
       ASSERT_TRUE(RegisterFrameClasses(AppInstance));
@@ -90,12 +94,13 @@ class TextToolWindow : public EngineTest {
     for (ViewSlot& slot : ViewSlots) slot = ViewSlot{};
     TextSettings = savedText_;
     CurrentFont = savedFont_;
+    StartingUp = savedStartingUp_;
     EngineTest::TearDown();
   }
 
   static constexpr int16_t kSize = 384;  // 24 points
-  // Zoom levels: 8 drawing units to a pixel, and 1.
-  static constexpr short kZoom200 = 5, kZoom1600 = 10;
+  // Zoom levels: 16, 8 and 1 drawing units to a pixel.
+  static constexpr short kZoom100 = 3, kZoom200 = 5, kZoom1600 = 10;
 
   // The view at the zoom level, the page point in its middle.
   void Zoom(short level, CoordPoint centre) {
@@ -226,7 +231,40 @@ class TextToolWindow : public EngineTest {
     return out;
   }
 
+  // The client point of a frame handle of the open block, from the top-left
+  // one round: the handles stand just outside the frame.
+  static POINT HandlePoint(int h) {
+    uint16_t* line = Edit().block;
+    int32_t left = AtomShort(line, kP1X), right = AtomShort(line, kP2X);
+    int32_t top = AtomShort(line, kP1Y), bottom = AtomShort(line, kP3Y);
+    int32_t xs[8] = {left, left, left, (left + right) / 2, right, right, right, (left + right) / 2};
+    int32_t ys[8] = {top, (top + bottom) / 2, bottom, bottom, bottom, (top + bottom) / 2, top, top};
+    POINT p = ClientOf(xs[h], ys[h]);
+    int out = HandleHalfSize;
+    if (h <= 2) p.x -= out;
+    if (h >= 4 && h <= 6) p.x += out;
+    if (h == 0 || h == 6 || h == 7) p.y -= out;
+    if (h >= 2 && h <= 4) p.y += out;
+    return p;
+  }
+  static std::vector<Coord> Baselines() {
+    std::vector<Coord> out;
+    for (uint16_t* c : Chars(Edit().block)) out.push_back(AtomShort(c, kCharY));
+    return out;
+  }
+  static size_t LineCount() {
+    std::vector<Coord> keys;
+    for (uint16_t* c : Chars(Edit().block))
+      if (keys.empty() || keys.back() != LineKey(c)) keys.push_back(LineKey(c));
+    return keys.size();
+  }
+  static bool AllWhite(const RECT& r) {
+    std::vector<COLORREF> p = Pixels(r);
+    return p == std::vector<COLORREF>(p.size(), RGB(255, 255, 255));
+  }
+
   HWND frame_{};
+  int16_t savedStartingUp_ = 0;
   TextDrawingSettings savedText_{};
   FontCatalogEntry savedFont_{};
 };
@@ -419,6 +457,169 @@ TEST_F(TextToolWindow, AltArrowsKernAndShift) {
   EXPECT_EQ(AtomShort(v, kCharShift), 16);
   EXPECT_EQ(AtomShort(v, kCharY), y + 16);
   EXPECT_EQ(std::string(ReadoutShown().message).substr(0, 19), "Baseline shift: 1pt");
+}
+
+TEST_F(TextToolWindow, HandlesShowTheirCursorsAndTheDraggedOutline) {
+  Drag(Pixel(100, 60), Pixel(400, 160));
+  Type("one two three");
+  // Over each handle its sizing cursor; inside the frame the tool's own.
+  LPCSTR const sizing[8] = {IDC_SIZENWSE, IDC_SIZEWE, IDC_SIZENESW, IDC_SIZENS,
+                            IDC_SIZENWSE, IDC_SIZEWE, IDC_SIZENESW, IDC_SIZENS};
+  for (int h = 0; h < 8; ++h) {
+    SCOPED_TRACE(h);
+    MoveTo(HandlePoint(h));
+    EXPECT_EQ(GetCursor(), LoadCursor(HINSTANCE(), sizing[h]));
+  }
+  MoveTo(Pixel(240, 150));
+  EXPECT_EQ(GetCursor(), ToolCursor);
+
+  // The right handle dragged 40 pixels right and 30 down: the outline's
+  // right edge follows in x only; Shift moves the left edge the other way;
+  // Ctrl lets the frame follow in y as well.
+  uint16_t* line = Edit().block;
+  POINT topLeft = ClientOf(AtomShort(line, kP1X), AtomShort(line, kP1Y));
+  POINT bottomRight = ClientOf(AtomShort(line, kP4X), AtomShort(line, kP4Y));
+  int midY = (topLeft.y + bottomRight.y) / 2;
+  POINT grip = HandlePoint(5);
+  MoveTo(grip);
+  Button(true);
+  EXPECT_EQ(TextToolState(), kTextDraggingHandle);
+  EXPECT_EQ(GetCapture(), View());
+  RECT rightEdge{bottomRight.x + 40 - 1, midY - 4, bottomRight.x + 40 + 2, midY + 4};
+  RECT leftEdge{topLeft.x - 40 - 1, midY - 4, topLeft.x - 40 + 2, midY + 4};
+  RECT lowered{topLeft.x + 60, bottomRight.y + 30 - 1, topLeft.x + 80, bottomRight.y + 30 + 2};
+  ASSERT_TRUE(AllWhite(rightEdge) && AllWhite(leftEdge) && AllWhite(lowered));
+  MoveTo(POINT{grip.x + 40, grip.y + 30});
+  EXPECT_FALSE(AllWhite(rightEdge));
+  EXPECT_TRUE(AllWhite(leftEdge));
+  EXPECT_TRUE(AllWhite(lowered));
+  UserTestKey(VK_SHIFT, TRUE);
+  Pump();
+  EXPECT_FALSE(AllWhite(leftEdge));
+  UserTestKey(VK_SHIFT, FALSE);
+  UserTestKey(VK_CONTROL, TRUE);
+  Pump();
+  EXPECT_TRUE(AllWhite(leftEdge));
+  EXPECT_FALSE(AllWhite(lowered));
+  UserTestKey(VK_CONTROL, FALSE);
+  Pump();
+  EXPECT_TRUE(AllWhite(lowered));
+
+  // The right button cancels the drag: the outline goes, the mouse is
+  // free, the block ends as it was.
+  Button(true, VK_RBUTTON);
+  Button(false, VK_RBUTTON);
+  EXPECT_EQ(TextToolState(), kTextIdle);
+  EXPECT_FALSE(TextBlockOpen());
+  EXPECT_EQ(GetCapture(), HWND());
+  EXPECT_TRUE(AllWhite(rightEdge));
+  Button(false);
+  EXPECT_EQ(Stored(), std::vector<std::string>{"one two three"});
+}
+
+TEST_F(TextToolWindow, HandlesRewrapMoveAndRefuse) {
+  Drag(Pixel(40, 60), Pixel(440, 160));
+  Type("one two three four five six");
+  size_t wide = LineCount();
+  // The right handle narrows the frame: the text wraps at the new width.
+  POINT grip = HandlePoint(5);
+  Drag(grip, POINT{grip.x - 250, grip.y});
+  ASSERT_EQ(TextToolState(), kTextEditing);
+  EXPECT_EQ(AtomShort(Edit().block, kP2X), PageOf(POINT{grip.x - 250, grip.y}).x);
+  EXPECT_GT(LineCount(), wide);
+  // The top handle moves every character with the top.
+  std::vector<Coord> before = Baselines();
+  Coord top = AtomShort(Edit().block, kP1Y);
+  grip = HandlePoint(7);
+  POINT raised{grip.x, grip.y - 20};
+  Drag(grip, raised);
+  int dy = PageOf(raised).y - top;
+  EXPECT_EQ(AtomShort(Edit().block, kP1Y), PageOf(raised).y);
+  std::vector<Coord> after = Baselines();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i] + dy);
+  End();
+
+  // Near the lowest page line a re-wrap that would put characters below it
+  // is refused with message 4023 and the block stays as it was.
+  Zoom(kZoom100, CoordPoint{2000, -21000});
+  CoordPoint corner = PageOf(Pixel(40, 40));
+  Drag(ClientOf(corner.x, -21000), ClientOf(corner.x + 6000, -21500));
+  Type("one two three four five six seven eight");
+  std::vector<uint16_t> block(Edit().object, Edit().object + AtomLength(Edit().object));
+  MessageBoxJournalClear();
+  grip = HandlePoint(5);
+  Drag(grip, ClientOf(corner.x + 700, PageOf(grip).y));
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].text.rfind(LoadStringStatic(IDS_TEXT_TOO_FAR_OFF_PAGE), 0), 0u);
+  EXPECT_EQ(std::vector<uint16_t>(Edit().object, Edit().object + AtomLength(Edit().object)), block);
+}
+
+TEST_F(TextToolWindow, ChoosingTheToolOpensOneSelectedTextObject) {
+  Click(Pixel(60, 120));
+  Type("first");
+  End();
+  // Rotated by 30 degrees: opened upright, turned back when it ends.
+  uint16_t* object = StoredTexts()[0];
+  Box box{};
+  ObjectBounds(object, &box);
+  RotateTextObject(object, Coord((box.xmin + box.xmax) / 2), Coord((box.ymin + box.ymax) / 2), 30);
+  SetAtomWord(FirstTextLineAtom(object), kLineSetting, 300);
+  SetCurrentTool(kToolSelection);
+  Keys({VK_CONTROL, 'A'});
+  SetCurrentTool(kToolText);
+  Pump();
+  ASSERT_TRUE(TextBlockOpen());
+  EXPECT_EQ(AtomShort(Edit().block, kLineSetting), 0);
+  Type("s");
+  End();
+  ASSERT_EQ(Stored(), std::vector<std::string>{"firsts"});
+  EXPECT_EQ(AtomShort(FirstTextLineAtom(StoredTexts()[0]), kLineSetting), 300);
+
+  // With two text objects selected neither is opened.
+  Click(Pixel(60, 300));
+  Type("second");
+  End();
+  SetCurrentTool(kToolSelection);
+  Keys({VK_CONTROL, 'A'});
+  SetCurrentTool(kToolText);
+  Pump();
+  EXPECT_FALSE(TextBlockOpen());
+}
+
+TEST_F(TextToolWindow, OnlyEditingCharactersReachTheBlock) {
+  Click(Pixel(60, 120));
+  Type("ab");
+  // Control characters other than Backspace and CR are dropped.
+  for (WPARAM code : {1, 7, 9, 10, 27, 31}) PostMessage(View(), WM_CHAR, code, 0);
+  Pump();
+  EXPECT_EQ(OpenText(), "ab");
+  Keys({VK_RETURN});
+  EXPECT_EQ(OpenText(), "ab\r") << "CR ends the paragraph";
+  Keys({VK_BACK});
+  Keys({VK_BACK});
+  EXPECT_EQ(OpenText(), "a");
+  End();
+
+  // A character whose line would fall below the lowest page line is
+  // refused; what is typed after it is ignored until a new block starts.
+  Zoom(kZoom200, CoordPoint{0, -22500});
+  Coord left = PageOf(Pixel(60, 0)).x;
+  MessageBoxJournalClear();
+  Drag(ClientOf(left, -22300), ClientOf(left + 3000, -22900));
+  ASSERT_TRUE(TextBlockOpen());
+  Type("a");
+  Keys({VK_RETURN});
+  Type("b");
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].text.rfind(LoadStringStatic(IDS_TEXT_TOO_FAR_OFF_PAGE), 0), 0u);
+  Type("c");
+  Keys({VK_BACK});
+  EXPECT_EQ(OpenText(), "a\r");
+  EXPECT_EQ(MessageBoxJournal().size(), 1u);
+  Click(ClientOf(left, -21500));
+  Type("d");
+  EXPECT_EQ(OpenText(), "d");
 }
 
 }  // namespace
