@@ -218,7 +218,7 @@ class TextToolWindow : public EngineTest {
     for (uint16_t* r : StoredTexts()) out.push_back(TextOf(FirstTextLineAtom(r)));
     return out;
   }
-  // The client point of a character's baseline start, a little right and up.
+  // The client point over the middle of a character, a little above its baseline.
   static POINT OnCharacter(const uint16_t* c) {
     return ClientOf(AtomShort(c, kCharX) + AtomShort(c, kCharAdvance) / 2, AtomShort(c, kCharY) + kSize / 4);
   }
@@ -370,8 +370,7 @@ TEST_F(TextToolWindow, DeletedCharactersOfAnOpenObjectLeaveTheScreen) {
     RECT inked{from.x + 8, from.y, to.x - 8, to.y};
     ASSERT_LT(inked.left, inked.right);
     ASSERT_LT(inked.top, inked.bottom);
-    std::vector<COLORREF> white(Pixels(inked).size(), RGB(255, 255, 255));
-    ASSERT_NE(Pixels(inked), white) << "the text shows";
+    ASSERT_FALSE(AllWhite(inked)) << "the text shows";
 
     if (way.click) {
       Click(OnCharacter(chars[0]));
@@ -385,14 +384,14 @@ TEST_F(TextToolWindow, DeletedCharactersOfAnOpenObjectLeaveTheScreen) {
     Keys({VK_CONTROL, VK_END});
     for (int i = 0; i < 3; ++i) Keys({VK_BACK});
     EXPECT_EQ(OpenText(), "He");
-    EXPECT_EQ(Pixels(inked), white);
-    EXPECT_NE(Pixels(kept), std::vector<COLORREF>(Pixels(kept).size(), RGB(255, 255, 255)));
+    EXPECT_TRUE(AllWhite(inked));
+    EXPECT_FALSE(AllWhite(kept));
     End();
     // Ended, the object shows as it was edited, and no caret is left
     // behind (it stood before "llo").
     RECT withCaret{from.x + 1, from.y, to.x - 8, to.y};
-    EXPECT_EQ(Pixels(withCaret), std::vector<COLORREF>(Pixels(withCaret).size(), RGB(255, 255, 255)));
-    EXPECT_NE(Pixels(kept), std::vector<COLORREF>(Pixels(kept).size(), RGB(255, 255, 255)));
+    EXPECT_TRUE(AllWhite(withCaret));
+    EXPECT_FALSE(AllWhite(kept));
     EXPECT_EQ(Stored().back(), "He");
   }
 }
