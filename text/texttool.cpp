@@ -167,6 +167,22 @@ HCURSOR TextToolCursor() {
   return cursor ? cursor : LoadCursor(HINSTANCE(), IDC_IBEAM);
 }
 
+// One axis of a dragged outline: the edge the handle sits on follows by d
+// (with Shift the other edge goes back by d); a handle on neither edge of
+// the axis takes both along.
+void DragEdges(bool onFirst, bool onSecond, int32_t d, bool shift, int32_t* first, int32_t* second) {
+  if (onFirst) {
+    *first += d;
+    if (shift) *second -= d;
+  } else if (onSecond) {
+    *second += d;
+    if (shift) *first -= d;
+  } else {
+    *first += d;
+    *second += d;
+  }
+}
+
 // The frame a handle drag shows with the pointer at p: the handle stays at
 // its place on the outline and follows the pointer, an edge handle in its
 // own axis only unless Ctrl is held (then the frame follows it across);
@@ -180,27 +196,8 @@ EditFrame DraggedFrame(CoordPoint p, int16_t keys) {
   int32_t dx = int32_t(p.x) - g.press.x, dy = int32_t(p.y) - g.press.y;
   if ((h == 1 || h == 5) && !ctrl) dy = 0;
   if ((h == 3 || h == 7) && !ctrl) dx = 0;
-  int32_t back = shift ? 1 : 0;
-  if (IsLeftHandle(h)) {
-    left += dx;
-    right -= back * dx;
-  } else if (IsRightHandle(h)) {
-    right += dx;
-    left -= back * dx;
-  } else {
-    left += dx;
-    right += dx;
-  }
-  if (IsTopHandle(h)) {
-    top += dy;
-    bottom -= back * dy;
-  } else if (IsBottomHandle(h)) {
-    bottom += dy;
-    top -= back * dy;
-  } else {
-    top += dy;
-    bottom += dy;
-  }
+  DragEdges(IsLeftHandle(h), IsRightHandle(h), dx, shift, &left, &right);
+  DragEdges(IsTopHandle(h), IsBottomHandle(h), dy, shift, &top, &bottom);
   return EditFrame{ClampCoord(std::min(left, right)), ClampCoord(std::max(top, bottom)),
                    ClampCoord(std::max(left, right)), ClampCoord(std::min(top, bottom))};
 }

@@ -42,6 +42,12 @@ class TextToolWindow : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    // The positions below need a screen of the default size; an earlier
+    // test may have left another one.
+    screen_ = SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (screen_.cx != kScreenWidth || screen_.cy != kScreenHeight) {
+      ASSERT_TRUE(GdiCreateScreen(kScreenWidth, kScreenHeight, kScreenBits));
+    }
     UserTestReset();
     ResetFrameState();
     ResetToolDispatcher();
@@ -95,9 +101,11 @@ class TextToolWindow : public EngineTest {
     TextSettings = savedText_;
     CurrentFont = savedFont_;
     StartingUp = savedStartingUp_;
+    if (screen_.cx != kScreenWidth || screen_.cy != kScreenHeight) GdiCreateScreen(screen_.cx, screen_.cy, kScreenBits);
     EngineTest::TearDown();
   }
 
+  static constexpr int kScreenWidth = 1024, kScreenHeight = 768, kScreenBits = 24;
   static constexpr int16_t kSize = 384;  // 24 points
   // Zoom levels: 16, 8 and 1 drawing units to a pixel.
   static constexpr short kZoom100 = 3, kZoom200 = 5, kZoom1600 = 10;
@@ -264,6 +272,7 @@ class TextToolWindow : public EngineTest {
   }
 
   HWND frame_{};
+  SIZE screen_{};
   int16_t savedStartingUp_ = 0;
   TextDrawingSettings savedText_{};
   FontCatalogEntry savedFont_{};
