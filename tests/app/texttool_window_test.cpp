@@ -584,7 +584,9 @@ TEST_F(TextToolWindow, ChoosingTheToolOpensOneSelectedTextObject) {
   ASSERT_EQ(Stored(), std::vector<std::string>{"firsts"});
   EXPECT_EQ(AtomShort(FirstTextLineAtom(StoredTexts()[0]), kLineSetting), 300);
 
-  // With two text objects selected neither is opened.
+  // With two text objects selected neither is opened; their attributes
+  // are common but for the size.
+  TextSettings.size = kSize + 96;
   Click(Pixel(60, 300));
   Type("second");
   End();
@@ -593,6 +595,12 @@ TEST_F(TextToolWindow, ChoosingTheToolOpensOneSelectedTextObject) {
   SetCurrentTool(kToolText);
   Pump();
   EXPECT_FALSE(TextBlockOpen());
+  uint16_t* buffer = nullptr;
+  TextAttributeRecord record{};
+  TextToolRequestBlock request{&buffer, &record};
+  TextToolRequest(kTextGetAttributes, &request);
+  EXPECT_EQ(buffer, nullptr);
+  EXPECT_EQ(record.mask, kTAttrAllCommon & ~kTAttrSize);
 }
 
 TEST_F(TextToolWindow, OnlyEditingCharactersReachTheBlock) {
