@@ -720,33 +720,33 @@ void SortCommand(bool byHue) {
   if (g.kind == CSK_ORDINARY) g.modified = 1;
 }
 
-// The other of the two matching sets, from its default base name and the
-// current file's directory and extension; without a current file the
-// default file is searched for by name.
+// The other of the two matching sets: its default base name with the
+// current file's directory and extension, or the default file itself when
+// none was loaded yet; the file is searched for by that name.
 void SetBoxChosen() {
   int item = int(SendDlgItemMessage(g.dialog, IDC_NAMED_SET_BOX, CB_GETCURSEL, 0, 0));
   int16_t wanted = item == 0 ? int16_t(CSK_PROSIM) : item == 1 ? int16_t(CSK_PROCESS) : int16_t(-1);
   if (wanted < 0 || wanted == g.kind) return;
-  char base[kSetFileNameChars];
-  LoadStringInto(wanted == CSK_PROSIM ? IDS_PROSIM_SET_FILE : IDS_PROCESS_SET_FILE, base, sizeof base);
+  char file[kSetFileNameChars];
+  LoadStringInto(wanted == CSK_PROSIM ? IDS_PROSIM_SET_FILE : IDS_PROCESS_SET_FILE, file, sizeof file);
   NamedColorSetRecord& rec = Record();
-  if (!rec.fileName[0]) {
-    CopyText(rec.fileName, sizeof rec.fileName, base);
-    NamedColorSetCommand(CSO_OPEN, &g_request);
-  } else {
+  std::string built = file;
+  if (rec.fileName[0]) {
+    char base[kSetFileNameChars];
+    CopyText(base, sizeof base, file);
     if (char* dot = std::strchr(base, '.')) *dot = 0;
     base[kSetBaseChars] = 0;
     char directory[kFileChars], name[kFileChars];
     SplitPathName(directory, name, rec.fileName);
     const char* dot = std::strrchr(name, '.');
-    std::string built = std::string(directory) + base + (dot ? dot : "");
-    // A name that does not fit is no file: the set is left empty.
-    if (built.size() < sizeof rec.fileName) {
-      CopyText(rec.fileName, sizeof rec.fileName, built.c_str());
-      NamedColorSetCommand(CSO_LOAD_BINARY, &g_request);
-    } else {
-      NamedColorSetCommand(CSO_CLEAR, &g_request);
-    }
+    built = std::string(directory) + base + (dot ? dot : "");
+  }
+  // A name that does not fit is no file: the set is left empty.
+  if (built.size() < sizeof rec.fileName) {
+    CopyText(rec.fileName, sizeof rec.fileName, built.c_str());
+    NamedColorSetCommand(CSO_OPEN, &g_request);
+  } else {
+    NamedColorSetCommand(CSO_CLEAR, &g_request);
   }
   StoreAndRefresh();
 }
