@@ -1163,15 +1163,17 @@ bool HelpAsked(UINT message, WPARAM wParam) {
 }
 
 // The file-information operation on a name; its request for the caller.
-ColorSetRequest FileInfo(const char* path) {
+ColorSetRequest FileInfo(const char* path, uint16_t* result = nullptr) {
   static char name[kSetFileNameChars];
   CopyText(name, sizeof name, path);
   ColorSetRequest rq{};
   rq.fileName = name;
-  NamedColorSetCommand(CSO_FILE_INFO, &rq);
+  uint16_t r = NamedColorSetCommand(CSO_FILE_INFO, &rq);
+  if (result) *result = r;
   return rq;
 }
 
+// The file could be read as a set (binary or text), titled or not.
 bool IsReadableSet(const ColorSetRequest& rq) { return rq.status == CSS_OK || rq.status == CSS_TEXT_FILE; }
 
 const char* FileExtension(const char* path) {
@@ -1231,13 +1233,16 @@ UINT NAMEDCOLORSOPENHOOK(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
   if (message == WM_COMMAND && WORD(wParam) == edt1 && HIWORD(lParam) == EN_CHANGE) {
     char name[kFileChars];
     GetDlgItemText(dialog, edt1, name, sizeof name);
-    ColorSetRequest info = FileInfo(name);
-    SetDlgItemText(dialog, IDC_COLORSET_DESCRIPTION_TEXT, IsReadableSet(info) ? info.title : "");
+    uint16_t found = 0;
+    ColorSetRequest info = FileInfo(name, &found);
+    SetDlgItemText(dialog, IDC_COLORSET_DESCRIPTION_TEXT, found ? info.title : "");
     return 0;
   }
   if (g_fileNameOk && message == g_fileNameOk) {
     const auto* ofn = reinterpret_cast<const OPENFILENAME*>(lParam);
-    if (IsReadableSet(FileInfo(ofn ? ofn->lpstrFile : ""))) return 0;
+    uint16_t found = 0;
+    FileInfo(ofn ? ofn->lpstrFile : "", &found);
+    if (found) return 0;
     MessageBoxById(IDS_CAP_NAMED_COLORS_FILE, IDS_NOT_A_COLOR_SET, nullptr, MB_OK | MB_ICONEXCLAMATION);
     return 1;
   }

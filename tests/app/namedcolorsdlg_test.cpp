@@ -364,6 +364,91 @@ TEST_P(NamedColorsDialogTest, ApplySetsTheSelectionsFillToTheNamedColour) {
   EXPECT_EQ(v.cyan, 0);
 }
 
+// The tint field sets the caller's tint (200 for text that is no tint);
+// the spin goes to the next multiple of ten.
+TEST_P(NamedColorsDialogTest, TintFieldAndSpin) {
+  UseNamedSet(WriteSet("tint.clr", kPrimaries));
+  auto spin = [](int code) {
+    return [code](HWND d) {
+      SendMessage(d, WM_VSCROLL, WPARAM(code), MAKELPARAM(0, GetDlgItem(d, IDC_NAMED_TINT_SPIN).value));
+    };
+  };
+  struct Case {
+    std::vector<DialogStep> steps;
+    const char* field;
+    int tint;
+  };
+  const Case cases[] = {
+      {{spin(1)}, "90", 180},
+      {{spin(0)}, "100", 200},
+      {{TypeInto(IDC_NAMED_TINT, "45"), spin(0)}, "50", 100},
+      {{TypeInto(IDC_NAMED_TINT, "45"), spin(1)}, "40", 80},
+      {{TypeInto(IDC_NAMED_TINT, "30"), spin(1)}, "20", 40},
+      {{TypeInto(IDC_NAMED_TINT, "37")}, "37", 74},
+      {{TypeInto(IDC_NAMED_TINT, "x")}, "x", 200},
+      {{TypeInto(IDC_NAMED_TINT, "101")}, "101", 200},
+  };
+  for (const Case& c : cases) {
+    std::vector<DialogStep> steps{SelectItem(4)};
+    steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+    std::string field;
+    steps.push_back(Look([&](HWND d) { field = DialogItemText(d, IDC_NAMED_TINT); }));
+    steps.push_back(Press(IDOK));
+    EXPECT_EQ(Run(NCS_NAMED, steps), 1);
+    EXPECT_EQ(field, c.field);
+    EXPECT_EQ(colour_.tint, c.tint) << c.field;
+    EXPECT_EQ(colour_.yellow, 200) << "Lemon";
+  }
+}
+
+// Open refuses a file that is no set and stays; a set chosen replaces the
+// shown one, named in the caption.
+TEST_P(NamedColorsDialogTest, OpenRefusesAFileThatIsNoSet) {
+  UseNamedSet(WriteSet("first.clr", kPrimaries));
+  std::string junk = TempPath("junk.clr");
+  std::ofstream(junk, std::ios::binary) << "no quotation marks here\r\n";
+  std::string other = WriteSet("other.clr", Tones(3));
+  std::string caption;
+  size_t items = 0;
+  MessageBoxScriptAnswers({IDOK});
+  Run(NCS_NAMED, {Press(201), TypeInto(edt1, junk.c_str()), Click(IDOK), TypeInto(edt1, other.c_str()), Click(IDOK),
+                  Look([&](HWND d) {
+                    char text[160];
+                    GetWindowText(d, text, sizeof text);
+                    caption = text;
+                    items = ListItems(d).size();
+                  }),
+                  Press(IDCANCEL)});
+  EXPECT_TRUE(SawMessage("Not a Color Set."));
+  EXPECT_EQ(caption, "Named Colors - other.clr");
+  EXPECT_EQ(items, 3u);
+  EXPECT_EQ(EntryName(LIST_COLOR_SET_259, 2), "Tone 2");
+}
+
+// Add mixes a new colour and puts it after the selected item.
+TEST_P(NamedColorsDialogTest, AddPutsTheMixedColourAfterTheSelection) {
+  NamedColorMixer = [](HWND, ColorValue* c, char* name) {
+    *c = Inks(200, 0, 0, 0);
+    std::snprintf(name, kSetEntryNameChars, "Cyan");
+    return 1;
+  };
+  UseNamedSet(WriteSet("add.clr", kPrimaries));
+  MessageBoxScriptAnswers({IDNO});
+  std::vector<int> items;
+  std::string name;
+  int selection = -1;
+  Run(NCS_NAMED, {SelectItem(1), Press(300), Look([&](HWND d) {
+                    items = ListItems(d);
+                    selection = Selection(d);
+                    name = DialogItemText(d, IDC_NAMED_NAME);
+                  }),
+                  Press(IDCANCEL)});
+  EXPECT_EQ(items, (std::vector<int>{0, 1, 5, 2, 3, 4}));
+  EXPECT_EQ(selection, 2);
+  EXPECT_EQ(name, "Cyan");
+  EXPECT_EQ(SetCount(LIST_COLOR_SET_259), 5) << "No reloaded the file";
+}
+
 // The matching-system set: no file gives an empty set with the set box
 // focused; the set box loads the other default file.
 TEST_P(NamedColorsDialogTest, TheMatchingSetAndItsSetBox) {
