@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../model/enginefixture.h"
+#include "drawing_helpers.h"
 #include "base/preferences.h"
 #include "base/res/dialogs.h"
 #include "color/namedcolors.h"
@@ -151,23 +152,6 @@ class NamedColorsDialogTest : public EngineTest, public ::testing::WithParamInte
     InitAttributeDefaults();
     GdiCreateScreen(1024, 768, 24);
     EngineTest::TearDown();
-  }
-  // A closed rectangle with a plain fill, selected.
-  static void DrawSelectedRectangle() {
-    ObjectWriter w;
-    w.Path();
-    w.Subpath({0, 100, 0, 50});
-    w.Style(FK_COLOR);
-    w.Fill(FK_COLOR);
-    w.Move(0, 0);
-    w.LineTo(100, 0);
-    w.LineTo(100, 50);
-    w.LineTo(0, 50);
-    w.CloseAll();
-    Buffer(w.words());
-    ModifyRequest rq{};
-    ASSERT_LT(Modify(MK_DRAW, &rq), 0x4000);
-    SelectOnly(1, 0);
   }
   // The user's set, named by the settings as start-up loads it.
   void UseNamedSet(const std::string& path) {
@@ -350,7 +334,9 @@ TEST_P(NamedColorsDialogTest, SortsByHueAndByName) {
 // leaves the current attributes as they were.
 TEST_P(NamedColorsDialogTest, ApplySetsTheSelectionsFillToTheNamedColour) {
   UseNamedSet(WriteSet("apply.clr", kPrimaries));
-  DrawSelectedRectangle();
+  InitAttributeDefaults();
+  DrawRectangleAt(0);
+  SelectOnly(1, 0);
   uint16_t kindBefore = CurrentAttributes.fillKind;
   Run(NCS_NAMED, {SelectItem(4), Press(IDC_NAMED_APPLY), Press(IDCANCEL)}, 2);
   EXPECT_EQ(CurrentAttributes.fillKind, kindBefore);
