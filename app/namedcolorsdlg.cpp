@@ -906,6 +906,9 @@ BOOL InitDialog(HWND dialog, const NamedColorsRequest* request) {
 
 void EndNamedColorsDialog(int result) {
   StorePlacement();
+  // The user's set file is the one the settings name at the next start.
+  if (g.set == NCS_NAMED && std::strlen(Record().fileName) < sizeof ProgramPaths.namedColors)
+    CopyText(ProgramPaths.namedColors, sizeof ProgramPaths.namedColors, Record().fileName);
   if (g.editProc) SetWindowLongPtr(Item(IDC_NAMED_NAME), GWL_WNDPROC, LONG_PTR(g.editProc));
   if (g.listProc) SetWindowLongPtr(Item(IDC_NAMED_LIST), GWL_WNDPROC, LONG_PTR(g.listProc));
   g.editProc = nullptr;

@@ -409,6 +409,8 @@ TEST_P(NamedColorsDialogTest, OpenRefusesAFileThatIsNoSet) {
   EXPECT_EQ(caption, "Named Colors - other.clr");
   EXPECT_EQ(items, 3u);
   EXPECT_EQ(EntryName(LIST_COLOR_SET_259, 2), "Tone 2");
+  EXPECT_NE(std::string(ProgramPaths.namedColors).find("other.clr"), std::string::npos)
+      << "the settings name the opened file";
 }
 
 // Add mixes a new colour and puts it after the selected item.
