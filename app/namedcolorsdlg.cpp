@@ -152,9 +152,36 @@ ColorSetRequest EntryRequest(int16_t index) {
   return rq;
 }
 
+// The shown set's entries, read once and again after every operation that
+// changes the set, so that painting and searching a large set stay quick.
+std::vector<ColorSetEntry> g_entries;
+bool g_entriesRead;
+
+bool ChangesEntries(int16_t op) {
+  return op != CSO_GET_ENTRY && op != CSO_FIND_VALUE && op != CSO_FIND_NEAREST && op != CSO_READ_HEADER &&
+         op != CSO_FILE_INFO && op != CSO_SAVE_BINARY && op != CSO_SAVE_TEXT;
+}
+
+uint16_t SetCommand(int16_t op, ColorSetRequest* rq) {
+  uint16_t result = NamedColorSetCommand(op, rq);
+  if (ChangesEntries(op)) g_entriesRead = false;
+  return result;
+}
+
 bool ReadEntry(int16_t index, ColorSetRequest* rq) {
+  if (!g_entriesRead) {
+    ReadColorSetEntries(SetList(g.set), &g_entries);
+    g_entriesRead = true;
+  }
+  if (index < 0 || size_t(index) >= g_entries.size()) return false;
   *rq = EntryRequest(index);
-  return NamedColorSetCommand(CSO_GET_ENTRY, rq) != 0;
+  const ColorSetEntry& e = g_entries[size_t(index)];
+  rq->color = e.color;
+  rq->hue = e.hue;
+  rq->lightness = e.lightness;
+  rq->saturation = e.saturation;
+  CopyText(rq->name, sizeof rq->name, e.name);
+  return true;
 }
 
 COLORREF EntryColour(const ColorValue& v) {
@@ -461,7 +488,7 @@ int ShowNearestEntry() {
   if (g.count == 0) return -1;
   ColorSetRequest rq = EntryRequest(0);
   rq.color = *g.colour;
-  NamedColorSetCommand(CSO_FIND_NEAREST, &rq);
+  SetCommand(CSO_FIND_NEAREST, &rq);
   if (rq.index < 0) return -1;
   uint8_t marker = g.colour->marker;
   *g.colour = rq.color;
@@ -486,9 +513,10 @@ void GrowForRows() {
 }
 
 void Refresh(bool first) {
+  g_entriesRead = false;
   ListSend(LB_RESETCONTENT);
   PrepareRequest();
-  NamedColorSetCommand(CSO_READ_HEADER, &g_request);
+  SetCommand(CSO_READ_HEADER, &g_request);
   g.count = std::max<int16_t>(0, g_request.index);
   g.rows = std::clamp<int16_t>(g_request.rowsPerPage, 1, kDefaultRowsPerPage);
   g.kind = g_request.kind;
@@ -542,16 +570,16 @@ void StoreAndRefresh() {
 bool SaveSet() {
   ColorSetRequest& rq = g_request;
   rq.listBox = Item(IDC_NAMED_LIST);
-  if (!NamedColorSetCommand(CSO_REBUILD, &rq)) return false;
-  uint16_t saved = NamedColorSetCommand(Record().textFlag ? CSO_SAVE_TEXT : CSO_SAVE_BINARY, &rq);
+  if (!SetCommand(CSO_REBUILD, &rq)) return false;
+  uint16_t saved = SetCommand(Record().textFlag ? CSO_SAVE_TEXT : CSO_SAVE_BINARY, &rq);
   g.modified = saved ? 0 : 1;
   return saved != 0;
 }
 
 bool ReloadSet() {
   ColorSetRequest& rq = g_request;
-  if (!Record().fileName[0]) return NamedColorSetCommand(CSO_CLEAR, &rq) != 0;
-  return NamedColorSetCommand(Record().textFlag ? CSO_LOAD_TEXT : CSO_LOAD_BINARY, &rq) != 0;
+  if (!Record().fileName[0]) return SetCommand(CSO_CLEAR, &rq) != 0;
+  return SetCommand(Record().textFlag ? CSO_LOAD_TEXT : CSO_LOAD_BINARY, &rq) != 0;
 }
 
 // true when the dialog may go on (the set was saved, reloaded, or needs
@@ -587,7 +615,7 @@ void SaveAsCommand() {
 
 void NewCommand() {
   if (!AskSaveColorSet()) return;
-  NamedColorSetCommand(CSO_CLEAR, &g_request);
+  SetCommand(CSO_CLEAR, &g_request);
   g.modified = 0;
   StoreAndRefresh();
 }
@@ -604,7 +632,7 @@ void OpenCommand() {
   if (!RunColorSetFileDialog(g.dialog, &rq, kColorSetOpen)) return;
   CopyText(Record().fileName, sizeof Record().fileName, chosen);
   Record().textFlag = textFlag;
-  NamedColorSetCommand(textFlag ? CSO_LOAD_TEXT : CSO_LOAD_BINARY, &g_request);
+  SetCommand(textFlag ? CSO_LOAD_TEXT : CSO_LOAD_BINARY, &g_request);
   g.modified = 0;
   StoreAndRefresh();
 }
@@ -631,7 +659,7 @@ void AddCommand() {
   InitWhiteColor(&rq.color);
   rq.name[0] = 0;
   if (!MixNamedColor(g.dialog, &rq)) return;
-  if (!NamedColorSetCommand(CSO_ADD_ENTRY, &rq)) return;
+  if (!SetCommand(CSO_ADD_ENTRY, &rq)) return;
   int selection = ListSelection();
   int position = selection >= 0 ? selection + 1 : ListCount();
   position = int(ListSend(LB_INSERTSTRING, WPARAM(position), LPARAM(rq.index)));
@@ -648,7 +676,7 @@ void MixCommand() {
   rq.color.tint = g.colour->tint;
   if (!MixNamedColor(g.dialog, &rq)) return;
   rq.color.tint = uint8_t(kFullTint);
-  if (!NamedColorSetCommand(CSO_SET_ENTRY, &rq)) return;
+  if (!SetCommand(CSO_SET_ENTRY, &rq)) return;
   g.modified = 1;
   InvalidateRect(Item(IDC_NAMED_LIST), nullptr, TRUE);
   InvalidateRect(Item(IDC_NAMED_STRIP), nullptr, TRUE);
@@ -744,9 +772,9 @@ void SetBoxChosen() {
   // A name that does not fit is no file: the set is left empty.
   if (built.size() < sizeof rec.fileName) {
     CopyText(rec.fileName, sizeof rec.fileName, built.c_str());
-    NamedColorSetCommand(CSO_OPEN, &g_request);
+    SetCommand(CSO_OPEN, &g_request);
   } else {
-    NamedColorSetCommand(CSO_CLEAR, &g_request);
+    SetCommand(CSO_CLEAR, &g_request);
   }
   StoreAndRefresh();
 }
@@ -849,7 +877,7 @@ void FirstUseOfSet() {
   const ListDescriptor* d = ListDescriptorOf(LIST_COLOR_SET_258);
   if (d && d->inUse) return;
   PrepareRequest();
-  NamedColorSetCommand(CSO_OPEN, &g_request);
+  SetCommand(CSO_OPEN, &g_request);
 }
 
 BOOL InitDialog(HWND dialog, const NamedColorsRequest* request) {
