@@ -437,6 +437,37 @@ TEST_P(NamedColorsDialogTest, AddPutsTheMixedColourAfterTheSelection) {
   EXPECT_EQ(SetCount(LIST_COLOR_SET_259), 5) << "No reloaded the file";
 }
 
+// File Save only for a changed set; Mix and Delete only with a selection.
+TEST_P(NamedColorsDialogTest, MenuItemsFollowTheSetAndTheSelection) {
+  UseNamedSet(WriteSet("menu.clr", kPrimaries));
+  colour_ = Inks(37, 11, 5, 90);
+  struct State {
+    bool save, add, mix, remove;
+  };
+  std::vector<State> seen;
+  auto look = [&](HWND d) {
+    HMENU bar = GetMenu(d);
+    HMENU file = GetSubMenu(bar, 0), edit = GetSubMenu(bar, 1);
+    SendMessage(d, WM_INITMENUPOPUP, WPARAM(file.value), MAKELPARAM(0, 0));
+    SendMessage(d, WM_INITMENUPOPUP, WPARAM(edit.value), MAKELPARAM(1, 0));
+    auto on = [](HMENU m, UINT id) { return !(GetMenuState(m, id, MF_BYCOMMAND) & MF_GRAYED); };
+    seen.push_back(State{on(file, 203), on(edit, 300), on(edit, 301), on(edit, 302)});
+  };
+  MessageBoxScriptAnswers({IDNO});
+  Run(NCS_NAMED, {Look(look), [](HWND d) { SendDlgItemMessage(d, IDC_NAMED_LIST, LB_SETCURSEL, WPARAM(-1), 0); },
+                  Look(look), SelectItem(2), Press(302), Look(look), Press(IDCANCEL)});
+  ASSERT_EQ(seen.size(), 3u);
+  // Opened on the nearest entry (selected), unchanged.
+  EXPECT_FALSE(seen[0].save);
+  EXPECT_TRUE(seen[0].add && seen[0].mix && seen[0].remove);
+  // Nothing selected.
+  EXPECT_TRUE(seen[1].add);
+  EXPECT_FALSE(seen[1].mix || seen[1].remove);
+  // After a delete the set has changed and nothing is selected.
+  EXPECT_TRUE(seen[2].save);
+  EXPECT_FALSE(seen[2].mix);
+}
+
 // The matching-system set: no file gives an empty set with the set box
 // focused; the set box loads the other default file.
 TEST_P(NamedColorsDialogTest, TheMatchingSetAndItsSetBox) {
