@@ -316,25 +316,6 @@ enum LineWidthDialogControl : int {
   IDC_LINE_WIDTH_VALUE = 102,
 };
 
-// Controls of the Named Colors dialog and of the colour-set file dialogs'
-// templates (beside the common dialog's own).
-enum NamedColorsDialogControl : int {
-  IDC_NAMED_APPLY = 102,
-  IDC_NAMED_HELP = 103,
-  IDC_NAMED_SWATCH = 104,
-  IDC_NAMED_TINT_LABEL = 105,
-  IDC_NAMED_TINT = 106,
-  IDC_NAMED_TINT_SPIN = 107,
-  IDC_NAMED_TINT_UNIT = 108,
-  IDC_NAMED_SET_LABEL = 109,
-  IDC_NAMED_NOTE = 110,
-  IDC_NAMED_STRIP = 111,
-  IDC_NAMED_LIST = 112,
-  IDC_NAMED_SET_BOX = 113,
-  IDC_NAMED_TITLE = 114,
-  IDC_NAMED_NAME = 115,
-  IDC_COLORSET_DESCRIPTION_TEXT = 100,  // Open: the chosen file's title
-  IDC_COLORSET_DESCRIPTION = 101,       // Save As: the title to give the set
 // Controls of the Gradient, Radial and Textured Fill dialogs and of the
 // Textured Line dialog (each also has OK, Cancel and Help). The colour
 // radios: start 102 Mix, 103 PANTONE (in no template), 104 Named; end 105,
@@ -368,4 +349,25 @@ enum FillDialogControl : int {
   IDC_FILL_BLEND_GROUP = 551,
   IDC_FILL_CHOICE = 701,      // angle, fill shape, texture style or effect
   IDC_FILL_PARAM_BAR = 910,
+};
+
+// Controls of the Named Colors dialog and of the colour-set file dialogs'
+// templates (beside the common dialog's own).
+enum NamedColorsDialogControl : int {
+  IDC_NAMED_APPLY = 102,
+  IDC_NAMED_HELP = 103,
+  IDC_NAMED_SWATCH = 104,
+  IDC_NAMED_TINT_LABEL = 105,
+  IDC_NAMED_TINT = 106,
+  IDC_NAMED_TINT_SPIN = 107,
+  IDC_NAMED_TINT_UNIT = 108,
+  IDC_NAMED_SET_LABEL = 109,
+  IDC_NAMED_NOTE = 110,
+  IDC_NAMED_STRIP = 111,
+  IDC_NAMED_LIST = 112,
+  IDC_NAMED_SET_BOX = 113,
+  IDC_NAMED_TITLE = 114,
+  IDC_NAMED_NAME = 115,
+  IDC_COLORSET_DESCRIPTION_TEXT = 100,  // Open: the chosen file's title
+  IDC_COLORSET_DESCRIPTION = 101,       // Save As: the title to give the set
 };
