@@ -433,6 +433,19 @@ constexpr DialogControl kPrintToFile[] = {
     {200, 76, 30, 12, IDC_PRINTFILE_RESOLUTION, kChild | WS_BORDER | WS_TABSTOP | ES_LEFT, kEdit, nullptr, ""},
     {232, 78, 18, 9, IDC_PRINTFILE_DPI, kText, kStatic, nullptr, "dpi"},
 };
+// The colour-set file dialogs: Open shows the highlighted set's title,
+// Save As takes the title to give the set.
+constexpr DialogControl kOpenColorSet[] = {
+    FILE_DIALOG_COMMON("List files of &type:"),
+    {6, 134, 50, 9, -1, kText, kStatic, nullptr, "Description:"},
+    {58, 134, 140, 9, IDC_COLORSET_DESCRIPTION_TEXT, kText | SS_NOPREFIX, kStatic, nullptr, ""},
+};
+constexpr DialogControl kSaveColorSet[] = {
+    FILE_DIALOG_COMMON("Save file as &type:"),
+    {6, 134, 50, 9, -1, kText, kStatic, nullptr, "De&scription:"},
+    {58, 132, 140, 12, IDC_COLORSET_DESCRIPTION, kChild | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, kEdit,
+     nullptr, ""},
+};
 #undef FILE_DIALOG_COMMON
 
 }  // namespace filedlg
@@ -690,6 +703,31 @@ constexpr DialogControl kTexturedLine[] = {
 
 }  // namespace filldlg
 
+// "Named Colors": the set's title or the set box over the name field, the
+// page strip left of the owner-drawn colour list, the buttons, swatch, tint
+// row and note down the right; the dialog can be sized.
+constexpr DWORD kSizableDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT;
+constexpr DialogControl kNamedColors[] = {
+    {6, 4, 130, 8, IDC_NAMED_TITLE, kText | SS_NOPREFIX, kStatic, nullptr, ""},
+    {6, 2, 130, 60, IDC_NAMED_SET_BOX, kDropList | WS_GROUP, kComboBox, nullptr, ""},
+    {6, 20, 46, 8, -1, kText, kStatic, nullptr, "Color &name:"},
+    {54, 18, 82, 12, IDC_NAMED_NAME, kField | WS_GROUP, kEdit, nullptr, ""},
+    {6, 34, 12, 108, IDC_NAMED_STRIP, kChild, 0, "MSGFRAME", ""},
+    {20, 34, 116, 108, IDC_NAMED_LIST,
+     kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, kListBox,
+     nullptr, ""},
+    {142, 4, 44, 14, IDOK, kDefPush, kButton, nullptr, "OK"},
+    {142, 22, 44, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {142, 40, 44, 14, IDC_NAMED_APPLY, kPush, kButton, nullptr, "Appl&y"},
+    {142, 58, 44, 14, IDC_NAMED_HELP, kPush, kButton, nullptr, "&Help"},
+    {142, 78, 44, 24, IDC_NAMED_SWATCH, kChild, 0, "MSGFRAME", ""},
+    {142, 108, 22, 8, IDC_NAMED_TINT_LABEL, kText, kStatic, nullptr, "&Tint:"},
+    {142, 118, 22, 12, IDC_NAMED_TINT, kField | WS_GROUP, kEdit, nullptr, ""},
+    {164, 117, 8, 14, IDC_NAMED_TINT_SPIN, kSpin, 0, MUSCROLL_CLASS, ""},
+    {174, 120, 10, 8, IDC_NAMED_TINT_UNIT, kText, kStatic, nullptr, "%"},
+    {142, 134, 44, 8, IDC_NAMED_NOTE, kText | SS_NOPREFIX, kStatic, nullptr, ""},
+};
+
 constexpr DialogResource kDialogs[] = {
     {IDD_SPLASH, kBoxStyle, 0, 0, 248, 150, "", kSplash, std::size(kSplash), nullptr},
     {IDD_STARTUP, kBoxStyle | WS_VISIBLE, 0, 0, 248, 189, "", kStartup, std::size(kStartup), "MS Sans Serif"},
@@ -742,6 +780,12 @@ constexpr DialogResource kDialogs[] = {
      std::size(filldlg::kTexturedFill), nullptr},
     {IDD_TEXTURED_LINE, kDialogStyle, 20, 20, 250, 218, "Textured Line", filldlg::kTexturedLine,
      std::size(filldlg::kTexturedLine), nullptr},
+    {IDD_NAMED_COLORS, kSizableDialogStyle, 20, 20, 192, 148, "Named Colors", kNamedColors, std::size(kNamedColors),
+     nullptr},
+    {IDD_OPEN_COLOR_SET, kDialogStyle, 36, 24, 264, 150, "Open Color Set", filedlg::kOpenColorSet,
+     std::size(filedlg::kOpenColorSet), nullptr},
+    {IDD_SAVE_COLOR_SET, kDialogStyle, 36, 24, 264, 150, "Save Color Set", filedlg::kSaveColorSet,
+     std::size(filedlg::kSaveColorSet), nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }

@@ -39,6 +39,9 @@ enum DialogTemplateId : UINT {
   IDD_POLYGON_TOOL = 2106,
   IDD_LINE_WIDTH = 2052,
   IDD_BITMAP_ATTRIBUTES = 2053,
+  IDD_NAMED_COLORS = 2047,
+  IDD_SAVE_COLOR_SET = 2048,
+  IDD_OPEN_COLOR_SET = 2049,
   IDD_RADIAL_FILL = 2043,
   IDD_GRADIENT_FILL = 2044,
   IDD_TEXTURED_FILL = 2045,
@@ -346,4 +349,25 @@ enum FillDialogControl : int {
   IDC_FILL_BLEND_GROUP = 551,
   IDC_FILL_CHOICE = 701,      // angle, fill shape, texture style or effect
   IDC_FILL_PARAM_BAR = 910,
+};
+
+// Controls of the Named Colors dialog and of the colour-set file dialogs'
+// templates (beside the common dialog's own).
+enum NamedColorsDialogControl : int {
+  IDC_NAMED_APPLY = 102,
+  IDC_NAMED_HELP = 103,
+  IDC_NAMED_SWATCH = 104,
+  IDC_NAMED_TINT_LABEL = 105,
+  IDC_NAMED_TINT = 106,
+  IDC_NAMED_TINT_SPIN = 107,
+  IDC_NAMED_TINT_UNIT = 108,
+  IDC_NAMED_SET_LABEL = 109,
+  IDC_NAMED_NOTE = 110,
+  IDC_NAMED_STRIP = 111,
+  IDC_NAMED_LIST = 112,
+  IDC_NAMED_SET_BOX = 113,
+  IDC_NAMED_TITLE = 114,
+  IDC_NAMED_NAME = 115,
+  IDC_COLORSET_DESCRIPTION_TEXT = 100,  // Open: the chosen file's title
+  IDC_COLORSET_DESCRIPTION = 101,       // Save As: the title to give the set
 };

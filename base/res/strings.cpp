@@ -266,6 +266,17 @@ const StringResource kStrings[] = {
     {IDS_TEXTURE_STYLE_FIRST + 5, "Wood"},
     {IDS_CAP_RADIAL_FILL, "Radial fill"},
     {IDS_CENTRE_OFFSET_RANGE, "Maximum center offset is plus or minus 100%."},
+    {IDS_PROSIM_SET, "PANTONE ProSim"},
+    {IDS_PROCESS_SET, "PANTONE Process"},
+    {IDS_COLOR_SET_OPEN_FILTERS, "Compressed Format (*.qwc)|*.qwc|Text Format (*.clr)|*.clr|"},
+    {IDS_COLOR_SET_SAVE_FILTERS,
+     "Compressed Format (*.qwc)|*.qwc|Text Format - CMYK Model (*.clr)|*.clr|Text Format - RGB Model (*.clr)|*.clr|"
+     "Text Format - HSL Model (*.clr)|*.clr|Text Format - HSV Model (*.clr)|*.clr|"},
+    {IDS_PANTONE_CAPTION, "PANTONE\xAE"},
+    {IDS_NAMED_COLORS_CAPTION, "Named Colors - %s"},
+    {IDS_CAP_NAMED_COLORS_FILE, "Named Colors file"},
+    {IDS_INVALID_FILE_NAME, "Invalid MSDOS file name."},
+    {IDS_RESERVED_FILE_NAME, "Reserved file name."},
 };
 
 bool registered = false;
