@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr UINT kTemplateAllAttributes = 2041;
-constexpr UINT kTemplateLineStyle = 2051;
 constexpr UINT kTemplateSelectFont = 2061;
 constexpr UINT kTemplateSelectSize = 2062;
 constexpr UINT kTemplateTextAttributes = 2063;
@@ -112,7 +110,7 @@ void RefreshAttributeViews() {
 
 void CmdAllAttributes(const CommandCall&) {
   if (!Frame.attributesDialog)
-    Frame.attributesDialog = CreateCommandDialog(kTemplateAllAttributes);
+    Frame.attributesDialog = CreateAttributesDialog();
   else
     PostMessage(Frame.attributesDialog, FM_ATTRIBUTES_ROLL, 0, 0);
 }
@@ -165,7 +163,7 @@ void CmdLine(const CommandCall& call) {
 
 void CmdDash(const CommandCall& call) {
   if (call.id == CMD_LINE_OTHER) {
-    if (RunCommandDialog(kTemplateLineStyle) != IDOK) return;
+    if (RunLineStyleDialog(call.frame) != 1) return;
   } else {
     SetDashPatternCommand(call.id);
   }
