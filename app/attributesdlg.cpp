@@ -313,8 +313,9 @@ BOOL CALLBACK STYLEOTHERDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       PostMessage(dialog, kPreviewMessage, 0, 0);
       return TRUE;
     case kPreviewMessage:
-      // A field left for Cancel is not read: no beep takes the focus back.
-      if (GetFocus() != GetDlgItem(dialog, IDCANCEL)) UpdatePreview(dialog);
+      // A field left for Cancel, or for another window as the dialog
+      // ends, is not read: no beep takes the focus back.
+      if (IsChild(dialog, GetFocus()) && GetFocus() != GetDlgItem(dialog, IDCANCEL)) UpdatePreview(dialog);
       return TRUE;
     case WM_PAINT:
       PaintLineStyle(dialog);
