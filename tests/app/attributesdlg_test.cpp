@@ -3,6 +3,7 @@
 // width spin's steps; the Line Width and Line Style dialogs run by scripts;
 // the Line and Fill Attributes dialog over a small drawing.
 #include <gtest/gtest.h>
+#include <win16/ctl3d.h>
 #include <win16/win16.h>
 
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "app/entrypoints.h"
 #include "app/msgloop.h"
 #include "app/startup.h"
+#include "base/threedlook.h"
 #include "color/attributeapply.h"
 #include "frame_fixture.h"
 #include "model/attributes.h"
@@ -458,6 +460,23 @@ TEST_F(AllAttributesTest, TabMovesTheFocusThroughTheMessageLoop) {
   EXPECT_EQ(RouteMessage(targets, &tab), MessageRoute::ToDialog);
   Pump();
   EXPECT_EQ(GetFocus(), GetDlgItem(dialog_, IDC_ATTR_LINE_COLOUR));
+}
+
+TEST_F(AllAttributesTest, WithTheThreeDLookItStandsOnTheButtonFace) {
+  ASSERT_TRUE(Ctl3dRegister(AppInstance));
+  Ctl3dActive = 1;
+  Open();
+  const COLORREF face = GetSysColor(COLOR_BTNFACE) & 0xFFFFFF;
+  HDC dc = GetDC(dialog_);
+  SendMessage(dialog_, WM_ERASEBKGND, WPARAM(dc.value), 0);
+  EXPECT_EQ(GetPixel(dc, 2, 2) & 0xFFFFFF, face);
+  HWND label = GetDlgItem(dialog_, IDC_ATTR_LINE_LABEL);
+  EXPECT_NE(SendMessage(dialog_, WM_CTLCOLOR, WPARAM(dc.value), MAKELPARAM(label.value, CTLCOLOR_STATIC)), 0);
+  EXPECT_EQ(GetBkColor(dc) & 0xFFFFFF, face);
+  ReleaseDC(dialog_, dc);
+  Press(IDCANCEL);
+  Ctl3dActive = 0;
+  Ctl3dUnregister(AppInstance);
 }
 
 TEST_F(AllAttributesTest, OwnerDrawnItemsAreMeasuredByTheDialogFont) {
