@@ -129,6 +129,36 @@ void FormatPoints(double points, int decimals, char* out, size_t size) {
     if (*c == '.') *c = DecimalSeparator;
 }
 
+void SetSolidColour(uint16_t* solidAtom, bool black) {
+  ColorValue value;
+  if (black)
+    InitBlackColor(&value);
+  else
+    InitWhiteColor(&value);
+  SetAtomColor(solidAtom, kColorDisplayByte, kColorValueByte, value);
+}
+
+bool EditCurrentFillAs(HWND owner, uint16_t kind) {
+  const uint16_t previous = CurrentAttributes.fillKind;
+  CurrentAttributes.fillKind = kind;
+  ColorRecord record{};
+  GetCurrentFill(&record);
+  if (EditFillColor(owner, &record) == 1) {
+    SetCurrentFill(&record);
+    return true;
+  }
+  CurrentAttributes.fillKind = previous;
+  return false;
+}
+
+bool EditCurrentLineAs(HWND owner, uint16_t kind) {
+  uint16_t atom[kLineEffectWords] = {};
+  MakeLineStyleAtom(atom, uint8_t(kind));
+  if (EditLineColor(owner, atom) != 1) return false;
+  SetLineAttributesFromAtom(atom);
+  return true;
+}
+
 double StepLineWidth(double value, bool up, double minimum, double maximum) {
   if (up && value <= maximum - kSpinStep) value += kSpinStep;
   if (!up && value >= minimum + kSpinStep) value -= kSpinStep;
@@ -139,6 +169,18 @@ namespace {
 
 constexpr int16_t kHelpContextKind = 1;
 constexpr int16_t kLineWidthHelp = 439;
+
+// The modal dialogs' Cancel (ending with 0) and Help buttons; FALSE for
+// other controls.
+BOOL CancelOrHelp(HWND dialog, int id, int16_t helpContext) {
+  if (id == IDCANCEL) {
+    EndDialog(dialog, 0);
+    return TRUE;
+  }
+  if (id != IDC_DIALOG_HELP) return FALSE;
+  ShowHelp(kHelpContextKind, helpContext);
+  return TRUE;
+}
 constexpr int kWidthFieldChars = 6;
 
 // The dialog's three doubles: the value, the minimum and the maximum.
@@ -202,14 +244,8 @@ BOOL CALLBACK LINEWIDTHDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
           g_width->value = ReadWidth(dialog);
           EndDialog(dialog, 1);
           return TRUE;
-        case IDCANCEL:
-          EndDialog(dialog, 0);
-          return TRUE;
-        case IDC_DIALOG_HELP:
-          ShowHelp(kHelpContextKind, kLineWidthHelp);
-          return TRUE;
       }
-      break;
+      return CancelOrHelp(dialog, LOWORD(wParam), kLineWidthHelp);
   }
   return FALSE;
 }
@@ -337,14 +373,8 @@ BOOL CALLBACK STYLEOTHERDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
           EndDialog(dialog, 1);
           return TRUE;
         }
-        case IDCANCEL:
-          EndDialog(dialog, 0);
-          return TRUE;
-        case IDC_DIALOG_HELP:
-          ShowHelp(kHelpContextKind, kLineStyleHelp);
-          return TRUE;
       }
-      break;
+      return CancelOrHelp(dialog, id, kLineStyleHelp);
     }
   }
   return FALSE;
@@ -537,31 +567,9 @@ void Refresh(HWND dialog) {
 
 // ---- Choices --------------------------------------------------------------------------------
 
-void SetSolid(uint16_t* atom, bool black) {
-  ColorValue value;
-  if (black)
-    InitBlackColor(&value);
-  else
-    InitWhiteColor(&value);
-  SetAtomColor(atom, kColorDisplayByte, kColorValueByte, value);
-}
-
 void SetMask(AttributeGroup group, AttributeGroup also, uint8_t value) {
   g_attr.mask.group[group] = value;
   g_attr.mask.group[also] = value;
-}
-
-// The current fill as edited by the dialog of the kind; the previous kind
-// stays unless the dialog confirmed.
-void EditFillAs(HWND dialog, uint16_t kind) {
-  const uint16_t previous = CurrentAttributes.fillKind;
-  CurrentAttributes.fillKind = kind;
-  ColorRecord record{};
-  GetCurrentFill(&record);
-  if (EditFillColor(dialog, &record) == 1)
-    SetCurrentFill(&record);
-  else
-    CurrentAttributes.fillKind = previous;
 }
 
 void ChooseFill(HWND dialog, int entry) {
@@ -573,22 +581,14 @@ void ChooseFill(HWND dialog, int entry) {
   AttributeState& a = CurrentAttributes;
   if (entry == CE_NONE) {
     a.fillKind = FK_NONE;
-    SetSolid(a.startColour, false);
+    SetSolidColour(a.startColour, false);
   } else if (entry == CE_BLACK || entry == CE_WHITE) {
     a.fillKind = FK_COLOR;
-    SetSolid(a.startColour, entry == CE_BLACK);
+    SetSolidColour(a.startColour, entry == CE_BLACK);
   } else if (entry > 0 && entry < int(std::size(kFillEntryKinds))) {
-    EditFillAs(dialog, kFillEntryKinds[entry]);
+    EditCurrentFillAs(dialog, kFillEntryKinds[entry]);
   }
   PostMessage(dialog, kRefreshMessage, 0, 0);
-}
-
-// The line colour as edited by the dialog of the kind; nothing changes
-// unless the dialog confirmed.
-void EditLineAs(HWND dialog, uint16_t kind) {
-  uint16_t atom[kLineEffectWords] = {};
-  MakeLineStyleAtom(atom, uint8_t(kind));
-  if (EditLineColor(dialog, atom) == 1) SetLineAttributesFromAtom(atom);
 }
 
 void ChooseLine(HWND dialog, int entry) {
@@ -600,12 +600,12 @@ void ChooseLine(HWND dialog, int entry) {
   AttributeState& a = CurrentAttributes;
   if (entry == CE_NONE) {
     a.lineKind = FK_NONE;
-    SetSolid(a.lineColour, false);
+    SetSolidColour(a.lineColour, false);
   } else if (entry == CE_BLACK || entry == CE_WHITE) {
     a.lineKind = FK_COLOR;
-    SetSolid(a.lineColour, entry == CE_BLACK);
+    SetSolidColour(a.lineColour, entry == CE_BLACK);
   } else if (entry > 0 && entry < int(std::size(kLineEntryKinds))) {
-    EditLineAs(dialog, kLineEntryKinds[entry]);
+    EditCurrentLineAs(dialog, kLineEntryKinds[entry]);
   }
   PostMessage(dialog, kRefreshMessage, 0, 0);
 }

@@ -17,6 +17,16 @@
 int FillComboIndex(uint16_t kind, const uint16_t* solidAtom);
 int LineComboIndex(uint16_t kind, const uint16_t* solidAtom);
 
+// Makes a solid colour atom plain black or white (its display form too).
+void SetSolidColour(uint16_t* solidAtom, bool black);
+
+// The current fill or line colour edited in the dialog of the kind (Mix
+// Colors, Named Colors, the fill dialogs, Textured Line) with the owner
+// disabled meanwhile; true when confirmed and made current, false with the
+// attributes as they were.
+bool EditCurrentFillAs(HWND owner, uint16_t kind);
+bool EditCurrentLineAs(HWND owner, uint16_t kind);
+
 // Writes the pattern of a line-style command 420 to 426 into the current
 // dash bytes (only the bytes up to its end); 427 runs the Line Style
 // dialog; anything else does nothing.

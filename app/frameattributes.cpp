@@ -75,26 +75,6 @@ void ApplyGroup(AttributeGroup group, AttributeGroup alsoGroup = kAttributeGroup
   FrameHelperServices.applyAttributes(kApplyMask, &mask);
 }
 
-void SetSolidColour(uint16_t* atom, bool black) {
-  ColorValue value;
-  if (black)
-    InitBlackColor(&value);
-  else
-    InitWhiteColor(&value);
-  SetAtomColor(atom, kColorDisplayByte, kColorValueByte, value);
-}
-
-// Edits the current fill as a record of the kind; true when accepted.
-bool EditFillOfKind(uint16_t kind) {
-  ColorRecord record{};
-  uint16_t old = CurrentAttributes.fillKind;
-  CurrentAttributes.fillKind = kind;
-  GetCurrentFill(&record);
-  CurrentAttributes.fillKind = old;
-  if (EditFillColor(Frame.frame, &record) != 1) return false;
-  SetCurrentFill(&record);
-  return true;
-}
 
 void LoadSpinControl(HINSTANCE* module) { *module = LoadLibrary("muscroll.dll"); }
 void FreeSpinControl(HINSTANCE module) {
@@ -139,7 +119,7 @@ void CmdFill(const CommandCall& call) {
     SetSolidColour(CurrentAttributes.startColour, call.id == CMD_FILL_BLACK);
   } else {
     int kind = KindOf(kFillKinds, std::size(kFillKinds), call.id);
-    if (kind < 0 || !EditFillOfKind(static_cast<uint16_t>(kind))) return;
+    if (kind < 0 || !EditCurrentFillAs(Frame.frame, static_cast<uint16_t>(kind))) return;
   }
   ApplyGroup(AG_FILL, AG_FILL_WHOLE);
 }
@@ -152,11 +132,7 @@ void CmdLine(const CommandCall& call) {
     SetSolidColour(CurrentAttributes.lineColour, call.id == CMD_LINE_BLACK);
   } else {
     int kind = KindOf(kLineKinds, std::size(kLineKinds), call.id);
-    if (kind < 0) return;
-    uint16_t atom[kLineEffectWords] = {};
-    MakeLineStyleAtom(atom, static_cast<uint8_t>(kind));
-    if (EditLineColor(Frame.frame, atom) != 1) return;
-    SetLineAttributesFromAtom(atom);
+    if (kind < 0 || !EditCurrentLineAs(Frame.frame, static_cast<uint16_t>(kind))) return;
   }
   ApplyGroup(AG_LINE_COLOUR);
 }
@@ -218,7 +194,7 @@ void CmdEditSelectionAttributes(const CommandCall& call) {
     SaveAttributes(&saved);
     AttributeMask shared;
     FrameHelperServices.collectAttributes(kCollectFill, shared.group);
-    if (EditFillOfKind(CurrentAttributes.fillKind)) ApplyGroup(AG_FILL, AG_FILL_WHOLE);
+    if (EditCurrentFillAs(Frame.frame, CurrentAttributes.fillKind)) ApplyGroup(AG_FILL, AG_FILL_WHOLE);
     RestoreAttributes(&saved);
     RefreshAttributeViews();
     return;
