@@ -394,9 +394,9 @@ constexpr int16_t kAllAttributesHelp = 161;
 // The dialog's own messages: 1037 shows the current attributes again; 1041
 // toggles the roll-up, 1042 unrolls and 1043 rolls up; 4591 and 4592 clear
 // the word lParam points to.
-constexpr UINT kRefreshMessage = WM_USER + 13;
+constexpr UINT kRefreshMessage = kAttributesRefreshMessage;
 constexpr UINT kToggleRollMessage = 1041;
-constexpr UINT kUnrollMessage = 1042;
+constexpr UINT kUnrollMessage = FM_ATTRIBUTES_ROLL;
 constexpr UINT kRollUpMessage = 1043;
 constexpr UINT kClearWordMessage = 4591;
 constexpr UINT kClearWordMessage2 = 4592;
@@ -412,7 +412,7 @@ constexpr int kFieldHeightWithoutDc = 16, kItemHeightWithoutDc = 18;
 constexpr char kCtl3dLibrary[] = "CTL3D.DLL";
 constexpr UINT kFirstLibraryHandle = 32;
 
-// The colour lists' entries after "No Change", by string.
+// The colour lists' entries, by string.
 constexpr UINT kFillEntries[] = {IDS_SAMPLE_NO_CHANGE, IDS_SAMPLE_NONE,     IDS_COLOUR_BLACK,  IDS_COLOUR_WHITE,
                                  IDS_COLOUR_MIX,       IDS_COLOUR_NAMED,    IDS_COLOUR_GRADIENT, IDS_COLOUR_RADIAL,
                                  IDS_COLOUR_PATTERN,   IDS_COLOUR_TEXTURED};
@@ -451,6 +451,14 @@ BOOL Answer(HWND dialog, LRESULT result) {
   return TRUE;
 }
 
+// Widths in the list and its field have two decimals, in the locale's
+// decimal character.
+void FormatWidthEntry(double points, char* text, size_t size) {
+  std::snprintf(text, size, "%.2f", points);
+  for (char* c = text; *c; ++c)
+    if (*c == '.') *c = DecimalSeparator;
+}
+
 void FillLists(HWND dialog) {
   for (UINT id : kFillEntries) AddComboStringById(AppInstance, Control(dialog, IDC_ATTR_FILL_COLOUR), id);
   for (UINT id : kLineEntries) AddComboStringById(AppInstance, Control(dialog, IDC_ATTR_LINE_COLOUR), id);
@@ -459,9 +467,7 @@ void FillLists(HWND dialog) {
   AddComboStringById(AppInstance, Control(dialog, IDC_ATTR_WIDTH), IDS_SAMPLE_NO_CHANGE);
   for (double points : kListWidthPoints) {
     char text[kWidthTextSize];
-    std::snprintf(text, sizeof text, "%.2f", points);
-    for (char* c = text; *c; ++c)
-      if (*c == '.') *c = DecimalSeparator;
+    FormatWidthEntry(points, text, sizeof text);
     SendDlgItemMessage(dialog, IDC_ATTR_WIDTH, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
   }
   for (int id : {int(IDC_ATTR_CAP), int(IDC_ATTR_JOIN), int(IDC_ATTR_START), int(IDC_ATTR_END)})
@@ -539,9 +545,7 @@ void ShowWidthEntry(HWND dialog) {
     return;
   }
   char text[kWidthTextSize];
-  std::snprintf(text, sizeof text, "%0.2f", CurrentAttributes.lineWidth / kUnitsPerPoint);
-  for (char* c = text; *c; ++c)
-    if (*c == '.') *c = DecimalSeparator;
+  FormatWidthEntry(CurrentAttributes.lineWidth / kUnitsPerPoint, text, sizeof text);
   SetDlgItemText(dialog, IDC_ATTR_WIDTH, text);
 }
 
@@ -567,45 +571,41 @@ void Refresh(HWND dialog) {
 
 // ---- Choices --------------------------------------------------------------------------------
 
-void SetMask(AttributeGroup group, AttributeGroup also, uint8_t value) {
-  g_attr.mask.group[group] = value;
-  g_attr.mask.group[also] = value;
+// The fill's or the line's colour list: its two mask groups, the kind and
+// colour it sets, the kinds its entries from "Mix..." on edit, and the
+// editor of those.
+struct ColourList {
+  AttributeGroup group, also;
+  uint16_t* kind;
+  uint16_t* colour;
+  const uint16_t* entryKinds;
+  int entries;
+  bool (*edit)(HWND owner, uint16_t kind);
+};
+ColourList FillList() {
+  AttributeState& a = CurrentAttributes;
+  return {AG_FILL, AG_FILL_WHOLE, &a.fillKind, a.startColour,
+          kFillEntryKinds, int(std::size(kFillEntryKinds)), EditCurrentFillAs};
+}
+ColourList LineList() {
+  AttributeState& a = CurrentAttributes;
+  return {AG_LINE_COLOUR, AG_LINE_SPARE, &a.lineKind, a.lineColour,
+          kLineEntryKinds, int(std::size(kLineEntryKinds)), EditCurrentLineAs};
 }
 
-void ChooseFill(HWND dialog, int entry) {
-  if (entry == kNoChange) {
-    SetMask(AG_FILL, AG_FILL_WHOLE, 0);
-    return;
-  }
-  SetMask(AG_FILL, AG_FILL_WHOLE, 1);
-  AttributeState& a = CurrentAttributes;
+void ChooseColour(HWND dialog, const ColourList& list, int entry) {
+  const uint8_t set = entry == kNoChange ? 0 : 1;
+  g_attr.mask.group[list.group] = set;
+  g_attr.mask.group[list.also] = set;
+  if (!set) return;
   if (entry == CE_NONE) {
-    a.fillKind = FK_NONE;
-    SetSolidColour(a.startColour, false);
+    *list.kind = FK_NONE;
+    SetSolidColour(list.colour, false);
   } else if (entry == CE_BLACK || entry == CE_WHITE) {
-    a.fillKind = FK_COLOR;
-    SetSolidColour(a.startColour, entry == CE_BLACK);
-  } else if (entry > 0 && entry < int(std::size(kFillEntryKinds))) {
-    EditCurrentFillAs(dialog, kFillEntryKinds[entry]);
-  }
-  PostMessage(dialog, kRefreshMessage, 0, 0);
-}
-
-void ChooseLine(HWND dialog, int entry) {
-  if (entry == kNoChange) {
-    SetMask(AG_LINE_COLOUR, AG_LINE_SPARE, 0);
-    return;
-  }
-  SetMask(AG_LINE_COLOUR, AG_LINE_SPARE, 1);
-  AttributeState& a = CurrentAttributes;
-  if (entry == CE_NONE) {
-    a.lineKind = FK_NONE;
-    SetSolidColour(a.lineColour, false);
-  } else if (entry == CE_BLACK || entry == CE_WHITE) {
-    a.lineKind = FK_COLOR;
-    SetSolidColour(a.lineColour, entry == CE_BLACK);
-  } else if (entry > 0 && entry < int(std::size(kLineEntryKinds))) {
-    EditCurrentLineAs(dialog, kLineEntryKinds[entry]);
+    *list.kind = FK_COLOR;
+    SetSolidColour(list.colour, entry == CE_BLACK);
+  } else if (entry > 0 && entry < list.entries) {
+    list.edit(dialog, list.entryKinds[entry]);
   }
   PostMessage(dialog, kRefreshMessage, 0, 0);
 }
@@ -716,21 +716,21 @@ BOOL OnCommand(HWND dialog, int id, WORD code) {
   const AttributeState& a = CurrentAttributes;
   switch (id) {
     case IDC_ATTR_FILL_COLOUR:
-      if (code == CBN_SELCHANGE) ChooseFill(dialog, entry);
+      if (code == CBN_SELCHANGE) ChooseColour(dialog, FillList(), entry);
       return TRUE;
     case IDC_ATTR_LINE_COLOUR:
-      if (code == CBN_SELCHANGE) ChooseLine(dialog, entry);
+      if (code == CBN_SELCHANGE) ChooseColour(dialog, LineList(), entry);
       return TRUE;
     case IDC_ATTR_FILL_SWATCH:
       if (code == BN_DOUBLECLICKED) {
         const int current = FillComboIndex(a.fillKind, a.startColour);
-        if (current != kNoSelection) ChooseFill(dialog, SwatchEntry(current));
+        if (current != kNoSelection) ChooseColour(dialog, FillList(), SwatchEntry(current));
       }
       return TRUE;
     case IDC_ATTR_LINE_SWATCH:
       if (code == BN_DOUBLECLICKED) {
         const int current = LineComboIndex(a.lineKind, a.lineColour);
-        if (current != kNoSelection) ChooseLine(dialog, SwatchEntry(current));
+        if (current != kNoSelection) ChooseColour(dialog, LineList(), SwatchEntry(current));
       }
       return TRUE;
     case IDC_ATTR_STYLE:
