@@ -17,6 +17,7 @@
 #include "app/entrypoints.h"
 #include "app/msgloop.h"
 #include "app/startup.h"
+#include "base/dlghelp.h"
 #include "base/threedlook.h"
 #include "color/attributeapply.h"
 #include "frame_fixture.h"
@@ -417,6 +418,20 @@ TEST_F(AllAttributesTest, CancelRestoresTheAttributesItOpenedWith) {
   SaveAttributes(&after);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
   EXPECT_EQ(CurrentLineStyleCommand, CMD_LINE_SOLID);
+}
+
+TEST_F(AllAttributesTest, ItOpensWhereItWasLastClosed) {
+  ForgetModelessPositions();
+  Open();
+  SetWindowPos(dialog_, HWND(), 120, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  Press(IDOK);
+  EXPECT_FALSE(IsWindow(dialog_));
+  ForgetModelessPositions();  // read back from the settings file
+  Open();
+  RECT r;
+  GetWindowRect(dialog_, &r);
+  EXPECT_EQ(r.left, 120);
+  EXPECT_EQ(r.top, 90);
 }
 
 TEST_F(AllAttributesTest, AChangeElsewhereIsShownAtOnce) {
