@@ -315,33 +315,6 @@ enum LineWidthDialogControl : int {
   IDC_LINE_WIDTH_VALUE = 102,
 };
 
-// Controls of the Line and Fill Attributes dialog: the fill and line colour
-// lists with their swatches, the style, width, cap, join and arrowhead
-// lists, and the buttons (with OK, Cancel and Help).
-enum AttributesDialogControl : int {
-  IDC_ATTR_MORE = 177,  // "Mor&e >>" / "L&ess <<"
-  IDC_ATTR_FILL_SWATCH = 146,
-  IDC_ATTR_LINE_SWATCH = 147,
-  IDC_ATTR_APPLY = 300,
-  IDC_ATTR_MATCH = 302,
-  IDC_ATTR_FILL_LABEL = 500,
-  IDC_ATTR_LINE_LABEL = 501,
-  IDC_ATTR_ENDS_GROUP = 551,  // the full layout's group of caps, joins and arrowheads
-  IDC_ATTR_LINE_COLOUR = 701,
-  IDC_ATTR_STYLE = 702,
-  IDC_ATTR_WIDTH = 703,
-  IDC_ATTR_CAP = 704,
-  IDC_ATTR_JOIN = 705,
-  IDC_ATTR_START = 706,
-  IDC_ATTR_END = 707,
-  IDC_ATTR_FILL_COLOUR = 710,
-};
-
-// The Line Style dialog's fields: dash, gap, four times (dash byte i in
-// field 800 + i).
-enum LineStyleDialogControl : int {
-  IDC_LINE_STYLE_FIRST = 800,
-  IDC_LINE_STYLE_LAST = 807,
 // Controls of the Gradient, Radial and Textured Fill dialogs and of the
 // Textured Line dialog (each also has OK, Cancel and Help). The colour
 // radios: start 102 Mix, 103 PANTONE (in no template), 104 Named; end 105,
@@ -375,4 +348,33 @@ enum FillDialogControl : int {
   IDC_FILL_BLEND_GROUP = 551,
   IDC_FILL_CHOICE = 701,      // angle, fill shape, texture style or effect
   IDC_FILL_PARAM_BAR = 910,
+};
+
+// Controls of the Line and Fill Attributes dialog: the fill and line colour
+// lists with their swatches, the style, width, cap, join and arrowhead
+// lists, and the buttons (with OK, Cancel and Help).
+enum AttributesDialogControl : int {
+  IDC_ATTR_MORE = 177,  // "Mor&e >>" / "L&ess <<"
+  IDC_ATTR_FILL_SWATCH = 146,
+  IDC_ATTR_LINE_SWATCH = 147,
+  IDC_ATTR_APPLY = 300,
+  IDC_ATTR_MATCH = 302,
+  IDC_ATTR_FILL_LABEL = 500,
+  IDC_ATTR_LINE_LABEL = 501,
+  IDC_ATTR_ENDS_GROUP = 551,  // the full layout's group of caps, joins and arrowheads
+  IDC_ATTR_LINE_COLOUR = 701,
+  IDC_ATTR_STYLE = 702,
+  IDC_ATTR_WIDTH = 703,
+  IDC_ATTR_CAP = 704,
+  IDC_ATTR_JOIN = 705,
+  IDC_ATTR_START = 706,
+  IDC_ATTR_END = 707,
+  IDC_ATTR_FILL_COLOUR = 710,
+};
+
+// The Line Style dialog's fields: dash, gap, four times (dash byte i in
+// field 800 + i).
+enum LineStyleDialogControl : int {
+  IDC_LINE_STYLE_FIRST = 800,
+  IDC_LINE_STYLE_LAST = 807,
 };
