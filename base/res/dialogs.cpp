@@ -727,6 +727,66 @@ constexpr DialogControl kNamedColors[] = {
     {174, 120, 10, 8, IDC_NAMED_TINT_UNIT, kText, kStatic, nullptr, "%"},
     {142, 134, 44, 8, IDC_NAMED_NOTE, kText | SS_NOPREFIX, kStatic, nullptr, ""},
 };
+// "Line and Fill Attributes": the fill and line lists with their swatches
+// and the style and width lists at the top beside the buttons (the compact
+// layout ends below "Mor&e >>"); the caps, joins and arrowheads in the group
+// below.
+namespace attrdlg {
+constexpr DWORD kList = kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kSamples = kList | CBS_OWNERDRAWFIXED;
+constexpr DWORD kEditable = kChild | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kSwatch = kChild | BS_OWNERDRAW;
+constexpr DWORD kButtonStyle = kChild | BS_PUSHBUTTON | WS_TABSTOP;
+constexpr DWORD kOk = kChild | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP;
+constexpr DialogControl kControls[] = {
+    {6, 8, 44, 8, IDC_ATTR_FILL_LABEL, kText, kStatic, nullptr, "Fill &Color:"},
+    {50, 6, 72, 110, IDC_ATTR_FILL_COLOUR, kList | WS_GROUP, kComboBox, nullptr, ""},
+    {126, 6, 20, 12, IDC_ATTR_FILL_SWATCH, kSwatch, kButton, nullptr, ""},
+    {6, 24, 44, 8, IDC_ATTR_LINE_LABEL, kText, kStatic, nullptr, "Line C&olor:"},
+    {50, 22, 72, 90, IDC_ATTR_LINE_COLOUR, kList, kComboBox, nullptr, ""},
+    {126, 22, 20, 12, IDC_ATTR_LINE_SWATCH, kSwatch, kButton, nullptr, ""},
+    {6, 40, 44, 8, -1, kText, kStatic, nullptr, "&Style:"},
+    {50, 38, 96, 110, IDC_ATTR_STYLE, kSamples, kComboBox, nullptr, ""},
+    {6, 56, 44, 8, -1, kText, kStatic, nullptr, "&Width (pt):"},
+    {50, 54, 48, 90, IDC_ATTR_WIDTH, kEditable, kComboBox, nullptr, ""},
+    {152, 6, 44, 14, IDOK, kOk, kButton, nullptr, "OK"},
+    {152, 22, 44, 14, IDCANCEL, kButtonStyle, kButton, nullptr, "Cancel"},
+    {152, 38, 44, 14, IDC_ATTR_MATCH, kButtonStyle, kButton, nullptr, "&Match"},
+    {152, 54, 44, 14, IDC_ATTR_APPLY, kButtonStyle, kButton, nullptr, "Appl&y"},
+    {152, 70, 44, 14, IDC_DIALOG_HELP, kButtonStyle, kButton, nullptr, "&Help"},
+    {152, 86, 44, 14, IDC_ATTR_MORE, kButtonStyle, kButton, nullptr, "Mor&e >>"},
+    {6, 106, 190, 76, IDC_ATTR_ENDS_GROUP, kChild | BS_GROUPBOX, kButton, nullptr, "Ends and joins"},
+    {12, 120, 40, 8, -1, kText, kStatic, nullptr, "Endca&p:"},
+    {56, 118, 90, 70, IDC_ATTR_CAP, kSamples | WS_GROUP, kComboBox, nullptr, ""},
+    {12, 136, 40, 8, -1, kText, kStatic, nullptr, "&Join:"},
+    {56, 134, 90, 70, IDC_ATTR_JOIN, kSamples, kComboBox, nullptr, ""},
+    {12, 152, 40, 8, -1, kText, kStatic, nullptr, "S&tart:"},
+    {56, 150, 90, 110, IDC_ATTR_START, kSamples, kComboBox, nullptr, ""},
+    {12, 168, 40, 8, -1, kText, kStatic, nullptr, "E&nd:"},
+    {56, 166, 90, 110, IDC_ATTR_END, kSamples, kComboBox, nullptr, ""},
+};
+constexpr DWORD kModeless = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+
+// "Line Style": the dash sample across the top, the four dash and gap pairs
+// under their heading, the buttons beside.
+constexpr DWORD kLength = kField | WS_GROUP;
+constexpr DialogControl kLineStyle[] = {
+    {6, 16, 120, 8, -1, kText, kStatic, nullptr, "Segment length (in points):"},
+    {6, 28, 30, 8, -1, kText, kStatic, nullptr, "&Line"},
+    {6, 40, 30, 12, IDC_LINE_STYLE_FIRST, kLength, kEdit, nullptr, ""},
+    {40, 28, 30, 8, -1, kText, kStatic, nullptr, "&Space"},
+    {40, 40, 30, 12, IDC_LINE_STYLE_FIRST + 1, kLength, kEdit, nullptr, ""},
+    {6, 56, 30, 12, IDC_LINE_STYLE_FIRST + 2, kLength, kEdit, nullptr, ""},
+    {40, 56, 30, 12, IDC_LINE_STYLE_FIRST + 3, kLength, kEdit, nullptr, ""},
+    {6, 72, 30, 12, IDC_LINE_STYLE_FIRST + 4, kLength, kEdit, nullptr, ""},
+    {40, 72, 30, 12, IDC_LINE_STYLE_FIRST + 5, kLength, kEdit, nullptr, ""},
+    {6, 88, 30, 12, IDC_LINE_STYLE_FIRST + 6, kLength, kEdit, nullptr, ""},
+    {40, 88, 30, 12, IDC_LINE_STYLE_FIRST + 7, kLength, kEdit, nullptr, ""},
+    {132, 16, 40, 14, IDOK, kOk, kButton, nullptr, "OK"},
+    {132, 34, 40, 14, IDCANCEL, kButtonStyle, kButton, nullptr, "Cancel"},
+    {132, 52, 40, 14, IDC_DIALOG_HELP, kButtonStyle, kButton, nullptr, "&Help"},
+};
+}  // namespace attrdlg
 
 constexpr DialogResource kDialogs[] = {
     {IDD_SPLASH, kBoxStyle, 0, 0, 248, 150, "", kSplash, std::size(kSplash), nullptr},
@@ -786,6 +846,10 @@ constexpr DialogResource kDialogs[] = {
      std::size(filedlg::kOpenColorSet), nullptr},
     {IDD_SAVE_COLOR_SET, kDialogStyle, 36, 24, 264, 150, "Save Color Set", filedlg::kSaveColorSet,
      std::size(filedlg::kSaveColorSet), nullptr},
+    {IDD_ALL_ATTRIBUTES, attrdlg::kModeless, 20, 20, 202, 188, "Line and Fill Attributes", attrdlg::kControls,
+     std::size(attrdlg::kControls), nullptr},
+    {IDD_LINE_STYLE, kDialogStyle, 20, 20, 178, 106, "Line Style", attrdlg::kLineStyle,
+     std::size(attrdlg::kLineStyle), nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }
