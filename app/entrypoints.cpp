@@ -8,6 +8,8 @@
 
 #include "app/frame.h"
 #include "app/frameinternal.h"
+#include "app/coloredit.h"
+#include "app/patternfill.h"
 #include "model/atoms.h"
 #include "model/currentattributes.h"
 #include "render/palette.h"
@@ -147,12 +149,9 @@ void MakeEnvelopesPermanent(int16_t flags) { Reached("MakeEnvelopesPermanent", f
 void PathCommand(uint16_t command) { Reached("PathCommand", command); }
 
 // ---- Attributes ----------------------------------------------------------------------
-int RunColorDialog(UINT templateId, HWND, const ColorDialogRequest*) {
+int RunColorDialog(UINT templateId, HWND parent, const ColorDialogRequest*) {
   Reached("RunColorDialog", static_cast<int32_t>(templateId));
-  return 0;
-}
-int16_t PatternTileCommand(int16_t op) {
-  Reached("PatternTileCommand", op);
+  if (templateId == CDT_PATTERN_FILL) return RunPatternFillDialog(parent);
   return 0;
 }
 void TextMenuCommand(int16_t op, uint16_t command, HMENU) { Reached("TextMenuCommand", op * 1000 + command); }

@@ -124,9 +124,6 @@ void PathCommand(uint16_t command);
 // Textured Line) by template: the least form answers as cancelled.
 struct ColorDialogRequest;
 int RunColorDialog(UINT templateId, HWND parent, const ColorDialogRequest* request);
-// The pattern tile: operation 3 takes the selection into the tile; nonzero
-// when it did.
-int16_t PatternTileCommand(int16_t op);
 // The text menu's items (op 2 font, 3 size, 4 style) and their popups.
 void TextMenuCommand(int16_t op, uint16_t command, HMENU menu);
 // The text attributes dialog over the selected text's attributes.

@@ -238,6 +238,9 @@ const StringResource kStrings[] = {
     {IDS_NAMED_COLORS_FILE, "crayons.qwc"},
     {IDS_CANT_DO_OPERATION, "Can't do the requested operation."},
     {IDS_NOT_A_COLOR_SET, "Not a Color Set."},
+    {IDS_CAP_COLOR, "Color"},
+    {IDS_PATTERN_TOO_COMPLEX, "The selected pattern is too complex."},
+    {IDS_PATTERN_OBJECT_NOT_VALID, "Object type is not valid for use in a pattern fill."},
 };
 
 bool registered = false;

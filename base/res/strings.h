@@ -208,6 +208,10 @@ enum StringId : UINT {
   IDS_NAMED_COLORS_FILE = 569,
   IDS_CANT_DO_OPERATION = 4002,
   IDS_NOT_A_COLOR_SET = 4103,
+  // The pattern tile.
+  IDS_CAP_COLOR = 3009,
+  IDS_PATTERN_TOO_COMPLEX = 4069,
+  IDS_PATTERN_OBJECT_NOT_VALID = 4081,
 };
 
 // The program's module handle, under which its resources are registered.
