@@ -35,7 +35,6 @@ constexpr Coord kLineRise = 192;
 constexpr uint16_t kOnePoint = 16;
 
 // Where the tile's failures are reported from, and their captions.
-constexpr UINT kCaptionGetPatterns = 3026;
 constexpr UINT kCaptionClipboard = 3031;
 constexpr int kLocWorkingCopy = 7200;
 constexpr int kLocPlaceBuffer = 7201;
@@ -248,7 +247,7 @@ uint16_t CopySelectionToTile(int16_t viewSlot) {
   uint16_t result = TC_DONE;
   if (outcome != Copy::kGoOn) {
     UINT text = outcome == Copy::kTextMet ? IDS_PATTERN_OBJECT_NOT_VALID : IDS_PATTERN_TOO_COMPLEX;
-    MessageBoxById(kCaptionGetPatterns, text, nullptr, kRefusalBox);
+    MessageBoxById(IDS_CAP_GET_PATTERNS, text, nullptr, kRefusalBox);
     BuildDefaultTile();
     result = TC_REFUSED;
   } else if (status > kStoreErrorLimit) {

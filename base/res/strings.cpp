@@ -239,6 +239,7 @@ const StringResource kStrings[] = {
     {IDS_CANT_DO_OPERATION, "Can't do the requested operation."},
     {IDS_NOT_A_COLOR_SET, "Not a Color Set."},
     {IDS_CAP_COLOR, "Color"},
+    {IDS_CAP_GET_PATTERNS, "Get Patterns"},
     {IDS_PATTERN_TOO_COMPLEX, "The selected pattern is too complex."},
     {IDS_PATTERN_OBJECT_NOT_VALID, "Object type is not valid for use in a pattern fill."},
 };
