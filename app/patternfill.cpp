@@ -25,6 +25,7 @@
 #include "color/patterntile.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
+#include "model/atomedit.h"
 #include "model/geometry.h"
 #include "render/views.h"
 #include "tools/tools.h"
@@ -78,12 +79,16 @@ double FieldMeasure(HWND dialog, int id) {
   return ParseMeasure(text);
 }
 
-// The tile's objects drawn into the sample frame through the sample buffer,
-// which holds them after the tile's own 18-byte header.
-void PaintSample(HWND dialog) {
-  HWND sample = GetDlgItem(dialog, IDC_PATTERN_SAMPLE);
-  if (!sample) return;
-  UpdateWindow(sample);
+// The tile's objects drawn into the sample frame (an owner-drawn control)
+// through the sample buffer, which holds them after the tile's own 18-byte
+// header, moved so that the tile's centre is the sample's.
+void PaintSample(HWND sample) {
+  if (HDC dc = GetDC(sample)) {
+    RECT r;
+    GetClientRect(sample, &r);
+    FrameRect(dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(sample, dc);
+  }
   const uint16_t* tile = CurrentPatternFill;
   uint16_t length = AtomLength(tile);
   if (length < kPatternHeaderWords + kTileTrailerWords || length > kPatternTileWords) return;
@@ -92,12 +97,26 @@ void PaintSample(HWND dialog) {
   {
     GlobalLockRef lock;
     if (!block.handle || !lock.Lock(block.handle)) return;
-    CopyWords(lock.As<uint16_t>(), tile, words);
+    uint16_t* copy = lock.As<uint16_t>();
+    CopyWords(copy, tile, words);
+    Coord dx = 0, dy = 0;
+    uint16_t* end = copy + words;
+    if (CentreOffset(copy + kPatternObjects, end, 0, 0, &dx, &dy))
+      for (uint16_t* o = copy + kPatternObjects; end - o >= 2 && AtomLength(o) >= 2 && AtomLength(o) <= end - o;
+           o += AtomLength(o))
+        OffsetObject(o, PackPoint(dx, dy), nullptr);
   }
   HGLOBAL previous = SampleBuffer;
   SampleBuffer = block.handle;
   DrawSamplePreview(sample, nullptr);
   SampleBuffer = previous;
+}
+
+void RepaintSample(HWND dialog) {
+  HWND sample = GetDlgItem(dialog, IDC_PATTERN_SAMPLE);
+  if (!sample) return;
+  InvalidateRect(sample, nullptr, FALSE);
+  UpdateWindow(sample);
 }
 
 void Init(HWND dialog) {
@@ -167,7 +186,7 @@ void RunPendingRescale(HWND dialog) {
   if (!g_state.rescalePending) return;
   g_state.rescalePending = false;
   PatternTileArgs args{CurrentViewSlot, g_state.scaleX, g_state.scaleY, TransformDialogs.scaleShared != 0};
-  if (PatternTileCommand(PT_RESCALE, &args)) PaintSample(dialog);
+  if (PatternTileCommand(PT_RESCALE, &args)) RepaintSample(dialog);
 }
 
 // OK and Apply: every number must read; the offsets and the alignment then
@@ -275,8 +294,15 @@ BOOL USEPATTERNDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (g_state.open) RunPendingRescale(dialog);
   switch (message) {
     case WM_INITDIALOG: Init(dialog); return TRUE;
-    case WM_PAINT:
-    case WM_ACTIVATE: PaintSample(dialog); return FALSE;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) RepaintSample(dialog);
+      return FALSE;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (!item || item->CtlID != IDC_PATTERN_SAMPLE) return FALSE;
+      PaintSample(item->hwndItem);
+      return TRUE;
+    }
     case WM_COMMAND: return Command(dialog, int(wParam), HIWORD(lParam));
     case WM_KEYDOWN:
     case WM_KEYUP: Key(dialog, message, wParam); return TRUE;

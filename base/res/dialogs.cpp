@@ -577,7 +577,7 @@ constexpr DialogControl kBitmapAttributes[] = {
 // proportions box and the alignment beside it, the offsets below, the
 // buttons along the right edge.
 constexpr DialogControl kPatternFill[] = {
-    {8, 8, 80, 80, IDC_PATTERN_SAMPLE, kChild | SS_BLACKFRAME, kStatic, nullptr, ""},
+    {8, 8, 80, 80, IDC_PATTERN_SAMPLE, kChild | BS_OWNERDRAW | WS_DISABLED, kButton, nullptr, ""},
     {96, 10, 36, 8, -1, kText, kStatic, nullptr, "H&eight:"},
     {134, 8, 40, 12, IDC_PATTERN_HEIGHT, kField | WS_GROUP, kEdit, nullptr, ""},
     {178, 10, 24, 8, IDC_PATTERN_HEIGHT_UNIT, kText, kStatic, nullptr, ""},

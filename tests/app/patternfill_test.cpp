@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "../model/enginefixture.h"
+#include "app/msgfilter.h"
+#include "base/dlghelp.h"
 #include "base/res/dialogs.h"
+#include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/viewtable.h"
 #include "color/patterntile.h"
@@ -302,6 +305,21 @@ TEST_F(PatternTileTest, RescalingScalesPointsBoxesAndEqualWidths) {
 
 // ---- The dialog -----------------------------------------------------------------------------
 
+// The sample's pixels that are not white, inside its frame.
+int DarkSamplePixels(HWND dialog) {
+  UpdateWindow(dialog);
+  HWND sample = GetDlgItem(dialog, IDC_PATTERN_SAMPLE);
+  RECT r;
+  GetClientRect(sample, &r);
+  HDC dc = GetDC(sample);
+  int dark = 0;
+  for (int y = r.top + 2; y < r.bottom - 2; ++y)
+    for (int x = r.left + 2; x < r.right - 2; ++x)
+      if (GetPixel(dc, x, y) != RGB(255, 255, 255)) ++dark;
+  ReleaseDC(sample, dc);
+  return dark;
+}
+
 DialogStep FocusOn(int id) {
   return [id](HWND d) { SetFocus(GetDlgItem(d, id)); };
 }
@@ -314,14 +332,20 @@ TEST_F(PatternTileTest, KeptProportionsScaleBothWaysAndCancelRestoresTheTile) {
   const Words before = TileWords();
   std::string width;
   Box scaled{};
-  int r = RunDialog({Tick(IDC_PATTERN_CONSTRAIN, true), FocusOn(IDC_PATTERN_HEIGHT),
-                     TypeInto(IDC_PATTERN_HEIGHT, "0.5"),
+  int fullSample = 0, halfSample = 0;
+  int r = RunDialog({[&](HWND d) { fullSample = DarkSamplePixels(d); }, Tick(IDC_PATTERN_CONSTRAIN, true),
+                     FocusOn(IDC_PATTERN_HEIGHT), TypeInto(IDC_PATTERN_HEIGHT, "0.5"),
                      [&](HWND d) {
                        width = DialogItemText(d, IDC_PATTERN_WIDTH);
                        scaled = AtomBox(CurrentPatternFill, kPatternBox);
+                       halfSample = DarkSamplePixels(d);
                      },
                      Press(IDCANCEL)});
   EXPECT_EQ(r, 0);
+  // The sample shows the six lines, and fewer of their pixels at half size.
+  EXPECT_GT(fullSample, 0);
+  EXPECT_GT(halfSample, 0);
+  EXPECT_LT(halfSample, fullSample);
   EXPECT_EQ(width, "0.5");
   EXPECT_EQ(scaled.xmin, -288);
   EXPECT_EQ(scaled.xmax, 288);
@@ -343,6 +367,8 @@ TEST_F(PatternTileTest, OkTakesOffsetsAndAlignmentAndRefusesABadNumber) {
   EXPECT_EQ(AtomShort(CurrentPatternFill, kPatternOffsetY), -576);
   EXPECT_EQ(AtomShort(CurrentPatternFill, kPatternAlign), 1);
   EXPECT_EQ(CurrentPatternSettings.alignment, 1);
+  RunDialog({Press(IDC_DIALOG_HELP), Press(IDCANCEL)});
+  EXPECT_EQ(LastHelpRequest.context, 1218);
 }
 
 TEST_F(PatternTileTest, ShiftCtrlDeletePlacesTheTileInTheCurrentView) {
@@ -352,13 +378,32 @@ TEST_F(PatternTileTest, ShiftCtrlDeletePlacesTheTileInTheCurrentView) {
   view.drawing = WordRect{0, 0, 400, 300};
   view.zoomIndex = 3;
   CurrentViewSlot = 0;
-  int r = RunDialog({[](HWND d) {
-    SendMessage(d, WM_KEYDOWN, VK_SHIFT, 0);
-    SendMessage(d, WM_KEYDOWN, VK_CONTROL, 0);
-    SendMessage(d, WM_KEYDOWN, VK_DELETE, 0);
-  }});
+  // The keys are typed into a size field; the program's message filter
+  // hands them to the dialog.
+  ASSERT_TRUE(InstallMessageFilter(AppInstance));
+  int r = RunDialog({FocusOn(IDC_PATTERN_HEIGHT), [](HWND) {
+                       for (int key : {VK_SHIFT, VK_CONTROL, VK_DELETE}) UserTestKey(key, TRUE);
+                     }});
+  for (int key : {VK_DELETE, VK_CONTROL, VK_SHIFT}) UserTestKey(key, FALSE);
+  RemoveMessageFilter();
   EXPECT_EQ(r, 0);
   EXPECT_EQ(Live(1).size(), 6u);
+}
+
+TEST_F(PatternTileTest, TheLibraryEndsTheDialogAndKeepsTheTile) {
+  const Words before = TileWords();
+  std::string title;
+  int r = RunDialog({Tick(IDC_PATTERN_CONSTRAIN, true), FocusOn(IDC_PATTERN_WIDTH),
+                     TypeInto(IDC_PATTERN_WIDTH, "2"), Press(IDC_PATTERN_LIBRARY),
+                     [&](HWND d) {
+                       char text[64] = "";
+                       GetWindowText(d, text, sizeof text);
+                       title = text;
+                       SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+                     }});
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(title, "Get Patterns");
+  EXPECT_EQ(TileWords(), before);
 }
 
 }  // namespace
