@@ -121,7 +121,8 @@ void PathCommand(uint16_t command);
 
 // ---- Attributes ------------------------------------------------------------------------
 // The colour and fill dialogs (Mix Colors, Named Colors, the fill dialogs,
-// Textured Line) by template: the least form answers as cancelled.
+// Textured Line) by template: the Pattern Fill dialog runs (its result);
+// the least form answers the others as cancelled.
 struct ColorDialogRequest;
 int RunColorDialog(UINT templateId, HWND parent, const ColorDialogRequest* request);
 // The text menu's items (op 2 font, 3 size, 4 style) and their popups.

@@ -82,13 +82,7 @@ double FieldMeasure(HWND dialog, int id) {
 // The tile's objects drawn into the sample frame (an owner-drawn control)
 // through the sample buffer, which holds them after the tile's own 18-byte
 // header, moved so that the tile's centre is the sample's.
-void PaintSample(HWND sample) {
-  if (HDC dc = GetDC(sample)) {
-    RECT r;
-    GetClientRect(sample, &r);
-    FrameRect(dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
-    ReleaseDC(sample, dc);
-  }
+void DrawTileSample(HWND sample) {
   const uint16_t* tile = CurrentPatternFill;
   uint16_t length = AtomLength(tile);
   if (length < kPatternHeaderWords + kTileTrailerWords || length > kPatternTileWords) return;
@@ -110,6 +104,16 @@ void PaintSample(HWND sample) {
   SampleBuffer = block.handle;
   DrawSamplePreview(sample, nullptr);
   SampleBuffer = previous;
+}
+
+void PaintSample(HWND sample) {
+  DrawTileSample(sample);
+  HDC dc = GetDC(sample);
+  if (!dc) return;
+  RECT r;
+  GetClientRect(sample, &r);
+  FrameRect(dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(sample, dc);
 }
 
 void RepaintSample(HWND dialog) {
