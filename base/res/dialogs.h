@@ -48,6 +48,7 @@ enum DialogTemplateId : UINT {
   IDD_GRADIENT_FILL = 2044,
   IDD_TEXTURED_FILL = 2045,
   IDD_TEXTURED_LINE = 2050,
+  IDD_PATTERN_FILL = 2046,
 };
 
 // The Bitmap Attributes dialog's check box (besides OK, Cancel and Help).
@@ -401,4 +402,24 @@ enum AttributesDialogControl : int {
 enum LineStyleDialogControl : int {
   IDC_LINE_STYLE_FIRST = 800,
   IDC_LINE_STYLE_LAST = 807,
+};
+
+// Controls of the Pattern Fill dialog: the tile's size with its unit names
+// and the proportions box, the alignment, the offsets with their unit names,
+// the sample frame and the library and Apply buttons.
+enum PatternFillControl : int {
+  IDC_PATTERN_SAMPLE = 131,
+  IDC_PATTERN_OFFSET_X = 134,
+  IDC_PATTERN_OFFSET_X_UNIT = 135,
+  IDC_PATTERN_OFFSET_Y = 137,
+  IDC_PATTERN_OFFSET_Y_UNIT = 138,
+  IDC_PATTERN_ALIGN_PATH = 140,
+  IDC_PATTERN_ALIGN_PAGE = 141,
+  IDC_PATTERN_LIBRARY = 143,
+  IDC_PATTERN_HEIGHT = 146,
+  IDC_PATTERN_HEIGHT_UNIT = 147,
+  IDC_PATTERN_WIDTH = 149,
+  IDC_PATTERN_WIDTH_UNIT = 150,
+  IDC_PATTERN_CONSTRAIN = 151,
+  IDC_PATTERN_APPLY = 300,
 };

@@ -277,6 +277,10 @@ const StringResource kStrings[] = {
     {IDS_CAP_NAMED_COLORS_FILE, "Named Colors file"},
     {IDS_INVALID_FILE_NAME, "Invalid MSDOS file name."},
     {IDS_RESERVED_FILE_NAME, "Reserved file name."},
+    {IDS_CAP_COLOR, "Color"},
+    {IDS_CAP_GET_PATTERNS, "Get Patterns"},
+    {IDS_PATTERN_TOO_COMPLEX, "The selected pattern is too complex."},
+    {IDS_PATTERN_OBJECT_NOT_VALID, "Object type is not valid for use in a pattern fill."},
 };
 
 bool registered = false;
