@@ -4,6 +4,9 @@
 #include "app/readout.h"
 #include "app/rulers.h"
 #include "app/startup.h"
+#include "app/ownerdraw.h"
+#include "app/textmenu.h"
+#include "text/textattributes.h"
 #include "base/readout.h"
 #include "base/uihelp.h"
 
@@ -31,6 +34,8 @@ void InstallProgramServices() {
   InstallTransformToolHooks();
   PrintServices.drawingName = DocumentFullName;
   InstallFileRenditions();
+  InstallTextAttributeServices();
+  FontMenuItemPainter = DrawFontMenuItem;
 }
 
 void InstallTransformToolHooks() {

@@ -238,6 +238,21 @@ const StringResource kStrings[] = {
     {IDS_NAMED_COLORS_FILE, "crayons.qwc"},
     {IDS_CANT_DO_OPERATION, "Can't do the requested operation."},
     {IDS_NOT_A_COLOR_SET, "Not a Color Set."},
+    {43, "Arial"},
+    {44, "Times New Roman"},
+    {45, "Symbol"},
+    {46, "Helvetica"},
+    {47, "Times"},
+    {48, "Left"},
+    {49, "Center"},
+    {50, "Right"},
+    {51, "Justify"},
+    {52, "Normal"},
+    {53, "ALL CAPS"},
+    {54, "Small caps"},
+    {802, "Swiss 721"},
+    {803, "Dutch 801"},
+    {804, "Symbol Prop"},
 };
 
 bool registered = false;
