@@ -35,6 +35,7 @@
 #include "render/print.h"
 #include "render/textures.h"
 #include "app/tooldefaults.h"
+#include "app/textmenu.h"
 
 HWND MdiClientWindow;
 HACCEL FrameAcceleratorTable;
@@ -391,6 +392,7 @@ void FreeTheRest() {
   ListRequest request{};
   ListMgr(LM_FREE_ALL, &request);
   TextServices.fontEngine(FE_FREE_CATALOG, &fonts);
+  FreeFontMenuTables();
   Step("free blocks");
   FreeBlock(&run.documentRecord);
   FreeAtomBuffer();
