@@ -279,6 +279,7 @@ TEST_F(TextAttributes, ACaretAloneCentresItsParagraphAndLeavesTheRestPending) {
   int bigger = 0;
   for (const RunFields& r : perChar) bigger += r.size == 768;
   EXPECT_EQ(bigger, 1) << "the typed character takes the pending size";
+  Send(TE_FINISH);
 }
 
 TEST_F(TextAttributes, ABaselineShiftOffThePageIsUndone) {
