@@ -452,17 +452,21 @@ uint32_t ChosenComboFace(HWND dialog) {
   return at < 0 ? kNoFontId : DWORD(SendMessage(combo, CB_GETITEMDATA, WPARAM(at), 0));
 }
 
+// What the face and style combos name: none, a face (each run then takes
+// its nearest style), or a face and one of its styles.
+enum ChosenFont { kNoFaceChosen, kFaceChosen, kStyleChosen };
+
 // The style the style combo names, among the records of the chosen face.
-bool ChosenStyle(HWND dialog, FontCatalogEntry* out) {
+ChosenFont ChosenStyle(HWND dialog, FontCatalogEntry* out) {
   uint32_t id = ChosenComboFace(dialog);
-  if (id == kNoFontId) return false;
+  if (id == kNoFontId) return kNoFaceChosen;
   FontCatalogEntry face{};
   FindFontById(id, &face);
   HWND combo = GetDlgItem(dialog, IDC_TEXT_STYLE);
   LRESULT at = SendMessage(combo, CB_GETCURSEL, 0, 0);
   if (at < 0) {
     FindNearestFontStyle(&face, g.summary.weight ? g.summary.weight : kRegularWeight, g.summary.italic != 0, out);
-    return true;
+    return kFaceChosen;
   }
   char name[sizeof face.styleName] = {};
   SendMessage(combo, CB_GETLBTEXT, WPARAM(at), reinterpret_cast<LPARAM>(name));
@@ -470,7 +474,7 @@ bool ChosenStyle(HWND dialog, FontCatalogEntry* out) {
   ctx.styleName = name;
   EnumFaceStyles(&face, FindStyleByNameCallback, &ctx);
   *out = ctx.foundStyle ? ctx.entry : face;
-  return true;
+  return kStyleChosen;
 }
 
 void FillStyles(HWND dialog, uint16_t weight, bool italic, bool select) {
@@ -648,11 +652,11 @@ bool TakeTextAttributes(HWND dialog) {
   }
   t.byte3 = IsDlgButtonChecked(dialog, IDC_TEXT_AUTO_SPACING) ? 1 : 0;
   FontCatalogEntry style{};
-  if (ChosenStyle(dialog, &style)) {
-    if (!(s.mask & kTAttrFont) || style.id != s.fontId) mask |= kTAttrFont;
-    if (!(s.mask & kTAttrWeight) || style.weight != s.weight || (style.style & 1) != (s.italic & 1))
-      mask |= kTAttrWeight;
-  }
+  ChosenFont chosen = ChosenStyle(dialog, &style);
+  if (chosen != kNoFaceChosen && (!(s.mask & kTAttrFont) || style.id != s.fontId)) mask |= kTAttrFont;
+  if (chosen == kStyleChosen &&
+      (!(s.mask & kTAttrWeight) || style.weight != s.weight || (style.style & 1) != (s.italic & 1)))
+    mask |= kTAttrWeight;
   TextSettings = t;
   if (mask & (kTAttrFont | kTAttrWeight)) {
     SelectCurrentFont(style.id, StyleWordOf(style.weight, style.style & 1));

@@ -167,7 +167,9 @@ TEST_F(TextMenuOverNamedFaces, AThirteenthFontDropsTheOldestAndTheMenuStaysAlpha
   for (int i = 0; i < v.fontCount; ++i) {
     EXPECT_EQ(GetMenuItemID(popup, i), v.fonts[i].command) << "menu in table order " << i;
     EXPECT_STRNE(v.fonts[i].entry.faceName, "Mango") << "the first face added is gone";
-    if (i) EXPECT_LT(std::strcmp(v.fonts[i - 1].entry.faceName, v.fonts[i].entry.faceName), 0) << i;
+    if (i) {
+      EXPECT_LT(std::strcmp(v.fonts[i - 1].entry.faceName, v.fonts[i].entry.faceName), 0) << i;
+    }
   }
   EXPECT_EQ(GetMenuItemID(popup, 12), kFontCommandOther);
   // The next to go is the second face added.
@@ -272,7 +274,9 @@ TEST_F(TextMenuOverNamedFaces, FaceItemsShowTheirGlyphAndName) {
     EXPECT_TRUE(inked(nameX, kWidth, back)) << "the face name";
     EXPECT_FALSE(inked(nameX - 2, nameX, back)) << "nothing between the glyph and the name";
     EXPECT_FALSE(inked(kWidth - 20, kWidth, back)) << "the name is short";
-    if (c.type == ODT_MENU) EXPECT_TRUE(inked(0, 1 + check, back)) << "the check mark";
+    if (c.type == ODT_MENU) {
+      EXPECT_TRUE(inked(0, 1 + check, back)) << "the check mark";
+    }
   }
   SelectObject(dc, old);
   DeleteObject(bits);
