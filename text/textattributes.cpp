@@ -14,7 +14,6 @@
 #include "base/toolevent.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
-#include "model/geometry.h"
 #include "model/modify.h"
 #include "text/catalog.h"
 #include "text/textedit.h"
@@ -330,15 +329,8 @@ uint16_t g_objectMask = 0;
 uint16_t ChangeTextObjectCallback(const uint16_t* oldVersion, ModifyRequest*) {
   GlobalLockRef lock(AtomBuffer);
   auto* buffer = lock.As<uint16_t>();
-  if (!buffer) return 0;
-  uint16_t length = AtomLength(oldVersion);
-  if (length < kInstHeaderWords || length > kMaxAtomWords) {
-    SetAtomWord(buffer, 0, 0);
-    return 0;
-  }
-  uint16_t* copy = buffer + 1;
-  CopyWords(copy, oldVersion, length);
-  SetAtomTypeByte(copy, uint8_t(AtomTypeByte(copy) & 0x7F));
+  uint16_t* copy = buffer ? CopyOldVersionForEdit(oldVersion, buffer) : nullptr;
+  if (!copy) return 0;
   uint16_t* line = AtomTypeByte(copy) == AT_INSTTEXT ? FirstTextLineAtom(copy) : nullptr;
   if (line) {
     int16_t angle = AtomShort(line, kLineSetting);
