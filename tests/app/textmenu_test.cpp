@@ -284,6 +284,59 @@ TEST_F(TextMenuOverNamedFaces, FaceItemsShowTheirGlyphAndName) {
   ReleaseDC(HWND(), screen);
 }
 
+// The popups follow the selection when they open, and their items change
+// the selected text.
+TEST_F(TextMenu, PopupsShowTheSelectionAndTheirItemsApply) {
+  FontCatalogEntry arialBold{}, serif{};
+  FindNearestFontStyle(&sans, 700, false, &arialBold);
+  ASSERT_EQ(FindFontByName("Times New Roman", &serif), 0);
+  Store(TextObject({{arialBold, 384, "ab"}}, true));
+  HMENU font = CreatePopupMenu(), style = CreatePopupMenu(), size = CreatePopupMenu();
+  AppendMenu(font, MF_STRING, kFontCommandOther, "&Other...");
+  AppendMenu(style, MF_SEPARATOR, kStyleCommandFirst, nullptr);
+  for (uint16_t id = kSizeCommandFirst; id <= kSizeCommandOther; ++id) AppendMenu(size, MF_STRING, id, "n");
+
+  TextMenuCommand(kTextMenuUpdatePopup, kFontPopupTitle, font);
+  TextMenuCommand(kTextMenuUpdatePopup, kStylePopupTitle, style);
+  TextMenuCommand(kTextMenuUpdatePopup, kSizePopupTitle, size);
+  TextMenuView v = TextMenuSnapshot();
+  ASSERT_EQ(v.fontCount, 1);
+  EXPECT_EQ(v.fonts[0].entry.id, sans.id);
+  EXPECT_EQ(v.checkedFont, v.fonts[0].command);
+  EXPECT_EQ(GetMenuState(font, v.checkedFont, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
+  ASSERT_GE(v.styleCount, 2);
+  EXPECT_EQ(GetMenuItemCount(style), v.styleCount) << "the styles replace the separator";
+  int checkedStyle = -1;
+  for (int i = 0; i < v.styleCount; ++i) {
+    if (i) {
+      EXPECT_LE(v.styles[i - 1].entry.weight, v.styles[i].entry.weight) << "by weight";
+    }
+    if (v.styles[i].command == v.checkedStyle) checkedStyle = i;
+  }
+  ASSERT_GE(checkedStyle, 0);
+  EXPECT_EQ(v.styles[checkedStyle].entry.weight, 700);
+  EXPECT_EQ(v.checkedSize, kSizeCommandFirst + 8) << "24 points";
+
+  // A style, a size and another face, each applied to the selection.
+  int regular = 0;
+  while (v.styles[regular].entry.weight != 400 || (v.styles[regular].entry.style & 1)) ++regular;
+  TextMenuCommand(kTextMenuStyle, v.styles[regular].command, nullptr);
+  TextMenuCommand(kTextMenuSize, kSizeCommandFirst, nullptr);
+  EXPECT_EQ(StoredSizes(), std::vector<int16_t>{7 * 16});
+  uint16_t serifItem = AddFontMenuItem(&serif, font, true);
+  TextMenuCommand(kTextMenuFont, serifItem, nullptr);
+  EXPECT_EQ(CurrentFont.id, serif.id);
+  TextAttributeRecord now{};
+  TextToolRequestBlock rq{nullptr, &now};
+  TextToolRequest(kTextGetAttributes, &rq);
+  EXPECT_EQ(now.fontId, serif.id);
+  EXPECT_EQ(now.weight, 400) << "the style chosen before stays";
+  EXPECT_EQ(now.size, 7 * 16);
+  DestroyMenu(font);
+  DestroyMenu(style);
+  DestroyMenu(size);
+}
+
 class TextDialogs : public TextMenu {
  protected:
   void SetUp() override {
@@ -305,6 +358,33 @@ std::string FieldText(HWND dialog, int id) {
   char text[32] = "";
   GetDlgItemText(dialog, id, text, sizeof text);
   return text;
+}
+
+TEST_F(TextDialogs, SelectFontAppliesTheChosenFace) {
+  FontCatalogEntry serif{};
+  ASSERT_EQ(FindFontByName("Times New Roman", &serif), 0);
+  Store(TextObject({{sans, 384, "ab"}}, true));
+  auto chooseSerif = [&](HWND d) {
+    HWND list = GetDlgItem(d, IDC_TEXT_FACE);
+    int count = int(SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+      if (DWORD(SendMessage(list, LB_GETITEMDATA, WPARAM(i), 0)) == serif.id) SendMessage(list, LB_SETCURSEL, WPARAM(i), 0);
+    SendMessage(d, WM_COMMAND, IDC_TEXT_FACE, MAKELPARAM(0, LBN_SELCHANGE));
+  };
+  uint32_t shown = 0;
+  auto readChoice = [&](HWND d) {
+    HWND list = GetDlgItem(d, IDC_TEXT_FACE);
+    shown = DWORD(SendMessage(list, LB_GETITEMDATA, WPARAM(SendMessage(list, LB_GETCURSEL, 0, 0)), 0));
+  };
+  EXPECT_EQ(Run(IDD_SELECT_FONT, {readChoice, chooseSerif, Press(IDCANCEL)}), IDCANCEL);
+  EXPECT_EQ(shown, sans.id) << "the selection's face is chosen at first";
+  EXPECT_EQ(CurrentFont.id, sans.id) << "Cancel puts the font back";
+  EXPECT_EQ(Run(IDD_SELECT_FONT, {chooseSerif, Press(IDOK)}), IDOK);
+  TextAttributeRecord now{};
+  TextToolRequestBlock rq{nullptr, &now};
+  TextToolRequest(kTextGetAttributes, &rq);
+  EXPECT_EQ(now.fontId, serif.id);
+  EXPECT_EQ(now.weight, 400);
 }
 
 TEST_F(TextDialogs, SelectSizeClampsWhatIsTypedAndKeepsTheDialogOnANonNumber) {
