@@ -6,6 +6,9 @@
 #include "app/readout.h"
 #include "app/rulers.h"
 #include "app/startup.h"
+#include "app/ownerdraw.h"
+#include "app/textmenu.h"
+#include "text/textattributes.h"
 #include "base/readout.h"
 #include "base/uihelp.h"
 
@@ -34,6 +37,8 @@ void InstallProgramServices() {
   PrintServices.drawingName = DocumentFullName;
   InstallFileRenditions();
   FrameHelperServices.patternTileCommand = PatternTileForView;
+  InstallTextAttributeServices();
+  FontMenuItemPainter = DrawFontMenuItem;
 }
 
 void InstallTransformToolHooks() {

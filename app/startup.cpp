@@ -37,6 +37,7 @@
 #include "render/textures.h"
 #include "render/views.h"
 #include "app/tooldefaults.h"
+#include "app/textmenu.h"
 
 HWND MdiClientWindow;
 HACCEL FrameAcceleratorTable;
@@ -393,6 +394,7 @@ void FreeTheRest() {
   ListRequest request{};
   ListMgr(LM_FREE_ALL, &request);
   TextServices.fontEngine(FE_FREE_CATALOG, &fonts);
+  FreeFontMenuTables();
   Step("free blocks");
   FreeBlock(&run.documentRecord);
   FreeAtomBuffer();

@@ -423,3 +423,29 @@ enum PatternFillControl : int {
   IDC_PATTERN_CONSTRAIN = 151,
   IDC_PATTERN_APPLY = 300,
 };
+
+// The text dialogs: Select Font, Select Size and Text Attributes.
+enum TextDialogTemplateId : UINT {
+  IDD_SELECT_FONT = 2061,
+  IDD_SELECT_SIZE = 2062,
+  IDD_TEXT_ATTRIBUTES = 2063,
+};
+enum TextDialogControl : int {
+  IDC_TEXT_SIZE_SPIN = 101,
+  IDC_TEXT_SIZE_EDIT = 102,
+  IDC_TEXT_SAMPLE_PICTURE = 104,
+  IDC_TEXT_FACE = 105,           // the font list (Select Font) or combo (Text Attributes)
+  IDC_TEXT_SIZE = 109,
+  IDC_TEXT_AUTO_SPACING = 116,
+  IDC_TEXT_LINE_SPACING = 117,
+  IDC_TEXT_LETTER_SPACING = 119,
+  IDC_TEXT_WORD_SPACING = 120,
+  IDC_TEXT_BASELINE_SHIFT = 121,
+  IDC_TEXT_JUSTIFY_LAST = 126,
+  IDC_TEXT_ALIGNMENT = 127,
+  IDC_TEXT_WIDTH = 129,
+  IDC_TEXT_CAPITALIZATION = 131,
+  IDC_TEXT_STYLE = 133,
+  IDC_TEXT_SAMPLE = 140,
+  IDC_TEXT_APPLY = 300,
+};

@@ -281,6 +281,21 @@ const StringResource kStrings[] = {
     {IDS_CAP_GET_PATTERNS, "Get Patterns"},
     {IDS_PATTERN_TOO_COMPLEX, "The selected pattern is too complex."},
     {IDS_PATTERN_OBJECT_NOT_VALID, "Object type is not valid for use in a pattern fill."},
+    {43, "Arial"},
+    {44, "Times New Roman"},
+    {45, "Symbol"},
+    {46, "Helvetica"},
+    {47, "Times"},
+    {48, "Left"},
+    {49, "Center"},
+    {50, "Right"},
+    {51, "Justify"},
+    {52, "Normal"},
+    {53, "ALL CAPS"},
+    {54, "Small caps"},
+    {802, "Swiss 721"},
+    {803, "Dutch 801"},
+    {804, "Symbol Prop"},
 };
 
 bool registered = false;
