@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/coloredit.h"
 #include "app/document.h"
 #include "base/viewtable.h"
 
@@ -150,6 +151,10 @@ void PathCommand(uint16_t command) { Reached("PathCommand", command); }
 int RunColorDialog(UINT templateId, HWND, const ColorDialogRequest*) {
   Reached("RunColorDialog", static_cast<int32_t>(templateId));
   return 0;
+}
+int RunNamedColorsDialog(HWND, const ColorDialogRequest*) {
+  Reached("RunNamedColorsDialog");
+  return IDCANCEL;
 }
 int16_t PatternTileCommand(int16_t op) {
   Reached("PatternTileCommand", op);

@@ -120,8 +120,9 @@ void MakeEnvelopesPermanent(int16_t flags);
 void PathCommand(uint16_t command);
 
 // ---- Attributes ------------------------------------------------------------------------
-// The colour and fill dialogs (Mix Colors, Named Colors, the fill dialogs,
-// Textured Line) by template: the least form answers as cancelled.
+// The fill dialogs and Textured Line by template: the least form answers
+// as cancelled. (The Named Colors dialog's least form, RunNamedColorsDialog
+// of app/coloredit.h, answers IDCANCEL.)
 struct ColorDialogRequest;
 int RunColorDialog(UINT templateId, HWND parent, const ColorDialogRequest* request);
 // The pattern tile: operation 3 takes the selection into the tile; nonzero

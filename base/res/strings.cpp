@@ -238,6 +238,9 @@ const StringResource kStrings[] = {
     {IDS_NAMED_COLORS_FILE, "crayons.qwc"},
     {IDS_CANT_DO_OPERATION, "Can't do the requested operation."},
     {IDS_NOT_A_COLOR_SET, "Not a Color Set."},
+    {IDS_MIX_LINE_COLORS, "Mix Line Colors"},
+    {IDS_MIX_FILL_COLORS, "Mix Fill Colors"},
+    {IDS_UNNAMED_COLOUR, "Unnamed"},
 };
 
 bool registered = false;

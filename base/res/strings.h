@@ -208,6 +208,11 @@ enum StringId : UINT {
   IDS_NAMED_COLORS_FILE = 569,
   IDS_CANT_DO_OPERATION = 4002,
   IDS_NOT_A_COLOR_SET = 4103,
+  // The Mix Colors dialog: its captions for a line and a fill colour, the
+  // name an emptied Name field takes.
+  IDS_MIX_LINE_COLORS = 597,
+  IDS_MIX_FILL_COLORS = 598,
+  IDS_UNNAMED_COLOUR = 4107,
 };
 
 // The program's module handle, under which its resources are registered.
