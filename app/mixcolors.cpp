@@ -1542,6 +1542,9 @@ void Destroyed(HWND dialog, const MixerState& s) {
   MixColorsDialog = HWND();
   if (ColorBarWindow) InvalidateRect(ColorBarWindow, nullptr, TRUE);
   DelInstData(&MixerInstances, dialog);
+  // A dialog that ends without OK or Cancel (its owner went away) frees
+  // the pictures too.
+  FreeMixerPictures();
 }
 
 // The message with the dialog's record; false when it did not act.
