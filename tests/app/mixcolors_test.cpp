@@ -19,6 +19,7 @@
 #include "model/atomedit.h"
 #include "model/attributes.h"
 #include "model/currentattributes.h"
+#include "model/select.h"
 #include "render/palette.h"
 #include "tests/support/dialog_script.h"
 
@@ -211,6 +212,57 @@ TEST_F(MixColorsTest, ABusySettingsFileGivesCmykAndIsNotWritten) {
   EXPECT_EQ(DialogColor.cyan, 100);
   EXPECT_EQ(Setting("Color model"), "HSV");
   EXPECT_EQ(Setting("CMYK Pivot"), "(none)");
+}
+
+// The spin buttons step by one or to the next multiple of ten, the hue
+// wraps around, the others stop at their ends; the tint spin steps by tens.
+TEST_F(MixColorsTest, SpinButtonsStepWrapAndStop) {
+  struct Case {
+    const char* model;
+    int field;  // the field whose spin is pressed
+    const char* typed;
+    WPARAM code;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"HSL", Field(0), "359", SB_LINEDOWN, "0"},  {"HSL", Field(0), "0", SB_LINEUP, "359"},
+      {"HSL", Field(1), "95", SB_PAGEDOWN, "100"}, {"HSL", Field(1), "100", SB_LINEDOWN, "100"},
+      {"RGB", Field(2), "40", SB_PAGEUP, "30"},    {"RGB", Field(2), "47", SB_PAGEUP, "40"},
+      {"CMYK", IDC_MIX_TINT, "35", SB_LINEUP, "40"}, {"CMYK", IDC_MIX_TINT, "40", SB_LINEDOWN, "30"},
+  };
+  for (const Case& c : cases) {
+    SetModelSetting(c.model);
+    MixColorsRequest rq = Request(kMixPreferredModel);
+    std::string shown;
+    int spin = c.field == IDC_MIX_TINT ? IDC_MIX_TINT_SPIN : c.field - 2;
+    UINT message = c.field == IDC_MIX_TINT ? WM_VSCROLL : WM_HSCROLL;
+    Run(&rq, {TypeInto(c.field, c.typed),
+              [&](HWND d) { SendMessage(d, message, c.code, MAKELPARAM(0, GetDlgItem(d, spin).value)); },
+              Check([&](HWND d) { shown = DialogItemText(d, c.field); }), Press(IDCANCEL)});
+    EXPECT_EQ(shown, c.shown) << c.model << " " << c.field << " " << c.typed;
+  }
+}
+
+// A colour picked in the dialog's colour bar arrives in the dialog's model.
+TEST_F(MixColorsTest, AColourFromTheBarIsShownInTheModel) {
+  const ColorValue red{200, 0, 0, 200, 200, 128};
+  SetAtomHeader(SelectByColorRecord.start, FK_COLOR, AT_FILL, kSolidFillWords);
+  SetAtomColor(SelectByColorRecord.start, kColorDisplayByte, kColorValueByte, red);
+  MixColorsRequest rq = Request(kMixPreferredModel);
+  MixerState s{};
+  std::string saturation;
+  Run(&rq, {[](HWND d) { SendMessage(d, kMixPickedColour, 1, 0); },
+            Check([&](HWND d) {
+              s = StateOf(d);
+              saturation = DialogItemText(d, Field(1));
+            }),
+            Press(IDCANCEL)});
+  SelectByColorRecord = ColorRecord{};
+  EXPECT_EQ(s.channels[0], 0);
+  EXPECT_EQ(s.channels[1], 200);
+  EXPECT_EQ(s.channels[2], 100);
+  EXPECT_EQ(saturation, "100");
+  EXPECT_EQ(s.blackLimit, 0);
 }
 
 // A click in a corner of the wheel's square, outside its disc, takes the
