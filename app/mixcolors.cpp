@@ -916,12 +916,18 @@ void PaintColorWheel(HWND dialog, HDC dc, MixerState& s) {
   s.markerY = int16_t(at.y);
 }
 
+// Paints a shown control at once through a DC of its own.
+template <typename Paint>
+void PaintNow(HWND dialog, int id, Paint paint) {
+  HWND control = Item(dialog, id);
+  if (!control || !IsWindowVisible(control)) return;
+  HDC dc = GetDC(control);
+  paint(control, dc);
+  ReleaseDC(control, dc);
+}
+
 void RepaintWheel(HWND dialog, MixerState& s) {
-  HWND wheel = Item(dialog, IDC_MIX_WHEEL);
-  if (!wheel || !IsWindowVisible(wheel)) return;
-  HDC dc = GetDC(wheel);
-  PaintColorWheel(dialog, dc, s);
-  ReleaseDC(wheel, dc);
+  PaintNow(dialog, IDC_MIX_WHEEL, [&](HWND, HDC dc) { PaintColorWheel(dialog, dc, s); });
 }
 
 // ---- Painting: the swatch ----------------------------------------------------------------
@@ -966,11 +972,7 @@ void PaintSwatch(HWND swatch, HDC dc, const MixerState& s) {
 }
 
 void RepaintSwatch(HWND dialog, const MixerState& s) {
-  HWND swatch = Item(dialog, IDC_MIX_SWATCH);
-  if (!swatch || !IsWindowVisible(swatch)) return;
-  HDC dc = GetDC(swatch);
-  PaintSwatch(swatch, dc, s);
-  ReleaseDC(swatch, dc);
+  PaintNow(dialog, IDC_MIX_SWATCH, [&](HWND swatch, HDC dc) { PaintSwatch(swatch, dc, s); });
 }
 
 // ---- Labels and model --------------------------------------------------------------------

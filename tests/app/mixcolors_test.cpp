@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../model/enginefixture.h"
+#include "drawing_helpers.h"
 #include "app/coloredit.h"
 #include "base/preferences.h"
 #include "base/settingsfile.h"
@@ -363,18 +363,7 @@ TEST_F(MixColorsTest, At256ColoursTheWheelIsDithered) {
 }
 
 TEST_F(MixColorsTest, CancelAfterApplyKeepsTheObjectsColour) {
-  ObjectWriter w;
-  w.Path();
-  w.Subpath({0, 100, 0, 50});
-  w.Style(FK_COLOR);
-  w.Fill(FK_COLOR);
-  w.Move(0, 0);
-  w.LineTo(100, 0);
-  w.LineTo(100, 50);
-  w.CloseAll();
-  Buffer(w.words());
-  ModifyRequest draw{};
-  ASSERT_LT(Modify(MK_DRAW, &draw), 0x4000);
+  DrawRectangleAt(0);
   SelectOnly(1, 0);
   AttributeSet before;
   SaveAttributes(&before);
