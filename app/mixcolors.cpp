@@ -1177,6 +1177,11 @@ BOOL InitMixColors(HWND dialog, MixColorsRequest* rq) {
   if (ColorBarWindow) InvalidateRect(ColorBarWindow, nullptr, TRUE);
   s.colorBar = CreateDialogColorBar(dialog);
   if (AddInstData(&MixerInstances, dialog, &s, sizeof s)) {
+    // Without its record the dialog cannot run: it ends as cancelled and
+    // gives the colour bar back.
+    MixColorsOpen = 0;
+    MixColorsDialog = HWND();
+    FreeMixerPictures();
     EndDialog(dialog, 0);
     return TRUE;
   }
@@ -1423,9 +1428,16 @@ bool FocusInEntryField(HWND dialog) {
   return GetParent(focus) == dialog && (id == IDC_MIX_NAME || id == IDC_MIX_TINT || RowOfField(id) >= 0);
 }
 
+// Moving the focus makes the field that loses it read itself into the
+// stored record; the caller's copy is taken from there again.
+void MoveFocus(HWND dialog, MixerState& s, HWND to) {
+  SetFocus(to);
+  GetInstData(MixerInstances, dialog, &s, sizeof s);
+}
+
 void Confirm(HWND dialog, MixerState& s) {
   if (FocusInEntryField(dialog)) {
-    SetFocus(GetNextDlgTabItem(dialog, GetFocus(), FALSE));
+    MoveFocus(dialog, s, GetNextDlgTabItem(dialog, GetFocus(), FALSE));
     return;
   }
   DialogColor = ResultColour(s);
@@ -1516,11 +1528,11 @@ void ColourFromBar(HWND dialog, MixerState& s) {
   ColourChanged(dialog, s, true);
 }
 
-void Refocus(HWND dialog, int id) {
+void Refocus(HWND dialog, MixerState& s, int id) {
   HWND focus = GetFocus();
   if (!focus || GetDlgCtrlID(focus) != IDCANCEL) {
     HWND field = Item(dialog, id);
-    SetFocus(field);
+    MoveFocus(dialog, s, field);
     SendMessage(field, EM_SETSEL, 0, MAKELPARAM(0, -1));
   }
   g_refusalPending = false;
@@ -1574,7 +1586,7 @@ bool Handle(HWND dialog, MixerState& s, UINT message, WPARAM wParam, LPARAM lPar
     case kMixPickedColour: ColourFromBar(dialog, s); return true;
     case kMixRepaintSwatch: RepaintSwatch(dialog, s); return true;
     case kMixRepaintWheel: RepaintWheel(dialog, s); return true;
-    case kMixRefocus: Refocus(dialog, int(wParam)); return true;
+    case kMixRefocus: Refocus(dialog, s, int(wParam)); return true;
     case WM_QUERYNEWPALETTE: RealizeDialogPalette(dialog, s); return true;
     case WM_KEYDOWN:
       if (wParam != VK_F1) return false;

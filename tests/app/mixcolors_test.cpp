@@ -132,11 +132,13 @@ TEST_F(MixColorsTest, ATintAbove100IsRefusedWithABeep) {
   EXPECT_EQ(tintAfterFix, 120);
 }
 
+// Enter in a field moves on, and the field it leaves is taken.
 TEST_F(MixColorsTest, EnterInAFieldMovesToTheNextField) {
   MixColorsRequest rq = Request(CM_CMYK);
   int focusBefore = 0, focusAfter = 0;
+  int16_t cyan = -1;
   bool open = false;
-  EXPECT_EQ(Run(&rq, {Check([&](HWND) { focusBefore = GetDlgCtrlID(GetFocus()); }),
+  EXPECT_EQ(Run(&rq, {Check([&](HWND) { focusBefore = GetDlgCtrlID(GetFocus()); }), TypeInto(Field(0), "50"),
                       [](HWND) {
                         UserTestKey(VK_RETURN, TRUE);
                         UserTestKey(VK_RETURN, FALSE);
@@ -144,12 +146,14 @@ TEST_F(MixColorsTest, EnterInAFieldMovesToTheNextField) {
                       Check([&](HWND d) {
                         focusAfter = GetDlgCtrlID(GetFocus());
                         open = IsWindow(d) && GetDlgItem(d, IDC_MIX_WHEEL);
+                        cyan = StateOf(d).channels[MC_CYAN];
                       }),
                       Press(IDCANCEL)}),
             0);
   EXPECT_EQ(focusBefore, Field(0));
   EXPECT_EQ(focusAfter, Field(1));
   EXPECT_TRUE(open);
+  EXPECT_EQ(cyan, 100);
 }
 
 TEST_F(MixColorsTest, ThePreferredModelComesFromTheSettings) {
