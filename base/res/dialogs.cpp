@@ -573,6 +573,123 @@ constexpr DialogControl kBitmapAttributes[] = {
     {140, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
 };
 
+// The gradient, radial and textured fill dialogs and the Textured Line
+// dialog: the colours on the left, the preview or sample beside them, the
+// buttons along the right edge ("Mor&e >>" last: the compact layout ends
+// below it), the blend steps or parameter rows below for the full layout.
+namespace filldlg {
+
+constexpr DWORD kRadio = kChild | BS_RADIOBUTTON | WS_TABSTOP;
+constexpr DWORD kSwatch = kChild | BS_OWNERDRAW;
+constexpr DWORD kGroupBox = kChild | BS_GROUPBOX;
+constexpr DWORD kDefault = kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP;
+constexpr DWORD kField = kChild | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+constexpr DWORD kCheck = kChild | BS_AUTOCHECKBOX | WS_TABSTOP;
+constexpr DWORD kAngleList = kChild | CBS_DROPDOWN | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kDropList = kChild | CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kPreview = kChild | WS_BORDER;
+constexpr DWORD kBar = kChild | SBS_HORZ | WS_TABSTOP;
+constexpr const char* kFrameClass = "MSGFRAME";
+
+#define FILL_COLOURS                                                                                  \
+  {6, 4, 108, 38, -1, kGroupBox, kButton, nullptr, "Start color"},                                     \
+      {12, 15, 44, 10, IDC_FILL_START_MIX, kRadio | WS_GROUP, kButton, nullptr, "&Mix..."},            \
+      {12, 27, 44, 10, IDC_FILL_START_NAMED, kRadio, kButton, nullptr, "&Named..."},                   \
+      {62, 14, 46, 22, SB_START_SWATCH, kSwatch, kButton, nullptr, ""},                                \
+      {6, 46, 108, 38, -1, kGroupBox, kButton, nullptr, "End color"},                                  \
+      {12, 57, 44, 10, IDC_FILL_END_MIX, kRadio | WS_GROUP, kButton, nullptr, "Mi&x..."},              \
+      {12, 69, 44, 10, IDC_FILL_END_NAMED, kRadio, kButton, nullptr, "N&amed..."},                     \
+      {62, 56, 46, 22, SB_END_SWATCH, kSwatch, kButton, nullptr, ""}
+#define FILL_BUTTONS                                                                                  \
+  {200, 6, 44, 14, IDOK, kDefault, kButton, nullptr, "OK"},                                            \
+      {200, 24, 44, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},                                  \
+      {200, 42, 44, 14, IDC_FILL_APPLY, kPush, kButton, nullptr, "Appl&y"},                            \
+      {200, 60, 44, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},                            \
+      {200, 90, 44, 14, IDC_FILL_MORE, kPush, kButton, nullptr, "Mor&e >>"}
+#define FILL_BLEND_STEPS                                                                              \
+  {6, 112, 238, 56, IDC_FILL_BLEND_GROUP, kGroupBox, kButton, nullptr, "Blend steps"},                 \
+      {12, 124, 56, 10, IDC_FILL_SMOOTH, kRadio | WS_GROUP, kButton, nullptr, "Sm&ooth"},              \
+      {12, 138, 56, 10, IDC_FILL_STEPPED, kRadio, kButton, nullptr, "&Stepped"},                       \
+      {12, 152, 60, 10, IDC_FILL_BLEND_HUE, kCheck | WS_GROUP, kButton, nullptr, "Blend by h&ue"},     \
+      {80, 125, 76, 8, IDC_FILL_STEPS_LABEL, kText, kStatic, nullptr, "Num&ber:"},                     \
+      {160, 123, 36, 12, IDC_FILL_STEPS, kField, kEdit, nullptr, ""},                                  \
+      {80, 139, 76, 8, IDC_FILL_START_BLEND_LABEL, kText, kStatic, nullptr, "Start &color blend:"},    \
+      {160, 137, 36, 12, IDC_FILL_START_BLEND, kField, kEdit, nullptr, ""},                            \
+      {80, 153, 76, 8, IDC_FILL_END_BLEND_LABEL, kText, kStatic, nullptr, "En&d color blend:"},        \
+      {160, 151, 36, 12, IDC_FILL_END_BLEND, kField, kEdit, nullptr, ""}
+#define FILL_PARAM_ROW(i, y)                                                                          \
+  {6, y + 1, 60, 8, IDC_FILL_PARAM_LABEL + i, kText, kStatic, nullptr, ""},                            \
+      {70, y, 124, 10, IDC_FILL_PARAM_BAR + i, kBar, kScrollBar, nullptr, ""},                         \
+      {200, y + 1, 40, 8, IDC_FILL_PARAM_VALUE + i, kText, kStatic, nullptr, ""}
+#define FILL_PARAM_ROWS(top)                                                                          \
+  FILL_PARAM_ROW(0, top), FILL_PARAM_ROW(1, top + 14), FILL_PARAM_ROW(2, top + 28),                    \
+      FILL_PARAM_ROW(3, top + 42), FILL_PARAM_ROW(4, top + 56), FILL_PARAM_ROW(5, top + 70),           \
+      FILL_PARAM_ROW(6, top + 84), FILL_PARAM_ROW(7, top + 98)
+
+// The sample buttons' ids (as the owner-drawn painter knows them).
+enum : int {
+  SB_START_SWATCH = 148,
+  SB_END_SWATCH = 149,
+  SB_GRADIENT_PREVIEW = 140,
+  SB_RADIAL_PREVIEW = 141,
+  SB_TEXTURE = 143,
+  SB_TEXTURED_LINE = 600,
+  SB_LINE_SWATCH = 601,
+};
+
+constexpr DialogControl kGradientFill[] = {
+    FILL_COLOURS,
+    {6, 92, 34, 8, IDC_FILL_FIRST_LABEL, kText, kStatic, nullptr, "An&gle:"},
+    {42, 90, 40, 80, IDC_FILL_CHOICE, kAngleList, kComboBox, nullptr, ""},
+    {130, 4, 56, 82, SB_GRADIENT_PREVIEW, kPreview, 0, kFrameClass, ""},
+    FILL_BUTTONS,
+    FILL_BLEND_STEPS,
+};
+constexpr DialogControl kRadialFill[] = {
+    FILL_COLOURS,
+    {6, 92, 44, 8, IDC_FILL_FIRST_LABEL, kText, kStatic, nullptr, "&Fill shape:"},
+    {52, 90, 62, 100, IDC_FILL_CHOICE, kDropList, kComboBox, nullptr, ""},
+    {122, 6, 72, 58, SB_RADIAL_PREVIEW, kPreview, 0, kFrameClass, ""},
+    {122, 70, 40, 8, -1, kText, kStatic, nullptr, "Hori&zontal:"},
+    {164, 68, 24, 12, IDC_FILL_OFFSET_X, kField, kEdit, nullptr, ""},
+    {190, 70, 8, 8, -1, kText, kStatic, nullptr, "%"},
+    {122, 86, 40, 8, -1, kText, kStatic, nullptr, "&Vertical:"},
+    {164, 84, 24, 12, IDC_FILL_OFFSET_Y, kField, kEdit, nullptr, ""},
+    {190, 86, 8, 8, -1, kText, kStatic, nullptr, "%"},
+    FILL_BUTTONS,
+    FILL_BLEND_STEPS,
+};
+constexpr DialogControl kTexturedFill[] = {
+    FILL_COLOURS,
+    {6, 92, 30, 8, IDC_FILL_FIRST_LABEL, kText, kStatic, nullptr, "&Style:"},
+    {40, 90, 74, 100, IDC_FILL_CHOICE, kDropList, kComboBox, nullptr, ""},
+    {122, 6, 72, 78, SB_TEXTURE, kSwatch, kButton, nullptr, ""},
+    FILL_BUTTONS,
+    {6, 113, 76, 8, -1, kText, kStatic, nullptr, "Al&ign texture with:"},
+    {86, 112, 34, 10, IDC_TEXTURE_PATH, kRadio | WS_GROUP, kButton, nullptr, "Path"},
+    {124, 112, 34, 10, IDC_TEXTURE_PAGE, kRadio, kButton, nullptr, "Page"},
+    FILL_PARAM_ROWS(126),
+};
+constexpr DialogControl kTexturedLine[] = {
+    {6, 4, 108, 38, -1, kGroupBox, kButton, nullptr, "Color"},
+    {12, 15, 44, 10, IDC_FILL_START_MIX, kRadio | WS_GROUP, kButton, nullptr, "&Mix..."},
+    {12, 27, 44, 10, IDC_FILL_START_NAMED, kRadio, kButton, nullptr, "&Named..."},
+    {62, 14, 46, 22, SB_LINE_SWATCH, kSwatch, kButton, nullptr, ""},
+    {6, 92, 30, 8, IDC_FILL_FIRST_LABEL, kText, kStatic, nullptr, "&Style:"},
+    {40, 90, 100, 120, IDC_FILL_CHOICE, kDropList, kComboBox, nullptr, ""},
+    {122, 6, 72, 60, SB_TEXTURED_LINE, kSwatch, kButton, nullptr, ""},
+    FILL_BUTTONS,
+    FILL_PARAM_ROWS(112),
+};
+
+#undef FILL_COLOURS
+#undef FILL_BUTTONS
+#undef FILL_BLEND_STEPS
+#undef FILL_PARAM_ROW
+#undef FILL_PARAM_ROWS
+
+}  // namespace filldlg
+
 // "Mix Colors": the Name row and the model box share the top (the dialog
 // moves the rest down when the Name row shows); four channel rows of a
 // range frame over a colour bar, its label and pivot button on the left,
@@ -674,6 +791,14 @@ constexpr DialogResource kDialogs[] = {
     {IDD_LINE_WIDTH, kDialogStyle, 20, 20, 160, 62, "Line Width", kLineWidth, std::size(kLineWidth), nullptr},
     {IDD_BITMAP_ATTRIBUTES, kDialogStyle, 20, 20, 188, 64, "Bitmap Attributes", kBitmapAttributes,
      std::size(kBitmapAttributes), nullptr},
+    {IDD_GRADIENT_FILL, kDialogStyle, 20, 20, 250, 174, "Gradient Fill", filldlg::kGradientFill,
+     std::size(filldlg::kGradientFill), nullptr},
+    {IDD_RADIAL_FILL, kDialogStyle, 20, 20, 250, 174, "Radial Fill", filldlg::kRadialFill,
+     std::size(filldlg::kRadialFill), nullptr},
+    {IDD_TEXTURED_FILL, kDialogStyle, 20, 20, 250, 232, "Textured Fill", filldlg::kTexturedFill,
+     std::size(filldlg::kTexturedFill), nullptr},
+    {IDD_TEXTURED_LINE, kDialogStyle, 20, 20, 250, 218, "Textured Line", filldlg::kTexturedLine,
+     std::size(filldlg::kTexturedLine), nullptr},
     {IDD_MIX_COLORS, kDialogStyle, 20, 20, 290, 134, "Mix Colors", kMixColors, std::size(kMixColors), nullptr},
 };
 

@@ -39,6 +39,10 @@ enum DialogTemplateId : UINT {
   IDD_POLYGON_TOOL = 2106,
   IDD_LINE_WIDTH = 2052,
   IDD_BITMAP_ATTRIBUTES = 2053,
+  IDD_RADIAL_FILL = 2043,
+  IDD_GRADIENT_FILL = 2044,
+  IDD_TEXTURED_FILL = 2045,
+  IDD_TEXTURED_LINE = 2050,
   IDD_MIX_COLORS = 2042,
 };
 
@@ -310,6 +314,40 @@ enum LineWidthDialogControl : int {
   IDC_LINE_WIDTH_VALUE = 102,
 };
 
+// Controls of the Gradient, Radial and Textured Fill dialogs and of the
+// Textured Line dialog (each also has OK, Cancel and Help). The colour
+// radios: start 102 Mix, 103 PANTONE (in no template), 104 Named; end 105,
+// 106, 107; the Textured Line's line colour takes 102 and 104. The parameter
+// rows of the textured dialogs are label, scroll bar and value + the row.
+enum FillDialogControl : int {
+  IDC_FILL_START_MIX = 102,
+  IDC_FILL_START_PANTONE = 103,
+  IDC_FILL_START_NAMED = 104,
+  IDC_FILL_END_MIX = 105,
+  IDC_FILL_END_PANTONE = 106,
+  IDC_FILL_END_NAMED = 107,
+  IDC_FILL_STEPS_LABEL = 112,
+  IDC_FILL_STEPS = 113,
+  IDC_FILL_START_BLEND_LABEL = 116,
+  IDC_FILL_START_BLEND = 117,
+  IDC_FILL_END_BLEND_LABEL = 120,
+  IDC_FILL_END_BLEND = 121,
+  IDC_FILL_OFFSET_X = 133,
+  IDC_FILL_OFFSET_Y = 134,
+  IDC_FILL_MORE = 177,
+  IDC_FILL_APPLY = 300,
+  IDC_FILL_SMOOTH = 400,      // the textured fill's "Page"
+  IDC_FILL_STEPPED = 401,     // the textured fill's "Path"
+  IDC_TEXTURE_PAGE = 400,
+  IDC_TEXTURE_PATH = 401,
+  IDC_FILL_BLEND_HUE = 450,
+  IDC_FILL_FIRST_LABEL = 501, // its height sets the margin below the layout
+  IDC_FILL_PARAM_LABEL = 510,
+  IDC_FILL_PARAM_VALUE = 520,
+  IDC_FILL_BLEND_GROUP = 551,
+  IDC_FILL_CHOICE = 701,      // angle, fill shape, texture style or effect
+  IDC_FILL_PARAM_BAR = 910,
+};
 // Controls of the Mix Colors dialog. Channel row i (0 to 3) has its bar
 // 117 + 8i, spin 118 + 8i, field 120 + 8i and unit 122 + 8i, its label
 // 160 + i, its range frame 173 + i and (rows 0 to 2) its pivot button

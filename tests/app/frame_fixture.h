@@ -114,8 +114,11 @@ inline uint16_t RecordPatternTile(int16_t, int16_t) {
 // are noted in the same journal.
 inline void RecordApply(int16_t kind, const AttributeMask*) { RecordEntryCall("ApplyAttributesToSelection", kind); }
 inline void RecordMatch() { RecordEntryCall("MatchAttributes", 0); }
-// The colour dialogs are noted by template and answer as cancelled.
-inline int RecordColorDialog(UINT templateId, HWND, const ColorDialogRequest*) {
+// The Mix Colors and Named Colors dialogs are noted by template and answer
+// as cancelled; the other colour dialogs run.
+inline int RecordColorDialog(UINT templateId, HWND parent, const ColorDialogRequest* request) {
+  if (templateId != CDT_MIX_COLORS && templateId != CDT_NAMED_COLORS)
+    return RunColorDialogByTemplate(templateId, parent, request);
   RecordEntryCall("RunColorDialog", static_cast<int32_t>(templateId));
   return 0;
 }
