@@ -3,6 +3,7 @@
 #include "app/entrypoints.h"
 #include "app/frame.h"
 #include "app/mixcolors.h"
+#include "app/namedcolorsdlg.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"

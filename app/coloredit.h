@@ -42,15 +42,10 @@ struct ColorDialogRequest {
 // Runs a colour dialog, modal under the frame: 1 when confirmed, 0 when
 // cancelled, -1 when the dialog could not be made (reported, and taken as
 // not confirmed). The default, RunColorDialogByTemplate, runs the Mix
-// Colors dialog, the Named Colors dialog and, for the other templates, the
-// least form of app/entrypoints until their dialogs are built; tests put
-// their own in.
+// Colors and Named Colors dialogs and hands the other templates to
+// RunColorDialog (app/entrypoints); tests put their own in.
 extern int (*ColorDialogRunner)(UINT templateId, HWND parent, const ColorDialogRequest* request);
 int RunColorDialogByTemplate(UINT templateId, HWND parent, const ColorDialogRequest* request);
-
-// The Named Colors dialog over the request (its set selector, the dialog
-// colour's address and the target): IDOK when a colour was taken.
-int RunNamedColorsDialog(HWND owner, const ColorDialogRequest* request);
 
 // 1 when confirmed, 0 when cancelled or the owner window went away while
 // the dialog ran. The atom is a line style image; for a textured line

@@ -156,10 +156,6 @@ int RunColorDialog(UINT templateId, HWND parent, const ColorDialogRequest*) {
   Reached("RunColorDialog", static_cast<int32_t>(templateId));
   return 0;
 }
-int RunNamedColorsDialog(HWND, const ColorDialogRequest*) {
-  Reached("RunNamedColorsDialog");
-  return IDCANCEL;
-}
 int16_t PatternTileCommand(int16_t op) {
   Reached("PatternTileCommand", op);
   return 0;

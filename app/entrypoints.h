@@ -120,9 +120,8 @@ void MakeEnvelopesPermanent(int16_t flags);
 void PathCommand(uint16_t command);
 
 // ---- Attributes ------------------------------------------------------------------------
-// The fill dialogs and Textured Line by template: the least form answers
-// as cancelled. (The Named Colors dialog's least form, RunNamedColorsDialog
-// of app/coloredit.h, answers IDCANCEL.)
+// The colour dialogs by template that RunColorDialogByTemplate does not run
+// itself: the fill dialogs and Textured Line; others answer as cancelled.
 struct ColorDialogRequest;
 int RunColorDialog(UINT templateId, HWND parent, const ColorDialogRequest* request);
 // The pattern tile: operation 3 takes the selection into the tile; nonzero

@@ -220,6 +220,16 @@ enum StringId : UINT {
   IDS_TEXTURE_STYLE_FIRST = 1040,
   IDS_CAP_RADIAL_FILL = 3039,
   IDS_CENTRE_OFFSET_RANGE = 4071,
+  // The Named Colors dialog and its file dialogs.
+  IDS_PROSIM_SET = 850,
+  IDS_PROCESS_SET = 851,
+  IDS_COLOR_SET_OPEN_FILTERS = 852,
+  IDS_COLOR_SET_SAVE_FILTERS = 853,
+  IDS_PANTONE_CAPTION = 854,
+  IDS_NAMED_COLORS_CAPTION = 855,
+  IDS_CAP_NAMED_COLORS_FILE = 3047,
+  IDS_INVALID_FILE_NAME = 4048,
+  IDS_RESERVED_FILE_NAME = 4104,
   // The Mix Colors dialog: its captions for a line and a fill colour, the
   // name an emptied Name field takes.
   IDS_MIX_LINE_COLORS = 597,

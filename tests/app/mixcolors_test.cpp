@@ -13,6 +13,7 @@
 
 #include "drawing_helpers.h"
 #include "app/coloredit.h"
+#include "app/namedcolorsdlg.h"
 #include "base/preferences.h"
 #include "base/settingsfile.h"
 #include "color/palette.h"
@@ -401,6 +402,25 @@ TEST_F(MixColorsTest, TheNameRowShowsForNamedColours) {
     EXPECT_EQ(shown, mode != 2) << mode;
     EXPECT_STREQ(rq.name, mode != 2 ? "Unnamed" : "Teal") << mode;
   }
+}
+
+// The Named Colors dialog's Mix command runs the mixer over the entry's
+// colour and name and takes both back with the colour's key.
+TEST_F(MixColorsTest, MixingANamedColourReturnsItsColourAndName) {
+  SetModelSetting("CMYK");
+  ColorSetRequest entry{};
+  entry.color = kWhite;
+  std::snprintf(entry.name, sizeof entry.name, "Paper");
+  std::string shownName;
+  EXPECT_EQ(RunScripted({Check([&](HWND d) { shownName = DialogItemText(d, IDC_MIX_NAME); }), Focus(IDC_MIX_NAME),
+                         TypeInto(IDC_MIX_NAME, "Sky"), Focus(Field(0)), TypeInto(Field(0), "40"), Focus(IDOK),
+                         Press(IDOK)},
+                        [&] { return MixNamedColor(HWND(), &entry); }),
+            1);
+  EXPECT_EQ(shownName, "Paper");
+  EXPECT_STREQ(entry.name, "Sky");
+  EXPECT_EQ(entry.color.cyan, 80);
+  EXPECT_EQ(entry.hue, 180);
 }
 
 TEST(MixerInstanceList, RecordsAreKeptPerWindowAndRemoved) {
