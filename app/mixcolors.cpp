@@ -10,6 +10,7 @@
 
 #include "app/colorbar.h"
 #include "app/coloredit.h"
+#include "app/swatches.h"
 #include "base/coord.h"
 #include "base/dlgfields.h"
 #include "base/dlghelp.h"
@@ -943,15 +944,7 @@ HBRUSH SwatchBrush(COLORREF colour, int entry) {
 void PaintSwatch(HWND swatch, HDC dc, const MixerState& s) {
   RECT r;
   GetClientRect(swatch, &r);
-  if (ThreeDLookOn()) {
-    DrawSunkenBox(dc, &r);
-    InflateRect(&r, -1, -1);
-  } else {
-    HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
-    FrameRect(dc, &r, frame);
-    DeleteObject(frame);
-    InflateRect(&r, -1, -1);
-  }
+  DrawSwatchFrame(dc, &r);
   int16_t red, green, blue;
   ChannelsToRgb(s.model, s.channels, &red, &green, &blue);
   COLORREF current = RGB(std::clamp<int>(red, 0, 255), std::clamp<int>(green, 0, 255), std::clamp<int>(blue, 0, 255));

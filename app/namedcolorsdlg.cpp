@@ -15,6 +15,7 @@
 #include "app/entrypoints.h"
 #include "app/filedialogs.h"
 #include "app/mixcolors.h"
+#include "app/swatches.h"
 #include "base/busy.h"
 #include "base/dlghelp.h"
 #include "base/msgbox.h"
@@ -309,15 +310,7 @@ COLORREF SwatchColour(HDC dc, int entry, COLORREF colour) {
 void PaintSwatch(HDC dc, HWND swatch) {
   RECT r;
   GetClientRect(swatch, &r);
-  if (ThreeDLookOn()) {
-    DrawSunkenBox(dc, &r);
-    InflateRect(&r, -1, -1);
-  } else {
-    HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
-    FrameRect(dc, &r, frame);
-    DeleteObject(frame);
-    InflateRect(&r, -1, -1);
-  }
+  DrawSwatchFrame(dc, &r);
   if (ListSelection() < 0) {
     FillSystemColour(dc, r, COLOR_WINDOW);
     return;
