@@ -10,6 +10,8 @@
 
 #include "app/frame.h"
 #include "app/frameinternal.h"
+#include "app/coloredit.h"
+#include "app/patternfill.h"
 #include "model/atoms.h"
 #include "model/currentattributes.h"
 #include "render/palette.h"
@@ -154,10 +156,7 @@ int RunColorDialog(UINT templateId, HWND parent, const ColorDialogRequest*) {
   // The fill dialogs and Textured Line are built; the others are not yet.
   if (IsFillDialogTemplate(templateId)) return RunFillDialog(templateId, parent);
   Reached("RunColorDialog", static_cast<int32_t>(templateId));
-  return 0;
-}
-int16_t PatternTileCommand(int16_t op) {
-  Reached("PatternTileCommand", op);
+  if (templateId == CDT_PATTERN_FILL) return RunPatternFillDialog(parent);
   return 0;
 }
 void TextMenuCommand(int16_t op, uint16_t command, HMENU) { Reached("TextMenuCommand", op * 1000 + command); }

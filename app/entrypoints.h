@@ -121,12 +121,10 @@ void PathCommand(uint16_t command);
 
 // ---- Attributes ------------------------------------------------------------------------
 // The colour dialogs by template that RunColorDialogByTemplate does not run
-// itself: the fill dialogs and Textured Line; others answer as cancelled.
+// itself: the fill dialogs, Textured Line and Pattern Fill run (their
+// result); others answer as cancelled.
 struct ColorDialogRequest;
 int RunColorDialog(UINT templateId, HWND parent, const ColorDialogRequest* request);
-// The pattern tile: operation 3 takes the selection into the tile; nonzero
-// when it did.
-int16_t PatternTileCommand(int16_t op);
 // The text menu's items (op 2 font, 3 size, 4 style) and their popups.
 void TextMenuCommand(int16_t op, uint16_t command, HMENU menu);
 // The text attributes dialog over the selected text's attributes.

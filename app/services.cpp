@@ -1,6 +1,8 @@
 #include "app/services.h"
 
 #include "app/document.h"
+#include "app/patternfill.h"
+#include "app/viewhelpers.h"
 #include "app/readout.h"
 #include "app/rulers.h"
 #include "app/startup.h"
@@ -31,6 +33,7 @@ void InstallProgramServices() {
   InstallTransformToolHooks();
   PrintServices.drawingName = DocumentFullName;
   InstallFileRenditions();
+  FrameHelperServices.patternTileCommand = PatternTileForView;
 }
 
 void InstallTransformToolHooks() {

@@ -10,6 +10,7 @@
 #include "app/iconbar.h"
 #include "app/menustate.h"
 #include "app/msgloop.h"
+#include "app/patternfill.h"
 #include "app/settingsfile.h"
 #include "app/viewhelpers.h"
 #include "base/frame.h"
@@ -399,6 +400,7 @@ void FreeTheRest() {
   FreeBlock(&run.workBlock);
   FreeBlock(&run.block4096);
   FreeBlock(&run.block16);
+  PatternTileCommand(PT_FREE);
   FreeGlobalBuffers();
   FreeCordicTable();
   if (PenSupport && run.registerPenApp) run.registerPenApp(1, FALSE);
@@ -502,6 +504,7 @@ uint16_t InitApplication(HINSTANCE) {
   if (AllocGlobalBuffers() != 0) return 1;
   Step("CORDIC table");
   InitCordicTable();
+  PatternTileCommand(PT_BUILD_DEFAULT);
   return 0;
 }
 

@@ -844,6 +844,36 @@ constexpr DialogControl kMixColors[] = {
     {242, 58, 40, 14, IDC_MIX_HELP, kPush, kButton, nullptr, "&Help"},
 };
 
+// "Pattern Fill": the sample frame at the left, the tile's size, the
+// proportions box and the alignment beside it, the offsets below, the
+// buttons along the right edge.
+constexpr DialogControl kPatternFill[] = {
+    {8, 8, 80, 80, IDC_PATTERN_SAMPLE, kChild | BS_OWNERDRAW | WS_DISABLED, kButton, nullptr, ""},
+    {96, 10, 36, 8, -1, kText, kStatic, nullptr, "H&eight:"},
+    {134, 8, 40, 12, IDC_PATTERN_HEIGHT, kField | WS_GROUP, kEdit, nullptr, ""},
+    {178, 10, 24, 8, IDC_PATTERN_HEIGHT_UNIT, kText, kStatic, nullptr, ""},
+    {96, 26, 36, 8, -1, kText, kStatic, nullptr, "&Width:"},
+    {134, 24, 40, 12, IDC_PATTERN_WIDTH, kField | WS_GROUP, kEdit, nullptr, ""},
+    {178, 26, 24, 8, IDC_PATTERN_WIDTH_UNIT, kText, kStatic, nullptr, ""},
+    {96, 40, 104, 10, IDC_PATTERN_CONSTRAIN, kChild | BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kButton, nullptr,
+     "&Constrain proportions"},
+    {96, 54, 106, 26, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Align with:"},
+    {102, 65, 44, 10, IDC_PATTERN_ALIGN_PATH, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "Pa&th"},
+    {150, 65, 44, 10, IDC_PATTERN_ALIGN_PAGE, kRadio, kButton, nullptr, "&Page"},
+    {6, 92, 196, 34, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Offset:"},
+    {12, 106, 40, 8, -1, kText, kStatic, nullptr, "Hori&zontal:"},
+    {54, 104, 36, 12, IDC_PATTERN_OFFSET_X, kField | WS_GROUP, kEdit, nullptr, ""},
+    {92, 106, 10, 8, IDC_PATTERN_OFFSET_X_UNIT, kText, kStatic, nullptr, ""},
+    {106, 106, 34, 8, -1, kText, kStatic, nullptr, "&Vertical:"},
+    {142, 104, 36, 12, IDC_PATTERN_OFFSET_Y, kField | WS_GROUP, kEdit, nullptr, ""},
+    {180, 106, 18, 8, IDC_PATTERN_OFFSET_Y_UNIT, kText, kStatic, nullptr, ""},
+    {210, 6, 44, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {210, 24, 44, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {210, 42, 44, 14, IDC_PATTERN_APPLY, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Appl&y"},
+    {210, 60, 44, 14, IDC_PATTERN_LIBRARY, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Library..."},
+    {210, 78, 44, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+
 constexpr DialogResource kDialogs[] = {
     {IDD_SPLASH, kBoxStyle, 0, 0, 248, 150, "", kSplash, std::size(kSplash), nullptr},
     {IDD_STARTUP, kBoxStyle | WS_VISIBLE, 0, 0, 248, 189, "", kStartup, std::size(kStartup), "MS Sans Serif"},
@@ -906,6 +936,8 @@ constexpr DialogResource kDialogs[] = {
      std::size(attrdlg::kControls), nullptr},
     {IDD_LINE_STYLE, kDialogStyle, 20, 20, 178, 106, "Line Style", attrdlg::kLineStyle,
      std::size(attrdlg::kLineStyle), nullptr},
+    {IDD_PATTERN_FILL, kDialogStyle, 20, 20, 260, 132, "Pattern Fill", kPatternFill, std::size(kPatternFill),
+     nullptr},
     {IDD_MIX_COLORS, kDialogStyle, 20, 20, 290, 134, "Mix Colors", kMixColors, std::size(kMixColors), nullptr},
 };
 

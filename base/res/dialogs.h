@@ -48,6 +48,7 @@ enum DialogTemplateId : UINT {
   IDD_GRADIENT_FILL = 2044,
   IDD_TEXTURED_FILL = 2045,
   IDD_TEXTURED_LINE = 2050,
+  IDD_PATTERN_FILL = 2046,
   IDD_MIX_COLORS = 2042,
 };
 
@@ -402,6 +403,26 @@ enum AttributesDialogControl : int {
 enum LineStyleDialogControl : int {
   IDC_LINE_STYLE_FIRST = 800,
   IDC_LINE_STYLE_LAST = 807,
+};
+
+// Controls of the Pattern Fill dialog: the tile's size with its unit names
+// and the proportions box, the alignment, the offsets with their unit names,
+// the sample frame and the library and Apply buttons.
+enum PatternFillControl : int {
+  IDC_PATTERN_SAMPLE = 131,
+  IDC_PATTERN_OFFSET_X = 134,
+  IDC_PATTERN_OFFSET_X_UNIT = 135,
+  IDC_PATTERN_OFFSET_Y = 137,
+  IDC_PATTERN_OFFSET_Y_UNIT = 138,
+  IDC_PATTERN_ALIGN_PATH = 140,
+  IDC_PATTERN_ALIGN_PAGE = 141,
+  IDC_PATTERN_LIBRARY = 143,
+  IDC_PATTERN_HEIGHT = 146,
+  IDC_PATTERN_HEIGHT_UNIT = 147,
+  IDC_PATTERN_WIDTH = 149,
+  IDC_PATTERN_WIDTH_UNIT = 150,
+  IDC_PATTERN_CONSTRAIN = 151,
+  IDC_PATTERN_APPLY = 300,
 };
 // Controls of the Mix Colors dialog. Channel row i (0 to 3) has its bar
 // 117 + 8i, spin 118 + 8i, field 120 + 8i and unit 122 + 8i, its label

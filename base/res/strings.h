@@ -230,6 +230,11 @@ enum StringId : UINT {
   IDS_CAP_NAMED_COLORS_FILE = 3047,
   IDS_INVALID_FILE_NAME = 4048,
   IDS_RESERVED_FILE_NAME = 4104,
+  // The pattern tile.
+  IDS_CAP_COLOR = 3009,
+  IDS_CAP_GET_PATTERNS = 3026,
+  IDS_PATTERN_TOO_COMPLEX = 4069,
+  IDS_PATTERN_OBJECT_NOT_VALID = 4081,
   // The Mix Colors dialog: its captions for a line and a fill colour, the
   // name an emptied Name field takes.
   IDS_MIX_LINE_COLORS = 597,
