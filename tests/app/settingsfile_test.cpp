@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/liststore.h"
+
 #include <cstring>
 #include <string>
 
@@ -83,6 +85,10 @@ TEST_F(SettingsFileTest, WrittenAtShutDownReadsBackTheSame) {
   EXPECT_EQ(CurrentFont.style, 1);
   std::remove(first.c_str());
   std::remove(second.c_str());
+  // The named colour set it opened goes with the test.
+  ListRequest rq{};
+  rq.list = LIST_COLOR_SET_259;
+  ListMgr(LM_DELETE_LIST, &rq);
 }
 
 TEST_F(SettingsFileTest, MissingAndMalformedValuesTakeTheirDefaults) {
