@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "model/liststore.h"
-
 #include <cstring>
 #include <string>
 
@@ -15,6 +13,7 @@
 #include "base/settings.h"
 #include "base/settingsfile.h"
 #include "base/viewtable.h"
+#include "model/liststore.h"
 #include "model/textservices.h"
 #include "startup_fixture.h"
 
