@@ -45,23 +45,17 @@ void NumberEdges(int operand) {
   for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) e->serial = serial++;
 }
 
-// What the probe across an edge found: for each operand the parity of its
-// crossings beyond the edge and of those at the edge itself.
-struct EdgeSides {
-  bool valid;
-  bool olderAt;       // an edge on this very spot comes first
-  bool leftIsBeyond;  // the edge's left is the side beyond it
-  int beyond[2];
-  int at[2];
-};
+bool Degenerate(const GraphEdge* e) {
+  return !e->start || !e->end || (!e->curve && SamePoint(e->start->point, e->end->point));
+}
 
 int EdgeLength(const GraphEdge* e) {
   return std::max(std::abs(e->end->point.x - e->start->point.x), std::abs(e->end->point.y - e->start->point.y));
 }
 
-bool Degenerate(const GraphEdge* e) {
-  return !e->start || !e->end || (!e->curve && SamePoint(e->start->point, e->end->point));
-}
+// After this many probes looked at every edge, the operands' edges are
+// indexed for the rest.
+constexpr int kProbesBeforeIndex = 16;
 
 // Edges joined at vertices where no other contour meets form a chain: no
 // edge crosses it, so all its edges lie on the same sides of both operands
@@ -69,17 +63,32 @@ bool Degenerate(const GraphEdge* e) {
 // longest edge, serves them all: it runs furthest from the chain's ends,
 // where another outline may pass closer than rounding can tell (two curves
 // nearly tangent, whose crossing the search cannot place).
+//
+// Where chains meet at a junction of straight edges leaving in distinct
+// directions, the fills of the sectors between them follow from any one of
+// them: crossing an edge of an operand flips that operand's fill. So the
+// sides found for one chain spread to every chain it reaches through such
+// junctions, and only chains that none reaches are probed. Each junction
+// is passed from every chain ending there, which checks the sides it gives
+// against those already known; should they ever disagree (an outline
+// crossing another where rounding left no junction), every chain is probed
+// on its own instead.
 class Classifier {
  public:
   Classifier(int first, int second, int16_t mode) : mode_(mode) {
     operands_[0] = first;
     operands_[1] = second;
     for (int k = 0; k < 2; ++k)
-      if (operands_[k] >= 0) {
-        FindChains(k);
-        Probe(k);
-      }
+      if (operands_[k] >= 0) FindChains(k);
+    Classify();
   }
+  ~Classifier() {
+    if (indexed_)
+      for (int operand : operands_)
+        if (operand >= 0) DropProbeIndex(operand);
+  }
+  Classifier(const Classifier&) = delete;
+  Classifier& operator=(const Classifier&) = delete;
 
   // The user asked to stop while the edges were probed.
   bool stopped() const { return stopped_; }
@@ -87,77 +96,204 @@ class Classifier {
   // Whether e carries the result's boundary, and which way (the result on
   // its left).
   bool Boundary(GraphEdge* e, int* direction) const {
-    int k = IndexOf(e->operand);
-    const EdgeSides& s = sides_[k][size_t(representative_[k][size_t(e->serial)])];
-    if (Degenerate(e) || !s.valid || s.olderAt) return false;
-    bool beyond[2], before[2];
+    const Chain& c = chains_[size_t(chainOf_[IndexOf(e->operand)][size_t(e->serial)])];
+    if (Degenerate(e) || !c.valid || c.olderAt) return false;
+    bool left[2], right[2];
     for (int j = 0; j < 2; ++j) {
-      beyond[j] = s.beyond[j] & 1;
-      before[j] = beyond[j] ^ (s.at[j] & 1);
+      left[j] = (c.left >> j) & 1;
+      right[j] = (c.right >> j) & 1;
     }
-    bool resultBeyond = Result(beyond), resultBefore = Result(before);
-    if (resultBeyond == resultBefore) return false;
-    *direction = (s.leftIsBeyond ? resultBeyond : resultBefore) ? 0 : 1;
+    bool resultLeft = Result(left), resultRight = Result(right);
+    if (resultLeft == resultRight) return false;
+    *direction = resultLeft ? 0 : 1;
     return true;
   }
 
  private:
+  // The fills on both sides of a chain's edges (walked start to end), one
+  // bit per operand.
+  struct Chain {
+    GraphEdge* head;
+    GraphEdge* tail;
+    GraphEdge* probe;  // the longest edge; null when every edge is degenerate
+    bool known;
+    bool valid;
+    bool olderAt;      // an edge on this very spot comes first
+    uint8_t left;
+    uint8_t right;
+  };
+
   bool Result(const bool in[2]) const { return operands_[1] < 0 ? in[0] : Combined(mode_, in[0], in[1]); }
   int IndexOf(int operand) const { return operand == operands_[0] ? 0 : 1; }
+  bool Ours(int operand) const { return operand == operands_[0] || (operands_[1] >= 0 && operand == operands_[1]); }
 
   static bool Plain(const GraphVertex* v) { return v && v->ring == v; }
 
   void FindChains(int k) {
-    std::vector<int32_t>& rep = representative_[k];
-    for (GraphEdge* e = GraphOperands[operands_[k]].oldestEdge; e; e = e->newer) rep.push_back(-1);
-    std::vector<GraphEdge*> chain;
+    std::vector<int32_t>& of = chainOf_[k];
+    for (GraphEdge* e = GraphOperands[operands_[k]].oldestEdge; e; e = e->newer) of.push_back(-1);
     for (GraphEdge* e = GraphOperands[operands_[k]].oldestEdge; e; e = e->newer) {
-      if (rep[size_t(e->serial)] >= 0) continue;
+      if (of[size_t(e->serial)] >= 0) continue;
       GraphEdge* head = e;
       while (Plain(head->start) && head->start->incoming && head->start->incoming != e) head = head->start->incoming;
-      chain.clear();
-      GraphEdge* best = nullptr;
-      for (GraphEdge* g = head; g && rep[size_t(g->serial)] < 0;) {
-        chain.push_back(g);
-        rep[size_t(g->serial)] = g->serial;
-        if (!Degenerate(g) && (!best || EdgeLength(g) > EdgeLength(best))) best = g;
+      auto id = int32_t(chains_.size());
+      Chain c{head, head, nullptr, false, false, false, 0, 0};
+      for (GraphEdge* g = head; g && of[size_t(g->serial)] < 0;) {
+        of[size_t(g->serial)] = id;
+        c.tail = g;
+        if (!Degenerate(g) && (!c.probe || EdgeLength(g) > EdgeLength(c.probe))) c.probe = g;
         if (!Plain(g->end)) break;
         g = g->end->outgoing;
       }
-      if (best)
-        for (GraphEdge* g : chain) rep[size_t(g->serial)] = best->serial;
+      chains_.push_back(c);
     }
   }
 
-  void Probe(int k) {
-    sides_[k].resize(representative_[k].size());
-    for (GraphEdge* e = GraphOperands[operands_[k]].oldestEdge; e; e = e->newer) {
-      if (representative_[k][size_t(e->serial)] != e->serial) continue;
-      if (CheckUserAbort()) stopped_ = true;
-      if (stopped_) return;
-      EdgeSides& s = sides_[k][size_t(e->serial)];
-      EdgeProbe probe;
-      if (Degenerate(e) || !ProbeOfEdge(e, &probe)) continue;
-      s.valid = true;
-      // Along a vertical probe (an edge running along x) "beyond" is above
-      // the edge, its left when it runs towards +x; along a horizontal
-      // probe it is to the right, the left of an edge running towards -y.
-      s.leftIsBeyond = probe.vertical ? probe.rising != 0 : probe.rising == 0;
-      for (int j = 0; j < 2; ++j) {
-        if (operands_[j] < 0) continue;
-        ProbeTally t = TallyProbe(operands_[j], e, probe.vertical, probe.c, probe.own);
-        s.beyond[j] = t.beyond;
-        s.at[j] = t.at;
-        s.olderAt = s.olderAt || t.olderAt;
+  void Classify() {
+    for (size_t i = 0; i < chains_.size() && !stopped_; ++i) {
+      if (chains_[i].known) continue;
+      ProbeChain(chains_[i]);
+      if (!conflict_) Spread(int32_t(i));
+    }
+    if (!conflict_ || stopped_) return;
+    for (Chain& c : chains_) c.known = false;
+    for (size_t i = 0; i < chains_.size() && !stopped_; ++i) ProbeChain(chains_[i]);
+  }
+
+  void ProbeChain(Chain& c) {
+    c.known = true;
+    c.valid = c.olderAt = false;
+    if (CheckUserAbort()) stopped_ = true;
+    EdgeProbe probe;
+    if (stopped_ || !c.probe || !ProbeOfEdge(c.probe, &probe)) return;
+    if (++probes_ == kProbesBeforeIndex && !indexed_) {
+      indexed_ = true;
+      for (int operand : operands_)
+        if (operand >= 0) BuildProbeIndex(operand);
+    }
+    c.valid = true;
+    c.left = c.right = 0;
+    // Along a vertical probe (an edge running along x) "beyond" is above
+    // the edge, its left when it runs towards +x; along a horizontal
+    // probe it is to the right, the left of an edge running towards -y.
+    bool leftIsBeyond = probe.vertical ? probe.rising != 0 : probe.rising == 0;
+    for (int j = 0; j < 2; ++j) {
+      if (operands_[j] < 0) continue;
+      ProbeTally t = TallyProbe(operands_[j], c.probe, probe.vertical, probe.c, probe.own);
+      int beyond = t.beyond & 1, before = beyond ^ (t.at & 1);
+      c.left = uint8_t(c.left | (leftIsBeyond ? beyond : before) << j);
+      c.right = uint8_t(c.right | (leftIsBeyond ? before : beyond) << j);
+      c.olderAt = c.olderAt || t.olderAt;
+    }
+  }
+
+  void Spread(int32_t from) {
+    if (!chains_[size_t(from)].valid || chains_[size_t(from)].olderAt) return;
+    queue_.clear();
+    queue_.push_back(from);
+    while (!queue_.empty() && !conflict_) {
+      const Chain c = chains_[size_t(queue_.back())];
+      queue_.pop_back();
+      if (!Plain(c.head->start)) PassJunction(c.head->start, c.head, true, c);
+      if (!Plain(c.tail->end)) PassJunction(c.tail->end, c.tail, false, c);
+    }
+  }
+
+  // One edge leaving a junction: the edge, whether it starts there, its
+  // direction and the operand bit it flips.
+  struct EdgeEnd {
+    GraphEdge* edge;
+    bool atStart;
+    int dx, dy;
+    uint8_t flip;
+  };
+
+  // Counter-clockwise order from the +x axis, exact on whole coordinates.
+  static bool TurnsBefore(const EdgeEnd& a, const EdgeEnd& b) {
+    int ha = a.dy < 0 || (a.dy == 0 && a.dx < 0), hb = b.dy < 0 || (b.dy == 0 && b.dx < 0);
+    if (ha != hb) return ha < hb;
+    return int64_t(a.dx) * b.dy - int64_t(a.dy) * b.dx > 0;
+  }
+
+  // The edges leaving the junction v in counter-clockwise order; false when
+  // one of them is curved or without length, two leave the same way, or the
+  // junction is not made of whole contours of the operands.
+  bool JunctionEnds(const GraphVertex* v) {
+    ends_.clear();
+    uint8_t parity = 0;
+    const GraphVertex* w = v;
+    do {
+      GraphEdge* edges[2] = {w->outgoing, w->incoming};
+      for (int i = 0; i < 2; ++i) {
+        GraphEdge* e = edges[i];
+        if (!e || e->curve || Degenerate(e) || !Ours(e->operand) || (i == 0 ? e->start : e->end) != w) return false;
+        CoordPoint farEnd = i == 0 ? e->end->point : e->start->point;
+        auto flip = uint8_t(1 << IndexOf(e->operand));
+        ends_.push_back(EdgeEnd{e, i == 0, farEnd.x - v->point.x, farEnd.y - v->point.y, flip});
+        parity ^= flip;
       }
+      w = w->ring;
+    } while (w && w != v);
+    if (parity != 0) return false;
+    for (size_t i = 1; i < ends_.size(); ++i)
+      for (size_t j = i; j > 0 && TurnsBefore(ends_[j], ends_[j - 1]); --j) std::swap(ends_[j], ends_[j - 1]);
+    for (size_t i = 1; i < ends_.size(); ++i)
+      if (!TurnsBefore(ends_[i - 1], ends_[i])) return false;
+    return ends_.size() >= 2;
+  }
+
+  // Takes the sectors around junction v from chain c, whose edge `edge`
+  // leaves it (atStart) or arrives at it, and gives every chain ending there
+  // its sides.
+  void PassJunction(const GraphVertex* v, const GraphEdge* edge, bool atStart, const Chain& c) {
+    if (!JunctionEnds(v)) return;
+    size_t m = ends_.size(), known = m;
+    for (size_t i = 0; i < m; ++i)
+      if (ends_[i].edge == edge && ends_[i].atStart == atStart) known = i;
+    if (known == m) return;
+    // sector[i] lies counter-clockwise after ends_[i]; an edge's left is the
+    // sector after it when it leaves v, before it when it arrives.
+    sectors_.assign(m, 0);
+    size_t before = (known + m - 1) % m;
+    sectors_[known] = atStart ? c.left : c.right;
+    sectors_[before] = atStart ? c.right : c.left;
+    if ((sectors_[known] ^ sectors_[before]) != ends_[known].flip) {
+      conflict_ = true;
+      return;
+    }
+    for (size_t step = 1; step + 1 < m; ++step) {
+      size_t i = (known + step) % m;
+      sectors_[i] = sectors_[(i + m - 1) % m] ^ ends_[i].flip;
+    }
+    for (size_t i = 0; i < m; ++i) {
+      uint8_t after = sectors_[i], prior = sectors_[(i + m - 1) % m];
+      uint8_t left = ends_[i].atStart ? after : prior, right = ends_[i].atStart ? prior : after;
+      const GraphEdge* e = ends_[i].edge;
+      int32_t id = chainOf_[IndexOf(e->operand)][size_t(e->serial)];
+      Chain& other = chains_[size_t(id)];
+      if (other.known && other.valid) {
+        if (other.left != left || other.right != right || other.olderAt) conflict_ = true;
+        continue;
+      }
+      other.known = other.valid = true;
+      other.olderAt = false;
+      other.left = left;
+      other.right = right;
+      queue_.push_back(id);
     }
   }
 
   int operands_[2];
   int16_t mode_;
   bool stopped_ = false;
-  std::vector<int32_t> representative_[2];  // by serial: the chain's probed edge
-  std::vector<EdgeSides> sides_[2];          // by serial, for representatives
+  bool conflict_ = false;
+  bool indexed_ = false;
+  int probes_ = 0;
+  std::vector<int32_t> chainOf_[2];  // by serial
+  std::vector<Chain> chains_;
+  std::vector<int32_t> queue_;
+  std::vector<EdgeEnd> ends_;
+  std::vector<uint8_t> sectors_;
 };
 
 void CollectBoundary(const Classifier& classifier, int operand, std::vector<HalfEdge>* out) {
@@ -300,8 +436,6 @@ uint16_t TraceBoundary(std::vector<HalfEdge>& halves) {
 uint16_t ResolveRegions(int first, int second, int16_t mode) {
   NumberEdges(first);
   if (second >= 0) NumberEdges(second);
-  BuildProbeIndex(first);
-  if (second >= 0) BuildProbeIndex(second);
   std::vector<HalfEdge> halves;
   bool stopped;
   {
@@ -312,8 +446,6 @@ uint16_t ResolveRegions(int first, int second, int16_t mode) {
       if (second >= 0) CollectBoundary(classifier, second, &halves);
     }
   }
-  DropProbeIndex(first);
-  if (second >= 0) DropProbeIndex(second);
   if (stopped) return 1;
   return TraceBoundary(halves);
 }
