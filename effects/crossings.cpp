@@ -22,26 +22,6 @@ constexpr int kMaxPieceDepth = 12;
 // so the retests of one pair are bounded.
 constexpr int kMaxPairRetests = 64;
 
-struct PieceBox {
-  int xmin, xmax, ymin, ymax;
-};
-
-PieceBox BoxOf(const BezierPiece& p) {
-  PieceBox b{p.p[0].x, p.p[0].x, p.p[0].y, p.p[0].y};
-  auto add = [&b](CoordPoint q) {
-    b.xmin = std::min<int>(b.xmin, q.x);
-    b.xmax = std::max<int>(b.xmax, q.x);
-    b.ymin = std::min<int>(b.ymin, q.y);
-    b.ymax = std::max<int>(b.ymax, q.y);
-  };
-  if (p.kind) {
-    add(p.p[1]);
-    add(p.p[2]);
-  }
-  add(p.p[3]);
-  return b;
-}
-
 // The pieces of the recursion are halved in doubles. Halving in whole units
 // (each midpoint rounded down) lets the pieces drift from the curve by a
 // unit or more per few levels, always the same way; a vertex of another
@@ -166,25 +146,65 @@ bool AtWholeEnd(int16_t startFlag, int16_t endFlag, double t) {
 
 // ---- Finding the edge pairs worth testing
 //
-// Two edges whose boxes (control boxes for curves) are apart never cross:
-// both segment tests reject such a pair at once. Rather than offering every
-// pair, the edges of the second operand are kept in the cells of a grid by
-// their boxes (cached per edge), and each edge of the first is offered only
-// the edges of the cells it spans whose boxes meet its own. The offered edges are taken
-// in list order, and the edges that splits make during the pass over one
-// edge after them, so the pairs are tested in the very order of a pass over
-// all pairs and the splits come out the same.
+// Two edges whose boxes (control boxes for curves) are apart never cross.
+// The pairs whose boxes meet come from a grid of cells over all the edges
+// of a round, each edge filed under the cells its box covers.
 
-// Below this many edges a plain pass over all pairs is quicker.
-constexpr int kIndexMinEdges = 48;
-// An edge whose box spans more cells than this is kept in a list of wide
-// edges that every query looks through.
-constexpr int kMaxBucketSpan = 32;
-// No more cells than this many per edge.
-constexpr int64_t kCellsPerEdge = 4;
+struct PieceBox {
+  int xmin, xmax, ymin, ymax;
+};
 
-// One axis of the grid: cells about as long as an edge's box on average, so
-// that an edge lies in one or two of them.
+PieceBox EdgeBox(const GraphEdge* e) {
+  PieceBox b{e->start->point.x, e->start->point.x, e->start->point.y, e->start->point.y};
+  auto add = [&b](CoordPoint q) {
+    b.xmin = std::min<int>(b.xmin, q.x);
+    b.xmax = std::max<int>(b.xmax, q.x);
+    b.ymin = std::min<int>(b.ymin, q.y);
+    b.ymax = std::max<int>(b.ymax, q.y);
+  };
+  if (e->curve) {
+    add(e->startControl);
+    add(e->endControl);
+  }
+  add(e->end->point);
+  return b;
+}
+
+// An edge as the search sees it: its box, the side it belongs to (0 the
+// first operand, 1 the second) and whether rounding moved it in the last
+// round. `end` is the edge's end vertex when the round began: splits put
+// the parts between the edge and that vertex, so the parts are walked from
+// the edge along the outgoing links until it is reached again.
+struct SweepItem {
+  PieceBox box;
+  GraphEdge* edge;
+  GraphVertex* end;
+  int16_t side;
+  bool moved;
+};
+
+struct EdgePair {
+  int32_t first;
+  int32_t second;
+};
+
+// The edges of a (and of b when it differs) as items; moved (sorted) marks
+// the edges to take part, all of them when null.
+void CollectItems(int a, int b, const std::vector<GraphEdge*>* moved, std::vector<SweepItem>* items) {
+  items->clear();
+  for (int side = 0; side < (a == b ? 1 : 2); ++side)
+    for (GraphEdge* e = GraphOperands[side ? b : a].oldestEdge; e; e = e->newer) {
+      if (!e->start || !e->end) continue;
+      bool m = !moved || std::binary_search(moved->begin(), moved->end(), e);
+      items->push_back(SweepItem{EdgeBox(e), e, e->end, int16_t(side), m});
+    }
+}
+
+// Cells of the grid: about as many as items, shaped to the items' mean box.
+// An item spanning more cells than kMaxItemCells is paired by a plain pass
+// over every item instead.
+constexpr int kMaxItemCells = 16;
+
 struct GridAxis {
   int lo;
   int64_t span;
@@ -192,129 +212,129 @@ struct GridAxis {
 };
 
 int CellOf(const GridAxis& a, int v) {
-  int64_t b = (int64_t(v) - a.lo) * a.count / a.span;
-  return static_cast<int>(std::clamp<int64_t>(b, 0, a.count - 1));
-}
-
-PieceBox EdgeBox(const GraphEdge* e) {
-  BezierPiece p = EdgePiece(e);
-  return BoxOf(p);
+  int64_t c = (int64_t(v) - a.lo) * a.count / a.span;
+  return static_cast<int>(std::clamp<int64_t>(c, 0, a.count - 1));
 }
 
 bool BoxesMeet(const PieceBox& a, const PieceBox& b) {
   return !(a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin);
 }
 
-// One filing of an edge under a cell; a cell's filings are chained from the
-// newest, so filing needs no allocation per cell.
-struct CellEntry {
-  int32_t serial;
-  int32_t next;  // the cell's next older entry, -1 after the oldest
+// The cells an item's box covers.
+struct CellSpan {
+  int c0, c1, r0, r1;
 };
 
-struct EdgeIndex {
-  int operand;
-  GridAxis x, y;
-  std::vector<int32_t> newestEntry;          // by cell (row-major): -1 when empty
-  std::vector<CellEntry> entries;
+// Scratch arrays of the search, kept from run to run so that a run does not
+// allocate them afresh.
+struct SearchScratch {
+  std::vector<CellSpan> spans;
+  std::vector<int32_t> first;
+  std::vector<int32_t> filed;
+  std::vector<int32_t> fill;
   std::vector<int32_t> wide;
-  std::vector<GraphEdge*> edges;             // by serial: list order
-  std::vector<PieceBox> boxes;               // by serial: the box it was last filed under
-  std::vector<uint32_t> seen;                // by serial: the last query that listed it
-  uint32_t query;
+  std::vector<char> isWide;
 };
+SearchScratch g_scratch;
 
-// Calls f with every cell the box spans; false when it spans too many.
-template <typename F>
-bool ForCells(const EdgeIndex& ix, const PieceBox& box, F f) {
-  int c0 = CellOf(ix.x, box.xmin), c1 = CellOf(ix.x, box.xmax);
-  int r0 = CellOf(ix.y, box.ymin), r1 = CellOf(ix.y, box.ymax);
-  if (int64_t(c1 - c0 + 1) * (r1 - r0 + 1) > kMaxBucketSpan) return false;
-  for (int r = r0; r <= r1; ++r)
-    for (int c = c0; c <= c1; ++c) f(size_t(r) * size_t(ix.x.count) + size_t(c));
-  return true;
-}
-
-// Files an edge under the buckets of its present box. An edge filed again
-// after a split keeps its old entries; the query skips repeats.
-void FileEdge(EdgeIndex& ix, int32_t serial) {
-  PieceBox box = EdgeBox(ix.edges[serial]);
-  // A refiled edge keeps the union of its boxes: its old entries stay.
-  PieceBox& kept = ix.boxes[serial];
-  kept = PieceBox{std::min(kept.xmin, box.xmin), std::max(kept.xmax, box.xmax), std::min(kept.ymin, box.ymin),
-                  std::max(kept.ymax, box.ymax)};
-  if (!ForCells(ix, box, [&](size_t cell) {
-        ix.entries.push_back(CellEntry{serial, ix.newestEntry[cell]});
-        ix.newestEntry[cell] = int32_t(ix.entries.size() - 1);
-      }))
-    ix.wide.push_back(serial);
-}
-
-// Gives serials to the operand's edges not yet in the index (those made
-// since, newest last) and files them.
-void FileNewEdges(EdgeIndex& ix) {
-  GraphEdge* e = ix.edges.empty() ? GraphOperands[ix.operand].oldestEdge : ix.edges.back()->newer;
-  for (; e; e = e->newer) {
-    ix.edges.push_back(e);
-    ix.seen.push_back(0);
-    ix.boxes.push_back(PieceBox{32767, -32768, 32767, -32768});
-    FileEdge(ix, static_cast<int32_t>(ix.edges.size() - 1));
-  }
-}
-
-void BuildIndex(int operand, EdgeIndex& ix) {
-  ix.operand = operand;
-  ix.query = 0;
-  int n = 0;
+// The pairs of items whose boxes meet, of different sides unless `sameSide`,
+// at least one of them moved. Each item is filed under the grid cells its
+// box covers; a pair is found in every cell both cover, and kept only in
+// the cell holding the lower left corner of the overlap of their boxes.
+void GridPairs(const std::vector<SweepItem>& items, bool sameSide, bool allMoved, std::vector<EdgePair>* pairs) {
+  pairs->clear();
+  if (items.empty()) return;
   PieceBox all{32767, -32768, 32767, -32768};
   int64_t widths = 0, heights = 0;
-  for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer, ++n) {
-    PieceBox box = EdgeBox(e);
-    all = PieceBox{std::min(all.xmin, box.xmin), std::max(all.xmax, box.xmax), std::min(all.ymin, box.ymin),
-                   std::max(all.ymax, box.ymax)};
-    widths += box.xmax - box.xmin + 1;
-    heights += box.ymax - box.ymin + 1;
+  for (const SweepItem& it : items) {
+    all = PieceBox{std::min(all.xmin, it.box.xmin), std::max(all.xmax, it.box.xmax), std::min(all.ymin, it.box.ymin),
+                   std::max(all.ymax, it.box.ymax)};
+    widths += it.box.xmax - it.box.xmin + 1;
+    heights += it.box.ymax - it.box.ymin + 1;
   }
-  n = std::max(n, 1);
-  ix.x = GridAxis{all.xmin, std::max<int64_t>(1, int64_t(all.xmax) - all.xmin + 1), 1};
-  ix.y = GridAxis{all.ymin, std::max<int64_t>(1, int64_t(all.ymax) - all.ymin + 1), 1};
-  double cols = std::max(1.0, double(ix.x.span) / std::max<int64_t>(1, widths / n));
-  double rows = std::max(1.0, double(ix.y.span) / std::max<int64_t>(1, heights / n));
-  double limit = double(kCellsPerEdge) * n;
-  if (cols * rows > limit) {
-    double shrink = std::sqrt(limit / (cols * rows));
+  auto n = int64_t(items.size());
+  GridAxis gx{all.xmin, int64_t(all.xmax) - all.xmin + 1, 1}, gy{all.ymin, int64_t(all.ymax) - all.ymin + 1, 1};
+  double cols = std::max(1.0, double(gx.span) / std::max<int64_t>(1, widths / n));
+  double rows = std::max(1.0, double(gy.span) / std::max<int64_t>(1, heights / n));
+  if (cols * rows > double(n)) {
+    double shrink = std::sqrt(double(n) / (cols * rows));
     cols = std::max(1.0, cols * shrink);
     rows = std::max(1.0, rows * shrink);
   }
-  ix.x.count = int(cols);
-  ix.y.count = int(rows);
-  ix.newestEntry.assign(size_t(ix.x.count) * size_t(ix.y.count), -1);
-  ix.entries.reserve(size_t(n) * 2);
-  FileNewEdges(ix);
-}
-
-// The serials from `from` on of the edges whose boxes meet `box`, in list order.
-void QueryIndex(EdgeIndex& ix, const PieceBox& box, int32_t from, std::vector<int32_t>& out) {
-  out.clear();
-  ++ix.query;
-  auto offer = [&](int32_t serial) {
-    if (serial < from || ix.seen[serial] == ix.query) return;
-    ix.seen[serial] = ix.query;
-    if (BoxesMeet(box, ix.boxes[serial])) out.push_back(serial);
+  gx.count = int(cols);
+  gy.count = int(rows);
+  size_t cells = size_t(gx.count) * size_t(gy.count);
+  SearchScratch& g = g_scratch;
+  g.spans.resize(items.size());
+  g.first.assign(cells + 1, 0);
+  g.wide.clear();
+  g.isWide.assign(items.size(), 0);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const PieceBox& b = items[i].box;
+    CellSpan& s = g.spans[i];
+    s = CellSpan{CellOf(gx, b.xmin), CellOf(gx, b.xmax), CellOf(gy, b.ymin), CellOf(gy, b.ymax)};
+    if ((s.c1 - s.c0 + 1) * (s.r1 - s.r0 + 1) > kMaxItemCells) {
+      g.wide.push_back(int32_t(i));
+      g.isWide[i] = 1;
+      continue;
+    }
+    for (int r = s.r0; r <= s.r1; ++r)
+      for (int c = s.c0; c <= s.c1; ++c) ++g.first[size_t(r) * size_t(gx.count) + size_t(c) + 1];
+  }
+  for (size_t c = 0; c < cells; ++c) g.first[c + 1] += g.first[c];
+  g.filed.resize(size_t(g.first[cells]));
+  g.fill.assign(g.first.begin(), g.first.end() - 1);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (g.isWide[i]) continue;
+    const CellSpan& s = g.spans[i];
+    for (int r = s.r0; r <= s.r1; ++r)
+      for (int c = s.c0; c <= s.c1; ++c) g.filed[size_t(g.fill[size_t(r) * size_t(gx.count) + size_t(c)]++)] = int32_t(i);
+  }
+  auto offer = [&](int32_t i, int32_t j) {
+    const SweepItem& x = items[size_t(i)];
+    const SweepItem& y = items[size_t(j)];
+    if (!BoxesMeet(x.box, y.box) || (!sameSide && x.side == y.side) || (!x.moved && !y.moved)) return;
+    pairs->push_back(EdgePair{std::min(i, j), std::max(i, j)});
   };
-  // A query box too large for the cells looks at every edge.
-  if (!ForCells(ix, box, [&](size_t cell) {
-        for (int32_t i = ix.newestEntry[cell]; i >= 0; i = ix.entries[size_t(i)].next) offer(ix.entries[size_t(i)].serial);
-      }))
-    for (int32_t serial = from; serial < int32_t(ix.edges.size()); ++serial) offer(serial);
-  for (int32_t serial : ix.wide) offer(serial);
-  std::sort(out.begin(), out.end());
-}
-
-int CountEdges(int operand) {
-  int n = 0;
-  for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) ++n;
-  return n;
+  // Cells grow with coordinates, so the corner of two boxes' overlap lies in
+  // the cell of their larger first column and row.
+  auto owned = [&](int32_t i, int32_t j, size_t cell) {
+    const CellSpan& si = g.spans[size_t(i)];
+    const CellSpan& sj = g.spans[size_t(j)];
+    return size_t(std::max(si.r0, sj.r0)) * size_t(gx.count) + size_t(std::max(si.c0, sj.c0)) == cell;
+  };
+  if (!allMoved) {
+    // Few items moved: each looks through the cells it covers.
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (!items[i].moved) continue;
+      if (g.isWide[i]) {
+        for (size_t j = 0; j < items.size(); ++j)
+          if (j != i && (!items[j].moved || j > i)) offer(int32_t(i), int32_t(j));
+        continue;
+      }
+      const CellSpan& s = g.spans[i];
+      for (int r = s.r0; r <= s.r1; ++r)
+        for (int c = s.c0; c <= s.c1; ++c) {
+          size_t cell = size_t(r) * size_t(gx.count) + size_t(c);
+          for (int32_t p = g.first[cell]; p < g.first[cell + 1]; ++p) {
+            auto j = size_t(g.filed[size_t(p)]);
+            if (j != i && (!items[j].moved || j > i) && owned(int32_t(i), int32_t(j), cell))
+              offer(int32_t(i), int32_t(j));
+          }
+        }
+      for (int32_t j : g.wide)
+        if (!items[size_t(j)].moved) offer(int32_t(i), j);
+    }
+    return;
+  }
+  for (size_t cell = 0; cell < cells; ++cell)
+    for (int32_t p = g.first[cell]; p < g.first[cell + 1]; ++p)
+      for (int32_t q = p + 1; q < g.first[cell + 1]; ++q)
+        if (owned(g.filed[size_t(p)], g.filed[size_t(q)], cell)) offer(g.filed[size_t(p)], g.filed[size_t(q)]);
+  // A wide item meets every other item, wide ones once.
+  for (int32_t i : g.wide)
+    for (size_t j = 0; j < items.size(); ++j)
+      if (int32_t(j) != i && (!g.isWide[j] || int32_t(j) > i)) offer(i, int32_t(j));
 }
 
 // The edges a split has reshaped during the present IntersectGraphs: the
@@ -343,66 +363,6 @@ uint16_t TestPair(GraphEdge* e1, GraphEdge* e2, bool* split) {
     // tested later.
     if (!(hit.t2 > 0.0 && hit.t2 < 1.0) || retests >= kMaxPairRetests) return 0;
   }
-}
-
-// ---- Edges moved by rounding
-//
-// A crossing is rounded to whole units, so the two edges split there move by
-// up to half a unit near it. An edge so moved can cross an edge it was
-// tested against before the split, typically where it passes within a unit
-// of a vertex of the other operand: unsplit, the crossing would leave one
-// side of that vertex inside and the other outside with no junction between
-// them. So after the pass over all pairs, the moved edges are tested again
-// against every edge of the operand they cross, round after round, until a
-// round moves none; each round's splits only move edges by less than a unit,
-// and the rounds are bounded all the same.
-constexpr int kMaxMovedRounds = 8;
-constexpr size_t kIndexMinMoved = 64;
-
-// Tests each moved edge (once, in the order they moved) against the edges
-// of the other operand (for one operand: of that operand) whose boxes meet
-// its own.
-uint16_t RetestMoved(int a, int b, std::vector<GraphEdge*>& moved) {
-  std::vector<GraphEdge*> order;
-  std::sort(moved.begin(), moved.end());
-  moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
-  // Back to the order of the edge lists, so the splits do not depend on
-  // where the pool put the records.
-  for (int operand : {a, b}) {
-    for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer)
-      if (std::binary_search(moved.begin(), moved.end(), e)) order.push_back(e);
-    if (a == b) break;
-  }
-  // Few moved edges (the usual case) are quicker looked up by a plain pass
-  // than through an index built for them.
-  EdgeIndex ix[2];
-  bool many = order.size() >= kIndexMinMoved;
-  bool indexed[2] = {many && CountEdges(a) >= kIndexMinEdges, many && a != b && CountEdges(b) >= kIndexMinEdges};
-  if (indexed[0]) BuildIndex(a, ix[0]);
-  if (indexed[1]) BuildIndex(b, ix[1]);
-  std::vector<int32_t> offered;
-  for (GraphEdge* e1 : order) {
-    if (CheckUserAbort()) return 1;
-    int other = a == b ? a : (e1->operand == a ? b : a);
-    int which = other == a ? 0 : 1;
-    bool split = false;
-    if (!indexed[which]) {
-      for (GraphEdge* e2 = GraphOperands[other].oldestEdge; e2; e2 = e2->newer)
-        if (e2 != e1 && BoxesMeet(EdgeBox(e1), EdgeBox(e2)) && TestPair(e1, e2, &split)) return 1;
-      continue;
-    }
-    EdgeIndex& x = ix[which];
-    QueryIndex(x, EdgeBox(e1), 0, offered);
-    GraphEdge* newestBefore = GraphOperands[other].newestEdge;
-    for (int32_t serial : offered)
-      if (x.edges[serial] != e1 && TestPair(e1, x.edges[serial], &split)) return 1;
-    for (GraphEdge* e2 = newestBefore->newer; e2; e2 = e2->newer)
-      if (e2 != e1 && TestPair(e1, e2, &split)) return 1;
-    // What the splits made or reshaped is tested again next round; the
-    // index only has to know the new edges for the rest of this one.
-    FileNewEdges(x);
-  }
-  return 0;
 }
 
 }  // namespace
@@ -537,42 +497,134 @@ int16_t IntersectEdges(const GraphEdge* e1, const GraphEdge* e2, SegmentHit* hit
   return IntersectPieces(&p1, &p2, hit, 0);
 }
 
-uint16_t IntersectGraphs(int a, int b) {
-  g_moved.clear();
-  bool indexed = CountEdges(b) >= kIndexMinEdges;
-  EdgeIndex ix;
-  if (indexed) BuildIndex(b, ix);
-  std::vector<int32_t> offered;
-  int32_t serial1 = 0;  // e1's serial in the index when a and b are one operand
-  for (GraphEdge* e1 = GraphOperands[a].oldestEdge; e1; e1 = e1->newer, ++serial1) {
-    // Keeps the busy cursor moving; a stop asked for by the user ends the
-    // run as a failure, with nothing written.
-    if (CheckUserAbort()) return 1;
-    bool split = false;
-    if (!indexed) {
-      for (GraphEdge* e2 = a == b ? e1->newer : GraphOperands[b].oldestEdge; e2; e2 = e2->newer)
-        if (TestPair(e1, e2, &split)) return 1;
+namespace {
+
+// Every point where two straight edges meet strictly inside one of them
+// (a collinear overlap has up to two); returns their number.
+int StraightHits(const GraphEdge* e1, const GraphEdge* e2, SegmentHit out[4]) {
+  CoordPoint p1 = e1->start->point, p2 = e1->end->point, q1 = e2->start->point, q2 = e2->end->point;
+  bool collinear = OrientationSign(p1, q1, q2) == 0 && OrientationSign(p2, q1, q2) == 0 &&
+                   OrientationSign(q1, p1, p2) == 0 && OrientationSign(q2, p1, p2) == 0;
+  if (!collinear) return IntersectSegments(p1, p2, q1, q2, &out[0]);
+  int n = 0;
+  auto inside = [](double t) { return t > 0.0 && t < 1.0; };
+  for (CoordPoint p : {p1, p2}) {
+    double t = SegmentParameter(p, q1, q2);
+    if (inside(t)) out[n++] = SegmentHit{SamePoint(p, p1) ? 0.0 : 1.0, t, p};
+  }
+  for (CoordPoint q : {q1, q2}) {
+    double t = SegmentParameter(q, p1, p2);
+    if (inside(t)) out[n++] = SegmentHit{t, SamePoint(q, q1) ? 0.0 : 1.0, q};
+  }
+  return n;
+}
+
+// A crossing found on an edge before any was split there.
+struct EdgeHit {
+  int32_t item;
+  double t;
+  CoordPoint point;
+};
+
+// Splits every straight edge at its hits, from its start on; a hit on a
+// point the edge already passes through (rounded onto an end or onto the
+// hit before it) adds nothing.
+uint16_t SplitAtHits(const std::vector<SweepItem>& items, std::vector<EdgeHit>& hits) {
+  std::sort(hits.begin(), hits.end(),
+            [](const EdgeHit& x, const EdgeHit& y) { return x.item != y.item ? x.item < y.item : x.t < y.t; });
+  GraphEdge* piece = nullptr;
+  int32_t item = -1;
+  for (const EdgeHit& h : hits) {
+    if (h.item != item) {
+      item = h.item;
+      piece = items[size_t(item)].edge;
+    }
+    if (SamePoint(h.point, piece->start->point) || SamePoint(h.point, piece->end->point)) continue;
+    // A straight edge is split at the point; any parameter inside will do.
+    if (SplitAndNote(piece, h.point, 0.5)) return 1;
+    piece = piece->end->outgoing;
+  }
+  return 0;
+}
+
+// Tests every part of one item against every part of the other, splitting
+// them at their crossings; parts made on the way are walked too.
+uint16_t TestParts(const SweepItem& x, const SweepItem& y) {
+  for (GraphEdge* e1 = x.edge;; e1 = e1->end->outgoing) {
+    for (GraphEdge* e2 = y.edge;; e2 = e2->end->outgoing) {
+      bool split = false;
+      if (TestPair(e1, e2, &split)) return 1;
+      if (e2->end == y.end) break;
+    }
+    if (e1->end == x.end) break;
+  }
+  return 0;
+}
+
+// One round of the crossing search over the edges of a and b (one operand
+// when they are the same). In the first round every edge takes part: the
+// crossings of straight edges are all found first and each edge is split
+// once at all of its own; pairs with a curve are split crossing by crossing.
+// Later rounds test only the edges rounding moved.
+uint16_t SearchRound(int a, int b, const std::vector<GraphEdge*>* moved) {
+  std::vector<SweepItem> items;
+  std::vector<EdgePair> pairs;
+  CollectItems(a, b, moved, &items);
+  if (CheckUserAbort()) return 1;
+  // A moved edge may also come to cross an edge of its own operand.
+  GridPairs(items, moved || a == b, !moved, &pairs);
+  std::vector<EdgeHit> hits;
+  std::vector<EdgePair> stepwise;
+  for (const EdgePair& p : pairs) {
+    const SweepItem& x = items[size_t(p.first)];
+    const SweepItem& y = items[size_t(p.second)];
+    if (moved || x.edge->curve || y.edge->curve) {
+      stepwise.push_back(p);
       continue;
     }
-    // For one operand only the edges newer than e1 are its partners.
-    QueryIndex(ix, EdgeBox(e1), a == b ? serial1 + 1 : 0, offered);
-    GraphEdge* newestBefore = GraphOperands[b].newestEdge;
-    for (int32_t serial : offered) {
-      bool hit = false;
-      if (TestPair(e1, ix.edges[serial], &hit)) return 1;
-      // A split moves the controls next to the split point, so the shorter
-      // edge's box may reach beyond its old one.
-      if (hit) FileEdge(ix, serial);
+    SegmentHit found[4];
+    int n = StraightHits(x.edge, y.edge, found);
+    for (int i = 0; i < n; ++i) {
+      if (found[i].t1 > 0.0 && found[i].t1 < 1.0) hits.push_back(EdgeHit{p.first, found[i].t1, found[i].point});
+      if (found[i].t2 > 0.0 && found[i].t2 < 1.0) hits.push_back(EdgeHit{p.second, found[i].t2, found[i].point});
     }
-    // Edges made by those splits, as a pass over the list would reach them.
-    for (GraphEdge* e2 = newestBefore->newer; e2; e2 = e2->newer)
-      if (TestPair(e1, e2, &split)) return 1;
-    FileNewEdges(ix);
   }
+  if (CheckUserAbort()) return 1;
+  if (SplitAtHits(items, hits)) return 1;
+  for (size_t i = 0; i < stepwise.size(); ++i) {
+    // Keeps the busy cursor moving; a stop asked for by the user ends the
+    // run as a failure, with nothing written.
+    if ((i & 255) == 0 && CheckUserAbort()) return 1;
+    if (TestParts(items[size_t(stepwise[i].first)], items[size_t(stepwise[i].second)])) return 1;
+  }
+  return 0;
+}
+
+// ---- Edges moved by rounding
+//
+// A crossing is rounded to whole units, so the two edges split there move by
+// up to half a unit near it. An edge so moved can cross an edge it was
+// tested against before the split, typically where it passes within a unit
+// of a vertex of the other operand: unsplit, the crossing would leave one
+// side of that vertex inside and the other outside with no junction between
+// them. So after the first round the moved edges are tested again against
+// every edge whose box meets theirs, of either operand (a moved edge may
+// also come to cross its own operand), round after round, until a round
+// moves none; each round's splits only move edges by less than a unit, and
+// the rounds are bounded all the same.
+constexpr int kMaxMovedRounds = 8;
+
+}  // namespace
+
+uint16_t IntersectGraphs(int a, int b) {
+  g_moved.clear();
+  if (SearchRound(a, b, nullptr)) return 1;
   for (int round = 0; round < kMaxMovedRounds && !g_moved.empty(); ++round) {
     std::vector<GraphEdge*> moved;
     moved.swap(g_moved);
-    if (RetestMoved(a, b, moved)) return 1;
+    std::sort(moved.begin(), moved.end());
+    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+    if (SearchRound(a, b, &moved)) return 1;
   }
   g_moved.clear();
   MergeCoincidentVertices(a, b);
