@@ -519,19 +519,33 @@ int StraightHits(const GraphEdge* e1, const GraphEdge* e2, SegmentHit out[4]) {
   return n;
 }
 
-// A crossing found on an edge before any was split there.
+// A crossing found on an edge before any was split there, with how far its
+// rounded point lies along the edge.
+// Points equally far along go by their coordinates, in the sense of the
+// edge, so that an edge and its reverse pass the same points in turn.
 struct EdgeHit {
   int32_t item;
-  double t;
+  int64_t along;
+  int32_t tie;
   CoordPoint point;
 };
 
-// Splits every straight edge at its hits, from its start on; a hit on a
-// point the edge already passes through (rounded onto an end or onto the
-// hit before it) adds nothing.
+EdgeHit HitOn(int32_t item, const GraphEdge* e, CoordPoint p) {
+  CoordPoint s = e->start->point, t = e->end->point;
+  bool forward = t.x != s.x ? t.x > s.x : t.y > s.y;
+  int32_t key = int32_t(p.x) * 65536 + p.y;
+  return EdgeHit{item, int64_t(p.x - s.x) * (t.x - s.x) + int64_t(p.y - s.y) * (t.y - s.y), forward ? key : -key, p};
+}
+
+// Splits every straight edge at its hits, from its start on. The hits go in
+// the order of their rounded points along the edge, so two crossings less
+// than a unit apart never send a part back over the part before it; a hit
+// on a point the edge already passes through adds nothing.
 uint16_t SplitAtHits(const std::vector<SweepItem>& items, std::vector<EdgeHit>& hits) {
-  std::sort(hits.begin(), hits.end(),
-            [](const EdgeHit& x, const EdgeHit& y) { return x.item != y.item ? x.item < y.item : x.t < y.t; });
+  std::sort(hits.begin(), hits.end(), [](const EdgeHit& x, const EdgeHit& y) {
+    if (x.item != y.item) return x.item < y.item;
+    return x.along != y.along ? x.along < y.along : x.tie < y.tie;
+  });
   GraphEdge* piece = nullptr;
   int32_t item = -1;
   for (const EdgeHit& h : hits) {
@@ -585,8 +599,8 @@ uint16_t SearchRound(int a, int b, const std::vector<GraphEdge*>* moved) {
     SegmentHit found[4];
     int n = StraightHits(x.edge, y.edge, found);
     for (int i = 0; i < n; ++i) {
-      if (found[i].t1 > 0.0 && found[i].t1 < 1.0) hits.push_back(EdgeHit{p.first, found[i].t1, found[i].point});
-      if (found[i].t2 > 0.0 && found[i].t2 < 1.0) hits.push_back(EdgeHit{p.second, found[i].t2, found[i].point});
+      if (found[i].t1 > 0.0 && found[i].t1 < 1.0) hits.push_back(HitOn(p.first, x.edge, found[i].point));
+      if (found[i].t2 > 0.0 && found[i].t2 < 1.0) hits.push_back(HitOn(p.second, y.edge, found[i].point));
     }
   }
   if (CheckUserAbort()) return 1;

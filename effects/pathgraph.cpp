@@ -171,7 +171,6 @@ uint16_t OpenGraphPool() {
 }
 
 void CloseGraphPool() {
-  for (int operand = 0; operand < kOperandCount; ++operand) DropProbeIndex(operand);
   while (g_pool) {
     PoolBlock* previous = g_pool->previous;
     HGLOBAL h = g_pool->handle;

@@ -53,10 +53,6 @@ int EdgeLength(const GraphEdge* e) {
   return std::max(std::abs(e->end->point.x - e->start->point.x), std::abs(e->end->point.y - e->start->point.y));
 }
 
-// After this many probes looked at every edge, the operands' edges are
-// indexed for the rest.
-constexpr int kProbesBeforeIndex = 16;
-
 // Edges joined at vertices where no other contour meets form a chain: no
 // edge crosses it, so all its edges lie on the same sides of both operands
 // and are walked the same way along it. One probe, across the chain's
@@ -81,11 +77,6 @@ class Classifier {
     for (int k = 0; k < 2; ++k)
       if (operands_[k] >= 0) FindChains(k);
     Classify();
-  }
-  ~Classifier() {
-    if (indexed_)
-      for (int operand : operands_)
-        if (operand >= 0) DropProbeIndex(operand);
   }
   Classifier(const Classifier&) = delete;
   Classifier& operator=(const Classifier&) = delete;
@@ -115,10 +106,11 @@ class Classifier {
   struct Chain {
     GraphEdge* head;
     GraphEdge* tail;
-    GraphEdge* probe;  // the longest edge; null when every edge is degenerate
-    bool known;
+    GraphEdge* probe;   // the longest edge; null when every edge is degenerate
+    int32_t component;  // -1 until reached
+    uint8_t flip;       // the bit of its operand
     bool valid;
-    bool olderAt;      // an edge on this very spot comes first
+    bool olderAt;       // an edge on this very spot comes first
     uint8_t left;
     uint8_t right;
   };
@@ -137,7 +129,7 @@ class Classifier {
       GraphEdge* head = e;
       while (Plain(head->start) && head->start->incoming && head->start->incoming != e) head = head->start->incoming;
       auto id = int32_t(chains_.size());
-      Chain c{head, head, nullptr, false, false, false, 0, 0};
+      Chain c{head, head, nullptr, -1, uint8_t(1 << k), false, false, 0, 0};
       for (GraphEdge* g = head; g && of[size_t(g->serial)] < 0;) {
         of[size_t(g->serial)] = id;
         c.tail = g;
@@ -149,46 +141,102 @@ class Classifier {
     }
   }
 
+  // Chains reached from one another through junctions form a component;
+  // the sides spread from its first chain are known up to one flip per
+  // operand, which a probe of that chain settles. The probes of all
+  // components are counted in one pass over each operand's edges.
   void Classify() {
     for (size_t i = 0; i < chains_.size() && !stopped_; ++i) {
-      if (chains_[i].known) continue;
-      ProbeChain(chains_[i]);
-      if (!conflict_) Spread(int32_t(i));
+      if (chains_[i].component >= 0) continue;
+      Chain& root = chains_[i];
+      root.component = int32_t(roots_.size());
+      roots_.push_back(int32_t(i));
+      sizes_.push_back(1);
+      // Taken as an edge of its own operand alone on its spot; the probe
+      // checks that for every component that spread.
+      root.left = 0;
+      root.right = root.flip;
+      Spread(int32_t(i));
+      if (CheckUserAbort()) stopped_ = true;
     }
-    if (!conflict_ || stopped_) return;
-    for (Chain& c : chains_) c.known = false;
-    for (size_t i = 0; i < chains_.size() && !stopped_; ++i) ProbeChain(chains_[i]);
+    if (stopped_) return;
+    if (!conflict_) {
+      std::vector<Chain*> probed;
+      for (int32_t r : roots_) probed.push_back(&chains_[size_t(r)]);
+      std::vector<Sides> found = ProbeChains(probed);
+      for (size_t k = 0; k < roots_.size() && !conflict_; ++k) {
+        const Sides& f = found[k];
+        const Chain& root = chains_[size_t(roots_[k])];
+        if (sizes_[k] > 1 && (!f.valid || f.olderAt || (f.left ^ f.right) != root.flip)) conflict_ = true;
+      }
+      if (!conflict_) {
+        std::vector<uint8_t> offsets(roots_.size());
+        for (size_t k = 0; k < roots_.size(); ++k) offsets[k] = uint8_t(found[k].left ^ chains_[size_t(roots_[k])].left);
+        for (Chain& c : chains_) {
+          const Sides& f = found[size_t(c.component)];
+          uint8_t offset = offsets[size_t(c.component)];
+          c.valid = f.valid;
+          c.olderAt = f.olderAt;
+          // A lone chain takes the probe's sides as they are.
+          c.left = sizes_[size_t(c.component)] > 1 ? uint8_t(c.left ^ offset) : f.left;
+          c.right = sizes_[size_t(c.component)] > 1 ? uint8_t(c.right ^ offset) : f.right;
+        }
+        return;
+      }
+    }
+    std::vector<Chain*> all;
+    for (Chain& c : chains_) all.push_back(&c);
+    std::vector<Sides> found = ProbeChains(all);
+    for (size_t i = 0; i < chains_.size(); ++i) {
+      chains_[i].valid = found[i].valid;
+      chains_[i].olderAt = found[i].olderAt;
+      chains_[i].left = found[i].left;
+      chains_[i].right = found[i].right;
+    }
   }
 
-  void ProbeChain(Chain& c) {
-    c.known = true;
-    c.valid = c.olderAt = false;
-    if (CheckUserAbort()) stopped_ = true;
-    EdgeProbe probe;
-    if (stopped_ || !c.probe || !ProbeOfEdge(c.probe, &probe)) return;
-    if (++probes_ == kProbesBeforeIndex && !indexed_) {
-      indexed_ = true;
-      for (int operand : operands_)
-        if (operand >= 0) BuildProbeIndex(operand);
+  // The fills on both sides of a chain as its probe finds them.
+  struct Sides {
+    bool valid;
+    bool olderAt;  // an edge on this very spot comes first
+    uint8_t left;
+    uint8_t right;
+  };
+
+  std::vector<Sides> ProbeChains(const std::vector<Chain*>& chains) {
+    std::vector<Sides> found(chains.size(), Sides{false, false, 0, 0});
+    std::vector<ProbeRequest> requests;
+    std::vector<int32_t> of;      // the chain of each request
+    std::vector<int> rising;
+    for (size_t i = 0; i < chains.size(); ++i) {
+      EdgeProbe probe;
+      if (!chains[i]->probe || !ProbeOfEdge(chains[i]->probe, &probe)) continue;
+      requests.push_back(ProbeRequest{chains[i]->probe, probe.vertical, probe.c, probe.own});
+      of.push_back(int32_t(i));
+      rising.push_back(probe.rising);
     }
-    c.valid = true;
-    c.left = c.right = 0;
-    // Along a vertical probe (an edge running along x) "beyond" is above
-    // the edge, its left when it runs towards +x; along a horizontal
-    // probe it is to the right, the left of an edge running towards -y.
-    bool leftIsBeyond = probe.vertical ? probe.rising != 0 : probe.rising == 0;
+    std::vector<ProbeTally> tallies;
     for (int j = 0; j < 2; ++j) {
       if (operands_[j] < 0) continue;
-      ProbeTally t = TallyProbe(operands_[j], c.probe, probe.vertical, probe.c, probe.own);
-      int beyond = t.beyond & 1, before = beyond ^ (t.at & 1);
-      c.left = uint8_t(c.left | (leftIsBeyond ? beyond : before) << j);
-      c.right = uint8_t(c.right | (leftIsBeyond ? before : beyond) << j);
-      c.olderAt = c.olderAt || t.olderAt;
+      TallyProbes(operands_[j], requests, &tallies);
+      for (size_t r = 0; r < requests.size(); ++r) {
+        Sides& f = found[size_t(of[r])];
+        f.valid = true;
+        // Along a vertical probe (an edge running along x) "beyond" is
+        // above the edge, its left when it runs towards +x; along a
+        // horizontal probe it is to the right, the left of an edge running
+        // towards -y.
+        bool leftIsBeyond = requests[r].vertical ? rising[r] != 0 : rising[r] == 0;
+        int beyond = tallies[r].beyond & 1, before = beyond ^ (tallies[r].at & 1);
+        f.left = uint8_t(f.left | (leftIsBeyond ? beyond : before) << j);
+        f.right = uint8_t(f.right | (leftIsBeyond ? before : beyond) << j);
+        f.olderAt = f.olderAt || tallies[r].olderAt;
+      }
     }
+    return found;
   }
 
   void Spread(int32_t from) {
-    if (!chains_[size_t(from)].valid || chains_[size_t(from)].olderAt) return;
     queue_.clear();
     queue_.push_back(from);
     while (!queue_.empty() && !conflict_) {
@@ -271,12 +319,12 @@ class Classifier {
       const GraphEdge* e = ends_[i].edge;
       int32_t id = chainOf_[IndexOf(e->operand)][size_t(e->serial)];
       Chain& other = chains_[size_t(id)];
-      if (other.known && other.valid) {
-        if (other.left != left || other.right != right || other.olderAt) conflict_ = true;
+      if (other.component >= 0) {
+        if (other.left != left || other.right != right) conflict_ = true;
         continue;
       }
-      other.known = other.valid = true;
-      other.olderAt = false;
+      other.component = c.component;
+      ++sizes_[size_t(c.component)];
       other.left = left;
       other.right = right;
       queue_.push_back(id);
@@ -287,10 +335,11 @@ class Classifier {
   int16_t mode_;
   bool stopped_ = false;
   bool conflict_ = false;
-  bool indexed_ = false;
-  int probes_ = 0;
+
   std::vector<int32_t> chainOf_[2];  // by serial
   std::vector<Chain> chains_;
+  std::vector<int32_t> roots_;  // by component: its first chain
+  std::vector<int32_t> sizes_;  // by component: its chains
   std::vector<int32_t> queue_;
   std::vector<EdgeEnd> ends_;
   std::vector<uint8_t> sectors_;
