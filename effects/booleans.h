@@ -57,13 +57,10 @@ struct GraphEdge {
   GraphVertex* end;
   GraphVertex* start;
   int16_t used;           // 1 once traced into a contour
-  // While two operands are combined: the edge's class against the other
-  // operand (1 inside, -1 outside, 0 on its boundary), kSideUnknown until
-  // it is first needed.
-  int16_t side;
+  // Set while the crossing search tests again the edges rounding moved.
+  int16_t moved;
   int32_t serial;         // position in its operand's list, for ties
 };
-constexpr int16_t kSideUnknown = 2;
 
 // The result of an intersection test: parameters on the first and the second
 // segment (0 at the start, 1 at the end) and the point.

@@ -188,15 +188,15 @@ struct EdgePair {
   int32_t second;
 };
 
-// The edges of a (and of b when it differs) as items; moved (sorted) marks
-// the edges to take part, all of them when null.
-void CollectItems(int a, int b, const std::vector<GraphEdge*>* moved, std::vector<SweepItem>* items) {
+// The edges of a (and of b when it differs) as items; in a later round
+// only the edges marked moved take part, in the first every edge.
+void CollectItems(int a, int b, bool firstRound, std::vector<SweepItem>* items) {
   items->clear();
   for (int side = 0; side < (a == b ? 1 : 2); ++side)
     for (GraphEdge* e = GraphOperands[side ? b : a].oldestEdge; e; e = e->newer) {
       if (!e->start || !e->end) continue;
-      bool m = !moved || std::binary_search(moved->begin(), moved->end(), e);
-      items->push_back(SweepItem{EdgeBox(e), e, e->end, int16_t(side), m});
+      items->push_back(SweepItem{EdgeBox(e), e, e->end, int16_t(side), firstRound || e->moved != 0});
+      e->moved = 0;
     }
 }
 
@@ -209,11 +209,12 @@ struct GridAxis {
   int lo;
   int64_t span;
   int count;
+  double scale;  // cells per unit
 };
 
 int CellOf(const GridAxis& a, int v) {
-  int64_t c = (int64_t(v) - a.lo) * a.count / a.span;
-  return static_cast<int>(std::clamp<int64_t>(c, 0, a.count - 1));
+  auto c = static_cast<int>((v - a.lo) * a.scale);
+  return std::clamp(c, 0, a.count - 1);
 }
 
 bool BoxesMeet(const PieceBox& a, const PieceBox& b) {
@@ -228,6 +229,9 @@ struct CellSpan {
 // Scratch arrays of the search, kept from run to run so that a run does not
 // allocate them afresh.
 struct SearchScratch {
+  std::vector<SweepItem> items;
+  std::vector<EdgePair> pairs;
+  std::vector<EdgePair> stepwise;
   std::vector<CellSpan> spans;
   std::vector<int32_t> first;
   std::vector<int32_t> filed;
@@ -253,7 +257,7 @@ void GridPairs(const std::vector<SweepItem>& items, bool sameSide, bool allMoved
     heights += it.box.ymax - it.box.ymin + 1;
   }
   auto n = int64_t(items.size());
-  GridAxis gx{all.xmin, int64_t(all.xmax) - all.xmin + 1, 1}, gy{all.ymin, int64_t(all.ymax) - all.ymin + 1, 1};
+  GridAxis gx{all.xmin, int64_t(all.xmax) - all.xmin + 1, 1, 0.0}, gy{all.ymin, int64_t(all.ymax) - all.ymin + 1, 1, 0.0};
   double cols = std::max(1.0, double(gx.span) / std::max<int64_t>(1, widths / n));
   double rows = std::max(1.0, double(gy.span) / std::max<int64_t>(1, heights / n));
   if (cols * rows > double(n)) {
@@ -263,6 +267,8 @@ void GridPairs(const std::vector<SweepItem>& items, bool sameSide, bool allMoved
   }
   gx.count = int(cols);
   gy.count = int(rows);
+  gx.scale = double(gx.count) / double(gx.span);
+  gy.scale = double(gy.count) / double(gy.span);
   size_t cells = size_t(gx.count) * size_t(gy.count);
   SearchScratch& g = g_scratch;
   g.spans.resize(items.size());
@@ -337,15 +343,15 @@ void GridPairs(const std::vector<SweepItem>& items, bool sameSide, bool allMoved
       if (int32_t(j) != i && (!g.isWide[j] || int32_t(j) > i)) offer(i, int32_t(j));
 }
 
-// The edges a split has reshaped during the present IntersectGraphs: the
-// shortened edge and its new part, each time.
-std::vector<GraphEdge*> g_moved;
+// Whether a split has reshaped an edge (marking the shortened edge and its
+// new part moved) since the present round began.
+bool g_movedAny = false;
 
 uint16_t SplitAndNote(GraphEdge* e, CoordPoint point, double t) {
   if (t == 0.0 || t == 1.0) return 0;
   if (SplitEdge(e, point, t)) return 1;
-  g_moved.push_back(e);
-  g_moved.push_back(e->end->outgoing);
+  e->moved = e->end->outgoing->moved = 1;
+  g_movedAny = true;
   return 0;
 }
 
@@ -580,19 +586,20 @@ uint16_t TestParts(const SweepItem& x, const SweepItem& y) {
 // crossings of straight edges are all found first and each edge is split
 // once at all of its own; pairs with a curve are split crossing by crossing.
 // Later rounds test only the edges rounding moved.
-uint16_t SearchRound(int a, int b, const std::vector<GraphEdge*>* moved) {
-  std::vector<SweepItem> items;
-  std::vector<EdgePair> pairs;
-  CollectItems(a, b, moved, &items);
+uint16_t SearchRound(int a, int b, bool firstRound) {
+  std::vector<SweepItem>& items = g_scratch.items;
+  std::vector<EdgePair>& pairs = g_scratch.pairs;
+  std::vector<EdgePair>& stepwise = g_scratch.stepwise;
+  stepwise.clear();
+  CollectItems(a, b, firstRound, &items);
   if (CheckUserAbort()) return 1;
   // A moved edge may also come to cross an edge of its own operand.
-  GridPairs(items, moved || a == b, !moved, &pairs);
+  GridPairs(items, !firstRound || a == b, firstRound, &pairs);
   std::vector<EdgeHit> hits;
-  std::vector<EdgePair> stepwise;
   for (const EdgePair& p : pairs) {
     const SweepItem& x = items[size_t(p.first)];
     const SweepItem& y = items[size_t(p.second)];
-    if (moved || x.edge->curve || y.edge->curve) {
+    if (!firstRound || x.edge->curve || y.edge->curve) {
       stepwise.push_back(p);
       continue;
     }
@@ -631,16 +638,15 @@ constexpr int kMaxMovedRounds = 8;
 }  // namespace
 
 uint16_t IntersectGraphs(int a, int b) {
-  g_moved.clear();
-  if (SearchRound(a, b, nullptr)) return 1;
-  for (int round = 0; round < kMaxMovedRounds && !g_moved.empty(); ++round) {
-    std::vector<GraphEdge*> moved;
-    moved.swap(g_moved);
-    std::sort(moved.begin(), moved.end());
-    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
-    if (SearchRound(a, b, &moved)) return 1;
+  g_movedAny = false;
+  if (SearchRound(a, b, true)) return 1;
+  for (int round = 0; round < kMaxMovedRounds && g_movedAny; ++round) {
+    g_movedAny = false;
+    if (SearchRound(a, b, false)) return 1;
   }
-  g_moved.clear();
+  // Edges still marked after the last round keep no mark into the next run.
+  for (int operand : {a, b})
+    for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) e->moved = 0;
   MergeCoincidentVertices(a, b);
   return 0;
 }
@@ -655,8 +661,8 @@ bool RingContains(const GraphVertex* ring, const GraphVertex* v) {
 }
 
 namespace {
-// Digits of the radix sort of vertex keys: 32 bits in four passes.
-constexpr int kKeyDigitBits = 8;
+// Digits of the radix sort of vertex keys: 32 bits in three passes.
+constexpr int kKeyDigitBits = 11;
 }  // namespace
 
 void MergeCoincidentVertices(int a, int b) {

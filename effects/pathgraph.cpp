@@ -213,7 +213,6 @@ GraphEdge* NewGraphEdge(int operand, int16_t curve, GraphVertex* start, GraphVer
   GraphLists& l = GraphOperands[operand];
   LinkNewest(e, l.newestEdge, l.oldestEdge);
   e->orientation = 2;
-  e->side = kSideUnknown;
   e->operand = static_cast<int16_t>(operand);
   e->curve = curve;
   e->start = start;
