@@ -666,59 +666,49 @@ constexpr int kKeyDigitBits = 11;
 }  // namespace
 
 void MergeCoincidentVertices(int a, int b) {
-  // Links every vertex of a with every vertex of b on the same point (for one
-  // operand: with every later vertex). Only pairs on one point do anything,
-  // so the vertices are grouped by point first; within a group the pairs are
-  // taken in the same order as a walk over all pairs would take them, which
-  // gives the same rings.
+  // Links all vertices of a and b (one operand when they are the same) on
+  // one point into one ring, the same operand's among them: a round that
+  // tests moved edges may split two edges of one operand at one point.
+  // The vertices are grouped by point first; each group joins the ring of
+  // its first vertex in list order.
   struct Entry {
     int32_t key;
-    int32_t order;
     GraphVertex* v;
   };
-  auto collect = [](int operand, std::vector<Entry>* out) {
-    int32_t order = 0;
+  std::vector<Entry> all;
+  for (int operand : {a, b}) {
     for (GraphVertex* v = GraphOperands[operand].oldestVertex; v; v = v->newer)
-      out->push_back(Entry{int32_t(uint32_t(uint16_t(v->point.x)) << 16 | uint16_t(v->point.y)), order++, v});
-    // By key, and in list order within a key: a stable sort by digits of
-    // the key (sign bit flipped, so the order is that of the signed keys),
-    // the lowest digit first.
-    std::vector<Entry> spare(out->size());
-    for (int shift = 0; shift < 32; shift += kKeyDigitBits) {
-      std::vector<uint32_t> start(size_t(1) << kKeyDigitBits, 0);
-      auto digit = [shift](const Entry& e) {
-        return ((uint32_t(e.key) ^ 0x80000000u) >> shift) & ((1u << kKeyDigitBits) - 1);
-      };
-      for (const Entry& e : *out) ++start[digit(e)];
-      uint32_t sum = 0;
-      for (uint32_t& s : start) {
-        uint32_t count = s;
-        s = sum;
-        sum += count;
-      }
-      for (const Entry& e : *out) spare[start[digit(e)]++] = e;
-      out->swap(spare);
+      all.push_back(Entry{int32_t(uint32_t(uint16_t(v->point.x)) << 16 | uint16_t(v->point.y)), v});
+    if (a == b) break;
+  }
+  // By key, and in list order within a key: a stable sort by digits of the
+  // key (sign bit flipped, so the order is that of the signed keys), the
+  // lowest digit first.
+  std::vector<Entry> spare(all.size());
+  std::vector<uint32_t> start(size_t(1) << kKeyDigitBits);
+  for (int shift = 0; shift < 32; shift += kKeyDigitBits) {
+    std::fill(start.begin(), start.end(), 0u);
+    auto digit = [shift](const Entry& e) {
+      return ((uint32_t(e.key) ^ 0x80000000u) >> shift) & ((1u << kKeyDigitBits) - 1);
+    };
+    for (const Entry& e : all) ++start[digit(e)];
+    uint32_t sum = 0;
+    for (uint32_t& s : start) {
+      uint32_t count = s;
+      s = sum;
+      sum += count;
     }
-  };
-  std::vector<Entry> va, vb;
-  collect(a, &va);
-  if (a != b) collect(b, &vb);
-  const std::vector<Entry>& other = a == b ? va : vb;
-  size_t j = 0;
-  for (size_t i = 0; i < va.size();) {
+    for (const Entry& e : all) spare[start[digit(e)]++] = e;
+    all.swap(spare);
+  }
+  for (size_t i = 0; i < all.size();) {
     CheckUserAbort();
-    size_t iEnd = i;
-    while (iEnd < va.size() && va[iEnd].key == va[i].key) ++iEnd;
-    while (j < other.size() && other[j].key < va[i].key) ++j;
-    size_t jEnd = j;
-    while (jEnd < other.size() && other[jEnd].key == va[i].key) ++jEnd;
-    for (size_t p = i; p < iEnd; ++p)
-      for (size_t q = (a == b ? p + 1 : j); q < jEnd; ++q) {
-        GraphVertex* v = va[p].v;
-        GraphVertex* w = other[q].v;
-        if (!RingContains(v, w)) std::swap(v->ring, w->ring);
-      }
-    i = iEnd;
-    if (a == b) j = iEnd;
+    size_t end = i + 1;
+    for (; end < all.size() && all[end].key == all[i].key; ++end) {
+      GraphVertex* v = all[i].v;
+      GraphVertex* w = all[end].v;
+      if (!RingContains(v, w)) std::swap(v->ring, w->ring);
+    }
+    i = end;
   }
 }
