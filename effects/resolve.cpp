@@ -345,10 +345,15 @@ class Classifier {
   std::vector<uint8_t> sectors_;
 };
 
-void CollectBoundary(const Classifier& classifier, int operand, std::vector<HalfEdge>* out) {
+// The boundary half-edges of one operand; halfOf receives, by serial, the
+// index of each edge's half-edge (-1 for none).
+void CollectBoundary(const Classifier& classifier, int operand, std::vector<HalfEdge>* out,
+                     std::vector<int32_t>* halfOf) {
   for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) {
+    halfOf->push_back(-1);
     int d;
     if (!classifier.Boundary(e, &d)) continue;
+    halfOf->back() = int32_t(out->size());
     CoordPoint from = d == 0 ? e->start->point : e->end->point;
     CoordPoint to = d == 0 ? e->end->point : e->start->point;
     out->push_back(HalfEdge{e, d, PointKey(from), PointKey(to), false});
@@ -377,47 +382,45 @@ int ClockwiseFrom(int back, int a) {
   return d;
 }
 
+// The half-edges leaving a point are found through the ring of vertices on
+// it: each vertex's outgoing edge walked forwards, its incoming edge walked
+// backwards.
 class Tracer {
  public:
-  explicit Tracer(std::vector<HalfEdge>& halves) : halves_(halves) {
-    order_.resize(halves_.size());
-    for (size_t i = 0; i < order_.size(); ++i) order_[i] = int32_t(i);
-    std::sort(order_.begin(), order_.end(), [this](int32_t a, int32_t b) {
-      return halves_[a].fromKey != halves_[b].fromKey ? halves_[a].fromKey < halves_[b].fromKey : a < b;
-    });
-  }
+  Tracer(std::vector<HalfEdge>& halves, const std::vector<int32_t> halfOf[2], int first)
+      : halves_(halves), halfOf_(halfOf), first_(first) {}
 
   // The unused half-edge leaving the end of `arrival` that turns furthest
   // left; -1 when none is left.
   int32_t Next(const HalfEdge& arrival) {
-    auto range = std::equal_range(order_.begin(), order_.end(), -1, KeyLess{this, arrival.toKey});
+    const GraphVertex* v = arrival.direction == 0 ? arrival.edge->end : arrival.edge->start;
     Heading back = LeavingHeading(arrival.edge, arrival.direction != 0);
     int32_t best = -1;
     int best1 = kFullTurn + 1, best2 = kFullTurn + 1;
-    for (auto it = range.first; it != range.second; ++it) {
-      const HalfEdge& h = halves_[*it];
-      if (h.used) continue;
-      Heading out = LeavingHeading(h.edge, h.direction == 0);
-      int t1 = ClockwiseFrom(back.primary, out.primary), t2 = ClockwiseFrom(back.secondary, out.secondary);
-      if (t1 < best1 || (t1 == best1 && t2 < best2)) {
-        best = *it;
-        best1 = t1;
-        best2 = t2;
+    const GraphVertex* w = v;
+    do {
+      for (int direction = 0; direction < 2; ++direction) {
+        const GraphEdge* e = direction == 0 ? w->outgoing : w->incoming;
+        int32_t i = e ? halfOf_[e->operand == first_ ? 0 : 1][size_t(e->serial)] : -1;
+        if (i < 0 || halves_[size_t(i)].direction != direction || halves_[size_t(i)].used) continue;
+        Heading out = LeavingHeading(e, direction == 0);
+        int t1 = ClockwiseFrom(back.primary, out.primary), t2 = ClockwiseFrom(back.secondary, out.secondary);
+        // A full tie goes to the half-edge found first in edge order.
+        if (t1 < best1 || (t1 == best1 && (t2 < best2 || (t2 == best2 && i < best)))) {
+          best = i;
+          best1 = t1;
+          best2 = t2;
+        }
       }
-    }
+      w = w->ring;
+    } while (w && w != v);
     return best;
   }
 
  private:
-  // Compares the keys of sorted entries with one key; -1 stands for it.
-  struct KeyLess {
-    Tracer* t;
-    int32_t key;
-    int32_t Of(int32_t i) const { return i < 0 ? key : t->halves_[i].fromKey; }
-    bool operator()(int32_t a, int32_t b) const { return Of(a) < Of(b); }
-  };
   std::vector<HalfEdge>& halves_;
-  std::vector<int32_t> order_;
+  const std::vector<int32_t>* halfOf_;  // by operand (first, second), by serial
+  int first_;
 };
 
 // Builds one result contour (operand 2) from the half-edges given in order.
@@ -459,8 +462,8 @@ uint16_t BuildContour(const std::vector<HalfEdge*>& steps) {
   return 0;
 }
 
-uint16_t TraceBoundary(std::vector<HalfEdge>& halves) {
-  Tracer tracer(halves);
+uint16_t TraceBoundary(std::vector<HalfEdge>& halves, const std::vector<int32_t> halfOf[2], int first) {
+  Tracer tracer(halves, halfOf, first);
   std::vector<HalfEdge*> steps;
   for (size_t i = 0; i < halves.size(); ++i) {
     if (halves[i].used) continue;
@@ -486,15 +489,16 @@ uint16_t ResolveRegions(int first, int second, int16_t mode) {
   NumberEdges(first);
   if (second >= 0) NumberEdges(second);
   std::vector<HalfEdge> halves;
+  std::vector<int32_t> halfOf[2];
   bool stopped;
   {
     Classifier classifier(first, second, mode);
     stopped = classifier.stopped();
     if (!stopped) {
-      CollectBoundary(classifier, first, &halves);
-      if (second >= 0) CollectBoundary(classifier, second, &halves);
+      CollectBoundary(classifier, first, &halves, &halfOf[0]);
+      if (second >= 0) CollectBoundary(classifier, second, &halves, &halfOf[1]);
     }
   }
   if (stopped) return 1;
-  return TraceBoundary(halves);
+  return TraceBoundary(halves, halfOf, first);
 }
