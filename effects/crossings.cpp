@@ -170,16 +170,14 @@ PieceBox EdgeBox(const GraphEdge* e) {
   return b;
 }
 
-// An edge as the search sees it: its box, the side it belongs to (0 the
-// first operand, 1 the second) and whether rounding moved it in the last
-// round. `end` is the edge's end vertex when the round began: splits put
-// the parts between the edge and that vertex, so the parts are walked from
-// the edge along the outgoing links until it is reached again.
+// An edge as the search sees it: its box and whether rounding moved it in
+// the last round. `end` is the edge's end vertex when the round began:
+// splits put the parts between the edge and that vertex, so the parts are
+// walked from the edge along the outgoing links until it is reached again.
 struct SweepItem {
   PieceBox box;
   GraphEdge* edge;
   GraphVertex* end;
-  int16_t side;
   bool moved;
 };
 
@@ -195,7 +193,7 @@ void CollectItems(int a, int b, bool firstRound, std::vector<SweepItem>* items) 
   for (int side = 0; side < (a == b ? 1 : 2); ++side)
     for (GraphEdge* e = GraphOperands[side ? b : a].oldestEdge; e; e = e->newer) {
       if (!e->start || !e->end) continue;
-      items->push_back(SweepItem{EdgeBox(e), e, e->end, int16_t(side), firstRound || e->moved != 0});
+      items->push_back(SweepItem{EdgeBox(e), e, e->end, firstRound || e->moved != 0});
       e->moved = 0;
     }
 }
@@ -241,11 +239,10 @@ struct SearchScratch {
 };
 SearchScratch g_scratch;
 
-// The pairs of items whose boxes meet, of different sides unless `sameSide`,
-// at least one of them moved. Each item is filed under the grid cells its
+// The pairs of items whose boxes meet, at least one of them moved. Each item is filed under the grid cells its
 // box covers; a pair is found in every cell both cover, and kept only in
 // the cell holding the lower left corner of the overlap of their boxes.
-void GridPairs(const std::vector<SweepItem>& items, bool sameSide, bool allMoved, std::vector<EdgePair>* pairs) {
+void GridPairs(const std::vector<SweepItem>& items, bool allMoved, std::vector<EdgePair>* pairs) {
   pairs->clear();
   if (items.empty()) return;
   PieceBox all{32767, -32768, 32767, -32768};
@@ -299,7 +296,7 @@ void GridPairs(const std::vector<SweepItem>& items, bool sameSide, bool allMoved
   auto offer = [&](int32_t i, int32_t j) {
     const SweepItem& x = items[size_t(i)];
     const SweepItem& y = items[size_t(j)];
-    if (!BoxesMeet(x.box, y.box) || (!sameSide && x.side == y.side) || (!x.moved && !y.moved)) return;
+    if (!BoxesMeet(x.box, y.box) || (!x.moved && !y.moved)) return;
     pairs->push_back(EdgePair{std::min(i, j), std::max(i, j)});
   };
   // Cells grow with coordinates, so the corner of two boxes' overlap lies in
@@ -582,7 +579,7 @@ uint16_t TestParts(const SweepItem& x, const SweepItem& y) {
 }
 
 // One round of the crossing search over the edges of a and b (one operand
-// when they are the same). In the first round every edge takes part: the
+// when they are the same), within each and between them. In the first round every edge takes part: the
 // crossings of straight edges are all found first and each edge is split
 // once at all of its own; pairs with a curve are split crossing by crossing.
 // Later rounds test only the edges rounding moved.
@@ -593,8 +590,7 @@ uint16_t SearchRound(int a, int b, bool firstRound) {
   stepwise.clear();
   CollectItems(a, b, firstRound, &items);
   if (CheckUserAbort()) return 1;
-  // A moved edge may also come to cross an edge of its own operand.
-  GridPairs(items, !firstRound || a == b, firstRound, &pairs);
+  GridPairs(items, firstRound, &pairs);
   std::vector<EdgeHit> hits;
   for (const EdgePair& p : pairs) {
     const SweepItem& x = items[size_t(p.first)];
@@ -629,8 +625,7 @@ uint16_t SearchRound(int a, int b, bool firstRound) {
 // of a vertex of the other operand: unsplit, the crossing would leave one
 // side of that vertex inside and the other outside with no junction between
 // them. So after the first round the moved edges are tested again against
-// every edge whose box meets theirs, of either operand (a moved edge may
-// also come to cross its own operand), round after round, until a round
+// every edge whose box meets theirs, round after round, until a round
 // moves none; each round's splits only move edges by less than a unit, and
 // the rounds are bounded all the same.
 constexpr int kMaxMovedRounds = 8;

@@ -40,6 +40,9 @@ struct GraphPoolScope {
 GraphVertex* NewGraphVertex(int operand, CoordPoint point, int16_t mark);
 GraphEdge* NewGraphEdge(int operand, int16_t curve, GraphVertex* start, GraphVertex* end);
 
+// The builders only build: an operand's edges are split at their crossings
+// by PrepareGraph (one operand alone) or by IntersectGraphs (two at once,
+// the crossings within each included).
 uint16_t GraphFromPath(const uint16_t* object, int operand);
 uint16_t GraphFromSubpath(const uint16_t* subpath, double factor, int operand);
 uint16_t GraphFromPolygon(const CoordPoint* points, int n, int operand);
