@@ -533,6 +533,9 @@ struct EdgeHit {
   CoordPoint point;
 };
 
+// The hits of a round, kept from run to run.
+std::vector<EdgeHit> g_hits;
+
 EdgeHit HitOn(int32_t item, const GraphEdge* e, CoordPoint p) {
   CoordPoint s = e->start->point, t = e->end->point;
   bool forward = t.x != s.x ? t.x > s.x : t.y > s.y;
@@ -591,7 +594,8 @@ uint16_t SearchRound(int a, int b, bool firstRound) {
   CollectItems(a, b, firstRound, &items);
   if (CheckUserAbort()) return 1;
   GridPairs(items, firstRound, &pairs);
-  std::vector<EdgeHit> hits;
+  std::vector<EdgeHit>& hits = g_hits;
+  hits.clear();
   for (const EdgePair& p : pairs) {
     const SweepItem& x = items[size_t(p.first)];
     const SweepItem& y = items[size_t(p.second)];
@@ -658,6 +662,16 @@ bool RingContains(const GraphVertex* ring, const GraphVertex* v) {
 namespace {
 // Digits of the radix sort of vertex keys: 32 bits in three passes.
 constexpr int kKeyDigitBits = 11;
+
+// A vertex by the key of its point; the sort's arrays are kept from run to
+// run.
+struct VertexEntry {
+  int32_t key;
+  GraphVertex* v;
+};
+std::vector<VertexEntry> g_vertexEntries;
+std::vector<VertexEntry> g_vertexSpare;
+std::vector<uint32_t> g_digitStarts;
 }  // namespace
 
 void MergeCoincidentVertices(int a, int b) {
@@ -666,34 +680,33 @@ void MergeCoincidentVertices(int a, int b) {
   // tests moved edges may split two edges of one operand at one point.
   // The vertices are grouped by point first; each group joins the ring of
   // its first vertex in list order.
-  struct Entry {
-    int32_t key;
-    GraphVertex* v;
-  };
-  std::vector<Entry> all;
+  std::vector<VertexEntry>& all = g_vertexEntries;
+  std::vector<VertexEntry>& spare = g_vertexSpare;
+  all.clear();
   for (int operand : {a, b}) {
     for (GraphVertex* v = GraphOperands[operand].oldestVertex; v; v = v->newer)
-      all.push_back(Entry{int32_t(uint32_t(uint16_t(v->point.x)) << 16 | uint16_t(v->point.y)), v});
+      all.push_back(VertexEntry{int32_t(uint32_t(uint16_t(v->point.x)) << 16 | uint16_t(v->point.y)), v});
     if (a == b) break;
   }
   // By key, and in list order within a key: a stable sort by digits of the
   // key (sign bit flipped, so the order is that of the signed keys), the
   // lowest digit first.
-  std::vector<Entry> spare(all.size());
-  std::vector<uint32_t> start(size_t(1) << kKeyDigitBits);
+  spare.resize(all.size());
+  std::vector<uint32_t>& start = g_digitStarts;
+  start.resize(size_t(1) << kKeyDigitBits);
   for (int shift = 0; shift < 32; shift += kKeyDigitBits) {
     std::fill(start.begin(), start.end(), 0u);
-    auto digit = [shift](const Entry& e) {
+    auto digit = [shift](const VertexEntry& e) {
       return ((uint32_t(e.key) ^ 0x80000000u) >> shift) & ((1u << kKeyDigitBits) - 1);
     };
-    for (const Entry& e : all) ++start[digit(e)];
+    for (const VertexEntry& e : all) ++start[digit(e)];
     uint32_t sum = 0;
     for (uint32_t& s : start) {
       uint32_t count = s;
       s = sum;
       sum += count;
     }
-    for (const Entry& e : all) spare[start[digit(e)]++] = e;
+    for (const VertexEntry& e : all) spare[start[digit(e)]++] = e;
     all.swap(spare);
   }
   for (size_t i = 0; i < all.size();) {

@@ -53,6 +53,29 @@ int EdgeLength(const GraphEdge* e) {
   return std::max(std::abs(e->end->point.x - e->start->point.x), std::abs(e->end->point.y - e->start->point.y));
 }
 
+// The fills on both sides of a chain's edges (walked start to end), one
+// bit per operand.
+struct Chain {
+  GraphEdge* head;
+  GraphEdge* tail;
+  GraphEdge* probe;   // the longest edge; null when every edge is degenerate
+  int32_t component;  // -1 until reached
+  uint8_t flip;       // the bit of its operand
+  bool valid;
+  bool olderAt;       // an edge on this very spot comes first
+  uint8_t left;
+  uint8_t right;
+};
+
+// The per-edge arrays of a run, kept from run to run.
+struct ResolveStore {
+  std::vector<int32_t> chainOf[2];  // by operand (first, second), by serial
+  std::vector<Chain> chains;
+  std::vector<HalfEdge> halves;
+  std::vector<int32_t> halfOf[2];   // by operand, by serial: -1 or the half-edge
+};
+ResolveStore g_store;
+
 // Edges joined at vertices where no other contour meets form a chain: no
 // edge crosses it, so all its edges lie on the same sides of both operands
 // and are walked the same way along it. One probe, across the chain's
@@ -72,6 +95,8 @@ int EdgeLength(const GraphEdge* e) {
 class Classifier {
  public:
   Classifier(int first, int second, int16_t mode) : mode_(mode) {
+    for (auto& of : chainOf_) of.clear();
+    chains_.clear();
     operands_[0] = first;
     operands_[1] = second;
     for (int k = 0; k < 2; ++k)
@@ -101,19 +126,7 @@ class Classifier {
   }
 
  private:
-  // The fills on both sides of a chain's edges (walked start to end), one
-  // bit per operand.
-  struct Chain {
-    GraphEdge* head;
-    GraphEdge* tail;
-    GraphEdge* probe;   // the longest edge; null when every edge is degenerate
-    int32_t component;  // -1 until reached
-    uint8_t flip;       // the bit of its operand
-    bool valid;
-    bool olderAt;       // an edge on this very spot comes first
-    uint8_t left;
-    uint8_t right;
-  };
+
 
   bool Result(const bool in[2]) const { return operands_[1] < 0 ? in[0] : Combined(mode_, in[0], in[1]); }
   int IndexOf(int operand) const { return operand == operands_[0] ? 0 : 1; }
@@ -336,8 +349,8 @@ class Classifier {
   bool stopped_ = false;
   bool conflict_ = false;
 
-  std::vector<int32_t> chainOf_[2];  // by serial
-  std::vector<Chain> chains_;
+  std::vector<int32_t> (&chainOf_)[2] = g_store.chainOf;  // by serial
+  std::vector<Chain>& chains_ = g_store.chains;
   std::vector<int32_t> roots_;  // by component: its first chain
   std::vector<int32_t> sizes_;  // by component: its chains
   std::vector<int32_t> queue_;
@@ -488,8 +501,10 @@ uint16_t TraceBoundary(std::vector<HalfEdge>& halves, const std::vector<int32_t>
 uint16_t ResolveRegions(int first, int second, int16_t mode) {
   NumberEdges(first);
   if (second >= 0) NumberEdges(second);
-  std::vector<HalfEdge> halves;
-  std::vector<int32_t> halfOf[2];
+  std::vector<HalfEdge>& halves = g_store.halves;
+  std::vector<int32_t> (&halfOf)[2] = g_store.halfOf;
+  halves.clear();
+  for (auto& of : halfOf) of.clear();
   bool stopped;
   {
     Classifier classifier(first, second, mode);
