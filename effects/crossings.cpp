@@ -170,15 +170,14 @@ PieceBox EdgeBox(const GraphEdge* e) {
   return b;
 }
 
-// An edge as the search sees it: its box and whether rounding moved it in
-// the last round. `end` is the edge's end vertex when the round began:
-// splits put the parts between the edge and that vertex, so the parts are
-// walked from the edge along the outgoing links until it is reached again.
+// An edge as the search sees it: its box, and its end vertex when the
+// search began: splits put the parts between the edge and that vertex, so
+// the parts are walked from the edge along the outgoing links until it is
+// reached again.
 struct SweepItem {
   PieceBox box;
   GraphEdge* edge;
   GraphVertex* end;
-  bool moved;
 };
 
 struct EdgePair {
@@ -186,14 +185,17 @@ struct EdgePair {
   int32_t second;
 };
 
-// The edges of a (and of b when it differs) as items; in a later round
-// only the edges marked moved take part, in the first every edge.
-void CollectItems(int a, int b, bool firstRound, std::vector<SweepItem>* items) {
+// The edges of a (and of b when it differs) as items.
+void CollectItems(int a, int b, std::vector<SweepItem>* items) {
   items->clear();
   for (int side = 0; side < (a == b ? 1 : 2); ++side)
     for (GraphEdge* e = GraphOperands[side ? b : a].oldestEdge; e; e = e->newer) {
       if (!e->start || !e->end) continue;
-      items->push_back(SweepItem{EdgeBox(e), e, e->end, firstRound || e->moved != 0});
+      // A curve's parts may have their controls moved a unit beyond its
+      // control box by rounded splits; a straight part stays inside.
+      PieceBox box = EdgeBox(e);
+      if (e->curve) box = PieceBox{box.xmin - 1, box.xmax + 1, box.ymin - 1, box.ymax + 1};
+      items->push_back(SweepItem{box, e, e->end});
       e->moved = 0;
     }
 }
@@ -236,13 +238,14 @@ struct SearchScratch {
   std::vector<int32_t> fill;
   std::vector<int32_t> wide;
   std::vector<char> isWide;
+  std::vector<char> touched;  // by item: a part moved in the round before
 };
 SearchScratch g_scratch;
 
-// The pairs of items whose boxes meet, at least one of them moved. Each item is filed under the grid cells its
+// The pairs of items whose boxes meet. Each item is filed under the grid cells its
 // box covers; a pair is found in every cell both cover, and kept only in
 // the cell holding the lower left corner of the overlap of their boxes.
-void GridPairs(const std::vector<SweepItem>& items, bool allMoved, std::vector<EdgePair>* pairs) {
+void GridPairs(const std::vector<SweepItem>& items, std::vector<EdgePair>* pairs) {
   pairs->clear();
   if (items.empty()) return;
   PieceBox all{32767, -32768, 32767, -32768};
@@ -296,7 +299,7 @@ void GridPairs(const std::vector<SweepItem>& items, bool allMoved, std::vector<E
   auto offer = [&](int32_t i, int32_t j) {
     const SweepItem& x = items[size_t(i)];
     const SweepItem& y = items[size_t(j)];
-    if (!BoxesMeet(x.box, y.box) || (!x.moved && !y.moved)) return;
+    if (!BoxesMeet(x.box, y.box)) return;
     pairs->push_back(EdgePair{std::min(i, j), std::max(i, j)});
   };
   // Cells grow with coordinates, so the corner of two boxes' overlap lies in
@@ -306,30 +309,6 @@ void GridPairs(const std::vector<SweepItem>& items, bool allMoved, std::vector<E
     const CellSpan& sj = g.spans[size_t(j)];
     return size_t(std::max(si.r0, sj.r0)) * size_t(gx.count) + size_t(std::max(si.c0, sj.c0)) == cell;
   };
-  if (!allMoved) {
-    // Few items moved: each looks through the cells it covers.
-    for (size_t i = 0; i < items.size(); ++i) {
-      if (!items[i].moved) continue;
-      if (g.isWide[i]) {
-        for (size_t j = 0; j < items.size(); ++j)
-          if (j != i && (!items[j].moved || j > i)) offer(int32_t(i), int32_t(j));
-        continue;
-      }
-      const CellSpan& s = g.spans[i];
-      for (int r = s.r0; r <= s.r1; ++r)
-        for (int c = s.c0; c <= s.c1; ++c) {
-          size_t cell = size_t(r) * size_t(gx.count) + size_t(c);
-          for (int32_t p = g.first[cell]; p < g.first[cell + 1]; ++p) {
-            auto j = size_t(g.filed[size_t(p)]);
-            if (j != i && (!items[j].moved || j > i) && owned(int32_t(i), int32_t(j), cell))
-              offer(int32_t(i), int32_t(j));
-          }
-        }
-      for (int32_t j : g.wide)
-        if (!items[size_t(j)].moved) offer(int32_t(i), j);
-    }
-    return;
-  }
   for (size_t cell = 0; cell < cells; ++cell)
     for (int32_t p = g.first[cell]; p < g.first[cell + 1]; ++p)
       for (int32_t q = p + 1; q < g.first[cell + 1]; ++q)
@@ -340,14 +319,15 @@ void GridPairs(const std::vector<SweepItem>& items, bool allMoved, std::vector<E
       if (int32_t(j) != i && (!g.isWide[j] || int32_t(j) > i)) offer(i, int32_t(j));
 }
 
-// Whether a split has reshaped an edge (marking the shortened edge and its
-// new part moved) since the present round began.
+// Whether a split has reshaped an edge since the present round began; the
+// shortened edge and its new part are marked with the round (from 1).
 bool g_movedAny = false;
+int16_t g_round = 1;
 
 uint16_t SplitAndNote(GraphEdge* e, CoordPoint point, double t) {
   if (t == 0.0 || t == 1.0) return 0;
   if (SplitEdge(e, point, t)) return 1;
-  e->moved = e->end->outgoing->moved = 1;
+  e->moved = e->end->outgoing->moved = g_round;
   g_movedAny = true;
   return 0;
 }
@@ -581,25 +561,25 @@ uint16_t TestParts(const SweepItem& x, const SweepItem& y) {
   return 0;
 }
 
-// One round of the crossing search over the edges of a and b (one operand
-// when they are the same), within each and between them. In the first round every edge takes part: the
+// The first round of the crossing search over the edges of a and b (one
+// operand when they are the same), within each and between them: the
 // crossings of straight edges are all found first and each edge is split
 // once at all of its own; pairs with a curve are split crossing by crossing.
-// Later rounds test only the edges rounding moved.
-uint16_t SearchRound(int a, int b, bool firstRound) {
+// The items and pairs stay for the later rounds.
+uint16_t FirstRound(int a, int b) {
   std::vector<SweepItem>& items = g_scratch.items;
   std::vector<EdgePair>& pairs = g_scratch.pairs;
   std::vector<EdgePair>& stepwise = g_scratch.stepwise;
   stepwise.clear();
-  CollectItems(a, b, firstRound, &items);
+  CollectItems(a, b, &items);
   if (CheckUserAbort()) return 1;
-  GridPairs(items, firstRound, &pairs);
+  GridPairs(items, &pairs);
   std::vector<EdgeHit>& hits = g_hits;
   hits.clear();
   for (const EdgePair& p : pairs) {
     const SweepItem& x = items[size_t(p.first)];
     const SweepItem& y = items[size_t(p.second)];
-    if (!firstRound || x.edge->curve || y.edge->curve) {
+    if (x.edge->curve || y.edge->curve) {
       stepwise.push_back(p);
       continue;
     }
@@ -628,20 +608,47 @@ uint16_t SearchRound(int a, int b, bool firstRound) {
 // tested against before the split, typically where it passes within a unit
 // of a vertex of the other operand: unsplit, the crossing would leave one
 // side of that vertex inside and the other outside with no junction between
-// them. So after the first round the moved edges are tested again against
-// every edge whose box meets theirs, round after round, until a round
-// moves none; each round's splits only move edges by less than a unit, and
-// the rounds are bounded all the same.
+// them. So after the first round the parts of moved edges are tested again
+// against the parts of the edges they were paired with, round after round,
+// until a round moves none; each round's splits only move edges by less
+// than a unit, and the rounds are bounded all the same.
 constexpr int kMaxMovedRounds = 8;
+
+// A later round: every pair of the first round with a part moved in the
+// round before is tested again, part against part. A part lies within the
+// box of the edge it came from (a rounded crossing stays inside it; a
+// curve's box is taken a unit wider), so no other pair can have come to
+// cross.
+uint16_t RetestRound(int16_t round) {
+  const std::vector<SweepItem>& items = g_scratch.items;
+  std::vector<char>& touched = g_scratch.touched;
+  touched.assign(items.size(), 0);
+  for (size_t i = 0; i < items.size(); ++i)
+    for (const GraphEdge* e = items[i].edge;; e = e->end->outgoing) {
+      if (e->moved >= round) touched[i] = 1;
+      if (e->end == items[i].end) break;
+    }
+  const std::vector<EdgePair>& pairs = g_scratch.pairs;
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    if ((k & 1023) == 0 && CheckUserAbort()) return 1;
+    const EdgePair& p = pairs[k];
+    if ((touched[size_t(p.first)] || touched[size_t(p.second)]) &&
+        TestParts(items[size_t(p.first)], items[size_t(p.second)]))
+      return 1;
+  }
+  return 0;
+}
 
 }  // namespace
 
 uint16_t IntersectGraphs(int a, int b) {
   g_movedAny = false;
-  if (SearchRound(a, b, true)) return 1;
-  for (int round = 0; round < kMaxMovedRounds && g_movedAny; ++round) {
+  g_round = 1;
+  if (FirstRound(a, b)) return 1;
+  for (int16_t round = 1; round <= kMaxMovedRounds && g_movedAny; ++round) {
     g_movedAny = false;
-    if (SearchRound(a, b, false)) return 1;
+    g_round = int16_t(round + 1);
+    if (RetestRound(round)) return 1;
   }
   // Edges still marked after the last round keep no mark into the next run.
   for (int operand : {a, b})
