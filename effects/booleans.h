@@ -14,9 +14,10 @@
 // never changes its input objects and only appends to the output buffer.
 //
 // Files: pathgraph.cpp (pool, records, graph builders, edge splitting),
-// crossings.cpp (segment and curve intersection, graph intersection, vertex
-// rings), classify.cpp (probe crossings, classification, orientation),
-// contours.cpp (junctions, tracing, combining, path and polygon output) and
+// crossings.cpp (segment and curve intersection, the crossing search, vertex
+// rings), classify.cpp (probe crossings and their tallies), resolve.cpp (the
+// sides of every edge and the tracing of the result's boundary),
+// contours.cpp (junctions, combining, path and polygon output) and
 // booleans.cpp (the four operations).
 #pragma once
 

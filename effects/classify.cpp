@@ -1,11 +1,10 @@
 // Probes for the even-odd rule: the crossings of an edge with an axis line,
-// and the tally of an operand's crossings along a probe across an edge.
+// and the tallies of an operand's crossings along probes across edges.
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
-#include "base/busy.h"
 #include "effects/pathgraph.h"
 
 namespace {
