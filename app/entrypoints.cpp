@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/document.h"
+#include "app/filldlgs.h"
 #include "base/viewtable.h"
 
 #include "app/frame.h"
@@ -94,6 +95,7 @@ int RunBitmapOptionsDialog(UINT templateId, BOOL tiff) {
 
 // ---- Dialogs -------------------------------------------------------------------------
 int RunCommandDialog(UINT templateId) {
+  if (IsFillDialogTemplate(templateId)) return RunFillDialog(templateId, Frame.frame) == 1 ? IDOK : IDCANCEL;
   Reached("RunCommandDialog", static_cast<int32_t>(templateId));
   return IDCANCEL;
 }
@@ -147,7 +149,9 @@ void MakeEnvelopesPermanent(int16_t flags) { Reached("MakeEnvelopesPermanent", f
 void PathCommand(uint16_t command) { Reached("PathCommand", command); }
 
 // ---- Attributes ----------------------------------------------------------------------
-int RunColorDialog(UINT templateId, HWND, const ColorDialogRequest*) {
+int RunColorDialog(UINT templateId, HWND parent, const ColorDialogRequest*) {
+  // The fill dialogs and Textured Line are built; the others are not yet.
+  if (IsFillDialogTemplate(templateId)) return RunFillDialog(templateId, parent);
   Reached("RunColorDialog", static_cast<int32_t>(templateId));
   return 0;
 }

@@ -34,6 +34,7 @@
 #include "render/device.h"
 #include "render/print.h"
 #include "render/textures.h"
+#include "render/views.h"
 #include "app/tooldefaults.h"
 
 HWND MdiClientWindow;
@@ -583,6 +584,9 @@ int AppMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
     SendMessage(FrameWindow, WM_SIZE, 0, 0);
   }
   StartingUp = 0;
+  // The zoom field stays blank while starting up; the first drawing's view
+  // was opened then, so its zoom is shown now.
+  DrawZoomReadout();
   Step("message loop");
   int exitCode = RunMessageLoop();
   // The frame's destruction runs the shut-down; a loop that ended while the

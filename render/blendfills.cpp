@@ -113,6 +113,8 @@ class BlendCall {
       switchedMode_ = true;
     }
     ResetBrushCache();
+    // A PostScript page allows the bands its halftone screen can show.
+    if (mode == FRM_POSTSCRIPT && PostScript.gradientSteps > 0) MaxFillSteps = PostScript.gradientSteps;
     ready_ = Prepare(params, paramWords);
   }
   ~BlendCall() {

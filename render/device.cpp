@@ -53,7 +53,7 @@ constexpr double kPortraitSlide = 2.0 / 3.0, kLandscapeSlide = 1.5;
 constexpr int kFirstLocation = 11906, kNextLocation = 11907;
 constexpr int kPointBlockLocation = 11903, kOtherBlockLocation = 11902;
 constexpr uint16_t kStoreErrorAbove = 0x4000;
-constexpr uint8_t kObjectDrawn = 0x80, kObjectSelectedBit = 0x20;
+constexpr uint8_t kObjectDrawn = AF_BUILT, kObjectSelectedBit = AF_SELECTED;
 constexpr uint16_t kCarriageReturn = 13, kLineFeed = 10, kSpace = 32;
 constexpr uint16_t kStyleCapitals = 0x02;
 constexpr char kTrueType = 'T', kSpeedo = 'B', kTypeOne = 'A';

@@ -62,7 +62,7 @@ constexpr int kTexturePixels = 2;
 constexpr short kBitmapPrinted = 0;
 constexpr uint16_t kStoreErrorAbove = 0x4000;
 constexpr int kCountLocation = 4907, kFirstLocation = 4901, kNextLocation = 4902;
-constexpr uint8_t kObjectDrawn = 0x80, kObjectSelectedBit = 0x20;
+constexpr uint8_t kObjectDrawn = AF_BUILT, kObjectSelectedBit = AF_SELECTED;
 constexpr uint16_t kCarriageReturn = 13, kLineFeed = 10, kSpace = 32;
 constexpr uint16_t kStyleCapitals = 0x02;
 constexpr int kGlyphBoxWord = 3;

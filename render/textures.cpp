@@ -2,6 +2,7 @@
 // the span row in its four formats and RenderTextureFill.
 #include "render/textures.h"
 
+#include <climits>
 #include <cstring>
 
 #include "base/preferences.h"
@@ -488,7 +489,11 @@ uint16_t RenderTextureFill(HDC dc, const uint16_t* object, const uint16_t* fill,
                             PackPoint(Coord(TextureFill.bottomRight.x), Coord(TextureFill.bottomRight.y)),
                             short(box.xmax - box.xmin), short(box.ymax - box.ymin));
   if (style < TS_NOISE || style > TS_WOOD) TextureFill.style = TS_NOISE;
-  if (!points || k < 2 || !deviceClip) return 0;
+  if (!points || k < 2) return 0;
+  // Callers without a span clip (the banded printer fill) fill the whole
+  // outline.
+  const RECT wholeRange{SHRT_MIN, SHRT_MIN, SHRT_MAX, SHRT_MAX};
+  if (!deviceClip) deviceClip = &wholeRange;
   if (TextureFill.style == TS_MARBLE) {
     BuildMarbleTable();
     if (TextureFill.format == kSpanRamp) MaxFillSteps = kMarbleFillSteps;

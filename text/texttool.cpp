@@ -10,11 +10,13 @@
 #include <cstring>
 #include <vector>
 
+#include "base/busy.h"
 #include "base/frame.h"
 #include "base/iconbar.h"
 #include "base/menus.h"
 #include "base/msgbox.h"
 #include "base/readout.h"
+#include "base/res/cursors.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/units.h"
@@ -68,9 +70,12 @@ struct TextTool {
   double angle = 0;        // degrees of a block turned upright for editing
   CoordPoint centre{};
   bool handedOut = false;  // another part had the block: re-read the marks
+  bool recording = false;  // the block is being recorded: repaints show the store only
   bool attributesFilled = false;
   uint16_t pendingMask = 0;
   int16_t handle = -1;
+  bool outlineShown = false;  // the XOR outline of a handle drag is on screen
+  EditFrame outline{};        // where it is drawn
   double accumulated = 0;  // the kerning, tracking or shift shown in the readout
   int16_t keys = 0;        // of the last mouse event
   TextAttributeRecord attributes{};
@@ -140,15 +145,136 @@ void DrawOpenBlock() {
   ViewServices.renderAllViews(RM_RECORDS, &rq);
 }
 
+// ---- Handle drags ----------------------------------------------------------------------
+
+bool IsLeftHandle(int16_t h) { return h <= 2; }
+bool IsRightHandle(int16_t h) { return h >= 4 && h <= 6; }
+bool IsTopHandle(int16_t h) { return h == 0 || h == 6 || h == 7; }
+bool IsBottomHandle(int16_t h) { return h >= 2 && h <= 4; }
+bool IsTopCorner(int16_t h) { return h == 0 || h == 6; }
+bool IsBottomCorner(int16_t h) { return h == 2 || h == 4; }
+
+// The sizing cursor of each handle, from the top-left one round.
+HCURSOR HandleCursor(int16_t h) {
+  static LPCSTR const kCursors[8] = {IDC_SIZENWSE, IDC_SIZEWE, IDC_SIZENESW, IDC_SIZENS,
+                                     IDC_SIZENWSE, IDC_SIZEWE, IDC_SIZENESW, IDC_SIZENS};
+  return LoadCursor(HINSTANCE(), kCursors[h & 7]);
+}
+
+HCURSOR TextToolCursor() {
+  RegisterProgramCursors();
+  HCURSOR cursor = LoadCursor(AppInstance, MAKEINTRESOURCE(IDC_TEXT_TOOL));
+  return cursor ? cursor : LoadCursor(HINSTANCE(), IDC_IBEAM);
+}
+
+// One axis of a dragged outline: the edge the handle sits on follows by d
+// (with Shift the other edge goes back by d); a handle on neither edge of
+// the axis takes both along.
+void DragEdges(bool onFirst, bool onSecond, int32_t d, bool shift, int32_t* first, int32_t* second) {
+  if (onFirst) {
+    *first += d;
+    if (shift) *second -= d;
+  } else if (onSecond) {
+    *second += d;
+    if (shift) *first -= d;
+  } else {
+    *first += d;
+    *second += d;
+  }
+}
+
+// The frame a handle drag shows with the pointer at p: the handle stays at
+// its place on the outline and follows the pointer, an edge handle in its
+// own axis only unless Ctrl is held (then the frame follows it across);
+// with Shift the opposite side moves the other way by as much.
+EditFrame DraggedFrame(CoordPoint p, int16_t keys) {
+  const uint16_t* line = g.edit.block;
+  int32_t left = AtomShort(line, kP1X), right = AtomShort(line, kP2X);
+  int32_t top = AtomShort(line, kP1Y), bottom = AtomShort(line, kP3Y);
+  int16_t h = g.handle;
+  bool ctrl = keys & kKeyCtrlBit, shift = keys & kKeyShiftBit;
+  int32_t dx = int32_t(p.x) - g.press.x, dy = int32_t(p.y) - g.press.y;
+  if ((h == 1 || h == 5) && !ctrl) dy = 0;
+  if ((h == 3 || h == 7) && !ctrl) dx = 0;
+  DragEdges(IsLeftHandle(h), IsRightHandle(h), dx, shift, &left, &right);
+  DragEdges(IsTopHandle(h), IsBottomHandle(h), dy, shift, &top, &bottom);
+  return EditFrame{ClampCoord(std::min(left, right)), ClampCoord(std::max(top, bottom)),
+                   ClampCoord(std::max(left, right)), ClampCoord(std::min(top, bottom))};
+}
+
+// One dotted rectangle on the view's NOT-XOR context: drawn twice it is gone.
+void ToggleOutline() {
+  HDC dc = GetXorViewDC();
+  if (!dc) return;
+  short a[2] = {0, 0}, b[2] = {0, 0};
+  if (ViewServices.pageToDevicePoint) {
+    ViewServices.pageToDevicePoint(ActiveViewSlot, g.outline.left, g.outline.top, a);
+    ViewServices.pageToDevicePoint(ActiveViewSlot, g.outline.right, g.outline.bottom, b);
+  }
+  HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Rectangle(dc, a[0], a[1], b[0] + 1, b[1] + 1);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+  ReleaseXorViewDC(dc);
+}
+
+void HideOutline() {
+  if (!g.outlineShown) return;
+  ToggleOutline();
+  g.outlineShown = false;
+}
+
+void ShowOutline() {
+  if (g.outlineShown || g.state != kTextDraggingHandle || !g.edit.block) return;
+  g.outline = DraggedFrame(g.point, g.keys);
+  ToggleOutline();
+  g.outlineShown = true;
+}
+
+HWND ActiveViewWindowOfSlot() {
+  return IsViewSlotIndex(ActiveViewSlot) ? ViewSlots[ActiveViewSlot].window : HWND();
+}
+
+void BeginHandleDrag(int16_t h, CoordPoint p, int16_t keys) {
+  ShowCaret(kCaretHide, &g.edit);
+  g.handle = h;
+  g.press = g.point = p;
+  g.keys = keys;
+  g.state = kTextDraggingHandle;
+  SetAppCursor(HandleCursor(h));
+  if (ViewWindows.setCapture && ActiveViewWindowOfSlot()) ViewWindows.setCapture(ActiveViewWindowOfSlot());
+}
+
+// The outline off, the mouse free again.
+void StopHandleDrag() {
+  HideOutline();
+  if (ViewWindows.releaseCapture) ViewWindows.releaseCapture();
+}
+
+// Over a handle of the open block the pointer shows which way it sizes.
+void ShowPointerCursor(CoordPoint p) {
+  int16_t h = HandleAt(p);
+  SetAppCursor(h >= 0 ? HandleCursor(h) : TextToolCursor());
+}
+
+// The caret, the highlight and the frame; during a handle drag its outline
+// in place of the caret.
 void ShowFeedback() {
   if (!g.edit.block) return;
   if (g.edit.frameState != 1) ShowTextFrame(&g.edit);
   UpdateSelectionHighlight(kHighlightShow, &g.edit, nullptr);
-  ShowCaret(kCaretShow, &g.edit);
+  if (g.state == kTextDraggingHandle)
+    ShowOutline();
+  else
+    ShowCaret(kCaretShow, &g.edit);
 }
 
 void HideFeedback() {
   if (!g.edit.block) return;
+  HideOutline();
   ShowCaret(kCaretHide, &g.edit);
   UpdateSelectionHighlight(kHighlightHide, &g.edit, nullptr);
 }
@@ -212,29 +338,43 @@ void SetFrame(uint16_t* line, Coord left, Coord top, Coord right, Coord bottom) 
   SetAtomWord(line, kP4Y, uint16_t(bottom));
 }
 
-// Walks the selected objects of the layers; 1 with the one text object
-// copied into the edit buffer, 0 when there is not exactly one.
-int CopySelectedText() {
+// Calls visit with every object of the layers (hidden and locked layers as
+// the filter says) until it answers true; the walk's last status, 0 when no
+// cursor could be had.
+template <class Visit>
+uint16_t WalkLayerObjects(uint16_t filter, Visit visit) {
   ListRequest rq{};
   rq.owner = ListDocumentId;
   rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
   if (!rq.cursor) return 0;
   rq.firstList = LIST_FIRST_LAYER;
   rq.lastList = LIST_LAST_LAYER;
-  rq.filter = LF_SKIP_HIDDEN_LOCKED;
-  int texts = 0, location = kLocOpenFirst;
+  rq.filter = filter;
   uint16_t st = ListMgr(LM_FIRST, &rq);
+  bool first = true;
   while (st == LS_OK) {
-    const uint16_t* object = rq.atom;
-    if (AtomTypeByte(object) == AT_INSTTEXT && (AtomFlagByte(object) & AF_SELECTED)) {
-      if (++texts == 1 && AtomLength(object) < kEditBufferBytes / 2 - 1) {
-        std::memcpy(g.edit.buffer + 1, object, size_t(AtomLength(object)) * 2);
-      }
-    }
-    location = kLocOpenNext;
+    if (visit(rq.atom, first)) break;
+    first = false;
     st = ListMgr(LM_NEXT, &rq);
   }
   ListMgr(LM_CLOSE_CURSOR, &rq);
+  return st;
+}
+
+bool IsSelectedText(const uint16_t* object) {
+  return AtomTypeByte(object) == AT_INSTTEXT && (AtomFlagByte(object) & AF_SELECTED);
+}
+
+// Walks the selected objects of the layers; 1 with the one text object
+// copied into the edit buffer, 0 when there is not exactly one.
+int CopySelectedText() {
+  int texts = 0, location = kLocOpenFirst;
+  uint16_t st = WalkLayerObjects(LF_SKIP_HIDDEN_LOCKED, [&](uint16_t* object, bool first) {
+    if (!first) location = kLocOpenNext;
+    if (IsSelectedText(object) && ++texts == 1 && AtomLength(object) < kEditBufferBytes / 2 - 1)
+      std::memcpy(g.edit.buffer + 1, object, size_t(AtomLength(object)) * 2);
+    return false;
+  });
   if (st > kStoreErrorStatus) {
     ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, location, MB_ICONEXCLAMATION, st);
     return 0;
@@ -242,11 +382,30 @@ int CopySelectedText() {
   return texts == 1;
 }
 
-// Selection marks of the object a block came from.
-void SelectionMarks(int16_t kind) {
+// While its block is open the stored object is marked, so that ending the
+// block finds it again, and is not drawn: the views show the edit copy
+// only, and characters deleted from it go from the screen at once.
+void HideStoredObject() {
+  WalkLayerObjects(LF_SKIP_HIDDEN_LOCKED, [](uint16_t* object, bool) {
+    if (!IsSelectedText(object)) return false;
+    SetAtomFlagByte(object, uint8_t((AtomFlagByte(object) | kOpenedFromMark) & ~AF_BUILT));
+    Box area{};
+    ObjectBoundsWithLine(object, &area);
+    InvalidateBox(&area, 1);
+    return true;
+  });
   SelectionQuery q{};
-  q.marks = kOpenedFromMark;
-  SelectObjects(kind, &q);
+  SelectObjects(SK_DESELECT_ALL, &q);
+}
+
+// The stored object drawn again, before the block replaces it (a refused
+// change leaves it as it was).
+void ShowStoredObject() {
+  WalkLayerObjects(LF_ALL, [](uint16_t* object, bool) {
+    if (AtomTypeByte(object) != AT_INSTTEXT || !(AtomFlagByte(object) & kOpenedFromMark)) return false;
+    SetAtomFlagByte(object, uint8_t(AtomFlagByte(object) | AF_BUILT));
+    return true;
+  });
 }
 
 // Algorithms of opening: the selected text object into the edit buffer.
@@ -256,8 +415,10 @@ bool OpenSelectedText() {
   g.edit.object = g.edit.buffer + 1;
   g.edit.block = FirstTextLineAtom(g.edit.object);
   if (!g.edit.block) return false;
+  // The copy is drawn as a live object whatever the stored one's state.
+  SetAtomFlagByte(g.edit.object, AF_BUILT);
   UpdateEditBufferCount(&g.edit);
-  SelectionMarks(SK_SET_MARKS);
+  HideStoredObject();
   PrepareTextForEditing(g.edit.object, &g.angle, &g.centre);
   uint16_t* last = nullptr;
   if (IsSingleLineBlock(g.edit.block, &last)) g.edit.flags |= kEditPointText;
@@ -290,7 +451,14 @@ void EndBlock() {
     SetAtomWord(line, kLineSetting, uint16_t(int16_t(std::lround(g.angle * kAngleUnitsPerDegree))));
   }
   UpdateEditBufferCount(&g.edit);
+  // Recording repaints the views at once; the block's feedback, taken off
+  // above, must not come back in those repaints.
+  struct RecordingScope {
+    RecordingScope() { g.recording = true; }
+    ~RecordingScope() { g.recording = false; }
+  } recording;
   if (g.blockOpen & kBlockExisting) {
+    ShowStoredObject();
     SelectionQuery q{};
     q.marks = kOpenedFromMark;
     SelectObjects(SK_SELECT_BY_MARKS, &q);
@@ -417,11 +585,6 @@ bool RewrapAtWidth(HGLOBAL copy) {
   return true;
 }
 
-bool IsCornerOrSide(int16_t h) { return h != 3 && h != 7; }
-bool IsTopCorner(int16_t h) { return h == 0 || h == 6; }
-bool IsBottomCorner(int16_t h) { return h == 2 || h == 4; }
-bool IsLeftHandle(int16_t h) { return h <= 2; }
-
 // The release of a handle drag.
 void EndHandleDrag(CoordPoint p) {
   uint16_t* line = g.edit.block;
@@ -430,29 +593,30 @@ void EndHandleDrag(CoordPoint p) {
   if (!line || h < 0) return;
   HGLOBAL copy{};
   if (SaveBlockCopy(&g.edit, &copy)) return;
+  // A refused change gives the copy back and frees it.
+  bool restored = false;
   Coord top = AtomShort(line, kP1Y), bottom = AtomShort(line, kP3Y);
   Coord left = AtomShort(line, kP1X), right = AtomShort(line, kP2X);
   InvalidateBlockArea(line);
   bool changed = true;
   if (h == 7) {
-    MoveTopTo(std::max<int32_t>(p.y, bottom), copy);
+    restored = !MoveTopTo(std::max<int32_t>(p.y, bottom), copy);
   } else if (h == 3) {
-    if (p.y > top) MoveTopTo(p.y, copy);
+    if (p.y > top) restored = !MoveTopTo(p.y, copy);
   } else {
     Coord edge = IsLeftHandle(h) ? left : right;
     Coord opposite = IsLeftHandle(h) ? right : left;
     if (p.x != edge) {
       Coord newTop = IsTopCorner(h) ? std::max(p.y, bottom) : IsBottomCorner(h) ? std::max(p.y, top) : top;
       SetFrame(line, std::min(opposite, p.x), newTop, std::max(opposite, p.x), bottom);
-      RewrapAtWidth(copy);
+      restored = !RewrapAtWidth(copy);
     } else if (IsTopCorner(h)) {
-      MoveTopTo(std::max<int32_t>(p.y, bottom), copy);
+      restored = !MoveTopTo(std::max<int32_t>(p.y, bottom), copy);
     } else {
       changed = false;
     }
   }
-  (void)IsCornerOrSide;
-  GlobalFree(copy);
+  if (!restored) GlobalFree(copy);
   if (!changed) return;
   UpdateEditBufferCount(&g.edit);
   InvalidateBlockArea(line);
@@ -591,10 +755,7 @@ void LeftDown(MouseEvent* e) {
     g.state = kTextEditing;
     int16_t h = HandleAt(p);
     if (h >= 0) {
-      ShowCaret(kCaretHide, &g.edit);
-      g.handle = h;
-      g.press = g.point = p;
-      g.state = kTextDraggingHandle;
+      BeginHandleDrag(h, p, e->keys);
       return;
     }
     if (InsideFrame(p)) {
@@ -628,11 +789,27 @@ void Move(MouseEvent* e) {
         g.state = kTextEditing;
       }
       break;
+    case kTextEditing:
+    case kTextKerning:
+    case kTextShifting: ShowPointerCursor(p); break;
     case kTextDrawingFrame: PassToFrameDrag(TE_MOVE, e); break;
-    case kTextDraggingHandle: g.point = p; break;
+    case kTextDraggingHandle:
+      HideOutline();
+      g.point = p;
+      g.keys = e->keys;
+      ShowOutline();
+      break;
     default: break;
   }
   g.point = p;
+}
+
+// Shift or Ctrl pressed or let go: a handle drag's outline follows.
+void ModifiersChanged(MouseEvent* e) {
+  if (g.state != kTextDraggingHandle) return;
+  HideOutline();
+  g.keys = int16_t((g.keys & ~kModifierBits) | (e->keys & kModifierBits));
+  ShowOutline();
 }
 
 void LeftUp(MouseEvent* e) {
@@ -661,9 +838,10 @@ void LeftUp(MouseEvent* e) {
       BuildNewBlock(p);
       break;
     case kTextDraggingHandle:
+      StopHandleDrag();
       EndHandleDrag(p);
-      ShowFeedback();
       g.state = kTextEditing;
+      ShowFeedback();
       break;
     default: break;
   }
@@ -675,6 +853,11 @@ void Finish(int16_t kind, MouseEvent* e) {
     EndTextEditing(&g.edit);
     g.state = kTextIdle;
     return;
+  }
+  if (g.state == kTextDraggingHandle) {
+    // A handle drag is cancelled.
+    StopHandleDrag();
+    SetAppCursor(TextToolCursor());
   }
   g.handle = -1;
   HideFeedback();
@@ -830,30 +1013,19 @@ void CommonRunAttributes(const uint16_t* run, int16_t baselineShift, TextAttribu
 
 void CollectSelectedTextAttributes(TextAttributeRecord* out) {
   bool any = false;
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
-  if (rq.cursor) {
-    rq.firstList = LIST_FIRST_LAYER;
-    rq.lastList = LIST_LAST_LAYER;
-    rq.filter = LF_SKIP_HIDDEN;
-    for (uint16_t st = ListMgr(LM_FIRST, &rq); st == LS_OK; st = ListMgr(LM_NEXT, &rq)) {
-      uint16_t* object = rq.atom;
-      if (AtomTypeByte(object) != AT_INSTTEXT || !(AtomFlagByte(object) & AF_SELECTED)) continue;
-      uint16_t* line = FirstTextLineAtom(object);
-      if (!line) continue;
-      uint16_t* run = nullptr;
-      for (uint16_t* c = NextCharacter(line, nullptr, &run); c; c = NextCharacter(line, c, &run)) {
-        if (!run) continue;
-        if (!any)
-          RunAttributes(run, AtomShort(c, kCharShift), out);
-        else
-          CommonRunAttributes(run, AtomShort(c, kCharShift), out);
-        any = true;
-      }
+  WalkLayerObjects(LF_SKIP_HIDDEN, [&](uint16_t* object, bool) {
+    uint16_t* line = IsSelectedText(object) ? FirstTextLineAtom(object) : nullptr;
+    uint16_t* run = nullptr;
+    for (uint16_t* c = line ? NextCharacter(line, nullptr, &run) : nullptr; c; c = NextCharacter(line, c, &run)) {
+      if (!run) continue;
+      if (!any)
+        RunAttributes(run, AtomShort(c, kCharShift), out);
+      else
+        CommonRunAttributes(run, AtomShort(c, kCharShift), out);
+      any = true;
     }
-    ListMgr(LM_CLOSE_CURSOR, &rq);
-  }
+    return false;
+  });
   if (!any) CurrentTextAttributes(out);
 }
 
@@ -900,6 +1072,7 @@ void TextToolEvent(int16_t kind, MouseEvent* e) {
     case TE_LEFT_DOWN: LeftDown(e); break;
     case TE_MOVE: Move(e); break;
     case TE_LEFT_UP: LeftUp(e); break;
+    case TE_MODIFIERS: ModifiersChanged(e); break;
     case TE_RIGHT_DOWN:
     case TE_FINISH: Finish(kind, e); break;
     case TE_CHARACTER: ReReadMarks(); Character(e); break;
@@ -922,11 +1095,12 @@ void TextToolEvent(int16_t kind, MouseEvent* e) {
       }
       break;
     case TE_BEFORE_PAINT:
+      if (g.recording) break;
       HideFeedback();
       if (g.edit.frameState == 1) g.edit.frameState = 2;
       break;
     case TE_AFTER_PAINT:
-      if (g.edit.block) {
+      if (g.edit.block && !g.recording) {
         DrawOpenBlock();
         g.edit.frameState = 0;
         ShowFeedback();

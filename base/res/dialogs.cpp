@@ -433,6 +433,19 @@ constexpr DialogControl kPrintToFile[] = {
     {200, 76, 30, 12, IDC_PRINTFILE_RESOLUTION, kChild | WS_BORDER | WS_TABSTOP | ES_LEFT, kEdit, nullptr, ""},
     {232, 78, 18, 9, IDC_PRINTFILE_DPI, kText, kStatic, nullptr, "dpi"},
 };
+// The colour-set file dialogs: Open shows the highlighted set's title,
+// Save As takes the title to give the set.
+constexpr DialogControl kOpenColorSet[] = {
+    FILE_DIALOG_COMMON("List files of &type:"),
+    {6, 134, 50, 9, -1, kText, kStatic, nullptr, "Description:"},
+    {58, 134, 140, 9, IDC_COLORSET_DESCRIPTION_TEXT, kText | SS_NOPREFIX, kStatic, nullptr, ""},
+};
+constexpr DialogControl kSaveColorSet[] = {
+    FILE_DIALOG_COMMON("Save file as &type:"),
+    {6, 134, 50, 9, -1, kText, kStatic, nullptr, "De&scription:"},
+    {58, 132, 140, 12, IDC_COLORSET_DESCRIPTION, kChild | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, kEdit,
+     nullptr, ""},
+};
 #undef FILE_DIALOG_COMMON
 
 }  // namespace filedlg
@@ -573,6 +586,208 @@ constexpr DialogControl kBitmapAttributes[] = {
     {140, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
 };
 
+// The gradient, radial and textured fill dialogs and the Textured Line
+// dialog: the colours on the left, the preview or sample beside them, the
+// buttons along the right edge ("Mor&e >>" last: the compact layout ends
+// below it), the blend steps or parameter rows below for the full layout.
+namespace filldlg {
+
+constexpr DWORD kRadio = kChild | BS_RADIOBUTTON | WS_TABSTOP;
+constexpr DWORD kSwatch = kChild | BS_OWNERDRAW;
+constexpr DWORD kGroupBox = kChild | BS_GROUPBOX;
+constexpr DWORD kDefault = kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP;
+constexpr DWORD kField = kChild | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+constexpr DWORD kCheck = kChild | BS_AUTOCHECKBOX | WS_TABSTOP;
+constexpr DWORD kAngleList = kChild | CBS_DROPDOWN | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kDropList = kChild | CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kPreview = kChild | WS_BORDER;
+constexpr DWORD kBar = kChild | SBS_HORZ | WS_TABSTOP;
+constexpr const char* kFrameClass = "MSGFRAME";
+
+#define FILL_COLOURS                                                                                  \
+  {6, 4, 108, 38, -1, kGroupBox, kButton, nullptr, "Start color"},                                     \
+      {12, 15, 44, 10, IDC_FILL_START_MIX, kRadio | WS_GROUP, kButton, nullptr, "&Mix..."},            \
+      {12, 27, 44, 10, IDC_FILL_START_NAMED, kRadio, kButton, nullptr, "&Named..."},                   \
+      {62, 14, 46, 22, SB_START_SWATCH, kSwatch, kButton, nullptr, ""},                                \
+      {6, 46, 108, 38, -1, kGroupBox, kButton, nullptr, "End color"},                                  \
+      {12, 57, 44, 10, IDC_FILL_END_MIX, kRadio | WS_GROUP, kButton, nullptr, "Mi&x..."},              \
+      {12, 69, 44, 10, IDC_FILL_END_NAMED, kRadio, kButton, nullptr, "N&amed..."},                     \
+      {62, 56, 46, 22, SB_END_SWATCH, kSwatch, kButton, nullptr, ""}
+#define FILL_BUTTONS                                                                                  \
+  {200, 6, 44, 14, IDOK, kDefault, kButton, nullptr, "OK"},                                            \
+      {200, 24, 44, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},                                  \
+      {200, 42, 44, 14, IDC_FILL_APPLY, kPush, kButton, nullptr, "Appl&y"},                            \
+      {200, 60, 44, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},                            \
+      {200, 90, 44, 14, IDC_FILL_MORE, kPush, kButton, nullptr, "Mor&e >>"}
+#define FILL_BLEND_STEPS                                                                              \
+  {6, 112, 238, 56, IDC_FILL_BLEND_GROUP, kGroupBox, kButton, nullptr, "Blend steps"},                 \
+      {12, 124, 56, 10, IDC_FILL_SMOOTH, kRadio | WS_GROUP, kButton, nullptr, "Sm&ooth"},              \
+      {12, 138, 56, 10, IDC_FILL_STEPPED, kRadio, kButton, nullptr, "&Stepped"},                       \
+      {12, 152, 60, 10, IDC_FILL_BLEND_HUE, kCheck | WS_GROUP, kButton, nullptr, "Blend by h&ue"},     \
+      {80, 125, 76, 8, IDC_FILL_STEPS_LABEL, kText, kStatic, nullptr, "Num&ber:"},                     \
+      {160, 123, 36, 12, IDC_FILL_STEPS, kField, kEdit, nullptr, ""},                                  \
+      {80, 139, 76, 8, IDC_FILL_START_BLEND_LABEL, kText, kStatic, nullptr, "Start &color blend:"},    \
+      {160, 137, 36, 12, IDC_FILL_START_BLEND, kField, kEdit, nullptr, ""},                            \
+      {80, 153, 76, 8, IDC_FILL_END_BLEND_LABEL, kText, kStatic, nullptr, "En&d color blend:"},        \
+      {160, 151, 36, 12, IDC_FILL_END_BLEND, kField, kEdit, nullptr, ""}
+#define FILL_PARAM_ROW(i, y)                                                                          \
+  {6, y + 1, 60, 8, IDC_FILL_PARAM_LABEL + i, kText, kStatic, nullptr, ""},                            \
+      {70, y, 124, 10, IDC_FILL_PARAM_BAR + i, kBar, kScrollBar, nullptr, ""},                         \
+      {200, y + 1, 40, 8, IDC_FILL_PARAM_VALUE + i, kText, kStatic, nullptr, ""}
+#define FILL_PARAM_ROWS(top)                                                                          \
+  FILL_PARAM_ROW(0, top), FILL_PARAM_ROW(1, top + 14), FILL_PARAM_ROW(2, top + 28),                    \
+      FILL_PARAM_ROW(3, top + 42), FILL_PARAM_ROW(4, top + 56), FILL_PARAM_ROW(5, top + 70),           \
+      FILL_PARAM_ROW(6, top + 84), FILL_PARAM_ROW(7, top + 98)
+
+// The sample buttons' ids (as the owner-drawn painter knows them).
+enum : int {
+  SB_START_SWATCH = 148,
+  SB_END_SWATCH = 149,
+  SB_GRADIENT_PREVIEW = 140,
+  SB_RADIAL_PREVIEW = 141,
+  SB_TEXTURE = 143,
+  SB_TEXTURED_LINE = 600,
+  SB_LINE_SWATCH = 601,
+};
+
+constexpr DialogControl kGradientFill[] = {
+    FILL_COLOURS,
+    {6, 92, 34, 8, IDC_FILL_FIRST_LABEL, kText, kStatic, nullptr, "An&gle:"},
+    {42, 90, 40, 80, IDC_FILL_CHOICE, kAngleList, kComboBox, nullptr, ""},
+    {130, 4, 56, 82, SB_GRADIENT_PREVIEW, kPreview, 0, kFrameClass, ""},
+    FILL_BUTTONS,
+    FILL_BLEND_STEPS,
+};
+constexpr DialogControl kRadialFill[] = {
+    FILL_COLOURS,
+    {6, 92, 44, 8, IDC_FILL_FIRST_LABEL, kText, kStatic, nullptr, "&Fill shape:"},
+    {52, 90, 62, 100, IDC_FILL_CHOICE, kDropList, kComboBox, nullptr, ""},
+    {122, 6, 72, 58, SB_RADIAL_PREVIEW, kPreview, 0, kFrameClass, ""},
+    {122, 70, 40, 8, -1, kText, kStatic, nullptr, "Hori&zontal:"},
+    {164, 68, 24, 12, IDC_FILL_OFFSET_X, kField, kEdit, nullptr, ""},
+    {190, 70, 8, 8, -1, kText, kStatic, nullptr, "%"},
+    {122, 86, 40, 8, -1, kText, kStatic, nullptr, "&Vertical:"},
+    {164, 84, 24, 12, IDC_FILL_OFFSET_Y, kField, kEdit, nullptr, ""},
+    {190, 86, 8, 8, -1, kText, kStatic, nullptr, "%"},
+    FILL_BUTTONS,
+    FILL_BLEND_STEPS,
+};
+constexpr DialogControl kTexturedFill[] = {
+    FILL_COLOURS,
+    {6, 92, 30, 8, IDC_FILL_FIRST_LABEL, kText, kStatic, nullptr, "&Style:"},
+    {40, 90, 74, 100, IDC_FILL_CHOICE, kDropList, kComboBox, nullptr, ""},
+    {122, 6, 72, 78, SB_TEXTURE, kSwatch, kButton, nullptr, ""},
+    FILL_BUTTONS,
+    {6, 113, 76, 8, -1, kText, kStatic, nullptr, "Al&ign texture with:"},
+    {86, 112, 34, 10, IDC_TEXTURE_PATH, kRadio | WS_GROUP, kButton, nullptr, "Path"},
+    {124, 112, 34, 10, IDC_TEXTURE_PAGE, kRadio, kButton, nullptr, "Page"},
+    FILL_PARAM_ROWS(126),
+};
+constexpr DialogControl kTexturedLine[] = {
+    {6, 4, 108, 38, -1, kGroupBox, kButton, nullptr, "Color"},
+    {12, 15, 44, 10, IDC_FILL_START_MIX, kRadio | WS_GROUP, kButton, nullptr, "&Mix..."},
+    {12, 27, 44, 10, IDC_FILL_START_NAMED, kRadio, kButton, nullptr, "&Named..."},
+    {62, 14, 46, 22, SB_LINE_SWATCH, kSwatch, kButton, nullptr, ""},
+    {6, 92, 30, 8, IDC_FILL_FIRST_LABEL, kText, kStatic, nullptr, "&Style:"},
+    {40, 90, 100, 120, IDC_FILL_CHOICE, kDropList, kComboBox, nullptr, ""},
+    {122, 6, 72, 60, SB_TEXTURED_LINE, kSwatch, kButton, nullptr, ""},
+    FILL_BUTTONS,
+    FILL_PARAM_ROWS(112),
+};
+
+#undef FILL_COLOURS
+#undef FILL_BUTTONS
+#undef FILL_BLEND_STEPS
+#undef FILL_PARAM_ROW
+#undef FILL_PARAM_ROWS
+
+}  // namespace filldlg
+
+// "Named Colors": the set's title or the set box over the name field, the
+// page strip left of the owner-drawn colour list, the buttons, swatch, tint
+// row and note down the right; the dialog can be sized.
+constexpr DWORD kSizableDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT;
+constexpr DialogControl kNamedColors[] = {
+    {6, 4, 130, 8, IDC_NAMED_TITLE, kText | SS_NOPREFIX, kStatic, nullptr, ""},
+    {6, 2, 130, 60, IDC_NAMED_SET_BOX, kDropList | WS_GROUP, kComboBox, nullptr, ""},
+    {6, 20, 46, 8, -1, kText, kStatic, nullptr, "Color &name:"},
+    {54, 18, 82, 12, IDC_NAMED_NAME, kField | WS_GROUP, kEdit, nullptr, ""},
+    {6, 34, 12, 108, IDC_NAMED_STRIP, kChild, 0, "MSGFRAME", ""},
+    {20, 34, 116, 108, IDC_NAMED_LIST,
+     kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, kListBox,
+     nullptr, ""},
+    {142, 4, 44, 14, IDOK, kDefPush, kButton, nullptr, "OK"},
+    {142, 22, 44, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {142, 40, 44, 14, IDC_NAMED_APPLY, kPush, kButton, nullptr, "Appl&y"},
+    {142, 58, 44, 14, IDC_NAMED_HELP, kPush, kButton, nullptr, "&Help"},
+    {142, 78, 44, 24, IDC_NAMED_SWATCH, kChild, 0, "MSGFRAME", ""},
+    {142, 108, 22, 8, IDC_NAMED_TINT_LABEL, kText, kStatic, nullptr, "&Tint:"},
+    {142, 118, 22, 12, IDC_NAMED_TINT, kField | WS_GROUP, kEdit, nullptr, ""},
+    {164, 117, 8, 14, IDC_NAMED_TINT_SPIN, kSpin, 0, MUSCROLL_CLASS, ""},
+    {174, 120, 10, 8, IDC_NAMED_TINT_UNIT, kText, kStatic, nullptr, "%"},
+    {142, 134, 44, 8, IDC_NAMED_NOTE, kText | SS_NOPREFIX, kStatic, nullptr, ""},
+};
+// "Line and Fill Attributes": the fill and line lists with their swatches
+// and the style and width lists at the top beside the buttons (the compact
+// layout ends below "Mor&e >>"); the caps, joins and arrowheads in the group
+// below.
+namespace attrdlg {
+constexpr DWORD kList = kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kSamples = kList | CBS_OWNERDRAWFIXED;
+constexpr DWORD kEditable = kChild | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kSwatch = kChild | BS_OWNERDRAW;
+constexpr DWORD kButtonStyle = kChild | BS_PUSHBUTTON | WS_TABSTOP;
+constexpr DWORD kOk = kChild | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP;
+constexpr DialogControl kControls[] = {
+    {6, 8, 44, 8, IDC_ATTR_FILL_LABEL, kText, kStatic, nullptr, "Fill &Color:"},
+    {50, 6, 72, 110, IDC_ATTR_FILL_COLOUR, kList | WS_GROUP, kComboBox, nullptr, ""},
+    {126, 6, 20, 12, IDC_ATTR_FILL_SWATCH, kSwatch, kButton, nullptr, ""},
+    {6, 24, 44, 8, IDC_ATTR_LINE_LABEL, kText, kStatic, nullptr, "Line C&olor:"},
+    {50, 22, 72, 90, IDC_ATTR_LINE_COLOUR, kList, kComboBox, nullptr, ""},
+    {126, 22, 20, 12, IDC_ATTR_LINE_SWATCH, kSwatch, kButton, nullptr, ""},
+    {6, 40, 44, 8, -1, kText, kStatic, nullptr, "&Style:"},
+    {50, 38, 96, 110, IDC_ATTR_STYLE, kSamples, kComboBox, nullptr, ""},
+    {6, 56, 44, 8, -1, kText, kStatic, nullptr, "&Width (pt):"},
+    {50, 54, 48, 90, IDC_ATTR_WIDTH, kEditable, kComboBox, nullptr, ""},
+    {152, 6, 44, 14, IDOK, kOk, kButton, nullptr, "OK"},
+    {152, 22, 44, 14, IDCANCEL, kButtonStyle, kButton, nullptr, "Cancel"},
+    {152, 38, 44, 14, IDC_ATTR_MATCH, kButtonStyle, kButton, nullptr, "&Match"},
+    {152, 54, 44, 14, IDC_ATTR_APPLY, kButtonStyle, kButton, nullptr, "Appl&y"},
+    {152, 70, 44, 14, IDC_DIALOG_HELP, kButtonStyle, kButton, nullptr, "&Help"},
+    {152, 86, 44, 14, IDC_ATTR_MORE, kButtonStyle, kButton, nullptr, "Mor&e >>"},
+    {6, 106, 190, 76, IDC_ATTR_ENDS_GROUP, kChild | BS_GROUPBOX, kButton, nullptr, "Ends and joins"},
+    {12, 120, 40, 8, -1, kText, kStatic, nullptr, "Endca&p:"},
+    {56, 118, 90, 70, IDC_ATTR_CAP, kSamples | WS_GROUP, kComboBox, nullptr, ""},
+    {12, 136, 40, 8, -1, kText, kStatic, nullptr, "&Join:"},
+    {56, 134, 90, 70, IDC_ATTR_JOIN, kSamples, kComboBox, nullptr, ""},
+    {12, 152, 40, 8, -1, kText, kStatic, nullptr, "S&tart:"},
+    {56, 150, 90, 110, IDC_ATTR_START, kSamples, kComboBox, nullptr, ""},
+    {12, 168, 40, 8, -1, kText, kStatic, nullptr, "E&nd:"},
+    {56, 166, 90, 110, IDC_ATTR_END, kSamples, kComboBox, nullptr, ""},
+};
+constexpr DWORD kModeless = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+
+// "Line Style": the dash sample across the top, the four dash and gap pairs
+// under their heading, the buttons beside.
+constexpr DWORD kLength = kField | WS_GROUP;
+constexpr DialogControl kLineStyle[] = {
+    {6, 16, 120, 8, -1, kText, kStatic, nullptr, "Segment length (in points):"},
+    {6, 28, 30, 8, -1, kText, kStatic, nullptr, "&Line"},
+    {6, 40, 30, 12, IDC_LINE_STYLE_FIRST, kLength, kEdit, nullptr, ""},
+    {40, 28, 30, 8, -1, kText, kStatic, nullptr, "&Space"},
+    {40, 40, 30, 12, IDC_LINE_STYLE_FIRST + 1, kLength, kEdit, nullptr, ""},
+    {6, 56, 30, 12, IDC_LINE_STYLE_FIRST + 2, kLength, kEdit, nullptr, ""},
+    {40, 56, 30, 12, IDC_LINE_STYLE_FIRST + 3, kLength, kEdit, nullptr, ""},
+    {6, 72, 30, 12, IDC_LINE_STYLE_FIRST + 4, kLength, kEdit, nullptr, ""},
+    {40, 72, 30, 12, IDC_LINE_STYLE_FIRST + 5, kLength, kEdit, nullptr, ""},
+    {6, 88, 30, 12, IDC_LINE_STYLE_FIRST + 6, kLength, kEdit, nullptr, ""},
+    {40, 88, 30, 12, IDC_LINE_STYLE_FIRST + 7, kLength, kEdit, nullptr, ""},
+    {132, 16, 40, 14, IDOK, kOk, kButton, nullptr, "OK"},
+    {132, 34, 40, 14, IDCANCEL, kButtonStyle, kButton, nullptr, "Cancel"},
+    {132, 52, 40, 14, IDC_DIALOG_HELP, kButtonStyle, kButton, nullptr, "&Help"},
+};
+}  // namespace attrdlg
+
 constexpr DialogResource kDialogs[] = {
     {IDD_SPLASH, kBoxStyle, 0, 0, 248, 150, "", kSplash, std::size(kSplash), nullptr},
     {IDD_STARTUP, kBoxStyle | WS_VISIBLE, 0, 0, 248, 189, "", kStartup, std::size(kStartup), "MS Sans Serif"},
@@ -617,6 +832,24 @@ constexpr DialogResource kDialogs[] = {
     {IDD_LINE_WIDTH, kDialogStyle, 20, 20, 160, 62, "Line Width", kLineWidth, std::size(kLineWidth), nullptr},
     {IDD_BITMAP_ATTRIBUTES, kDialogStyle, 20, 20, 188, 64, "Bitmap Attributes", kBitmapAttributes,
      std::size(kBitmapAttributes), nullptr},
+    {IDD_GRADIENT_FILL, kDialogStyle, 20, 20, 250, 174, "Gradient Fill", filldlg::kGradientFill,
+     std::size(filldlg::kGradientFill), nullptr},
+    {IDD_RADIAL_FILL, kDialogStyle, 20, 20, 250, 174, "Radial Fill", filldlg::kRadialFill,
+     std::size(filldlg::kRadialFill), nullptr},
+    {IDD_TEXTURED_FILL, kDialogStyle, 20, 20, 250, 232, "Textured Fill", filldlg::kTexturedFill,
+     std::size(filldlg::kTexturedFill), nullptr},
+    {IDD_TEXTURED_LINE, kDialogStyle, 20, 20, 250, 218, "Textured Line", filldlg::kTexturedLine,
+     std::size(filldlg::kTexturedLine), nullptr},
+    {IDD_NAMED_COLORS, kSizableDialogStyle, 20, 20, 192, 148, "Named Colors", kNamedColors, std::size(kNamedColors),
+     nullptr},
+    {IDD_OPEN_COLOR_SET, kDialogStyle, 36, 24, 264, 150, "Open Color Set", filedlg::kOpenColorSet,
+     std::size(filedlg::kOpenColorSet), nullptr},
+    {IDD_SAVE_COLOR_SET, kDialogStyle, 36, 24, 264, 150, "Save Color Set", filedlg::kSaveColorSet,
+     std::size(filedlg::kSaveColorSet), nullptr},
+    {IDD_ALL_ATTRIBUTES, attrdlg::kModeless, 20, 20, 202, 188, "Line and Fill Attributes", attrdlg::kControls,
+     std::size(attrdlg::kControls), nullptr},
+    {IDD_LINE_STYLE, kDialogStyle, 20, 20, 178, 106, "Line Style", attrdlg::kLineStyle,
+     std::size(attrdlg::kLineStyle), nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }

@@ -39,6 +39,15 @@ enum DialogTemplateId : UINT {
   IDD_POLYGON_TOOL = 2106,
   IDD_LINE_WIDTH = 2052,
   IDD_BITMAP_ATTRIBUTES = 2053,
+  IDD_NAMED_COLORS = 2047,
+  IDD_SAVE_COLOR_SET = 2048,
+  IDD_OPEN_COLOR_SET = 2049,
+  IDD_ALL_ATTRIBUTES = 2041,  // the modeless Line and Fill Attributes dialog
+  IDD_LINE_STYLE = 2051,
+  IDD_RADIAL_FILL = 2043,
+  IDD_GRADIENT_FILL = 2044,
+  IDD_TEXTURED_FILL = 2045,
+  IDD_TEXTURED_LINE = 2050,
 };
 
 // The Bitmap Attributes dialog's check box (besides OK, Cancel and Help).
@@ -307,4 +316,89 @@ enum PrintDialogControl : int {
 enum LineWidthDialogControl : int {
   IDC_LINE_WIDTH_SPIN = 101,
   IDC_LINE_WIDTH_VALUE = 102,
+};
+
+// Controls of the Gradient, Radial and Textured Fill dialogs and of the
+// Textured Line dialog (each also has OK, Cancel and Help). The colour
+// radios: start 102 Mix, 103 PANTONE (in no template), 104 Named; end 105,
+// 106, 107; the Textured Line's line colour takes 102 and 104. The parameter
+// rows of the textured dialogs are label, scroll bar and value + the row.
+enum FillDialogControl : int {
+  IDC_FILL_START_MIX = 102,
+  IDC_FILL_START_PANTONE = 103,
+  IDC_FILL_START_NAMED = 104,
+  IDC_FILL_END_MIX = 105,
+  IDC_FILL_END_PANTONE = 106,
+  IDC_FILL_END_NAMED = 107,
+  IDC_FILL_STEPS_LABEL = 112,
+  IDC_FILL_STEPS = 113,
+  IDC_FILL_START_BLEND_LABEL = 116,
+  IDC_FILL_START_BLEND = 117,
+  IDC_FILL_END_BLEND_LABEL = 120,
+  IDC_FILL_END_BLEND = 121,
+  IDC_FILL_OFFSET_X = 133,
+  IDC_FILL_OFFSET_Y = 134,
+  IDC_FILL_MORE = 177,
+  IDC_FILL_APPLY = 300,
+  IDC_FILL_SMOOTH = 400,      // the textured fill's "Page"
+  IDC_FILL_STEPPED = 401,     // the textured fill's "Path"
+  IDC_TEXTURE_PAGE = 400,
+  IDC_TEXTURE_PATH = 401,
+  IDC_FILL_BLEND_HUE = 450,
+  IDC_FILL_FIRST_LABEL = 501, // its height sets the margin below the layout
+  IDC_FILL_PARAM_LABEL = 510,
+  IDC_FILL_PARAM_VALUE = 520,
+  IDC_FILL_BLEND_GROUP = 551,
+  IDC_FILL_CHOICE = 701,      // angle, fill shape, texture style or effect
+  IDC_FILL_PARAM_BAR = 910,
+};
+
+// Controls of the Named Colors dialog and of the colour-set file dialogs'
+// templates (beside the common dialog's own).
+enum NamedColorsDialogControl : int {
+  IDC_NAMED_APPLY = 102,
+  IDC_NAMED_HELP = 103,
+  IDC_NAMED_SWATCH = 104,
+  IDC_NAMED_TINT_LABEL = 105,
+  IDC_NAMED_TINT = 106,
+  IDC_NAMED_TINT_SPIN = 107,
+  IDC_NAMED_TINT_UNIT = 108,
+  IDC_NAMED_SET_LABEL = 109,
+  IDC_NAMED_NOTE = 110,
+  IDC_NAMED_STRIP = 111,
+  IDC_NAMED_LIST = 112,
+  IDC_NAMED_SET_BOX = 113,
+  IDC_NAMED_TITLE = 114,
+  IDC_NAMED_NAME = 115,
+  IDC_COLORSET_DESCRIPTION_TEXT = 100,  // Open: the chosen file's title
+  IDC_COLORSET_DESCRIPTION = 101,       // Save As: the title to give the set
+};
+
+// Controls of the Line and Fill Attributes dialog: the fill and line colour
+// lists with their swatches, the style, width, cap, join and arrowhead
+// lists, and the buttons (with OK, Cancel and Help).
+enum AttributesDialogControl : int {
+  IDC_ATTR_MORE = 177,  // "Mor&e >>" / "L&ess <<"
+  IDC_ATTR_FILL_SWATCH = 146,
+  IDC_ATTR_LINE_SWATCH = 147,
+  IDC_ATTR_APPLY = 300,
+  IDC_ATTR_MATCH = 302,
+  IDC_ATTR_FILL_LABEL = 500,
+  IDC_ATTR_LINE_LABEL = 501,
+  IDC_ATTR_ENDS_GROUP = 551,  // the full layout's group of caps, joins and arrowheads
+  IDC_ATTR_LINE_COLOUR = 701,
+  IDC_ATTR_STYLE = 702,
+  IDC_ATTR_WIDTH = 703,
+  IDC_ATTR_CAP = 704,
+  IDC_ATTR_JOIN = 705,
+  IDC_ATTR_START = 706,
+  IDC_ATTR_END = 707,
+  IDC_ATTR_FILL_COLOUR = 710,
+};
+
+// The Line Style dialog's fields: dash, gap, four times (dash byte i in
+// field 800 + i).
+enum LineStyleDialogControl : int {
+  IDC_LINE_STYLE_FIRST = 800,
+  IDC_LINE_STYLE_LAST = 807,
 };

@@ -208,6 +208,28 @@ enum StringId : UINT {
   IDS_NAMED_COLORS_FILE = 569,
   IDS_CANT_DO_OPERATION = 4002,
   IDS_NOT_A_COLOR_SET = 4103,
+  // The gradient, radial and textured fill dialogs: the radial fill shapes
+  // (570 to 578), the line effects (1005 to 1015), the texture styles (1040
+  // to 1045; Spatter, Confetti and Chips share the effects' 1009, 1010 and
+  // 1008), the offset message.
+  IDS_RADIAL_SHAPE_FIRST = 570,
+  IDS_LINE_EFFECT_FIRST = 1005,
+  IDS_EFFECT_CHIPS = 1008,
+  IDS_EFFECT_SPATTER = 1009,
+  IDS_EFFECT_CONFETTI = 1010,
+  IDS_TEXTURE_STYLE_FIRST = 1040,
+  IDS_CAP_RADIAL_FILL = 3039,
+  IDS_CENTRE_OFFSET_RANGE = 4071,
+  // The Named Colors dialog and its file dialogs.
+  IDS_PROSIM_SET = 850,
+  IDS_PROCESS_SET = 851,
+  IDS_COLOR_SET_OPEN_FILTERS = 852,
+  IDS_COLOR_SET_SAVE_FILTERS = 853,
+  IDS_PANTONE_CAPTION = 854,
+  IDS_NAMED_COLORS_CAPTION = 855,
+  IDS_CAP_NAMED_COLORS_FILE = 3047,
+  IDS_INVALID_FILE_NAME = 4048,
+  IDS_RESERVED_FILE_NAME = 4104,
 };
 
 // The program's module handle, under which its resources are registered.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/commands.h"
+#include "app/startup.h"
 #include "app/captionhint.h"
 #include "base/dlghelp.h"
 #include "base/frame.h"
@@ -61,7 +62,6 @@ const Reach kReaches[] = {
     {151, "ApplyTextEffect", 105},
     {152, "ApplyTextEffect", 106},
     {153, "ApplyTextEffect", 107},
-    {161, "CreateCommandDialog", 2041},
     {162, "MatchAttributes", 0},
     {163, "ApplyAttributesToSelection", 3},
     {165, "RunCommandDialog", 2063},
@@ -106,20 +106,20 @@ const Reach kReaches[] = {
     {403, "RunColorDialog", 2042},
     {404, "RunColorDialog", 2047},
     {405, "RunColorDialog", 2047},
-    {406, "RunColorDialog", 2044},
-    {407, "RunColorDialog", 2043},
+    {406, "Dialog Gradient Fill", 0},
+    {407, "Dialog Radial Fill", 0},
     {408, "RunColorDialog", 2046},
-    {409, "RunColorDialog", 2045},
+    {409, "Dialog Textured Fill", 0},
     {411, "ApplyAttributesToSelection", 4},
     {412, "ApplyAttributesToSelection", 4},
     {413, "ApplyAttributesToSelection", 4},
     {414, "RunColorDialog", 2042},
     {415, "RunColorDialog", 2047},
     {416, "RunColorDialog", 2047},
-    {417, "RunColorDialog", 2050},
+    {417, "Dialog Textured Line", 0},
     {420, "ApplyAttributesToSelection", 4},
     {426, "ApplyAttributesToSelection", 4},
-    {427, "RunCommandDialog", 2051},
+    {427, "Dialog Line Style", 0},
     {430, "ApplyAttributesToSelection", 4},
     {438, "ApplyAttributesToSelection", 4},
     {439, "Dialog Line Width", 0},
@@ -129,7 +129,6 @@ const Reach kReaches[] = {
     {480, "PathCommand", 480},
     {481, "PathCommand", 481},
     {484, "PathCommand", 484},
-    {502, "CreateCommandDialog", 2041},  // nothing selected: the attributes dialog
 };
 
 // Cancels the file or print dialog that waits, noting its title.
@@ -159,6 +158,32 @@ TEST_F(FrameTest, EveryCommandReachesItsHandler) {
       EXPECT_TRUE(EntryCalled(r.entry, r.arg)) << r.id << " " << r.entry << " " << r.arg;
   }
   UserTestSetIdleHook(nullptr);
+}
+
+TEST_F(FrameTest, TheAttributesDialogOpensOnceAndComesForward) {
+  Command(CMD_ALL_ATTRIBUTES);
+  HWND dialog = Frame.attributesDialog;
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(AllAttributesDialog, dialog) << "the message loop offers it its keys";
+  char title[64] = {};
+  GetWindowText(dialog, title, sizeof title);
+  EXPECT_STREQ(title, "Line and Fill Attributes");
+  // Rolled up, the command brings it back down instead of a second one.
+  RECT full;
+  GetWindowRect(dialog, &full);
+  SendMessage(dialog, 1043, 0, 0);
+  Command(CMD_ALL_ATTRIBUTES);
+  Drain();
+  EXPECT_EQ(Frame.attributesDialog, dialog);
+  RECT now;
+  GetWindowRect(dialog, &now);
+  EXPECT_EQ(now.bottom - now.top, full.bottom - full.top);
+  // Editing the attributes of nothing selected matches the open dialog.
+  Command(CMD_EDIT_SELECTION_ATTRIBUTES);
+  EXPECT_TRUE(EntryCalled("GetSelectionAttributes", 4));
+  SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_FALSE(Frame.attributesDialog);
+  EXPECT_FALSE(AllAttributesDialog);
 }
 
 TEST_F(FrameTest, EnvelopeCommandsReachTheEffectsDispatcher) {

@@ -31,13 +31,52 @@ inline std::vector<uint16_t> LineStyle(uint8_t kind, COLORREF c = kBlack, int wi
   return a;
 }
 
-// A gradient fill's parameter atom and its two colour atoms.
-inline std::vector<uint16_t> GradientFill(COLORREF from, COLORREF to) {
-  std::vector<uint16_t> a(kGradientWords, 0);
-  SetAtomHeader(a.data(), FK_GRADIENT, AT_FILL, kGradientWords);
+// A blended fill's parameter atom (gradient or radial) and its two colour
+// atoms.
+inline std::vector<uint16_t> BlendedFill(uint8_t kind, COLORREF from, COLORREF to) {
+  const int words = kind == FK_RADIAL ? kRadialWords : kGradientWords;
+  std::vector<uint16_t> a(size_t(words), 0);
+  SetAtomHeader(a.data(), kind, AT_FILL, uint16_t(words));
   a[kGradColorCount] = 2;
   for (COLORREF c : {from, to})
     for (uint16_t v : SolidFill(c)) a.push_back(v);
+  return a;
+}
+inline std::vector<uint16_t> GradientFill(COLORREF from, COLORREF to) { return BlendedFill(FK_GRADIENT, from, to); }
+
+// A textured fill: its parameter atom, then Color 1 and Color 2.
+inline std::vector<uint16_t> TextureFillAtoms(short style, std::vector<uint8_t> params, COLORREF c1, COLORREF c2,
+                                              uint16_t flags = 0) {
+  std::vector<uint16_t> a(kTextureWords, 0);
+  SetAtomHeader(a.data(), FK_TEXTURE, AT_FILL, kTextureWords);
+  a[kTexStyle] = uint16_t(style);
+  a[kTexColorCount] = 2;
+  a[kTexFlags] = flags;
+  params.resize(8, 0);
+  for (int i = 0; i < 8; ++i) SetAtomByte(a.data(), kTexParamsByte + i, params[i]);
+  for (COLORREF c : {c1, c2})
+    for (uint16_t v : SolidFill(c)) a.push_back(v);
+  return a;
+}
+
+// A pattern fill atom: tile box, offsets, alignment, the objects, the end of
+// the list and a spare word.
+inline std::vector<uint16_t> PatternFillAtom(const std::vector<std::vector<uint16_t>>& objects, Coord w, Coord h,
+                                             Coord ox = 0, Coord oy = 0, uint16_t align = 0) {
+  std::vector<uint16_t> a(kPatternHeaderWords, 0);
+  a[kPatternBox + kBoxXMin] = 0;
+  a[kPatternBox + kBoxXMax] = uint16_t(w);
+  a[kPatternBox + kBoxYMin] = 0;
+  a[kPatternBox + kBoxYMax] = uint16_t(h);
+  a[kPatternOffsetX] = uint16_t(ox);
+  a[kPatternOffsetY] = uint16_t(oy);
+  a[kPatternAlign] = align;
+  for (const auto& o : objects) a.insert(a.end(), o.begin(), o.end());
+  uint16_t end[2];
+  MakeEndListAtom(end);
+  a.insert(a.end(), end, end + 2);
+  a.push_back(0);
+  SetAtomHeader(a.data(), FK_PATTERN, AT_FILL, uint16_t(a.size()));
   return a;
 }
 

@@ -49,25 +49,9 @@ std::vector<uint16_t> TileRing() {
   return o.Words();
 }
 
-// A pattern fill atom: tile box, offsets, alignment, the objects, the end of
-// the list and a spare word.
 std::vector<uint16_t> PatternFill(const std::vector<std::vector<uint16_t>>& objects, Coord ox = 0, Coord oy = 0,
                                   uint16_t align = 0, Coord w = kTile, Coord h = kTile) {
-  std::vector<uint16_t> a(kPatternHeaderWords, 0);
-  a[kPatternBox + kBoxXMin] = 0;
-  a[kPatternBox + kBoxXMax] = uint16_t(w);
-  a[kPatternBox + kBoxYMin] = 0;
-  a[kPatternBox + kBoxYMax] = uint16_t(h);
-  a[kPatternOffsetX] = uint16_t(ox);
-  a[kPatternOffsetY] = uint16_t(oy);
-  a[kPatternAlign] = align;
-  for (const auto& o : objects) a.insert(a.end(), o.begin(), o.end());
-  uint16_t end[2];
-  MakeEndListAtom(end);
-  a.insert(a.end(), end, end + 2);
-  a.push_back(0);
-  SetAtomHeader(a.data(), FK_PATTERN, AT_FILL, uint16_t(a.size()));
-  return a;
+  return PatternFillAtom(objects, w, h, ox, oy, align);
 }
 
 std::vector<uint16_t> StandardPattern(Coord ox, Coord oy, uint16_t align) {

@@ -14,6 +14,9 @@
 
 #include "../support/printjob.h"
 #include "base/settings.h"
+#include "base/atombuffer.h"
+#include "model/bitmaps.h"
+#include "model/modify.h"
 #include "base/settingsfile.h"
 #include "model/colormodel.h"
 #include "object_fixture.h"
@@ -23,6 +26,10 @@
 #include "render/print.h"
 #include "render/psoperators.h"
 #include "render/separation.h"
+#include "render/bitmapobjects.h"
+#include "render/textures.h"
+#include "text/catalog.h"
+#include "text/fonts.h"
 #include "render_fixture.h"
 
 namespace {
@@ -246,8 +253,10 @@ TEST_F(PSPageTest, SpecialFillsAreClippedToTheirOutline) {
   AppendToLayer(g);
   const std::vector<std::string>& lines = Page();
   EXPECT_TRUE(InOrder(lines, {"gsave", "@N", "300.000 600.000 @MT", "@CL", "@N", "@FL", "grestore", "end"})) << Joined(lines);
-  // The steps a gradient may use follow the halftone cell: (300 / 53)^2.
+  // The steps a gradient may use follow the halftone cell, (300 / 53)^2,
+  // and red to blue takes all of them: one fill a band.
   EXPECT_EQ(PostScript.gradientSteps, 32);
+  EXPECT_EQ(CountOf(lines, "@FL"), 32) << Joined(lines);
 }
 
 TEST_F(PSPageTest, SeparationMapsEachColourToThePlate) {
@@ -472,6 +481,168 @@ TEST_F(PSJobTest, TheDrawingPrintsLikeTheRasterRendering) {
   };
   EXPECT_EQ(at(-11500, -1500), 0xFF0000u);
   EXPECT_EQ(at(-10500, -2500), 0xFFFFFFu);
+}
+
+// The objects of the second fixture: the special fills, a line of text
+// and a placed bitmap, each in a box of its own so that each kind gets its
+// own agreement figure.
+struct FixtureBox {
+  const char* kind;
+  Coord xmin, xmax, ymin, ymax;
+};
+constexpr FixtureBox kRadialBox{"radial", -12500, -10500, -4500, -2500};
+constexpr FixtureBox kTextureBox{"texture", -9500, -7500, -4500, -2500};
+constexpr FixtureBox kPatternBox{"pattern", -6500, -4500, -4500, -2500};
+constexpr FixtureBox kTextBox{"text", -12500, -8500, -11500, -10000};
+
+Object FilledBox(const FixtureBox& b, const std::vector<uint16_t>& fill) {
+  Object o;
+  o.Subpath(b.xmin, b.xmax, b.ymin, b.ymax).Add(LineStyle(FK_NONE)).Add(fill).Rect(b.xmin, b.ymin, b.xmax, b.ymax);
+  return o;
+}
+
+// A tile of a red square and a blue bar.
+std::vector<uint16_t> TwoShapeTile() {
+  Object square, bar;
+  square.Subpath(40, 240, 40, 240).Add(LineStyle(FK_NONE)).Add(SolidFill(RGB(255, 0, 0))).Rect(40, 40, 240, 240);
+  bar.Subpath(280, 440, 0, 480).Add(LineStyle(FK_NONE)).Add(SolidFill(RGB(0, 0, 255))).Rect(280, 0, 440, 480);
+  return PatternFillAtom({square.Words(), bar.Words()}, 480, 480);
+}
+
+class PSFixtureJobTest : public PSJobTest {
+ protected:
+  void SetUp() override {
+    PSJobTest::SetUp();
+    ASSERT_EQ(AllocTextureBuffers(), 0);
+    ASSERT_EQ(AllocAtomBuffer(), 0u);
+    Modify(MK_FREE, nullptr);
+    ASSERT_LT(Modify(MK_INITIALISE, nullptr), 0x4000);
+    FreeBitmapTable();
+    BitmapTable(BT_LOCK, nullptr);
+    BuildFontCatalog();
+    FontRequest none{};
+    FontEngine(FE_PROBE, &none);
+    ASSERT_EQ(FindFontByName("Arial", &font_), 0);
+    savedFont_ = CurrentFont;
+    CurrentFont = font_;
+  }
+  void TearDown() override {
+    CurrentFont = savedFont_;
+    FontRequest none{};
+    FontEngine(FE_DISCARD_CACHE, &none);
+    FontEngine(FE_RELEASE_BACKENDS, &none);
+    FreeFontCatalog();
+    FreeTextureBuffers();
+    BitmapTable(BT_RELEASE, nullptr);
+    FreeBitmapTable();
+    Modify(MK_FREE, nullptr);
+    FreeAtomBuffer();
+    PSJobTest::TearDown();
+  }
+  void BuildSpecialDrawing() {
+    Object radial = FilledBox(kRadialBox, BlendedFill(FK_RADIAL, RGB(255, 255, 0), RGB(0, 0, 160)));
+    AppendToLayer(radial);
+    Object texture = FilledBox(kTextureBox, TextureFillAtoms(TS_MARBLE, {200, 200}, RGB(255, 255, 0), RGB(0, 0, 255)));
+    AppendToLayer(texture);
+    Object pattern = FilledBox(kPatternBox, TwoShapeTile());
+    AppendToLayer(pattern);
+    Object text(AT_INSTTEXT);
+    const Coord size = 1152, baseline = Coord(kTextBox.ymin + 300);
+    text.TextLine(kTextBox.xmin, kTextBox.xmax, kTextBox.ymin, kTextBox.ymax)
+        .Add(InkFill(Ink(0, 200, 0, 200)))
+        .Add(LineStyle(FK_NONE))
+        .Run(size);
+    Coord x = kTextBox.xmin;
+    for (char c : std::string("Hamburg")) {
+      text.Char(x, baseline, uint8_t(c));
+      x = Coord(x + size / 2);
+    }
+    AppendToLayer(text);
+  }
+  // A 96 × 64 picture of four coloured quarters, imported on the page's
+  // centre; its box in drawing units.
+  FixtureBox ImportPicture() {
+    HDC screen = GdiTestScreenDC();
+    HBITMAP bm = CreateCompatibleBitmap(screen, 96, 64);
+    HDC mem = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(mem, bm);
+    const COLORREF quarters[4] = {RGB(255, 0, 0), RGB(0, 200, 0), RGB(0, 0, 255), RGB(255, 200, 0)};
+    for (int i = 0; i < 4; ++i) {
+      RECT r{(i % 2) * 48, (i / 2) * 32, (i % 2) * 48 + 48, (i / 2) * 32 + 32};
+      HBRUSH b = CreateSolidBrush(quarters[i]);
+      FillRect(mem, &r, b);
+      DeleteObject(b);
+    }
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    HGLOBAL dib = DibFromBitmap(bm, BI_RGB, 24, HPALETTE());
+    DeleteObject(bm);
+    std::string path = Scratch("quarters.bmp");
+    EXPECT_EQ(WriteBmpFile(path.c_str(), dib), 0);
+    GlobalFree(dib);
+    EXPECT_EQ(ImportBitmapFile(path.c_str()), 0);
+    FixtureBox box{"bitmap", 0, 0, 0, 0};
+    ListRequest rq{};
+    rq.owner = ListDocumentId;
+    rq.firstList = rq.lastList = 1;
+    rq.filter = LF_ALL;
+    rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+    for (uint16_t st = ListMgr(LM_FIRST, &rq); st == LS_OK; st = ListMgr(LM_NEXT, &rq)) {
+      const uint16_t* sub = rq.atom + kInstHeaderWords;
+      if (AtomTypeByte(rq.atom) != AT_INST || !(AtomWord(sub, kSubpathFlags) & SF_BITMAP)) continue;
+      const uint16_t* atom = sub + kSubpathHeaderWords;
+      box = FixtureBox{"bitmap", AtomShort(atom, kBitmapPlacement), AtomShort(atom, kBitmapPlacement + 1),
+                       AtomShort(atom, kBitmapPlacement + 2), AtomShort(atom, kBitmapPlacement + 3)};
+    }
+    ListMgr(LM_CLOSE_CURSOR, &rq);
+    return box;
+  }
+  FontCatalogEntry font_{}, savedFont_{};
+};
+
+// Pixels of one box of the page that agree between Ghostscript's page and
+// the raster printer's, which starts a quarter inch in.
+double BoxAgreement(const printjob::PpmImage& theirs, const printjob::PpmImage& ours, const FixtureBox& b) {
+  const int inch = 150, margin = inch / 4;
+  auto px = [&](Coord x) { return int((x - kPage) / 1152.0 * inch) - margin; };
+  auto py = [&](Coord y) { return int((kPageHeight + kPage - y) / 1152.0 * inch) - margin; };
+  int x0 = std::max(0, px(b.xmin)), x1 = std::min(ours.width, px(b.xmax));
+  int y0 = std::max(0, py(b.ymax)), y1 = std::min(ours.height, py(b.ymin));
+  long same = 0, total = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      uint32_t p = theirs.At(x + margin, y + margin), q = ours.At(x, y);
+      bool close = true;
+      for (int shift : {0, 8, 16}) close = close && std::abs(int((p >> shift) & 255) - int((q >> shift) & 255)) <= 40;
+      same += close;
+      ++total;
+    }
+  return total ? double(same) / double(total) : 0;
+}
+
+TEST_F(PSFixtureJobTest, SpecialFillsTextAndBitmapsPrintLikeTheRasterRendering) {
+  if (!printjob::HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
+  BuildSpecialDrawing();
+  const FixtureBox picture = ImportPicture();
+  ASSERT_LT(picture.xmin, picture.xmax);
+  Choose("PostScript Printer");
+  std::string ps = Scratch("special.ps");
+  std::remove(ps.c_str());
+  ASSERT_EQ(PrintDocument(ps.c_str(), 1, 1.0, 0, CurrentPrinter), kPrintDone);
+  Choose("Raster Printer");
+  std::string raster = Scratch("special.ppm");
+  std::remove(raster.c_str());
+  ASSERT_EQ(PrintDocument(raster.c_str(), 1, 1.0, 0, CurrentPrinter), kPrintDone);
+  std::vector<printjob::PpmImage> ours = printjob::ReadPpmImages(raster);
+  ASSERT_EQ(ours.size(), 1u);
+  printjob::GhostscriptRun run = printjob::RunGhostscript(ps, 150, false, kPlainColour);
+  EXPECT_EQ(run.messages, "");
+  ASSERT_EQ(run.pages.size(), 1u);
+  for (const FixtureBox& b : {kRadialBox, kTextureBox, kPatternBox, kTextBox, picture}) {
+    double agreement = BoxAgreement(run.pages[0], ours[0], b);
+    std::printf("%s: PostScript and raster renderings agree on %.2f %% of the pixels\n", b.kind, agreement * 100);
+    EXPECT_GT(agreement, 0.9) << b.kind;
+  }
 }
 
 TEST_F(PSJobTest, SeparationsGiveOnePlateEachWithItsInk) {

@@ -37,21 +37,6 @@ struct ModelGenerator {
   }
 };
 
-// A textured fill: its parameter atom, then Color 1 and Color 2.
-std::vector<uint16_t> TextureFillAtoms(short style, std::vector<uint8_t> params, COLORREF c1, COLORREF c2,
-                                       uint16_t flags = 0) {
-  std::vector<uint16_t> a(kTextureWords, 0);
-  SetAtomHeader(a.data(), FK_TEXTURE, AT_FILL, kTextureWords);
-  a[kTexStyle] = uint16_t(style);
-  a[kTexColorCount] = 2;
-  a[kTexFlags] = flags;
-  params.resize(8, 0);
-  for (int i = 0; i < 8; ++i) SetAtomByte(a.data(), kTexParamsByte + i, params[i]);
-  for (COLORREF c : {c1, c2})
-    for (uint16_t v : SolidFill(c)) a.push_back(v);
-  return a;
-}
-
 Object TexturedRect(Coord x0, Coord y0, Coord x1, Coord y1, const std::vector<uint16_t>& fill) {
   Object o;
   o.Subpath(x0, x1, y0, y1).Add(LineStyle(FK_NONE)).Add(fill).Rect(x0, y0, x1, y1);
