@@ -43,6 +43,7 @@ struct GraphVertex {
   GraphEdge* incoming;    // the edge that ends here
   GraphVertex* ring;      // next vertex on the same point
   int16_t mark;           // 1 when the point carries the point-atom flag 0x10
+  int16_t passed;         // 1 once the classification has passed the junction
 };
 
 // An edge, straight or cubic. To walk it in direction d means start to end

@@ -88,10 +88,10 @@ ResolveStore g_store;
 // them: crossing an edge of an operand flips that operand's fill. So the
 // sides found for one chain spread to every chain it reaches through such
 // junctions, and only chains that none reaches are probed. Each junction
-// is passed from every chain ending there, which checks the sides it gives
-// against those already known; should they ever disagree (an outline
-// crossing another where rounding left no junction), every chain is probed
-// on its own instead.
+// is passed once; a chain it gives sides to that already has them (reached
+// through its other end) is checked against them, and should they ever
+// disagree (an outline crossing another where rounding left no junction),
+// every chain is probed on its own instead.
 class Classifier {
  public:
   Classifier(int first, int second, int16_t mode) : mode_(mode) {
@@ -306,7 +306,14 @@ class Classifier {
   // Takes the sectors around junction v from chain c, whose edge `edge`
   // leaves it (atStart) or arrives at it, and gives every chain ending there
   // its sides.
-  void PassJunction(const GraphVertex* v, const GraphEdge* edge, bool atStart, const Chain& c) {
+  void PassJunction(GraphVertex* v, const GraphEdge* edge, bool atStart, const Chain& c) {
+    // Passed once: every chain ending there is then reached or checked.
+    if (v->passed) return;
+    GraphVertex* w = v;
+    do {
+      w->passed = 1;
+      w = w->ring;
+    } while (w && w != v);
     if (!JunctionEnds(v)) return;
     size_t m = ends_.size(), known = m;
     for (size_t i = 0; i < m; ++i)
@@ -315,19 +322,19 @@ class Classifier {
     // sector[i] lies counter-clockwise after ends_[i]; an edge's left is the
     // sector after it when it leaves v, before it when it arrives.
     sectors_.assign(m, 0);
-    size_t before = (known + m - 1) % m;
+    size_t before = known == 0 ? m - 1 : known - 1;
     sectors_[known] = atStart ? c.left : c.right;
     sectors_[before] = atStart ? c.right : c.left;
     if ((sectors_[known] ^ sectors_[before]) != ends_[known].flip) {
       conflict_ = true;
       return;
     }
-    for (size_t step = 1; step + 1 < m; ++step) {
-      size_t i = (known + step) % m;
-      sectors_[i] = sectors_[(i + m - 1) % m] ^ ends_[i].flip;
+    for (size_t step = 1, i = known + 1; step + 1 < m; ++step, ++i) {
+      if (i == m) i = 0;
+      sectors_[i] = sectors_[i == 0 ? m - 1 : i - 1] ^ ends_[i].flip;
     }
     for (size_t i = 0; i < m; ++i) {
-      uint8_t after = sectors_[i], prior = sectors_[(i + m - 1) % m];
+      uint8_t after = sectors_[i], prior = sectors_[i == 0 ? m - 1 : i - 1];
       uint8_t left = ends_[i].atStart ? after : prior, right = ends_[i].atStart ? prior : after;
       const GraphEdge* e = ends_[i].edge;
       int32_t id = chainOf_[IndexOf(e->operand)][size_t(e->serial)];
