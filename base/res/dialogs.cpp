@@ -788,6 +788,96 @@ constexpr DialogControl kLineStyle[] = {
 };
 }  // namespace attrdlg
 
+// "Pattern Fill": the sample frame at the left, the tile's size, the
+// proportions box and the alignment beside it, the offsets below, the
+// buttons along the right edge.
+constexpr DialogControl kPatternFill[] = {
+    {8, 8, 80, 80, IDC_PATTERN_SAMPLE, kChild | BS_OWNERDRAW | WS_DISABLED, kButton, nullptr, ""},
+    {96, 10, 36, 8, -1, kText, kStatic, nullptr, "H&eight:"},
+    {134, 8, 40, 12, IDC_PATTERN_HEIGHT, kField | WS_GROUP, kEdit, nullptr, ""},
+    {178, 10, 24, 8, IDC_PATTERN_HEIGHT_UNIT, kText, kStatic, nullptr, ""},
+    {96, 26, 36, 8, -1, kText, kStatic, nullptr, "&Width:"},
+    {134, 24, 40, 12, IDC_PATTERN_WIDTH, kField | WS_GROUP, kEdit, nullptr, ""},
+    {178, 26, 24, 8, IDC_PATTERN_WIDTH_UNIT, kText, kStatic, nullptr, ""},
+    {96, 40, 104, 10, IDC_PATTERN_CONSTRAIN, kChild | BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kButton, nullptr,
+     "&Constrain proportions"},
+    {96, 54, 106, 26, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Align with:"},
+    {102, 65, 44, 10, IDC_PATTERN_ALIGN_PATH, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "Pa&th"},
+    {150, 65, 44, 10, IDC_PATTERN_ALIGN_PAGE, kRadio, kButton, nullptr, "&Page"},
+    {6, 92, 196, 34, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Offset:"},
+    {12, 106, 40, 8, -1, kText, kStatic, nullptr, "Hori&zontal:"},
+    {54, 104, 36, 12, IDC_PATTERN_OFFSET_X, kField | WS_GROUP, kEdit, nullptr, ""},
+    {92, 106, 10, 8, IDC_PATTERN_OFFSET_X_UNIT, kText, kStatic, nullptr, ""},
+    {106, 106, 34, 8, -1, kText, kStatic, nullptr, "&Vertical:"},
+    {142, 104, 36, 12, IDC_PATTERN_OFFSET_Y, kField | WS_GROUP, kEdit, nullptr, ""},
+    {180, 106, 18, 8, IDC_PATTERN_OFFSET_Y_UNIT, kText, kStatic, nullptr, ""},
+    {210, 6, 44, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {210, 24, 44, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {210, 42, 44, 14, IDC_PATTERN_APPLY, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Appl&y"},
+    {210, 60, 44, 14, IDC_PATTERN_LIBRARY, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Library..."},
+    {210, 78, 44, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+
+// "Select Font": the faces in an owner-drawn list, the sample beside it.
+constexpr DWORD kFaceList = kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_SORT |
+                            LBS_OWNERDRAWFIXED | LBS_WANTKEYBOARDINPUT;
+constexpr DialogControl kSelectFont[] = {
+    {8, 8, 120, 100, IDC_TEXT_FACE, kFaceList | WS_GROUP, kListBox, nullptr, ""},
+    {136, 8, 64, 8, -1, kText, kStatic, nullptr, "Sa&mple:"},
+    {176, 6, 20, 12, IDC_TEXT_SAMPLE, kField, kEdit, nullptr, ""},
+    {136, 22, 64, 64, IDC_TEXT_SAMPLE_PICTURE, kChild | BS_OWNERDRAW, kButton, nullptr, ""},
+    {208, 6, 40, 14, IDOK, kDefPush, kButton, nullptr, "OK"},
+    {208, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {208, 42, 40, 14, IDC_TEXT_APPLY, kPush, kButton, nullptr, "Appl&y"},
+    {208, 60, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
+// "Select Size": the size in points with its spin.
+constexpr DialogControl kSelectSize[] = {
+    {8, 10, 30, 8, -1, kText, kStatic, nullptr, "&Size:"},
+    {40, 8, 36, 12, IDC_TEXT_SIZE_EDIT, kField | WS_GROUP, kEdit, nullptr, ""},
+    {76, 7, 8, 14, IDC_TEXT_SIZE_SPIN, kSpin, 0, MUSCROLL_CLASS, ""},
+    {88, 10, 12, 8, -1, kText, kStatic, nullptr, "pt"},
+    {112, 6, 40, 14, IDOK, kDefPush, kButton, nullptr, "OK"},
+    {112, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {112, 42, 40, 14, IDC_TEXT_APPLY, kPush, kButton, nullptr, "Appl&y"},
+    {112, 60, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
+// "Text Attributes": face, style and size on the left, the paragraph and
+// spacing fields in the middle, the sample and the buttons on the right.
+constexpr DWORD kFaceCombo = kChild | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_SORT | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kNumberCombo = kChild | CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP;
+constexpr DialogControl kTextAttributes[] = {
+    {8, 8, 60, 8, -1, kText, kStatic, nullptr, "&Font:"},
+    {8, 18, 110, 80, IDC_TEXT_FACE, kFaceCombo | WS_GROUP, kComboBox, nullptr, ""},
+    {8, 34, 60, 8, -1, kText, kStatic, nullptr, "S&tyle:"},
+    {8, 44, 110, 60, IDC_TEXT_STYLE, kDropList, kComboBox, nullptr, ""},
+    {8, 60, 60, 8, -1, kText, kStatic, nullptr, "&Size:"},
+    {8, 70, 50, 70, IDC_TEXT_SIZE, kNumberCombo, kComboBox, nullptr, ""},
+    {8, 86, 70, 8, -1, kText, kStatic, nullptr, "Ca&pitalization:"},
+    {8, 96, 70, 50, IDC_TEXT_CAPITALIZATION, kDropList, kComboBox, nullptr, ""},
+    {126, 8, 60, 8, -1, kText, kStatic, nullptr, "Scale wi&dth:"},
+    {126, 18, 50, 70, IDC_TEXT_WIDTH, kNumberCombo, kComboBox, nullptr, ""},
+    {126, 34, 60, 8, -1, kText, kStatic, nullptr, "&Alignment:"},
+    {126, 44, 60, 60, IDC_TEXT_ALIGNMENT, kDropList, kComboBox, nullptr, ""},
+    {126, 60, 80, 10, IDC_TEXT_JUSTIFY_LAST, kCheck, kButton, nullptr, "&Justify last line"},
+    {126, 74, 50, 8, -1, kText, kStatic, nullptr, "&Line to line:"},
+    {180, 72, 30, 12, IDC_TEXT_LINE_SPACING, kField, kEdit, nullptr, ""},
+    {126, 88, 50, 8, -1, kText, kStatic, nullptr, "&Character:"},
+    {180, 86, 30, 12, IDC_TEXT_LETTER_SPACING, kField, kEdit, nullptr, ""},
+    {126, 102, 50, 8, -1, kText, kStatic, nullptr, "&Word:"},
+    {180, 100, 30, 12, IDC_TEXT_WORD_SPACING, kField, kEdit, nullptr, ""},
+    {126, 116, 50, 8, -1, kText, kStatic, nullptr, "&Baseline shift:"},
+    {180, 114, 30, 12, IDC_TEXT_BASELINE_SHIFT, kField, kEdit, nullptr, ""},
+    {126, 130, 90, 10, IDC_TEXT_AUTO_SPACING, kCheck, kButton, nullptr, "Auto-&update spacing"},
+    {220, 8, 40, 8, -1, kText, kStatic, nullptr, "Sa&mple:"},
+    {256, 6, 16, 12, IDC_TEXT_SAMPLE, kField, kEdit, nullptr, ""},
+    {220, 22, 52, 52, IDC_TEXT_SAMPLE_PICTURE, kChild | BS_OWNERDRAW, kButton, nullptr, ""},
+    {280, 6, 40, 14, IDOK, kDefPush, kButton, nullptr, "OK"},
+    {280, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {280, 42, 40, 14, IDC_TEXT_APPLY, kPush, kButton, nullptr, "Appl&y"},
+    {280, 60, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
+
 constexpr DialogResource kDialogs[] = {
     {IDD_SPLASH, kBoxStyle, 0, 0, 248, 150, "", kSplash, std::size(kSplash), nullptr},
     {IDD_STARTUP, kBoxStyle | WS_VISIBLE, 0, 0, 248, 189, "", kStartup, std::size(kStartup), "MS Sans Serif"},
@@ -850,6 +940,12 @@ constexpr DialogResource kDialogs[] = {
      std::size(attrdlg::kControls), nullptr},
     {IDD_LINE_STYLE, kDialogStyle, 20, 20, 178, 106, "Line Style", attrdlg::kLineStyle,
      std::size(attrdlg::kLineStyle), nullptr},
+    {IDD_PATTERN_FILL, kDialogStyle, 20, 20, 260, 132, "Pattern Fill", kPatternFill, std::size(kPatternFill),
+     nullptr},
+    {IDD_SELECT_FONT, kDialogStyle, 20, 20, 256, 116, "Select Font", kSelectFont, std::size(kSelectFont), nullptr},
+    {IDD_SELECT_SIZE, kDialogStyle, 20, 20, 160, 80, "Select Size", kSelectSize, std::size(kSelectSize), nullptr},
+    {IDD_TEXT_ATTRIBUTES, kDialogStyle, 20, 20, 328, 146, "Text Attributes", kTextAttributes,
+     std::size(kTextAttributes), nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }

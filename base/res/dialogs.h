@@ -48,6 +48,7 @@ enum DialogTemplateId : UINT {
   IDD_GRADIENT_FILL = 2044,
   IDD_TEXTURED_FILL = 2045,
   IDD_TEXTURED_LINE = 2050,
+  IDD_PATTERN_FILL = 2046,
 };
 
 // The Bitmap Attributes dialog's check box (besides OK, Cancel and Help).
@@ -401,4 +402,50 @@ enum AttributesDialogControl : int {
 enum LineStyleDialogControl : int {
   IDC_LINE_STYLE_FIRST = 800,
   IDC_LINE_STYLE_LAST = 807,
+};
+
+// Controls of the Pattern Fill dialog: the tile's size with its unit names
+// and the proportions box, the alignment, the offsets with their unit names,
+// the sample frame and the library and Apply buttons.
+enum PatternFillControl : int {
+  IDC_PATTERN_SAMPLE = 131,
+  IDC_PATTERN_OFFSET_X = 134,
+  IDC_PATTERN_OFFSET_X_UNIT = 135,
+  IDC_PATTERN_OFFSET_Y = 137,
+  IDC_PATTERN_OFFSET_Y_UNIT = 138,
+  IDC_PATTERN_ALIGN_PATH = 140,
+  IDC_PATTERN_ALIGN_PAGE = 141,
+  IDC_PATTERN_LIBRARY = 143,
+  IDC_PATTERN_HEIGHT = 146,
+  IDC_PATTERN_HEIGHT_UNIT = 147,
+  IDC_PATTERN_WIDTH = 149,
+  IDC_PATTERN_WIDTH_UNIT = 150,
+  IDC_PATTERN_CONSTRAIN = 151,
+  IDC_PATTERN_APPLY = 300,
+};
+
+// The text dialogs: Select Font, Select Size and Text Attributes.
+enum TextDialogTemplateId : UINT {
+  IDD_SELECT_FONT = 2061,
+  IDD_SELECT_SIZE = 2062,
+  IDD_TEXT_ATTRIBUTES = 2063,
+};
+enum TextDialogControl : int {
+  IDC_TEXT_SIZE_SPIN = 101,
+  IDC_TEXT_SIZE_EDIT = 102,
+  IDC_TEXT_SAMPLE_PICTURE = 104,
+  IDC_TEXT_FACE = 105,           // the font list (Select Font) or combo (Text Attributes)
+  IDC_TEXT_SIZE = 109,
+  IDC_TEXT_AUTO_SPACING = 116,
+  IDC_TEXT_LINE_SPACING = 117,
+  IDC_TEXT_LETTER_SPACING = 119,
+  IDC_TEXT_WORD_SPACING = 120,
+  IDC_TEXT_BASELINE_SHIFT = 121,
+  IDC_TEXT_JUSTIFY_LAST = 126,
+  IDC_TEXT_ALIGNMENT = 127,
+  IDC_TEXT_WIDTH = 129,
+  IDC_TEXT_CAPITALIZATION = 131,
+  IDC_TEXT_STYLE = 133,
+  IDC_TEXT_SAMPLE = 140,
+  IDC_TEXT_APPLY = 300,
 };

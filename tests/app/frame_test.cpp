@@ -64,7 +64,7 @@ const Reach kReaches[] = {
     {153, "ApplyTextEffect", 107},
     {162, "MatchAttributes", 0},
     {163, "ApplyAttributesToSelection", 3},
-    {165, "RunCommandDialog", 2063},
+    {165, "Dialog Text Attributes", 0},
     {171, "CreatePatternFromSelection", 0},
     {173, "Dialog Get Palette", 0},
     {174, "Dialog Save Palette", 0},
@@ -92,14 +92,8 @@ const Reach kReaches[] = {
     {328, "ToolEvent", 210417},
     {331, "ToolEvent", 210217},
     {332, "ToolEvent", 240000},
-    {350, "TextMenuCommand", 2350},
-    {361, "TextMenuCommand", 2361},
-    {362, "RunCommandDialog", 2061},
-    {363, "TextMenuCommand", 3363},
-    {374, "TextMenuCommand", 3374},
-    {375, "RunCommandDialog", 2062},
-    {376, "TextMenuCommand", 4376},
-    {391, "TextMenuCommand", 4391},
+    {362, "Dialog Select Font", 0},
+    {375, "Dialog Select Size", 0},
     {400, "ApplyAttributesToSelection", 4},
     {401, "ApplyAttributesToSelection", 4},
     {402, "ApplyAttributesToSelection", 4},
@@ -577,7 +571,8 @@ TEST_F(FrameTest, OwnerDrawnMenuItemsAreMeasuredAndDrawnByTheirPainters) {
     item.CtlType = ODT_MENU;
     item.itemID = id;
     EXPECT_EQ(SendMessage(frame_, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&item)), 1);
-    EXPECT_TRUE(EntryCalled("MeasureFontMenuItem", static_cast<int32_t>(id))) << id;
+    EXPECT_GT(item.itemWidth, 0u) << id;
+    EXPECT_GT(item.itemHeight, 0u) << id;
   }
   HDC dc = GetDC(frame_);
   TEXTMETRIC metrics{};

@@ -124,7 +124,10 @@ TEST(OwnerDraw, FocusChangesAndUnknownItemsAreAnsweredWithoutPainting) {
   DRAWITEMSTRUCT unknownButton = s.Item(ODT_BUTTON, 1);
   EXPECT_EQ(DrawOwnerDrawItem(&unknownButton), 0);
   DRAWITEMSTRUCT font = s.Item(ODT_MENU, 350);
+  auto* painter = FontMenuItemPainter;
+  FontMenuItemPainter = nullptr;
   EXPECT_EQ(DrawOwnerDrawItem(&font), 0) << "no font painter installed";
+  FontMenuItemPainter = painter;
   EXPECT_EQ(s.At(50, 10), RGB(0, 0, 0));
   DRAWITEMSTRUCT swatch = s.Item(ODT_BUTTON, SB_FILL_SWATCH);
   EXPECT_EQ(DrawOwnerDrawItem(&swatch), 1);
