@@ -513,7 +513,23 @@ uint32_t WriteDrawingForm(RiffStream* stream, void* request) {
   return written;
 }
 
+namespace drawfile {
+namespace {
+
+// Whether any table entry holds an image. Without one, every bitmap
+// reference a save could write is 0 (a load binds the numbers it cannot
+// find to no image as well), so the atoms need not be walked for them.
+bool AnyBitmapImages() {
+  for (uint16_t i = 1; i < BitmapTableSize(); ++i)
+    if (const BitmapEntry* e = GetBitmapEntry(i); e && (e->header || e->bits)) return true;
+  return false;
+}
+
+}  // namespace
+}  // namespace drawfile
+
 uint32_t WriteLayerChunks(RiffStream* s, int16_t list, ListRequest* rq) {
+  const bool numberBitmaps = AnyBitmapImages();
   Coord extent[4];
   bool limited = rq->filter & DF_METAFILE;
   if (limited) LayerWriteExtent(extent, s, list, rq);
@@ -549,7 +565,7 @@ uint32_t WriteLayerChunks(RiffStream* s, int16_t list, ListRequest* rq) {
       if (type == AT_INST || type == AT_INSTTEXT || type == AT_PALETTE) {
         if (length > kInstUndoMask) SetAtomWord(copy, kInstUndoMask, 0);
         SetAtomFlagByte(copy, uint8_t(AtomFlagByte(copy) & ~(AF_SELECTED | AF_OPEN)));
-        ForEachBitmapRef(copy, NumberBitmap, 0);
+        if (numberBitmaps) ForEachBitmapRef(copy, NumberBitmap, 0);
       }
       chunk.Took(length);
       if (!bitmapPath) UnionInto(DrawingExtent, box);
