@@ -24,6 +24,7 @@ constexpr BYTE kMajorVersion = 2;
 constexpr BYTE kMinorVersion = 5;
 constexpr int kRegularWeight = 400;
 const char kIniFile[] = "ATM.INI";
+constexpr int kValueChars = 512;  // a metrics and an outline path
 const char kFontsSection[] = "Fonts";
 const char kModuleName[] = "ATM";
 
@@ -35,9 +36,18 @@ std::string DosPath(std::string path) {
   return path;
 }
 
-std::string StyleKey(const fonts::FaceEntry& e) {
+// The standard Type 1 faces whose metric-compatible stand-ins are
+// installed: the list names them under the standard name too, as the
+// TrueType list names Liberation Sans "Arial".
+struct StandardFace {
+  const char* name;
+  const char* family;
+};
+constexpr StandardFace kStandardFaces[] = {{"Helvetica", "Nimbus Sans"}, {"Times", "Nimbus Roman"}};
+
+std::string StyleKey(const fonts::FaceEntry& e, const std::string& family) {
   bool bold = e.weight > kRegularWeight;
-  std::string key = e.family;
+  std::string key = family;
   if (bold || e.italic) key += ",";
   if (bold) key += "BOLD";
   if (e.italic) key += "ITALIC";
@@ -62,12 +72,24 @@ void SeedFontList() {
   seeded = true;
   char keys[4] = "";
   GetPrivateProfileString(kFontsSection, nullptr, "", keys, sizeof keys, kIniFile);
-  if (keys[0]) return;
-  for (const auto& e : fonts::Faces()) {
-    if (e->removed || e->trueType) continue;
-    std::string value = DosPath(MetricsPath(e->path)) + "," + DosPath(e->path);
-    WritePrivateProfileString(kFontsSection, StyleKey(*e).c_str(), value.c_str(), kIniFile);
+  if (!keys[0]) {
+    for (const auto& e : fonts::Faces()) {
+      if (e->removed || e->trueType) continue;
+      std::string value = DosPath(MetricsPath(e->path)) + "," + DosPath(e->path);
+      WritePrivateProfileString(kFontsSection, StyleKey(*e, e->family).c_str(), value.c_str(), kIniFile);
+    }
   }
+  // The standard names take their stand-in's files, in a list written
+  // before they were listed too.
+  for (const auto& e : fonts::Faces())
+    for (const StandardFace& standard : kStandardFaces) {
+      if (e->removed || e->family != standard.family) continue;
+      char value[kValueChars] = "", present[kValueChars] = "";
+      std::string key = StyleKey(*e, standard.name);
+      GetPrivateProfileString(kFontsSection, key.c_str(), "", present, sizeof present, kIniFile);
+      GetPrivateProfileString(kFontsSection, StyleKey(*e, e->family).c_str(), "", value, sizeof value, kIniFile);
+      if (!present[0] && value[0]) WritePrivateProfileString(kFontsSection, key.c_str(), value, kIniFile);
+    }
 }
 
 BOOL ATMIsUp() {

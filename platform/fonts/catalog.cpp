@@ -26,18 +26,21 @@ unsigned g_generation = 1;
 std::vector<std::unique_ptr<FaceEntry>> g_faces;
 
 // Windows face names and the installed families that stand in for them.
-// The first three are metric-compatible TrueType faces and are listed
-// under the Windows names too; the rest only resolve.
+// The listed ones are metric-compatible faces (three TrueType, two of the
+// standard Type 1 faces) and are enumerated under those names too; the
+// rest only resolve.
 const std::vector<Alias> kListed = {
     {"Arial", "Liberation Sans"},
     {"Times New Roman", "Liberation Serif"},
     {"Courier New", "Liberation Mono"},
+    {"Helvetica", "Nimbus Sans"},
+    {"Times", "Nimbus Roman"},
 };
 const Alias kResolveOnly[] = {
     {"MS Sans Serif", "Liberation Sans"}, {"Helv", "Liberation Sans"},   {"System", "Liberation Sans"},
     {"Small Fonts", "Liberation Sans"},   {"MS Serif", "Liberation Serif"}, {"Tms Rmn", "Liberation Serif"},
     {"Courier", "Liberation Mono"},       {"Fixedsys", "Liberation Mono"}, {"Terminal", "Liberation Mono"},
-    {"Helvetica", "Nimbus Sans"},         {"Times", "Nimbus Roman"},      {"Symbol", "Standard Symbols PS"},
+    {"Symbol", "Standard Symbols PS"},
     {"Arial Narrow", "Nimbus Sans Narrow"}, {"Modern", "Liberation Mono"}, {"Roman", "Liberation Serif"},
 };
 

@@ -388,7 +388,7 @@ void DescribeForEnum(const fonts::FaceEntry& e, const char* faceName, ENUMLOGFON
 int FontType(const fonts::FaceEntry& e) { return e.trueType ? TRUETYPE_FONTTYPE : DEVICE_FONTTYPE; }
 
 // The enumerated face names in order: every family of the table, then the
-// Windows names listed for TrueType families that are installed.
+// standard names listed for families that are installed.
 struct EnumFace {
   std::string name;
   std::string family;
@@ -403,7 +403,7 @@ std::vector<EnumFace> EnumFaces() {
   }
   for (const fonts::Alias& a : fonts::ListedAliases())
     for (const auto& e : fonts::Faces())
-      if (!e->removed && e->family == a.family && e->trueType) {
+      if (!e->removed && e->family == a.family) {
         out.push_back({a.face, a.family});
         break;
       }

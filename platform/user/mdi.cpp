@@ -860,7 +860,16 @@ LRESULT DefFrameProc(HWND hwnd, HWND hwndMDIClient, UINT msg, WPARAM wParam, LPA
       break;
     case WM_SETTEXT: {
       auto* s = reinterpret_cast<const char*>(lParam);
-      m->frameTitle = s ? s : "";
+      std::string title = s ? s : "";
+      // A caption read back from the frame (to repaint it) carries the
+      // maximised child's title: the frame keeps its own part only, so the
+      // child's title is never shown twice.
+      if (m->maxChild && W(m->maxChild) && !W(m->maxChild)->text.empty()) {
+        const std::string suffix = " - " + W(m->maxChild)->text;
+        if (title.size() > suffix.size() && title.compare(title.size() - suffix.size(), suffix.size(), suffix) == 0)
+          title.resize(title.size() - suffix.size());
+      }
+      m->frameTitle = title;
       ShowFrameTitle(*m);
       return TRUE;
     }

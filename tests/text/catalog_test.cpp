@@ -86,9 +86,18 @@ TEST_F(Catalog, ListsTrueTypeAndTheUrwType1Faces) {
   EXPECT_GT(familyOf.size(), 20u);
   std::vector<CatalogRecord> type1 = Table('A');
   EXPECT_FALSE(type1.empty());
+  // The stand-ins for the standard Helvetica and Times are listed under
+  // those names too.
+  const std::map<std::string, std::string> standard = {{"Helvetica", "Nimbus Sans"}, {"Times", "Nimbus Roman"}};
   for (const CatalogRecord& r : type1) {
     ASSERT_TRUE(familyOf.count(r.postScriptName)) << r.postScriptName;
-    EXPECT_EQ(familyOf[r.postScriptName], r.head.faceName);
+    auto alias = standard.find(r.head.faceName);
+    EXPECT_EQ(familyOf[r.postScriptName], alias == standard.end() ? r.head.faceName : alias->second);
+  }
+  for (const auto& [name, family] : standard) {
+    FontCatalogEntry byName{};
+    EXPECT_EQ(FindFontByName(name.c_str(), &byName), 0) << name;
+    EXPECT_EQ(byName.technology, 'A') << name;
   }
 }
 

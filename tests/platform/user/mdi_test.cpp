@@ -342,6 +342,11 @@ TEST_F(Mdi, MaximisedChildFillsTheClientAndCarriesOver) {
   EXPECT_EQ(FrameText(), "Frame - bee");
   SetWindowText(frame, "Main");
   EXPECT_EQ(FrameText(), "Main - bee");
+  // The caption set again as read back keeps the child's title once.
+  char caption[64];
+  GetWindowText(frame, caption, sizeof caption);
+  SetWindowText(frame, caption);
+  EXPECT_EQ(FrameText(), "Main - bee");
 
   // The next child takes the maximised state; b gets its place back.
   SendMessage(g_client, WM_MDINEXT, 0, 0);
