@@ -21,10 +21,10 @@ const std::map<std::string, double> kFloors = {
     {"pie", 0.811},
     {"chord", 0.809},
     {"arc", 0.947},
-    {"roundrect", 0.901},
+    {"roundrect", 0.915},
     {"wide", 0.266},
     {"bitblt", 0.963},
-    {"rop2", 0.911},
+    {"rop2", 0.913},
     {"clip", 0.994},
     {"mapping", 0.906},
 };
