@@ -173,6 +173,12 @@ void ScanPolygons(const POINT* pts, const int* counts, int polys, int fillMode, 
 
 }  // namespace
 
+int64_t LineMinorStep(int64_t i, int64_t m, int64_t n, int sMinor) {
+  // The minor coordinate rounds to nearest; halves round to the smaller
+  // coordinate (up or left), whichever way the line runs.
+  return CeilDiv(2 * sMinor * i * m - n, 2 * n);
+}
+
 RealPen RealizePen(const Dc& dc) {
   RealPen rp;
   const GdiObject* o = Obj(dc.st.pen.value, OBJ_PEN);
@@ -221,9 +227,7 @@ void CosmeticLine(const Painter& p, POINT a, POINT b, const RealPen& pen, int& p
   };
   const int sMinor = xMajor ? sy : sx;
   for (int64_t i = i0; i < i1; ++i) {
-    // The minor coordinate rounds to nearest; halves round to the smaller
-    // coordinate (up or left), whichever way the line runs.
-    int64_t minor = CeilDiv(2 * sMinor * i * m - n, 2 * n);
+    int64_t minor = LineMinorStep(i, m, n, sMinor);
     int x = static_cast<int>(xMajor ? a.x + sx * i : a.x + minor);
     int y = static_cast<int>(xMajor ? a.y + minor : a.y + sy * i);
     if (pen.style != PS_SOLID && !StyleOn(pen.style, static_cast<int>((phase + i) & 0x3FFFFFFF))) {

@@ -201,12 +201,17 @@ void ClipTo(SpanSet& s, const RECT& r) {
   }
 }
 
+// The pixels of a one-pixel line from a to b, both ends included, by the
+// rule of the pen's lines (see CosmeticLine).
 void LinePixels(POINT a, POINT b, SpanSet& out) {
   int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
-  int64_t n = std::max(std::llabs(dx), std::llabs(dy));
+  bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  int64_t n = std::max(std::llabs(dx), std::llabs(dy)), m = xMajor ? std::llabs(dy) : std::llabs(dx);
+  int sMajor = (xMajor ? dx : dy) < 0 ? -1 : 1, sMinor = (xMajor ? dy : dx) < 0 ? -1 : 1;
   for (int64_t i = 0; i <= n && i < 200000; ++i) {
-    int x = static_cast<int>(n ? a.x + (2 * i * dx + (dx < 0 ? -n : n)) / (2 * n) : a.x);
-    int y = static_cast<int>(n ? a.y + (2 * i * dy + (dy < 0 ? -n : n)) / (2 * n) : a.y);
+    int64_t minor = n ? LineMinorStep(i, m, n, sMinor) : 0;
+    int x = static_cast<int>(xMajor ? a.x + sMajor * i : a.x + minor);
+    int y = static_cast<int>(xMajor ? a.y + minor : a.y + sMajor * i);
     out.Add(y, x, x + 1);
   }
 }
