@@ -10,6 +10,7 @@
 #include "app/entrypoints.h"
 #include "app/frame.h"
 #include "app/viewhelpers.h"
+#include "app/textmenu.h"
 #include "base/frame.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
@@ -315,6 +316,10 @@ uint16_t DocumentCommand(int16_t mode, DocRequest* request) {
   DispatchToolEvent(TE_DISABLE, &none);
   uint16_t st = Dispatch(mode, rq);
   if (OpenViewCount > 0) DispatchToolEvent(TE_ENABLE, &none);
+  // A drawing opened or started: the Font menu lists the fonts of its text.
+  const bool newDrawing = mode == DM_NEW_SHOWN || mode == DM_NEW || mode == DM_OPEN || mode == DM_OPEN_COPY ||
+                          mode == DM_OPEN_OLE;
+  if (newDrawing && !IsError(st)) RebuildFontMenu();
   return st;
 }
 

@@ -9,6 +9,10 @@
 
 #include "app/frame.h"
 #include "app/frameinternal.h"
+#include "app/coloredit.h"
+#include "app/patternfill.h"
+#include "app/textmenu.h"
+#include "base/res/dialogs.h"
 #include "model/atoms.h"
 #include "model/currentattributes.h"
 #include "render/palette.h"
@@ -96,6 +100,7 @@ int RunBitmapOptionsDialog(UINT templateId, BOOL tiff) {
 // ---- Dialogs -------------------------------------------------------------------------
 int RunCommandDialog(UINT templateId) {
   if (IsFillDialogTemplate(templateId)) return RunFillDialog(templateId, Frame.frame) == 1 ? IDOK : IDCANCEL;
+  if (templateId >= IDD_SELECT_FONT && templateId <= IDD_TEXT_ATTRIBUTES) return RunTextDialog(templateId, GetActiveWindow());
   Reached("RunCommandDialog", static_cast<int32_t>(templateId));
   return IDCANCEL;
 }
@@ -153,25 +158,14 @@ int RunColorDialog(UINT templateId, HWND parent, const ColorDialogRequest*) {
   // The fill dialogs and Textured Line are built; the others are not yet.
   if (IsFillDialogTemplate(templateId)) return RunFillDialog(templateId, parent);
   Reached("RunColorDialog", static_cast<int32_t>(templateId));
+  if (templateId == CDT_PATTERN_FILL) return RunPatternFillDialog(parent);
   return 0;
-}
-int16_t PatternTileCommand(int16_t op) {
-  Reached("PatternTileCommand", op);
-  return 0;
-}
-void TextMenuCommand(int16_t op, uint16_t command, HMENU) { Reached("TextMenuCommand", op * 1000 + command); }
-int RunTextAttributesForSelection() {
-  Reached("RunTextAttributesForSelection");
-  return IDCANCEL;
 }
 
 // ---- Frame pieces --------------------------------------------------------------------
 void RelayOutCurrentView() { Reached("RelayOutCurrentView"); }
 void ReadFramePlacement(RECT* place) { *place = RECT{}; }
 void DestroyReadoutResources() {}
-void MeasureFontMenuItem(MEASUREITEMSTRUCT* item, HWND) {
-  Reached("MeasureFontMenuItem", static_cast<int32_t>(item->itemID));
-}
 BOOL RaiseSymbolLibraryWindow() { return FALSE; }
 // The output mode follows the display's colours; it makes the application
 // palette where the display has one.

@@ -121,12 +121,10 @@ void PathCommand(uint16_t command);
 
 // ---- Attributes ------------------------------------------------------------------------
 // The colour and fill dialogs (Mix Colors, Named Colors, the fill dialogs,
-// Textured Line) by template: the least form answers as cancelled.
+// Textured Line) by template: the Pattern Fill dialog runs (its result);
+// the least form answers the others as cancelled.
 struct ColorDialogRequest;
 int RunColorDialog(UINT templateId, HWND parent, const ColorDialogRequest* request);
-// The pattern tile: operation 3 takes the selection into the tile; nonzero
-// when it did.
-int16_t PatternTileCommand(int16_t op);
 // The text menu's items (op 2 font, 3 size, 4 style) and their popups.
 void TextMenuCommand(int16_t op, uint16_t command, HMENU menu);
 // The text attributes dialog over the selected text's attributes.

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr UINT kTemplateAllAttributes = 2041;
-constexpr UINT kTemplateLineStyle = 2051;
 constexpr UINT kTemplateSelectFont = 2061;
 constexpr UINT kTemplateSelectSize = 2062;
 constexpr UINT kTemplateTextAttributes = 2063;
@@ -77,26 +75,6 @@ void ApplyGroup(AttributeGroup group, AttributeGroup alsoGroup = kAttributeGroup
   FrameHelperServices.applyAttributes(kApplyMask, &mask);
 }
 
-void SetSolidColour(uint16_t* atom, bool black) {
-  ColorValue value;
-  if (black)
-    InitBlackColor(&value);
-  else
-    InitWhiteColor(&value);
-  SetAtomColor(atom, kColorDisplayByte, kColorValueByte, value);
-}
-
-// Edits the current fill as a record of the kind; true when accepted.
-bool EditFillOfKind(uint16_t kind) {
-  ColorRecord record{};
-  uint16_t old = CurrentAttributes.fillKind;
-  CurrentAttributes.fillKind = kind;
-  GetCurrentFill(&record);
-  CurrentAttributes.fillKind = old;
-  if (EditFillColor(Frame.frame, &record) != 1) return false;
-  SetCurrentFill(&record);
-  return true;
-}
 
 void LoadSpinControl(HINSTANCE* module) { *module = LoadLibrary("muscroll.dll"); }
 void FreeSpinControl(HINSTANCE module) {
@@ -112,7 +90,7 @@ void RefreshAttributeViews() {
 
 void CmdAllAttributes(const CommandCall&) {
   if (!Frame.attributesDialog)
-    Frame.attributesDialog = CreateCommandDialog(kTemplateAllAttributes);
+    Frame.attributesDialog = CreateAttributesDialog();
   else
     PostMessage(Frame.attributesDialog, FM_ATTRIBUTES_ROLL, 0, 0);
 }
@@ -141,7 +119,7 @@ void CmdFill(const CommandCall& call) {
     SetSolidColour(CurrentAttributes.startColour, call.id == CMD_FILL_BLACK);
   } else {
     int kind = KindOf(kFillKinds, std::size(kFillKinds), call.id);
-    if (kind < 0 || !EditFillOfKind(static_cast<uint16_t>(kind))) return;
+    if (kind < 0 || !EditCurrentFillAs(Frame.frame, static_cast<uint16_t>(kind))) return;
   }
   ApplyGroup(AG_FILL, AG_FILL_WHOLE);
 }
@@ -154,18 +132,14 @@ void CmdLine(const CommandCall& call) {
     SetSolidColour(CurrentAttributes.lineColour, call.id == CMD_LINE_BLACK);
   } else {
     int kind = KindOf(kLineKinds, std::size(kLineKinds), call.id);
-    if (kind < 0) return;
-    uint16_t atom[kLineEffectWords] = {};
-    MakeLineStyleAtom(atom, static_cast<uint8_t>(kind));
-    if (EditLineColor(Frame.frame, atom) != 1) return;
-    SetLineAttributesFromAtom(atom);
+    if (kind < 0 || !EditCurrentLineAs(Frame.frame, static_cast<uint16_t>(kind))) return;
   }
   ApplyGroup(AG_LINE_COLOUR);
 }
 
 void CmdDash(const CommandCall& call) {
   if (call.id == CMD_LINE_OTHER) {
-    if (RunCommandDialog(kTemplateLineStyle) != IDOK) return;
+    if (RunLineStyleDialog(call.frame) != 1) return;
   } else {
     SetDashPatternCommand(call.id);
   }
@@ -220,7 +194,7 @@ void CmdEditSelectionAttributes(const CommandCall& call) {
     SaveAttributes(&saved);
     AttributeMask shared;
     FrameHelperServices.collectAttributes(kCollectFill, shared.group);
-    if (EditFillOfKind(CurrentAttributes.fillKind)) ApplyGroup(AG_FILL, AG_FILL_WHOLE);
+    if (EditCurrentFillAs(Frame.frame, CurrentAttributes.fillKind)) ApplyGroup(AG_FILL, AG_FILL_WHOLE);
     RestoreAttributes(&saved);
     RefreshAttributeViews();
     return;

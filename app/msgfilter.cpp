@@ -20,10 +20,15 @@ struct MessageFilterState {
 };
 MessageFilterState filter{};
 
-// The arrows and Delete belong to the control (moving the caret, editing).
+bool KeyHeld(int key) { return GetKeyState(key) < 0; }
+
+// The arrows and Delete belong to the control (moving the caret, editing);
+// Delete with Shift and Ctrl held is a dialog's command (the Pattern Fill
+// dialog places its tile with it).
 bool ForwardsKey(UINT key) {
   if (key < kFirstForwardedKey || key > kLastForwardedKey) return false;
-  return key != VK_LEFT && key != VK_UP && key != VK_RIGHT && key != VK_DOWN && key != VK_DELETE;
+  if (key == VK_DELETE) return KeyHeld(VK_SHIFT) && KeyHeld(VK_CONTROL);
+  return key != VK_LEFT && key != VK_UP && key != VK_RIGHT && key != VK_DOWN;
 }
 
 void ForwardDialogKey(const MSG& msg) {

@@ -265,9 +265,11 @@ void DashSamplePixels(const uint8_t* dash, uint8_t* pixels) {
   for (int i = 0; i < kDashPatternBytes; ++i) pixels[i] = 0;
   if (!dash) return;
   for (int i = 0; i < kDashPatternBytes; ++i) {
-    if (dash[i] == 0) break;
-    // A dash of one quarter point still shows as a pixel.
-    pixels[i] = uint8_t(dash[i] / 2 > 0 ? dash[i] / 2 : 1);
+    // A dash of 0 ends the pattern; a gap of 0 is no gap.
+    const bool isDash = i % 2 == 0;
+    if (isDash && dash[i] == 0) break;
+    // A length of one quarter point still shows as a pixel.
+    pixels[i] = dash[i] == 0 ? 0 : uint8_t(dash[i] / 2 > 0 ? dash[i] / 2 : 1);
   }
 }
 

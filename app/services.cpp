@@ -1,9 +1,14 @@
 #include "app/services.h"
 
 #include "app/document.h"
+#include "app/patternfill.h"
+#include "app/viewhelpers.h"
 #include "app/readout.h"
 #include "app/rulers.h"
 #include "app/startup.h"
+#include "app/ownerdraw.h"
+#include "app/textmenu.h"
+#include "text/textattributes.h"
 #include "base/readout.h"
 #include "base/uihelp.h"
 
@@ -31,6 +36,9 @@ void InstallProgramServices() {
   InstallTransformToolHooks();
   PrintServices.drawingName = DocumentFullName;
   InstallFileRenditions();
+  FrameHelperServices.patternTileCommand = PatternTileForView;
+  InstallTextAttributeServices();
+  FontMenuItemPainter = DrawFontMenuItem;
 }
 
 void InstallTransformToolHooks() {

@@ -1,16 +1,19 @@
 #include "app/settingsfile.h"
+#include "app/textmenu.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
+#include "base/menus.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
 #include "base/res/settingstrings.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/settingsfile.h"
+#include "base/uihelp.h"
 #include "base/units.h"
 #include "base/viewtable.h"
 #include "color/namedcolors.h"
@@ -281,8 +284,12 @@ void LoadFontSetting() {
   Value v = Read(IDS_SECTION_FILES, IDS_KEY_FONT_NAME, "");
   unsigned long id = 0;
   unsigned weight = 0, style = 0;
-  if (std::sscanf(v.text, "%lu%u%u", &id, &weight, &style) != 3) return;
-  SelectCurrentFont(static_cast<uint32_t>(id), (weight & 0xFFFFu) | (style & 1u) << 16);
+  bool named = std::sscanf(v.text, "%lu%u%u", &id, &weight, &style) == 3;
+  if (named) SelectCurrentFont(static_cast<uint32_t>(id), (weight & 0xFFFFu) | (style & 1u) << 16);
+  BuildFontMenu(FrameMenu(), named);
+  HMENU text = FrameMenu() ? FindSubMenu(kTextPopupTitle, FrameMenu()) : HMENU();
+  if (HMENU styles = text ? FindSubMenu(kStylePopupTitle, text) : HMENU())
+    TextMenuCommand(kTextMenuUpdatePopup, kStylePopupTitle, styles);
 }
 
 void LoadNamedColorsSetting() {

@@ -10,6 +10,7 @@
 #include "app/iconbar.h"
 #include "app/menustate.h"
 #include "app/msgloop.h"
+#include "app/patternfill.h"
 #include "app/settingsfile.h"
 #include "app/viewhelpers.h"
 #include "base/frame.h"
@@ -36,6 +37,7 @@
 #include "render/textures.h"
 #include "render/views.h"
 #include "app/tooldefaults.h"
+#include "app/textmenu.h"
 
 HWND MdiClientWindow;
 HACCEL FrameAcceleratorTable;
@@ -392,6 +394,7 @@ void FreeTheRest() {
   ListRequest request{};
   ListMgr(LM_FREE_ALL, &request);
   TextServices.fontEngine(FE_FREE_CATALOG, &fonts);
+  FreeFontMenuTables();
   Step("free blocks");
   FreeBlock(&run.documentRecord);
   FreeAtomBuffer();
@@ -399,6 +402,7 @@ void FreeTheRest() {
   FreeBlock(&run.workBlock);
   FreeBlock(&run.block4096);
   FreeBlock(&run.block16);
+  PatternTileCommand(PT_FREE);
   FreeGlobalBuffers();
   FreeCordicTable();
   if (PenSupport && run.registerPenApp) run.registerPenApp(1, FALSE);
@@ -502,6 +506,7 @@ uint16_t InitApplication(HINSTANCE) {
   if (AllocGlobalBuffers() != 0) return 1;
   Step("CORDIC table");
   InitCordicTable();
+  PatternTileCommand(PT_BUILD_DEFAULT);
   return 0;
 }
 

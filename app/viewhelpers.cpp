@@ -133,12 +133,3 @@ void CreatePatternFromSelection() {
   CurrentAttributes.fillKind = kPatternFillKind;
   if (AllAttributesDialog) SendMessage(AllAttributesDialog, kAttributesChanged, 0, 0);
 }
-
-uint16_t* FindPatternFill(uint16_t* object) {
-  if (!object) return nullptr;
-  uint16_t length = AtomLength(object);
-  if (length <= kInstHeaderWords) return nullptr;
-  uint16_t* fill = FindFillAtom(object + kInstHeaderWords, object + length);
-  if (!fill) return nullptr;
-  return AtomByte(fill, 0) == kPatternFillKind ? fill : nullptr;
-}

@@ -43,7 +43,3 @@ void DrawSamplePreview(HWND window, const RECT* rect);
 // tile; on success the current fill becomes the pattern and the open All
 // attributes dialog is told. Nothing happens in the pattern window.
 void CreatePatternFromSelection();
-
-// The object's pattern fill atom (fill kind 8), null when its first fill is
-// of another kind or there is none.
-uint16_t* FindPatternFill(uint16_t* object);

@@ -117,15 +117,8 @@ void RewriteText(uint16_t* object, const AttributeMask& mask) {
 uint16_t RewriteCallback(const uint16_t* oldVersion, ModifyRequest*) {
   GlobalLockRef lock(AtomBuffer);
   auto* buffer = lock.As<uint16_t>();
-  if (!buffer) return 0;
-  uint16_t length = AtomLength(oldVersion);
-  if (length < kInstHeaderWords || length > kMaxAtomWords) {
-    SetAtomWord(buffer, 0, 0);
-    return 0;
-  }
-  uint16_t* copy = buffer + 1;
-  CopyWords(copy, oldVersion, length);
-  SetAtomTypeByte(copy, uint8_t(AtomTypeByte(copy) & 0x7F));
+  uint16_t* copy = buffer ? CopyOldVersionForEdit(oldVersion, buffer) : nullptr;
+  if (!copy) return 0;
   RewriteObjectAttributes(copy, &g_applyMask);
   SetAtomWord(buffer, 0, uint16_t(AtomLength(copy) + 1));
   return 0;

@@ -54,11 +54,7 @@ struct SetHeader {
   int16_t rows;
 };
 
-struct Entry {
-  ColorValue color;
-  int16_t hue, lightness, saturation;
-  char name[kSetEntryNameChars];
-};
+using Entry = ColorSetEntry;
 
 bool IsError(uint16_t status) { return status > kErrorLimit; }
 
@@ -897,6 +893,17 @@ int16_t SetAtomEntries(const uint16_t* atom) {
   uint16_t length = AtomLength(atom);
   if (length < kSetEntries) return 0;
   return int16_t((length - kSetEntries) / kColorEntryWords);
+}
+
+uint16_t ReadColorSetEntries(int16_t list, std::vector<ColorSetEntry>* entries) {
+  entries->clear();
+  std::vector<AtomWords> atoms;
+  if (uint16_t st = ReadSetAtoms(list, &atoms)) return st;
+  ForEachEntry(atoms, [&](const Entry& e, int16_t) {
+    entries->push_back(e);
+    return true;
+  });
+  return 0;
 }
 
 uint16_t NamedColorSetCommand(int16_t op, ColorSetRequest* rq) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <win16/win16.h>
 
@@ -85,3 +86,13 @@ uint16_t NamedColorSetCommand(int16_t op, ColorSetRequest* request);
 // The entries of a set atom: (length - 39) / 20 when the atom is at least
 // a header and wrapper long, else 0. Exposed for tests and the dialog.
 int16_t SetAtomEntries(const uint16_t* atom);
+
+// One entry of a set as stored.
+struct ColorSetEntry {
+  ColorValue color;
+  int16_t hue, lightness, saturation;
+  char name[kSetEntryNameChars];
+};
+// Every entry of the set in the list, in index order, read in one walk (the
+// dialog's list shows them all); the store's status, 0 on success.
+uint16_t ReadColorSetEntries(int16_t list, std::vector<ColorSetEntry>* entries);

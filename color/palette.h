@@ -43,7 +43,7 @@ constexpr int16_t kDefaultPaletteEntries = 151;
 
 // The pattern tile buffer holds at most this many words; a pattern entry
 // whose tile is longer is refused rather than copied into it.
-constexpr uint16_t kPatternTileBufferWords = 10244 / 2;
+constexpr uint16_t kPatternTileBufferWords = kPatternTileWords;
 
 uint16_t PaletteCommand(int16_t op, PaletteRequest* request);
 

@@ -656,7 +656,8 @@ void SetFillAttributesFromAtom(const uint16_t* atom, const uint16_t* end) {
       if (length >= kSolidFillWords) CopyWords(s.startColour, atom, kSolidFillWords);
       break;
     case FK_PATTERN:
-      if (length >= kPatternHeaderWords && length <= kMaxAtomWords)
+      // A pattern longer than the tile buffer is refused; the tile stays.
+      if (length >= kPatternHeaderWords + 3 && length <= kPatternTileWords)
         CopyWords(CurrentPatternFill, atom, uint16_t(length));
       break;
     case FK_GRADIENT:

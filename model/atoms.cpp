@@ -47,11 +47,11 @@ uint16_t WriteBlendFill(uint16_t* dst, const uint16_t* params, uint16_t paramWor
 }
 
 // The current pattern fill, copied whole. A length that cannot be a pattern
-// fill (shorter than its header and end-of-list atom, or past the largest
-// atom) writes nothing.
+// fill (shorter than its header and end-of-list atom, or past the tile
+// buffer) writes nothing.
 uint16_t CopyPatternFill(uint16_t* dst) {
   uint16_t length = AtomLength(CurrentPatternFill);
-  if (length < kPatternHeaderWords + 3 || length > kMaxAtomWords) return 0;
+  if (length < kPatternHeaderWords + 3 || length > kPatternTileWords) return 0;
   CopyWords(dst, CurrentPatternFill, length);
   return length;
 }

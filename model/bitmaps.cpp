@@ -138,7 +138,7 @@ namespace {
 void MarkCurrentPatternFill() {
   const uint16_t* fill = CurrentPatternFill;
   uint16_t length = AtomLength(fill);
-  if (AtomTypeByte(fill) != AT_FILL || length > kMaxAtomWords) return;
+  if (AtomTypeByte(fill) != AT_FILL || length > kPatternTileWords) return;
   for (uint16_t at = kPatternObjects; at + 2u <= length;) {
     uint16_t* object = CurrentPatternFill + at;
     uint16_t objectLength = AtomLength(object);

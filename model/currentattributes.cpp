@@ -3,7 +3,7 @@
 #include "model/colormodel.h"
 
 AttributeState CurrentAttributes;
-uint16_t CurrentPatternFill[kMaxAtomWords];
+uint16_t CurrentPatternFill[kPatternTileWords];
 
 namespace {
 

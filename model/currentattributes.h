@@ -34,9 +34,11 @@ struct AttributeState {
 
 extern AttributeState CurrentAttributes;
 
-// The current pattern fill atom (kind 8), copied whole into new fills. It is
-// the pattern tile's; its length word tells its size.
-extern uint16_t CurrentPatternFill[kMaxAtomWords];
+// The current pattern fill atom (kind 8), copied whole into new fills: the
+// pattern tile buffer of 10244 bytes. Its length word tells its size, which
+// never exceeds the buffer: whatever is copied in is measured first.
+constexpr uint16_t kPatternTileWords = 10244 / 2;
+extern uint16_t CurrentPatternFill[kPatternTileWords];
 
 // Start-up values: plain colour fill (light blue, blending to white), black line of one point, join 2,
 // no line ends, solid dash, and the default gradient, radial, texture and

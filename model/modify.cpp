@@ -17,6 +17,7 @@
 #include "model/arrange.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
+#include "model/geometry.h"
 #include "model/select.h"
 #include "model/selectservices.h"
 #include "model/viewservices.h"
@@ -404,6 +405,18 @@ bool MakeOldVersion(uint16_t* record, uint16_t maskBefore) {
   SetAtomTypeByte(record, uint8_t(AtomTypeByte(record) | 0x80));
   SetUndoMask(record, uint16_t(maskBefore | ModifyEngine.levelBit));
   return true;
+}
+
+uint16_t* CopyOldVersionForEdit(const uint16_t* oldVersion, uint16_t* buffer) {
+  uint16_t length = AtomLength(oldVersion);
+  if (length < kInstHeaderWords || length > kMaxAtomWords) {
+    SetAtomWord(buffer, 0, 0);
+    return nullptr;
+  }
+  uint16_t* copy = buffer + 1;
+  CopyWords(copy, oldVersion, length);
+  SetAtomTypeByte(copy, uint8_t(AtomTypeByte(copy) & 0x7F));
+  return copy;
 }
 
 uint16_t Modify(int16_t kind, ModifyRequest* request) {

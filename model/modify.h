@@ -105,6 +105,12 @@ enum ModifyStatus : uint16_t {
 // 0 or 1 (a walk that ran to its end) on success, above 0x4000 on failure.
 uint16_t Modify(int16_t kind, ModifyRequest* request);
 
+// The first step of a kind-11 callback: the old version copied behind the
+// count word of the locked atom buffer as a current version. Null, with a
+// count of 0, when its length cannot be an object's. The callback sets the
+// count from the copy's length when it is done.
+uint16_t* CopyOldVersionForEdit(const uint16_t* oldVersion, uint16_t* buffer);
+
 // The frame's UpdateEditMenus, reached through the selection manager's
 // service table: greys or enables the edit items by the selection.
 void RefreshEditMenus();

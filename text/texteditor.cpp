@@ -120,7 +120,9 @@ int LayOutAfterChange(TextEditState* s, const RewrapStart& from) {
   if (s->flags & kEditPointText) {
     uint16_t* first = chars[0];
     uint16_t* run = FindRunBefore(line, first);
-    int32_t excess = LayOutPointText(line, first, run, AtomShort(line, kLineRefY), 0);
+    int tooLow = 0;
+    int32_t excess = LayOutPointText(line, first, run, AtomShort(line, kLineRefY), 0, &tooLow);
+    if (tooLow) return 1;
     if (excess > 0) GrowFrameWidth(s, AtomByte(run, kRunAlignmentByte), excess);
     RecalcBlockBottom(line, 0, 0);
     return 0;

@@ -355,7 +355,7 @@ int32_t PointTextWidthLimit(const uint16_t* line, uint8_t alignment) {
   return CurrentPrintSettings.pageWidth - AtomShort(line, kP1X) - kTextFarEdgeMargin;
 }
 
-int32_t LayOutPointText(uint16_t* line, uint16_t* first, uint16_t* run, int32_t baseline, int grow) {
+int32_t LayOutPointText(uint16_t* line, uint16_t* first, uint16_t* run, int32_t baseline, int grow, int* tooLow) {
   constexpr int32_t kNoWrap = INT32_MAX / 2;
   uint8_t alignment = RunAlignment(run);
   int32_t widest = 0, bottom = baseline - RunShort(run, kRunSize) / 2;
@@ -365,6 +365,10 @@ int32_t LayOutPointText(uint16_t* line, uint16_t* first, uint16_t* run, int32_t 
     uint16_t* lineRun = run;
     uint16_t* next = FindLineBreak(line, first, kNoWrap, &run, &b);
     if (!firstLine) baseline -= b.measure.lineSpacing;
+    if (baseline < kLowestTextCoord) {
+      if (tooLow) *tooLow = 1;
+      return 0;
+    }
     LinePlacement p{baseline, b.measure.width, b.measure.gaps, b.measure.width, b.measure.characters, 1};
     PlaceLine(line, first, lineRun, next ? next : LineAtomEnd(line), p);
     widest = std::max(widest, b.measure.width);

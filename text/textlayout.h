@@ -87,8 +87,11 @@ struct RewrapRequest {
 int RewrapFrom(uint16_t* line, uint16_t* first, uint16_t* run, RewrapRequest* request);
 
 // Point text: lays out every paragraph on its own line; returns how far the
-// widest line exceeds the frame (the frame grows by it with grow set).
-int32_t LayOutPointText(uint16_t* line, uint16_t* first, uint16_t* run, int32_t baseline, int grow);
+// widest line exceeds the frame (the frame grows by it with grow set). A
+// line whose baseline would fall below kLowestTextCoord stops the layout
+// there and sets *tooLow when given (the block is then partly laid out).
+int32_t LayOutPointText(uint16_t* line, uint16_t* first, uint16_t* run, int32_t baseline, int grow,
+                        int* tooLow = nullptr);
 int32_t PointTextWidthLimit(const uint16_t* line, uint8_t alignment);
 // Widens the frame by amount: centred text by half on each side,
 // right-aligned text to the left, other text to the right.

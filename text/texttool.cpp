@@ -1179,3 +1179,5 @@ void TextToolRequest(int16_t kind, TextToolRequestBlock* block) {
   }
   PublishBlockState();
 }
+
+void AddPendingTextAttributes(uint16_t mask) { g.pendingMask = uint16_t(g.pendingMask | mask); }

@@ -151,3 +151,7 @@ extern TextToolHookTable TextToolHooks;
 
 // The tool back to idle with no block (tests).
 void ResetTextTool();
+
+// Changes that wait for the next character typed into the open block (the
+// text menu's groups without a selection); a caret move drops them.
+void AddPendingTextAttributes(uint16_t mask);

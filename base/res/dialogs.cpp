@@ -433,6 +433,19 @@ constexpr DialogControl kPrintToFile[] = {
     {200, 76, 30, 12, IDC_PRINTFILE_RESOLUTION, kChild | WS_BORDER | WS_TABSTOP | ES_LEFT, kEdit, nullptr, ""},
     {232, 78, 18, 9, IDC_PRINTFILE_DPI, kText, kStatic, nullptr, "dpi"},
 };
+// The colour-set file dialogs: Open shows the highlighted set's title,
+// Save As takes the title to give the set.
+constexpr DialogControl kOpenColorSet[] = {
+    FILE_DIALOG_COMMON("List files of &type:"),
+    {6, 134, 50, 9, -1, kText, kStatic, nullptr, "Description:"},
+    {58, 134, 140, 9, IDC_COLORSET_DESCRIPTION_TEXT, kText | SS_NOPREFIX, kStatic, nullptr, ""},
+};
+constexpr DialogControl kSaveColorSet[] = {
+    FILE_DIALOG_COMMON("Save file as &type:"),
+    {6, 134, 50, 9, -1, kText, kStatic, nullptr, "De&scription:"},
+    {58, 132, 140, 12, IDC_COLORSET_DESCRIPTION, kChild | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, kEdit,
+     nullptr, ""},
+};
 #undef FILE_DIALOG_COMMON
 
 }  // namespace filedlg
@@ -690,6 +703,181 @@ constexpr DialogControl kTexturedLine[] = {
 
 }  // namespace filldlg
 
+// "Named Colors": the set's title or the set box over the name field, the
+// page strip left of the owner-drawn colour list, the buttons, swatch, tint
+// row and note down the right; the dialog can be sized.
+constexpr DWORD kSizableDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT;
+constexpr DialogControl kNamedColors[] = {
+    {6, 4, 130, 8, IDC_NAMED_TITLE, kText | SS_NOPREFIX, kStatic, nullptr, ""},
+    {6, 2, 130, 60, IDC_NAMED_SET_BOX, kDropList | WS_GROUP, kComboBox, nullptr, ""},
+    {6, 20, 46, 8, -1, kText, kStatic, nullptr, "Color &name:"},
+    {54, 18, 82, 12, IDC_NAMED_NAME, kField | WS_GROUP, kEdit, nullptr, ""},
+    {6, 34, 12, 108, IDC_NAMED_STRIP, kChild, 0, "MSGFRAME", ""},
+    {20, 34, 116, 108, IDC_NAMED_LIST,
+     kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, kListBox,
+     nullptr, ""},
+    {142, 4, 44, 14, IDOK, kDefPush, kButton, nullptr, "OK"},
+    {142, 22, 44, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {142, 40, 44, 14, IDC_NAMED_APPLY, kPush, kButton, nullptr, "Appl&y"},
+    {142, 58, 44, 14, IDC_NAMED_HELP, kPush, kButton, nullptr, "&Help"},
+    {142, 78, 44, 24, IDC_NAMED_SWATCH, kChild, 0, "MSGFRAME", ""},
+    {142, 108, 22, 8, IDC_NAMED_TINT_LABEL, kText, kStatic, nullptr, "&Tint:"},
+    {142, 118, 22, 12, IDC_NAMED_TINT, kField | WS_GROUP, kEdit, nullptr, ""},
+    {164, 117, 8, 14, IDC_NAMED_TINT_SPIN, kSpin, 0, MUSCROLL_CLASS, ""},
+    {174, 120, 10, 8, IDC_NAMED_TINT_UNIT, kText, kStatic, nullptr, "%"},
+    {142, 134, 44, 8, IDC_NAMED_NOTE, kText | SS_NOPREFIX, kStatic, nullptr, ""},
+};
+// "Line and Fill Attributes": the fill and line lists with their swatches
+// and the style and width lists at the top beside the buttons (the compact
+// layout ends below "Mor&e >>"); the caps, joins and arrowheads in the group
+// below.
+namespace attrdlg {
+constexpr DWORD kList = kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kSamples = kList | CBS_OWNERDRAWFIXED;
+constexpr DWORD kEditable = kChild | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kSwatch = kChild | BS_OWNERDRAW;
+constexpr DWORD kButtonStyle = kChild | BS_PUSHBUTTON | WS_TABSTOP;
+constexpr DWORD kOk = kChild | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP;
+constexpr DialogControl kControls[] = {
+    {6, 8, 44, 8, IDC_ATTR_FILL_LABEL, kText, kStatic, nullptr, "Fill &Color:"},
+    {50, 6, 72, 110, IDC_ATTR_FILL_COLOUR, kList | WS_GROUP, kComboBox, nullptr, ""},
+    {126, 6, 20, 12, IDC_ATTR_FILL_SWATCH, kSwatch, kButton, nullptr, ""},
+    {6, 24, 44, 8, IDC_ATTR_LINE_LABEL, kText, kStatic, nullptr, "Line C&olor:"},
+    {50, 22, 72, 90, IDC_ATTR_LINE_COLOUR, kList, kComboBox, nullptr, ""},
+    {126, 22, 20, 12, IDC_ATTR_LINE_SWATCH, kSwatch, kButton, nullptr, ""},
+    {6, 40, 44, 8, -1, kText, kStatic, nullptr, "&Style:"},
+    {50, 38, 96, 110, IDC_ATTR_STYLE, kSamples, kComboBox, nullptr, ""},
+    {6, 56, 44, 8, -1, kText, kStatic, nullptr, "&Width (pt):"},
+    {50, 54, 48, 90, IDC_ATTR_WIDTH, kEditable, kComboBox, nullptr, ""},
+    {152, 6, 44, 14, IDOK, kOk, kButton, nullptr, "OK"},
+    {152, 22, 44, 14, IDCANCEL, kButtonStyle, kButton, nullptr, "Cancel"},
+    {152, 38, 44, 14, IDC_ATTR_MATCH, kButtonStyle, kButton, nullptr, "&Match"},
+    {152, 54, 44, 14, IDC_ATTR_APPLY, kButtonStyle, kButton, nullptr, "Appl&y"},
+    {152, 70, 44, 14, IDC_DIALOG_HELP, kButtonStyle, kButton, nullptr, "&Help"},
+    {152, 86, 44, 14, IDC_ATTR_MORE, kButtonStyle, kButton, nullptr, "Mor&e >>"},
+    {6, 106, 190, 76, IDC_ATTR_ENDS_GROUP, kChild | BS_GROUPBOX, kButton, nullptr, "Ends and joins"},
+    {12, 120, 40, 8, -1, kText, kStatic, nullptr, "Endca&p:"},
+    {56, 118, 90, 70, IDC_ATTR_CAP, kSamples | WS_GROUP, kComboBox, nullptr, ""},
+    {12, 136, 40, 8, -1, kText, kStatic, nullptr, "&Join:"},
+    {56, 134, 90, 70, IDC_ATTR_JOIN, kSamples, kComboBox, nullptr, ""},
+    {12, 152, 40, 8, -1, kText, kStatic, nullptr, "S&tart:"},
+    {56, 150, 90, 110, IDC_ATTR_START, kSamples, kComboBox, nullptr, ""},
+    {12, 168, 40, 8, -1, kText, kStatic, nullptr, "E&nd:"},
+    {56, 166, 90, 110, IDC_ATTR_END, kSamples, kComboBox, nullptr, ""},
+};
+constexpr DWORD kModeless = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+
+// "Line Style": the dash sample across the top, the four dash and gap pairs
+// under their heading, the buttons beside.
+constexpr DWORD kLength = kField | WS_GROUP;
+constexpr DialogControl kLineStyle[] = {
+    {6, 16, 120, 8, -1, kText, kStatic, nullptr, "Segment length (in points):"},
+    {6, 28, 30, 8, -1, kText, kStatic, nullptr, "&Line"},
+    {6, 40, 30, 12, IDC_LINE_STYLE_FIRST, kLength, kEdit, nullptr, ""},
+    {40, 28, 30, 8, -1, kText, kStatic, nullptr, "&Space"},
+    {40, 40, 30, 12, IDC_LINE_STYLE_FIRST + 1, kLength, kEdit, nullptr, ""},
+    {6, 56, 30, 12, IDC_LINE_STYLE_FIRST + 2, kLength, kEdit, nullptr, ""},
+    {40, 56, 30, 12, IDC_LINE_STYLE_FIRST + 3, kLength, kEdit, nullptr, ""},
+    {6, 72, 30, 12, IDC_LINE_STYLE_FIRST + 4, kLength, kEdit, nullptr, ""},
+    {40, 72, 30, 12, IDC_LINE_STYLE_FIRST + 5, kLength, kEdit, nullptr, ""},
+    {6, 88, 30, 12, IDC_LINE_STYLE_FIRST + 6, kLength, kEdit, nullptr, ""},
+    {40, 88, 30, 12, IDC_LINE_STYLE_FIRST + 7, kLength, kEdit, nullptr, ""},
+    {132, 16, 40, 14, IDOK, kOk, kButton, nullptr, "OK"},
+    {132, 34, 40, 14, IDCANCEL, kButtonStyle, kButton, nullptr, "Cancel"},
+    {132, 52, 40, 14, IDC_DIALOG_HELP, kButtonStyle, kButton, nullptr, "&Help"},
+};
+}  // namespace attrdlg
+
+// "Pattern Fill": the sample frame at the left, the tile's size, the
+// proportions box and the alignment beside it, the offsets below, the
+// buttons along the right edge.
+constexpr DialogControl kPatternFill[] = {
+    {8, 8, 80, 80, IDC_PATTERN_SAMPLE, kChild | BS_OWNERDRAW | WS_DISABLED, kButton, nullptr, ""},
+    {96, 10, 36, 8, -1, kText, kStatic, nullptr, "H&eight:"},
+    {134, 8, 40, 12, IDC_PATTERN_HEIGHT, kField | WS_GROUP, kEdit, nullptr, ""},
+    {178, 10, 24, 8, IDC_PATTERN_HEIGHT_UNIT, kText, kStatic, nullptr, ""},
+    {96, 26, 36, 8, -1, kText, kStatic, nullptr, "&Width:"},
+    {134, 24, 40, 12, IDC_PATTERN_WIDTH, kField | WS_GROUP, kEdit, nullptr, ""},
+    {178, 26, 24, 8, IDC_PATTERN_WIDTH_UNIT, kText, kStatic, nullptr, ""},
+    {96, 40, 104, 10, IDC_PATTERN_CONSTRAIN, kChild | BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kButton, nullptr,
+     "&Constrain proportions"},
+    {96, 54, 106, 26, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Align with:"},
+    {102, 65, 44, 10, IDC_PATTERN_ALIGN_PATH, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "Pa&th"},
+    {150, 65, 44, 10, IDC_PATTERN_ALIGN_PAGE, kRadio, kButton, nullptr, "&Page"},
+    {6, 92, 196, 34, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Offset:"},
+    {12, 106, 40, 8, -1, kText, kStatic, nullptr, "Hori&zontal:"},
+    {54, 104, 36, 12, IDC_PATTERN_OFFSET_X, kField | WS_GROUP, kEdit, nullptr, ""},
+    {92, 106, 10, 8, IDC_PATTERN_OFFSET_X_UNIT, kText, kStatic, nullptr, ""},
+    {106, 106, 34, 8, -1, kText, kStatic, nullptr, "&Vertical:"},
+    {142, 104, 36, 12, IDC_PATTERN_OFFSET_Y, kField | WS_GROUP, kEdit, nullptr, ""},
+    {180, 106, 18, 8, IDC_PATTERN_OFFSET_Y_UNIT, kText, kStatic, nullptr, ""},
+    {210, 6, 44, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {210, 24, 44, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {210, 42, 44, 14, IDC_PATTERN_APPLY, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Appl&y"},
+    {210, 60, 44, 14, IDC_PATTERN_LIBRARY, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Library..."},
+    {210, 78, 44, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+
+// "Select Font": the faces in an owner-drawn list, the sample beside it.
+constexpr DWORD kFaceList = kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_SORT |
+                            LBS_OWNERDRAWFIXED | LBS_WANTKEYBOARDINPUT;
+constexpr DialogControl kSelectFont[] = {
+    {8, 8, 120, 100, IDC_TEXT_FACE, kFaceList | WS_GROUP, kListBox, nullptr, ""},
+    {136, 8, 64, 8, -1, kText, kStatic, nullptr, "Sa&mple:"},
+    {176, 6, 20, 12, IDC_TEXT_SAMPLE, kField, kEdit, nullptr, ""},
+    {136, 22, 64, 64, IDC_TEXT_SAMPLE_PICTURE, kChild | BS_OWNERDRAW, kButton, nullptr, ""},
+    {208, 6, 40, 14, IDOK, kDefPush, kButton, nullptr, "OK"},
+    {208, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {208, 42, 40, 14, IDC_TEXT_APPLY, kPush, kButton, nullptr, "Appl&y"},
+    {208, 60, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
+// "Select Size": the size in points with its spin.
+constexpr DialogControl kSelectSize[] = {
+    {8, 10, 30, 8, -1, kText, kStatic, nullptr, "&Size:"},
+    {40, 8, 36, 12, IDC_TEXT_SIZE_EDIT, kField | WS_GROUP, kEdit, nullptr, ""},
+    {76, 7, 8, 14, IDC_TEXT_SIZE_SPIN, kSpin, 0, MUSCROLL_CLASS, ""},
+    {88, 10, 12, 8, -1, kText, kStatic, nullptr, "pt"},
+    {112, 6, 40, 14, IDOK, kDefPush, kButton, nullptr, "OK"},
+    {112, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {112, 42, 40, 14, IDC_TEXT_APPLY, kPush, kButton, nullptr, "Appl&y"},
+    {112, 60, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
+// "Text Attributes": face, style and size on the left, the paragraph and
+// spacing fields in the middle, the sample and the buttons on the right.
+constexpr DWORD kFaceCombo = kChild | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_SORT | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kNumberCombo = kChild | CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP;
+constexpr DialogControl kTextAttributes[] = {
+    {8, 8, 60, 8, -1, kText, kStatic, nullptr, "&Font:"},
+    {8, 18, 110, 80, IDC_TEXT_FACE, kFaceCombo | WS_GROUP, kComboBox, nullptr, ""},
+    {8, 34, 60, 8, -1, kText, kStatic, nullptr, "S&tyle:"},
+    {8, 44, 110, 60, IDC_TEXT_STYLE, kDropList, kComboBox, nullptr, ""},
+    {8, 60, 60, 8, -1, kText, kStatic, nullptr, "&Size:"},
+    {8, 70, 50, 70, IDC_TEXT_SIZE, kNumberCombo, kComboBox, nullptr, ""},
+    {8, 86, 70, 8, -1, kText, kStatic, nullptr, "Ca&pitalization:"},
+    {8, 96, 70, 50, IDC_TEXT_CAPITALIZATION, kDropList, kComboBox, nullptr, ""},
+    {126, 8, 60, 8, -1, kText, kStatic, nullptr, "Scale wi&dth:"},
+    {126, 18, 50, 70, IDC_TEXT_WIDTH, kNumberCombo, kComboBox, nullptr, ""},
+    {126, 34, 60, 8, -1, kText, kStatic, nullptr, "&Alignment:"},
+    {126, 44, 60, 60, IDC_TEXT_ALIGNMENT, kDropList, kComboBox, nullptr, ""},
+    {126, 60, 80, 10, IDC_TEXT_JUSTIFY_LAST, kCheck, kButton, nullptr, "&Justify last line"},
+    {126, 74, 50, 8, -1, kText, kStatic, nullptr, "&Line to line:"},
+    {180, 72, 30, 12, IDC_TEXT_LINE_SPACING, kField, kEdit, nullptr, ""},
+    {126, 88, 50, 8, -1, kText, kStatic, nullptr, "&Character:"},
+    {180, 86, 30, 12, IDC_TEXT_LETTER_SPACING, kField, kEdit, nullptr, ""},
+    {126, 102, 50, 8, -1, kText, kStatic, nullptr, "&Word:"},
+    {180, 100, 30, 12, IDC_TEXT_WORD_SPACING, kField, kEdit, nullptr, ""},
+    {126, 116, 50, 8, -1, kText, kStatic, nullptr, "&Baseline shift:"},
+    {180, 114, 30, 12, IDC_TEXT_BASELINE_SHIFT, kField, kEdit, nullptr, ""},
+    {126, 130, 90, 10, IDC_TEXT_AUTO_SPACING, kCheck, kButton, nullptr, "Auto-&update spacing"},
+    {220, 8, 40, 8, -1, kText, kStatic, nullptr, "Sa&mple:"},
+    {256, 6, 16, 12, IDC_TEXT_SAMPLE, kField, kEdit, nullptr, ""},
+    {220, 22, 52, 52, IDC_TEXT_SAMPLE_PICTURE, kChild | BS_OWNERDRAW, kButton, nullptr, ""},
+    {280, 6, 40, 14, IDOK, kDefPush, kButton, nullptr, "OK"},
+    {280, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {280, 42, 40, 14, IDC_TEXT_APPLY, kPush, kButton, nullptr, "Appl&y"},
+    {280, 60, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
+};
+
 constexpr DialogResource kDialogs[] = {
     {IDD_SPLASH, kBoxStyle, 0, 0, 248, 150, "", kSplash, std::size(kSplash), nullptr},
     {IDD_STARTUP, kBoxStyle | WS_VISIBLE, 0, 0, 248, 189, "", kStartup, std::size(kStartup), "MS Sans Serif"},
@@ -742,6 +930,22 @@ constexpr DialogResource kDialogs[] = {
      std::size(filldlg::kTexturedFill), nullptr},
     {IDD_TEXTURED_LINE, kDialogStyle, 20, 20, 250, 218, "Textured Line", filldlg::kTexturedLine,
      std::size(filldlg::kTexturedLine), nullptr},
+    {IDD_NAMED_COLORS, kSizableDialogStyle, 20, 20, 192, 148, "Named Colors", kNamedColors, std::size(kNamedColors),
+     nullptr},
+    {IDD_OPEN_COLOR_SET, kDialogStyle, 36, 24, 264, 150, "Open Color Set", filedlg::kOpenColorSet,
+     std::size(filedlg::kOpenColorSet), nullptr},
+    {IDD_SAVE_COLOR_SET, kDialogStyle, 36, 24, 264, 150, "Save Color Set", filedlg::kSaveColorSet,
+     std::size(filedlg::kSaveColorSet), nullptr},
+    {IDD_ALL_ATTRIBUTES, attrdlg::kModeless, 20, 20, 202, 188, "Line and Fill Attributes", attrdlg::kControls,
+     std::size(attrdlg::kControls), nullptr},
+    {IDD_LINE_STYLE, kDialogStyle, 20, 20, 178, 106, "Line Style", attrdlg::kLineStyle,
+     std::size(attrdlg::kLineStyle), nullptr},
+    {IDD_PATTERN_FILL, kDialogStyle, 20, 20, 260, 132, "Pattern Fill", kPatternFill, std::size(kPatternFill),
+     nullptr},
+    {IDD_SELECT_FONT, kDialogStyle, 20, 20, 256, 116, "Select Font", kSelectFont, std::size(kSelectFont), nullptr},
+    {IDD_SELECT_SIZE, kDialogStyle, 20, 20, 160, 80, "Select Size", kSelectSize, std::size(kSelectSize), nullptr},
+    {IDD_TEXT_ATTRIBUTES, kDialogStyle, 20, 20, 328, 146, "Text Attributes", kTextAttributes,
+     std::size(kTextAttributes), nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }

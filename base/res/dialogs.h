@@ -39,10 +39,16 @@ enum DialogTemplateId : UINT {
   IDD_POLYGON_TOOL = 2106,
   IDD_LINE_WIDTH = 2052,
   IDD_BITMAP_ATTRIBUTES = 2053,
+  IDD_NAMED_COLORS = 2047,
+  IDD_SAVE_COLOR_SET = 2048,
+  IDD_OPEN_COLOR_SET = 2049,
+  IDD_ALL_ATTRIBUTES = 2041,  // the modeless Line and Fill Attributes dialog
+  IDD_LINE_STYLE = 2051,
   IDD_RADIAL_FILL = 2043,
   IDD_GRADIENT_FILL = 2044,
   IDD_TEXTURED_FILL = 2045,
   IDD_TEXTURED_LINE = 2050,
+  IDD_PATTERN_FILL = 2046,
 };
 
 // The Bitmap Attributes dialog's check box (besides OK, Cancel and Help).
@@ -346,4 +352,100 @@ enum FillDialogControl : int {
   IDC_FILL_BLEND_GROUP = 551,
   IDC_FILL_CHOICE = 701,      // angle, fill shape, texture style or effect
   IDC_FILL_PARAM_BAR = 910,
+};
+
+// Controls of the Named Colors dialog and of the colour-set file dialogs'
+// templates (beside the common dialog's own).
+enum NamedColorsDialogControl : int {
+  IDC_NAMED_APPLY = 102,
+  IDC_NAMED_HELP = 103,
+  IDC_NAMED_SWATCH = 104,
+  IDC_NAMED_TINT_LABEL = 105,
+  IDC_NAMED_TINT = 106,
+  IDC_NAMED_TINT_SPIN = 107,
+  IDC_NAMED_TINT_UNIT = 108,
+  IDC_NAMED_SET_LABEL = 109,
+  IDC_NAMED_NOTE = 110,
+  IDC_NAMED_STRIP = 111,
+  IDC_NAMED_LIST = 112,
+  IDC_NAMED_SET_BOX = 113,
+  IDC_NAMED_TITLE = 114,
+  IDC_NAMED_NAME = 115,
+  IDC_COLORSET_DESCRIPTION_TEXT = 100,  // Open: the chosen file's title
+  IDC_COLORSET_DESCRIPTION = 101,       // Save As: the title to give the set
+};
+
+// Controls of the Line and Fill Attributes dialog: the fill and line colour
+// lists with their swatches, the style, width, cap, join and arrowhead
+// lists, and the buttons (with OK, Cancel and Help).
+enum AttributesDialogControl : int {
+  IDC_ATTR_MORE = 177,  // "Mor&e >>" / "L&ess <<"
+  IDC_ATTR_FILL_SWATCH = 146,
+  IDC_ATTR_LINE_SWATCH = 147,
+  IDC_ATTR_APPLY = 300,
+  IDC_ATTR_MATCH = 302,
+  IDC_ATTR_FILL_LABEL = 500,
+  IDC_ATTR_LINE_LABEL = 501,
+  IDC_ATTR_ENDS_GROUP = 551,  // the full layout's group of caps, joins and arrowheads
+  IDC_ATTR_LINE_COLOUR = 701,
+  IDC_ATTR_STYLE = 702,
+  IDC_ATTR_WIDTH = 703,
+  IDC_ATTR_CAP = 704,
+  IDC_ATTR_JOIN = 705,
+  IDC_ATTR_START = 706,
+  IDC_ATTR_END = 707,
+  IDC_ATTR_FILL_COLOUR = 710,
+};
+
+// The Line Style dialog's fields: dash, gap, four times (dash byte i in
+// field 800 + i).
+enum LineStyleDialogControl : int {
+  IDC_LINE_STYLE_FIRST = 800,
+  IDC_LINE_STYLE_LAST = 807,
+};
+
+// Controls of the Pattern Fill dialog: the tile's size with its unit names
+// and the proportions box, the alignment, the offsets with their unit names,
+// the sample frame and the library and Apply buttons.
+enum PatternFillControl : int {
+  IDC_PATTERN_SAMPLE = 131,
+  IDC_PATTERN_OFFSET_X = 134,
+  IDC_PATTERN_OFFSET_X_UNIT = 135,
+  IDC_PATTERN_OFFSET_Y = 137,
+  IDC_PATTERN_OFFSET_Y_UNIT = 138,
+  IDC_PATTERN_ALIGN_PATH = 140,
+  IDC_PATTERN_ALIGN_PAGE = 141,
+  IDC_PATTERN_LIBRARY = 143,
+  IDC_PATTERN_HEIGHT = 146,
+  IDC_PATTERN_HEIGHT_UNIT = 147,
+  IDC_PATTERN_WIDTH = 149,
+  IDC_PATTERN_WIDTH_UNIT = 150,
+  IDC_PATTERN_CONSTRAIN = 151,
+  IDC_PATTERN_APPLY = 300,
+};
+
+// The text dialogs: Select Font, Select Size and Text Attributes.
+enum TextDialogTemplateId : UINT {
+  IDD_SELECT_FONT = 2061,
+  IDD_SELECT_SIZE = 2062,
+  IDD_TEXT_ATTRIBUTES = 2063,
+};
+enum TextDialogControl : int {
+  IDC_TEXT_SIZE_SPIN = 101,
+  IDC_TEXT_SIZE_EDIT = 102,
+  IDC_TEXT_SAMPLE_PICTURE = 104,
+  IDC_TEXT_FACE = 105,           // the font list (Select Font) or combo (Text Attributes)
+  IDC_TEXT_SIZE = 109,
+  IDC_TEXT_AUTO_SPACING = 116,
+  IDC_TEXT_LINE_SPACING = 117,
+  IDC_TEXT_LETTER_SPACING = 119,
+  IDC_TEXT_WORD_SPACING = 120,
+  IDC_TEXT_BASELINE_SHIFT = 121,
+  IDC_TEXT_JUSTIFY_LAST = 126,
+  IDC_TEXT_ALIGNMENT = 127,
+  IDC_TEXT_WIDTH = 129,
+  IDC_TEXT_CAPITALIZATION = 131,
+  IDC_TEXT_STYLE = 133,
+  IDC_TEXT_SAMPLE = 140,
+  IDC_TEXT_APPLY = 300,
 };

@@ -220,6 +220,29 @@ enum StringId : UINT {
   IDS_TEXTURE_STYLE_FIRST = 1040,
   IDS_CAP_RADIAL_FILL = 3039,
   IDS_CENTRE_OFFSET_RANGE = 4071,
+  // The Named Colors dialog and its file dialogs.
+  IDS_PROSIM_SET = 850,
+  IDS_PROCESS_SET = 851,
+  IDS_COLOR_SET_OPEN_FILTERS = 852,
+  IDS_COLOR_SET_SAVE_FILTERS = 853,
+  IDS_PANTONE_CAPTION = 854,
+  IDS_NAMED_COLORS_CAPTION = 855,
+  IDS_CAP_NAMED_COLORS_FILE = 3047,
+  IDS_INVALID_FILE_NAME = 4048,
+  IDS_RESERVED_FILE_NAME = 4104,
+  // The pattern tile.
+  IDS_CAP_COLOR = 3009,
+  IDS_CAP_GET_PATTERNS = 3026,
+  IDS_PATTERN_TOO_COMPLEX = 4069,
+  IDS_PATTERN_OBJECT_NOT_VALID = 4081,
+  // The text menu: the preferred faces of each technology (TrueType 43 to
+  // 45, Type 1 46 and 47, Speedo 802 to 804), the alignment and
+  // capitalization names of the Text Attributes dialog.
+  IDS_FACE_TRUETYPE_FIRST = 43,
+  IDS_FACE_TYPE1_FIRST = 46,
+  IDS_FACE_SPEEDO_FIRST = 802,
+  IDS_ALIGNMENT_FIRST = 48,
+  IDS_CAPITALIZATION_FIRST = 52,
 };
 
 // The program's module handle, under which its resources are registered.

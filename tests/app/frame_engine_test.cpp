@@ -1,6 +1,7 @@
 // The Edit and Arrange commands that the editing engine runs, sent to the
 // frame as the menus send them, over a small drawing of three paths.
 #include "../model/enginefixture.h"
+#include "app/attributesdlg.h"
 #include "app/commands.h"
 #include "base/settings.h"
 #include "frame_fixture.h"
@@ -155,19 +156,22 @@ TEST_F(FrameEngine, EditingTheSelectionsAttributesByWhatIsSelected) {
   Command(CMD_EDIT_SELECTION_ATTRIBUTES);
   // The path's fill, collected from it, is edited in the Mix Colors dialog.
   EXPECT_TRUE(EntryCalled("RunColorDialog", 2042));
-  EXPECT_FALSE(EntryCalled("CreateCommandDialog"));
+  EXPECT_FALSE(Frame.attributesDialog);
   AttributeSet after;
   SaveAttributes(&after);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
-  // A path without a fill, or several objects: the attributes dialog.
-  ClearEntryCallJournal();
-  Select("a");
-  Command(CMD_EDIT_SELECTION_ATTRIBUTES);
-  EXPECT_TRUE(EntryCalled("CreateCommandDialog", 2041));
-  ClearEntryCallJournal();
-  Select("ad");
-  Command(CMD_EDIT_SELECTION_ATTRIBUTES);
-  EXPECT_TRUE(EntryCalled("CreateCommandDialog", 2041));
+  // A path without a fill, or several objects: the attributes dialog,
+  // which takes the selection's attributes.
+  for (const char* selection : {"a", "ad"}) {
+    ClearEntryCallJournal();
+    Select(selection);
+    CurrentAttributes.lineWidth = 999;
+    Command(CMD_EDIT_SELECTION_ATTRIBUTES);
+    ASSERT_TRUE(Frame.attributesDialog) << selection;
+    EXPECT_EQ(CurrentAttributes.lineWidth, 16) << selection;
+    SendMessage(Frame.attributesDialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_FALSE(Frame.attributesDialog);
+  }
   EXPECT_FALSE(EntryCalled("RunColorDialog"));
 }
 

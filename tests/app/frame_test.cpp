@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/commands.h"
+#include "app/startup.h"
 #include "app/captionhint.h"
 #include "base/dlghelp.h"
 #include "base/frame.h"
@@ -61,10 +62,9 @@ const Reach kReaches[] = {
     {151, "ApplyTextEffect", 105},
     {152, "ApplyTextEffect", 106},
     {153, "ApplyTextEffect", 107},
-    {161, "CreateCommandDialog", 2041},
     {162, "MatchAttributes", 0},
     {163, "ApplyAttributesToSelection", 3},
-    {165, "RunCommandDialog", 2063},
+    {165, "Dialog Text Attributes", 0},
     {171, "CreatePatternFromSelection", 0},
     {173, "Dialog Get Palette", 0},
     {174, "Dialog Save Palette", 0},
@@ -92,14 +92,8 @@ const Reach kReaches[] = {
     {328, "ToolEvent", 210417},
     {331, "ToolEvent", 210217},
     {332, "ToolEvent", 240000},
-    {350, "TextMenuCommand", 2350},
-    {361, "TextMenuCommand", 2361},
-    {362, "RunCommandDialog", 2061},
-    {363, "TextMenuCommand", 3363},
-    {374, "TextMenuCommand", 3374},
-    {375, "RunCommandDialog", 2062},
-    {376, "TextMenuCommand", 4376},
-    {391, "TextMenuCommand", 4391},
+    {362, "Dialog Select Font", 0},
+    {375, "Dialog Select Size", 0},
     {400, "ApplyAttributesToSelection", 4},
     {401, "ApplyAttributesToSelection", 4},
     {402, "ApplyAttributesToSelection", 4},
@@ -119,7 +113,7 @@ const Reach kReaches[] = {
     {417, "Dialog Textured Line", 0},
     {420, "ApplyAttributesToSelection", 4},
     {426, "ApplyAttributesToSelection", 4},
-    {427, "RunCommandDialog", 2051},
+    {427, "Dialog Line Style", 0},
     {430, "ApplyAttributesToSelection", 4},
     {438, "ApplyAttributesToSelection", 4},
     {439, "Dialog Line Width", 0},
@@ -129,7 +123,6 @@ const Reach kReaches[] = {
     {480, "PathCommand", 480},
     {481, "PathCommand", 481},
     {484, "PathCommand", 484},
-    {502, "CreateCommandDialog", 2041},  // nothing selected: the attributes dialog
 };
 
 // Cancels the file or print dialog that waits, noting its title.
@@ -159,6 +152,32 @@ TEST_F(FrameTest, EveryCommandReachesItsHandler) {
       EXPECT_TRUE(EntryCalled(r.entry, r.arg)) << r.id << " " << r.entry << " " << r.arg;
   }
   UserTestSetIdleHook(nullptr);
+}
+
+TEST_F(FrameTest, TheAttributesDialogOpensOnceAndComesForward) {
+  Command(CMD_ALL_ATTRIBUTES);
+  HWND dialog = Frame.attributesDialog;
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(AllAttributesDialog, dialog) << "the message loop offers it its keys";
+  char title[64] = {};
+  GetWindowText(dialog, title, sizeof title);
+  EXPECT_STREQ(title, "Line and Fill Attributes");
+  // Rolled up, the command brings it back down instead of a second one.
+  RECT full;
+  GetWindowRect(dialog, &full);
+  SendMessage(dialog, 1043, 0, 0);
+  Command(CMD_ALL_ATTRIBUTES);
+  Drain();
+  EXPECT_EQ(Frame.attributesDialog, dialog);
+  RECT now;
+  GetWindowRect(dialog, &now);
+  EXPECT_EQ(now.bottom - now.top, full.bottom - full.top);
+  // Editing the attributes of nothing selected matches the open dialog.
+  Command(CMD_EDIT_SELECTION_ATTRIBUTES);
+  EXPECT_TRUE(EntryCalled("GetSelectionAttributes", 4));
+  SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_FALSE(Frame.attributesDialog);
+  EXPECT_FALSE(AllAttributesDialog);
 }
 
 TEST_F(FrameTest, EnvelopeCommandsReachTheEffectsDispatcher) {
@@ -552,7 +571,8 @@ TEST_F(FrameTest, OwnerDrawnMenuItemsAreMeasuredAndDrawnByTheirPainters) {
     item.CtlType = ODT_MENU;
     item.itemID = id;
     EXPECT_EQ(SendMessage(frame_, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&item)), 1);
-    EXPECT_TRUE(EntryCalled("MeasureFontMenuItem", static_cast<int32_t>(id))) << id;
+    EXPECT_GT(item.itemWidth, 0u) << id;
+    EXPECT_GT(item.itemHeight, 0u) << id;
   }
   HDC dc = GetDC(frame_);
   TEXTMETRIC metrics{};

@@ -73,6 +73,23 @@ TEST(OwnerDraw, DashSamplesFollowTheirBytesAtAPixelPerTwoQuarterPoints) {
   }
 }
 
+TEST(OwnerDraw, SamplePixelsHalveTheBytesUpToTheFirstEmptyDash) {
+  struct Case {
+    uint8_t dash[8], pixels[8];
+  } cases[] = {
+      {{32, 16}, {16, 8}},
+      {{8, 0, 8, 8}, {4, 0, 4, 4}},  // a gap of 0 does not end the pattern
+      {{1, 1, 0, 9}, {1, 1}},        // a quarter point still shows; the empty dash ends it
+      {{0, 9}, {}},
+  };
+  for (const Case& c : cases) {
+    uint8_t pixels[8];
+    DashSamplePixels(c.dash, pixels);
+    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 8), std::vector<uint8_t>(c.pixels, c.pixels + 8))
+        << int(c.dash[0]) << "," << int(c.dash[1]) << "," << int(c.dash[2]);
+  }
+}
+
 TEST(OwnerDraw, CapsJoinsAndArrowheadsFallWhereTheirShapesPutThem) {
   const COLORREF text = GetSysColor(COLOR_WINDOWTEXT) & 0xFFFFFF;
   const int mid = kHeight / 2, barTop = mid - kHeight / 4;
@@ -107,7 +124,10 @@ TEST(OwnerDraw, FocusChangesAndUnknownItemsAreAnsweredWithoutPainting) {
   DRAWITEMSTRUCT unknownButton = s.Item(ODT_BUTTON, 1);
   EXPECT_EQ(DrawOwnerDrawItem(&unknownButton), 0);
   DRAWITEMSTRUCT font = s.Item(ODT_MENU, 350);
+  auto* painter = FontMenuItemPainter;
+  FontMenuItemPainter = nullptr;
   EXPECT_EQ(DrawOwnerDrawItem(&font), 0) << "no font painter installed";
+  FontMenuItemPainter = painter;
   EXPECT_EQ(s.At(50, 10), RGB(0, 0, 0));
   DRAWITEMSTRUCT swatch = s.Item(ODT_BUTTON, SB_FILL_SWATCH);
   EXPECT_EQ(DrawOwnerDrawItem(&swatch), 1);

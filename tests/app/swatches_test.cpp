@@ -86,18 +86,21 @@ TEST(Samples, ASwatchWithoutColourHasItsDottedFrame) {
 }
 
 TEST(Samples, OnA256ColourSurfaceTheSwatchTakesItsPaletteIndex) {
+  // The screen comes back at the size it had.
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   ASSERT_TRUE(GdiCreateScreen(640, 480, 8));
   CountDisplayColors(8, 1);
   FramePreferences.dither = 0;
   ChooseOutputMode();
   CreateAppPalette();
   struct Restore {
+    int width, height;
     ~Restore() {
-      GdiCreateScreen(640, 480, 24);
+      GdiCreateScreen(width, height, 24);
       CountDisplayColors(24, 1);
       ChooseOutputMode();
     }
-  } restore;
+  } restore{width, height};
   ASSERT_TRUE(AppPalette.palette);
   MemorySurface s;
   ColorValue teal{0, 200, 0, 100, 200, 128};

@@ -427,6 +427,21 @@ TEST_F(TextEditor, ACharacterThatWouldLeaveTheDrawingIsTakenBack) {
   EXPECT_EQ(state.buffer[0], AtomLength(state.object) + 1);
 }
 
+TEST_F(TextEditor, APointTextLineBelowTheDrawingIsTakenBack) {
+  Open(0, -22400, 2000, -22900, true);
+  Type("aaaa\r");
+  std::vector<uint16_t> before = Words();
+  MessageBoxJournalClear();
+  // The new paragraph's first character would put its baseline under the
+  // drawing.
+  Type("b");
+  EXPECT_EQ(Words(), before);
+  EXPECT_EQ(Text(), "aaaa\r");
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].text.rfind(LoadStringStatic(IDS_TEXT_TOO_FAR_OFF_PAGE), 0), 0u);
+  for (uint16_t* c : Chars()) EXPECT_GE(AtomShort(c, kCharY), kLowestTextCoord);
+}
+
 }  // namespace
 
 namespace {
