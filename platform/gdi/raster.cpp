@@ -3,7 +3,7 @@
 // polyline meet without drawing a vertex twice (which matters under XOR).
 // Styled lines continue their pattern along a polyline; in OPAQUE mode the
 // gaps take the background colour. Wide lines are the union of one
-// rectangle per segment and a disk at every vertex, painted once.
+// rectangle per segment and the pen's dot at every vertex, painted once.
 // Polygons are filled by scan lines: a pixel (x, y) is inside when the
 // point (x, y) is, with left and top edges in and right and bottom edges
 // out, under the even-odd (ALTERNATE) or nonzero (WINDING) rule.
@@ -243,17 +243,6 @@ void CosmeticLine(const Painter& p, POINT a, POINT b, const RealPen& pen, int& p
 // smaller) and are dropped, so a wild coordinate cannot make work huge.
 constexpr double kRowLimit = 65536;
 
-void DiskSpans(double cx, double cy, double r, SpanSet& out) {
-  int y0 = static_cast<int>(std::max(std::ceil(cy - r), -kRowLimit));
-  int y1 = static_cast<int>(std::min(std::floor(cy + r), kRowLimit));
-  for (int y = y0; y <= y1; ++y) {
-    double d = r * r - (y - cy) * (y - cy);
-    if (d < 0) continue;
-    double h = std::sqrt(d);
-    out.Add(y, static_cast<int>(std::ceil(cx - h)), static_cast<int>(std::floor(cx + h)) + 1);
-  }
-}
-
 void ConvexSpans(const double* xs, const double* ys, int n, SpanSet& out) {
   double ymin = ys[0], ymax = ys[0];
   for (int i = 1; i < n; ++i) ymin = std::min(ymin, ys[i]), ymax = std::max(ymax, ys[i]);
@@ -278,7 +267,10 @@ void ConvexSpans(const double* xs, const double* ys, int n, SpanSet& out) {
 void WideLineSpans(const POINT* pts, int n, int width, SpanSet& out) {
   double r = width / 2.0;
   for (int i = 0; i < n; ++i) {
-    DiskSpans(pts[i].x, pts[i].y, r, out);
+    // The pen's dot: the ellipse figure of a width-square box around the
+    // vertex (up and left of it for even widths).
+    int l = pts[i].x - width / 2, t = pts[i].y - width / 2;
+    FigureEllipseSpans(l, t, l + width, t + width, out);
     if (i + 1 == n) break;
     double dx = pts[i + 1].x - pts[i].x, dy = pts[i + 1].y - pts[i].y, len = std::hypot(dx, dy);
     if (len == 0) continue;

@@ -22,11 +22,11 @@ const std::map<std::string, double> kFloors = {
     {"chord", 0.809},
     {"arc", 0.947},
     {"roundrect", 0.915},
-    {"wide", 0.266},
+    {"wide", 0.276},
     {"bitblt", 0.963},
     {"rop2", 0.914},
     {"clip", 0.994},
-    {"mapping", 0.906},
+    {"mapping", 0.908},
 };
 
 struct Tally {
