@@ -242,6 +242,7 @@ void CosmeticLine(const Painter& p, POINT a, POINT b, const RealPen& pen, int& p
 // Rows beyond this distance are never drawn (the surfaces are far
 // smaller) and are dropped, so a wild coordinate cannot make work huge.
 constexpr double kRowLimit = 65536;
+constexpr int kFarVertex = 1 << 30;
 
 void ConvexSpans(const double* xs, const double* ys, int n, SpanSet& out) {
   double ymin = ys[0], ymax = ys[0];
@@ -268,11 +269,14 @@ void WideLineSpans(const POINT* pts, int n, int width, SpanSet& out) {
   double r = width / 2.0;
   for (int i = 0; i < n; ++i) {
     // The pen's dot: the ellipse figure of a width-square box around the
-    // vertex (up and left of it for even widths).
-    int l = pts[i].x - width / 2, t = pts[i].y - width / 2;
-    FigureEllipseSpans(l, t, l + width, t + width, out);
+    // vertex (up and left of it for even widths). Vertices far beyond any
+    // surface have none, so that the box cannot overflow.
+    if (std::llabs(int64_t(pts[i].x)) < kFarVertex && std::llabs(int64_t(pts[i].y)) < kFarVertex) {
+      int l = pts[i].x - width / 2, t = pts[i].y - width / 2;
+      FigureEllipseSpans(l, t, l + width, t + width, out);
+    }
     if (i + 1 == n) break;
-    double dx = pts[i + 1].x - pts[i].x, dy = pts[i + 1].y - pts[i].y, len = std::hypot(dx, dy);
+    double dx = double(pts[i + 1].x) - pts[i].x, dy = double(pts[i + 1].y) - pts[i].y, len = std::hypot(dx, dy);
     if (len == 0) continue;
     double ox = -dy / len * r, oy = dx / len * r;
     double xs[4] = {pts[i].x + ox, pts[i + 1].x + ox, pts[i + 1].x - ox, pts[i].x - ox};
