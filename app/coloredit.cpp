@@ -2,6 +2,8 @@
 
 #include "app/entrypoints.h"
 #include "app/frame.h"
+#include "app/mixcolors.h"
+#include "app/namedcolorsdlg.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"
@@ -13,7 +15,7 @@
 
 ColorValue DialogColor;
 int (*ColorDialogRunner)(UINT templateId, HWND parent,
-                         const ColorDialogRequest *request) = RunColorDialog;
+                         const ColorDialogRequest *request) = RunColorDialogByTemplate;
 
 namespace {
 
@@ -21,17 +23,46 @@ constexpr int16_t kMixAttributeColour = 2;
 constexpr int16_t kTargetLine = 1;
 constexpr int16_t kTargetFill = 2;
 constexpr int16_t kPreferredModel = -1;
-constexpr UINT kCaptionMixLine = 597;
-constexpr UINT kCaptionMixFill = 598;
+constexpr UINT kCaptionMixLine = IDS_MIX_LINE_COLORS;
+constexpr UINT kCaptionMixFill = IDS_MIX_FILL_COLORS;
 // Where a dialog that could not be made is reported from.
 constexpr int kLocLineDialog = 6101;
 constexpr int kLocFillDialog = 6102;
 // What a dialog runner answers when the dialog could not be made.
 constexpr int kDialogNotMade = -1;
+// The longest caption a colour dialog request names.
+constexpr int kMixCaptionChars = 64;
 // The line colour's display form and colour value: 4 + 6 bytes.
 constexpr int kColourBytes = 10;
 
 bool IsSolidKind(uint16_t kind) { return IsSolidFillKind(kind); }
+
+// The Mix Colors dialog over a colour dialog request: the request's colour
+// is the starting colour and takes the result when confirmed.
+int RunMixFromRequest(HWND parent, const ColorDialogRequest &request) {
+  MixColorsRequest mix{};
+  mix.mode = request.mode;
+  mix.applyTarget = request.target;
+  mix.model = request.model;
+  if (request.colour)
+    mix.colour = *request.colour;
+  else
+    InitWhiteColor(&mix.colour);
+  char caption[kMixCaptionChars] = "";
+  if (request.caption && LoadStringInto(request.caption, caption, sizeof caption)[0])
+    mix.caption = caption;
+  int result = RunMixColorsDialog(parent, &mix);
+  if (result == 1 && request.colour)
+    *request.colour = mix.colour;
+  return result;
+}
+
+// A dialog's answer as confirmed (1), cancelled (0) or not made (-1).
+int ConfirmedResult(int answer) {
+  if (answer == kDialogNotMade)
+    return kDialogNotMade;
+  return answer == IDOK ? 1 : 0;
+}
 
 // The focus goes to the frame and the owner is disabled while the dialog
 // runs under the frame; both come back afterwards.
@@ -130,6 +161,20 @@ void GiveTexturedLine(uint16_t *atom) {
 }
 
 } // namespace
+
+int RunColorDialogByTemplate(UINT templateId, HWND parent,
+                             const ColorDialogRequest *request) {
+  if (!request)
+    return RunColorDialog(templateId, parent, request);
+  switch (templateId) {
+  case CDT_MIX_COLORS:
+    return RunMixFromRequest(parent, *request);
+  case CDT_NAMED_COLORS:
+    return ConfirmedResult(RunNamedColorsDialog(parent, request));
+  default:
+    return RunColorDialog(templateId, parent, request);
+  }
+}
 
 int16_t EditLineColor(HWND owner, uint16_t *atom) {
   AttributeSet saved;

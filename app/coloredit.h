@@ -39,11 +39,13 @@ struct ColorDialogRequest {
   int16_t setSelector;
 };
 
-// Runs a colour dialog, modal under the frame; nonzero when confirmed, -1
-// when the dialog could not be made (reported, and taken as not confirmed). The
-// dialogs are built apart: until then the least form in app/entrypoints
-// answers as a cancelled dialog, and tests put their own in.
+// Runs a colour dialog, modal under the frame: 1 when confirmed, 0 when
+// cancelled, -1 when the dialog could not be made (reported, and taken as
+// not confirmed). The default, RunColorDialogByTemplate, runs the Mix
+// Colors and Named Colors dialogs and hands the other templates to
+// RunColorDialog (app/entrypoints); tests put their own in.
 extern int (*ColorDialogRunner)(UINT templateId, HWND parent, const ColorDialogRequest* request);
+int RunColorDialogByTemplate(UINT templateId, HWND parent, const ColorDialogRequest* request);
 
 // 1 when confirmed, 0 when cancelled or the owner window went away while
 // the dialog ran. The atom is a line style image; for a textured line

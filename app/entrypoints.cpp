@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/coloredit.h"
 #include "app/document.h"
 #include "app/filldlgs.h"
 #include "base/viewtable.h"

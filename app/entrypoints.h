@@ -120,9 +120,9 @@ void MakeEnvelopesPermanent(int16_t flags);
 void PathCommand(uint16_t command);
 
 // ---- Attributes ------------------------------------------------------------------------
-// The colour and fill dialogs (Mix Colors, Named Colors, the fill dialogs,
-// Textured Line) by template: the Pattern Fill dialog runs (its result);
-// the least form answers the others as cancelled.
+// The colour dialogs by template that RunColorDialogByTemplate does not run
+// itself: the fill dialogs, Textured Line and Pattern Fill run (their
+// result); others answer as cancelled.
 struct ColorDialogRequest;
 int RunColorDialog(UINT templateId, HWND parent, const ColorDialogRequest* request);
 // The text menu's items (op 2 font, 3 size, 4 style) and their popups.

@@ -14,6 +14,8 @@
 
 #include "app/entrypoints.h"
 #include "app/filedialogs.h"
+#include "app/mixcolors.h"
+#include "app/swatches.h"
 #include "base/busy.h"
 #include "base/dlghelp.h"
 #include "base/msgbox.h"
@@ -308,15 +310,7 @@ COLORREF SwatchColour(HDC dc, int entry, COLORREF colour) {
 void PaintSwatch(HDC dc, HWND swatch) {
   RECT r;
   GetClientRect(swatch, &r);
-  if (ThreeDLookOn()) {
-    DrawSunkenBox(dc, &r);
-    InflateRect(&r, -1, -1);
-  } else {
-    HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
-    FrameRect(dc, &r, frame);
-    DeleteObject(frame);
-    InflateRect(&r, -1, -1);
-  }
+  DrawSwatchFrame(dc, &r);
   if (ListSelection() < 0) {
     FillSystemColour(dc, r, COLOR_WINDOW);
     return;
@@ -1366,9 +1360,17 @@ namespace {
 constexpr int16_t kMixShowName = 1;
 constexpr int16_t kPreferredModel = -1;
 
-int RunMixColors(HWND owner, ColorValue* colour, char*) {
-  ColorDialogRequest rq{kMixShowName, 0, kPreferredModel, colour, 0, 0};
-  return RunColorDialog(CDT_MIX_COLORS, owner, &rq);
+int RunMixColors(HWND owner, ColorValue* colour, char* name) {
+  MixColorsRequest rq{};
+  rq.mode = kMixShowName;
+  rq.model = kPreferredModel;
+  rq.colour = *colour;
+  CopyText(rq.name, sizeof rq.name, name);
+  int result = RunMixColorsDialog(owner, &rq);
+  if (result != 1) return result;
+  *colour = rq.colour;
+  CopyText(name, kSetEntryNameChars, rq.name);
+  return result;
 }
 
 }  // namespace

@@ -361,3 +361,14 @@ void DrawLineSample(const DRAWITEMSTRUCT *item, int16_t lineKind,
     StrokePathAtoms(&request);
   RestoreDC(dc, -1);
 }
+
+void DrawSwatchFrame(HDC dc, RECT *rect) {
+  if (ThreeDLookOn()) {
+    DrawSunkenBox(dc, rect);
+  } else {
+    HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
+    FrameRect(dc, rect, frame);
+    DeleteObject(frame);
+  }
+  InflateRect(rect, -1, -1);
+}

@@ -14,6 +14,11 @@
 // swatch that is not coloured is white with a dotted frame inside.
 void DrawColorSwatch(const DRAWITEMSTRUCT* item, const ColorValue* colour, int16_t coloured, int16_t paletteIndex);
 
+// The frame of a dialog's colour swatch: a sunken box with the 3-D look,
+// else a window-frame line; the rectangle comes back as the area inside,
+// one pixel clear of the frame.
+void DrawSwatchFrame(HDC dc, RECT* rect);
+
 // A button's frame: window-frame outline, button face, highlight top and
 // left, shadow bottom and right. With inset the rectangle comes back 3
 // pixels smaller; with exclude that inner part is left out of the drawing.

@@ -2,9 +2,10 @@
 // used here only as a yardstick) on the very same operands with the even-odd
 // fill rule: the union of two wavy rings, of two sets of separate 12-gons,
 // and of two sets of 12-gons that overlap within each set, and the growth
-// from 1x to 10x to 100x shapes. Ours builds both graphs (the crossings of
-// each operand with itself included) and combines them into the result
-// graph; Clipper takes its polygons and executes the union.
+// from 1x to 10x to 100x shapes. Ours builds both graphs and combines them
+// into the result graph (the crossings of each operand with itself are
+// found in the combination); Clipper takes its polygons and executes the
+// union.
 #include <benchmark/benchmark.h>
 
 #include <clipper.hpp>

@@ -32,6 +32,7 @@ uint16_t SimplifyPath(const uint16_t* object, HGLOBAL bufferHandle) {
   GraphPoolScope pool;
   if (!pool.open) return 1;
   if (uint16_t st = GraphFromPath(object, 0)) return st;
+  if (uint16_t st = PrepareGraph(0)) return st;
   if (uint16_t st = ResolveRegions(0, -1, BOOL_UNION)) return st;
   return EmitPathObject(kResultOperand, object, bufferHandle);
 }

@@ -14,9 +14,10 @@
 // never changes its input objects and only appends to the output buffer.
 //
 // Files: pathgraph.cpp (pool, records, graph builders, edge splitting),
-// crossings.cpp (segment and curve intersection, graph intersection, vertex
-// rings), classify.cpp (probe crossings, classification, orientation),
-// contours.cpp (junctions, tracing, combining, path and polygon output) and
+// crossings.cpp (segment and curve intersection, the crossing search, vertex
+// rings), classify.cpp (probe crossings and their tallies), resolve.cpp (the
+// sides of every edge and the tracing of the result's boundary),
+// contours.cpp (junctions, combining, path and polygon output) and
 // booleans.cpp (the four operations).
 #pragma once
 
@@ -42,6 +43,7 @@ struct GraphVertex {
   GraphEdge* incoming;    // the edge that ends here
   GraphVertex* ring;      // next vertex on the same point
   int16_t mark;           // 1 when the point carries the point-atom flag 0x10
+  int16_t passed;         // 1 once the classification has passed the junction
 };
 
 // An edge, straight or cubic. To walk it in direction d means start to end
@@ -57,13 +59,10 @@ struct GraphEdge {
   GraphVertex* end;
   GraphVertex* start;
   int16_t used;           // 1 once traced into a contour
-  // While two operands are combined: the edge's class against the other
-  // operand (1 inside, -1 outside, 0 on its boundary), kSideUnknown until
-  // it is first needed.
-  int16_t side;
+  // Set while the crossing search tests again the edges rounding moved.
+  int16_t moved;
   int32_t serial;         // position in its operand's list, for ties
 };
-constexpr int16_t kSideUnknown = 2;
 
 // The result of an intersection test: parameters on the first and the second
 // segment (0 at the start, 1 at the end) and the point.

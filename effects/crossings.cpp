@@ -22,26 +22,6 @@ constexpr int kMaxPieceDepth = 12;
 // so the retests of one pair are bounded.
 constexpr int kMaxPairRetests = 64;
 
-struct PieceBox {
-  int xmin, xmax, ymin, ymax;
-};
-
-PieceBox BoxOf(const BezierPiece& p) {
-  PieceBox b{p.p[0].x, p.p[0].x, p.p[0].y, p.p[0].y};
-  auto add = [&b](CoordPoint q) {
-    b.xmin = std::min<int>(b.xmin, q.x);
-    b.xmax = std::max<int>(b.xmax, q.x);
-    b.ymin = std::min<int>(b.ymin, q.y);
-    b.ymax = std::max<int>(b.ymax, q.y);
-  };
-  if (p.kind) {
-    add(p.p[1]);
-    add(p.p[2]);
-  }
-  add(p.p[3]);
-  return b;
-}
-
 // The pieces of the recursion are halved in doubles. Halving in whole units
 // (each midpoint rounded down) lets the pieces drift from the curve by a
 // unit or more per few levels, always the same way; a vertex of another
@@ -166,166 +146,189 @@ bool AtWholeEnd(int16_t startFlag, int16_t endFlag, double t) {
 
 // ---- Finding the edge pairs worth testing
 //
-// Two edges whose boxes (control boxes for curves) are apart never cross:
-// both segment tests reject such a pair at once. Rather than offering every
-// pair, the edges of the second operand are kept in the cells of a grid by
-// their boxes (cached per edge), and each edge of the first is offered only
-// the edges of the cells it spans whose boxes meet its own. The offered edges are taken
-// in list order, and the edges that splits make during the pass over one
-// edge after them, so the pairs are tested in the very order of a pass over
-// all pairs and the splits come out the same.
+// Two edges whose boxes (control boxes for curves) are apart never cross.
+// The pairs whose boxes meet come from a grid of cells over all the edges
+// of a round, each edge filed under the cells its box covers.
 
-// Below this many edges a plain pass over all pairs is quicker.
-constexpr int kIndexMinEdges = 48;
-// An edge whose box spans more cells than this is kept in a list of wide
-// edges that every query looks through.
-constexpr int kMaxBucketSpan = 32;
-// No more cells than this many per edge.
-constexpr int64_t kCellsPerEdge = 4;
+struct PieceBox {
+  int xmin, xmax, ymin, ymax;
+};
 
-// One axis of the grid: cells about as long as an edge's box on average, so
-// that an edge lies in one or two of them.
+PieceBox EdgeBox(const GraphEdge* e) {
+  PieceBox b{e->start->point.x, e->start->point.x, e->start->point.y, e->start->point.y};
+  auto add = [&b](CoordPoint q) {
+    b.xmin = std::min<int>(b.xmin, q.x);
+    b.xmax = std::max<int>(b.xmax, q.x);
+    b.ymin = std::min<int>(b.ymin, q.y);
+    b.ymax = std::max<int>(b.ymax, q.y);
+  };
+  if (e->curve) {
+    add(e->startControl);
+    add(e->endControl);
+  }
+  add(e->end->point);
+  return b;
+}
+
+// An edge as the search sees it: its box, and its end vertex when the
+// search began: splits put the parts between the edge and that vertex, so
+// the parts are walked from the edge along the outgoing links until it is
+// reached again.
+struct SweepItem {
+  PieceBox box;
+  GraphEdge* edge;
+  GraphVertex* end;
+};
+
+struct EdgePair {
+  int32_t first;
+  int32_t second;
+};
+
+// The edges of a (and of b when it differs) as items.
+void CollectItems(int a, int b, std::vector<SweepItem>* items) {
+  items->clear();
+  for (int side = 0; side < (a == b ? 1 : 2); ++side)
+    for (GraphEdge* e = GraphOperands[side ? b : a].oldestEdge; e; e = e->newer) {
+      if (!e->start || !e->end) continue;
+      // A curve's parts may have their controls moved a unit beyond its
+      // control box by rounded splits; a straight part stays inside.
+      PieceBox box = EdgeBox(e);
+      if (e->curve) box = PieceBox{box.xmin - 1, box.xmax + 1, box.ymin - 1, box.ymax + 1};
+      items->push_back(SweepItem{box, e, e->end});
+      e->moved = 0;
+    }
+}
+
+// Cells of the grid: about as many as items, shaped to the items' mean box.
+// An item spanning more cells than kMaxItemCells is paired by a plain pass
+// over every item instead.
+constexpr int kMaxItemCells = 16;
+
 struct GridAxis {
   int lo;
   int64_t span;
   int count;
+  double scale;  // cells per unit
 };
 
 int CellOf(const GridAxis& a, int v) {
-  int64_t b = (int64_t(v) - a.lo) * a.count / a.span;
-  return static_cast<int>(std::clamp<int64_t>(b, 0, a.count - 1));
-}
-
-PieceBox EdgeBox(const GraphEdge* e) {
-  BezierPiece p = EdgePiece(e);
-  return BoxOf(p);
+  auto c = static_cast<int>((v - a.lo) * a.scale);
+  return std::clamp(c, 0, a.count - 1);
 }
 
 bool BoxesMeet(const PieceBox& a, const PieceBox& b) {
   return !(a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin);
 }
 
-// One filing of an edge under a cell; a cell's filings are chained from the
-// newest, so filing needs no allocation per cell.
-struct CellEntry {
-  int32_t serial;
-  int32_t next;  // the cell's next older entry, -1 after the oldest
+// The cells an item's box covers.
+struct CellSpan {
+  int c0, c1, r0, r1;
 };
 
-struct EdgeIndex {
-  int operand;
-  GridAxis x, y;
-  std::vector<int32_t> newestEntry;          // by cell (row-major): -1 when empty
-  std::vector<CellEntry> entries;
+// Scratch arrays of the search, kept from run to run so that a run does not
+// allocate them afresh.
+struct SearchScratch {
+  std::vector<SweepItem> items;
+  std::vector<EdgePair> pairs;
+  std::vector<EdgePair> stepwise;
+  std::vector<CellSpan> spans;
+  std::vector<int32_t> first;
+  std::vector<int32_t> filed;
+  std::vector<int32_t> fill;
   std::vector<int32_t> wide;
-  std::vector<GraphEdge*> edges;             // by serial: list order
-  std::vector<PieceBox> boxes;               // by serial: the box it was last filed under
-  std::vector<uint32_t> seen;                // by serial: the last query that listed it
-  uint32_t query;
+  std::vector<char> isWide;
+  std::vector<char> touched;  // by item: a part moved in the round before
 };
+SearchScratch g_scratch;
 
-// Calls f with every cell the box spans; false when it spans too many.
-template <typename F>
-bool ForCells(const EdgeIndex& ix, const PieceBox& box, F f) {
-  int c0 = CellOf(ix.x, box.xmin), c1 = CellOf(ix.x, box.xmax);
-  int r0 = CellOf(ix.y, box.ymin), r1 = CellOf(ix.y, box.ymax);
-  if (int64_t(c1 - c0 + 1) * (r1 - r0 + 1) > kMaxBucketSpan) return false;
-  for (int r = r0; r <= r1; ++r)
-    for (int c = c0; c <= c1; ++c) f(size_t(r) * size_t(ix.x.count) + size_t(c));
-  return true;
-}
-
-// Files an edge under the buckets of its present box. An edge filed again
-// after a split keeps its old entries; the query skips repeats.
-void FileEdge(EdgeIndex& ix, int32_t serial) {
-  PieceBox box = EdgeBox(ix.edges[serial]);
-  // A refiled edge keeps the union of its boxes: its old entries stay.
-  PieceBox& kept = ix.boxes[serial];
-  kept = PieceBox{std::min(kept.xmin, box.xmin), std::max(kept.xmax, box.xmax), std::min(kept.ymin, box.ymin),
-                  std::max(kept.ymax, box.ymax)};
-  if (!ForCells(ix, box, [&](size_t cell) {
-        ix.entries.push_back(CellEntry{serial, ix.newestEntry[cell]});
-        ix.newestEntry[cell] = int32_t(ix.entries.size() - 1);
-      }))
-    ix.wide.push_back(serial);
-}
-
-// Gives serials to the operand's edges not yet in the index (those made
-// since, newest last) and files them.
-void FileNewEdges(EdgeIndex& ix) {
-  GraphEdge* e = ix.edges.empty() ? GraphOperands[ix.operand].oldestEdge : ix.edges.back()->newer;
-  for (; e; e = e->newer) {
-    ix.edges.push_back(e);
-    ix.seen.push_back(0);
-    ix.boxes.push_back(PieceBox{32767, -32768, 32767, -32768});
-    FileEdge(ix, static_cast<int32_t>(ix.edges.size() - 1));
-  }
-}
-
-void BuildIndex(int operand, EdgeIndex& ix) {
-  ix.operand = operand;
-  ix.query = 0;
-  int n = 0;
+// The pairs of items whose boxes meet. Each item is filed under the grid cells its
+// box covers; a pair is found in every cell both cover, and kept only in
+// the cell holding the lower left corner of the overlap of their boxes.
+void GridPairs(const std::vector<SweepItem>& items, std::vector<EdgePair>* pairs) {
+  pairs->clear();
+  if (items.empty()) return;
   PieceBox all{32767, -32768, 32767, -32768};
   int64_t widths = 0, heights = 0;
-  for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer, ++n) {
-    PieceBox box = EdgeBox(e);
-    all = PieceBox{std::min(all.xmin, box.xmin), std::max(all.xmax, box.xmax), std::min(all.ymin, box.ymin),
-                   std::max(all.ymax, box.ymax)};
-    widths += box.xmax - box.xmin + 1;
-    heights += box.ymax - box.ymin + 1;
+  for (const SweepItem& it : items) {
+    all = PieceBox{std::min(all.xmin, it.box.xmin), std::max(all.xmax, it.box.xmax), std::min(all.ymin, it.box.ymin),
+                   std::max(all.ymax, it.box.ymax)};
+    widths += it.box.xmax - it.box.xmin + 1;
+    heights += it.box.ymax - it.box.ymin + 1;
   }
-  n = std::max(n, 1);
-  ix.x = GridAxis{all.xmin, std::max<int64_t>(1, int64_t(all.xmax) - all.xmin + 1), 1};
-  ix.y = GridAxis{all.ymin, std::max<int64_t>(1, int64_t(all.ymax) - all.ymin + 1), 1};
-  double cols = std::max(1.0, double(ix.x.span) / std::max<int64_t>(1, widths / n));
-  double rows = std::max(1.0, double(ix.y.span) / std::max<int64_t>(1, heights / n));
-  double limit = double(kCellsPerEdge) * n;
-  if (cols * rows > limit) {
-    double shrink = std::sqrt(limit / (cols * rows));
+  auto n = int64_t(items.size());
+  GridAxis gx{all.xmin, int64_t(all.xmax) - all.xmin + 1, 1, 0.0}, gy{all.ymin, int64_t(all.ymax) - all.ymin + 1, 1, 0.0};
+  double cols = std::max(1.0, double(gx.span) / std::max<int64_t>(1, widths / n));
+  double rows = std::max(1.0, double(gy.span) / std::max<int64_t>(1, heights / n));
+  if (cols * rows > double(n)) {
+    double shrink = std::sqrt(double(n) / (cols * rows));
     cols = std::max(1.0, cols * shrink);
     rows = std::max(1.0, rows * shrink);
   }
-  ix.x.count = int(cols);
-  ix.y.count = int(rows);
-  ix.newestEntry.assign(size_t(ix.x.count) * size_t(ix.y.count), -1);
-  ix.entries.reserve(size_t(n) * 2);
-  FileNewEdges(ix);
-}
-
-// The serials from `from` on of the edges whose boxes meet `box`, in list order.
-void QueryIndex(EdgeIndex& ix, const PieceBox& box, int32_t from, std::vector<int32_t>& out) {
-  out.clear();
-  ++ix.query;
-  auto offer = [&](int32_t serial) {
-    if (serial < from || ix.seen[serial] == ix.query) return;
-    ix.seen[serial] = ix.query;
-    if (BoxesMeet(box, ix.boxes[serial])) out.push_back(serial);
+  gx.count = int(cols);
+  gy.count = int(rows);
+  gx.scale = double(gx.count) / double(gx.span);
+  gy.scale = double(gy.count) / double(gy.span);
+  size_t cells = size_t(gx.count) * size_t(gy.count);
+  SearchScratch& g = g_scratch;
+  g.spans.resize(items.size());
+  g.first.assign(cells + 1, 0);
+  g.wide.clear();
+  g.isWide.assign(items.size(), 0);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const PieceBox& b = items[i].box;
+    CellSpan& s = g.spans[i];
+    s = CellSpan{CellOf(gx, b.xmin), CellOf(gx, b.xmax), CellOf(gy, b.ymin), CellOf(gy, b.ymax)};
+    if ((s.c1 - s.c0 + 1) * (s.r1 - s.r0 + 1) > kMaxItemCells) {
+      g.wide.push_back(int32_t(i));
+      g.isWide[i] = 1;
+      continue;
+    }
+    for (int r = s.r0; r <= s.r1; ++r)
+      for (int c = s.c0; c <= s.c1; ++c) ++g.first[size_t(r) * size_t(gx.count) + size_t(c) + 1];
+  }
+  for (size_t c = 0; c < cells; ++c) g.first[c + 1] += g.first[c];
+  g.filed.resize(size_t(g.first[cells]));
+  g.fill.assign(g.first.begin(), g.first.end() - 1);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (g.isWide[i]) continue;
+    const CellSpan& s = g.spans[i];
+    for (int r = s.r0; r <= s.r1; ++r)
+      for (int c = s.c0; c <= s.c1; ++c) g.filed[size_t(g.fill[size_t(r) * size_t(gx.count) + size_t(c)]++)] = int32_t(i);
+  }
+  auto offer = [&](int32_t i, int32_t j) {
+    const SweepItem& x = items[size_t(i)];
+    const SweepItem& y = items[size_t(j)];
+    if (!BoxesMeet(x.box, y.box)) return;
+    pairs->push_back(EdgePair{std::min(i, j), std::max(i, j)});
   };
-  // A query box too large for the cells looks at every edge.
-  if (!ForCells(ix, box, [&](size_t cell) {
-        for (int32_t i = ix.newestEntry[cell]; i >= 0; i = ix.entries[size_t(i)].next) offer(ix.entries[size_t(i)].serial);
-      }))
-    for (int32_t serial = from; serial < int32_t(ix.edges.size()); ++serial) offer(serial);
-  for (int32_t serial : ix.wide) offer(serial);
-  std::sort(out.begin(), out.end());
+  // Cells grow with coordinates, so the corner of two boxes' overlap lies in
+  // the cell of their larger first column and row.
+  auto owned = [&](int32_t i, int32_t j, size_t cell) {
+    const CellSpan& si = g.spans[size_t(i)];
+    const CellSpan& sj = g.spans[size_t(j)];
+    return size_t(std::max(si.r0, sj.r0)) * size_t(gx.count) + size_t(std::max(si.c0, sj.c0)) == cell;
+  };
+  for (size_t cell = 0; cell < cells; ++cell)
+    for (int32_t p = g.first[cell]; p < g.first[cell + 1]; ++p)
+      for (int32_t q = p + 1; q < g.first[cell + 1]; ++q)
+        if (owned(g.filed[size_t(p)], g.filed[size_t(q)], cell)) offer(g.filed[size_t(p)], g.filed[size_t(q)]);
+  // A wide item meets every other item, wide ones once.
+  for (int32_t i : g.wide)
+    for (size_t j = 0; j < items.size(); ++j)
+      if (int32_t(j) != i && (!g.isWide[j] || int32_t(j) > i)) offer(i, int32_t(j));
 }
 
-int CountEdges(int operand) {
-  int n = 0;
-  for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) ++n;
-  return n;
-}
-
-// The edges a split has reshaped during the present IntersectGraphs: the
-// shortened edge and its new part, each time.
-std::vector<GraphEdge*> g_moved;
+// Whether a split has reshaped an edge since the present round began; the
+// shortened edge and its new part are marked with the round (from 1).
+bool g_movedAny = false;
+int16_t g_round = 1;
 
 uint16_t SplitAndNote(GraphEdge* e, CoordPoint point, double t) {
   if (t == 0.0 || t == 1.0) return 0;
   if (SplitEdge(e, point, t)) return 1;
-  g_moved.push_back(e);
-  g_moved.push_back(e->end->outgoing);
+  e->moved = e->end->outgoing->moved = g_round;
+  g_movedAny = true;
   return 0;
 }
 
@@ -343,66 +346,6 @@ uint16_t TestPair(GraphEdge* e1, GraphEdge* e2, bool* split) {
     // tested later.
     if (!(hit.t2 > 0.0 && hit.t2 < 1.0) || retests >= kMaxPairRetests) return 0;
   }
-}
-
-// ---- Edges moved by rounding
-//
-// A crossing is rounded to whole units, so the two edges split there move by
-// up to half a unit near it. An edge so moved can cross an edge it was
-// tested against before the split, typically where it passes within a unit
-// of a vertex of the other operand: unsplit, the crossing would leave one
-// side of that vertex inside and the other outside with no junction between
-// them. So after the pass over all pairs, the moved edges are tested again
-// against every edge of the operand they cross, round after round, until a
-// round moves none; each round's splits only move edges by less than a unit,
-// and the rounds are bounded all the same.
-constexpr int kMaxMovedRounds = 8;
-constexpr size_t kIndexMinMoved = 64;
-
-// Tests each moved edge (once, in the order they moved) against the edges
-// of the other operand (for one operand: of that operand) whose boxes meet
-// its own.
-uint16_t RetestMoved(int a, int b, std::vector<GraphEdge*>& moved) {
-  std::vector<GraphEdge*> order;
-  std::sort(moved.begin(), moved.end());
-  moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
-  // Back to the order of the edge lists, so the splits do not depend on
-  // where the pool put the records.
-  for (int operand : {a, b}) {
-    for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer)
-      if (std::binary_search(moved.begin(), moved.end(), e)) order.push_back(e);
-    if (a == b) break;
-  }
-  // Few moved edges (the usual case) are quicker looked up by a plain pass
-  // than through an index built for them.
-  EdgeIndex ix[2];
-  bool many = order.size() >= kIndexMinMoved;
-  bool indexed[2] = {many && CountEdges(a) >= kIndexMinEdges, many && a != b && CountEdges(b) >= kIndexMinEdges};
-  if (indexed[0]) BuildIndex(a, ix[0]);
-  if (indexed[1]) BuildIndex(b, ix[1]);
-  std::vector<int32_t> offered;
-  for (GraphEdge* e1 : order) {
-    if (CheckUserAbort()) return 1;
-    int other = a == b ? a : (e1->operand == a ? b : a);
-    int which = other == a ? 0 : 1;
-    bool split = false;
-    if (!indexed[which]) {
-      for (GraphEdge* e2 = GraphOperands[other].oldestEdge; e2; e2 = e2->newer)
-        if (e2 != e1 && BoxesMeet(EdgeBox(e1), EdgeBox(e2)) && TestPair(e1, e2, &split)) return 1;
-      continue;
-    }
-    EdgeIndex& x = ix[which];
-    QueryIndex(x, EdgeBox(e1), 0, offered);
-    GraphEdge* newestBefore = GraphOperands[other].newestEdge;
-    for (int32_t serial : offered)
-      if (x.edges[serial] != e1 && TestPair(e1, x.edges[serial], &split)) return 1;
-    for (GraphEdge* e2 = newestBefore->newer; e2; e2 = e2->newer)
-      if (e2 != e1 && TestPair(e1, e2, &split)) return 1;
-    // What the splits made or reshaped is tested again next round; the
-    // index only has to know the new edges for the rest of this one.
-    FileNewEdges(x);
-  }
-  return 0;
 }
 
 }  // namespace
@@ -537,44 +480,179 @@ int16_t IntersectEdges(const GraphEdge* e1, const GraphEdge* e2, SegmentHit* hit
   return IntersectPieces(&p1, &p2, hit, 0);
 }
 
-uint16_t IntersectGraphs(int a, int b) {
-  g_moved.clear();
-  bool indexed = CountEdges(b) >= kIndexMinEdges;
-  EdgeIndex ix;
-  if (indexed) BuildIndex(b, ix);
-  std::vector<int32_t> offered;
-  int32_t serial1 = 0;  // e1's serial in the index when a and b are one operand
-  for (GraphEdge* e1 = GraphOperands[a].oldestEdge; e1; e1 = e1->newer, ++serial1) {
-    // Keeps the busy cursor moving; a stop asked for by the user ends the
-    // run as a failure, with nothing written.
-    if (CheckUserAbort()) return 1;
-    bool split = false;
-    if (!indexed) {
-      for (GraphEdge* e2 = a == b ? e1->newer : GraphOperands[b].oldestEdge; e2; e2 = e2->newer)
-        if (TestPair(e1, e2, &split)) return 1;
+namespace {
+
+// Every point where two straight edges meet strictly inside one of them
+// (a collinear overlap has up to two); returns their number.
+int StraightHits(const GraphEdge* e1, const GraphEdge* e2, SegmentHit out[4]) {
+  CoordPoint p1 = e1->start->point, p2 = e1->end->point, q1 = e2->start->point, q2 = e2->end->point;
+  bool collinear = OrientationSign(p1, q1, q2) == 0 && OrientationSign(p2, q1, q2) == 0 &&
+                   OrientationSign(q1, p1, p2) == 0 && OrientationSign(q2, p1, p2) == 0;
+  if (!collinear) return IntersectSegments(p1, p2, q1, q2, &out[0]);
+  int n = 0;
+  auto inside = [](double t) { return t > 0.0 && t < 1.0; };
+  for (CoordPoint p : {p1, p2}) {
+    double t = SegmentParameter(p, q1, q2);
+    if (inside(t)) out[n++] = SegmentHit{SamePoint(p, p1) ? 0.0 : 1.0, t, p};
+  }
+  for (CoordPoint q : {q1, q2}) {
+    double t = SegmentParameter(q, p1, p2);
+    if (inside(t)) out[n++] = SegmentHit{t, SamePoint(q, q1) ? 0.0 : 1.0, q};
+  }
+  return n;
+}
+
+// A crossing found on an edge before any was split there, with how far its
+// rounded point lies along the edge.
+// Points equally far along go by their coordinates, in the sense of the
+// edge, so that an edge and its reverse pass the same points in turn.
+struct EdgeHit {
+  int32_t item;
+  int64_t along;
+  int32_t tie;
+  CoordPoint point;
+};
+
+// The hits of a round, kept from run to run.
+std::vector<EdgeHit> g_hits;
+
+EdgeHit HitOn(int32_t item, const GraphEdge* e, CoordPoint p) {
+  CoordPoint s = e->start->point, t = e->end->point;
+  bool forward = t.x != s.x ? t.x > s.x : t.y > s.y;
+  int32_t key = int32_t(p.x) * 65536 + p.y;
+  return EdgeHit{item, int64_t(p.x - s.x) * (t.x - s.x) + int64_t(p.y - s.y) * (t.y - s.y), forward ? key : -key, p};
+}
+
+// Splits every straight edge at its hits, from its start on. The hits go in
+// the order of their rounded points along the edge, so two crossings less
+// than a unit apart never send a part back over the part before it; a hit
+// on a point the edge already passes through adds nothing.
+uint16_t SplitAtHits(const std::vector<SweepItem>& items, std::vector<EdgeHit>& hits) {
+  std::sort(hits.begin(), hits.end(), [](const EdgeHit& x, const EdgeHit& y) {
+    if (x.item != y.item) return x.item < y.item;
+    return x.along != y.along ? x.along < y.along : x.tie < y.tie;
+  });
+  GraphEdge* piece = nullptr;
+  int32_t item = -1;
+  for (const EdgeHit& h : hits) {
+    if (h.item != item) {
+      item = h.item;
+      piece = items[size_t(item)].edge;
+    }
+    if (SamePoint(h.point, piece->start->point) || SamePoint(h.point, piece->end->point)) continue;
+    // A straight edge is split at the point; any parameter inside will do.
+    if (SplitAndNote(piece, h.point, 0.5)) return 1;
+    piece = piece->end->outgoing;
+  }
+  return 0;
+}
+
+// Tests every part of one item against every part of the other, splitting
+// them at their crossings; parts made on the way are walked too.
+uint16_t TestParts(const SweepItem& x, const SweepItem& y) {
+  for (GraphEdge* e1 = x.edge;; e1 = e1->end->outgoing) {
+    for (GraphEdge* e2 = y.edge;; e2 = e2->end->outgoing) {
+      bool split = false;
+      if (TestPair(e1, e2, &split)) return 1;
+      if (e2->end == y.end) break;
+    }
+    if (e1->end == x.end) break;
+  }
+  return 0;
+}
+
+// The first round of the crossing search over the edges of a and b (one
+// operand when they are the same), within each and between them: the
+// crossings of straight edges are all found first and each edge is split
+// once at all of its own; pairs with a curve are split crossing by crossing.
+// The items and pairs stay for the later rounds.
+uint16_t FirstRound(int a, int b) {
+  std::vector<SweepItem>& items = g_scratch.items;
+  std::vector<EdgePair>& pairs = g_scratch.pairs;
+  std::vector<EdgePair>& stepwise = g_scratch.stepwise;
+  stepwise.clear();
+  CollectItems(a, b, &items);
+  if (CheckUserAbort()) return 1;
+  GridPairs(items, &pairs);
+  std::vector<EdgeHit>& hits = g_hits;
+  hits.clear();
+  for (const EdgePair& p : pairs) {
+    const SweepItem& x = items[size_t(p.first)];
+    const SweepItem& y = items[size_t(p.second)];
+    if (x.edge->curve || y.edge->curve) {
+      stepwise.push_back(p);
       continue;
     }
-    // For one operand only the edges newer than e1 are its partners.
-    QueryIndex(ix, EdgeBox(e1), a == b ? serial1 + 1 : 0, offered);
-    GraphEdge* newestBefore = GraphOperands[b].newestEdge;
-    for (int32_t serial : offered) {
-      bool hit = false;
-      if (TestPair(e1, ix.edges[serial], &hit)) return 1;
-      // A split moves the controls next to the split point, so the shorter
-      // edge's box may reach beyond its old one.
-      if (hit) FileEdge(ix, serial);
+    SegmentHit found[4];
+    int n = StraightHits(x.edge, y.edge, found);
+    for (int i = 0; i < n; ++i) {
+      if (found[i].t1 > 0.0 && found[i].t1 < 1.0) hits.push_back(HitOn(p.first, x.edge, found[i].point));
+      if (found[i].t2 > 0.0 && found[i].t2 < 1.0) hits.push_back(HitOn(p.second, y.edge, found[i].point));
     }
-    // Edges made by those splits, as a pass over the list would reach them.
-    for (GraphEdge* e2 = newestBefore->newer; e2; e2 = e2->newer)
-      if (TestPair(e1, e2, &split)) return 1;
-    FileNewEdges(ix);
   }
-  for (int round = 0; round < kMaxMovedRounds && !g_moved.empty(); ++round) {
-    std::vector<GraphEdge*> moved;
-    moved.swap(g_moved);
-    if (RetestMoved(a, b, moved)) return 1;
+  if (CheckUserAbort()) return 1;
+  if (SplitAtHits(items, hits)) return 1;
+  for (size_t i = 0; i < stepwise.size(); ++i) {
+    // Keeps the busy cursor moving; a stop asked for by the user ends the
+    // run as a failure, with nothing written.
+    if ((i & 255) == 0 && CheckUserAbort()) return 1;
+    if (TestParts(items[size_t(stepwise[i].first)], items[size_t(stepwise[i].second)])) return 1;
   }
-  g_moved.clear();
+  return 0;
+}
+
+// ---- Edges moved by rounding
+//
+// A crossing is rounded to whole units, so the two edges split there move by
+// up to half a unit near it. An edge so moved can cross an edge it was
+// tested against before the split, typically where it passes within a unit
+// of a vertex of the other operand: unsplit, the crossing would leave one
+// side of that vertex inside and the other outside with no junction between
+// them. So after the first round the parts of moved edges are tested again
+// against the parts of the edges they were paired with, round after round,
+// until a round moves none; each round's splits only move edges by less
+// than a unit, and the rounds are bounded all the same.
+constexpr int kMaxMovedRounds = 8;
+
+// A later round: every pair of the first round with a part moved in the
+// round before is tested again, part against part. A part lies within the
+// box of the edge it came from (a rounded crossing stays inside it; a
+// curve's box is taken a unit wider), so no other pair can have come to
+// cross.
+uint16_t RetestRound(int16_t round) {
+  const std::vector<SweepItem>& items = g_scratch.items;
+  std::vector<char>& touched = g_scratch.touched;
+  touched.assign(items.size(), 0);
+  for (size_t i = 0; i < items.size(); ++i)
+    for (const GraphEdge* e = items[i].edge;; e = e->end->outgoing) {
+      if (e->moved >= round) touched[i] = 1;
+      if (e->end == items[i].end) break;
+    }
+  const std::vector<EdgePair>& pairs = g_scratch.pairs;
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    if ((k & 1023) == 0 && CheckUserAbort()) return 1;
+    const EdgePair& p = pairs[k];
+    if ((touched[size_t(p.first)] || touched[size_t(p.second)]) &&
+        TestParts(items[size_t(p.first)], items[size_t(p.second)]))
+      return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+uint16_t IntersectGraphs(int a, int b) {
+  g_movedAny = false;
+  g_round = 1;
+  if (FirstRound(a, b)) return 1;
+  for (int16_t round = 1; round <= kMaxMovedRounds && g_movedAny; ++round) {
+    g_movedAny = false;
+    g_round = int16_t(round + 1);
+    if (RetestRound(round)) return 1;
+  }
+  // Edges still marked after the last round keep no mark into the next run.
+  for (int operand : {a, b})
+    for (GraphEdge* e = GraphOperands[operand].oldestEdge; e; e = e->newer) e->moved = 0;
   MergeCoincidentVertices(a, b);
   return 0;
 }
@@ -589,64 +667,63 @@ bool RingContains(const GraphVertex* ring, const GraphVertex* v) {
 }
 
 namespace {
-// Digits of the radix sort of vertex keys: 32 bits in four passes.
-constexpr int kKeyDigitBits = 8;
+// Digits of the radix sort of vertex keys: 32 bits in three passes.
+constexpr int kKeyDigitBits = 11;
+
+// A vertex by the key of its point; the sort's arrays are kept from run to
+// run.
+struct VertexEntry {
+  int32_t key;
+  GraphVertex* v;
+};
+std::vector<VertexEntry> g_vertexEntries;
+std::vector<VertexEntry> g_vertexSpare;
+std::vector<uint32_t> g_digitStarts;
 }  // namespace
 
 void MergeCoincidentVertices(int a, int b) {
-  // Links every vertex of a with every vertex of b on the same point (for one
-  // operand: with every later vertex). Only pairs on one point do anything,
-  // so the vertices are grouped by point first; within a group the pairs are
-  // taken in the same order as a walk over all pairs would take them, which
-  // gives the same rings.
-  struct Entry {
-    int32_t key;
-    int32_t order;
-    GraphVertex* v;
-  };
-  auto collect = [](int operand, std::vector<Entry>* out) {
-    int32_t order = 0;
+  // Links all vertices of a and b (one operand when they are the same) on
+  // one point into one ring, the same operand's among them: a round that
+  // tests moved edges may split two edges of one operand at one point.
+  // The vertices are grouped by point first; each group joins the ring of
+  // its first vertex in list order.
+  std::vector<VertexEntry>& all = g_vertexEntries;
+  std::vector<VertexEntry>& spare = g_vertexSpare;
+  all.clear();
+  for (int operand : {a, b}) {
     for (GraphVertex* v = GraphOperands[operand].oldestVertex; v; v = v->newer)
-      out->push_back(Entry{int32_t(uint32_t(uint16_t(v->point.x)) << 16 | uint16_t(v->point.y)), order++, v});
-    // By key, and in list order within a key: a stable sort by digits of
-    // the key (sign bit flipped, so the order is that of the signed keys),
-    // the lowest digit first.
-    std::vector<Entry> spare(out->size());
-    for (int shift = 0; shift < 32; shift += kKeyDigitBits) {
-      std::vector<uint32_t> start(size_t(1) << kKeyDigitBits, 0);
-      auto digit = [shift](const Entry& e) {
-        return ((uint32_t(e.key) ^ 0x80000000u) >> shift) & ((1u << kKeyDigitBits) - 1);
-      };
-      for (const Entry& e : *out) ++start[digit(e)];
-      uint32_t sum = 0;
-      for (uint32_t& s : start) {
-        uint32_t count = s;
-        s = sum;
-        sum += count;
-      }
-      for (const Entry& e : *out) spare[start[digit(e)]++] = e;
-      out->swap(spare);
+      all.push_back(VertexEntry{int32_t(uint32_t(uint16_t(v->point.x)) << 16 | uint16_t(v->point.y)), v});
+    if (a == b) break;
+  }
+  // By key, and in list order within a key: a stable sort by digits of the
+  // key (sign bit flipped, so the order is that of the signed keys), the
+  // lowest digit first.
+  spare.resize(all.size());
+  std::vector<uint32_t>& start = g_digitStarts;
+  start.resize(size_t(1) << kKeyDigitBits);
+  for (int shift = 0; shift < 32; shift += kKeyDigitBits) {
+    std::fill(start.begin(), start.end(), 0u);
+    auto digit = [shift](const VertexEntry& e) {
+      return ((uint32_t(e.key) ^ 0x80000000u) >> shift) & ((1u << kKeyDigitBits) - 1);
+    };
+    for (const VertexEntry& e : all) ++start[digit(e)];
+    uint32_t sum = 0;
+    for (uint32_t& s : start) {
+      uint32_t count = s;
+      s = sum;
+      sum += count;
     }
-  };
-  std::vector<Entry> va, vb;
-  collect(a, &va);
-  if (a != b) collect(b, &vb);
-  const std::vector<Entry>& other = a == b ? va : vb;
-  size_t j = 0;
-  for (size_t i = 0; i < va.size();) {
+    for (const VertexEntry& e : all) spare[start[digit(e)]++] = e;
+    all.swap(spare);
+  }
+  for (size_t i = 0; i < all.size();) {
     CheckUserAbort();
-    size_t iEnd = i;
-    while (iEnd < va.size() && va[iEnd].key == va[i].key) ++iEnd;
-    while (j < other.size() && other[j].key < va[i].key) ++j;
-    size_t jEnd = j;
-    while (jEnd < other.size() && other[jEnd].key == va[i].key) ++jEnd;
-    for (size_t p = i; p < iEnd; ++p)
-      for (size_t q = (a == b ? p + 1 : j); q < jEnd; ++q) {
-        GraphVertex* v = va[p].v;
-        GraphVertex* w = other[q].v;
-        if (!RingContains(v, w)) std::swap(v->ring, w->ring);
-      }
-    i = iEnd;
-    if (a == b) j = iEnd;
+    size_t end = i + 1;
+    for (; end < all.size() && all[end].key == all[i].key; ++end) {
+      GraphVertex* v = all[i].v;
+      GraphVertex* w = all[end].v;
+      if (!RingContains(v, w)) std::swap(v->ring, w->ring);
+    }
+    i = end;
   }
 }

@@ -171,7 +171,6 @@ uint16_t OpenGraphPool() {
 }
 
 void CloseGraphPool() {
-  for (int operand = 0; operand < kOperandCount; ++operand) DropProbeIndex(operand);
   while (g_pool) {
     PoolBlock* previous = g_pool->previous;
     HGLOBAL h = g_pool->handle;
@@ -214,7 +213,6 @@ GraphEdge* NewGraphEdge(int operand, int16_t curve, GraphVertex* start, GraphVer
   GraphLists& l = GraphOperands[operand];
   LinkNewest(e, l.newestEdge, l.oldestEdge);
   e->orientation = 2;
-  e->side = kSideUnknown;
   e->operand = static_cast<int16_t>(operand);
   e->curve = curve;
   e->start = start;
@@ -258,8 +256,7 @@ uint16_t FindBitmapBox(const uint16_t* object, Coord box[4]) {
 uint16_t GraphFromPath(const uint16_t* object, int operand) {
   Coord box[4];
   if (FindBitmapBox(object, box)) {
-    if (RectangleGraph(box, operand)) return 1;
-    return PrepareGraph(operand);
+    return RectangleGraph(box, operand);
   }
   ContourBuilder b{operand, 1.0, false, false, false, nullptr, nullptr, nullptr, false};
   uint16_t len = AtomLength(object);
@@ -272,20 +269,18 @@ uint16_t GraphFromPath(const uint16_t* object, int operand) {
     pos = static_cast<uint16_t>(pos + alen);
   }
   FinishContour(b);
-  if (b.failed) return 1;
-  return PrepareGraph(operand);
+  return b.failed ? 1 : 0;
 }
 
 uint16_t GraphFromSubpath(const uint16_t* subpath, double factor, int operand) {
   ContourBuilder b{operand, factor, true, false, false, nullptr, nullptr, nullptr, false};
   AddContainer(b, subpath);
   FinishContour(b);
-  if (b.failed) return 1;
-  return PrepareGraph(operand);
+  return b.failed ? 1 : 0;
 }
 
 uint16_t GraphFromPolygon(const CoordPoint* points, int n, int operand) {
-  if (n <= 0) return PrepareGraph(operand);
+  if (n <= 0) return 0;
   GraphVertex* first = nullptr;
   GraphVertex* previous = nullptr;
   for (int i = 0; i < n; ++i) {
@@ -295,8 +290,7 @@ uint16_t GraphFromPolygon(const CoordPoint* points, int n, int operand) {
     if (!first) first = v;
     previous = v;
   }
-  if (!NewGraphEdge(operand, 0, previous, first)) return 1;
-  return PrepareGraph(operand);
+  return NewGraphEdge(operand, 0, previous, first) ? 0 : 1;
 }
 
 uint16_t GraphFromEllipse(const CoordPoint corners[2], int operand) {
@@ -324,7 +318,7 @@ uint16_t GraphFromEllipse(const CoordPoint corners[2], int operand) {
     e->startControl = RoundedLerp(from.x, from.y, c[i].x, c[i].y, k);
     e->endControl = RoundedLerp(to.x, to.y, c[i].x, c[i].y, k);
   }
-  return PrepareGraph(operand);
+  return 0;
 }
 
 uint16_t PrepareGraph(int operand) { return IntersectGraphs(operand, operand); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "effects/booleans.h"
 
@@ -39,6 +40,9 @@ struct GraphPoolScope {
 GraphVertex* NewGraphVertex(int operand, CoordPoint point, int16_t mark);
 GraphEdge* NewGraphEdge(int operand, int16_t curve, GraphVertex* start, GraphVertex* end);
 
+// The builders only build: an operand's edges are split at their crossings
+// by PrepareGraph (one operand alone) or by IntersectGraphs (two at once,
+// the crossings within each included).
 uint16_t GraphFromPath(const uint16_t* object, int operand);
 uint16_t GraphFromSubpath(const uint16_t* subpath, double factor, int operand);
 uint16_t GraphFromPolygon(const CoordPoint* points, int n, int operand);
@@ -67,20 +71,24 @@ bool RingContains(const GraphVertex* ring, const GraphVertex* v);
 int AxisCrossings(const GraphEdge* edge, int vertical, double c, double* out, int* rising = nullptr);
 // The first of them.
 int16_t AxisCrossing(const GraphEdge* edge, int vertical, double c, double* out);
-// While an operand's graph does not change, its edges can be indexed for the
-// probes of TallyProbe (same counts, fewer edges looked at); the index must
-// be dropped before the graph changes or goes.
-void BuildProbeIndex(int operand);
-void DropProbeIndex(int operand);
-// The crossings of a probe line with an operand's edges, measured from a
-// crossing `own` of the edge self: beyond it, exactly at it, and whether an
-// edge that comes before self (by operand, then serial) crosses at it.
+// A probe line across an edge (x = c when vertical, else y = c) and the
+// crossing `own` of the edge self with it.
+struct ProbeRequest {
+  const GraphEdge* self;
+  int vertical;
+  double c;
+  double own;
+};
+// The crossings of a probe line with an operand's edges, measured from the
+// probe's own crossing: beyond it, exactly at it, and whether an edge that
+// comes before self (by operand, then serial) crosses at it.
 struct ProbeTally {
   int beyond;
   int at;
   bool olderAt;
 };
-ProbeTally TallyProbe(int operand, const GraphEdge* self, int vertical, double c, double own);
+// The tallies of many probes against one operand, in one pass over its edges.
+void TallyProbes(int operand, const std::vector<ProbeRequest>& probes, std::vector<ProbeTally>* tallies);
 // A probe line across the edge through the exact midpoint of its ends: its
 // kind (vertical: x = c), c, and the edge's first crossing with it and the
 // edge's direction there. False when the edge does not meet it.

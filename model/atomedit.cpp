@@ -499,7 +499,11 @@ bool ContainerIsWellFormed(const uint16_t* container) {
   return ChildrenNest(container, header, length);
 }
 
-bool ObjectIsWellFormed(const uint16_t* object) {
+namespace {
+
+// The object's top-level atoms nest; with deep set, every container's
+// children too.
+bool ObjectNests(const uint16_t* object, bool deep) {
   if (!IsInstType(AtomTypeByte(object))) return false;
   int length = AtomLength(object);
   if (length < kInstHeaderWords || length > kMaxAtomWords) return false;
@@ -509,11 +513,17 @@ bool ObjectIsWellFormed(const uint16_t* object) {
     int n = AtomLength(a);
     if (n < MinimumWords(a) || n > length - at) return false;
     int header = ContainerHeaderWords(AtomTypeByte(a));
-    if (header && !ChildrenNest(a, header, n)) return false;
+    if (header && deep && !ChildrenNest(a, header, n)) return false;
     at += n;
   }
   return true;
 }
+
+}  // namespace
+
+bool ObjectIsWellFormed(const uint16_t* object) { return ObjectNests(object, true); }
+
+bool TopLevelIsWellFormed(const uint16_t* object) { return ObjectNests(object, false); }
 
 // ---- Inserting and deleting atoms -------------------------------------------------
 

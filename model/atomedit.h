@@ -24,6 +24,10 @@ struct ModifyRequest;
 // ---- Shape checks ----------------------------------------------------------------
 // True when the object is a path or text object whose lengths nest.
 bool ObjectIsWellFormed(const uint16_t* object);
+// True when the object's top-level atoms nest, each container at least as
+// long as its header: enough for readers of the stored boxes and flags
+// (WellFormedObjectBounds, WellFormedRefersToBitmap) and no deeper.
+bool TopLevelIsWellFormed(const uint16_t* object);
 // True when a container (subpath, envelope or text line) holds children whose
 // lengths add up to its own, each long enough for its fields.
 bool ContainerIsWellFormed(const uint16_t* container);
@@ -82,7 +86,8 @@ uint16_t FillAtomMatchesColor(const uint16_t* atom, const uint16_t* end, const C
 uint16_t PointInsidePathFill(const uint16_t* object, Coord x, Coord y);
 // 1 when a path object has a subpath whose bitmap is a colour reference.
 uint16_t RefersToBitmap(const uint16_t* object);
-// As RefersToBitmap for an object the caller has checked with ObjectIsWellFormed.
+// As RefersToBitmap for an object the caller has checked with ObjectIsWellFormed
+// or TopLevelIsWellFormed.
 uint16_t WellFormedRefersToBitmap(const uint16_t* object);
 // Moves the object by the packed delta (dx low word, dy high word) and grows
 // the accumulator by every moved box.

@@ -27,7 +27,8 @@ void SetAtomBox(uint16_t* atom, int index, const Box& box);
 // box stands for the whole object. A link frame gives its frame's box; any
 // other record (or an object whose lengths do not nest) the empty box.
 void ObjectBounds(const uint16_t* object, Box* out);
-// As ObjectBounds for an object the caller has checked with ObjectIsWellFormed.
+// As ObjectBounds for an object the caller has checked with ObjectIsWellFormed
+// or TopLevelIsWellFormed.
 void WellFormedObjectBounds(const uint16_t* object, Box* out);
 // As ObjectBounds, each container's box grown by half its line width (ten
 // times that for a subpath with a line end, so that arrowheads are inside);

@@ -3,6 +3,7 @@
 // part of the drawing.
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "base/atombuffer.h"
@@ -52,6 +53,15 @@ struct LoadState {
   bool mayReferBitmaps;                 // a bitmap atom or a palette record was read: bind after the load
   uint16_t originalLast;                // append: the target's last block before the load
   uint16_t turnedBlock, turnedOffset;   // append: the end atom turned into a deleted atom
+  // Where each loaded block holds head and end atoms (BlockShape bits),
+  // noted as the block is checked so that the lists are checked without
+  // walking their atoms again.
+  // A block's shape holds while its used count is the one it was read with.
+  struct ReadShape {
+    uint16_t used;
+    uint8_t shape;
+  };
+  std::unordered_map<uint16_t, ReadShape> shapes;
 };
 LoadState load;
 
@@ -141,14 +151,33 @@ constexpr int kMaxNesting = 24;
 
 bool CheckAtom(const uint16_t* atom, uint16_t length, bool top, bool inObject, int depth);
 
+// The words a point atom of a path holds at least, 0 for other types. The
+// points are most of a drawing's atoms; they have no children, so the walk
+// checks them in place.
+uint16_t PointAtomWords(uint8_t type) {
+  switch (type) {
+    case AT_START_POINT:
+    case AT_MOVE_TO:
+    case AT_LINE_TO: return kPointWords;
+    case AT_CURVE_TO: return kCurveWords;
+    default: return 0;
+  }
+}
+
 // Children from header to the container's end, filling it exactly.
 bool CheckChildren(const uint16_t* atom, uint16_t length, uint16_t header, bool inObject, int depth) {
   if (length < header) return false;
   for (uint16_t at = header; at < length;) {
     if (length - at < 2) return false;
-    uint16_t childLength = AtomLength(atom + at);
+    const uint16_t* child = atom + at;
+    uint16_t childLength = AtomLength(child);
     if (childLength < 2 || childLength > length - at) return false;
-    if (!CheckAtom(atom + at, childLength, false, inObject, depth + 1)) return false;
+    uint16_t pointWords = inObject ? PointAtomWords(AtomTypeByte(child)) : 0;
+    if (pointWords) {
+      if (childLength < pointWords) return false;
+    } else if (!CheckAtom(child, childLength, false, inObject, depth + 1)) {
+      return false;
+    }
     at = uint16_t(at + childLength);
   }
   return true;
@@ -241,15 +270,49 @@ bool CheckAtom(const uint16_t* atom, uint16_t length, bool top, bool inObject, i
   }
 }
 
-// The atoms of a loaded block fill its used words exactly.
-bool CheckBlockAtoms(const uint16_t* atoms, uint16_t used) {
+// Where a block holds head and end atoms: its first atom a head, its last
+// an end, or either kind anywhere else.
+enum BlockShape : uint8_t { kHeadFirst = 1, kEndLast = 2, kHeadOrEndInside = 4 };
+
+// The shape of a block the store made itself (an empty list's block, or
+// one that records were appended to during the load).
+uint8_t ShapeOfStoreBlock(const uint16_t* atoms, uint16_t used) {
+  uint8_t shape = 0;
+  for (uint16_t at = 0; at < used;) {
+    uint16_t length = AtomLength(atoms + at);
+    if (length < 2 || length > used - at) return kHeadOrEndInside;
+    uint8_t type = AtomTypeByte(atoms + at);
+    const bool head = IsHead(type), end = type == AT_END;
+    if (head && at == 0)
+      shape |= kHeadFirst;
+    else if (end && at + length == used)
+      shape |= kEndLast;
+    else if (head || end)
+      shape |= kHeadOrEndInside;
+    at = uint16_t(at + length);
+  }
+  return shape;
+}
+
+// The atoms of a loaded block fill its used words exactly; *shape tells
+// where its head and end atoms lie.
+bool CheckBlockAtoms(const uint16_t* atoms, uint16_t used, uint8_t* shape) {
+  *shape = 0;
   for (uint16_t at = 0; at < used;) {
     if (used - at < 2) return false;
     uint16_t length = AtomLength(atoms + at);
     if (length < 2 || length > used - at) return false;
     uint8_t type = AtomTypeByte(atoms + at);
-    if ((IsHead(type) || type == AT_END) && length != kHeadEndWords) return false;
+    const bool head = IsHead(type), end = type == AT_END;
+    if ((head || end) && length != kHeadEndWords) return false;
     if (!CheckAtom(atoms + at, length, true, false, 0)) return false;
+    const bool last = at + length == used;
+    if (head && at == 0)
+      *shape |= kHeadFirst;
+    else if (end && last)
+      *shape |= kEndLast;
+    else if (head || end)
+      *shape |= kHeadOrEndInside;
     at = uint16_t(at + length);
   }
   return true;
@@ -289,7 +352,11 @@ uint16_t ReadChunkBlock(RiffStream* s, uint32_t length, uint16_t* out) {
     SetAtomWord(b, kBlockNext, 0);
     SetAtomWord(b, kBlockPrev, 0);
     SetAtomWord(b, kBlockUsed, used);
-    if (!CheckBlockAtoms(b + kBlockHeaderWords, used)) st = FS_INVALID;
+    uint8_t shape = 0;
+    if (!CheckBlockAtoms(b + kBlockHeaderWords, used, &shape))
+      st = FS_INVALID;
+    else
+      load.shapes[uint16_t(h)] = LoadState::ReadShape{used, shape};
   }
   GlobalUnlock(h);
   if (st) {
@@ -546,31 +613,27 @@ void DropUntakenBitmaps() {
 constexpr int kMaxChainBlocks = 0xFFFF;
 
 // A loaded list holds its head atom first, its end atom last and neither in
-// between; every block but the first holds atoms.
+// between; every block but the first holds atoms. The blocks' atoms were
+// checked as they were read: here only their shapes are compared.
 bool CheckLoadedList(int16_t list) {
   const ListDescriptor& d = *ListDescriptorOf(list);
   uint16_t block = d.firstBlock, prev = 0;
   bool first = true;
   int blocks = 0;
   while (block) {
+    auto shape = load.shapes.find(block);
     auto* b = static_cast<uint16_t*>(GlobalLock(HGLOBAL(block)));
     if (!b) return false;
     uint16_t used = AtomWord(b, kBlockUsed), next = AtomWord(b, kBlockNext);
-    uint16_t* atoms = b + kBlockHeaderWords;
     bool ok = used > 0 && AtomWord(b, kBlockPrev) == prev && ++blocks <= kMaxChainBlocks;
-    for (uint16_t at = 0; ok && at < used; at = uint16_t(at + AtomLength(atoms + at))) {
-      uint8_t type = AtomTypeByte(atoms + at);
-      bool isFirst = first && at == 0;
-      bool isLast = !next && at + AtomLength(atoms + at) == used;
-      if (isFirst) {
-        ok = IsHead(type);
-        if (ok) SetAtomWord(atoms, 2, uint16_t(list));  // the head carries its list's number
-      } else if (isLast) {
-        ok = type == AT_END;
-      } else {
-        ok = !IsHead(type) && type != AT_END;
-      }
+    if (ok) {
+      const bool read = shape != load.shapes.end() && shape->second.used == used;
+      const uint8_t have = read ? shape->second.shape : ShapeOfStoreBlock(b + kBlockHeaderWords, used);
+      const uint8_t want = uint8_t((first ? kHeadFirst : 0) | (next ? 0 : kEndLast));
+      ok = have == want;
     }
+    // The head carries its list's number.
+    if (ok && first) SetAtomWord(b + kBlockHeaderWords, 2, uint16_t(list));
     GlobalUnlock(HGLOBAL(block));
     if (!ok) return false;
     first = false;
@@ -799,6 +862,8 @@ uint16_t RebuildOlderDrawing() {
     return 0;
   }
   if (!CheckLoadedLists()) return FS_INVALID;
+  // The rebuild rewrites the blocks: later checks walk them afresh.
+  load.shapes.clear();
   ExchangeServices.saveDrawingState();
   ListRequest rq{};
   rq.owner = ListDocumentId;

@@ -159,19 +159,36 @@ struct ListWalk {
 };
 
 // Gathers a list's atoms into "CHNK" chunks: an atom that would make the
-// chunk reach a block's size first sends the chunk. The body lives in this
-// module, so a save needs no memory block of its own, however full the
-// block table is. A failed write leaves RiffChunkStatus set.
+// chunk reach a block's size first sends the chunk. A memory stream's
+// chunk is gathered in place in the stream's block, so each atom is copied
+// once; a file stream's body lives in this module, so a save needs no
+// memory block of its own, however full the block table is. A failed write
+// leaves RiffChunkStatus set.
 struct ChunkStream {
   RiffStream* s;
   uint16_t count = 1;  // words of the chunk, its count word included
   uint32_t bytes = 0;  // chunk bytes written, headers included
+  uint8_t* block = nullptr;  // a memory stream's block, locked while a chunk is gathered in it
 
-  // Room for the next atom of length words, at chunkBody + count; false
-  // when sending the chunk before it failed.
+  ChunkStream(RiffStream* stream) : s(stream) {}
+  ChunkStream(const ChunkStream&) = delete;
+  ChunkStream& operator=(const ChunkStream&) = delete;
+  ~ChunkStream() { Release(); }
+
+  // Room for the next atom of length words, after the count word and the
+  // atoms gathered so far; null when sending the chunk before it failed or
+  // the memory block cannot grow.
   uint16_t* Room(uint16_t length) {
     if (count > 1 && count + length >= kChunkLimit && !End()) return nullptr;
-    return chunkBody + count;
+    if (!s->memory) return chunkBody + count;
+    const uint32_t needed = kChunkHeaderBytes + 2u * (count + length);
+    if (!block || int64_t(s->position) + needed > s->size) {
+      Release();
+      if (!RiffMemoryMakeRoom(s, needed)) return nullptr;
+      block = static_cast<uint8_t*>(GlobalLock(s->block));
+      if (!block) return RiffChunkStatus = FS_WRITE_ERROR, nullptr;
+    }
+    return Body() + count;
   }
   void Took(uint16_t length) { count = uint16_t(count + length); }
   bool Put(const uint16_t* atom, uint16_t length) {
@@ -184,13 +201,29 @@ struct ChunkStream {
   // Sends the gathered atoms; nothing when there are none.
   bool End() {
     if (count == 1) return true;
-    SetAtomWord(chunkBody, 0, count);
-    uint32_t n = RiffWriteChunk(s, kChunk, 2u * count, chunkBody, nullptr);
+    uint32_t n = 0;
+    if (s->memory) {
+      if (!block) return false;
+      SetAtomWord(Body(), 0, count);
+      n = RiffMemoryChunkWritten(s, kChunk, 2u * count);
+      Release();
+    } else {
+      SetAtomWord(chunkBody, 0, count);
+      n = RiffWriteChunk(s, kChunk, 2u * count, chunkBody, nullptr);
+    }
     if (!n) return false;
     writer.total += n;
     bytes += n;
     count = 1;
     return true;
+  }
+
+ private:
+  static constexpr uint32_t kChunkHeaderBytes = 8;
+  uint16_t* Body() const { return reinterpret_cast<uint16_t*>(block + s->position + kChunkHeaderBytes); }
+  void Release() {
+    if (block) GlobalUnlock(s->block);
+    block = nullptr;
   }
 };
 
@@ -438,7 +471,11 @@ uint16_t SaveDocumentToMemory(ListRequest* rq) {
   // Up to the largest block there is, so that a form that fits is written
   // without growing (and clearing and copying) the block on the way.
   constexpr DWORD kLargestBlock = (16u << 20) - (64u << 10);
-  expected = std::min<DWORD>(expected + 4096, kLargestBlock);
+  // The headroom covers the chunks beside the atoms (header, layers,
+  // guides, the settings record); as the block is not cleared, room that
+  // goes unused costs nothing.
+  constexpr DWORD kFormHeadroom = 64u << 10;
+  expected = std::min<DWORD>(expected + kFormHeadroom, kLargestBlock);
   // Every byte of the form is written and the block is cut to the form at
   // the end, so the room ahead is not cleared first.
   HGLOBAL block = GlobalAlloc(GMEM_SHARE | GMEM_MOVEABLE, expected);
@@ -476,7 +513,23 @@ uint32_t WriteDrawingForm(RiffStream* stream, void* request) {
   return written;
 }
 
+namespace drawfile {
+namespace {
+
+// Whether any table entry holds an image. Without one, every bitmap
+// reference a save could write is 0 (a load binds the numbers it cannot
+// find to no image as well), so the atoms need not be walked for them.
+bool AnyBitmapImages() {
+  for (uint16_t i = 1; i < BitmapTableSize(); ++i)
+    if (const BitmapEntry* e = GetBitmapEntry(i); e && (e->header || e->bits)) return true;
+  return false;
+}
+
+}  // namespace
+}  // namespace drawfile
+
 uint32_t WriteLayerChunks(RiffStream* s, int16_t list, ListRequest* rq) {
+  const bool numberBitmaps = AnyBitmapImages();
   Coord extent[4];
   bool limited = rq->filter & DF_METAFILE;
   if (limited) LayerWriteExtent(extent, s, list, rq);
@@ -486,9 +539,11 @@ uint32_t WriteLayerChunks(RiffStream* s, int16_t list, ListRequest* rq) {
     ListWalk w(list, WalkFilter(list, rq));
     for (; ok && w.More(); w.Next()) {
       const uint16_t* atom = w.rq.atom;
-      // An object is checked once here; what follows reads it unchecked.
+      // The save reads an object's top-level atoms only (their boxes and
+      // flags; the bitmap walk checks its own way): their nesting is
+      // checked here, the deeper atoms were checked as they came in.
       uint8_t atomType = AtomTypeByte(atom);
-      bool object = (atomType == AT_INST || atomType == AT_INSTTEXT) && ObjectIsWellFormed(atom);
+      bool object = (atomType == AT_INST || atomType == AT_INSTTEXT) && TopLevelIsWellFormed(atom);
       bool bitmapPath = object && WellFormedRefersToBitmap(atom);
       if (!Written(atom, rq, bitmapPath)) continue;
       Coord box[4];
@@ -510,7 +565,7 @@ uint32_t WriteLayerChunks(RiffStream* s, int16_t list, ListRequest* rq) {
       if (type == AT_INST || type == AT_INSTTEXT || type == AT_PALETTE) {
         if (length > kInstUndoMask) SetAtomWord(copy, kInstUndoMask, 0);
         SetAtomFlagByte(copy, uint8_t(AtomFlagByte(copy) & ~(AF_SELECTED | AF_OPEN)));
-        ForEachBitmapRef(copy, NumberBitmap, 0);
+        if (numberBitmaps) ForEachBitmapRef(copy, NumberBitmap, 0);
       }
       chunk.Took(length);
       if (!bitmapPath) UnionInto(DrawingExtent, box);

@@ -137,6 +137,25 @@ int32_t RiffMemWrite(RiffStream* s, const void* source, uint32_t count) {
   return int32_t(count);
 }
 
+bool RiffMemoryMakeRoom(RiffStream* s, uint32_t count) {
+  if (!s->memory || !s->block) return false;
+  if (int64_t(s->position) + count < s->size) return true;
+  if (GrowMemoryStream(s, count)) return true;
+  RiffChunkStatus = FS_DISK_FULL;
+  return false;
+}
+
+uint32_t RiffMemoryChunkWritten(RiffStream* s, uint32_t id, uint32_t length) {
+  auto* p = static_cast<uint8_t*>(GlobalLock(s->block));
+  if (!p) return RiffChunkStatus = FS_WRITE_ERROR, 0;
+  PutLe32(p + s->position, id);
+  PutLe32(p + s->position + 4, length);
+  GlobalUnlock(s->block);
+  s->position += int32_t(8 + length);
+  RiffChunkStatus = 0;
+  return length + 8;
+}
+
 uint16_t RiffRead(RiffStream* s, void* destination, uint32_t count) {
   if (!s->memory) return HugeRead(s->file, destination, count);
   if (!s->data || s->position < 0 || s->position > s->size) return FS_READ_ERROR;

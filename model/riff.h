@@ -41,6 +41,15 @@ constexpr uint32_t RiffId(const char (&id)[5]) {
          uint32_t(uint8_t(id[3])) << 24;
 }
 
+// Writing a chunk in place in a memory stream's block: RiffMemoryMakeRoom
+// makes sure count bytes fit from the position on (growing the block as a
+// write would; false when it cannot), the caller puts the chunk's body 8
+// bytes past the position, and RiffMemoryChunkWritten writes the chunk's id
+// and length in front of it and moves past it. It returns the chunk's bytes
+// with its header, as RiffWriteChunk does. Bodies are of even length.
+bool RiffMemoryMakeRoom(RiffStream* s, uint32_t count);
+uint32_t RiffMemoryChunkWritten(RiffStream* s, uint32_t id, uint32_t length);
+
 // Status of the last chunk write: 0 after a chunk written whole, else
 // FS_WRITE_ERROR or FS_DISK_FULL.
 extern uint16_t RiffChunkStatus;

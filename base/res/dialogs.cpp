@@ -787,6 +787,62 @@ constexpr DialogControl kLineStyle[] = {
     {132, 52, 40, 14, IDC_DIALOG_HELP, kButtonStyle, kButton, nullptr, "&Help"},
 };
 }  // namespace attrdlg
+// "Mix Colors": the Name row and the model box share the top (the dialog
+// moves the rest down when the Name row shows); four channel rows of a
+// range frame over a colour bar, its label and pivot button on the left,
+// its spin, field and unit on the right; the tint row; the wheel with the
+// lightness bar under it and the swatch on the right; the buttons along
+// the right edge. The dialog lays the rows and the wheel out in pixels.
+constexpr char kMsgFrame[] = "MSGFRAME";
+constexpr DWORD kFrameChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kHorzSpin = kChild | MSS_HORIZONTAL;
+constexpr DialogControl kMixColors[] = {
+    {8, 6, 26, 8, IDC_MIX_NAME_LABEL, kText, kStatic, nullptr, "&Name:"},
+    {36, 4, 100, 12, IDC_MIX_NAME, kField | WS_GROUP, kEdit, nullptr, ""},
+    {8, 6, 26, 8, -1, kText, kStatic, nullptr, "M&odel:"},
+    {36, 4, 48, 60, IDC_MIX_MODEL, kDropList | WS_GROUP, kComboBox, nullptr, ""},
+    {24, 22, 72, 3, IDC_MIX_FRAME1, kFrameChild, 0, kMsgFrame, ""},
+    {26, 26, 68, 8, IDC_MIX_BAR1, kFrameChild, 0, kMsgFrame, ""},
+    {18, 26, 8, 8, IDC_MIX_LABEL1, kText, kStatic, nullptr, ""},
+    {8, 26, 10, 8, IDC_MIX_PIVOT1, kRadio | WS_GROUP, kButton, nullptr, ""},
+    {94, 25, 16, 10, IDC_MIX_SPIN1, kHorzSpin, 0, MUSCROLL_CLASS, ""},
+    {112, 24, 20, 12, IDC_MIX_FIELD1, kField | WS_GROUP, kEdit, nullptr, ""},
+    {134, 26, 10, 8, IDC_MIX_UNIT1, kText, kStatic, nullptr, ""},
+    {24, 38, 72, 3, IDC_MIX_FRAME1 + 1, kFrameChild, 0, kMsgFrame, ""},
+    {26, 42, 68, 8, IDC_MIX_BAR1 + 8, kFrameChild, 0, kMsgFrame, ""},
+    {18, 42, 8, 8, IDC_MIX_LABEL1 + 1, kText, kStatic, nullptr, ""},
+    {8, 42, 10, 8, IDC_MIX_PIVOT1 + 1, kRadio, kButton, nullptr, ""},
+    {94, 41, 16, 10, IDC_MIX_SPIN1 + 8, kHorzSpin, 0, MUSCROLL_CLASS, ""},
+    {112, 40, 20, 12, IDC_MIX_FIELD1 + 8, kField | WS_GROUP, kEdit, nullptr, ""},
+    {134, 42, 10, 8, IDC_MIX_UNIT1 + 8, kText, kStatic, nullptr, ""},
+    {24, 54, 72, 3, IDC_MIX_FRAME1 + 2, kFrameChild, 0, kMsgFrame, ""},
+    {26, 58, 68, 8, IDC_MIX_BAR1 + 16, kFrameChild, 0, kMsgFrame, ""},
+    {18, 58, 8, 8, IDC_MIX_LABEL1 + 2, kText, kStatic, nullptr, ""},
+    {8, 58, 10, 8, IDC_MIX_PIVOT1 + 2, kRadio, kButton, nullptr, ""},
+    {94, 57, 16, 10, IDC_MIX_SPIN1 + 16, kHorzSpin, 0, MUSCROLL_CLASS, ""},
+    {112, 56, 20, 12, IDC_MIX_FIELD1 + 16, kField | WS_GROUP, kEdit, nullptr, ""},
+    {134, 58, 10, 8, IDC_MIX_UNIT1 + 16, kText, kStatic, nullptr, ""},
+    {24, 70, 72, 3, IDC_MIX_FRAME1 + 3, kFrameChild, 0, kMsgFrame, ""},
+    {26, 74, 68, 8, IDC_MIX_BAR1 + 24, kFrameChild, 0, kMsgFrame, ""},
+    {18, 74, 8, 8, IDC_MIX_LABEL1 + 3, kText, kStatic, nullptr, ""},
+    {94, 73, 16, 10, IDC_MIX_SPIN1 + 24, kHorzSpin, 0, MUSCROLL_CLASS, ""},
+    {112, 72, 20, 12, IDC_MIX_FIELD1 + 24, kField | WS_GROUP, kEdit, nullptr, ""},
+    {134, 74, 10, 8, IDC_MIX_UNIT1 + 24, kText, kStatic, nullptr, ""},
+    {8, 94, 30, 8, IDC_MIX_TINT_LABEL, kText, kStatic, nullptr, "&Tint:"},
+    {112, 92, 20, 12, IDC_MIX_TINT, kField | WS_GROUP, kEdit, nullptr, ""},
+    {132, 91, 8, 14, IDC_MIX_TINT_SPIN, kSpin, 0, MUSCROLL_CLASS, ""},
+    {142, 94, 10, 8, IDC_MIX_TINT_UNIT, kText, kStatic, nullptr, "%"},
+    {8, 108, 140, 10, IDC_MIX_SHOW_RANGE, kCheck | WS_GROUP, kButton, nullptr, "Show &color range in scrollbars"},
+    {8, 120, 80, 10, IDC_MIX_ADVANCED, kCheck, kButton, nullptr, "&Advanced mode"},
+    {156, 4, 76, 76, IDC_MIX_WHEEL, kFrameChild, 0, kMsgFrame, ""},
+    {154, 82, 80, 3, IDC_MIX_LIGHTNESS_FRAME, WS_CHILD, 0, kMsgFrame, ""},
+    {156, 86, 76, 8, IDC_MIX_LIGHTNESS, WS_CHILD, 0, kMsgFrame, ""},
+    {156, 100, 76, 20, IDC_MIX_SWATCH, kFrameChild, 0, kMsgFrame, ""},
+    {242, 4, 40, 14, IDOK, kDefPush, kButton, nullptr, "OK"},
+    {242, 22, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
+    {242, 40, 40, 14, IDC_MIX_APPLY, kPush, kButton, nullptr, "Appl&y"},
+    {242, 58, 40, 14, IDC_MIX_HELP, kPush, kButton, nullptr, "&Help"},
+};
 
 // "Pattern Fill": the sample frame at the left, the tile's size, the
 // proportions box and the alignment beside it, the offsets below, the
@@ -946,6 +1002,7 @@ constexpr DialogResource kDialogs[] = {
     {IDD_SELECT_SIZE, kDialogStyle, 20, 20, 160, 80, "Select Size", kSelectSize, std::size(kSelectSize), nullptr},
     {IDD_TEXT_ATTRIBUTES, kDialogStyle, 20, 20, 328, 146, "Text Attributes", kTextAttributes,
      std::size(kTextAttributes), nullptr},
+    {IDD_MIX_COLORS, kDialogStyle, 20, 20, 290, 134, "Mix Colors", kMixColors, std::size(kMixColors), nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }

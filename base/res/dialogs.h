@@ -49,6 +49,7 @@ enum DialogTemplateId : UINT {
   IDD_TEXTURED_FILL = 2045,
   IDD_TEXTURED_LINE = 2050,
   IDD_PATTERN_FILL = 2046,
+  IDD_MIX_COLORS = 2042,
 };
 
 // The Bitmap Attributes dialog's check box (besides OK, Cancel and Help).
@@ -449,3 +450,36 @@ enum TextDialogControl : int {
   IDC_TEXT_SAMPLE = 140,
   IDC_TEXT_APPLY = 300,
 };
+
+// Controls of the Mix Colors dialog. Channel row i (0 to 3) has its bar
+// 117 + 8i, spin 118 + 8i, field 120 + 8i and unit 122 + 8i, its label
+// 160 + i, its range frame 173 + i and (rows 0 to 2) its pivot button
+// 168 + i.
+enum MixColorsDialogControl : int {
+  IDC_MIX_APPLY = 110,
+  IDC_MIX_HELP = 112,
+  IDC_MIX_MODEL = 114,
+  IDC_MIX_BAR1 = 117,
+  IDC_MIX_SPIN1 = 118,
+  IDC_MIX_FIELD1 = 120,
+  IDC_MIX_UNIT1 = 122,
+  IDC_MIX_TINT_LABEL = 148,
+  IDC_MIX_TINT = 150,
+  IDC_MIX_TINT_SPIN = 152,
+  IDC_MIX_TINT_UNIT = 154,
+  IDC_MIX_SWATCH = 156,
+  IDC_MIX_WHEEL = 158,
+  IDC_MIX_LABEL1 = 160,
+  IDC_MIX_SHOW_RANGE = 164,
+  IDC_MIX_NAME = 165,
+  IDC_MIX_COLOR_BAR = 166,
+  IDC_MIX_NAME_LABEL = 167,
+  IDC_MIX_PIVOT1 = 168,
+  IDC_MIX_PIVOT3 = 170,
+  IDC_MIX_ADVANCED = 171,
+  IDC_MIX_LIGHTNESS = 172,
+  IDC_MIX_FRAME1 = 173,
+  IDC_MIX_LIGHTNESS_FRAME = 179,
+};
+constexpr int kMixRowStep = 8;
+constexpr int kMixRows = 4;

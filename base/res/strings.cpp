@@ -296,6 +296,9 @@ const StringResource kStrings[] = {
     {802, "Swiss 721"},
     {803, "Dutch 801"},
     {804, "Symbol Prop"},
+    {IDS_MIX_LINE_COLORS, "Mix Line Colors"},
+    {IDS_MIX_FILL_COLORS, "Mix Fill Colors"},
+    {IDS_UNNAMED_COLOUR, "Unnamed"},
 };
 
 bool registered = false;

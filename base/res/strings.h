@@ -243,6 +243,11 @@ enum StringId : UINT {
   IDS_FACE_SPEEDO_FIRST = 802,
   IDS_ALIGNMENT_FIRST = 48,
   IDS_CAPITALIZATION_FIRST = 52,
+  // The Mix Colors dialog: its captions for a line and a fill colour, the
+  // name an emptied Name field takes.
+  IDS_MIX_LINE_COLORS = 597,
+  IDS_MIX_FILL_COLORS = 598,
+  IDS_UNNAMED_COLOUR = 4107,
 };
 
 // The program's module handle, under which its resources are registered.

@@ -59,7 +59,7 @@ class Heap {
       b.discarded = true;
       return handle;
     }
-    if (!Reserve(b, bytes)) {
+    if (!Reserve(b, bytes, (flags & GMEM_ZEROINIT) != 0)) {
       b.inUse = false;
       lowestFree_ = std::min<size_t>(lowestFree_, handle);
       return 0;
@@ -95,7 +95,7 @@ class Heap {
     DWORD oldSize = b->discarded ? 0 : b->size;
     b->data = nullptr;
     b->capacity = 0;
-    if (!Reserve(*b, bytes)) {
+    if (!Reserve(*b, bytes, true)) {
       b->data = old;
       b->capacity = oldSize;
       return 0;
@@ -200,10 +200,12 @@ class Heap {
     return static_cast<uint16_t>(blocks_.size() - 1);
   }
 
-  // Every block gets at least one byte, so a lock of a live block is never null.
-  static bool Reserve(Block& b, DWORD bytes) {
+  // Every block gets at least one byte, so a lock of a live block is never
+  // null. As in Windows, only GMEM_ZEROINIT promises zeroed bytes: a large
+  // block that is about to be written whole is not cleared first.
+  static bool Reserve(Block& b, DWORD bytes, bool zero) {
     DWORD capacity = std::max<DWORD>(bytes, 1);
-    b.data = static_cast<uint8_t*>(std::calloc(capacity, 1));
+    b.data = static_cast<uint8_t*>(zero ? std::calloc(capacity, 1) : std::malloc(capacity));
     if (!b.data) return false;
     b.capacity = capacity;
     return true;

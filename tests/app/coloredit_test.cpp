@@ -41,7 +41,7 @@ class ColorEditTest : public ::testing::Test {
                           nullptr);
   }
   void TearDown() override {
-    ColorDialogRunner = RunColorDialog;
+    ColorDialogRunner = RunColorDialogByTemplate;
     if (owner_ && IsWindow(owner_)) DestroyWindow(owner_);
     InitAttributeDefaults();
   }

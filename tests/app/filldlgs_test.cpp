@@ -45,7 +45,7 @@ class FillDialogTest : public EngineTest {
     UserTestSetIdleHook(nullptr);
     UserTestReset();
     KernelTestRealClock();
-    ColorDialogRunner = RunColorDialog;
+    ColorDialogRunner = RunColorDialogByTemplate;
     InitAttributeDefaults();
     EngineTest::TearDown();
   }

@@ -20,12 +20,14 @@ class FrameEngine : public EngineTest {
     ResetFrameState();
     frame_ = CreateTestFrame();
     ASSERT_TRUE(frame_);
+    ColorDialogRunner = RecordColorDialog;
     CurrentPrintSettings.pageWidth = 9792;
     CurrentPrintSettings.pageHeight = 12672;
     for (int i = 0; i < 3; ++i) ASSERT_LT(Draw(Coord(100 * i), 0), 0x4000);
     MessageBoxJournalClear();
   }
   void TearDown() override {
+    ColorDialogRunner = RunColorDialogByTemplate;
     UserTestReset();
     ResetFrameState();
     EngineTest::TearDown();

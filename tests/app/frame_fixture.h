@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/coloredit.h"
 #include "app/entrypoints.h"
 #include "app/document.h"
 #include "app/frame.h"
@@ -113,6 +114,14 @@ inline uint16_t RecordPatternTile(int16_t, int16_t) {
 // are noted in the same journal.
 inline void RecordApply(int16_t kind, const AttributeMask*) { RecordEntryCall("ApplyAttributesToSelection", kind); }
 inline void RecordMatch() { RecordEntryCall("MatchAttributes", 0); }
+// The Mix Colors and Named Colors dialogs are noted by template and answer
+// as cancelled; the other colour dialogs run.
+inline int RecordColorDialog(UINT templateId, HWND parent, const ColorDialogRequest* request) {
+  if (templateId != CDT_MIX_COLORS && templateId != CDT_NAMED_COLORS)
+    return RunColorDialogByTemplate(templateId, parent, request);
+  RecordEntryCall("RunColorDialog", static_cast<int32_t>(templateId));
+  return 0;
+}
 inline uint16_t RecordCollect(int16_t mode, uint8_t*) {
   RecordEntryCall("GetSelectionAttributes", mode);
   return 0;
@@ -128,6 +137,7 @@ class FrameTest : public ::testing::Test {
     FrameHelperServices.applyAttributes = RecordApply;
     FrameHelperServices.matchAttributes = RecordMatch;
     FrameHelperServices.collectAttributes = RecordCollect;
+    ColorDialogRunner = RecordColorDialog;
     UserTestReset();
     ResetFrameState();
     ResetCurrentTool();
@@ -162,6 +172,7 @@ class FrameTest : public ::testing::Test {
     for (ViewSlot& slot : ViewSlots) slot = ViewSlot{};
     SoundServices = savedSounds_;
     FrameHelperServices = savedHelpers_;
+    ColorDialogRunner = RunColorDialogByTemplate;
   }
   LRESULT Command(uint16_t id, LPARAM lParam = 0) { return SendMessage(frame_, WM_COMMAND, id, lParam); }
   static void Drain() {

@@ -13,6 +13,7 @@
 #include "base/settings.h"
 #include "base/settingsfile.h"
 #include "base/viewtable.h"
+#include "model/liststore.h"
 #include "model/textservices.h"
 #include "startup_fixture.h"
 
@@ -83,6 +84,10 @@ TEST_F(SettingsFileTest, WrittenAtShutDownReadsBackTheSame) {
   EXPECT_EQ(CurrentFont.style, 1);
   std::remove(first.c_str());
   std::remove(second.c_str());
+  // The named colour set it opened goes with the test.
+  ListRequest rq{};
+  rq.list = LIST_COLOR_SET_259;
+  ListMgr(LM_DELETE_LIST, &rq);
 }
 
 TEST_F(SettingsFileTest, MissingAndMalformedValuesTakeTheirDefaults) {

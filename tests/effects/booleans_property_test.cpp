@@ -140,15 +140,7 @@ const int kOnceFailedSeeds[] = {745, 786, 1969, 3173, 3815, 5941, 9042, 9065, 91
 INSTANTIATE_TEST_SUITE_P(Seeds, BooleanProperties, ::testing::Range(0, kPropertySeeds));
 INSTANTIATE_TEST_SUITE_P(OnceFailed, BooleanProperties, ::testing::ValuesIn(kOnceFailedSeeds));
 
-// A wider sweep on demand: KWZ_BOOLEAN_SEEDS=first-last (a Release build
-// runs a few thousand seeds a minute).
-std::vector<int> SweepSeeds() {
-  std::vector<int> seeds;
-  int first = 0, last = -1;
-  if (const char* range = std::getenv("KWZ_BOOLEAN_SEEDS"))
-    if (std::sscanf(range, "%d-%d", &first, &last) == 2)
-      for (int s = first; s <= last; ++s) seeds.push_back(s);
-  return seeds;
-}
+// A wider sweep on demand (a Release build runs a few thousand seeds a
+// minute).
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BooleanProperties);
 INSTANTIATE_TEST_SUITE_P(Sweep, BooleanProperties, ::testing::ValuesIn(SweepSeeds()));

@@ -241,5 +241,7 @@ TEST_P(StructureProperties, ResultsAreTheSetOperationsOfTheEvenOddFills) {
 
 constexpr int kStructureSeeds = 30 * kKinds;
 INSTANTIATE_TEST_SUITE_P(Seeds, StructureProperties, ::testing::Range(0, kStructureSeeds));
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(StructureProperties);
+INSTANTIATE_TEST_SUITE_P(Sweep, StructureProperties, ::testing::ValuesIn(SweepSeeds()));
 
 }  // namespace

@@ -224,6 +224,7 @@ TEST_F(Engine, ThreeContoursThroughOnePointFormOneRing) {
                        Polygon({{0, 0}, {10, -100}, {60, -100}})});
   ASSERT_EQ(OpenGraphPool(), 0u);
   ASSERT_EQ(GraphFromPath(o.data(), 0), 0u);
+  ASSERT_EQ(PrepareGraph(0), 0u);
   int atOrigin = 0;
   for (GraphVertex* v = GraphOperands[0].oldestVertex; v; v = v->newer)
     if (v->point == CoordPoint{0, 0}) {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "model/atoms.h"
@@ -215,6 +217,17 @@ inline double SignedArea(const std::vector<Ring>& rings) {
   for (const Ring& r : rings)
     for (size_t i = 0; i + 1 < r.size(); ++i) a += r[i].x * r[i + 1].y - r[i + 1].x * r[i].y;
   return a / 2;
+}
+
+// The seeds of a wider sweep on demand: KWZ_BOOLEAN_SEEDS=first-last (none
+// when it is not set).
+inline std::vector<int> SweepSeeds() {
+  std::vector<int> seeds;
+  int first = 0, last = -1;
+  if (const char* range = std::getenv("KWZ_BOOLEAN_SEEDS"))
+    if (std::sscanf(range, "%d-%d", &first, &last) == 2)
+      for (int s = first; s <= last; ++s) seeds.push_back(s);
+  return seeds;
 }
 
 }  // namespace shapes

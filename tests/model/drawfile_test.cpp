@@ -573,6 +573,8 @@ TEST_F(DrawFile, DamagedDrawingsAreRefusedAndChangeNothing) {
            }
        }},
       {"no end atom", [&](Bytes& b) { b[chnk + 8 + Le32At(b, chnk + 4) - 6 + 1] = AT_INST; }},
+      {"an end atom first", [&](Bytes& b) { b[chnk + 8 + 2 + 1] = AT_END; }},
+      {"a head atom last", [&](Bytes& b) { b[chnk + 8 + Le32At(b, chnk + 4) - 6 + 1] = AT_HEAD; }},
       {"scratch list", [&](Bytes& b) { put16(b, layr + 8, LIST_SCRATCH); }},
       {"clipboard list", [&](Bytes& b) { put16(b, layr + 8, LIST_CLIPBOARD); }},
       {"a list twice", [&](Bytes& b) { put16(b, layr + 8, 0); }},
