@@ -118,6 +118,22 @@ void BM_BitBltShifted(benchmark::State& st) {
 }
 BENCHMARK(BM_BitBltShifted)->Arg(0)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Arg(256)->Arg(512)->Arg(1000);
 
+// memcpy of the rows BM_BitBltShifted copies, one call per row, between
+// buffers half a page apart (where memcpy runs at full speed): the
+// reference for narrow blits, whose cost is mostly per row.
+void BM_MemcpyRows(benchmark::State& st) {
+  constexpr size_t kHalfPage = 512;  // pixels
+  int shift = static_cast<int>(st.range(0));
+  std::vector<uint32_t> a(kW * kH, 1), b(kW * kH + kHalfPage);
+  size_t n = static_cast<size_t>(kW - shift);
+  for (auto _ : st) {
+    for (int y = 0; y < kH; ++y) std::memcpy(b.data() + kHalfPage + size_t(y) * kW, a.data() + size_t(y) * kW, n * 4);
+    benchmark::DoNotOptimize(b.data());
+  }
+  st.SetBytesProcessed(st.iterations() * int64_t(n) * kH * 4);
+}
+BENCHMARK(BM_MemcpyRows)->Arg(1)->Arg(256)->Arg(512)->Arg(1000);
+
 // A star of n vertices with random radii, as a long outline filled.
 std::vector<POINT> Star(int n) {
   std::mt19937 rng(1);

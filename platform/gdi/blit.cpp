@@ -11,28 +11,34 @@
 namespace gdi {
 namespace {
 
-// Copies n pixels between two surfaces. A forward copy whose stores run
-// a few bytes ahead of its loads on the same page offset stalls on every
-// load (the processor takes them for dependent), ten times slower than a
-// plain copy; such rows go through a buffer placed half a page from the
-// source, in pieces of at most a page.
+// Four pixels in a vector register: loaded from any address, stored to
+// one aligned on 16 bytes.
+typedef uint32_t LoadQuad __attribute__((vector_size(16), aligned(4), may_alias));
+typedef uint32_t StoreQuad __attribute__((vector_size(16), may_alias));
+
+// Copies n pixels between two surfaces. A copy whose stores run a few
+// bytes ahead of its loads on the same page offset stalls as the C
+// library does it (on this machine ten times slower than a plain copy).
+// Such rows are copied here instead, the stores aligned to 16 bytes and
+// each 64 bytes loaded before they are stored, which runs at the speed of
+// memcpy.
 void CopyPixels(uint32_t* d, const uint32_t* s, size_t n) {
-  constexpr uintptr_t kPage = 4096, kNear = 32;  // bytes; measured: farther rows copy at full speed
-  constexpr size_t kPiece = kPage / sizeof(uint32_t);
+  constexpr uintptr_t kPage = 4096, kNear = 32, kStoreAlign = 16;  // bytes; measured: farther rows copy at full speed
+  constexpr size_t kQuad = 4;                                      // pixels
   uintptr_t ahead = (reinterpret_cast<uintptr_t>(d) - reinterpret_cast<uintptr_t>(s)) & (kPage - 1);
   if (ahead == 0 || ahead >= kNear) {
     std::memmove(d, s, n * sizeof(uint32_t));
     return;
   }
-  alignas(kPage) thread_local uint32_t buffer[3 * kPiece];
-  uintptr_t base = reinterpret_cast<uintptr_t>(buffer);
-  uintptr_t at = (reinterpret_cast<uintptr_t>(s) + kPage / 2 - base) & (kPage - 1) & ~uintptr_t(sizeof(uint32_t) - 1);
-  uint32_t* t = buffer + at / sizeof(uint32_t);
-  for (size_t i = 0; i < n; i += kPiece) {
-    size_t k = std::min(kPiece, n - i);
-    std::memcpy(t, s + i, k * sizeof(uint32_t));
-    std::memcpy(d + i, t, k * sizeof(uint32_t));
+  size_t i = 0;
+  for (; i < n && reinterpret_cast<uintptr_t>(d + i) % kStoreAlign != 0; ++i) d[i] = s[i];
+  for (; i + 4 * kQuad <= n; i += 4 * kQuad) {
+    const LoadQuad* in = reinterpret_cast<const LoadQuad*>(s + i);
+    LoadQuad a = in[0], b = in[1], c = in[2], e = in[3];
+    StoreQuad* out = reinterpret_cast<StoreQuad*>(d + i);
+    out[0] = a, out[1] = b, out[2] = c, out[3] = e;
   }
+  for (; i < n; ++i) d[i] = s[i];
 }
 
 bool UsesSource(uint8_t c) { return ((c >> 2) ^ c) & 0x33; }

@@ -3,7 +3,7 @@
 // polyline meet without drawing a vertex twice (which matters under XOR).
 // Styled lines continue their pattern along a polyline; in OPAQUE mode the
 // gaps take the background colour. Wide lines are the union of one
-// rectangle per segment and a disk at every vertex, painted once.
+// rectangle per segment and the pen's dot at every vertex, painted once.
 // Polygons are filled by scan lines: a pixel (x, y) is inside when the
 // point (x, y) is, with left and top edges in and right and bottom edges
 // out, under the even-odd (ALTERNATE) or nonzero (WINDING) rule.
@@ -47,32 +47,137 @@ RECT ClipBoxDevice(const Painter& p) {
 }
 
 // A polygon edge from row ytop to ybot (exclusive). Its crossing of row y
-// is xa + ceil((y - ya) * dxn / dyn); while the edge is active the quotient
-// q and remainder r of that division step from row to row without dividing.
+// is xa + ceil((y - ya) * dxn / dyn).
 struct Edge {
   int ytop, ybot;
   int64_t xa, ya, dxn, dyn;
   int dir;
-  int64_t q = 0, r = 0;            // (y - ya) * dxn = q * dyn + r, 0 <= r < dyn
-  int64_t stepQ = 0, stepR = 0;    // dxn = stepQ * dyn + stepR, 0 <= stepR < dyn
-  int64_t x = 0;                   // the crossing of the current row
-  void Start(int y) {
-    int64_t num = (y - ya) * dxn;
-    q = FloorDiv(num, dyn);
-    r = num - q * dyn;
-    stepQ = FloorDiv(dxn, dyn);
-    stepR = dxn - stepQ * dyn;
-    x = xa + q + (r > 0 ? 1 : 0);
-  }
-  void Step() {
-    q += stepQ;
-    r += stepR;
-    if (r >= dyn) r -= dyn, ++q;
-    x = xa + q + (r > 0 ? 1 : 0);
-  }
 };
 
+// An edge while the scan crosses it, kept by value so that the active list
+// is one compact array. The key is twice the crossing x of the current row,
+// plus one for an edge running downwards, so that one comparison orders edges
+// by crossing and, at equal crossings, upward edges first. With
+// e = (x - xa) * dyn - (y - ya) * dxn, 0 <= e < dyn, stepping a row adds
+// dxn = stepQ * dyn + stepR (0 <= stepR < dyn) to the numerator, which
+// moves x by stepQ and, when e would fall below 0, by one more.
+struct ActiveEdge {
+  int64_t key, e, stepQ2, stepR, dyn;  // stepQ2 = 2 * stepQ
+  int ybot, dir;
+  int X() const { return static_cast<int>(key >> 1); }
+};
+
+ActiveEdge StartEdge(const Edge& g, int y) {
+  int64_t num = (y - g.ya) * g.dxn;
+  int64_t c = CeilDiv(num, g.dyn);
+  int64_t stepQ = FloorDiv(g.dxn, g.dyn);
+  return ActiveEdge{2 * (g.xa + c) + (g.dir > 0), c * g.dyn - num, 2 * stepQ, g.dxn - stepQ * g.dyn, g.dyn, g.ybot,
+                    g.dir};
+}
+
+inline void StepEdge(ActiveEdge& a) {
+  a.key += a.stepQ2;
+  a.e -= a.stepR;
+  if (a.e < 0) a.e += a.dyn, a.key += 2;
+}
+
+inline bool Before(const ActiveEdge& a, const ActiveEdge& b) { return a.key < b.key; }
+
+// The polygons' edges that reach rows ylo to yhi (exclusive), horizontal
+// ones left out, ordered by the row where the scan takes them up (their top
+// row, or ylo for edges starting above it). The rows are few against the
+// edges as a rule, so they are counted into place; a wide spread of rows
+// is sorted.
+std::vector<Edge> PolygonEdges(const POINT* pts, const int* counts, int polys, int ylo, int yhi) {
+  std::vector<Edge> edges;
+  int base = 0;
+  for (int k = 0; k < polys; ++k) {
+    int n = counts[k];
+    if (n < 0) return {};
+    for (int i = 0; i < n; ++i) {
+      POINT a = pts[base + i], b = pts[base + (i + 1 == n ? 0 : i + 1)];
+      if (a.y == b.y) continue;
+      int dir = a.y < b.y ? 1 : -1;
+      if (dir < 0) std::swap(a, b);
+      if (b.y <= ylo || a.y >= yhi) continue;
+      edges.push_back(Edge{std::max(a.y, ylo), b.y, a.x, a.y, int64_t(b.x) - a.x, int64_t(b.y) - a.y, dir});
+    }
+    base += n;
+  }
+  if (edges.empty()) return edges;
+  int top = INT_MAX, bottom = INT_MIN;
+  for (const Edge& e : edges) top = std::min(top, e.ytop), bottom = std::max(bottom, e.ytop);
+  constexpr int64_t kSpareRows = 256;
+  if (int64_t(bottom) - top > 2 * int64_t(edges.size()) + kSpareRows) {
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.ytop < b.ytop; });
+    return edges;
+  }
+  std::vector<uint32_t> start(static_cast<size_t>(bottom - top) + 2, 0);
+  for (const Edge& e : edges) ++start[static_cast<size_t>(e.ytop - top) + 1];
+  for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  std::vector<Edge> ordered(edges.size());
+  for (const Edge& e : edges) ordered[start[static_cast<size_t>(e.ytop - top)]++] = e;
+  return ordered;
+}
+
+// Scans the polygons row by row from ylo to yhi (exclusive) and hands
+// every inside span to emit(y, x0, x1), left to right within a row. The
+// active edges stay sorted by their crossing from row to row: edges enter
+// at their place and, as x moves little between rows, an insertion sort
+// after each step costs about one pass.
+template <class Emit>
+void ScanPolygons(const POINT* pts, const int* counts, int polys, int fillMode, int ylo, int yhi, Emit emit) {
+  std::vector<Edge> edges = PolygonEdges(pts, counts, polys, ylo, yhi);
+  if (edges.empty()) return;
+  int ymin = edges.front().ytop, ymax = INT_MIN;
+  for (const Edge& e : edges) ymax = std::max(ymax, e.ybot);
+  ymin = std::max(ymin, ylo);
+  ymax = std::min(ymax, yhi);
+  std::vector<ActiveEdge> active, fresh, merged;
+  size_t next = 0;
+  const bool winding = fillMode == WINDING;
+  for (int y = ymin; y < ymax; ++y) {
+    fresh.clear();
+    for (; next < edges.size() && edges[next].ytop <= y; ++next)
+      if (edges[next].ybot > y) fresh.push_back(StartEdge(edges[next], y));
+    if (!fresh.empty()) {
+      std::sort(fresh.begin(), fresh.end(), Before);
+      merged.resize(active.size() + fresh.size());
+      std::merge(active.begin(), active.end(), fresh.begin(), fresh.end(), merged.begin(), Before);
+      active.swap(merged);
+    }
+    const size_t n = active.size();
+    if (winding) {
+      int wind = 0;
+      for (size_t i = 0; i + 1 < n; ++i) {
+        wind += active[i].dir;
+        if (wind != 0) emit(y, active[i].X(), active[i + 1].X());
+      }
+    } else {
+      for (size_t i = 0; i + 1 < n; i += 2) emit(y, active[i].X(), active[i + 1].X());
+    }
+    // Edges ending at the next row leave; the rest step on and are sorted
+    // again, each moved back past the edges it overtook.
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (active[i].ybot <= y + 1) continue;
+      ActiveEdge a = active[i];
+      StepEdge(a);
+      size_t j = kept++;
+      for (; j > 0 && Before(a, active[j - 1]); --j) active[j] = active[j - 1];
+      active[j] = a;
+    }
+    active.resize(kept);
+  }
+}
+
 }  // namespace
+
+int64_t LineMinorStep(int64_t i, int64_t m, int64_t n, int sMinor) {
+  // The minor coordinate rounds to nearest; halves round to the smaller
+  // coordinate (up or left), whichever way the line runs.
+  return CeilDiv(2 * sMinor * i * m - n, 2 * n);
+}
 
 RealPen RealizePen(const Dc& dc) {
   RealPen rp;
@@ -122,9 +227,7 @@ void CosmeticLine(const Painter& p, POINT a, POINT b, const RealPen& pen, int& p
   };
   const int sMinor = xMajor ? sy : sx;
   for (int64_t i = i0; i < i1; ++i) {
-    // The minor coordinate rounds to nearest; halves round to the smaller
-    // coordinate (up or left), whichever way the line runs.
-    int64_t minor = CeilDiv(2 * sMinor * i * m - n, 2 * n);
+    int64_t minor = LineMinorStep(i, m, n, sMinor);
     int x = static_cast<int>(xMajor ? a.x + sx * i : a.x + minor);
     int y = static_cast<int>(xMajor ? a.y + minor : a.y + sy * i);
     if (pen.style != PS_SOLID && !StyleOn(pen.style, static_cast<int>((phase + i) & 0x3FFFFFFF))) {
@@ -139,17 +242,7 @@ void CosmeticLine(const Painter& p, POINT a, POINT b, const RealPen& pen, int& p
 // Rows beyond this distance are never drawn (the surfaces are far
 // smaller) and are dropped, so a wild coordinate cannot make work huge.
 constexpr double kRowLimit = 65536;
-
-void DiskSpans(double cx, double cy, double r, SpanSet& out) {
-  int y0 = static_cast<int>(std::max(std::ceil(cy - r), -kRowLimit));
-  int y1 = static_cast<int>(std::min(std::floor(cy + r), kRowLimit));
-  for (int y = y0; y <= y1; ++y) {
-    double d = r * r - (y - cy) * (y - cy);
-    if (d < 0) continue;
-    double h = std::sqrt(d);
-    out.Add(y, static_cast<int>(std::ceil(cx - h)), static_cast<int>(std::floor(cx + h)) + 1);
-  }
-}
+constexpr int kFarVertex = 1 << 30;
 
 void ConvexSpans(const double* xs, const double* ys, int n, SpanSet& out) {
   double ymin = ys[0], ymax = ys[0];
@@ -175,9 +268,15 @@ void ConvexSpans(const double* xs, const double* ys, int n, SpanSet& out) {
 void WideLineSpans(const POINT* pts, int n, int width, SpanSet& out) {
   double r = width / 2.0;
   for (int i = 0; i < n; ++i) {
-    DiskSpans(pts[i].x, pts[i].y, r, out);
+    // The pen's dot: the ellipse figure of a width-square box around the
+    // vertex (up and left of it for even widths). Vertices far beyond any
+    // surface have none, so that the box cannot overflow.
+    if (std::llabs(int64_t(pts[i].x)) < kFarVertex && std::llabs(int64_t(pts[i].y)) < kFarVertex) {
+      int l = pts[i].x - width / 2, t = pts[i].y - width / 2;
+      FigureEllipseSpans(l, t, l + width, t + width, out);
+    }
     if (i + 1 == n) break;
-    double dx = pts[i + 1].x - pts[i].x, dy = pts[i + 1].y - pts[i].y, len = std::hypot(dx, dy);
+    double dx = double(pts[i + 1].x) - pts[i].x, dy = double(pts[i + 1].y) - pts[i].y, len = std::hypot(dx, dy);
     if (len == 0) continue;
     double ox = -dy / len * r, oy = dx / len * r;
     double xs[4] = {pts[i].x + ox, pts[i + 1].x + ox, pts[i + 1].x - ox, pts[i].x - ox};
@@ -201,71 +300,7 @@ void StrokePolyline(const Painter& p, const POINT* pts, int n, const RealPen& pe
 
 void PolygonSpansClipped(const POINT* pts, const int* counts, int polys, int fillMode, int ylo, int yhi,
                          SpanSet& out) {
-  std::vector<Edge> edges;
-  int base = 0;
-  for (int k = 0; k < polys; ++k) {
-    int n = counts[k];
-    if (n < 0) return;
-    for (int i = 0; i < n; ++i) {
-      POINT a = pts[base + i], b = pts[base + (i + 1) % n];
-      if (a.y == b.y) continue;
-      int dir = a.y < b.y ? 1 : -1;
-      if (dir < 0) std::swap(a, b);
-      edges.push_back(Edge{a.y, b.y, a.x, a.y, int64_t(b.x) - a.x, int64_t(b.y) - a.y, dir});
-    }
-    base += n;
-  }
-  if (edges.empty()) return;
-  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.ytop < b.ytop; });
-  int ymin = edges.front().ytop, ymax = INT_MIN;
-  for (const Edge& e : edges) ymax = std::max(ymax, e.ybot);
-  ymin = std::max(ymin, ylo);
-  ymax = std::min(ymax, yhi);
-  // The active edges stay sorted by their crossing from row to row: edges
-  // enter at their place and, as x moves little between rows, an insertion
-  // sort after each step costs about one pass.
-  std::vector<Edge*> active, fresh, merged;
-  auto before = [](const Edge* a, const Edge* b) { return a->x < b->x || (a->x == b->x && a->dir < b->dir); };
-  size_t next = 0;
-  for (int y = ymin; y < ymax; ++y) {
-    fresh.clear();
-    for (; next < edges.size() && edges[next].ytop <= y; ++next) {
-      Edge* e = &edges[next];
-      if (e->ybot <= y) continue;
-      e->Start(y);
-      fresh.push_back(e);
-    }
-    if (!fresh.empty()) {
-      std::sort(fresh.begin(), fresh.end(), before);
-      merged.resize(active.size() + fresh.size());
-      std::merge(active.begin(), active.end(), fresh.begin(), fresh.end(), merged.begin(), before);
-      active.swap(merged);
-    }
-    if (fillMode == WINDING) {
-      int wind = 0;
-      for (size_t i = 0; i + 1 < active.size(); ++i) {
-        wind += active[i]->dir;
-        if (wind != 0) out.Add(y, static_cast<int>(active[i]->x), static_cast<int>(active[i + 1]->x));
-      }
-    } else {
-      for (size_t i = 0; i + 1 < active.size(); i += 2)
-        out.Add(y, static_cast<int>(active[i]->x), static_cast<int>(active[i + 1]->x));
-    }
-    // Edges ending at the next row leave; the rest step on and are sorted again.
-    size_t kept = 0;
-    for (Edge* e : active)
-      if (e->ybot > y + 1) {
-        e->Step();
-        active[kept++] = e;
-      }
-    active.resize(kept);
-    for (size_t i = 1; i < active.size(); ++i) {
-      Edge* e = active[i];
-      size_t j = i;
-      for (; j > 0 && before(e, active[j - 1]); --j) active[j] = active[j - 1];
-      active[j] = e;
-    }
-  }
+  ScanPolygons(pts, counts, polys, fillMode, ylo, yhi, [&](int y, int x0, int x1) { out.Add(y, x0, x1); });
 }
 
 void PolygonSpans(const POINT* pts, const int* counts, int polys, int fillMode, SpanSet& out) {
@@ -287,6 +322,26 @@ std::vector<POINT> DevicePoints(const Dc& dc, const POINT* pts, int n) {
   return d;
 }
 
+// Paints the inside of polygons (device points) with a brush. The spans go
+// straight to the painter; with one clip rectangle, a solid brush and the
+// copy mode, the common case, they are stored here without further calls.
+void FillPolygons(const Painter& p, const POINT* pts, const int* counts, int polys, int fillMode,
+                  const RealBrush& br) {
+  RECT box = ClipBoxDevice(p);
+  if (br.solid && p.rop2 == R2_COPYPEN && p.clip->rects.size() == 1) {
+    const RECT& r = p.clip->rects[0];  // surface coordinates
+    const int64_t left = r.left, right = r.right;
+    const uint32_t px = br.px & p.mask;
+    ScanPolygons(pts, counts, polys, fillMode, box.top, box.bottom, [&](int y, int x0, int x1) {
+      int64_t a = std::max<int64_t>(int64_t(x0) + p.ox, left), b = std::min<int64_t>(int64_t(x1) + p.ox, right);
+      if (a < b) std::fill(p.s->Row(y + p.oy) + a, p.s->Row(y + p.oy) + b, px);
+    });
+    return;
+  }
+  ScanPolygons(pts, counts, polys, fillMode, box.top, box.bottom,
+               [&](int y, int x0, int x1) { PaintSpanBrush(p, y, x0, x1, br); });
+}
+
 // Fills polygons with the DC's brush and strokes their closed outlines.
 BOOL DrawPolygons(HDC h, const POINT* pts, const int* counts, int polys) {
   Dc* dc = DrawDc(h);
@@ -299,13 +354,7 @@ BOOL DrawPolygons(HDC h, const POINT* pts, const int* counts, int polys) {
   std::vector<POINT> d = DevicePoints(*dc, pts, total);
   Painter p = MakePainter(*dc);
   RealBrush br = RealizeBrush(*dc, dc->st.brush);
-  if (!br.null) {
-    RECT box = ClipBoxDevice(p);
-    SpanSet s;
-    PolygonSpansClipped(d.data(), counts, polys, dc->st.polyFill, box.top, box.bottom, s);
-    for (size_t i = 0; i < s.rows.size(); ++i)
-      for (const Span& sp : s.rows[i]) PaintSpanBrush(p, s.y0 + static_cast<int>(i), sp.x0, sp.x1, br);
-  }
+  if (!br.null) FillPolygons(p, d.data(), counts, polys, dc->st.polyFill, br);
   RealPen pen = RealizePen(*dc);
   int base = 0;
   for (int k = 0; k < polys; ++k) {

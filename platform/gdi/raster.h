@@ -15,10 +15,12 @@ struct RealPen {
   bool insideFrame = false;
 };
 RealPen RealizePen(const Dc& dc);
+// The minor axis offset of step i of a one-pixel line of n major steps and
+// m minor ones (n > 0), sMinor the minor direction.
+int64_t LineMinorStep(int64_t i, int64_t m, int64_t n, int sMinor);
 // A one-pixel line from a to b without b; phase is the style position.
 void CosmeticLine(const Painter& p, POINT a, POINT b, const RealPen& pen, int& phase);
 void StrokePolyline(const Painter& p, const POINT* pts, int n, const RealPen& pen);
-void DiskSpans(double cx, double cy, double r, SpanSet& out);
 void WideLineSpans(const POINT* pts, int n, int width, SpanSet& out);
 void PolygonSpansClipped(const POINT* pts, const int* counts, int polys, int fillMode, int ylo, int yhi,
                          SpanSet& out);

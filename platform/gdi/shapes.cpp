@@ -65,6 +65,10 @@ void FigureEllipseSpans(int l, int t, int r, int b, SpanSet& out, int ylo, int y
     if (left[y - y0] != INT_MAX) out.Add(y, left[y - y0], l + r - left[y - y0]);
 }
 
+// A rounded rectangle is the ellipse figure of its corner box (at most the
+// whole box) cut through its middle, the halves moved apart to the box's
+// height and width: each row of the top and bottom parts is inset as the
+// ellipse's row, the rows between are the box's width.
 void RoundRectSpans(int l, int t, int r, int b, int ew, int eh, SpanSet& out, int ylo, int yhi) {
   ew = static_cast<int>(std::min<int64_t>(std::abs(ew), int64_t(r) - l));
   eh = static_cast<int>(std::min<int64_t>(std::abs(eh), int64_t(b) - t));
@@ -73,16 +77,16 @@ void RoundRectSpans(int l, int t, int r, int b, int ew, int eh, SpanSet& out, in
     for (int y = y0; y < y1; ++y) out.Add(y, l, r);
     return;
   }
-  SpanSet top, bottom;
-  EllipseSpans(l, t, l + ew, t + eh, top, ylo, yhi);
-  EllipseSpans(l, b - eh, l + ew, b, bottom, ylo, yhi);
+  SpanSet corner;
+  FigureEllipseSpans(l, t, l + ew, t + eh, corner);
+  const int shift = b - t - eh;  // the bottom half's rows move down by this
   for (int y = y0; y < y1; ++y) {
+    int ey = y < t + eh / 2 ? y : y >= b - eh / 2 ? y - shift : INT_MIN;
     int inset = 0;
-    const SpanSet* e = y < t + eh / 2 ? &top : y >= b - eh / 2 ? &bottom : nullptr;
-    if (e) {
-      int i = y - e->y0;
-      if (i < 0 || i >= static_cast<int>(e->rows.size()) || e->rows[i].empty()) continue;
-      inset = e->rows[i][0].x0 - l;
+    if (ey != INT_MIN) {
+      int i = ey - corner.y0;
+      if (i < 0 || i >= static_cast<int>(corner.rows.size()) || corner.rows[i].empty()) continue;
+      inset = corner.rows[i][0].x0 - l;
     }
     out.Add(y, l + inset, r - inset);
   }
@@ -197,12 +201,17 @@ void ClipTo(SpanSet& s, const RECT& r) {
   }
 }
 
+// The pixels of a one-pixel line from a to b, both ends included, by the
+// rule of the pen's lines (see CosmeticLine).
 void LinePixels(POINT a, POINT b, SpanSet& out) {
   int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
-  int64_t n = std::max(std::llabs(dx), std::llabs(dy));
+  bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  int64_t n = std::max(std::llabs(dx), std::llabs(dy)), m = xMajor ? std::llabs(dy) : std::llabs(dx);
+  int sMajor = (xMajor ? dx : dy) < 0 ? -1 : 1, sMinor = (xMajor ? dy : dx) < 0 ? -1 : 1;
   for (int64_t i = 0; i <= n && i < 200000; ++i) {
-    int x = static_cast<int>(n ? a.x + (2 * i * dx + (dx < 0 ? -n : n)) / (2 * n) : a.x);
-    int y = static_cast<int>(n ? a.y + (2 * i * dy + (dy < 0 ? -n : n)) / (2 * n) : a.y);
+    int64_t minor = n ? LineMinorStep(i, m, n, sMinor) : 0;
+    int x = static_cast<int>(xMajor ? a.x + sMajor * i : a.x + minor);
+    int y = static_cast<int>(xMajor ? a.y + minor : a.y + sMajor * i);
     out.Add(y, x, x + 1);
   }
 }

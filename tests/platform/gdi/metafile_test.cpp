@@ -422,6 +422,9 @@ TEST(Metafile, DamagedMetafilesPlayWhatTheyCanAndFail) {
       {"creation beyond the table", Damaged(R(0x02FC, {BS_SOLID, 0, 0, 0})), false, true, true},
       {"no end record", Damaged({}, 1, false), false, true, false},
       {"unknown record", Damaged(R(0x7777, {})), false, true, true},
+      // A device escape the target does not support (SETMITERLIMIT, 23, as
+      // other programs write before wide outlines) plays as done.
+      {"unsupported escape", Damaged(R(0x0626, {23, 4, 10, 0})), true, true, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

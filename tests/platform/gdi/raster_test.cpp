@@ -137,25 +137,50 @@ TEST(Lines, WidePenHasRoundEndsAndIsNotStyled) {
   EXPECT_EQ(column, 7);
 }
 
+// Random polygons against the point model, on a small canvas, on a tall one
+// whose edges spread over far more rows than they are many, and through a
+// clip of two rectangles.
 TEST(Polygons, FillMatchesThePointModelForRandomPolygons) {
-  std::mt19937 rng(7);
-  std::uniform_int_distribution<int> coord(-4, 67);
-  for (int trial = 0; trial < 40; ++trial) {
-    int mode = trial % 2 ? WINDING : ALTERNATE;
-    std::vector<int> counts = {3 + trial % 7, trial % 3 ? 4 : 0};
-    if (!counts[1]) counts.pop_back();
-    std::vector<POINT> pts;
-    for (int n : counts)
-      for (int i = 0; i < n; ++i) pts.push_back({coord(rng), coord(rng)});
-    Canvas cv;
-    SelectObject(cv.dc, GetStockObject(NULL_PEN));
-    SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
-    SetPolyFillMode(cv.dc, mode);
-    PolyPolygon(cv.dc, pts.data(), counts.data(), static_cast<int>(counts.size()));
-    int wrong = 0;
-    for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) wrong += cv.Ink(x, y) != ModelInside(pts, counts, mode, x, y);
-    EXPECT_EQ(wrong, 0) << "trial " << trial;
+  struct Setup {
+    const char* what;
+    int w, h;
+    bool clip;
+  };
+  const Setup setups[] = {{"small canvas", 64, 64, false}, {"tall canvas", 48, 480, false}, {"two clip rectangles", 64, 64, true}};
+  auto inClip = [](int x, int y) { return (x >= 5 && x < 30 && y >= 3 && y < 40) || (x >= 40 && x < 60 && y >= 20); };
+  for (const Setup& su : setups) {
+    SCOPED_TRACE(su.what);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> xs(-4, su.w + 3), ys(-4, su.h + 3);
+    for (int trial = 0; trial < 40; ++trial) {
+      int mode = trial % 2 ? WINDING : ALTERNATE;
+      std::vector<int> counts = {3 + trial % 7, trial % 3 ? 4 : 0};
+      if (!counts[1]) counts.pop_back();
+      std::vector<POINT> pts;
+      for (int n : counts)
+        for (int i = 0; i < n; ++i) {
+          int x = xs(rng);
+          pts.push_back({x, ys(rng)});
+        }
+      Canvas cv(su.w, su.h);
+      if (su.clip) {
+        HRGN a = CreateRectRgn(5, 3, 30, 40), b = CreateRectRgn(40, 20, 60, 64);
+        CombineRgn(a, a, b, RGN_OR);
+        SelectClipRgn(cv.dc, a);
+        DeleteObject(a);
+        DeleteObject(b);
+      }
+      SelectObject(cv.dc, GetStockObject(NULL_PEN));
+      SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
+      SetPolyFillMode(cv.dc, mode);
+      PolyPolygon(cv.dc, pts.data(), counts.data(), static_cast<int>(counts.size()));
+      SelectClipRgn(cv.dc, HRGN());  // GetPixel reads inside the clip only
+      int wrong = 0;
+      for (int y = 0; y < su.h; ++y)
+        for (int x = 0; x < su.w; ++x)
+          wrong += cv.Ink(x, y) != (ModelInside(pts, counts, mode, x, y) && (!su.clip || inClip(x, y)));
+      EXPECT_EQ(wrong, 0) << "trial " << trial;
+    }
   }
 }
 

@@ -124,6 +124,44 @@ TEST(Shapes, PixelsAndRectangleHelpers) {
   EXPECT_FALSE(cv.Ink(20, 10));
 }
 
+// A fill whose corners come reversed covers from the pixel after the second
+// corner back to the first corner's pixel, on either axis.
+TEST(Shapes, ReversedBoxesFillFromThePixelAfterTheSecondCorner) {
+  struct Case {
+    const char* what;
+    std::function<void(HDC)> draw;
+    RECT want;  // the ink, right and bottom exclusive
+  };
+  HBRUSH black = HBRUSH(GetStockObject(BLACK_BRUSH));
+  auto fill = [black](RECT r) { return [r, black](HDC dc) { FillRect(dc, &r, black); }; };
+  auto invert = [](RECT r) { return [r](HDC dc) { InvertRect(dc, &r); }; };
+  auto patblt = [black](int x, int y, int w, int h) {
+    return [=](HDC dc) {
+      SelectObject(dc, black);
+      PatBlt(dc, x, y, w, h, PATCOPY);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"FillRect, both reversed", fill({20, 15, 10, 10}), {11, 11, 21, 16}},
+      {"FillRect, left and right reversed", fill({20, 10, 10, 15}), {11, 10, 21, 15}},
+      {"FillRect, top and bottom reversed", fill({10, 15, 20, 10}), {10, 11, 20, 16}},
+      {"InvertRect, both reversed", invert({20, 15, 10, 10}), {11, 11, 21, 16}},
+      {"PatBlt, negative extents", patblt(20, 15, -10, -5), {11, 11, 21, 16}},
+      {"PatBlt, negative width", patblt(20, 10, -10, 5), {11, 10, 21, 15}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Canvas cv;
+    k.draw(cv.dc);
+    RECT box = cv.InkBox();
+    EXPECT_EQ(box.left, k.want.left);
+    EXPECT_EQ(box.top, k.want.top);
+    EXPECT_EQ(box.right, k.want.right);
+    EXPECT_EQ(box.bottom, k.want.bottom);
+    EXPECT_EQ(cv.CountInk(), (k.want.right - k.want.left) * (k.want.bottom - k.want.top));
+  }
+}
+
 TEST(Shapes, FloodFillStopsAtTheBorder) {
   Canvas cv;
   Rectangle(cv.dc, 10, 10, 30, 30);

@@ -18,15 +18,15 @@ constexpr double kGoal = 0.995;
 const std::map<std::string, double> kFloors = {
     {"ellipse", 0.975},
     {"ellipticrgn", 0.954},
-    {"pie", 0.811},
+    {"pie", 0.819},
     {"chord", 0.809},
     {"arc", 0.947},
-    {"roundrect", 0.901},
-    {"wide", 0.266},
+    {"roundrect", 0.915},
+    {"wide", 0.276},
     {"bitblt", 0.963},
-    {"rop2", 0.911},
+    {"rop2", 0.914},
     {"clip", 0.994},
-    {"mapping", 0.906},
+    {"mapping", 0.908},
 };
 
 struct Tally {
