@@ -387,6 +387,28 @@ class PSJobTest : public PSPageTest {
     KernelTestRealClock();
     PSPageTest::TearDown();
   }
+  // The drawing printed to the PostScript printer and rendered by
+  // Ghostscript (theirs), and printed to the raster printer (ours); false,
+  // with the failure reported, when either gave no single page.
+  bool PrintBothWays(const std::string& name, printjob::PpmImage* theirs, printjob::PpmImage* ours) {
+    Choose("PostScript Printer");
+    std::string ps = Scratch(name + ".ps");
+    std::remove(ps.c_str());
+    EXPECT_EQ(PrintDocument(ps.c_str(), 1, 1.0, 0, CurrentPrinter), kPrintDone);
+    Choose("Raster Printer");
+    std::string raster = Scratch(name + ".ppm");
+    std::remove(raster.c_str());
+    EXPECT_EQ(PrintDocument(raster.c_str(), 1, 1.0, 0, CurrentPrinter), kPrintDone);
+    std::vector<printjob::PpmImage> pages = printjob::ReadPpmImages(raster);
+    printjob::GhostscriptRun run = printjob::RunGhostscript(ps, 150, false, kPlainColour);
+    EXPECT_EQ(run.messages, "");
+    EXPECT_EQ(pages.size(), 1u);
+    EXPECT_EQ(run.pages.size(), 1u);
+    if (pages.size() != 1 || run.pages.size() != 1) return false;
+    *ours = pages[0];
+    *theirs = run.pages[0];
+    return true;
+  }
   void Choose(const char* device) {
     char argument[kChosenPortOffset + kPortNameBytes] = "";
     std::snprintf(argument, kChosenPortOffset, "%s", device);
@@ -436,13 +458,12 @@ class PSJobTest : public PSPageTest {
   }
 };
 
-// Pixels of two renderings of the same page that agree: each channel
-// within the tolerance.
-double Agreement(const printjob::PpmImage& a, int ax, int ay, const printjob::PpmImage& b, int w, int h,
-                 int tolerance) {
+// Pixels of a box of rendering b that agree with rendering a, whose pixel
+// (ax, ay) stands where b's (0, 0) does: each channel within the tolerance.
+double Agreement(const printjob::PpmImage& a, int ax, int ay, const printjob::PpmImage& b, RECT box, int tolerance) {
   long same = 0, total = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
+  for (int y = std::max(0, int(box.top)); y < std::min(b.height, int(box.bottom)); ++y)
+    for (int x = std::max(0, int(box.left)); x < std::min(b.width, int(box.right)); ++x) {
       uint32_t p = a.At(x + ax, y + ay), q = b.At(x, y);
       bool close = true;
       for (int shift : {0, 8, 16}) close = close && std::abs(int((p >> shift) & 255) - int((q >> shift) & 255)) <= tolerance;
@@ -452,32 +473,22 @@ double Agreement(const printjob::PpmImage& a, int ax, int ay, const printjob::Pp
   return total ? double(same) / double(total) : 0;
 }
 
+// The raster printer and Ghostscript both work at 150 pixels per inch, and
+// the raster printer's page starts a quarter inch in.
+constexpr int kJobInch = 150, kJobMargin = kJobInch / 4, kJobTolerance = 40;
+
 TEST_F(PSJobTest, TheDrawingPrintsLikeTheRasterRendering) {
   if (!printjob::HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
   BuildDrawing();
-  Choose("PostScript Printer");
-  std::string ps = Scratch("fixture.ps");
-  std::remove(ps.c_str());
-  ASSERT_EQ(PrintDocument(ps.c_str(), 1, 1.0, 0, CurrentPrinter), kPrintDone);
-  Choose("Raster Printer");
-  std::string raster = Scratch("fixture.ppm");
-  std::remove(raster.c_str());
-  ASSERT_EQ(PrintDocument(raster.c_str(), 1, 1.0, 0, CurrentPrinter), kPrintDone);
-  std::vector<printjob::PpmImage> ours = printjob::ReadPpmImages(raster);
-  ASSERT_EQ(ours.size(), 1u);
-  // The raster printer works at 150 pixels per inch; so does Ghostscript
-  // here, and the printable area starts a quarter inch in on both.
-  printjob::GhostscriptRun run = printjob::RunGhostscript(ps, 150, false, kPlainColour);
-  EXPECT_EQ(run.messages, "");
-  ASSERT_EQ(run.pages.size(), 1u);
-  const printjob::PpmImage& theirs = run.pages[0];
-  double agreement = Agreement(theirs, 150 / 4, 150 / 4, ours[0], ours[0].width, ours[0].height, 40);
+  printjob::PpmImage theirs, ours;
+  ASSERT_TRUE(PrintBothWays("fixture", &theirs, &ours));
+  double agreement =
+      Agreement(theirs, kJobMargin, kJobMargin, ours, RECT{0, 0, ours.width, ours.height}, kJobTolerance);
   std::printf("PostScript and raster renderings agree on %.2f %% of the pixels\n", agreement * 100);
   EXPECT_GT(agreement, 0.98);
   // The ring's fill is red where no edge lies; its hole white.
-  const int inch = 150;
   auto at = [&](Coord x, Coord y) {
-    return theirs.At(int((x - kPage) / 1152.0 * inch), int((kPageHeight + kPage - y) / 1152.0 * inch));
+    return theirs.At(int((x - kPage) / 1152.0 * kJobInch), int((kPageHeight + kPage - y) / 1152.0 * kJobInch));
   };
   EXPECT_EQ(at(-11500, -1500), 0xFF0000u);
   EXPECT_EQ(at(-10500, -2500), 0xFFFFFFu);
@@ -600,24 +611,11 @@ class PSFixtureJobTest : public PSJobTest {
   FontCatalogEntry font_{}, savedFont_{};
 };
 
-// Pixels of one box of the page that agree between Ghostscript's page and
-// the raster printer's, which starts a quarter inch in.
-double BoxAgreement(const printjob::PpmImage& theirs, const printjob::PpmImage& ours, const FixtureBox& b) {
-  const int inch = 150, margin = inch / 4;
-  auto px = [&](Coord x) { return int((x - kPage) / 1152.0 * inch) - margin; };
-  auto py = [&](Coord y) { return int((kPageHeight + kPage - y) / 1152.0 * inch) - margin; };
-  int x0 = std::max(0, px(b.xmin)), x1 = std::min(ours.width, px(b.xmax));
-  int y0 = std::max(0, py(b.ymax)), y1 = std::min(ours.height, py(b.ymin));
-  long same = 0, total = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      uint32_t p = theirs.At(x + margin, y + margin), q = ours.At(x, y);
-      bool close = true;
-      for (int shift : {0, 8, 16}) close = close && std::abs(int((p >> shift) & 255) - int((q >> shift) & 255)) <= 40;
-      same += close;
-      ++total;
-    }
-  return total ? double(same) / double(total) : 0;
+// A box of the drawing in the raster printer's pixels.
+RECT PixelBox(const FixtureBox& b) {
+  auto px = [](Coord x) { return int((x - kPage) / 1152.0 * kJobInch) - kJobMargin; };
+  auto py = [](Coord y) { return int((kPageHeight + kPage - y) / 1152.0 * kJobInch) - kJobMargin; };
+  return RECT{px(b.xmin), py(b.ymax), px(b.xmax), py(b.ymin)};
 }
 
 TEST_F(PSFixtureJobTest, SpecialFillsTextAndBitmapsPrintLikeTheRasterRendering) {
@@ -625,21 +623,10 @@ TEST_F(PSFixtureJobTest, SpecialFillsTextAndBitmapsPrintLikeTheRasterRendering) 
   BuildSpecialDrawing();
   const FixtureBox picture = ImportPicture();
   ASSERT_LT(picture.xmin, picture.xmax);
-  Choose("PostScript Printer");
-  std::string ps = Scratch("special.ps");
-  std::remove(ps.c_str());
-  ASSERT_EQ(PrintDocument(ps.c_str(), 1, 1.0, 0, CurrentPrinter), kPrintDone);
-  Choose("Raster Printer");
-  std::string raster = Scratch("special.ppm");
-  std::remove(raster.c_str());
-  ASSERT_EQ(PrintDocument(raster.c_str(), 1, 1.0, 0, CurrentPrinter), kPrintDone);
-  std::vector<printjob::PpmImage> ours = printjob::ReadPpmImages(raster);
-  ASSERT_EQ(ours.size(), 1u);
-  printjob::GhostscriptRun run = printjob::RunGhostscript(ps, 150, false, kPlainColour);
-  EXPECT_EQ(run.messages, "");
-  ASSERT_EQ(run.pages.size(), 1u);
+  printjob::PpmImage theirs, ours;
+  ASSERT_TRUE(PrintBothWays("special", &theirs, &ours));
   for (const FixtureBox& b : {kRadialBox, kTextureBox, kPatternBox, kTextBox, picture}) {
-    double agreement = BoxAgreement(run.pages[0], ours[0], b);
+    double agreement = Agreement(theirs, kJobMargin, kJobMargin, ours, PixelBox(b), kJobTolerance);
     std::printf("%s: PostScript and raster renderings agree on %.2f %% of the pixels\n", b.kind, agreement * 100);
     EXPECT_GT(agreement, 0.9) << b.kind;
   }
