@@ -528,52 +528,81 @@ bool AnyBitmapImages() {
 }  // namespace
 }  // namespace drawfile
 
-uint32_t WriteLayerChunks(RiffStream* s, int16_t list, ListRequest* rq) {
-  const bool numberBitmaps = AnyBitmapImages();
+namespace drawfile {
+namespace {
+
+// One layer's write, handed block by block to WriteBlockAtoms.
+struct LayerWrite {
+  ListRequest* rq;
+  int16_t list;
+  bool numberBitmaps;
+  bool limited;  // bitmap paths outside the extent are left out
   Coord extent[4];
-  bool limited = rq->filter & DF_METAFILE;
-  if (limited) LayerWriteExtent(extent, s, list, rq);
-  ChunkStream chunk{s};
-  bool ok = true;
-  {
-    ListWalk w(list, WalkFilter(list, rq));
-    for (; ok && w.More(); w.Next()) {
-      const uint16_t* atom = w.rq.atom;
-      // The save reads an object's top-level atoms only (their boxes and
-      // flags; the bitmap walk checks its own way): their nesting is
-      // checked here, the deeper atoms were checked as they came in.
-      uint8_t atomType = AtomTypeByte(atom);
-      bool object = (atomType == AT_INST || atomType == AT_INSTTEXT) && TopLevelIsWellFormed(atom);
-      bool bitmapPath = object && WellFormedRefersToBitmap(atom);
-      if (!Written(atom, rq, bitmapPath)) continue;
-      Coord box[4];
-      RecordBounds(atom, box, object);
-      if (bitmapPath && limited) {
-        Coord inside[4] = {box[0], box[1], box[2], box[3]};
-        IntersectBox(extent, inside);
-        if (inside[kBoxXMin] > inside[kBoxXMax] || inside[kBoxYMin] > inside[kBoxYMax]) continue;
-      }
-      // A document save's settings record is the last record of list 0.
-      if (list == LIST_DOCUMENT && writer.settings && AtomTypeByte(atom) == AT_END &&
-          !(ok = chunk.Put(writer.settings, kSettingsRecordWords)))
-        break;
-      uint16_t length = AtomLength(atom);
-      uint16_t* copy = chunk.Room(length);
-      if (!(ok = copy != nullptr)) break;
-      std::memcpy(copy, atom, length * 2u);
-      uint8_t type = AtomTypeByte(copy);
-      if (type == AT_INST || type == AT_INSTTEXT || type == AT_PALETTE) {
-        if (length > kInstUndoMask) SetAtomWord(copy, kInstUndoMask, 0);
-        SetAtomFlagByte(copy, uint8_t(AtomFlagByte(copy) & ~(AF_SELECTED | AF_OPEN)));
-        if (numberBitmaps) ForEachBitmapRef(copy, NumberBitmap, 0);
-      }
-      chunk.Took(length);
-      if (!bitmapPath) UnionInto(DrawingExtent, box);
-      CheckUserAbort();
-    }
-    if (ok && w.Error()) writer.status = w.Error();
+  ChunkStream* chunk;
+  bool ok = true;  // false once a chunk could not be written
+};
+
+// Returned by WriteBlockAtoms to stop the walk after a failed write (whose
+// status RiffChunkStatus or writer.status holds).
+constexpr uint16_t kWriteStopped = LS_END;
+
+// Writes one atom of the layer; false when the chunk could not take it.
+bool WriteAtom(LayerWrite& w, const uint16_t* atom, uint16_t length) {
+  // The save reads an object's top-level atoms only (their boxes and
+  // flags; the bitmap walk checks its own way): their nesting is checked
+  // here, the deeper atoms were checked as they came in.
+  uint8_t atomType = AtomTypeByte(atom);
+  bool object = (atomType == AT_INST || atomType == AT_INSTTEXT) && TopLevelIsWellFormed(atom);
+  bool bitmapPath = object && WellFormedRefersToBitmap(atom);
+  if (!Written(atom, w.rq, bitmapPath)) return true;
+  Coord box[4];
+  RecordBounds(atom, box, object);
+  if (bitmapPath && w.limited) {
+    Coord inside[4] = {box[0], box[1], box[2], box[3]};
+    IntersectBox(w.extent, inside);
+    if (inside[kBoxXMin] > inside[kBoxXMax] || inside[kBoxYMin] > inside[kBoxYMax]) return true;
   }
-  if (ok) chunk.End();
+  // A document save's settings record is the last record of list 0.
+  if (w.list == LIST_DOCUMENT && writer.settings && atomType == AT_END &&
+      !w.chunk->Put(writer.settings, kSettingsRecordWords))
+    return false;
+  uint16_t* copy = w.chunk->Room(length);
+  if (!copy) return false;
+  std::memcpy(copy, atom, length * 2u);
+  if (atomType == AT_INST || atomType == AT_INSTTEXT || atomType == AT_PALETTE) {
+    if (length > kInstUndoMask) SetAtomWord(copy, kInstUndoMask, 0);
+    SetAtomFlagByte(copy, uint8_t(AtomFlagByte(copy) & ~(AF_SELECTED | AF_OPEN)));
+    if (w.numberBitmaps) ForEachBitmapRef(copy, NumberBitmap, 0);
+  }
+  w.chunk->Took(length);
+  if (!bitmapPath) UnionInto(DrawingExtent, box);
+  return true;
+}
+
+// Writes a block's atoms; an atom whose length does not fit it inside the
+// block's used words stops the walk as a damaged block.
+uint16_t WriteBlockAtoms(const uint16_t* atoms, uint16_t used, void* argument) {
+  LayerWrite& w = *static_cast<LayerWrite*>(argument);
+  for (uint16_t at = 0; at < used;) {
+    uint16_t length = used - at >= 2 ? AtomLength(atoms + at) : 0;
+    if (length < 2 || length > used - at) return LS_LOCK_FAILED;
+    if (!(w.ok = WriteAtom(w, atoms + at, length))) return kWriteStopped;
+    CheckUserAbort();
+    at = uint16_t(at + length);
+  }
+  return LS_OK;
+}
+
+}  // namespace
+}  // namespace drawfile
+
+uint32_t WriteLayerChunks(RiffStream* s, int16_t list, ListRequest* rq) {
+  ChunkStream chunk{s};
+  LayerWrite w{rq, list, AnyBitmapImages(), bool(rq->filter & DF_METAFILE), {}, &chunk};
+  if (w.limited) LayerWriteExtent(w.extent, s, list, rq);
+  uint16_t st = ListWalkBlocks(list, WalkFilter(list, rq), WriteBlockAtoms, &w);
+  if (w.ok && st > kStoreErrorAbove) writer.status = st;
+  if (w.ok && !writer.status) chunk.End();
   return chunk.bytes;
 }
 

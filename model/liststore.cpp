@@ -987,3 +987,16 @@ bool ListBlockUsage(int16_t list, std::vector<uint16_t>* used) {
 }
 
 bool ListHasCursor(int16_t list) { return AnyCursorNames(list); }
+
+uint16_t ListWalkBlocks(int16_t list, uint16_t filter, ListBlockVisitor visitor, void* argument) {
+  if (!InRange(list)) return LS_BAD_LIST;
+  if (!PassesFilter(list, filter)) return LS_OK;
+  for (uint16_t h = lists[list].firstBlock; h;) {
+    BlockRef b(h);
+    if (!b.words || b.Used() > kMax) return LS_LOCK_FAILED;
+    if (b.Used())
+      if (uint16_t st = visitor(b.At(0), b.Used(), argument)) return st;
+    h = NextOf(b.words);
+  }
+  return LS_OK;
+}

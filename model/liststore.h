@@ -145,3 +145,14 @@ bool ListHasCursor(int16_t list);
 // For tests and diagnostics: the used word counts of a list's blocks, first
 // to last; false when the list is not in use or its chain is broken.
 bool ListBlockUsage(int16_t list, std::vector<uint16_t>* used);
+
+// Hands each block of a list to the visitor, first to last, with the
+// block's atoms and its used word count, the block locked for the call: a
+// reader that goes through every atom of a list pays one lock per block
+// instead of a cursor step per atom. The visitor must not change the store.
+// A list that does not pass the walk filter (see LM_FIRST) is not walked.
+// Returns LS_OK after the last block, the visitor's nonzero result when it
+// stopped the walk, or LS_LOCK_FAILED for a block that cannot be locked or
+// claims more words than a block holds.
+typedef uint16_t (*ListBlockVisitor)(const uint16_t* atoms, uint16_t used, void* argument);
+uint16_t ListWalkBlocks(int16_t list, uint16_t filter, ListBlockVisitor visitor, void* argument);
