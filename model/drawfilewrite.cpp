@@ -545,6 +545,8 @@ struct LayerWrite {
 // Returned by WriteBlockAtoms to stop the walk after a failed write (whose
 // status RiffChunkStatus or writer.status holds).
 constexpr uint16_t kWriteStopped = LS_END;
+// How far ahead of the record being written the block is fetched.
+constexpr uint16_t kReadAheadWords = 256;
 
 // Writes one atom of the layer; false when the chunk could not take it.
 bool WriteAtom(LayerWrite& w, const uint16_t* atom, uint16_t length) {
@@ -586,6 +588,9 @@ uint16_t WriteBlockAtoms(const uint16_t* atoms, uint16_t used, void* argument) {
   for (uint16_t at = 0; at < used;) {
     uint16_t length = used - at >= 2 ? AtomLength(atoms + at) : 0;
     if (length < 2 || length > used - at) return LS_LOCK_FAILED;
+    // The records are read once, in order: asking for the words a little
+    // ahead hides the first touch of each record behind the work on this one.
+    if (used - at > kReadAheadWords) __builtin_prefetch(atoms + at + kReadAheadWords);
     if (!(w.ok = WriteAtom(w, atoms + at, length))) return kWriteStopped;
     CheckUserAbort();
     at = uint16_t(at + length);
