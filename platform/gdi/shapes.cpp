@@ -2,9 +2,10 @@
 // and chords, pixels, and the rectangle helpers. A figure's box excludes
 // its right and bottom edges: the one-pixel outline runs along the box's
 // inner pixels and the brush fills what lies inside it, each pixel painted
-// once. Without a pen the filled area of a rectangle, rounded rectangle or
-// pie is one pixel smaller at the right and bottom, as in Windows; an
-// ellipse, arc or chord keeps its box. A wide pen is centred on the
+// once. Without a pen the filled area of a rectangle, a rounded rectangle
+// with corners of two pixels or less, or a pie is one pixel smaller at the
+// right and bottom, as in Windows; an ellipse, arc, chord or rounded
+// rectangle with larger corners keeps its box. A wide pen is centred on the
 // outline (inside the box for PS_INSIDEFRAME).
 #include "gdi/raster.h"
 
@@ -289,6 +290,14 @@ Boxes PenBoxes(RECT d, int w, bool insideFrame) {
                RECT{d.left - w / 2 + w, d.top - w / 2 + w, d.right - 1 - w / 2, d.bottom - 1 - w / 2}};
 }
 
+bool KeepsBoxWithoutPen(ShapeKind kind, const RECT& d, int ew, int eh) {
+  constexpr int64_t kThin = 2;
+  const int64_t w = int64_t(d.right) - d.left, h = int64_t(d.bottom) - d.top;
+  if (kind == kEllipse) return w > kThin && h > kThin;
+  if (kind == kRound) return std::min<int64_t>(std::abs(ew), w) > kThin && std::min<int64_t>(std::abs(eh), h) > kThin;
+  return false;
+}
+
 BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh) {
   Dc* dc = DrawDc(h);
   if (!dc) return FALSE;
@@ -304,8 +313,10 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
   Rows rows = ClipRows(p, 2);
   if (pen.null) {
     // Without a pen an ellipse keeps its box, unless the box is too thin to
-    // have an inside.
-    int shrink = kind == kEllipse && d.right - d.left > 2 && d.bottom - d.top > 2 ? 0 : 1;
+    // have an inside; so does a rounded rectangle whose corners (clamped to
+    // the box) are more than two pixels each way. The rest fill one pixel
+    // smaller at the right and bottom, as a rectangle does.
+    int shrink = KeepsBoxWithoutPen(kind, d, ew, eh) ? 0 : 1;
     ShapeSpans(kind, d.left, d.top, d.right - shrink, d.bottom - shrink, ew, eh, fill, rows);
   } else if (pen.width == 1) {
     SpanSet s;
