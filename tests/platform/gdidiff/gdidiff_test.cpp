@@ -23,9 +23,8 @@ const std::map<std::string, double> kFloors = {
     {"roundrect", 0.993},
     {"wide", 0.276},
     {"bitblt", 0.963},
-    {"rop2", 0.916},
-    {"clip", 0.994},
-    {"mapping", 0.910},
+    {"rop2", 0.922},
+    {"mapping", 0.920},
 };
 
 struct Tally {
