@@ -259,6 +259,7 @@ void PolygonSpans(const POINT* pts, const int* counts, int polys, int fillMode, 
 // show (with a margin where outlines look at neighbouring rows).
 void EllipseSpans(int l, int t, int r, int b, SpanSet& out, int ylo = -65536, int yhi = 65536);
 void FigureEllipseSpans(int l, int t, int r, int b, SpanSet& out, int ylo = -65536, int yhi = 65536);
+void EllipseCurveSpans(int l, int t, int r, int b, SpanSet& out, int ylo = -65536, int yhi = 65536);
 void RoundRectSpans(int l, int t, int r, int b, int ew, int eh, SpanSet& out, int ylo = -65536, int yhi = 65536);
 
 // ---- Metafile recording (metafile.cpp) -------------------------------------------------

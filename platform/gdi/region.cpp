@@ -262,14 +262,17 @@ HRGN CreateRectRgn(int l, int t, int r, int b) { return NewRegion(RgnRect(l, t, 
 HRGN CreateRectRgnIndirect(const RECT* rc) { return rc ? CreateRectRgn(rc->left, rc->top, rc->right, rc->bottom) : HRGN(); }
 
 HRGN CreateEllipticRgn(int l, int t, int r, int b) {
-  // The region is what an ellipse figure one pixel smaller each way covers;
-  // a 2 x 2 box keeps its first pixel.
+  // The region is what the stepped ellipse curve of a box one pixel smaller
+  // each way encloses; a box one pixel thin (after the shrink) is the whole
+  // box and a 2 x 2 box keeps its first pixel.
   SpanSet s;
   int x0 = std::min(l, r), y0 = std::min(t, b), x1 = std::max(l, r) - 1, y1 = std::max(t, b) - 1;
   if (x1 - x0 == 1 && y1 - y0 == 1)
     s.Add(y0, x0, x1);
-  else
+  else if (x1 - x0 <= 1 || y1 - y0 <= 1)
     FigureEllipseSpans(x0, y0, x1, y1, s);
+  else
+    EllipseCurveSpans(x0, y0, x1, y1, s);
   return NewRegion(RgnFromSpans(s));
 }
 HRGN CreateEllipticRgnIndirect(const RECT* rc) {

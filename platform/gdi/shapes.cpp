@@ -2,15 +2,18 @@
 // and chords, pixels, and the rectangle helpers. A figure's box excludes
 // its right and bottom edges: the one-pixel outline runs along the box's
 // inner pixels and the brush fills what lies inside it, each pixel painted
-// once. Without a pen the filled area of a rectangle, rounded rectangle or
-// pie is one pixel smaller at the right and bottom, as in Windows; an
-// ellipse, arc or chord keeps its box. A wide pen is centred on the
+// once. Without a pen the filled area of a rectangle, a rounded rectangle
+// with corners of two pixels or less, or a pie is one pixel smaller at the
+// right and bottom, as in Windows; an ellipse, arc, chord or rounded
+// rectangle with larger corners keeps its box. A wide pen is centred on the
 // outline (inside the box for PS_INSIDEFRAME).
 #include "gdi/raster.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace gdi {
 
@@ -28,27 +31,53 @@ void EllipseSpans(int l, int t, int r, int b, SpanSet& out, int ylo, int yhi) {
   }
 }
 
-// The pixels of an ellipse figure whose outermost pixels are l..r-1 and
-// t..b-1. Each row reaches the curve through the pixel centres of the
-// box's outer pixels, rounded to the nearest pixel both ways: per row
-// (the x of the curve at the row) and per column (the y at the column);
-// a row spans its outermost pixels. Rounding leans a little toward the
-// centre. Boxes two pixels thin or less are the whole box.
-void FigureEllipseSpans(int l, int t, int r, int b, SpanSet& out, int ylo, int yhi) {
-  int64_t w = int64_t(r) - l, h = int64_t(b) - t;
-  if (w <= 0 || h <= 0 || (w == 1 && h == 1)) return;
-  int y0 = std::max({t, ylo, -65536}), y1 = std::min({b, yhi, 65536});
-  if (w <= 2 || h <= 2) {
-    for (int y = y0; y < y1; ++y) out.Add(y, l, r);
-    return;
-  }
+namespace {
+
+// Boxes up to this size step their curve with exact integer error terms
+// (the largest terms stay below 2^60); larger ones round a formula.
+constexpr int64_t kSteppedEllipseMax = int64_t(1) << 18;
+
+// The leftmost pixel of each row of the ellipse inscribed in a w x h pixel
+// box (offsets from the box's corner; INT64_MAX for a row the curve does
+// not reach). The curve is stepped from the middle rows out to the top and
+// bottom with an integer error term, moving one column in, one row out or
+// both each step, as the reference draws it. A very long thin box can end
+// its steps before the outermost rows: those rows stay empty (the tips are
+// pointed).
+void SteppedEllipseLeft(int64_t w, int64_t h, std::vector<int64_t>& left) {
+  const int64_t a = w - 1, b = h - 1, odd = b & 1;
+  int64_t dx = 4 * (1 - a) * b * b, dy = 4 * (odd + 1) * a * a;
+  int64_t err = dx + dy + odd * a * a;
+  const int64_t growY = 8 * a * a, growX = 8 * b * b;
+  int64_t xl = 0, xr = a, down = (b + 1) / 2, up = down - odd;
+  left.assign(static_cast<size_t>(h), INT64_MAX);
+  do {
+    for (int64_t y : {down, up})
+      if (y >= 0 && y < h) left[static_cast<size_t>(y)] = std::min(left[static_cast<size_t>(y)], xl);
+    const int64_t e2 = 2 * err;
+    if (e2 <= dy) {
+      ++down;
+      --up;
+      dy += growY;
+      err += dy;
+    }
+    if (e2 >= dx) {
+      ++xl;
+      --xr;
+      dx += growX;
+      err += dx;
+    }
+  } while (xl <= xr);
+}
+
+// The same figure for boxes too large to step: each row reaches the curve
+// through the pixel centres of the box's outer pixels, rounded to the
+// nearest pixel both per row and per column, leaning a little toward the
+// centre.
+void RoundedEllipseLeft(int l, int t, int r, int b, int y0, int y1, std::vector<int>& left) {
   constexpr double kLean = 0.02;
+  const int64_t w = int64_t(r) - l, h = int64_t(b) - t;
   const double a = (w - 1) / 2.0, bb = (h - 1) / 2.0, cx = l + a, cy = t + bb;
-  // The leftmost pixel of each row asked for (the right half mirrors it),
-  // from the row's own rounding and from the columns whose top or bottom
-  // pixel falls in the row.
-  if (y0 >= y1) return;
-  std::vector<int> left(static_cast<size_t>(y1 - y0), INT_MAX);
   for (int y = y0; y < y1; ++y) {
     double q = (y - cy) / bb, k = 1.0 - q * q;
     if (k >= 0) left[y - y0] = static_cast<int>(std::floor(cx - a * std::sqrt(k) + 0.5 + kLean));
@@ -61,8 +90,42 @@ void FigureEllipseSpans(int l, int t, int r, int b, SpanSet& out, int ylo, int y
     for (int64_t y : {top, int64_t(t) + b - 1 - top})
       if (y >= y0 && y < y1) left[y - y0] = std::min(left[y - y0], static_cast<int>(l + j));
   }
+}
+
+}  // namespace
+
+// The pixels the stepped curve of the box l..r-1, t..b-1 encloses, one
+// span per row, symmetric about the box's middle; its 4-connected border is
+// exactly the curve.
+void EllipseCurveSpans(int l, int t, int r, int b, SpanSet& out, int ylo, int yhi) {
+  int64_t w = int64_t(r) - l, h = int64_t(b) - t;
+  if (w <= 0 || h <= 0) return;
+  int y0 = std::max({t, ylo, -65536}), y1 = std::min({b, yhi, 65536});
+  if (y0 >= y1) return;
+  std::vector<int> left(static_cast<size_t>(y1 - y0), INT_MAX);
+  if (w <= kSteppedEllipseMax && h <= kSteppedEllipseMax) {
+    std::vector<int64_t> stepped;
+    SteppedEllipseLeft(w, h, stepped);
+    for (int y = y0; y < y1; ++y) {
+      int64_t j = stepped[static_cast<size_t>(int64_t(y) - t)];
+      if (j != INT64_MAX) left[y - y0] = static_cast<int>(l + j);
+    }
+  } else {
+    RoundedEllipseLeft(l, t, r, b, y0, y1, left);
+  }
   for (int y = y0; y < y1; ++y)
     if (left[y - y0] != INT_MAX) out.Add(y, left[y - y0], l + r - left[y - y0]);
+}
+
+// The ellipse figure whose outermost pixels are l..r-1 and t..b-1: the
+// stepped curve and what it encloses. Boxes two pixels thin or less are the
+// whole box; a 1 x 1 box is empty.
+void FigureEllipseSpans(int l, int t, int r, int b, SpanSet& out, int ylo, int yhi) {
+  int64_t w = int64_t(r) - l, h = int64_t(b) - t;
+  if (w <= 0 || h <= 0 || (w == 1 && h == 1)) return;
+  if (w > 2 && h > 2) return EllipseCurveSpans(l, t, r, b, out, ylo, yhi);
+  int y0 = std::max({t, ylo, -65536}), y1 = std::min({b, yhi, 65536});
+  for (int y = y0; y < y1; ++y) out.Add(y, l, r);
 }
 
 // A rounded rectangle is the ellipse figure of its corner box (at most the
@@ -227,6 +290,14 @@ Boxes PenBoxes(RECT d, int w, bool insideFrame) {
                RECT{d.left - w / 2 + w, d.top - w / 2 + w, d.right - 1 - w / 2, d.bottom - 1 - w / 2}};
 }
 
+bool KeepsBoxWithoutPen(ShapeKind kind, const RECT& d, int ew, int eh) {
+  constexpr int64_t kThin = 2;
+  const int64_t w = int64_t(d.right) - d.left, h = int64_t(d.bottom) - d.top;
+  if (kind == kEllipse) return w > kThin && h > kThin;
+  if (kind == kRound) return std::min<int64_t>(std::abs(ew), w) > kThin && std::min<int64_t>(std::abs(eh), h) > kThin;
+  return false;
+}
+
 BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh) {
   Dc* dc = DrawDc(h);
   if (!dc) return FALSE;
@@ -242,8 +313,10 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
   Rows rows = ClipRows(p, 2);
   if (pen.null) {
     // Without a pen an ellipse keeps its box, unless the box is too thin to
-    // have an inside.
-    int shrink = kind == kEllipse && d.right - d.left > 2 && d.bottom - d.top > 2 ? 0 : 1;
+    // have an inside; so does a rounded rectangle whose corners (clamped to
+    // the box) are more than two pixels each way. The rest fill one pixel
+    // smaller at the right and bottom, as a rectangle does.
+    int shrink = KeepsBoxWithoutPen(kind, d, ew, eh) ? 0 : 1;
     ShapeSpans(kind, d.left, d.top, d.right - shrink, d.bottom - shrink, ew, eh, fill, rows);
   } else if (pen.width == 1) {
     SpanSet s;

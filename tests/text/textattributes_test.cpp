@@ -18,7 +18,7 @@
 #include "model/select.h"
 #include "text/textedit.h"
 #include "text/texttool.h"
-#include "textfixture.h"
+#include "texttool_fixture.h"
 
 namespace {
 
@@ -59,47 +59,13 @@ std::vector<RunFields> RunPerCharacter(uint16_t* line) {
   return out;
 }
 
-class TextAttributes : public textfixture::FontTest {
+class TextAttributes : public textfixture::TextToolTest {
  protected:
   void SetUp() override {
-    FontTest::SetUp();
-    saved = TextSettings;
-    savedFont = CurrentFont;
-    CurrentFont = sans;
+    TextToolTest::SetUp();
     TextSettings = TextDrawingSettings{384, 0, {0, 0, 460, 0, 0}, 0, 100, 0, 0};
-    ownBuffer = !AtomBuffer;
-    ASSERT_EQ(AllocAtomBuffer(), 0u);
-    ListCurrentLayer = 1;
-    FramePreferences.undoSteps = 8;
-    ResetModifyHooks();
-    ASSERT_EQ(Modify(MK_INITIALISE, nullptr), 0);
-    ResetTextTool();
-    savedHooks = TextToolHooks;
-    TextToolHooks = TextToolHookTable{};
-    MessageBoxJournalClear();
     FindNearestFontStyle(&sans, 700, false, &bold);
     ASSERT_EQ(bold.weight, 700);
-  }
-  void TearDown() override {
-    ResetTextTool();
-    TextToolHooks = savedHooks;
-    Modify(MK_FREE, nullptr);
-    if (ownBuffer) FreeAtomBuffer();
-    TextSettings = saved;
-    CurrentFont = savedFont;
-    ObjectsSelected = 0;
-    FontTest::TearDown();
-  }
-  void Send(int16_t kind, int16_t keys = 0, int16_t x = 0, int16_t y = 0, int16_t view = 0) {
-    MouseEvent e{keys, x, y, view};
-    TextToolEvent(kind, &e);
-  }
-  void Click(int16_t x, int16_t y) {
-    Send(TE_LEFT_DOWN, kKeyLeftBit, x, y);
-    Send(TE_LEFT_UP, 0, x, y);
-  }
-  void Type(const std::string& text) {
-    for (char ch : text) Send(TE_CHARACTER, int16_t(uint8_t(ch)), 0, 0, kCharacterTyped);
   }
   // The caret after `from` characters, `count` of them selected after it.
   void SelectCharacters(int from, int count) {
@@ -133,12 +99,7 @@ class TextAttributes : public textfixture::FontTest {
       out.push_back(AtomShort(c, kCharX));
     return out;
   }
-  void Undo() { ASSERT_LT(Modify(MK_UNDO, nullptr), 0x4000); }
-
-  TextDrawingSettings saved{};
-  FontCatalogEntry savedFont{}, bold{};
-  TextToolHookTable savedHooks{};
-  bool ownBuffer = false;
+  FontCatalogEntry bold{};
 };
 
 TEST_F(TextAttributes, EachGroupWritesItsRunFields) {

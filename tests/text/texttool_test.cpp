@@ -22,31 +22,15 @@
 #include "model/select.h"
 #include "text/textedit.h"
 #include "text/textobject.h"
-#include "textfixture.h"
+#include "texttool_fixture.h"
 
 namespace {
 
 // The text tool driven by its events, over a drawing with the undo ring.
-class TextTool : public textfixture::FontTest {
+class TextTool : public textfixture::TextToolTest {
  protected:
   void SetUp() override {
-    FontTest::SetUp();
-    saved = TextSettings;
-    savedFont = CurrentFont;
-    CurrentFont = sans;
-    TextSettings.size = 384;
-    TextSettings.words[2] = 460;
-    TextSettings.widthPercent = 100;
-    MessageBoxJournalClear();
-    ownBuffer = !AtomBuffer;
-    ASSERT_EQ(AllocAtomBuffer(), 0u);
-    ListCurrentLayer = 1;
-    FramePreferences.undoSteps = 8;
-    ResetModifyHooks();
-    ASSERT_EQ(Modify(MK_INITIALISE, nullptr), 0);
-    ResetTextTool();
-    savedHooks = TextToolHooks;
-    TextToolHooks = TextToolHookTable{};
+    TextToolTest::SetUp();
     savedReadout = ReadoutMessageService;
     ReadoutMessageService = [](const char* text, int16_t mode) {
       Readout() = mode == kToolReadoutClear || !text ? "" : text;
@@ -57,30 +41,13 @@ class TextTool : public textfixture::FontTest {
     return text;
   }
   void TearDown() override {
-    ResetTextTool();
-    TextToolHooks = savedHooks;
     ReadoutMessageService = savedReadout;
-    Modify(MK_FREE, nullptr);
-    if (ownBuffer) FreeAtomBuffer();
-    TextSettings = saved;
-    CurrentFont = savedFont;
-    FontTest::TearDown();
-  }
-  void Send(int16_t kind, int16_t keys = 0, int16_t x = 0, int16_t y = 0, int16_t view = 0) {
-    MouseEvent e{keys, x, y, view};
-    TextToolEvent(kind, &e);
-  }
-  void Click(int16_t x, int16_t y) {
-    Send(TE_LEFT_DOWN, kKeyLeftBit, x, y);
-    Send(TE_LEFT_UP, 0, x, y);
+    TextToolTest::TearDown();
   }
   void Drag(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
     Send(TE_LEFT_DOWN, kKeyLeftBit, x0, y0);
     Send(TE_MOVE, kKeyLeftBit, x1, y1);
     Send(TE_LEFT_UP, 0, x1, y1);
-  }
-  void Type(const std::string& text) {
-    for (char ch : text) Send(TE_CHARACTER, int16_t(uint8_t(ch)), 0, 0, kCharacterTyped);
   }
   void Delete() { Send(TE_CHARACTER, kDeleteKeyCode, 0, 0, kKeyPressed); }
   void End() { Send(TE_FINISH); }
@@ -145,13 +112,7 @@ class TextTool : public textfixture::FontTest {
     ListMgr(LM_CLOSE_CURSOR, &rq);
     return angle;
   }
-  void Undo() { ASSERT_LT(Modify(MK_UNDO, nullptr), 0x4000); }
-
-  TextDrawingSettings saved{};
-  FontCatalogEntry savedFont{};
-  TextToolHookTable savedHooks{};
   void (*savedReadout)(const char*, int16_t) = nullptr;
-  bool ownBuffer = false;
 };
 
 TEST_F(TextTool, NewBlocksFromAClickAndADrag) {

@@ -11,7 +11,9 @@ TEST(Shapes, BoxesLeaveOutTheRightAndBottomEdges) {
     RECT box;  // expected ink box
   } cases[] = {{"rectangle", true, {10, 12, 30, 40}}, {"rectangle", false, {10, 12, 29, 39}},
                {"ellipse", true, {10, 12, 30, 40}},   {"ellipse", false, {10, 12, 30, 40}},
-               {"roundrect", true, {10, 12, 30, 40}}, {"roundrect", false, {10, 12, 29, 39}}};
+               {"roundrect", true, {10, 12, 30, 40}}, {"roundrect", false, {10, 12, 30, 40}},
+               // corners two pixels small fill as a rectangle does
+               {"squarish", true, {10, 12, 30, 40}},  {"squarish", false, {10, 12, 29, 39}}};
   for (const Case& c : cases) {
     Canvas cv;
     SelectObject(cv.dc, GetStockObject(c.pen ? BLACK_PEN : NULL_PEN));
@@ -20,6 +22,7 @@ TEST(Shapes, BoxesLeaveOutTheRightAndBottomEdges) {
     if (n == "rectangle") Rectangle(cv.dc, 10, 12, 30, 40);
     if (n == "ellipse") Ellipse(cv.dc, 10, 12, 30, 40);
     if (n == "roundrect") RoundRect(cv.dc, 10, 12, 30, 40, 8, 8);
+    if (n == "squarish") RoundRect(cv.dc, 10, 12, 30, 40, 2, 8);
     RECT r = cv.InkBox();
     EXPECT_EQ(r.left, c.box.left) << c.name << c.pen;
     EXPECT_EQ(r.top, c.box.top) << c.name << c.pen;

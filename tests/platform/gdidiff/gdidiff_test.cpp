@@ -16,17 +16,15 @@ namespace {
 // common goal hold the share reached so far, so that no change loses ground.
 constexpr double kGoal = 0.995;
 const std::map<std::string, double> kFloors = {
-    {"ellipse", 0.975},
-    {"ellipticrgn", 0.954},
-    {"pie", 0.819},
-    {"chord", 0.809},
-    {"arc", 0.947},
-    {"roundrect", 0.915},
+    {"ellipticrgn", 0.986},
+    {"pie", 0.825},
+    {"chord", 0.815},
+    {"arc", 0.957},
+    {"roundrect", 0.993},
     {"wide", 0.276},
     {"bitblt", 0.963},
-    {"rop2", 0.914},
-    {"clip", 0.994},
-    {"mapping", 0.908},
+    {"rop2", 0.922},
+    {"mapping", 0.920},
 };
 
 struct Tally {
