@@ -274,6 +274,15 @@ bool CheckAtom(const uint16_t* atom, uint16_t length, bool top, bool inObject, i
 // an end, or either kind anywhere else.
 enum BlockShape : uint8_t { kHeadFirst = 1, kEndLast = 2, kHeadOrEndInside = 4 };
 
+// The shape bit of an atom of a block: a head first, an end last, either
+// kind anywhere else, or none.
+uint8_t ShapeBitOf(uint8_t type, bool first, bool last) {
+  const bool head = IsHead(type), end = type == AT_END;
+  if (head && first) return kHeadFirst;
+  if (end && last) return kEndLast;
+  return head || end ? uint8_t(kHeadOrEndInside) : uint8_t(0);
+}
+
 // The shape of a block the store made itself (an empty list's block, or
 // one that records were appended to during the load).
 uint8_t ShapeOfStoreBlock(const uint16_t* atoms, uint16_t used) {
@@ -281,14 +290,7 @@ uint8_t ShapeOfStoreBlock(const uint16_t* atoms, uint16_t used) {
   for (uint16_t at = 0; at < used;) {
     uint16_t length = AtomLength(atoms + at);
     if (length < 2 || length > used - at) return kHeadOrEndInside;
-    uint8_t type = AtomTypeByte(atoms + at);
-    const bool head = IsHead(type), end = type == AT_END;
-    if (head && at == 0)
-      shape |= kHeadFirst;
-    else if (end && at + length == used)
-      shape |= kEndLast;
-    else if (head || end)
-      shape |= kHeadOrEndInside;
+    shape |= ShapeBitOf(AtomTypeByte(atoms + at), at == 0, at + length == used);
     at = uint16_t(at + length);
   }
   return shape;
@@ -306,13 +308,7 @@ bool CheckBlockAtoms(const uint16_t* atoms, uint16_t used, uint8_t* shape) {
     const bool head = IsHead(type), end = type == AT_END;
     if ((head || end) && length != kHeadEndWords) return false;
     if (!CheckAtom(atoms + at, length, true, false, 0)) return false;
-    const bool last = at + length == used;
-    if (head && at == 0)
-      *shape |= kHeadFirst;
-    else if (end && last)
-      *shape |= kEndLast;
-    else if (head || end)
-      *shape |= kHeadOrEndInside;
+    *shape |= ShapeBitOf(type, at == 0, at + length == used);
     at = uint16_t(at + length);
   }
   return true;

@@ -117,6 +117,15 @@ int16_t NumberBitmap(int16_t, uint16_t*, uint16_t* bitmap, int16_t) {
   return 0;
 }
 
+// Whether any table entry holds an image. Without one, every bitmap
+// reference a save could write is 0 (a load binds the numbers it cannot
+// find to no image as well), so the atoms need not be walked for them.
+bool AnyBitmapImages() {
+  for (uint16_t i = 1; i < BitmapTableSize(); ++i)
+    if (const BitmapEntry* e = GetBitmapEntry(i); e && (e->header || e->bits)) return true;
+  return false;
+}
+
 // Whether the walk writes the atom at all (bitmap-referring paths are
 // judged against the extent apart).
 // bitmapPath tells whether the atom is a path using a bitmap as colour
@@ -512,21 +521,6 @@ uint32_t WriteDrawingForm(RiffStream* stream, void* request) {
   RestoreBitmapMarks();
   return written;
 }
-
-namespace drawfile {
-namespace {
-
-// Whether any table entry holds an image. Without one, every bitmap
-// reference a save could write is 0 (a load binds the numbers it cannot
-// find to no image as well), so the atoms need not be walked for them.
-bool AnyBitmapImages() {
-  for (uint16_t i = 1; i < BitmapTableSize(); ++i)
-    if (const BitmapEntry* e = GetBitmapEntry(i); e && (e->header || e->bits)) return true;
-  return false;
-}
-
-}  // namespace
-}  // namespace drawfile
 
 namespace drawfile {
 namespace {
