@@ -8,6 +8,7 @@
 #include "app/entrypoints.h"
 #include "app/iconbar.h"
 #include "app/res/dibimage.h"
+#include "app/swatches.h"
 #include "base/dlgfields.h"
 #include "base/dlghelp.h"
 #include "base/globalblock.h"
@@ -16,7 +17,6 @@
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
-#include "base/threedlook.h"
 #include "base/uihelp.h"
 #include "base/units.h"
 #include "model/atoms.h"
@@ -738,19 +738,15 @@ void DrawSampleOutline(HDC dc, const RECT& r, int baseline, char sample, const F
 void DrawFontSampleIn(HWND picture, char sample, const FontCatalogEntry& font) {
   HDC dc = GetDC(picture);
   if (!dc) return;
-  RECT r{};
-  GetClientRect(picture, &r);
-  if (ThreeDLookOn()) {
-    DrawSunkenBox(dc, &r);
-  } else {
-    HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
-    FrameRect(dc, &r, frame);
-    DeleteObject(frame);
-  }
-  RECT inside{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  RECT inside{};
+  GetClientRect(picture, &inside);
+  DrawSwatchFrame(dc, &inside);
   HBRUSH back = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
   FillRect(dc, &inside, back);
   DeleteObject(back);
+  // The sample stands in the box one pixel outside the cleared area.
+  RECT r = inside;
+  InflateRect(&r, 1, 1);
   int height = r.bottom - r.top;
   int baseline = r.top + 2 * height / 3;
   FontRequest rq{};
