@@ -56,18 +56,7 @@ void BM_PostScriptPage10000Paths(benchmark::State& state) {
   CurrentPrintSettings.pageWidth = 9792;
   CurrentPrintSettings.pageHeight = 12672;
   CurrentPrintSettings.resolution = 300;
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.list = 1;
-  uint32_t seed = 1;
-  auto next = [&seed] { return (seed = seed * 214013 + 2531011) >> 16 & 0x7FFF; };
-  for (int i = 0; i < 10000; ++i) {
-    Coord x = Coord(-13500 + next() % 9000), y = Coord(-13500 + next() % 12000);
-    std::vector<uint16_t> p = PathAt(x, y, uint8_t(next() % 200), uint8_t(next() % 200));
-    rq.data = p.data();
-    rq.count = uint16_t(p.size());
-    ListMgr(LM_APPEND, &rq);
-  }
+  AppendScatteredObjects(10000, -13500, 9000, -13500, 12000, PathAt);
   HDC dc = CreateDC("PSCRIPT", "PostScript Printer", "FILE:", nullptr);
   PSLineWriterFn saved = PSLineWriter;
   PSLineWriter = CountLine;
@@ -80,7 +69,8 @@ void BM_PostScriptPage10000Paths(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 10000);
   state.counters["lines"] = double(g_lines);
   state.counters["bytes"] = double(g_bytes);
-  ListMgr(LM_FREE_ALL, &rq);
+  ListRequest all{};
+  ListMgr(LM_FREE_ALL, &all);
 }
 BENCHMARK(BM_PostScriptPage10000Paths)->Unit(benchmark::kMillisecond);
 

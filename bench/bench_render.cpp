@@ -39,23 +39,13 @@ std::vector<uint16_t> PathAt(Coord x, Coord y, uint8_t red, uint8_t green) {
 
 void BM_OutlineRedraw10000Paths(benchmark::State& state) {
   StartEmptyDrawing(1);
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.list = 1;
-  uint32_t seed = 1;
-  auto next = [&seed] { return (seed = seed * 214013 + 2531011) >> 16 & 0x7FFF; };
-  for (int i = 0; i < 10000; ++i) {
-    // Anywhere in the view: 16384 x 12288 units from (-14000, -14000).
-    Coord x = Coord(-14000 + next() % 15800), y = Coord(-14000 + next() % 11700);
-    std::vector<uint16_t> p = PathAt(x, y, uint8_t(next() % 200), uint8_t(next() % 200));
-    rq.data = p.data();
-    rq.count = uint16_t(p.size());
-    ListMgr(LM_APPEND, &rq);
-  }
+  // Anywhere in the view: 16384 x 12288 units from (-14000, -14000).
+  AppendScatteredObjects(10000, -14000, 15800, -14000, 11700, PathAt);
   BenchView view(kViewOutline, -14000, Coord(-14000 + BenchView::kH * 16));
   for (auto _ : state) view.Redraw();
   state.SetItemsProcessed(state.iterations() * 10000);
-  ListMgr(LM_FREE_ALL, &rq);
+  ListRequest all{};
+  ListMgr(LM_FREE_ALL, &all);
 }
 BENCHMARK(BM_OutlineRedraw10000Paths)->Unit(benchmark::kMillisecond);
 
