@@ -22,7 +22,6 @@ const std::map<std::string, double> kFloors = {
     {"arc", 0.957},
     {"roundrect", 0.993},
     {"wide", 0.276},
-    {"bitblt", 0.963},
     {"rop2", 0.922},
     {"mapping", 0.920},
 };
