@@ -20,7 +20,7 @@ const std::map<std::string, double> kFloors = {
     {"pie", 0.825},
     {"chord", 0.815},
     {"arc", 0.957},
-    {"roundrect", 0.993},
+    {"roundrect", 0.994},
     {"wide", 0.276},
     {"rop2", 0.922},
     {"mapping", 0.920},
