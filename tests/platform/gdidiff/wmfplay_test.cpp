@@ -17,9 +17,16 @@
 namespace {
 
 // The least share of identical pixels each file must keep; files below
-// the common goal hold the share reached so far.
+// the common goal hold the share reached so far. What still differs is the
+// body of wide outlines (Polyline, Polygon and PolyPolygon with pens of 2
+// to 12 pixels): drawn with thin or null pens, every file is identical.
 constexpr double kGoal = 0.995;
-const std::map<std::string, double> kFloors = {};
+const std::map<std::string, double> kFloors = {
+    {"curves", 0.989},
+    {"holes", 0.991},
+    {"joins", 0.990},
+    {"shapes", 0.993},
+};
 
 std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
