@@ -1,6 +1,7 @@
 // Metafile player for the reference comparison (see wmfplay.h).
 #include "wmfplay.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -142,9 +143,11 @@ bool Read(const std::string& text, Picture& pic) {
     while (runs >> run) {
       size_t star = run.find('*');
       if (star == std::string::npos) return false;
-      uint32_t color = static_cast<uint32_t>(std::stoul(run.substr(0, star), nullptr, 16));
-      long count = std::stol(run.substr(star + 1));
-      if (count <= 0 || pic.pixels.size() - start + static_cast<size_t>(count) > static_cast<size_t>(pic.width))
+      char* end = nullptr;
+      uint32_t color = static_cast<uint32_t>(std::strtoul(run.c_str(), &end, 16));
+      if (end != run.c_str() + star) return false;
+      long count = std::strtol(run.c_str() + star + 1, &end, 10);
+      if (*end != '\0' || count <= 0 || pic.pixels.size() - start + static_cast<size_t>(count) > static_cast<size_t>(pic.width))
         return false;
       pic.pixels.insert(pic.pixels.end(), static_cast<size_t>(count), color);
     }
