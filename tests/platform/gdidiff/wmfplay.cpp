@@ -40,17 +40,8 @@ HMETAFILE Load(const uint8_t* p, size_t n) {
 }
 
 std::vector<uint32_t> ReadPixels(HDC dc, HBITMAP bm) {
-  BITMAPINFO info;
-  std::memset(&info, 0, sizeof info);
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = kHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  const int stride = (kWidth * 3 + 3) & ~3;
-  std::vector<BYTE> bits(static_cast<size_t>(stride) * kHeight);
-  GetDIBits(dc, bm, 0, kHeight, bits.data(), &info, DIB_RGB_COLORS);
+  std::vector<BYTE> bits = gdidiff::ReadBits24(dc, bm, kWidth, kHeight);
+  const int stride = gdidiff::Stride24(kWidth);
   std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
   for (int y = 0; y < kHeight; ++y) {
     const BYTE* row = bits.data() + static_cast<size_t>(kHeight - 1 - y) * stride;
