@@ -168,7 +168,7 @@ void BlitCore(Dc& dst, int x, int y, int w, int h, const Surface* src, const Src
     // draws nothing, one of pattern and source copies the source, and one
     // of all three reads the pattern as zero.
     if (!needSrc) return;
-    if (!UsesDest(code)) code = kSrcCopy;
+    if (!UsesDest(code)) code = kSrcCopy, needPat = false;
   }
   uint32_t mask = ds.Mask();
   const Region& clip = EffectiveClip(dst);
