@@ -283,9 +283,37 @@ struct Boxes {
   RECT outer, inner;  // wide-pen boxes
 };
 
+// The box whose one-pixel outline a wide pen of width w follows: the
+// figure's box, or for PS_INSIDEFRAME the box moved in so that the pen's
+// dots on its outer pixels stay inside the figure's box.
+RECT FrameBox(RECT d, int w, bool insideFrame) {
+  if (!insideFrame || w < 2) return d;
+  return RECT{d.left + w / 2, d.top + w / 2, d.right - (w - 1) / 2, d.bottom - (w - 1) / 2};
+}
+
+// A figure drawn with a wide pen: the pen strokes the one-pixel outline of
+// the figure of box f as a wide polyline (a rectangle through its four
+// corners, a curved figure through every pixel of its border); the brush
+// fills what lies inside that outline and outside the pen.
+void WideShapeSpans(ShapeKind kind, RECT f, int ew, int eh, int width, Rows rows, SpanSet& pen, SpanSet& fill) {
+  SpanSet s, border, inner;
+  ShapeSpans(kind, f.left, f.top, f.right, f.bottom, ew, eh, s, rows);
+  Outline(s, border, inner);
+  if (kind == kRect && f.right > f.left && f.bottom > f.top) {
+    POINT ring[5] = {{f.left, f.top}, {f.right - 1, f.top}, {f.right - 1, f.bottom - 1}, {f.left, f.bottom - 1},
+                     {f.left, f.top}};
+    WideLineSpans(ring, 5, width, pen);
+  } else {
+    WideBorderSpans(border, width, pen);
+  }
+  pen.Normalize();
+  inner.Subtract(pen);
+  fill = std::move(inner);
+}
+
 // The boxes a pen of width w draws between, for a figure box d.
 Boxes PenBoxes(RECT d, int w, bool insideFrame) {
-  if (insideFrame && w > 1) d = RECT{d.left + w / 2, d.top + w / 2, d.right + 1 + w / 2 - w, d.bottom + 1 + w / 2 - w};
+  d = FrameBox(d, w, insideFrame);
   return Boxes{RECT{d.left - w / 2, d.top - w / 2, d.right - 1 - w / 2 + w, d.bottom - 1 - w / 2 + w},
                RECT{d.left - w / 2 + w, d.top - w / 2 + w, d.right - 1 - w / 2, d.bottom - 1 - w / 2}};
 }
@@ -332,12 +360,8 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
       return TRUE;
     }
   } else {
-    Boxes bx = PenBoxes(d, pen.width, pen.insideFrame);
-    int iw = std::max(0, ew - pen.width), ih = std::max(0, eh - pen.width);
-    ShapeSpans(kind, bx.outer.left, bx.outer.top, bx.outer.right, bx.outer.bottom, ew + pen.width, eh + pen.width,
-               border, rows);
-    ShapeSpans(kind, bx.inner.left, bx.inner.top, bx.inner.right, bx.inner.bottom, iw, ih, fill, rows);
-    border.Subtract(fill);
+    WideShapeSpans(kind, FrameBox(d, pen.width, pen.insideFrame), ew, eh, pen.width, ClipRows(p, pen.width + 2),
+                   border, fill);
   }
   PaintSpansBrush(p, fill, br);
   PaintSpansSolid(p, border, pen.px);
