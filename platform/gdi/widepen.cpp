@@ -87,9 +87,10 @@ void QuadSpans(const int64_t* xs, const int64_t* ys, SpanSet& out) {
 void SegmentBody(POINT a, POINT b, int width, SpanSet& out) {
   const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
   if (dx == 0 && dy == 0) return;
-  double scale = width / (2.0 * std::hypot(double(dx), double(dy)));
-  if (dx != 0 && dy != 0) scale *= 1 + kOutwardLean;
-  const double ux = -dy * scale, uy = dx * scale;
+  // Dividing last keeps the offsets of level and upright segments exact.
+  const double len = 2.0 * std::hypot(double(dx), double(dy));
+  const double lean = dx != 0 && dy != 0 ? 1 + kOutwardLean : 1;
+  const double ux = -double(dy) * width / len * lean, uy = double(dx) * width / len * lean;
   const Offset p = SideOffset(ux, uy), q = SideOffset(-ux, -uy);
   const int64_t xs[4] = {a.x + p.x, b.x + p.x, b.x + q.x, a.x + q.x};
   const int64_t ys[4] = {a.y + p.y, b.y + p.y, b.y + q.y, a.y + q.y};
