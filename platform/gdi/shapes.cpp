@@ -279,10 +279,6 @@ void LinePixels(POINT a, POINT b, SpanSet& out) {
   }
 }
 
-struct Boxes {
-  RECT outer, inner;  // wide-pen boxes
-};
-
 // The box whose one-pixel outline a wide pen of width w follows: the
 // figure's box, or for PS_INSIDEFRAME the box moved in so that the pen's
 // dots on its outer pixels stay inside the figure's box.
@@ -309,13 +305,6 @@ void WideShapeSpans(ShapeKind kind, RECT f, int ew, int eh, int width, Rows rows
   pen.Normalize();
   inner.Subtract(pen);
   fill = std::move(inner);
-}
-
-// The boxes a pen of width w draws between, for a figure box d.
-Boxes PenBoxes(RECT d, int w, bool insideFrame) {
-  d = FrameBox(d, w, insideFrame);
-  return Boxes{RECT{d.left - w / 2, d.top - w / 2, d.right - 1 - w / 2 + w, d.bottom - 1 - w / 2 + w},
-               RECT{d.left - w / 2 + w, d.top - w / 2 + w, d.right - 1 - w / 2, d.bottom - 1 - w / 2}};
 }
 
 bool KeepsBoxWithoutPen(ShapeKind kind, const RECT& d, int ew, int eh) {
@@ -370,6 +359,76 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
 
 enum ArcKind { kArc, kPie, kChord };
 
+// The point where the ray from the centre of box f at angle ang (counter-
+// clockwise on the screen) meets the ellipse through the box's outer pixels,
+// rounded to the nearest pixel.
+POINT RayOnEllipse(RECT f, double ang) {
+  double cx = (f.left + f.right - 1) / 2.0, cy = (f.top + f.bottom - 1) / 2.0;
+  double ra = (f.right - f.left - 1) / 2.0, rb = (f.bottom - f.top - 1) / 2.0;
+  double c = std::cos(ang), s = std::sin(ang);
+  double k = (ra > 0 && rb > 0) ? 1.0 / std::sqrt((c * c) / (ra * ra) + (s * s) / (rb * rb)) : 0;
+  return POINT{static_cast<int>(std::floor(cx + k * c + 0.5)), static_cast<int>(std::floor(cy - k * s + 0.5))};
+}
+
+// An arc, pie or chord drawn with a wide pen: the pen strokes the pixels of
+// the one-pixel arc in order from the start as a wide polyline; a pie's
+// path goes on to the point where the end ray meets the ellipse, to the
+// centre pixel and back to the arc's first pixel, a chord's straight back.
+// The brush fills the sector (or segment) of the figure's inside outside
+// the pen.
+void DrawWideArc(const Painter& p, ArcKind kind, RECT d, POINT ps, POINT pe, const RealPen& pen, const RealBrush& br) {
+  RECT f = FrameBox(d, pen.width, pen.insideFrame);
+  if (f.right <= f.left || f.bottom <= f.top || p.clip->rects.empty()) return;
+  double cx = (f.left + f.right - 1) / 2.0, cy = (f.top + f.bottom - 1) / 2.0;
+  double a0 = Angle(ps.x, ps.y, cx, cy), sweep = Angle(pe.x, pe.y, cx, cy) - a0;
+  if (sweep <= 0) sweep += 2 * M_PI;
+  Sweep sw{cx, cy, a0, sweep};
+  SpanSet shape, ring, inside;
+  FigureEllipseSpans(f.left, f.top, f.right, f.bottom, shape);
+  Outline(shape, ring, inside);
+  struct Along {
+    double turn;
+    POINT at;
+  };
+  std::vector<Along> arc;
+  for (size_t i = 0; i < ring.rows.size(); ++i) {
+    int y = ring.y0 + static_cast<int>(i);
+    for (const Span& sp : ring.rows[i])
+      for (int x = sp.x0; x < sp.x1; ++x) {
+        if (!sw.Has(x, y)) continue;
+        double turn = Angle(x, y, cx, cy) - a0;
+        arc.push_back(Along{turn < 0 ? turn + 2 * M_PI : turn, POINT{x, y}});
+      }
+  }
+  if (arc.empty()) return;
+  std::sort(arc.begin(), arc.end(), [](const Along& a, const Along& b) { return a.turn < b.turn; });
+  std::vector<POINT> path;
+  for (const Along& a : arc) path.push_back(a.at);
+  if (kind == kPie) {
+    path.push_back(RayOnEllipse(f, a0 + sweep));
+    path.push_back(POINT{static_cast<int>(std::floor(cx + 0.5)), static_cast<int>(std::floor(cy + 0.5))});
+  }
+  if (kind != kArc) path.push_back(path.front());
+  SpanSet border;
+  WideLineSpans(path.data(), static_cast<int>(path.size()), pen.width, border);
+  border.Normalize();
+  if (kind != kArc) {
+    SpanSet fill;
+    if (kind == kPie) {
+      fill = FilterBy(inside, [&](int x, int y) { return sw.Has(x, y); });
+    } else {
+      POINT es = path.front(), ee = path[path.size() - 2];
+      fill = FilterBy(inside, [&](int x, int y) {
+        return (double(ee.x) - es.x) * (y - es.y) - (double(ee.y) - es.y) * (x - es.x) >= 0;
+      });
+    }
+    fill.Normalize();
+    fill.Subtract(border);
+    PaintSpansBrush(p, fill, br);
+  }
+  PaintSpansSolid(p, border, pen.px);
+}
+
 BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
   Dc* dc = DrawDc(h);
   if (!dc) return FALSE;
@@ -392,6 +451,10 @@ BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, in
   Painter p = MakePainter(*dc);
   RealPen pen = RealizePen(*dc);
   RealBrush br = kind == kArc ? RealBrush{} : RealizeBrush(*dc, dc->st.brush);
+  if (!pen.null && pen.width > 1) {
+    DrawWideArc(p, kind, d, ps, pe, pen, br);
+    return TRUE;
+  }
   SpanSet shape, ring, inside;
   Rows rows = ClipRows(p, 2);
   if (pen.null || pen.width == 1) {
@@ -400,11 +463,6 @@ BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, in
     FigureEllipseSpans(d.left, d.top, d.right - shrink, d.bottom - shrink, shape, rows.lo, rows.hi);
     Outline(shape, ring, inside);
     if (pen.null) ring = SpanSet{};
-  } else {
-    Boxes bx = PenBoxes(d, pen.width, pen.insideFrame);
-    EllipseSpans(bx.outer.left, bx.outer.top, bx.outer.right, bx.outer.bottom, ring, rows.lo, rows.hi);
-    EllipseSpans(bx.inner.left, bx.inner.top, bx.inner.right, bx.inner.bottom, inside, rows.lo, rows.hi);
-    ring.Subtract(inside);
   }
   // The per-pixel angle tests only need to look inside the clip.
   RECT cb{p.clip->box.left - p.ox, p.clip->box.top - p.oy, p.clip->box.right - p.ox, p.clip->box.bottom - p.oy};

@@ -21,10 +21,10 @@ const std::map<std::string, double> kFloors = {
     {"chord", 0.815},
     {"arc", 0.957},
     {"roundrect", 0.993},
-    {"wide", 0.911},
+    {"wide", 0.986},
     {"bitblt", 0.963},
     {"rop2", 0.922},
-    {"mapping", 0.940},
+    {"mapping", 0.941},
 };
 
 struct Tally {
