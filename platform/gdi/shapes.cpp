@@ -359,21 +359,10 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
 
 enum ArcKind { kArc, kPie, kChord };
 
-// The point where the ray from the centre of box f at angle ang (counter-
-// clockwise on the screen) meets the ellipse through the box's outer pixels,
-// rounded to the nearest pixel.
-POINT RayOnEllipse(RECT f, double ang) {
-  double cx = (f.left + f.right - 1) / 2.0, cy = (f.top + f.bottom - 1) / 2.0;
-  double ra = (f.right - f.left - 1) / 2.0, rb = (f.bottom - f.top - 1) / 2.0;
-  double c = std::cos(ang), s = std::sin(ang);
-  double k = (ra > 0 && rb > 0) ? 1.0 / std::sqrt((c * c) / (ra * ra) + (s * s) / (rb * rb)) : 0;
-  return POINT{static_cast<int>(std::floor(cx + k * c + 0.5)), static_cast<int>(std::floor(cy - k * s + 0.5))};
-}
-
 // An arc, pie or chord drawn with a wide pen: the pen strokes the pixels of
 // the one-pixel arc in order from the start as a wide polyline; a pie's
-// path goes on to the point where the end ray meets the ellipse, to the
-// centre pixel and back to the arc's first pixel, a chord's straight back.
+// path goes on to the centre pixel and back to the arc's first pixel, a
+// chord's straight back.
 // The brush fills the sector (or segment) of the figure's inside outside
 // the pen.
 void DrawWideArc(const Painter& p, ArcKind kind, RECT d, POINT ps, POINT pe, const RealPen& pen, const RealBrush& br) {
@@ -404,10 +393,7 @@ void DrawWideArc(const Painter& p, ArcKind kind, RECT d, POINT ps, POINT pe, con
   std::sort(arc.begin(), arc.end(), [](const Along& a, const Along& b) { return a.turn < b.turn; });
   std::vector<POINT> path;
   for (const Along& a : arc) path.push_back(a.at);
-  if (kind == kPie) {
-    path.push_back(RayOnEllipse(f, a0 + sweep));
-    path.push_back(POINT{static_cast<int>(std::floor(cx + 0.5)), static_cast<int>(std::floor(cy + 0.5))});
-  }
+  if (kind == kPie) path.push_back(POINT{static_cast<int>(std::floor(cx + 0.5)), static_cast<int>(std::floor(cy + 0.5))});
   if (kind != kArc) path.push_back(path.front());
   SpanSet border;
   WideLineSpans(path.data(), static_cast<int>(path.size()), pen.width, border);
