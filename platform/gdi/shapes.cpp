@@ -281,10 +281,17 @@ void LinePixels(POINT a, POINT b, SpanSet& out) {
 
 // The box whose one-pixel outline a wide pen of width w follows: the
 // figure's box, or for PS_INSIDEFRAME the box moved in so that the pen's
-// dots on its outer pixels stay inside the figure's box.
-RECT FrameBox(RECT d, int w, bool insideFrame) {
+// dots on its outer pixels stay inside the figure's box. A box narrower
+// than the pen comes out reversed and is turned round (the pen then
+// overhangs the figure's box); turned tells so.
+RECT FrameBox(RECT d, int w, bool insideFrame, bool* turned = nullptr) {
   if (!insideFrame || w < 2) return d;
-  return RECT{d.left + w / 2, d.top + w / 2, d.right - (w - 1) / 2, d.bottom - (w - 1) / 2};
+  int64_t l = int64_t(d.left) + w / 2, t = int64_t(d.top) + w / 2;
+  int64_t r = int64_t(d.right) - 1 - (w - 1) / 2, b = int64_t(d.bottom) - 1 - (w - 1) / 2;  // last pixels
+  if (turned) *turned = r < l || b < t;
+  auto lo = [](int64_t a, int64_t c) { return static_cast<int>(std::clamp<int64_t>(std::min(a, c), INT_MIN, INT_MAX - 1)); };
+  auto hi = [](int64_t a, int64_t c) { return static_cast<int>(std::clamp<int64_t>(std::max(a, c) + 1, INT_MIN + 1, INT_MAX)); };
+  return RECT{lo(l, r), lo(t, b), hi(l, r), hi(t, b)};
 }
 
 // A figure drawn with a wide pen: the pen strokes the one-pixel outline of
@@ -295,6 +302,8 @@ void WideShapeSpans(ShapeKind kind, RECT f, int ew, int eh, int width, Rows rows
   SpanSet s, border, inner;
   ShapeSpans(kind, f.left, f.top, f.right, f.bottom, ew, eh, s, rows);
   Outline(s, border, inner);
+  // A one-pixel figure has no one-pixel outline, but the pen's dot.
+  if (int64_t(f.right) - f.left == 1 && int64_t(f.bottom) - f.top == 1) border.Add(f.top, f.left, f.right);
   if (kind == kRect && f.right > f.left && f.bottom > f.top) {
     POINT ring[5] = {{f.left, f.top}, {f.right - 1, f.top}, {f.right - 1, f.bottom - 1}, {f.left, f.bottom - 1},
                      {f.left, f.top}};
@@ -349,8 +358,10 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
       return TRUE;
     }
   } else {
-    WideShapeSpans(kind, FrameBox(d, pen.width, pen.insideFrame), ew, eh, pen.width, ClipRows(p, pen.width + 2),
-                   border, fill);
+    // A figure whose inside frame turned round is drawn as its box.
+    bool turned = false;
+    RECT f = FrameBox(d, pen.width, pen.insideFrame, &turned);
+    WideShapeSpans(turned ? kRect : kind, f, ew, eh, pen.width, ClipRows(p, pen.width + 2), border, fill);
   }
   PaintSpansBrush(p, fill, br);
   PaintSpansSolid(p, border, pen.px);
