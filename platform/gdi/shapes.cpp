@@ -400,11 +400,22 @@ void DrawWideArc(const Painter& p, ArcKind kind, RECT d, POINT ps, POINT pe, con
         arc.push_back(Along{turn < 0 ? turn + 2 * M_PI : turn, POINT{x, y}});
       }
   }
+  // A pie whose box is two pixels thin or less has no arc: its pen is the
+  // dot on the centre pixel.
+  const POINT centre{static_cast<int>(std::floor(cx + 0.5)), static_cast<int>(std::floor(cy + 0.5))};
+  constexpr int64_t kThin = 2;
+  if (kind == kPie && (int64_t(f.right) - f.left <= kThin || int64_t(f.bottom) - f.top <= kThin)) {
+    SpanSet dot;
+    WideLineSpans(&centre, 1, pen.width, dot);
+    dot.Normalize();
+    PaintSpansSolid(p, dot, pen.px);
+    return;
+  }
   if (arc.empty()) return;
   std::sort(arc.begin(), arc.end(), [](const Along& a, const Along& b) { return a.turn < b.turn; });
   std::vector<POINT> path;
   for (const Along& a : arc) path.push_back(a.at);
-  if (kind == kPie) path.push_back(POINT{static_cast<int>(std::floor(cx + 0.5)), static_cast<int>(std::floor(cy + 0.5))});
+  if (kind == kPie) path.push_back(centre);
   if (kind != kArc) path.push_back(path.front());
   SpanSet border;
   WideLineSpans(path.data(), static_cast<int>(path.size()), pen.width, border);
