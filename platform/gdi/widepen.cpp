@@ -47,8 +47,10 @@ Dot MakeDot(int width) {
 void AddDot(const Dot& dot, POINT at, SpanSet& out) {
   // Vertices far beyond any surface have no dot, so that no row overflows.
   if (std::llabs(int64_t(at.x)) >= kFarVertex || std::llabs(int64_t(at.y)) >= kFarVertex) return;
-  for (size_t i = 0; i < dot.rows.size(); ++i)
-    out.Add(at.y + dot.top + static_cast<int>(i), at.x + dot.rows[i].x0, at.x + dot.rows[i].x1);
+  for (size_t i = 0; i < dot.rows.size(); ++i) {
+    int y = at.y + dot.top + static_cast<int>(i);
+    if (y >= -kRowLimit && y < kRowLimit) out.Add(y, at.x + dot.rows[i].x0, at.x + dot.rows[i].x1);
+  }
 }
 
 struct Offset {
