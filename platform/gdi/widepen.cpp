@@ -27,6 +27,22 @@ constexpr double kOutwardLean = 1e-9;
 int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
+// Adds a span, widening the row's last span instead where the two overlap
+// or touch: strokes add the spans of neighbouring dots one after another,
+// and merging them at once keeps the rows short.
+void AddMerged(SpanSet& out, int y, int x0, int x1) {
+  if (x0 >= x1) return;
+  if (!out.rows.empty() && y >= out.y0 && y - int64_t(out.y0) < static_cast<int64_t>(out.rows.size())) {
+    auto& row = out.rows[static_cast<size_t>(y - out.y0)];
+    if (!row.empty() && x0 <= row.back().x1 && x1 >= row.back().x0) {
+      row.back().x0 = std::min(row.back().x0, x0);
+      row.back().x1 = std::max(row.back().x1, x1);
+      return;
+    }
+  }
+  out.Add(y, x0, x1);
+}
+
 // The pen's dot: the ellipse figure of a width-square box around the
 // origin (up and left of it for even widths), one span per row.
 struct Dot {
@@ -49,7 +65,7 @@ void AddDot(const Dot& dot, POINT at, SpanSet& out) {
   if (std::llabs(int64_t(at.x)) >= kFarVertex || std::llabs(int64_t(at.y)) >= kFarVertex) return;
   for (size_t i = 0; i < dot.rows.size(); ++i) {
     int y = at.y + dot.top + static_cast<int>(i);
-    if (y >= -kRowLimit && y < kRowLimit) out.Add(y, at.x + dot.rows[i].x0, at.x + dot.rows[i].x1);
+    if (y >= -kRowLimit && y < kRowLimit) AddMerged(out, y, at.x + dot.rows[i].x0, at.x + dot.rows[i].x1);
   }
 }
 
@@ -81,14 +97,16 @@ void QuadSpans(const int64_t* xs, const int64_t* ys, SpanSet& out) {
       lo = std::min(lo, x);
       hi = std::max(hi, x);
     }
-    if (lo < hi) out.Add(static_cast<int>(y), static_cast<int>(std::max<int64_t>(lo, INT32_MIN)),
-                         static_cast<int>(std::min<int64_t>(hi, INT32_MAX)));
+    if (lo < hi) AddMerged(out, static_cast<int>(y), static_cast<int>(std::max<int64_t>(lo, INT32_MIN)),
+                           static_cast<int>(std::min<int64_t>(hi, INT32_MAX)));
   }
 }
 
 void SegmentBody(POINT a, POINT b, int width, SpanSet& out) {
   const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
-  if (dx == 0 && dy == 0) return;
+  // A step to a side neighbour lies inside the two dots (their middle row
+  // or column spans the pen's width).
+  if (std::llabs(dx) + std::llabs(dy) <= 1) return;
   // Dividing last keeps the offsets of level and upright segments exact.
   const double len = 2.0 * std::hypot(double(dx), double(dy));
   const double lean = dx != 0 && dy != 0 ? 1 + kOutwardLean : 1;
@@ -103,9 +121,27 @@ void SegmentBody(POINT a, POINT b, int width, SpanSet& out) {
 
 void WideLineSpans(const POINT* pts, int n, int width, SpanSet& out) {
   const Dot dot = MakeDot(width);
+  // Outlines of curves step to diagonal neighbours most of the time: the
+  // body of such a step is made once per direction and moved into place.
+  Dot diagonal[4];
+  bool made[4] = {false, false, false, false};
   for (int i = 0; i < n; ++i) {
     AddDot(dot, pts[i], out);
-    if (i + 1 < n) SegmentBody(pts[i], pts[i + 1], width, out);
+    if (i + 1 == n) break;
+    const int64_t dx = int64_t(pts[i + 1].x) - pts[i].x, dy = int64_t(pts[i + 1].y) - pts[i].y;
+    if (std::llabs(dx) != 1 || std::llabs(dy) != 1) {
+      SegmentBody(pts[i], pts[i + 1], width, out);
+      continue;
+    }
+    const int k = (dx > 0) + 2 * (dy > 0);
+    if (!made[k]) {
+      SpanSet s;
+      SegmentBody(POINT{0, 0}, POINT{static_cast<int>(dx), static_cast<int>(dy)}, width, s);
+      diagonal[k].top = s.y0;
+      for (const auto& row : s.rows) diagonal[k].rows.push_back(row.empty() ? Span{0, 0} : row[0]);
+      made[k] = true;
+    }
+    AddDot(diagonal[k], pts[i], out);
   }
 }
 
