@@ -21,7 +21,7 @@ const std::map<std::string, double> kFloors = {
     {"chord", 0.815},
     {"arc", 0.957},
     {"roundrect", 0.993},
-    {"wide", 0.991},
+    {"wide", 0.993},
     {"bitblt", 0.963},
     {"rop2", 0.922},
     {"mapping", 0.941},
