@@ -88,6 +88,14 @@ void BM_Polygon1000(benchmark::State& st) {
 }
 BENCHMARK(BM_Polygon1000)->Arg(ALTERNATE)->Arg(WINDING);
 
+// Lines between the points of ends taken in pairs.
+void DrawLines(HDC dc, const std::vector<POINT>& ends) {
+  for (size_t i = 0; i + 1 < ends.size(); i += 2) {
+    MoveTo(dc, ends[i].x, ends[i].y);
+    LineTo(dc, ends[i + 1].x, ends[i + 1].y);
+  }
+}
+
 void BM_ShortLines10000(benchmark::State& st) {
   Surface dst;
   std::mt19937 rng(2);
@@ -98,11 +106,7 @@ void BM_ShortLines10000(benchmark::State& st) {
     ends.push_back({x + int(rng() % 21) - 10, y + int(rng() % 21) - 10});
   }
   SetROP2(dst.dc, st.range(0));
-  for (auto _ : st)
-    for (size_t i = 0; i < ends.size(); i += 2) {
-      MoveTo(dst.dc, ends[i].x, ends[i].y);
-      LineTo(dst.dc, ends[i + 1].x, ends[i + 1].y);
-    }
+  for (auto _ : st) DrawLines(dst.dc, ends);
 }
 BENCHMARK(BM_ShortLines10000)->Arg(R2_COPYPEN)->Arg(R2_NOTXORPEN);
 
@@ -169,11 +173,7 @@ void BM_WideLines(benchmark::State& st) {
   }
   HPEN pen = CreatePen(PS_SOLID, static_cast<int>(st.range(0)), RGB(10, 20, 30));
   HGDIOBJ old = SelectObject(dst.dc, pen);
-  for (auto _ : st)
-    for (size_t i = 0; i < ends.size(); i += 2) {
-      MoveTo(dst.dc, ends[i].x, ends[i].y);
-      LineTo(dst.dc, ends[i + 1].x, ends[i + 1].y);
-    }
+  for (auto _ : st) DrawLines(dst.dc, ends);
   SelectObject(dst.dc, old);
   DeleteObject(pen);
 }

@@ -8,9 +8,11 @@
 
 namespace {
 
+constexpr COLORREF kPen = RGB(0, 0, 0), kPaper = RGB(255, 255, 255), kBrush = RGB(255, 0, 0);
+
 struct Pixel {
   int x, y;
-  bool ink;
+  bool ink;  // the pen's colour, or else the paper's (or the brush's inside a filled case)
 };
 
 struct WideCase {
@@ -18,6 +20,7 @@ struct WideCase {
   int style, width;
   std::function<void(HDC)> draw;
   std::vector<Pixel> pixels;
+  bool filled = false;  // drawn with a brush; the pixels not inked must show it
 };
 
 void Line(HDC dc, int x0, int y0, int x1, int y1) {
@@ -66,28 +69,24 @@ TEST(WidePens, SingleFiguresCoverTheReferencePixels) {
       // A pie on a box two pixels thin or less is the dot on its centre.
       {"thin pie", PS_SOLID, 2, [](HDC dc) { Pie(dc, 40, 40, 41, 45, 90, 30, 10, 40); },
        {{40, 40, false}, {39, 41, true}, {40, 42, true}, {40, 43, false}}},
+      // The brush fills inside the one-pixel outline and outside the pen,
+      // which covers rows 19 to 21 at the top.
+      {"filled rectangle", PS_SOLID, 3, [](HDC dc) { Rectangle(dc, 20, 20, 40, 33); },
+       {{30, 21, true}, {30, 22, false}, {21, 30, true}, {22, 30, false}, {37, 30, false}, {38, 30, true}},
+       true},
   };
   for (const WideCase& c : cases) {
     Canvas cv(128, 128);
-    Selected pen(cv.dc, CreatePen(c.style, c.width, RGB(0, 0, 0)));
+    Selected pen(cv.dc, CreatePen(c.style, c.width, kPen));
     SelectObject(cv.dc, GetStockObject(NULL_BRUSH));
+    HBRUSH fill = c.filled ? CreateSolidBrush(kBrush) : HBRUSH();
+    if (c.filled) SelectObject(cv.dc, fill);
     c.draw(cv.dc);
-    for (const Pixel& px : c.pixels) EXPECT_EQ(cv.Ink(px.x, px.y), px.ink) << c.name << " at " << px.x << "," << px.y;
+    for (const Pixel& px : c.pixels)
+      EXPECT_EQ(cv.At(px.x, px.y), px.ink ? kPen : c.filled ? kBrush : kPaper) << c.name << " at " << px.x << "," << px.y;
+    SelectObject(cv.dc, GetStockObject(NULL_BRUSH));
+    if (c.filled) DeleteObject(fill);
   }
-}
-
-TEST(WidePens, TheBrushFillsInsideTheWideOutlineOnly) {
-  Canvas cv(128, 128);
-  Selected pen(cv.dc, CreatePen(PS_SOLID, 3, RGB(0, 0, 0)));
-  Selected brush(cv.dc, CreateSolidBrush(RGB(255, 0, 0)));
-  Rectangle(cv.dc, 20, 20, 40, 33);
-  // The pen covers rows 19 to 21 at the top; the brush starts below it.
-  EXPECT_EQ(cv.At(30, 21), RGB(0, 0, 0));
-  EXPECT_EQ(cv.At(30, 22), RGB(255, 0, 0));
-  EXPECT_EQ(cv.At(22, 30), RGB(255, 0, 0));
-  EXPECT_EQ(cv.At(21, 30), RGB(0, 0, 0));
-  EXPECT_EQ(cv.At(30, 33), RGB(0, 0, 0));
-  EXPECT_EQ(cv.At(30, 34), RGB(255, 255, 255));
 }
 
 }  // namespace
