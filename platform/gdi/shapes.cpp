@@ -5,8 +5,8 @@
 // once. Without a pen the filled area of a rectangle, a rounded rectangle
 // with corners of two pixels or less, or a pie is one pixel smaller at the
 // right and bottom, as in Windows; an ellipse, arc, chord or rounded
-// rectangle with larger corners keeps its box. A wide pen is centred on the
-// outline (inside the box for PS_INSIDEFRAME).
+// rectangle with larger corners keeps its box. A wide pen strokes the
+// one-pixel outline (moved inside the box for PS_INSIDEFRAME).
 #include "gdi/raster.h"
 
 #include <algorithm>
@@ -16,21 +16,6 @@
 #include <vector>
 
 namespace gdi {
-
-void EllipseSpans(int l, int t, int r, int b, SpanSet& out, int ylo, int yhi) {
-  if (r - l <= 0 || b - t <= 0) return;
-  double cx = (l + double(r) - 1) / 2.0, cy = (t + double(b) - 1) / 2.0, ra = (double(r) - l) / 2.0,
-         rb = (double(b) - t) / 2.0;
-  int y0 = std::max({t, ylo, -65536}), y1 = std::min({b, yhi, 65536});
-  for (int y = y0; y < y1; ++y) {
-    double q = (y - cy) / rb, k = 1.0 - q * q;
-    if (k < 0) continue;
-    double half = ra * std::sqrt(k);
-    int x0 = static_cast<int>(std::ceil(cx - half)), x1 = static_cast<int>(std::floor(cx + half)) + 1;
-    out.Add(y, std::max(x0, l), std::min(x1, r));
-  }
-}
-
 namespace {
 
 // Boxes up to this size step their curve with exact integer error terms
