@@ -283,10 +283,13 @@ RECT FrameBox(RECT d, int w, bool insideFrame, bool* turned = nullptr) {
 // the figure of box f as a wide polyline (a rectangle through its four
 // corners, a curved figure through every pixel of its border); the brush
 // fills what lies inside that outline and outside the pen.
-void WideShapeSpans(ShapeKind kind, RECT f, int ew, int eh, int width, Rows rows, SpanSet& pen, SpanSet& fill) {
+// Only the outline's pixels within near (the clip and a margin the pen
+// cannot bridge) are stroked.
+void WideShapeSpans(ShapeKind kind, RECT f, int ew, int eh, int width, RECT near, SpanSet& pen, SpanSet& fill) {
   SpanSet s, border, inner;
-  ShapeSpans(kind, f.left, f.top, f.right, f.bottom, ew, eh, s, rows);
+  ShapeSpans(kind, f.left, f.top, f.right, f.bottom, ew, eh, s, Rows{near.top, near.bottom});
   Outline(s, border, inner);
+  ClipTo(border, near);
   // A one-pixel figure has no one-pixel outline, but the pen's dot.
   if (int64_t(f.right) - f.left == 1 && int64_t(f.bottom) - f.top == 1) border.Add(f.top, f.left, f.right);
   if (kind == kRect && f.right > f.left && f.bottom > f.top) {
@@ -346,7 +349,10 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
     // A figure whose inside frame turned round is drawn as its box.
     bool turned = false;
     RECT f = FrameBox(d, pen.width, pen.insideFrame, &turned);
-    WideShapeSpans(turned ? kRect : kind, f, ew, eh, pen.width, ClipRows(p, pen.width + 2), border, fill);
+    const int margin = pen.width + 2;
+    Rows near = ClipRows(p, margin);
+    const RECT nearBox{p.clip->box.left - p.ox - margin, near.lo, p.clip->box.right - p.ox + margin, near.hi};
+    WideShapeSpans(turned ? kRect : kind, f, ew, eh, pen.width, nearBox, border, fill);
   }
   PaintSpansBrush(p, fill, br);
   PaintSpansSolid(p, border, pen.px);
@@ -368,9 +374,19 @@ void DrawWideArc(const Painter& p, ArcKind kind, RECT d, POINT ps, POINT pe, con
   double a0 = Angle(ps.x, ps.y, cx, cy), sweep = Angle(pe.x, pe.y, cx, cy) - a0;
   if (sweep <= 0) sweep += 2 * M_PI;
   Sweep sw{cx, cy, a0, sweep};
+  // The arc is followed whole, so that a pie's lines start at its true
+  // ends; only figures far larger than any surface are cut to the clip
+  // (with a margin the pen cannot bridge) first.
+  constexpr int64_t kWholeArc = 1 << 14;
+  const int margin = pen.width + 2;
+  const RECT cb{p.clip->box.left - p.ox, p.clip->box.top - p.oy, p.clip->box.right - p.ox, p.clip->box.bottom - p.oy};
+  const bool huge = int64_t(f.right) - f.left > kWholeArc || int64_t(f.bottom) - f.top > kWholeArc;
+  Rows rows = huge ? ClipRows(p, margin) : Rows{-65536, 65536};
   SpanSet shape, ring, inside;
-  FigureEllipseSpans(f.left, f.top, f.right, f.bottom, shape);
+  FigureEllipseSpans(f.left, f.top, f.right, f.bottom, shape, rows.lo, rows.hi);
   Outline(shape, ring, inside);
+  if (huge) ClipTo(ring, RECT{cb.left - margin, cb.top - margin, cb.right + margin, cb.bottom + margin});
+  ClipTo(inside, cb);
   struct Along {
     double turn;
     POINT at;
@@ -398,11 +414,20 @@ void DrawWideArc(const Painter& p, ArcKind kind, RECT d, POINT ps, POINT pe, con
   }
   if (arc.empty()) return;
   std::sort(arc.begin(), arc.end(), [](const Along& a, const Along& b) { return a.turn < b.turn; });
-  std::vector<POINT> path;
-  for (const Along& a : arc) path.push_back(a.at);
-  if (kind == kPie) path.push_back(centre);
-  if (kind != kArc) path.push_back(path.front());
+  // Where a cut left gaps the arc falls apart into pieces, each stroked on
+  // its own; the last goes on to the centre (a pie) and the first pixel.
   SpanSet border;
+  std::vector<POINT> path;
+  for (const Along& a : arc) {
+    if (!path.empty() && (std::abs(path.back().x - a.at.x) > 1 || std::abs(path.back().y - a.at.y) > 1)) {
+      WideLineSpans(path.data(), static_cast<int>(path.size()), pen.width, border);
+      path.clear();
+    }
+    path.push_back(a.at);
+  }
+  const POINT es = arc.front().at, ee = arc.back().at, em = arc[arc.size() / 2].at;
+  if (kind == kPie) path.push_back(centre);
+  if (kind != kArc) path.push_back(es);
   WideLineSpans(path.data(), static_cast<int>(path.size()), pen.width, border);
   border.Normalize();
   if (kind != kArc) {
@@ -410,10 +435,10 @@ void DrawWideArc(const Painter& p, ArcKind kind, RECT d, POINT ps, POINT pe, con
     if (kind == kPie) {
       fill = FilterBy(inside, [&](int x, int y) { return sw.Has(x, y); });
     } else {
-      POINT es = path.front(), ee = path[path.size() - 2];
-      fill = FilterBy(inside, [&](int x, int y) {
-        return (double(ee.x) - es.x) * (y - es.y) - (double(ee.y) - es.y) * (x - es.x) >= 0;
-      });
+      // The side of the chord's line that holds the arc's middle pixel.
+      auto side = [&](double x, double y) { return (double(ee.x) - es.x) * (y - es.y) - (double(ee.y) - es.y) * (x - es.x); };
+      const bool positive = side(em.x, em.y) >= 0;
+      fill = FilterBy(inside, [&](int x, int y) { return positive ? side(x, y) >= 0 : side(x, y) <= 0; });
     }
     fill.Normalize();
     fill.Subtract(border);

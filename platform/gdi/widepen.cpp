@@ -120,6 +120,23 @@ void SegmentBody(POINT a, POINT b, int width, SpanSet& out) {
 }  // namespace
 
 void WideLineSpans(const POINT* pts, int n, int width, SpanSet& out) {
+  // A very wide pen along a pixel chain (a curve's outline) takes every
+  // few pixels only: the bodies between them hide the difference, and the
+  // work stays near the chain's length rather than length times width.
+  constexpr int kExactWidth = 64, kDotsPerWidth = 16;
+  std::vector<POINT> sparse;
+  if (width > kExactWidth && n > 2) {
+    const int every = width / kDotsPerWidth;
+    auto unit = [](POINT a, POINT b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; };
+    int last = 0;
+    sparse.push_back(pts[0]);
+    for (int i = 1; i < n; ++i) {
+      bool inChain = i + 1 < n && unit(pts[i - 1], pts[i]) && unit(pts[i], pts[i + 1]);
+      if (!inChain || i - last >= every) sparse.push_back(pts[i]), last = i;
+    }
+    pts = sparse.data();
+    n = static_cast<int>(sparse.size());
+  }
   const Dot dot = MakeDot(width);
   // Outlines of curves step to diagonal neighbours most of the time: the
   // body of such a step is made once per direction and moved into place.
