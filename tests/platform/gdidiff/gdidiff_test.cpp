@@ -20,9 +20,8 @@ const std::map<std::string, double> kFloors = {
     {"pie", 0.825},
     {"chord", 0.815},
     {"arc", 0.957},
-    {"wide", 0.275},
     {"rop2", 0.922},
-    {"mapping", 0.920},
+    {"mapping", 0.942},
 };
 
 // Cases left out of the comparison. In these blits of a hatch brush and a
