@@ -521,6 +521,8 @@ bool ObjectNests(const uint16_t* object, bool deep) {
 
 }  // namespace
 
+int AtomMinimumWords(const uint16_t* atom) { return MinimumWords(atom); }
+
 bool ObjectIsWellFormed(const uint16_t* object) { return ObjectNests(object, true); }
 
 bool TopLevelIsWellFormed(const uint16_t* object) { return ObjectNests(object, false); }

@@ -34,6 +34,9 @@ bool ContainerIsWellFormed(const uint16_t* container);
 // Words of the container's header: 17 for a text line, 7 for a subpath and
 // the envelopes, 0 for an atom that holds no children.
 int ContainerHeaderWords(uint8_t type);
+// The fewest words an atom inside an object may have for its type and kind:
+// the fields the drawing model reads from it.
+int AtomMinimumWords(const uint16_t* atom);
 
 // ---- Inserting and deleting atoms -------------------------------------------------
 // Inserts atom at point, a child boundary of one of the object's containers
