@@ -257,29 +257,19 @@ inline bool IsLinePoint(const uint16_t* atom) {
   return AtomLength(atom) == kPointWords && (type == AT_START_POINT || type == AT_MOVE_TO || type == AT_LINE_TO);
 }
 
-// A walk over the atoms of a path or text object from header to its end,
-// an atom a step: each lies inside its container and holds its type's
-// fields, and the children of every container fill it exactly. The ends
-// of the open containers are kept on a stack; depth is the nesting of the
-// container being walked, each container one deeper than its own.
-struct ObjectWalk {
-  enum Result { kMore, kSound, kDamaged };
-  const uint16_t* child;
-  const uint16_t* end;
-  int depth;
-  int open = 0;
+// The atoms of a path or text object from header to its end: each lies
+// inside its container and holds its type's fields, and the children of
+// every container fill it exactly. The objects are most of what a drawing
+// holds, so they are checked in one walk over their words, the ends of the
+// open containers kept on a stack, instead of a call for each atom; depth
+// is the nesting of the container being walked, each one deeper than the
+// container it lies in.
+bool CheckObjectAtoms(const uint16_t* object, uint16_t length, uint16_t header, int depth) {
+  if (length < header) return false;
   const uint16_t* ends[kMaxNesting + 1];
-
-  // The object holds at least its header words.
-  ObjectWalk(const uint16_t* object, uint16_t length, uint16_t header, int nesting)
-      : child(object + header), end(object + length), depth(nesting) {}
-
-  [[gnu::always_inline]] Result Step() {
-    while (child == end) {
-      if (open == 0) return kSound;
-      end = ends[--open];
-      --depth;
-    }
+  int open = 0;
+  const uint16_t* end = object + length;
+  for (const uint16_t* child = object + header;;) {
     ptrdiff_t room = end - child;
     // Runs of line points, four words each, are the bulk of most paths:
     // four of them are checked at once, without waiting for each length.
@@ -288,58 +278,37 @@ struct ObjectWalk {
       child += 4 * kPointWords;
       room -= 4 * kPointWords;
     }
-    if (room == 0) return kMore;
-    if (room < 2) return kDamaged;
+    if (room == 0) {
+      if (open == 0) return true;
+      end = ends[--open];
+      --depth;
+      continue;
+    }
+    if (room < 2) return false;
     const uint16_t childLength = AtomLength(child);
     const uint8_t type = AtomTypeByte(child);
     const ObjectAtomRule& rule = kObjectAtomRules[type];
-    if (childLength < rule.minimum || childLength > room || depth > rule.deepest) return kDamaged;
+    if (childLength < rule.minimum || childLength > room || depth > rule.deepest) return false;
     if (rule.special) {
       if (uint16_t inner = ObjectContainerHeader(type)) {
         ends[open++] = end;
         end = child + childLength;
         child += inner;
         ++depth;
-        return kMore;
+        continue;
       }
-      if (type == AT_INST || type == AT_INSTTEXT) return kDamaged;  // objects do not nest
+      if (type == AT_INST || type == AT_INSTTEXT) return false;  // objects do not nest
       // The check sees every atom the binding would visit, so a load with
       // no bitmap atom needs no binding pass.
       if (type == AT_BITMAP) load.mayReferBitmaps = true;
       if (type == AT_FILL) {
         const uint8_t kind = AtomFlagByte(child);
-        if (childLength < FillWords(kind)) return kDamaged;
-        if (kind == FK_PATTERN && !CheckPattern(child, childLength, depth + 1)) return kDamaged;
+        if (childLength < FillWords(kind)) return false;
+        if (kind == FK_PATTERN && !CheckPattern(child, childLength, depth + 1)) return false;
       }
     }
     child += childLength;
-    return kMore;
   }
-
-  Result Finish(Result r) {
-    while (r == kMore) r = Step();
-    return r;
-  }
-};
-
-bool CheckObjectAtoms(const uint16_t* object, uint16_t length, uint16_t header, int depth) {
-  if (length < header) return false;
-  ObjectWalk walk(object, length, header, depth);
-  return walk.Finish(ObjectWalk::kMore) == ObjectWalk::kSound;
-}
-
-// Two objects of a list checked side by side: each step of a walk waits
-// for the length word it reads, so two walks in step keep twice the reads
-// in flight.
-bool CheckObjectPair(const uint16_t* first, uint16_t firstLength, const uint16_t* second, uint16_t secondLength) {
-  if (firstLength < kInstHeaderWords || secondLength < kInstHeaderWords) return false;
-  ObjectWalk a(first, firstLength, kInstHeaderWords, 0), b(second, secondLength, kInstHeaderWords, 0);
-  ObjectWalk::Result ra, rb;
-  do {
-    ra = a.Step();
-    rb = b.Step();
-  } while (ra == ObjectWalk::kMore && rb == ObjectWalk::kMore);
-  return a.Finish(ra) == ObjectWalk::kSound && b.Finish(rb) == ObjectWalk::kSound;
 }
 
 // A record of a list (top), or an entry inside a record of list 0 or a
@@ -430,23 +399,6 @@ struct ChunkAtoms {
   }
 };
 
-// A path or text object at the top of a list (an old version kept for
-// undo has the layout of its type).
-bool IsObjectRecord(const uint16_t* record) {
-  const uint8_t type = AtomTypeByte(record) & 0x7F;
-  return type == AT_INST || type == AT_INSTTEXT;
-}
-
-// The record at word at of the chunk, read into the block: it lies inside
-// the chunk, and a head or end atom has its size. Its length in *length.
-inline bool ReachRecord(ChunkAtoms& chunk, uint16_t at, uint16_t* length) {
-  if (chunk.total - at < 2 || !chunk.Reach(at + 2u)) return false;
-  *length = AtomLength(chunk.words + at);
-  if (*length < 2 || *length > chunk.total - at || !chunk.Reach(uint32_t(at) + *length)) return false;
-  const uint8_t type = AtomTypeByte(chunk.words + at);
-  return !(IsHead(type) || type == AT_END) || *length == kHeadEndWords;
-}
-
 // The atoms of a loaded block fill its used words exactly; *shape tells
 // where its head and end atoms lie.
 bool CheckBlockAtoms(ChunkAtoms& chunk, uint8_t* shape) {
@@ -454,22 +406,19 @@ bool CheckBlockAtoms(ChunkAtoms& chunk, uint8_t* shape) {
   const uint16_t* atoms = chunk.words;
   const uint32_t used = chunk.total;
   for (uint16_t at = 0; at < used;) {
-    uint16_t length, secondLength;
-    if (!ReachRecord(chunk, at, &length)) return false;
-    const uint16_t* record = atoms + at;
-    const uint16_t next = uint16_t(at + length);
-    // Objects, which are neither head nor end atoms, go two at a time.
-    if (IsObjectRecord(record) && next < used) {
-      if (!ReachRecord(chunk, next, &secondLength)) return false;
-      if (IsObjectRecord(atoms + next)) {
-        if (!CheckObjectPair(record, length, atoms + next, secondLength)) return false;
-        at = uint16_t(next + secondLength);
-        continue;
-      }
-    }
-    if (!CheckRecord(record, length, true, 0)) return false;
-    *shape |= ShapeBitOf(AtomTypeByte(record), at == 0, next == used);
-    at = next;
+    if (used - at < 2 || !chunk.Reach(at + 2u)) return false;
+    const uint16_t length = AtomLength(atoms + at);
+    if (length < 2 || length > used - at || !chunk.Reach(uint32_t(at) + length)) return false;
+    const uint8_t type = AtomTypeByte(atoms + at);
+    if ((IsHead(type) || type == AT_END) && length != kHeadEndWords) return false;
+    // Objects, most of the records, go to their walk at once; an old
+    // version kept for undo has the layout of its type.
+    const uint8_t kind = type & 0x7F;
+    const bool object = kind == AT_INST || kind == AT_INSTTEXT;
+    if (object ? !CheckObjectAtoms(atoms + at, length, kInstHeaderWords, 0) : !CheckRecord(atoms + at, length, true, 0))
+      return false;
+    *shape |= ShapeBitOf(type, at == 0, at + length == used);
+    at = uint16_t(at + length);
   }
   return true;
 }
