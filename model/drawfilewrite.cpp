@@ -188,11 +188,10 @@ uint16_t WalkFilter(int16_t list, const ListRequest* rq) {
   return IsLayer(list) && !(rq->flags & DW_ALL_OBJECTS) ? uint16_t(LF_SKIP_HIDDEN_LOCKED) : uint16_t(0);
 }
 
-// A walk over one list with a cursor of its own, closed on every path.
+// A walk over a range of lists with a cursor of its own, closed on every path.
 struct ListWalk {
   ListRequest rq{};
   uint16_t status = LS_END;
-  ListWalk(int16_t list, uint16_t filter) : ListWalk(list, list, filter) {}
   ListWalk(int16_t firstList, int16_t lastList, uint16_t filter) {
     rq.owner = ListDocumentId;
     rq.firstList = firstList;
@@ -647,14 +646,14 @@ uint32_t WriteLayerChunks(RiffStream* s, int16_t list, ListRequest* rq) {
 void LayerWriteExtent(Coord* out, RiffStream*, int16_t list, ListRequest* rq) {
   out[kBoxXMin] = out[kBoxYMin] = 32767;
   out[kBoxXMax] = out[kBoxYMax] = -32767;
-  for (ListWalk w(list, WalkFilter(list, rq)); w.More(); w.Next()) {
-    const uint16_t* atom = w.rq.atom;
+  ListWalkAtoms(list, WalkFilter(list, rq), [&](const uint16_t* atom) {
     bool bitmapPath = RefersToBitmap(atom);
-    if (!Written(atom, rq, bitmapPath) || bitmapPath) continue;
+    if (!Written(atom, rq, bitmapPath) || bitmapPath) return true;
     Coord box[4];
     RecordBounds(atom, box);
     UnionInto(out, box);
-  }
+    return true;
+  });
 }
 
 void IntersectBox(const Coord* a, Coord* b) {
