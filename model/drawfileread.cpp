@@ -225,12 +225,14 @@ struct ObjectAtomRule {
   bool special;
 };
 
+constexpr uint8_t kAnyDepth = 0xFF;
+
 constexpr ObjectAtomRule RuleOf(uint8_t type) {
   switch (type) {
     case AT_START_POINT:
     case AT_MOVE_TO:
-    case AT_LINE_TO: return {kPointWords, 0xFF, false};
-    case AT_CURVE_TO: return {kCurveWords, 0xFF, false};
+    case AT_LINE_TO: return {kPointWords, kAnyDepth, false};
+    case AT_CURVE_TO: return {kCurveWords, kAnyDepth, false};
     case AT_LINE_STYLE: return {kLineStyleWords, kMaxNesting - 1, false};
     case AT_TEXT_RUN: return {kTextRunWords, kMaxNesting - 1, false};
     case AT_TEXT_CHAR: return {kTextCharWords, kMaxNesting - 1, false};
