@@ -431,19 +431,6 @@ Atom* FindChildOfType(Atom* position, const uint16_t* end, uint8_t wanted) {
 
 // ---- Shape checks ----------------------------------------------------------------
 
-int ContainerHeaderWords(uint8_t type) {
-  switch (type) {
-    case AT_SUBPATH:
-    case AT_WARP:
-    case AT_PERSPECTIVE:
-    case AT_TEXT_PERSPECTIVE:
-      return kSubpathHeaderWords;
-    case AT_TEXT_LINE:
-      return kTextLineHeaderWords;
-  }
-  return 0;
-}
-
 bool ContainerIsWellFormed(const uint16_t* container) {
   int header = ContainerHeaderWords(AtomTypeByte(container));
   int length = AtomLength(container);

@@ -33,17 +33,8 @@ bool TopLevelIsWellFormed(const uint16_t* object);
 bool ContainerIsWellFormed(const uint16_t* container);
 // Words of the container's header: 17 for a text line, 7 for a subpath and
 // the envelopes, 0 for an atom that holds no children.
-int ContainerHeaderWords(uint8_t type);
-// The fewest words an atom inside an object may have for its type and kind:
-// the fields the drawing model reads from it.
-inline int AtomMinimumWords(const uint16_t* a) {
-  switch (AtomTypeByte(a)) {
-    case AT_START_POINT:
-    case AT_MOVE_TO:
-    case AT_LINE_TO:
-      return kPointWords;
-    case AT_CURVE_TO:
-      return kCurveWords;
+constexpr int ContainerHeaderWords(uint8_t type) {
+  switch (type) {
     case AT_SUBPATH:
     case AT_WARP:
     case AT_PERSPECTIVE:
@@ -51,6 +42,21 @@ inline int AtomMinimumWords(const uint16_t* a) {
       return kSubpathHeaderWords;
     case AT_TEXT_LINE:
       return kTextLineHeaderWords;
+  }
+  return 0;
+}
+// The fewest words an atom inside an object may have for its type and kind:
+// the fields the drawing model reads from it.
+inline int AtomMinimumWords(const uint16_t* a) {
+  const uint8_t type = AtomTypeByte(a);
+  if (int header = ContainerHeaderWords(type)) return header;
+  switch (type) {
+    case AT_START_POINT:
+    case AT_MOVE_TO:
+    case AT_LINE_TO:
+      return kPointWords;
+    case AT_CURVE_TO:
+      return kCurveWords;
     case AT_FILL:
       switch (AtomFlagByte(a)) {
         case FK_NONE:

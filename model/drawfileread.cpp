@@ -197,17 +197,10 @@ constexpr uint16_t FillWords(uint8_t kind) {
 }
 
 // The words of the header of an atom inside an object that holds children,
-// 0 for one that holds none.
+// 0 for one that holds none: the containers the editing code knows, and the
+// glyph subpaths of the glyph-outline cache.
 constexpr uint16_t ObjectContainerHeader(uint8_t type) {
-  switch (type) {
-    case AT_SUBPATH:
-    case AT_WARP:
-    case AT_PERSPECTIVE:
-    case AT_TEXT_PERSPECTIVE: return kSubpathHeaderWords;
-    case AT_TEXT_LINE: return kTextLineHeaderWords;
-    case AT_GLYPH_SUBPATH: return kGlyphHeaderWords;
-    default: return 0;
-  }
+  return type == AT_GLYPH_SUBPATH ? uint16_t(kGlyphHeaderWords) : uint16_t(ContainerHeaderWords(type));
 }
 
 // How the walk over an object checks an atom of one type inside it.
