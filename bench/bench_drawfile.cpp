@@ -1,7 +1,8 @@
 // Saving and loading a drawing of 10,000 and 100,000 small path objects to
-// and from memory, beside a plain memcpy of the same bytes: chunks are packed to one
-// list block each and loaded with one read per block, so both should stay
-// within a small factor of the copy. A drawing of 3 million such objects in
+// and from memory, beside a plain memcpy of the same bytes: chunks are packed
+// to one list block each, the save reads each record once and the load checks
+// each block's atoms as it copies them, so both should stay within a small
+// factor of the copy. A drawing of 3 million such objects in
 // one layer (past 8192 list blocks, about 270 MB) is saved to a file and
 // opened again.
 #include <benchmark/benchmark.h>
