@@ -34,6 +34,50 @@ struct LoadedBitmap {
   bool taken;
 };
 
+// The positions and heads (type and length words) of the atoms of an
+// object the walk found sound. The walk reads nothing of an object but the
+// heads of its atoms, each found from the lengths before it, so an object
+// of the same length holding the same heads at the same positions is sound
+// as well: it is checked by comparing them, none of the reads waiting for
+// another's length. Drawings hold many objects of one build (a shape, a
+// path of so many points), and those are checked this way.
+struct ObjectSkeleton {
+  static constexpr int kMaxAtoms = 64;
+  uint16_t length = 0;  // the object's words; 0 when there is none to match
+  uint16_t type = 0;
+  int count = 0;
+  bool usable = true;
+  bool refersBitmap = false;
+  uint16_t at[kMaxAtoms];
+  uint32_t head[kMaxAtoms];
+
+  void Start() {
+    length = 0;
+    count = 0;
+    usable = true;
+    refersBitmap = false;
+  }
+  static uint32_t Head(const uint16_t* atom) {
+    uint32_t h;
+    std::memcpy(&h, atom, sizeof h);
+    return h;
+  }
+  void Note(const uint16_t* object, const uint16_t* atom) {
+    if (count == kMaxAtoms) {
+      usable = false;
+      return;
+    }
+    at[count] = uint16_t(atom - object);
+    head[count++] = Head(atom);
+  }
+  bool Matches(const uint16_t* object, uint16_t words) const {
+    if (words != length || AtomTypeByte(object) != type) return false;
+    uint32_t differ = 0;
+    for (int i = 0; i < count; ++i) differ |= Head(object + at[i]) ^ head[i];
+    return differ == 0;
+  }
+};
+
 struct LoadState {
   bool append;
   int16_t target, first, last;          // append: the target list and the source range
@@ -63,6 +107,7 @@ struct LoadState {
     uint8_t shape;
   };
   std::unordered_map<uint16_t, ReadShape> shapes;
+  ObjectSkeleton skeleton;  // the last object record walked
 };
 LoadState load;
 
@@ -259,7 +304,9 @@ inline bool IsLinePoint(const uint16_t* atom) {
 // open containers kept on a stack, instead of a call for each atom; depth
 // is the nesting of the container being walked, each one deeper than the
 // container it lies in.
-bool CheckObjectAtoms(const uint16_t* object, uint16_t length, uint16_t header, int depth) {
+template <bool kRecord = false>
+bool CheckObjectAtoms(const uint16_t* object, uint16_t length, uint16_t header, int depth,
+                      ObjectSkeleton* record = nullptr) {
   if (length < header) return false;
   const uint16_t* ends[kMaxNesting + 1];
   int open = 0;
@@ -270,6 +317,9 @@ bool CheckObjectAtoms(const uint16_t* object, uint16_t length, uint16_t header, 
     // four of them are checked at once, without waiting for each length.
     while (room >= 4 * kPointWords && IsLinePoint(child) && IsLinePoint(child + kPointWords) &&
            IsLinePoint(child + 2 * kPointWords) && IsLinePoint(child + 3 * kPointWords)) {
+      if constexpr (kRecord) {
+        for (int i = 0; i < 4; ++i) record->Note(object, child + i * kPointWords);
+      }
       child += 4 * kPointWords;
       room -= 4 * kPointWords;
     }
@@ -284,6 +334,7 @@ bool CheckObjectAtoms(const uint16_t* object, uint16_t length, uint16_t header, 
     const uint8_t type = AtomTypeByte(child);
     const ObjectAtomRule& rule = kObjectAtomRules[type];
     if (childLength < rule.minimum || childLength > room || depth > rule.deepest) return false;
+    if constexpr (kRecord) record->Note(object, child);
     if (rule.special) {
       if (uint16_t inner = ObjectContainerHeader(type)) {
         ends[open++] = end;
@@ -295,15 +346,42 @@ bool CheckObjectAtoms(const uint16_t* object, uint16_t length, uint16_t header, 
       if (type == AT_INST || type == AT_INSTTEXT) return false;  // objects do not nest
       // The check sees every atom the binding would visit, so a load with
       // no bitmap atom needs no binding pass.
-      if (type == AT_BITMAP) load.mayReferBitmaps = true;
+      if (type == AT_BITMAP) {
+        load.mayReferBitmaps = true;
+        if constexpr (kRecord) record->refersBitmap = true;
+      }
       if (type == AT_FILL) {
         const uint8_t kind = AtomFlagByte(child);
         if (childLength < FillWords(kind)) return false;
-        if (kind == FK_PATTERN && !CheckPattern(child, childLength, depth + 1)) return false;
+        if (kind == FK_PATTERN) {
+          // The pattern's objects are checked by their own walk, which reads
+          // more than the atoms' heads: such an object is no skeleton.
+          if constexpr (kRecord) record->usable = false;
+          if (!CheckPattern(child, childLength, depth + 1)) return false;
+        }
       }
     }
     child += childLength;
   }
+}
+
+// An object record at the top of a block: matched against the skeleton of
+// the last object walked, or walked and taken as the new skeleton.
+bool CheckObject(const uint16_t* object, uint16_t length) {
+  ObjectSkeleton& last = load.skeleton;
+  if (last.Matches(object, length)) {
+    if (last.refersBitmap) load.mayReferBitmaps = true;
+    return true;
+  }
+  last.Start();
+  bool sound = CheckObjectAtoms<true>(object, length, kInstHeaderWords, 0, &last);
+  if (sound && last.usable) {
+    last.length = length;
+    last.type = AtomTypeByte(object);
+  } else {
+    last.length = 0;
+  }
+  return sound;
 }
 
 // A record of a list (top), or an entry inside a record of list 0 or a
@@ -410,7 +488,7 @@ bool CheckBlockAtoms(ChunkAtoms& chunk, uint8_t* shape) {
     // version kept for undo has the layout of its type.
     const uint8_t kind = type & 0x7F;
     const bool object = kind == AT_INST || kind == AT_INSTTEXT;
-    if (object ? !CheckObjectAtoms(atoms + at, length, kInstHeaderWords, 0) : !CheckRecord(atoms + at, length, true, 0))
+    if (object ? !CheckObject(atoms + at, length) : !CheckRecord(atoms + at, length, true, 0))
       return false;
     *shape |= ShapeBitOf(type, at == 0, at + length == used);
     at = uint16_t(at + length);

@@ -595,15 +595,17 @@ TEST_F(DrawFile, DamagedDrawingsAreRefusedAndChangeNothing) {
   EXPECT_EQ(LoadFromMemory(good), 0) << "the undamaged drawing still loads";
 }
 
-// The load reads a chunk in slices as it checks it and takes runs of line
-// points four at a time: a damaged atom anywhere in a long chunk, in any
-// slice, across a slice's edge or inside such a run, is still found.
+// The load reads a chunk in slices as it checks it, takes runs of line
+// points four at a time and compares an object built like the one before
+// it with that one's atoms: a damaged atom anywhere in a long chunk, in any
+// slice, across a slice's edge, inside such a run or in the second of two
+// objects of one build, is still found.
 TEST_F(DrawFile, EveryAtomOfALongChunkIsChecked) {
   Create(0);
   Create(10);
-  // Long paths and squares (fewer than four line points) in turn, some
-  // 4,500 words in one chunk.
-  for (int i = 0; i < 80; ++i) Append(10, i % 2 ? LongPath(Coord(i * 20), uint16_t(9 + i % 5)) : Square(Coord(i), 0, 10));
+  // Long paths in runs of eight of one length, then squares (fewer than
+  // four line points), some 4,500 words in one chunk.
+  for (int i = 0; i < 80; ++i) Append(10, i < 40 ? LongPath(Coord(i * 20), uint16_t(9 + i / 8)) : Square(Coord(i), 0, 10));
   Bytes good = SaveToMemory();
   ClearDocument();
   StoreImage before = Image();
