@@ -2,10 +2,11 @@
 // and chords, pixels, and the rectangle helpers. A figure's box excludes
 // its right and bottom edges: the one-pixel outline runs along the box's
 // inner pixels and the brush fills what lies inside it, each pixel painted
-// once. Without a pen the filled area of a rectangle, a rounded rectangle
-// with corners of two pixels or less, or a pie is one pixel smaller at the
-// right and bottom, as in Windows; an ellipse, arc, chord or rounded
-// rectangle with larger corners keeps its box. A wide pen is centred on the
+// once. Without a pen the filled area of a rectangle or a rounded rectangle
+// with corners of two pixels or less is one pixel smaller at the right and
+// bottom, as in Windows; an ellipse or a rounded rectangle with larger
+// corners keeps its box. Pies and chords fill the polygon of their curve's
+// pixels (and the centre), with or without a pen. A wide pen is centred on the
 // outline (inside the box for PS_INSIDEFRAME).
 #include "gdi/raster.h"
 
@@ -495,8 +496,12 @@ BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, in
   Painter p = MakePainter(*dc);
   RealPen pen = RealizePen(*dc);
   RealBrush br = kind == kArc ? RealBrush{} : RealizeBrush(*dc, dc->st.brush);
-  constexpr int kThinBox = 2;
-  if ((pen.null || pen.width == 1) && d.right - d.left > kThinBox && d.bottom - d.top > kThinBox) {
+  // Boxes up to this size walk their whole curve in order; larger ones
+  // (never drawn whole) test each pixel's angle inside the clip instead.
+  constexpr int64_t kThinBox = 2, kOrderedCurveMax = int64_t(1) << 16;
+  const int64_t bw = int64_t(d.right) - d.left, bh = int64_t(d.bottom) - d.top;
+  if ((pen.null || pen.width == 1) && bw > kThinBox && bh > kThinBox && bw <= kOrderedCurveMax &&
+      bh <= kOrderedCurveMax) {
     if (!p.clip->rects.empty()) DrawThinArc(p, kind, d, ps, pe, pen, br);
     return TRUE;
   }

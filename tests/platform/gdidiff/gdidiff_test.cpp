@@ -17,14 +17,14 @@ namespace {
 constexpr double kGoal = 0.995;
 const std::map<std::string, double> kFloors = {
     {"ellipticrgn", 0.986},
-    {"pie", 0.825},
-    {"chord", 0.815},
-    {"arc", 0.957},
+    {"pie", 0.983},
+    {"chord", 0.974},
+    {"arc", 0.986},
     {"roundrect", 0.993},
     {"wide", 0.276},
     {"bitblt", 0.963},
-    {"rop2", 0.922},
-    {"mapping", 0.920},
+    {"rop2", 0.928},
+    {"mapping", 0.930},
 };
 
 struct Tally {
