@@ -407,9 +407,8 @@ bool PlayRecord(HDC dc, Table& t, const uint8_t* rec, size_t bytes) {
 struct Bytes {
   HGLOBAL g;
   const uint8_t* p = nullptr;
-  size_t n = 0;      // bytes the header claims that are present
-  bool ok = false;   // a valid header
-  bool whole = false;  // mtSize fits in the block
+  size_t n = 0;     // bytes in the block
+  bool ok = false;  // a valid header
   UINT objects = 0;
 };
 
@@ -421,9 +420,10 @@ Bytes Open(HMETAFILE mf) {
   if (!b.p) return b;
   uint16_t type = Rd16(b.p), hdr = Rd16(b.p + 2), ver = Rd16(b.p + 4);
   if ((type != 1 && type != 2) || hdr != 9 || (ver != 0x0100 && ver != 0x0300)) return b;
-  uint64_t claimed = uint64_t(Rd32(b.p + 6)) * 2;
-  b.whole = claimed >= kHeaderBytes && claimed <= size;
-  b.n = static_cast<size_t>(claimed < size ? claimed : size);
+  // The records are walked within the block up to the end record; the
+  // header's size is not trusted: other programs write it counting bytes
+  // before the header, and such files play.
+  b.n = size;
   b.objects = Rd16(b.p + 10);
   b.ok = true;
   return b;
@@ -434,11 +434,11 @@ void Close(Bytes& b) {
 }
 
 // Walks the records; visit(record, bytes) returns false to stop. The
-// result is true when the walk reached the end record of a whole
-// metafile and every record was sound.
+// result is true when the walk reached the end record and every record
+// was sound.
 template <class Visit>
 bool Walk(const Bytes& b, Visit visit) {
-  bool sound = b.whole;
+  bool sound = true;
   size_t at = kHeaderBytes;
   while (true) {
     if (at + 6 > b.n) return false;  // no end record

@@ -404,10 +404,15 @@ TEST(Metafile, DamagedMetafilesPlayWhatTheyCanAndFail) {
   std::vector<uint8_t> cut(sound.begin(), sound.end() - 10);  // mid-record
   std::vector<uint8_t> bigHeader = sound;
   bigHeader[6] = 0xFF;  // mtSize past the block
+  std::vector<uint8_t> smallHeader = sound;
+  smallHeader[6] = 12;  // mtSize short of the records
+  smallHeader[7] = 0;
   std::vector<Case> cases = {
       {"sound", sound, true, true, true},
       {"truncated mid-record", cut, false, false, false},
-      {"header size past the block", bigHeader, false, true, false},
+      // The header's size is not trusted; the records end at the end record.
+      {"header size past the block", bigHeader, true, true, true},
+      {"header size short of the records", smallHeader, true, true, true},
       {"record length past the end", Damaged(W({0x7FFF, 0, 0x041B, 1, 2})), false, false, false},
       {"record shorter than its fields", Damaged(W({2, 0})), false, false, false},
       {"object index out of range", Damaged(R(0x012D, {5})), false, true, true},

@@ -372,17 +372,7 @@ std::vector<BYTE> DrawPixels(int kind, uint32_t seed) {
   SelectObject(dc, oldBm);
   SelectObject(src, oldSrc);
 
-  BITMAPINFO info;
-  std::memset(&info, 0, sizeof info);
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = kSize;
-  info.bmiHeader.biHeight = kSize;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  const int stride = kSize * 3;
-  std::vector<BYTE> bits(static_cast<size_t>(stride) * kSize);
-  GetDIBits(dc, bm, 0, kSize, bits.data(), &info, DIB_RGB_COLORS);
+  std::vector<BYTE> bits = ReadBits24(dc, bm, kSize, kSize);
   DeleteDC(dc);
   DeleteDC(src);
   DeleteObject(bm);
@@ -391,6 +381,20 @@ std::vector<BYTE> DrawPixels(int kind, uint32_t seed) {
 }
 
 }  // namespace
+
+std::vector<BYTE> ReadBits24(HDC dc, HBITMAP bm, int width, int height) {
+  BITMAPINFO info;
+  std::memset(&info, 0, sizeof info);
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<BYTE> bits(static_cast<size_t>(Stride24(width)) * height);
+  GetDIBits(dc, bm, 0, height, bits.data(), &info, DIB_RGB_COLORS);
+  return bits;
+}
 
 std::vector<uint32_t> DrawCase(int kind, uint32_t seed) {
   std::vector<BYTE> bits = DrawPixels(kind, seed);

@@ -29,4 +29,10 @@ std::vector<uint32_t> DrawCase(int kind, uint32_t seed);
 void PrintPicture(FILE* out, int kind, uint32_t seed);
 void PrintCase(FILE* out, int kind, uint32_t seed, const std::vector<uint32_t>& rows);
 
+// The bytes of a row of a 24-bit DIB, padded to whole words.
+inline int Stride24(int width) { return (width * 3 + 3) & ~3; }
+// A bitmap's pixels as a bottom-up 24-bit DIB (the bitmap must not be
+// selected into dc).
+std::vector<BYTE> ReadBits24(HDC dc, HBITMAP bm, int width, int height);
+
 }  // namespace gdidiff
