@@ -1,8 +1,8 @@
 // Closed figures: rectangles, rounded rectangles, ellipses, arcs, pies
 // and chords, pixels, and the rectangle helpers. A figure's box excludes
 // its right and bottom edges: the one-pixel outline runs along the box's
-// inner pixels and the brush fills what lies inside it, each pixel painted
-// once. Without a pen the filled area of a rectangle or a rounded rectangle
+// inner pixels and the brush fills what lies inside it (a rectangle's
+// inside its frame, a curved figure's under its outline too). Without a pen the filled area of a rectangle or a rounded rectangle
 // with corners of two pixels or less is one pixel smaller at the right and
 // bottom, as in Windows; an ellipse or a rounded rectangle with larger
 // corners keeps its box. Pies and chords fill the polygon of their curve's
@@ -323,6 +323,9 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
     SpanSet s;
     ShapeSpans(kind, d.left, d.top, d.right, d.bottom, ew, eh, s, rows);
     Outline(s, border, fill);
+    // The brush of a curved figure covers its outline too, the pen painted
+    // over it (visible with raster operations that combine).
+    if (kind != kRect) fill = s;
     if (kind == kRect && pen.style != PS_SOLID && d.right - d.left > 1 && d.bottom - d.top > 1) {
       // A styled frame walks the box counter-clockwise from the top-right
       // corner.
@@ -428,7 +431,7 @@ bool CurveInOrder(const RECT& d, std::vector<CurvePixel>& curve) {
 // not including, the last one before the end direction (seen from the
 // box's centre rounded down); both are the pixels the radial lines or the
 // chord's line reach. The brush fills the polygon of the centre (pies) and
-// the curve's pixels.
+// the curve's pixels, the pen's pixels included; the pen paints over it.
 void DrawThinArc(const Painter& p, ArcKind kind, const RECT& d, POINT ps, POINT pe, const RealPen& pen,
                  const RealBrush& br) {
   std::vector<CurvePixel> curve;
@@ -467,7 +470,6 @@ void DrawThinArc(const Painter& p, ArcKind kind, const RECT& d, POINT ps, POINT 
     const int count = static_cast<int>(poly.size());
     PolygonSpansClipped(poly.data(), &count, 1, ALTERNATE, rows.lo, rows.hi, fill);
     fill.Normalize();
-    if (!pen.null) fill.Subtract(border);
     PaintSpansBrush(p, fill, br);
   }
   if (!pen.null) PaintSpansSolid(p, border, pen.px);

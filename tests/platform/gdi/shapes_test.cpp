@@ -134,6 +134,38 @@ TEST(Shapes, ArcEndsFollowTheSteppedCurve) {
   EXPECT_EQ(chord.CountInk(), 0);
 }
 
+TEST(Shapes, CurvedFiguresPaintTheirOutlineOverTheBrush) {
+  // With R2_MASKPEN a grey pen over the black brush leaves black; over the
+  // white page it leaves grey. Rectangles keep the brush inside the frame.
+  const COLORREF grey = RGB(128, 128, 128), black = RGB(0, 0, 0);
+  struct Case {
+    const char* what;
+    int kind;  // 0 rectangle, 1 ellipse, 2 round rectangle, 3 pie, 4 chord
+    POINT outline;
+    COLORREF want;
+  } cases[] = {
+      {"rectangle", 0, {19, 10}, grey},
+      {"ellipse", 1, {19, 10}, black},
+      {"round rectangle", 2, {19, 10}, black},
+      {"pie curve", 3, {19, 10}, black},
+      {"chord curve", 4, {19, 10}, black},
+  };
+  for (const Case& c : cases) {
+    Canvas cv;
+    HPEN pen = CreatePen(PS_SOLID, 1, grey);
+    HGDIOBJ old = SelectObject(cv.dc, pen);
+    SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
+    SetROP2(cv.dc, R2_MASKPEN);
+    if (c.kind == 0) Rectangle(cv.dc, 10, 10, 30, 20);
+    if (c.kind == 1) Ellipse(cv.dc, 10, 10, 30, 20);
+    if (c.kind == 2) RoundRect(cv.dc, 10, 10, 30, 20, 6, 6);
+    if (c.kind == 3) Pie(cv.dc, 10, 10, 30, 20, 40, 5, 5, 30);
+    if (c.kind == 4) Chord(cv.dc, 10, 10, 30, 20, 40, 5, 5, 30);
+    EXPECT_EQ(cv.At(c.outline.x, c.outline.y), c.want) << c.what;
+    DeleteObject(SelectObject(cv.dc, old));
+  }
+}
+
 TEST(Shapes, PieAndChordFillTheirPart) {
   Canvas pie;
   SelectObject(pie.dc, GetStockObject(BLACK_BRUSH));
