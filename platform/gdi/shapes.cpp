@@ -324,8 +324,9 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
     ShapeSpans(kind, d.left, d.top, d.right, d.bottom, ew, eh, s, rows);
     Outline(s, border, fill);
     // The brush of a curved figure covers its outline too, the pen painted
-    // over it (visible with raster operations that combine).
-    if (kind != kRect) fill = s;
+    // over it (visible with raster operations that combine); figures that
+    // take the rectangle's box rule keep the brush inside.
+    if (KeepsBoxWithoutPen(kind, d, ew, eh)) fill = s;
     if (kind == kRect && pen.style != PS_SOLID && d.right - d.left > 1 && d.bottom - d.top > 1) {
       // A styled frame walks the box counter-clockwise from the top-right
       // corner.

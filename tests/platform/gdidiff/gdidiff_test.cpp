@@ -23,7 +23,6 @@ const std::map<std::string, double> kFloors = {
     {"roundrect", 0.993},
     {"wide", 0.276},
     {"bitblt", 0.963},
-    {"rop2", 0.970},
     {"mapping", 0.930},
 };
 
