@@ -400,7 +400,7 @@ int64_t FloorHalf(int64_t v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
 // last.
 bool CurveInOrder(const RECT& d, std::vector<CurvePixel>& curve) {
   SpanSet shape, ring, inside;
-  FigureEllipseSpans(d.left, d.top, d.right, d.bottom, shape);
+  EllipseCurveSpans(d.left, d.top, d.right, d.bottom, shape);
   Outline(shape, ring, inside);
   const int w = d.right - d.left, h = d.bottom - d.top;
   const int xr = d.left + w / 2, xl = d.left + (w - 1) / 2, yt = d.top + (h - 1) / 2, yb = d.top + h / 2;
@@ -412,7 +412,7 @@ bool CurveInOrder(const RECT& d, std::vector<CurvePixel>& curve) {
         CurvePixel c{x, y, 0, 0, 0, 0, y <= yt};
         if (x >= xr && x > xl) c.u = x - xr, c.uz = x == xr ? 1 : 0;
         else if (x < xr) c.u = x - xl, c.uz = x == xl ? -1 : 0;
-        if (y == yt && y == yb) c.vz = c.u > 0 ? 1 : -1;
+        if (y == yt && y == yb) c.vz = x >= xr ? 1 : -1;
         else if (y <= yt) c.v = yt - y, c.vz = y == yt ? 1 : 0;
         else c.v = yb - y, c.vz = y == yb ? -1 : 0;
         curve.push_back(c);
@@ -427,8 +427,9 @@ bool CurveInOrder(const RECT& d, std::vector<CurvePixel>& curve) {
   return true;
 }
 
-// A thin-pen or pen-less arc, pie or chord of a box at least 3 x 3: the
-// curve runs from the first curve pixel after the start direction up to,
+// A thin-pen or pen-less arc, pie or chord: the curve (the pixels the
+// ellipse's steps visit, only the middle rows of a box two pixels narrow)
+// runs from the first curve pixel after the start direction up to,
 // not including, the last one before the end direction (seen from the
 // box's centre rounded down); both are the pixels the radial lines or the
 // chord's line reach. The brush fills the polygon of the centre (pies) and
@@ -501,10 +502,9 @@ BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, in
   RealBrush br = kind == kArc ? RealBrush{} : RealizeBrush(*dc, dc->st.brush);
   // Boxes up to this size walk their whole curve in order; larger ones
   // (never drawn whole) test each pixel's angle inside the clip instead.
-  constexpr int64_t kThinBox = 2, kOrderedCurveMax = int64_t(1) << 16;
+  constexpr int64_t kOrderedCurveMax = int64_t(1) << 16;
   const int64_t bw = int64_t(d.right) - d.left, bh = int64_t(d.bottom) - d.top;
-  if ((pen.null || pen.width == 1) && bw > kThinBox && bh > kThinBox && bw <= kOrderedCurveMax &&
-      bh <= kOrderedCurveMax) {
+  if ((pen.null || pen.width == 1) && bw * bh > 1 && bw <= kOrderedCurveMax && bh <= kOrderedCurveMax) {
     if (!p.clip->rects.empty()) DrawThinArc(p, kind, d, ps, pe, pen, br);
     return TRUE;
   }

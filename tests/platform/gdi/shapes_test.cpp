@@ -117,6 +117,8 @@ TEST(Shapes, ArcEndsFollowTheSteppedCurve) {
        {{59, 44}, {43, 42}}, {{59, 45}, {42, 43}, {41, 44}}},
       {"without a pen the brush fills the polygon of centre and curve", 1, false, 40, 40, 58, 49, 60, 30, 30, 60,
        {{40, 44}, {48, 44}, {45, 40}}, {{48, 45}, {52, 40}}},
+      {"a box one pixel narrow has only its middle rows as the curve", 0, true, 17, -12, 18, 58, 122, -36, 45, 90,
+       {{17, 22}}, {{17, 23}, {17, 21}, {17, 0}, {17, 40}}},
   };
   for (const ArcCase& c : cases) {
     Canvas cv;

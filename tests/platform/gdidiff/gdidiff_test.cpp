@@ -17,9 +17,6 @@ namespace {
 constexpr double kGoal = 0.995;
 const std::map<std::string, double> kFloors = {
     {"ellipticrgn", 0.986},
-    {"pie", 0.983},
-    {"chord", 0.974},
-    {"arc", 0.986},
     {"roundrect", 0.993},
     {"wide", 0.276},
     {"bitblt", 0.963},
