@@ -41,8 +41,11 @@ void CopyPixels(uint32_t* d, const uint32_t* s, size_t n) {
   for (; i < n; ++i) d[i] = s[i];
 }
 
+constexpr uint8_t kSrcCopy = 0xCC;
+
 bool UsesSource(uint8_t c) { return ((c >> 2) ^ c) & 0x33; }
 bool UsesPattern(uint8_t c) { return ((c >> 4) ^ c) & 0x0F; }
+bool UsesDest(uint8_t c) { return ((c >> 1) ^ c) & 0x55; }
 
 inline uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
   uint32_t r = 0;
@@ -71,6 +74,27 @@ void Rop3Row(uint8_t code, const uint32_t* p, const uint32_t* s, uint32_t* d, in
     default:
       for (int i = 0; i < n; ++i) d[i] = Rop3(code, p ? p[i] : 0, s ? s[i] : 0, d[i]) & mask;
   }
+}
+
+// Where the brush pattern's cell starts on the device. An operation of
+// pattern and source that leaves the destination out lays the pattern
+// from the brush origin moved by twice the top of the drawn block (the
+// blit clipped to the clip region's bounds and the source's rows) and,
+// across, twice the offset from source to destination; a stretch moves it
+// by twice the drawn block's left edge instead.
+struct PatternPhase {
+  int x, y;
+};
+PatternPhase BlitPatternPhase(uint8_t code, const RealBrush& br, const Region& clip, long long X0, long long Y0, int sx,
+                              int sy, bool stretch) {
+  PatternPhase p{br.orgX, br.orgY};
+  if (!UsesSource(code) || UsesDest(code) || !UsesPattern(code)) return p;
+  long long top = std::max<long long>(Y0, clip.box.top);
+  if (!stretch) top = std::max(top, Y0 - sy);
+  long long across = stretch ? std::max<long long>(X0, clip.box.left) : X0 - sx;
+  p.y += static_cast<int>(2 * top);
+  p.x += static_cast<int>(2 * across);
+  return p;
 }
 
 }  // namespace
@@ -139,14 +163,20 @@ void BlitCore(Dc& dst, int x, int y, int w, int h, const Surface* src, const Src
   }
   bool stretch = needSrc && (sw != w || sh != h || mirrorX || mirrorY);
   RealBrush br = needPat ? RealizeBrush(dst, dst.st.brush) : RealBrush{};
-  // An operation with a pattern draws nothing through the null brush.
-  if (needPat && br.null) return;
+  if (needPat && br.null) {
+    // Through the null brush an operation of pattern and destination
+    // draws nothing, one of pattern and source copies the source, and one
+    // of all three reads the pattern as zero.
+    if (!needSrc) return;
+    if (!UsesDest(code)) code = kSrcCopy, needPat = false;
+  }
   uint32_t mask = ds.Mask();
   const Region& clip = EffectiveClip(dst);
   int ox = dst.origin.x, oy = dst.origin.y;
   long long X0 = static_cast<long long>(x) + ox, Y0 = static_cast<long long>(y) + oy;
+  PatternPhase phase = BlitPatternPhase(code, br, clip, X0, Y0, sx, sy, stretch);
   std::vector<uint32_t> srow, prow;
-  const bool plainCopy = needSrc && !stretch && code == 0xCC && conv->kind == SrcConv::kSame;
+  const bool plainCopy = needSrc && !stretch && code == kSrcCopy && conv->kind == SrcConv::kSame;
   for (const RECT& rc : clip.rects) {
     long long cx0 = std::max<long long>(rc.left, X0), cx1 = std::min<long long>(rc.right, X0 + w);
     long long cy0 = std::max<long long>(rc.top, Y0), cy1 = std::min<long long>(rc.bottom, Y0 + h);
@@ -180,7 +210,7 @@ void BlitCore(Dc& dst, int x, int y, int w, int h, const Surface* src, const Src
           b = a + (hi - lo);
           s0 += lo;
           n = b - a;
-          if (identity && code == 0xCC) {
+          if (identity && code == kSrcCopy) {
             CopyPixels(ds.Row(static_cast<int>(yy)) + a, srcRow + s0, static_cast<size_t>(n));
             continue;
           }
@@ -213,8 +243,8 @@ void BlitCore(Dc& dst, int x, int y, int w, int h, const Surface* src, const Src
         P = prow.data();
       } else if (needPat) {
         prow.resize(static_cast<size_t>(n));
-        int py = ((static_cast<int>(yy) - br.orgY) & 7) * 8;
-        for (int i = 0; i < n; ++i) prow[i] = br.null ? 0 : br.pat[py + ((a + i - br.orgX) & 7)];
+        int py = ((static_cast<int>(yy) - phase.y) & 7) * 8;
+        for (int i = 0; i < n; ++i) prow[i] = br.null ? 0 : br.pat[py + ((a + i - phase.x) & 7)];
         P = prow.data();
       }
       Rop3Row(code, P, S, ds.Row(static_cast<int>(yy)) + a, n, mask);

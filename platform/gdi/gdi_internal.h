@@ -261,6 +261,9 @@ void EllipseSpans(int l, int t, int r, int b, SpanSet& out, int ylo = -65536, in
 void FigureEllipseSpans(int l, int t, int r, int b, SpanSet& out, int ylo = -65536, int yhi = 65536);
 void EllipseCurveSpans(int l, int t, int r, int b, SpanSet& out, int ylo = -65536, int yhi = 65536);
 void RoundRectSpans(int l, int t, int r, int b, int ew, int eh, SpanSet& out, int ylo = -65536, int yhi = 65536);
+// The rows of a rounded rectangle its corner curve ends on without reaching;
+// they belong to the figure's inside.
+void RoundRectTipSpans(int l, int t, int r, int b, int ew, int eh, SpanSet& out, int ylo = -65536, int yhi = 65536);
 
 // ---- Metafile recording (metafile.cpp) -------------------------------------------------
 // Every entry point that Windows records hands a metafile DC's call to the

@@ -280,8 +280,12 @@ HRGN CreateEllipticRgnIndirect(const RECT* rc) {
 }
 
 HRGN CreateRoundRectRgn(int l, int t, int r, int b, int ew, int eh) {
+  // As an elliptic region: what the figure of a box one pixel smaller each
+  // way covers with a pen.
   SpanSet s;
-  RoundRectSpans(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b), ew, eh, s);
+  int x0 = std::min(l, r), y0 = std::min(t, b), x1 = std::max(l, r) - 1, y1 = std::max(t, b) - 1;
+  RoundRectSpans(x0, y0, x1, y1, ew, eh, s);
+  RoundRectTipSpans(x0, y0, x1, y1, ew, eh, s);
   return NewRegion(RgnFromSpans(s));
 }
 

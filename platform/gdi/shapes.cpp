@@ -38,6 +38,14 @@ namespace {
 // (the largest terms stay below 2^60); larger ones round a formula.
 constexpr int64_t kSteppedEllipseMax = int64_t(1) << 18;
 
+// Where the stepped curve's last step lands when it moves a row out as its
+// columns cross: that row (offset from the box's top, and the same from the
+// bottom) is reached by no pixel of the curve, but lies inside a figure
+// whose halves are moved apart, from column `left` on. Row -1: no such row.
+struct CurveTip {
+  int64_t row = -1, left = 0;
+};
+
 // The leftmost pixel of each row of the ellipse inscribed in a w x h pixel
 // box (offsets from the box's corner; INT64_MAX for a row the curve does
 // not reach). The curve is stepped from the middle rows out to the top and
@@ -45,18 +53,20 @@ constexpr int64_t kSteppedEllipseMax = int64_t(1) << 18;
 // both each step, as the reference draws it. A very long thin box can end
 // its steps before the outermost rows: those rows stay empty (the tips are
 // pointed).
-void SteppedEllipseLeft(int64_t w, int64_t h, std::vector<int64_t>& left) {
+CurveTip SteppedEllipseLeft(int64_t w, int64_t h, std::vector<int64_t>& left) {
   const int64_t a = w - 1, b = h - 1, odd = b & 1;
   int64_t dx = 4 * (1 - a) * b * b, dy = 4 * (odd + 1) * a * a;
   int64_t err = dx + dy + odd * a * a;
   const int64_t growY = 8 * a * a, growX = 8 * b * b;
   int64_t xl = 0, xr = a, down = (b + 1) / 2, up = down - odd;
   left.assign(static_cast<size_t>(h), INT64_MAX);
+  bool rowOut = false;
   do {
     for (int64_t y : {down, up})
       if (y >= 0 && y < h) left[static_cast<size_t>(y)] = std::min(left[static_cast<size_t>(y)], xl);
     const int64_t e2 = 2 * err;
-    if (e2 <= dy) {
+    rowOut = e2 <= dy;
+    if (rowOut) {
       ++down;
       --up;
       dy += growY;
@@ -69,6 +79,9 @@ void SteppedEllipseLeft(int64_t w, int64_t h, std::vector<int64_t>& left) {
       err += dx;
     }
   } while (xl <= xr);
+  CurveTip tip;
+  if (rowOut && up >= 0) tip = CurveTip{up, xl};
+  return tip;
 }
 
 // The same figure for boxes too large to step: each row reaches the curve
@@ -154,6 +167,21 @@ void RoundRectSpans(int l, int t, int r, int b, int ew, int eh, SpanSet& out, in
     }
     out.Add(y, l + inset, r - inset);
   }
+}
+
+// The rows of a rounded rectangle that its corners' curve ends on without
+// reaching (see CurveTip): the brush fills them between the corners, with
+// or without a pen, and no pen pixel lies on them.
+void RoundRectTipSpans(int l, int t, int r, int b, int ew, int eh, SpanSet& out, int ylo, int yhi) {
+  constexpr int64_t kThin = 2;
+  const int64_t w = std::min<int64_t>(std::abs(int64_t(ew)), int64_t(r) - l);
+  const int64_t h = std::min<int64_t>(std::abs(int64_t(eh)), int64_t(b) - t);
+  if (w <= kThin || h <= kThin || w > kSteppedEllipseMax || h > kSteppedEllipseMax) return;
+  std::vector<int64_t> left;
+  CurveTip tip = SteppedEllipseLeft(w, h, left);
+  if (tip.row < 0 || int64_t(l) + tip.left >= int64_t(r) - tip.left) return;
+  for (int64_t y : {int64_t(t) + tip.row, int64_t(b) - 1 - tip.row})
+    if (y >= ylo && y < yhi) out.Add(static_cast<int>(y), static_cast<int>(l + tip.left), static_cast<int>(r - tip.left));
 }
 
 }  // namespace gdi
@@ -344,6 +372,8 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
     ShapeSpans(kind, bx.inner.left, bx.inner.top, bx.inner.right, bx.inner.bottom, iw, ih, fill, rows);
     border.Subtract(fill);
   }
+  if (kind == kRound && (pen.null || pen.width == 1))
+    RoundRectTipSpans(d.left, d.top, d.right, d.bottom, ew, eh, fill, rows.lo, rows.hi);
   PaintSpansBrush(p, fill, br);
   PaintSpansSolid(p, border, pen.px);
   return TRUE;

@@ -153,6 +153,63 @@ TEST(PatBlt, DstInvertTwiceRestoresAndSourceCodesAreRefused) {
   EXPECT_FALSE(PatBlt(cv.dc, 0, 0, 8, 8, SRCCOPY));
 }
 
+// Single blits whose pattern or null brush meet the source: a few pixels
+// each, by coordinate, as the reference GDI draws them.
+TEST(Blit, PatternWithSourceCases) {
+  const COLORREF white = RGB(255, 255, 255), red = RGB(255, 0, 0), blue = RGB(0, 0, 255), black = RGB(0, 0, 0);
+  constexpr int kNull = -1;
+  constexpr DWORD kPSDPxax = 0x00B8074A;
+  struct Pixel {
+    int x, y;
+    COLORREF want;
+  };
+  struct Case {
+    const char* what;
+    int dx, dy, sx, sy;  // a 20 x 20 blit
+    DWORD rop;
+    int hatch;  // black on white, or kNull for the null brush
+    COLORREF src, dst;
+    std::vector<Pixel> pixels;
+  };
+  const std::vector<Case> cases = {
+      // Without the destination the pattern moves by twice the block's top
+      // (hatch line on rows 3 + 2 * 5 mod 8, not on row 11)...
+      {"MERGECOPY, horizontal hatch", 4, 5, 0, 0, MERGECOPY, HS_HORIZONTAL, white, white,
+       {{10, 5, black}, {10, 13, black}, {10, 11, white}}},
+      // ...and across by twice the offset from source to destination.
+      {"MERGECOPY, vertical hatch", 5, 4, 3, 0, MERGECOPY, HS_VERTICAL, white, white,
+       {{8, 10, black}, {16, 10, black}, {12, 10, white}}},
+      // The top is that of the rows the source has.
+      {"MERGECOPY, source above its bitmap", 4, 4, 0, -3, MERGECOPY, HS_HORIZONTAL, white, red,
+       {{10, 5, red}, {10, 9, black}, {10, 11, white}}},
+      // With the destination in the operation the pattern stays on the device.
+      {"PSDPxax keeps the brush origin", 4, 5, 0, 0, kPSDPxax, HS_HORIZONTAL, black, white,
+       {{10, 11, black}, {10, 13, white}}},
+      {"null brush, MERGECOPY copies the source", 4, 4, 0, 0, MERGECOPY, kNull, red, white,
+       {{4, 4, red}, {23, 23, red}, {24, 24, white}}},
+      {"null brush, PSDPxax reads the pattern as 0", 4, 4, 0, 0, kPSDPxax, kNull, red, blue,
+       {{4, 4, black}, {23, 23, black}, {24, 24, blue}}},
+      {"null brush, PATINVERT draws nothing", 4, 4, 0, 0, PATINVERT, kNull, red, blue, {{4, 4, blue}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Canvas dst(32, 32), src(32, 32);
+    RECT all{0, 0, 32, 32};
+    HBRUSH fill = CreateSolidBrush(k.src);
+    FillRect(src.dc, &all, fill);
+    DeleteObject(fill);
+    fill = CreateSolidBrush(k.dst);
+    FillRect(dst.dc, &all, fill);
+    DeleteObject(fill);
+    HGDIOBJ brush = k.hatch == kNull ? GetStockObject(NULL_BRUSH) : CreateHatchBrush(k.hatch, black);
+    HGDIOBJ old = SelectObject(dst.dc, brush);
+    ASSERT_TRUE(BitBlt(dst.dc, k.dx, k.dy, 20, 20, src.dc, k.sx, k.sy, k.rop));
+    for (const Pixel& p : k.pixels) EXPECT_EQ(dst.At(p.x, p.y), p.want) << p.x << "," << p.y;
+    SelectObject(dst.dc, old);
+    DeleteObject(brush);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -144,6 +144,18 @@ TEST(Regions, HitTestsOffsetsAndEllipses) {
   EXPECT_EQ(box.bottom, 9);
   EXPECT_FALSE(PtInRegion(e, 0, 0));
   EXPECT_TRUE(PtInRegion(e, 10, 5));
+  // So does a round rectangle region, with the row its corners' curve ends
+  // on without reaching (4 x 7 corners: the top row from x 4 on).
+  HRGN rr = CreateRoundRectRgn(2, 2, 43, 33, 4, 7);
+  EXPECT_EQ(GetRgnBox(rr, &box), COMPLEXREGION);
+  EXPECT_EQ(box.right, 42);
+  EXPECT_EQ(box.bottom, 32);
+  EXPECT_TRUE(PtInRegion(rr, 4, 2));
+  EXPECT_TRUE(PtInRegion(rr, 39, 2));
+  EXPECT_FALSE(PtInRegion(rr, 3, 2));
+  EXPECT_FALSE(PtInRegion(rr, 40, 2));
+  EXPECT_TRUE(PtInRegion(rr, 2, 10));
+  DeleteObject(rr);
   SetRectRgn(e, 0, 0, 0, 0);
   EXPECT_EQ(GetRgnBox(e, &box), NULLREGION);
   EXPECT_EQ(CombineRgn(e, r, HRGN(), RGN_COPY), SIMPLEREGION);

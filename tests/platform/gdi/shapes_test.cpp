@@ -243,6 +243,45 @@ TEST(Shapes, ReversedBoxesFillFromThePixelAfterTheSecondCorner) {
   }
 }
 
+// A corner curve that ends on a row it does not reach leaves that row to
+// the brush between the corners, with or without a pen.
+TEST(Shapes, RoundRectTipRows) {
+  const COLORREF white = RGB(255, 255, 255), red = RGB(255, 0, 0), black = RGB(0, 0, 0);
+  struct Pixel {
+    int x, y;
+    COLORREF want;
+  };
+  struct Case {
+    const char* what;
+    int cw, ch;  // corners of RoundRect(2, 2, 42, 32)
+    bool pen;
+    std::vector<Pixel> pixels;
+  };
+  const std::vector<Case> cases = {
+      {"4 x 7 corners", 4, 7, true,
+       {{4, 2, red}, {39, 2, red}, {3, 2, white}, {40, 2, white}, {3, 3, black}, {20, 31, red}, {20, 30, black}}},
+      {"4 x 7 corners, no pen", 4, 7, false, {{4, 2, red}, {39, 2, red}, {3, 2, white}, {40, 2, white}, {20, 31, red}}},
+      {"6 x 20 corners", 6, 20, true, {{5, 2, red}, {38, 2, red}, {4, 2, white}, {39, 2, white}, {20, 3, black}}},
+      // This curve's last step moves a column only: the row stays empty.
+      {"4 x 18 corners", 4, 18, true, {{20, 2, white}, {20, 3, black}, {20, 31, white}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Canvas cv;
+    Selected pen(cv.dc, k.pen ? CreatePen(PS_SOLID, 1, black) : GetStockObject(NULL_PEN));
+    Selected brush(cv.dc, CreateSolidBrush(red));
+    RoundRect(cv.dc, 2, 2, 42, 32, k.cw, k.ch);
+    for (const Pixel& p : k.pixels) EXPECT_EQ(cv.At(p.x, p.y), p.want) << p.x << "," << p.y;
+  }
+  // The ellipse of the same corner box keeps its pointed tips.
+  Canvas cv;
+  Selected brush(cv.dc, CreateSolidBrush(red));
+  Ellipse(cv.dc, 2, 2, 6, 9);
+  EXPECT_EQ(cv.At(3, 2), white);
+  EXPECT_EQ(cv.At(3, 3), black);
+  EXPECT_EQ(cv.At(3, 8), white);
+}
+
 TEST(Shapes, FloodFillStopsAtTheBorder) {
   Canvas cv;
   Rectangle(cv.dc, 10, 10, 30, 30);

@@ -17,9 +17,8 @@ namespace {
 constexpr double kGoal = 0.995;
 const std::map<std::string, double> kFloors = {
     {"ellipticrgn", 0.986},
-    {"roundrect", 0.993},
+    {"roundrect", 0.994},
     {"wide", 0.276},
-    {"bitblt", 0.963},
     {"mapping", 0.930},
 };
 
