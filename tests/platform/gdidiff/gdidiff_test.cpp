@@ -19,7 +19,7 @@ const std::map<std::string, double> kFloors = {
     {"ellipticrgn", 0.986},
     {"roundrect", 0.994},
     {"wide", 0.276},
-    {"mapping", 0.930},
+    {"mapping", 0.931},
 };
 
 struct Tally {
