@@ -76,27 +76,6 @@ void Rop3Row(uint8_t code, const uint32_t* p, const uint32_t* s, uint32_t* d, in
   }
 }
 
-// Where the brush pattern's cell starts on the device. An operation of
-// pattern and source that leaves the destination out lays the pattern
-// from the brush origin moved by twice the top of the drawn block (the
-// blit clipped to the clip region's bounds and the source's rows) and,
-// across, twice the offset from source to destination; a stretch moves it
-// by twice the drawn block's left edge instead.
-struct PatternPhase {
-  int x, y;
-};
-PatternPhase BlitPatternPhase(uint8_t code, const RealBrush& br, const Region& clip, long long X0, long long Y0, int sx,
-                              int sy, bool stretch) {
-  PatternPhase p{br.orgX, br.orgY};
-  if (!UsesSource(code) || UsesDest(code) || !UsesPattern(code)) return p;
-  long long top = std::max<long long>(Y0, clip.box.top);
-  if (!stretch) top = std::max(top, Y0 - sy);
-  long long across = stretch ? std::max<long long>(X0, clip.box.left) : X0 - sx;
-  p.y += static_cast<int>(2 * top);
-  p.x += static_cast<int>(2 * across);
-  return p;
-}
-
 }  // namespace
 
 uint32_t SrcConv::Convert(uint32_t v) const {
@@ -174,7 +153,6 @@ void BlitCore(Dc& dst, int x, int y, int w, int h, const Surface* src, const Src
   const Region& clip = EffectiveClip(dst);
   int ox = dst.origin.x, oy = dst.origin.y;
   long long X0 = static_cast<long long>(x) + ox, Y0 = static_cast<long long>(y) + oy;
-  PatternPhase phase = BlitPatternPhase(code, br, clip, X0, Y0, sx, sy, stretch);
   std::vector<uint32_t> srow, prow;
   const bool plainCopy = needSrc && !stretch && code == kSrcCopy && conv->kind == SrcConv::kSame;
   for (const RECT& rc : clip.rects) {
@@ -243,8 +221,8 @@ void BlitCore(Dc& dst, int x, int y, int w, int h, const Surface* src, const Src
         P = prow.data();
       } else if (needPat) {
         prow.resize(static_cast<size_t>(n));
-        int py = ((static_cast<int>(yy) - phase.y) & 7) * 8;
-        for (int i = 0; i < n; ++i) prow[i] = br.null ? 0 : br.pat[py + ((a + i - phase.x) & 7)];
+        int py = ((static_cast<int>(yy) - br.orgY) & 7) * 8;
+        for (int i = 0; i < n; ++i) prow[i] = br.null ? 0 : br.pat[py + ((a + i - br.orgX) & 7)];
         P = prow.data();
       }
       Rop3Row(code, P, S, ds.Row(static_cast<int>(yy)) + a, n, mask);

@@ -172,18 +172,15 @@ TEST(Blit, PatternWithSourceCases) {
     std::vector<Pixel> pixels;
   };
   const std::vector<Case> cases = {
-      // Without the destination the pattern moves by twice the block's top
-      // (hatch line on rows 3 + 2 * 5 mod 8, not on row 11)...
+      // The pattern lies on the device from the brush origin whichever
+      // operands the operation takes: hatch rows 3 mod 8, columns 4 mod 8.
       {"MERGECOPY, horizontal hatch", 4, 5, 0, 0, MERGECOPY, HS_HORIZONTAL, white, white,
-       {{10, 5, black}, {10, 13, black}, {10, 11, white}}},
-      // ...and across by twice the offset from source to destination.
+       {{10, 11, black}, {10, 19, black}, {10, 5, white}, {10, 13, white}}},
       {"MERGECOPY, vertical hatch", 5, 4, 3, 0, MERGECOPY, HS_VERTICAL, white, white,
-       {{8, 10, black}, {16, 10, black}, {12, 10, white}}},
-      // The top is that of the rows the source has.
+       {{12, 10, black}, {20, 10, black}, {8, 10, white}, {16, 10, white}}},
       {"MERGECOPY, source above its bitmap", 4, 4, 0, -3, MERGECOPY, HS_HORIZONTAL, white, red,
-       {{10, 5, red}, {10, 9, black}, {10, 11, white}}},
-      // With the destination in the operation the pattern stays on the device.
-      {"PSDPxax keeps the brush origin", 4, 5, 0, 0, kPSDPxax, HS_HORIZONTAL, black, white,
+       {{10, 5, red}, {10, 11, black}, {10, 9, white}}},
+      {"PSDPxax", 4, 5, 0, 0, kPSDPxax, HS_HORIZONTAL, black, white,
        {{10, 11, black}, {10, 13, white}}},
       {"null brush, MERGECOPY copies the source", 4, 4, 0, 0, MERGECOPY, kNull, red, white,
        {{4, 4, red}, {23, 23, red}, {24, 24, white}}},

@@ -436,9 +436,21 @@ void PrintCase(FILE* out, int kind, uint32_t seed, const std::vector<uint32_t>& 
 }  // namespace gdidiff
 
 #ifdef GDIDIFF_STANDALONE
-// Prints every case's rows: gdidiff [seeds per kind]; or one case's
-// pixels as letters: gdidiff KIND SEED.
+// Prints every case's rows: gdidiff [seeds per kind]; the cases' kinds and
+// seeds: gdidiff --list; one case's rows: gdidiff --rows KIND SEED; or one
+// case's pixels as letters: gdidiff KIND SEED.
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--list") == 0) {
+    for (int k = 0; k < gdidiff::kKindCount; ++k)
+      for (int s = 0; s < gdidiff::kSeedsPerKind; ++s) std::printf("%s %d\n", gdidiff::KindName(k), s);
+    return 0;
+  }
+  if (argc > 3 && std::strcmp(argv[1], "--rows") == 0) {
+    int kind = gdidiff::KindByName(argv[2]);
+    auto seed = static_cast<uint32_t>(std::atoi(argv[3]));
+    gdidiff::PrintCase(stdout, kind, seed, gdidiff::DrawCase(kind, seed));
+    return 0;
+  }
   if (argc > 2) {
     gdidiff::PrintPicture(stdout, gdidiff::KindByName(argv[1]), static_cast<uint32_t>(std::atoi(argv[2])));
     return 0;
