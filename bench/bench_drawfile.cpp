@@ -1,7 +1,8 @@
-// Saving and loading a drawing of 100,000 small path objects to and from
-// memory, beside a plain memcpy of the same bytes: chunks are packed to one
-// list block each and loaded with one read per block, so both should stay
-// within a small factor of the copy. A drawing of 3 million such objects in
+// Saving and loading a drawing of 10,000 and 100,000 small path objects to
+// and from memory, beside a plain memcpy of the same bytes: chunks are packed
+// to one list block each, the save reads each record once and the load checks
+// each block's atoms as it copies them, so both should stay within a small
+// factor of the copy. A drawing of 3 million such objects in
 // one layer (past 8192 list blocks, about 270 MB) is saved to a file and
 // opened again.
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 
 namespace {
 
+constexpr int kSmallObjects = 10000;
 constexpr int kObjects = 100000;
 constexpr int16_t kLayer = 10;
 
@@ -60,7 +62,7 @@ HGLOBAL Save() {
 }
 
 void BM_SaveToMemory(benchmark::State& state) {
-  BuildDrawing();
+  BuildDrawing(int(state.range(0)));
   int64_t bytes = 0;
   for (auto _ : state) {
     HGLOBAL h = Save();
@@ -72,7 +74,7 @@ void BM_SaveToMemory(benchmark::State& state) {
 }
 
 void BM_LoadFromMemory(benchmark::State& state) {
-  BuildDrawing();
+  BuildDrawing(int(state.range(0)));
   HGLOBAL h = Save();
   for (auto _ : state) {
     state.PauseTiming();
@@ -88,7 +90,7 @@ void BM_LoadFromMemory(benchmark::State& state) {
 }
 
 void BM_MemcpyOfTheForm(benchmark::State& state) {
-  BuildDrawing();
+  BuildDrawing(int(state.range(0)));
   HGLOBAL h = Save();
   size_t size = GlobalSize(h);
   std::vector<uint8_t> from(size), to(size);
@@ -144,9 +146,9 @@ void BM_LargeOpenFile(benchmark::State& state) {
   std::remove(name.c_str());
 }
 
-BENCHMARK(BM_SaveToMemory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadFromMemory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemcpyOfTheForm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveToMemory)->Arg(kSmallObjects)->Arg(kObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFromMemory)->Arg(kSmallObjects)->Arg(kObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyOfTheForm)->Arg(kSmallObjects)->Arg(kObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeSaveToFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LargeOpenFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 

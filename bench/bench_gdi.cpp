@@ -88,6 +88,14 @@ void BM_Polygon1000(benchmark::State& st) {
 }
 BENCHMARK(BM_Polygon1000)->Arg(ALTERNATE)->Arg(WINDING);
 
+// Lines between the points of ends taken in pairs.
+void DrawLines(HDC dc, const std::vector<POINT>& ends) {
+  for (size_t i = 0; i + 1 < ends.size(); i += 2) {
+    MoveTo(dc, ends[i].x, ends[i].y);
+    LineTo(dc, ends[i + 1].x, ends[i + 1].y);
+  }
+}
+
 void BM_ShortLines10000(benchmark::State& st) {
   Surface dst;
   std::mt19937 rng(2);
@@ -98,11 +106,7 @@ void BM_ShortLines10000(benchmark::State& st) {
     ends.push_back({x + int(rng() % 21) - 10, y + int(rng() % 21) - 10});
   }
   SetROP2(dst.dc, st.range(0));
-  for (auto _ : st)
-    for (size_t i = 0; i < ends.size(); i += 2) {
-      MoveTo(dst.dc, ends[i].x, ends[i].y);
-      LineTo(dst.dc, ends[i + 1].x, ends[i + 1].y);
-    }
+  for (auto _ : st) DrawLines(dst.dc, ends);
 }
 BENCHMARK(BM_ShortLines10000)->Arg(R2_COPYPEN)->Arg(R2_NOTXORPEN);
 
@@ -154,6 +158,44 @@ void BM_PolygonFill(benchmark::State& st) {
   for (auto _ : st) Polygon(dst.dc, pts.data(), static_cast<int>(pts.size()));
 }
 BENCHMARK(BM_PolygonFill)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// Wide pens: 2,000 lines of 10 to 200 pixels and 200 ellipse outlines of
+// 10 to 300 pixels, at the pen width given.
+void BM_WideLines(benchmark::State& st) {
+  Surface dst;
+  std::mt19937 rng(3);
+  std::vector<POINT> ends;
+  for (int i = 0; i < 2000; ++i) {
+    int x = rng() % (kW - 200) + 100, y = rng() % (kH - 200) + 100;
+    double a = 2 * M_PI * (rng() % 360) / 360, len = 10 + rng() % 190;
+    ends.push_back({x, y});
+    ends.push_back({x + static_cast<int>(len * std::cos(a)), y + static_cast<int>(len * std::sin(a) / 2)});
+  }
+  HPEN pen = CreatePen(PS_SOLID, static_cast<int>(st.range(0)), RGB(10, 20, 30));
+  HGDIOBJ old = SelectObject(dst.dc, pen);
+  for (auto _ : st) DrawLines(dst.dc, ends);
+  SelectObject(dst.dc, old);
+  DeleteObject(pen);
+}
+BENCHMARK(BM_WideLines)->Arg(3)->Arg(12);
+
+void BM_WideEllipses(benchmark::State& st) {
+  Surface dst;
+  std::mt19937 rng(4);
+  std::vector<RECT> boxes;
+  for (int i = 0; i < 200; ++i) {
+    int x = rng() % (kW - 320), y = rng() % (kH - 320);
+    boxes.push_back({x, y, x + 10 + int(rng() % 290), y + 10 + int(rng() % 290)});
+  }
+  HPEN pen = CreatePen(PS_SOLID, static_cast<int>(st.range(0)), RGB(10, 20, 30));
+  HGDIOBJ old = SelectObject(dst.dc, pen);
+  SelectObject(dst.dc, GetStockObject(WHITE_BRUSH));
+  for (auto _ : st)
+    for (const RECT& b : boxes) Ellipse(dst.dc, b.left, b.top, b.right, b.bottom);
+  SelectObject(dst.dc, old);
+  DeleteObject(pen);
+}
+BENCHMARK(BM_WideEllipses)->Arg(3)->Arg(12);
 
 #ifdef KWZ_BENCH_CAIRO
 void BM_CairoPolygonFill(benchmark::State& st) {

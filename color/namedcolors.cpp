@@ -151,21 +151,14 @@ uint16_t ReadSetAtoms(int16_t list, std::vector<AtomWords>* atoms) {
   atoms->clear();
   const ListDescriptor* d = ListDescriptorOf(list);
   if (!d || !d->inUse) return 0;
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
-  if (!rq.cursor) return LS_BAD_CURSOR;
-  rq.firstList = rq.lastList = list;
-  rq.filter = LF_ALL;
-  uint16_t st = ListMgr(LM_FIRST, &rq);
-  for (; st == LS_OK; st = ListMgr(LM_NEXT, &rq)) {
-    if (AtomTypeByte(rq.atom) != AT_COLOR_SET || AtomLength(rq.atom) < kSetEntries) continue;
-    AtomWords atom(rq.atom, rq.atom + kSetEntries + kColorEntryWords * SetAtomEntries(rq.atom));
+  uint16_t st = ListWalkAtoms(list, LF_ALL, [&](const uint16_t* set) {
+    if (AtomTypeByte(set) != AT_COLOR_SET || AtomLength(set) < kSetEntries) return true;
+    AtomWords atom(set, set + kSetEntries + kColorEntryWords * SetAtomEntries(set));
     SetAtomLength(atom.data(), uint16_t(atom.size()));
     SetAtomLength(atom.data() + kSetWrapper, uint16_t(atom.size() - kSetWrapper));
     atoms->push_back(std::move(atom));
-  }
-  ListMgr(LM_CLOSE_CURSOR, &rq);
+    return true;
+  });
   return IsError(st) ? st : uint16_t(0);
 }
 

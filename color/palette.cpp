@@ -250,7 +250,7 @@ uint16_t BuildDefaultPalette() {
 // Every atom of list 0 between its head and its end, one after another.
 std::vector<uint16_t> HoldListZero() {
   std::vector<uint16_t> held;
-  WalkListZero([&](const uint16_t* atom, ListRequest&) {
+  ListWalkAtoms(LIST_DOCUMENT, LF_ALL, [&](const uint16_t* atom) {
     uint8_t type = AtomTypeByte(atom);
     if (type != AT_HEAD_DOCUMENT && type != AT_HEAD && type != AT_END && type != AT_DELETED)
       held.insert(held.end(), atom, atom + AtomLength(atom));

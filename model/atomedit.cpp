@@ -24,54 +24,6 @@ namespace {
 
 // ---- Shape of an object ----------------------------------------------------------
 
-// The fewest words an atom of its type and kind may have: the fields that
-// the routines of the drawing model read from it.
-int MinimumWords(const uint16_t* a) {
-  switch (AtomTypeByte(a)) {
-    case AT_START_POINT:
-    case AT_MOVE_TO:
-    case AT_LINE_TO:
-      return kPointWords;
-    case AT_CURVE_TO:
-      return kCurveWords;
-    case AT_SUBPATH:
-    case AT_WARP:
-    case AT_PERSPECTIVE:
-    case AT_TEXT_PERSPECTIVE:
-      return kSubpathHeaderWords;
-    case AT_TEXT_LINE:
-      return kTextLineHeaderWords;
-    case AT_FILL:
-      switch (AtomFlagByte(a)) {
-        case FK_NONE:
-        case FK_COLOR:
-        case FK_NAMED_259:
-        case FK_NAMED_258:
-          return kSolidFillWords;
-        case FK_PATTERN:
-          return kPatternHeaderWords;
-        case FK_GRADIENT:
-          return kGradientWords;
-        case FK_RADIAL:
-          return kRadialWords;
-        case FK_TEXTURE:
-          return kTextureWords;
-      }
-      return 2;
-    case AT_LINE_STYLE:
-      return kLineStyleWords;
-    case AT_BITMAP:
-      return kBitmapWords;
-    case AT_TEXT_RUN:
-      return kTextRunWords;
-    case AT_TEXT_CHAR:
-      return kTextCharWords;
-    case AT_WARP_MESH:
-      return kMeshWords;
-  }
-  return 2;
-}
-
 // The children from header to length lie end to end and fill the container
 // exactly, each at least as long as its fields.
 bool ChildrenNest(const uint16_t* c, int header, int length) {
@@ -80,7 +32,7 @@ bool ChildrenNest(const uint16_t* c, int header, int length) {
     if (length - at < 2) return false;
     const uint16_t* child = c + at;
     int n = AtomLength(child);
-    if (n < MinimumWords(child) || n > length - at) return false;
+    if (n < AtomMinimumWords(child) || n > length - at) return false;
     at += n;
   }
   return true;
@@ -465,7 +417,7 @@ Atom* FindChildOfType(Atom* position, const uint16_t* end, uint8_t wanted) {
         Atom* child = p + at;
         int n = AtomLength(child);
         if (n < 2 || n > length - at) return nullptr;
-        if (AtomTypeByte(child) == wanted) return n >= MinimumWords(child) ? child : nullptr;
+        if (AtomTypeByte(child) == wanted) return n >= AtomMinimumWords(child) ? child : nullptr;
         at += n;
       }
       return nullptr;
@@ -478,19 +430,6 @@ Atom* FindChildOfType(Atom* position, const uint16_t* end, uint8_t wanted) {
 }  // namespace
 
 // ---- Shape checks ----------------------------------------------------------------
-
-int ContainerHeaderWords(uint8_t type) {
-  switch (type) {
-    case AT_SUBPATH:
-    case AT_WARP:
-    case AT_PERSPECTIVE:
-    case AT_TEXT_PERSPECTIVE:
-      return kSubpathHeaderWords;
-    case AT_TEXT_LINE:
-      return kTextLineHeaderWords;
-  }
-  return 0;
-}
 
 bool ContainerIsWellFormed(const uint16_t* container) {
   int header = ContainerHeaderWords(AtomTypeByte(container));
@@ -511,7 +450,7 @@ bool ObjectNests(const uint16_t* object, bool deep) {
     if (length - at < 2) return false;
     const uint16_t* a = object + at;
     int n = AtomLength(a);
-    if (n < MinimumWords(a) || n > length - at) return false;
+    if (n < AtomMinimumWords(a) || n > length - at) return false;
     int header = ContainerHeaderWords(AtomTypeByte(a));
     if (header && deep && !ChildrenNest(a, header, n)) return false;
     at += n;

@@ -33,7 +33,61 @@ bool TopLevelIsWellFormed(const uint16_t* object);
 bool ContainerIsWellFormed(const uint16_t* container);
 // Words of the container's header: 17 for a text line, 7 for a subpath and
 // the envelopes, 0 for an atom that holds no children.
-int ContainerHeaderWords(uint8_t type);
+constexpr int ContainerHeaderWords(uint8_t type) {
+  switch (type) {
+    case AT_SUBPATH:
+    case AT_WARP:
+    case AT_PERSPECTIVE:
+    case AT_TEXT_PERSPECTIVE:
+      return kSubpathHeaderWords;
+    case AT_TEXT_LINE:
+      return kTextLineHeaderWords;
+  }
+  return 0;
+}
+// The fewest words an atom inside an object may have for its type and kind:
+// the fields the drawing model reads from it.
+inline int AtomMinimumWords(const uint16_t* a) {
+  const uint8_t type = AtomTypeByte(a);
+  if (int header = ContainerHeaderWords(type)) return header;
+  switch (type) {
+    case AT_START_POINT:
+    case AT_MOVE_TO:
+    case AT_LINE_TO:
+      return kPointWords;
+    case AT_CURVE_TO:
+      return kCurveWords;
+    case AT_FILL:
+      switch (AtomFlagByte(a)) {
+        case FK_NONE:
+        case FK_COLOR:
+        case FK_NAMED_259:
+        case FK_NAMED_258:
+          return kSolidFillWords;
+        case FK_PATTERN:
+          return kPatternHeaderWords;
+        case FK_GRADIENT:
+          return kGradientWords;
+        case FK_RADIAL:
+          return kRadialWords;
+        case FK_TEXTURE:
+          return kTextureWords;
+      }
+      return 2;
+    case AT_LINE_STYLE:
+      return kLineStyleWords;
+    case AT_BITMAP:
+      return kBitmapWords;
+    case AT_TEXT_RUN:
+      return kTextRunWords;
+    case AT_TEXT_CHAR:
+      return kTextCharWords;
+    case AT_WARP_MESH:
+      return kMeshWords;
+  }
+  return 2;
+}
+
 
 // ---- Inserting and deleting atoms -------------------------------------------------
 // Inserts atom at point, a child boundary of one of the object's containers

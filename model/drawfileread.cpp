@@ -2,6 +2,7 @@
 // memory, appending lists, and checking everything loaded before it becomes
 // part of the drawing.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -149,35 +150,18 @@ uint16_t ReadLayer(RiffStream* s, uint32_t length) {
 
 constexpr int kMaxNesting = 24;
 
-bool CheckAtom(const uint16_t* atom, uint16_t length, bool top, bool inObject, int depth);
+bool CheckRecord(const uint16_t* atom, uint16_t length, bool top, int depth);
 
-// The words a point atom of a path holds at least, 0 for other types. The
-// points are most of a drawing's atoms; they have no children, so the walk
-// checks them in place.
-uint16_t PointAtomWords(uint8_t type) {
-  switch (type) {
-    case AT_START_POINT:
-    case AT_MOVE_TO:
-    case AT_LINE_TO: return kPointWords;
-    case AT_CURVE_TO: return kCurveWords;
-    default: return 0;
-  }
-}
-
-// Children from header to the container's end, filling it exactly.
-bool CheckChildren(const uint16_t* atom, uint16_t length, uint16_t header, bool inObject, int depth) {
+// The entries of a record of list 0 or a colour set, from header to the
+// record's end, filling it exactly.
+bool CheckEntries(const uint16_t* atom, uint16_t length, uint16_t header, int depth) {
   if (length < header) return false;
   for (uint16_t at = header; at < length;) {
     if (length - at < 2) return false;
     const uint16_t* child = atom + at;
     uint16_t childLength = AtomLength(child);
     if (childLength < 2 || childLength > length - at) return false;
-    uint16_t pointWords = inObject ? PointAtomWords(AtomTypeByte(child)) : 0;
-    if (pointWords) {
-      if (childLength < pointWords) return false;
-    } else if (!CheckAtom(child, childLength, false, inObject, depth + 1)) {
-      return false;
-    }
+    if (!CheckRecord(child, childLength, false, depth + 1)) return false;
     at = uint16_t(at + childLength);
   }
   return true;
@@ -190,14 +174,14 @@ bool CheckPattern(const uint16_t* atom, uint16_t length, int depth) {
     uint16_t objectLength = AtomLength(object);
     if (objectLength < 2 || objectLength > length - at) return false;
     if (AtomTypeByte(object) == AT_END_LIST) return true;
-    if (!CheckAtom(object, objectLength, true, false, depth + 1)) return false;
+    if (!CheckRecord(object, objectLength, true, depth + 1)) return false;
     at = uint16_t(at + objectLength);
   }
   return false;
 }
 
 // The words a fill atom of the kind in its flag byte holds at least.
-uint16_t FillWords(uint8_t kind) {
+constexpr uint16_t FillWords(uint8_t kind) {
   switch (kind) {
     case FK_NONE:
     case FK_COLOR:
@@ -212,54 +196,143 @@ uint16_t FillWords(uint8_t kind) {
   }
 }
 
-// The words an atom inside an object holds at least: the fields that
-// walkers and editors read at fixed places. A file whose atom is shorter
-// than its type (a line-to retyped as a curve-to) is damaged.
-uint16_t ObjectAtomWords(const uint16_t* atom) {
-  switch (AtomTypeByte(atom)) {
+// The words of the header of an atom inside an object that holds children,
+// 0 for one that holds none: the containers the editing code knows, and the
+// glyph subpaths of the glyph-outline cache.
+constexpr uint16_t ObjectContainerHeader(uint8_t type) {
+  return type == AT_GLYPH_SUBPATH ? uint16_t(kGlyphHeaderWords) : uint16_t(ContainerHeaderWords(type));
+}
+
+// How the walk over an object checks an atom of one type inside it.
+struct ObjectAtomRule {
+  // The fewest words: the fields that walkers and editors read at fixed
+  // places (a container's header; a fill's depend on its kind). A file
+  // whose atom is shorter than its type (a line-to retyped as a curve-to)
+  // is damaged.
+  uint8_t minimum;
+  // The deepest nesting of the container the atom may lie in. Points have
+  // no children and lie in a subpath at any depth; every other atom counts
+  // as one level.
+  uint8_t deepest;
+  // A container, a fill, a bitmap or an object: more to check than the size.
+  bool special;
+};
+
+constexpr uint8_t kAnyDepth = 0xFF;
+
+constexpr ObjectAtomRule RuleOf(uint8_t type) {
+  switch (type) {
     case AT_START_POINT:
     case AT_MOVE_TO:
-    case AT_LINE_TO: return kPointWords;
-    case AT_CURVE_TO: return kCurveWords;
-    case AT_FILL: return FillWords(AtomFlagByte(atom));
-    case AT_LINE_STYLE: return kLineStyleWords;
-    case AT_BITMAP: return kBitmapWords;
-    case AT_TEXT_RUN: return kTextRunWords;
-    case AT_TEXT_CHAR: return kTextCharWords;
-    case AT_WARP_MESH: return kMeshWords;
-    default: return 2;
+    case AT_LINE_TO: return {kPointWords, kAnyDepth, false};
+    case AT_CURVE_TO: return {kCurveWords, kAnyDepth, false};
+    case AT_LINE_STYLE: return {kLineStyleWords, kMaxNesting - 1, false};
+    case AT_TEXT_RUN: return {kTextRunWords, kMaxNesting - 1, false};
+    case AT_TEXT_CHAR: return {kTextCharWords, kMaxNesting - 1, false};
+    case AT_WARP_MESH: return {kMeshWords, kMaxNesting - 1, false};
+    case AT_BITMAP: return {kBitmapWords, kMaxNesting - 1, true};
+    case AT_FILL:
+    case AT_INST:
+    case AT_INSTTEXT: return {2, kMaxNesting - 1, true};
+    default: break;
+  }
+  if (uint16_t header = ObjectContainerHeader(type)) return {uint8_t(header), kMaxNesting - 1, true};
+  return {2, kMaxNesting - 1, false};
+}
+
+constexpr auto kObjectAtomRules = [] {
+  std::array<ObjectAtomRule, 256> rules{};
+  for (int type = 0; type < 256; ++type) rules[type] = RuleOf(uint8_t(type));
+  return rules;
+}();
+
+// A line point atom of exactly its fields' words.
+inline bool IsLinePoint(const uint16_t* atom) {
+  const uint8_t type = AtomTypeByte(atom);
+  return AtomLength(atom) == kPointWords && (type == AT_START_POINT || type == AT_MOVE_TO || type == AT_LINE_TO);
+}
+
+// The atoms of a path or text object from header to its end: each lies
+// inside its container and holds its type's fields, and the children of
+// every container fill it exactly. The objects are most of what a drawing
+// holds, so they are checked in one walk over their words, the ends of the
+// open containers kept on a stack, instead of a call for each atom; depth
+// is the nesting of the container being walked, each one deeper than the
+// container it lies in.
+bool CheckObjectAtoms(const uint16_t* object, uint16_t length, uint16_t header, int depth) {
+  if (length < header) return false;
+  const uint16_t* ends[kMaxNesting + 1];
+  int open = 0;
+  const uint16_t* end = object + length;
+  for (const uint16_t* child = object + header;;) {
+    ptrdiff_t room = end - child;
+    // Runs of line points, four words each, are the bulk of most paths:
+    // four of them are checked at once, without waiting for each length.
+    while (room >= 4 * kPointWords && IsLinePoint(child) && IsLinePoint(child + kPointWords) &&
+           IsLinePoint(child + 2 * kPointWords) && IsLinePoint(child + 3 * kPointWords)) {
+      child += 4 * kPointWords;
+      room -= 4 * kPointWords;
+    }
+    if (room == 0) {
+      if (open == 0) return true;
+      end = ends[--open];
+      --depth;
+      continue;
+    }
+    if (room < 2) return false;
+    const uint16_t childLength = AtomLength(child);
+    const uint8_t type = AtomTypeByte(child);
+    const ObjectAtomRule& rule = kObjectAtomRules[type];
+    if (childLength < rule.minimum || childLength > room || depth > rule.deepest) return false;
+    if (rule.special) {
+      if (uint16_t inner = ObjectContainerHeader(type)) {
+        ends[open++] = end;
+        end = child + childLength;
+        child += inner;
+        ++depth;
+        continue;
+      }
+      if (type == AT_INST || type == AT_INSTTEXT) return false;  // objects do not nest
+      // The check sees every atom the binding would visit, so a load with
+      // no bitmap atom needs no binding pass.
+      if (type == AT_BITMAP) load.mayReferBitmaps = true;
+      if (type == AT_FILL) {
+        const uint8_t kind = AtomFlagByte(child);
+        if (childLength < FillWords(kind)) return false;
+        if (kind == FK_PATTERN && !CheckPattern(child, childLength, depth + 1)) return false;
+      }
+    }
+    child += childLength;
   }
 }
 
-// inObject: the atom lies inside a path or text object (else inside a
-// record of list 0 or a colour set, whose entries are of another kind).
-bool CheckAtom(const uint16_t* atom, uint16_t length, bool top, bool inObject, int depth) {
+// A record of a list (top), or an entry inside a record of list 0 or a
+// colour set, whose entries are of another kind than an object's atoms.
+bool CheckRecord(const uint16_t* atom, uint16_t length, bool top, int depth) {
   if (depth > kMaxNesting) return false;
   uint8_t type = AtomTypeByte(atom);
   if (top) type &= 0x7F;  // an old version kept for undo has the layout of its type
-  // The check sees every atom the binding would visit (palette entries'
-  // children aside), so a load with none of them needs no binding pass.
+  // Palette records are bound to bitmaps after the load as well.
   if ((!top && type == AT_BITMAP) || (top && type == AT_PALETTE)) load.mayReferBitmaps = true;
-  if (!top && inObject && length < ObjectAtomWords(atom)) return false;
   switch (type) {
     case AT_INST:
     case AT_INSTTEXT:
-      return top && CheckChildren(atom, length, kInstHeaderWords, true, depth);
+      return top && CheckObjectAtoms(atom, length, kInstHeaderWords, depth);
     case AT_SUBPATH:
     case AT_WARP:
     case AT_PERSPECTIVE:
     case AT_TEXT_PERSPECTIVE:
-      return top ? true : CheckChildren(atom, length, kSubpathHeaderWords, inObject, depth);
+      return top ? true : CheckEntries(atom, length, kSubpathHeaderWords, depth);
     case AT_TEXT_LINE:
-      return top ? true : CheckChildren(atom, length, kTextLineHeaderWords, inObject, depth);
+      return top ? true : CheckEntries(atom, length, kTextLineHeaderWords, depth);
     case AT_GLYPH_SUBPATH:
-      return top ? true : CheckChildren(atom, length, kGlyphHeaderWords, inObject, depth);
-    case AT_SETTINGS:  // AT_FILL inside objects
-      if (top) return CheckChildren(atom, length, kSettingsHeaderWords, false, depth);
+      return top ? true : CheckEntries(atom, length, kGlyphHeaderWords, depth);
+    case AT_SETTINGS:  // AT_FILL inside records
+      if (top) return CheckEntries(atom, length, kSettingsHeaderWords, depth);
       return AtomFlagByte(atom) != FK_PATTERN || CheckPattern(atom, length, depth);
-    case AT_PALETTE:  // AT_LINE_STYLE inside objects
-      return top ? CheckChildren(atom, length, kPaletteHeaderWords, false, depth) : true;
-    case AT_ENTRY:  // a point atom inside a subpath; an entry wrapper inside a record
+    case AT_PALETTE:  // AT_LINE_STYLE inside records
+      return top ? CheckEntries(atom, length, kPaletteHeaderWords, depth) : true;
+    case AT_ENTRY:  // an entry wrapper inside a record
       return length >= kEntryHeaderWords;
     case AT_LINK_FRAME:
       return !top || length >= kLinkFrameWords;
@@ -296,18 +369,49 @@ uint8_t ShapeOfStoreBlock(const uint16_t* atoms, uint16_t used) {
   return shape;
 }
 
+// A chunk's atoms, read into its block as the check reaches them. From a
+// memory stream they come a slice at a time, so that the check finds each
+// slice still in the cache the copy brought it to: the chunk is copied and
+// checked in one pass over it. A file stream's chunk is read whole.
+struct ChunkAtoms {
+  static constexpr uint32_t kSliceWords = 2048;
+  RiffStream* s;
+  uint16_t* words;  // the block's atoms
+  uint32_t total;   // words of atoms the chunk holds
+  uint32_t have = 0;
+  uint16_t status = 0;  // the read's status once one failed
+
+  // Makes sure the first n words (at most the chunk's) are in the block.
+  bool Reach(uint32_t n) { return n <= have || ReadUpTo(n); }
+  bool ReadUpTo(uint32_t n) {
+    uint32_t upTo = s->memory ? std::min(total, std::max(n, have + kSliceWords)) : total;
+    if (uint16_t st = RiffRead(s, words + have, 2 * (upTo - have))) {
+      status = st > 0x4000 ? st : uint16_t(FS_READ_ERROR);
+      return false;
+    }
+    have = upTo;
+    return true;
+  }
+};
+
 // The atoms of a loaded block fill its used words exactly; *shape tells
 // where its head and end atoms lie.
-bool CheckBlockAtoms(const uint16_t* atoms, uint16_t used, uint8_t* shape) {
+bool CheckBlockAtoms(ChunkAtoms& chunk, uint8_t* shape) {
   *shape = 0;
+  const uint16_t* atoms = chunk.words;
+  const uint32_t used = chunk.total;
   for (uint16_t at = 0; at < used;) {
-    if (used - at < 2) return false;
-    uint16_t length = AtomLength(atoms + at);
-    if (length < 2 || length > used - at) return false;
-    uint8_t type = AtomTypeByte(atoms + at);
-    const bool head = IsHead(type), end = type == AT_END;
-    if ((head || end) && length != kHeadEndWords) return false;
-    if (!CheckAtom(atoms + at, length, true, false, 0)) return false;
+    if (used - at < 2 || !chunk.Reach(at + 2u)) return false;
+    const uint16_t length = AtomLength(atoms + at);
+    if (length < 2 || length > used - at || !chunk.Reach(uint32_t(at) + length)) return false;
+    const uint8_t type = AtomTypeByte(atoms + at);
+    if ((IsHead(type) || type == AT_END) && length != kHeadEndWords) return false;
+    // Objects, most of the records, go to their walk at once; an old
+    // version kept for undo has the layout of its type.
+    const uint8_t kind = type & 0x7F;
+    const bool object = kind == AT_INST || kind == AT_INSTTEXT;
+    if (object ? !CheckObjectAtoms(atoms + at, length, kInstHeaderWords, 0) : !CheckRecord(atoms + at, length, true, 0))
+      return false;
     *shape |= ShapeBitOf(type, at == 0, at + length == used);
     at = uint16_t(at + length);
   }
@@ -337,7 +441,8 @@ uint16_t ReadChunkBlock(RiffStream* s, uint32_t length, uint16_t* out) {
     GlobalFree(h);
     return LS_LOCK_FAILED;
   }
-  uint16_t st = RiffRead(s, b + kBlockUsed, length);
+  // The count word first: the atoms it counts are read as they are checked.
+  uint16_t st = RiffRead(s, b + kBlockUsed, 2);
   uint16_t count = AtomWord(b, kBlockUsed);
   if (st) {
     st = st > 0x4000 ? st : uint16_t(FS_READ_ERROR);
@@ -348,9 +453,10 @@ uint16_t ReadChunkBlock(RiffStream* s, uint32_t length, uint16_t* out) {
     SetAtomWord(b, kBlockNext, 0);
     SetAtomWord(b, kBlockPrev, 0);
     SetAtomWord(b, kBlockUsed, used);
+    ChunkAtoms chunk{s, b + kBlockHeaderWords, used};
     uint8_t shape = 0;
-    if (!CheckBlockAtoms(b + kBlockHeaderWords, used, &shape))
-      st = FS_INVALID;
+    if (!CheckBlockAtoms(chunk, &shape))
+      st = chunk.status ? chunk.status : uint16_t(FS_INVALID);
     else
       load.shapes[uint16_t(h)] = LoadState::ReadShape{used, shape};
   }

@@ -29,17 +29,59 @@ void UnionInto(Coord* box, const Coord* other) {
 }
 
 // The object's box (model/bounds) as four words in the stored order.
-// checked: the record is an object already checked with ObjectIsWellFormed.
-void RecordBounds(const uint16_t* record, Coord* out, bool checked = false) {
+void RecordBounds(const uint16_t* record, Coord* out) {
   Box b;
-  if (checked)
-    WellFormedObjectBounds(record, &b);
-  else
-    ObjectBounds(record, &b);
+  ObjectBounds(record, &b);
   out[kBoxXMin] = b.xmin;
   out[kBoxXMax] = b.xmax;
   out[kBoxYMin] = b.ymin;
   out[kBoxYMax] = b.ymax;
+}
+
+// What the save reads of a record, gathered in one walk over an object's
+// top-level atoms: whether they nest (each inside the object and at least
+// as long as its fields, as TopLevelIsWellFormed checks), whether a path's
+// subpath takes its colours from a bitmap, and the union of the stored
+// boxes of its containers, an envelope's box standing for those behind it
+// (as ObjectBounds gives it). Any other record, and an object that does not
+// nest, has the empty box.
+struct RecordFacts {
+  bool bitmapPath = false;
+  Coord box[4] = {kEmptyBox.xmin, kEmptyBox.xmax, kEmptyBox.ymin, kEmptyBox.ymax};
+};
+
+RecordFacts ReadRecordFacts(const uint16_t* record) {
+  RecordFacts facts;
+  const uint8_t type = AtomTypeByte(record);
+  if (type != AT_INST && type != AT_INSTTEXT) return facts;
+  const int length = AtomLength(record);
+  if (length < kInstHeaderWords || length > kMaxAtomWords) return facts;
+  Coord xmin = kEmptyBox.xmin, xmax = kEmptyBox.xmax, ymin = kEmptyBox.ymin, ymax = kEmptyBox.ymax;
+  bool boxed = true;  // no envelope yet
+  bool refers = false;
+  for (int at = kInstHeaderWords; at < length;) {
+    if (length - at < 2) return facts;
+    const uint16_t* a = record + at;
+    const int n = AtomLength(a);
+    if (n < AtomMinimumWords(a) || n > length - at) return facts;
+    const uint8_t t = AtomTypeByte(a);
+    if (t == AT_SUBPATH && (AtomWord(a, kSubpathFlags) & SF_COLOR_REFERENCE)) refers = true;
+    if (boxed && (t == AT_SUBPATH || t == AT_WARP || t == AT_PERSPECTIVE || t == AT_TEXT_LINE)) {
+      const int box = t == AT_TEXT_LINE ? kLineBox : kSubpathBox;
+      xmin = std::min(xmin, AtomShort(a, box + kBoxXMin));
+      xmax = std::max(xmax, AtomShort(a, box + kBoxXMax));
+      ymin = std::min(ymin, AtomShort(a, box + kBoxYMin));
+      ymax = std::max(ymax, AtomShort(a, box + kBoxYMax));
+      boxed = t != AT_WARP && t != AT_PERSPECTIVE;
+    }
+    at += n;
+  }
+  facts.bitmapPath = type == AT_INST && refers;
+  facts.box[kBoxXMin] = xmin;
+  facts.box[kBoxXMax] = xmax;
+  facts.box[kBoxYMin] = ymin;
+  facts.box[kBoxYMax] = ymax;
+  return facts;
 }
 
 // ---- Writing ------------------------------------------------------------------------------
@@ -146,11 +188,10 @@ uint16_t WalkFilter(int16_t list, const ListRequest* rq) {
   return IsLayer(list) && !(rq->flags & DW_ALL_OBJECTS) ? uint16_t(LF_SKIP_HIDDEN_LOCKED) : uint16_t(0);
 }
 
-// A walk over one list with a cursor of its own, closed on every path.
+// A walk over a range of lists with a cursor of its own, closed on every path.
 struct ListWalk {
   ListRequest rq{};
   uint16_t status = LS_END;
-  ListWalk(int16_t list, uint16_t filter) : ListWalk(list, list, filter) {}
   ListWalk(int16_t firstList, int16_t lastList, uint16_t filter) {
     rq.owner = ListDocumentId;
     rq.firstList = firstList;
@@ -547,14 +588,11 @@ bool WriteAtom(LayerWrite& w, const uint16_t* atom, uint16_t length) {
   // The save reads an object's top-level atoms only (their boxes and
   // flags; the bitmap walk checks its own way): their nesting is checked
   // here, the deeper atoms were checked as they came in.
-  uint8_t atomType = AtomTypeByte(atom);
-  bool object = (atomType == AT_INST || atomType == AT_INSTTEXT) && TopLevelIsWellFormed(atom);
-  bool bitmapPath = object && WellFormedRefersToBitmap(atom);
-  if (!Written(atom, w.rq, bitmapPath)) return true;
-  Coord box[4];
-  RecordBounds(atom, box, object);
-  if (bitmapPath && w.limited) {
-    Coord inside[4] = {box[0], box[1], box[2], box[3]};
+  const uint8_t atomType = AtomTypeByte(atom);
+  const RecordFacts facts = ReadRecordFacts(atom);
+  if (!Written(atom, w.rq, facts.bitmapPath)) return true;
+  if (facts.bitmapPath && w.limited) {
+    Coord inside[4] = {facts.box[0], facts.box[1], facts.box[2], facts.box[3]};
     IntersectBox(w.extent, inside);
     if (inside[kBoxXMin] > inside[kBoxXMax] || inside[kBoxYMin] > inside[kBoxYMax]) return true;
   }
@@ -571,7 +609,7 @@ bool WriteAtom(LayerWrite& w, const uint16_t* atom, uint16_t length) {
     if (w.numberBitmaps) ForEachBitmapRef(copy, NumberBitmap, 0);
   }
   w.chunk->Took(length);
-  if (!bitmapPath) UnionInto(DrawingExtent, box);
+  if (!facts.bitmapPath) UnionInto(DrawingExtent, facts.box);
   return true;
 }
 
@@ -608,14 +646,14 @@ uint32_t WriteLayerChunks(RiffStream* s, int16_t list, ListRequest* rq) {
 void LayerWriteExtent(Coord* out, RiffStream*, int16_t list, ListRequest* rq) {
   out[kBoxXMin] = out[kBoxYMin] = 32767;
   out[kBoxXMax] = out[kBoxYMax] = -32767;
-  for (ListWalk w(list, WalkFilter(list, rq)); w.More(); w.Next()) {
-    const uint16_t* atom = w.rq.atom;
+  ListWalkAtoms(list, WalkFilter(list, rq), [&](const uint16_t* atom) {
     bool bitmapPath = RefersToBitmap(atom);
-    if (!Written(atom, rq, bitmapPath) || bitmapPath) continue;
+    if (!Written(atom, rq, bitmapPath) || bitmapPath) return true;
     Coord box[4];
     RecordBounds(atom, box);
     UnionInto(out, box);
-  }
+    return true;
+  });
 }
 
 void IntersectBox(const Coord* a, Coord* b) {

@@ -10,6 +10,8 @@
 
 #include <win16/win16.h>
 
+#include "model/atoms.h"
+
 // ---- Lists ----------------------------------------------------------------------
 enum ListNumber : int16_t {
   LIST_DOCUMENT = 0,        // palette and settings records
@@ -156,3 +158,33 @@ bool ListBlockUsage(int16_t list, std::vector<uint16_t>* used);
 // claims more words than a block holds.
 typedef uint16_t (*ListBlockVisitor)(const uint16_t* atoms, uint16_t used, void* argument);
 uint16_t ListWalkBlocks(int16_t list, uint16_t filter, ListBlockVisitor visitor, void* argument);
+
+// Hands each atom of a list to visit(atom), first to last, through
+// ListWalkBlocks, until visit returns false; the same rules hold for visit.
+// Returns LS_OK after the last atom or when visit stopped the walk, else
+// ListWalkBlocks' error; a block whose atoms do not fill it stops the walk
+// with LS_LOCK_FAILED, as a cursor's step does.
+template <typename Visit>
+uint16_t ListWalkAtoms(int16_t list, uint16_t filter, Visit visit) {
+  struct Walk {
+    Visit& visit;
+    bool stopped;
+  } walk{visit, false};
+  uint16_t st = ListWalkBlocks(
+      list, filter,
+      [](const uint16_t* atoms, uint16_t used, void* argument) -> uint16_t {
+        Walk& w = *static_cast<Walk*>(argument);
+        for (uint16_t at = 0; at < used;) {
+          const uint16_t length = used - at >= 2 ? AtomLength(atoms + at) : 0;
+          if (length < 2 || length > used - at) return LS_LOCK_FAILED;
+          if (!w.visit(atoms + at)) {
+            w.stopped = true;
+            return LS_END;
+          }
+          at = uint16_t(at + length);
+        }
+        return LS_OK;
+      },
+      &walk);
+  return walk.stopped ? uint16_t(LS_OK) : st;
+}

@@ -257,7 +257,6 @@ uint32_t Rop2Apply(int rop2, uint32_t pen, uint32_t dst, uint32_t mask);
 void PolygonSpans(const POINT* pts, const int* counts, int polys, int fillMode, SpanSet& out);
 // Rows outside [ylo, yhi) are left out: callers pass the rows the clip can
 // show (with a margin where outlines look at neighbouring rows).
-void EllipseSpans(int l, int t, int r, int b, SpanSet& out, int ylo = -65536, int yhi = 65536);
 void FigureEllipseSpans(int l, int t, int r, int b, SpanSet& out, int ylo = -65536, int yhi = 65536);
 void EllipseCurveSpans(int l, int t, int r, int b, SpanSet& out, int ylo = -65536, int yhi = 65536);
 void RoundRectSpans(int l, int t, int r, int b, int ew, int eh, SpanSet& out, int ylo = -65536, int yhi = 65536);

@@ -2,8 +2,8 @@
 // major axis and leaves out its last pixel, so that the segments of a
 // polyline meet without drawing a vertex twice (which matters under XOR).
 // Styled lines continue their pattern along a polyline; in OPAQUE mode the
-// gaps take the background colour. Wide lines are the union of one
-// rectangle per segment and the pen's dot at every vertex, painted once.
+// gaps take the background colour. Wide lines (widepen.cpp) are painted
+// once, as one set of spans.
 // Polygons are filled by scan lines: a pixel (x, y) is inside when the
 // point (x, y) is, with left and top edges in and right and bottom edges
 // out, under the even-odd (ALTERNATE) or nonzero (WINDING) rule.
@@ -237,52 +237,6 @@ void CosmeticLine(const Painter& p, POINT a, POINT b, const RealPen& pen, int& p
     plot(x, y, pen.px);
   }
   phase = static_cast<int>((phase + n) & 0x3FFFFFFF);
-}
-
-// Rows beyond this distance are never drawn (the surfaces are far
-// smaller) and are dropped, so a wild coordinate cannot make work huge.
-constexpr double kRowLimit = 65536;
-constexpr int kFarVertex = 1 << 30;
-
-void ConvexSpans(const double* xs, const double* ys, int n, SpanSet& out) {
-  double ymin = ys[0], ymax = ys[0];
-  for (int i = 1; i < n; ++i) ymin = std::min(ymin, ys[i]), ymax = std::max(ymax, ys[i]);
-  ymin = std::max(ymin, -kRowLimit);
-  ymax = std::min(ymax, kRowLimit);
-  for (int y = static_cast<int>(std::ceil(ymin)); y < std::ceil(ymax); ++y) {
-    double lo = 1e300, hi = -1e300;
-    for (int i = 0; i < n; ++i) {
-      int j = (i + 1) % n;
-      double ya = ys[i], yb = ys[j];
-      if (ya == yb) continue;
-      if (ya > yb) std::swap(ya, yb);
-      if (y < ya || y >= yb) continue;
-      double x = xs[i] + (y - ys[i]) * (xs[j] - xs[i]) / (ys[j] - ys[i]);
-      lo = std::min(lo, x);
-      hi = std::max(hi, x);
-    }
-    if (lo < hi) out.Add(y, static_cast<int>(std::ceil(lo)), static_cast<int>(std::ceil(hi)));
-  }
-}
-
-void WideLineSpans(const POINT* pts, int n, int width, SpanSet& out) {
-  double r = width / 2.0;
-  for (int i = 0; i < n; ++i) {
-    // The pen's dot: the ellipse figure of a width-square box around the
-    // vertex (up and left of it for even widths). Vertices far beyond any
-    // surface have none, so that the box cannot overflow.
-    if (std::llabs(int64_t(pts[i].x)) < kFarVertex && std::llabs(int64_t(pts[i].y)) < kFarVertex) {
-      int l = pts[i].x - width / 2, t = pts[i].y - width / 2;
-      FigureEllipseSpans(l, t, l + width, t + width, out);
-    }
-    if (i + 1 == n) break;
-    double dx = double(pts[i + 1].x) - pts[i].x, dy = double(pts[i + 1].y) - pts[i].y, len = std::hypot(dx, dy);
-    if (len == 0) continue;
-    double ox = -dy / len * r, oy = dx / len * r;
-    double xs[4] = {pts[i].x + ox, pts[i + 1].x + ox, pts[i + 1].x - ox, pts[i].x - ox};
-    double ys[4] = {pts[i].y + oy, pts[i + 1].y + oy, pts[i + 1].y - oy, pts[i].y - oy};
-    ConvexSpans(xs, ys, 4, out);
-  }
 }
 
 void StrokePolyline(const Painter& p, const POINT* pts, int n, const RealPen& pen) {

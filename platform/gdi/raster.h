@@ -21,7 +21,12 @@ int64_t LineMinorStep(int64_t i, int64_t m, int64_t n, int sMinor);
 // A one-pixel line from a to b without b; phase is the style position.
 void CosmeticLine(const Painter& p, POINT a, POINT b, const RealPen& pen, int& phase);
 void StrokePolyline(const Painter& p, const POINT* pts, int n, const RealPen& pen);
+// The pixels of a wide polyline through pts (the pen's dot at every vertex
+// and a body per segment).
 void WideLineSpans(const POINT* pts, int n, int width, SpanSet& out);
+// The pixels of a wide pen stroking a figure's one-pixel border (the
+// border's pixels in order around the figure, as a closed polyline).
+void WideBorderSpans(const SpanSet& border, int width, SpanSet& out);
 void PolygonSpansClipped(const POINT* pts, const int* counts, int polys, int fillMode, int ylo, int yhi,
                          SpanSet& out);
 

@@ -6,8 +6,8 @@
 // with corners of two pixels or less is one pixel smaller at the right and
 // bottom, as in Windows; an ellipse or a rounded rectangle with larger
 // corners keeps its box. Pies and chords fill the polygon of their curve's
-// pixels (and the centre), with or without a pen. A wide pen is centred on the
-// outline (inside the box for PS_INSIDEFRAME).
+// pixels (and the centre), with or without a pen. A wide pen strokes the
+// one-pixel outline (moved inside the box for PS_INSIDEFRAME).
 #include "gdi/raster.h"
 
 #include <algorithm>
@@ -17,21 +17,6 @@
 #include <vector>
 
 namespace gdi {
-
-void EllipseSpans(int l, int t, int r, int b, SpanSet& out, int ylo, int yhi) {
-  if (r - l <= 0 || b - t <= 0) return;
-  double cx = (l + double(r) - 1) / 2.0, cy = (t + double(b) - 1) / 2.0, ra = (double(r) - l) / 2.0,
-         rb = (double(b) - t) / 2.0;
-  int y0 = std::max({t, ylo, -65536}), y1 = std::min({b, yhi, 65536});
-  for (int y = y0; y < y1; ++y) {
-    double q = (y - cy) / rb, k = 1.0 - q * q;
-    if (k < 0) continue;
-    double half = ra * std::sqrt(k);
-    int x0 = static_cast<int>(std::ceil(cx - half)), x1 = static_cast<int>(std::floor(cx + half)) + 1;
-    out.Add(y, std::max(x0, l), std::min(x1, r));
-  }
-}
-
 namespace {
 
 // Boxes up to this size step their curve with exact integer error terms
@@ -308,15 +293,44 @@ void LinePixels(POINT a, POINT b, SpanSet& out) {
   }
 }
 
-struct Boxes {
-  RECT outer, inner;  // wide-pen boxes
-};
+// The box whose one-pixel outline a wide pen of width w follows: the
+// figure's box, or for PS_INSIDEFRAME the box moved in so that the pen's
+// dots on its outer pixels stay inside the figure's box. A box narrower
+// than the pen comes out reversed and is turned round (the pen then
+// overhangs the figure's box); turned tells so.
+RECT FrameBox(RECT d, int w, bool insideFrame, bool* turned = nullptr) {
+  if (!insideFrame || w < 2) return d;
+  int64_t l = int64_t(d.left) + w / 2, t = int64_t(d.top) + w / 2;
+  int64_t r = int64_t(d.right) - 1 - (w - 1) / 2, b = int64_t(d.bottom) - 1 - (w - 1) / 2;  // last pixels
+  if (turned) *turned = r < l || b < t;
+  auto lo = [](int64_t a, int64_t c) { return static_cast<int>(std::clamp<int64_t>(std::min(a, c), INT_MIN, INT_MAX - 1)); };
+  auto hi = [](int64_t a, int64_t c) { return static_cast<int>(std::clamp<int64_t>(std::max(a, c) + 1, INT_MIN + 1, INT_MAX)); };
+  return RECT{lo(l, r), lo(t, b), hi(l, r), hi(t, b)};
+}
 
-// The boxes a pen of width w draws between, for a figure box d.
-Boxes PenBoxes(RECT d, int w, bool insideFrame) {
-  if (insideFrame && w > 1) d = RECT{d.left + w / 2, d.top + w / 2, d.right + 1 + w / 2 - w, d.bottom + 1 + w / 2 - w};
-  return Boxes{RECT{d.left - w / 2, d.top - w / 2, d.right - 1 - w / 2 + w, d.bottom - 1 - w / 2 + w},
-               RECT{d.left - w / 2 + w, d.top - w / 2 + w, d.right - 1 - w / 2, d.bottom - 1 - w / 2}};
+// A figure drawn with a wide pen: the pen strokes the one-pixel outline of
+// the figure of box f as a wide polyline (a rectangle through its four
+// corners, a curved figure through every pixel of its border); the brush
+// fills what lies inside that outline and outside the pen.
+// Only the outline's pixels within near (the clip and a margin the pen
+// cannot bridge) are stroked.
+void WideShapeSpans(ShapeKind kind, RECT f, int ew, int eh, int width, RECT near, SpanSet& pen, SpanSet& fill) {
+  SpanSet s, border, inner;
+  ShapeSpans(kind, f.left, f.top, f.right, f.bottom, ew, eh, s, Rows{near.top, near.bottom});
+  Outline(s, border, inner);
+  ClipTo(border, near);
+  // A one-pixel figure has no one-pixel outline, but the pen's dot.
+  if (int64_t(f.right) - f.left == 1 && int64_t(f.bottom) - f.top == 1) border.Add(f.top, f.left, f.right);
+  if (kind == kRect && f.right > f.left && f.bottom > f.top) {
+    POINT ring[5] = {{f.left, f.top}, {f.right - 1, f.top}, {f.right - 1, f.bottom - 1}, {f.left, f.bottom - 1},
+                     {f.left, f.top}};
+    WideLineSpans(ring, 5, width, pen);
+  } else {
+    WideBorderSpans(border, width, pen);
+  }
+  pen.Normalize();
+  inner.Subtract(pen);
+  fill = std::move(inner);
 }
 
 bool KeepsBoxWithoutPen(ShapeKind kind, const RECT& d, int ew, int eh) {
@@ -365,12 +379,13 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
       return TRUE;
     }
   } else {
-    Boxes bx = PenBoxes(d, pen.width, pen.insideFrame);
-    int iw = std::max(0, ew - pen.width), ih = std::max(0, eh - pen.width);
-    ShapeSpans(kind, bx.outer.left, bx.outer.top, bx.outer.right, bx.outer.bottom, ew + pen.width, eh + pen.width,
-               border, rows);
-    ShapeSpans(kind, bx.inner.left, bx.inner.top, bx.inner.right, bx.inner.bottom, iw, ih, fill, rows);
-    border.Subtract(fill);
+    // A figure whose inside frame turned round is drawn as its box.
+    bool turned = false;
+    RECT f = FrameBox(d, pen.width, pen.insideFrame, &turned);
+    const int margin = pen.width + 2;
+    Rows near = ClipRows(p, margin);
+    const RECT nearBox{p.clip->box.left - p.ox - margin, near.lo, p.clip->box.right - p.ox + margin, near.hi};
+    WideShapeSpans(turned ? kRect : kind, f, ew, eh, pen.width, nearBox, border, fill);
   }
   if (kind == kRound && (pen.null || pen.width == 1))
     RoundRectTipSpans(d.left, d.top, d.right, d.bottom, ew, eh, fill, rows.lo, rows.hi);
@@ -508,6 +523,93 @@ void DrawThinArc(const Painter& p, ArcKind kind, const RECT& d, POINT ps, POINT 
 }
 
 
+
+// An arc, pie or chord drawn with a wide pen: the pen strokes the pixels of
+// the one-pixel arc in order from the start as a wide polyline; a pie's
+// path goes on to the centre pixel and back to the arc's first pixel, a
+// chord's straight back.
+// The brush fills the sector (or segment) of the figure's inside outside
+// the pen.
+void DrawWideArc(const Painter& p, ArcKind kind, RECT d, POINT ps, POINT pe, const RealPen& pen, const RealBrush& br) {
+  RECT f = FrameBox(d, pen.width, pen.insideFrame);
+  if (f.right <= f.left || f.bottom <= f.top || p.clip->rects.empty()) return;
+  double cx = (f.left + f.right - 1) / 2.0, cy = (f.top + f.bottom - 1) / 2.0;
+  double a0 = Angle(ps.x, ps.y, cx, cy), sweep = Angle(pe.x, pe.y, cx, cy) - a0;
+  if (sweep <= 0) sweep += 2 * M_PI;
+  Sweep sw{cx, cy, a0, sweep};
+  // The arc is followed whole, so that a pie's lines start at its true
+  // ends; only figures far larger than any surface are cut to the clip
+  // (with a margin the pen cannot bridge) first.
+  constexpr int64_t kWholeArc = 1 << 14;
+  const int margin = pen.width + 2;
+  const RECT cb{p.clip->box.left - p.ox, p.clip->box.top - p.oy, p.clip->box.right - p.ox, p.clip->box.bottom - p.oy};
+  const bool huge = int64_t(f.right) - f.left > kWholeArc || int64_t(f.bottom) - f.top > kWholeArc;
+  Rows rows = huge ? ClipRows(p, margin) : Rows{-65536, 65536};
+  SpanSet shape, ring, inside;
+  FigureEllipseSpans(f.left, f.top, f.right, f.bottom, shape, rows.lo, rows.hi);
+  Outline(shape, ring, inside);
+  if (huge) ClipTo(ring, RECT{cb.left - margin, cb.top - margin, cb.right + margin, cb.bottom + margin});
+  ClipTo(inside, cb);
+  struct Along {
+    double turn;
+    POINT at;
+  };
+  std::vector<Along> arc;
+  for (size_t i = 0; i < ring.rows.size(); ++i) {
+    int y = ring.y0 + static_cast<int>(i);
+    for (const Span& sp : ring.rows[i])
+      for (int x = sp.x0; x < sp.x1; ++x) {
+        if (!sw.Has(x, y)) continue;
+        double turn = Angle(x, y, cx, cy) - a0;
+        arc.push_back(Along{turn < 0 ? turn + 2 * M_PI : turn, POINT{x, y}});
+      }
+  }
+  // A pie whose box is two pixels thin or less has no arc: its pen is the
+  // dot on the centre pixel.
+  const POINT centre{static_cast<int>(std::floor(cx + 0.5)), static_cast<int>(std::floor(cy + 0.5))};
+  constexpr int64_t kThin = 2;
+  if (kind == kPie && (int64_t(f.right) - f.left <= kThin || int64_t(f.bottom) - f.top <= kThin)) {
+    SpanSet dot;
+    WideLineSpans(&centre, 1, pen.width, dot);
+    dot.Normalize();
+    PaintSpansSolid(p, dot, pen.px);
+    return;
+  }
+  if (arc.empty()) return;
+  std::sort(arc.begin(), arc.end(), [](const Along& a, const Along& b) { return a.turn < b.turn; });
+  // Where a cut left gaps the arc falls apart into pieces, each stroked on
+  // its own; the last goes on to the centre (a pie) and the first pixel.
+  SpanSet border;
+  std::vector<POINT> path;
+  for (const Along& a : arc) {
+    if (!path.empty() && (std::abs(path.back().x - a.at.x) > 1 || std::abs(path.back().y - a.at.y) > 1)) {
+      WideLineSpans(path.data(), static_cast<int>(path.size()), pen.width, border);
+      path.clear();
+    }
+    path.push_back(a.at);
+  }
+  const POINT es = arc.front().at, ee = arc.back().at, em = arc[arc.size() / 2].at;
+  if (kind == kPie) path.push_back(centre);
+  if (kind != kArc) path.push_back(es);
+  WideLineSpans(path.data(), static_cast<int>(path.size()), pen.width, border);
+  border.Normalize();
+  if (kind != kArc) {
+    SpanSet fill;
+    if (kind == kPie) {
+      fill = FilterBy(inside, [&](int x, int y) { return sw.Has(x, y); });
+    } else {
+      // The side of the chord's line that holds the arc's middle pixel.
+      auto side = [&](double x, double y) { return (double(ee.x) - es.x) * (y - es.y) - (double(ee.y) - es.y) * (x - es.x); };
+      const bool positive = side(em.x, em.y) >= 0;
+      fill = FilterBy(inside, [&](int x, int y) { return positive ? side(x, y) >= 0 : side(x, y) <= 0; });
+    }
+    fill.Normalize();
+    fill.Subtract(border);
+    PaintSpansBrush(p, fill, br);
+  }
+  PaintSpansSolid(p, border, pen.px);
+}
+
 BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
   Dc* dc = DrawDc(h);
   if (!dc) return FALSE;
@@ -530,6 +632,10 @@ BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, in
   Painter p = MakePainter(*dc);
   RealPen pen = RealizePen(*dc);
   RealBrush br = kind == kArc ? RealBrush{} : RealizeBrush(*dc, dc->st.brush);
+  if (!pen.null && pen.width > 1) {
+    DrawWideArc(p, kind, d, ps, pe, pen, br);
+    return TRUE;
+  }
   // Boxes up to this size walk their whole curve in order; larger ones
   // (never drawn whole) test each pixel's angle inside the clip instead.
   constexpr int64_t kOrderedCurveMax = int64_t(1) << 16;
@@ -546,11 +652,6 @@ BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, in
     FigureEllipseSpans(d.left, d.top, d.right - shrink, d.bottom - shrink, shape, rows.lo, rows.hi);
     Outline(shape, ring, inside);
     if (pen.null) ring = SpanSet{};
-  } else {
-    Boxes bx = PenBoxes(d, pen.width, pen.insideFrame);
-    EllipseSpans(bx.outer.left, bx.outer.top, bx.outer.right, bx.outer.bottom, ring, rows.lo, rows.hi);
-    EllipseSpans(bx.inner.left, bx.inner.top, bx.inner.right, bx.inner.bottom, inside, rows.lo, rows.hi);
-    ring.Subtract(inside);
   }
   // The per-pixel angle tests only need to look inside the clip.
   RECT cb{p.clip->box.left - p.ox, p.clip->box.top - p.oy, p.clip->box.right - p.ox, p.clip->box.bottom - p.oy};

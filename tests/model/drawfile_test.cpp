@@ -595,6 +595,54 @@ TEST_F(DrawFile, DamagedDrawingsAreRefusedAndChangeNothing) {
   EXPECT_EQ(LoadFromMemory(good), 0) << "the undamaged drawing still loads";
 }
 
+// The load reads a chunk in slices as it checks it and takes runs of line
+// points four at a time: a damaged atom anywhere in a long chunk, in any
+// slice, across a slice's edge or inside such a run, is still found.
+TEST_F(DrawFile, EveryAtomOfALongChunkIsChecked) {
+  Create(0);
+  Create(10);
+  // Long paths and squares (fewer than four line points) in turn, some
+  // 4,500 words in one chunk.
+  for (int i = 0; i < 80; ++i) Append(10, i % 2 ? LongPath(Coord(i * 20), uint16_t(9 + i % 5)) : Square(Coord(i), 0, 10));
+  Bytes good = SaveToMemory();
+  ClearDocument();
+  StoreImage before = Image();
+  unsigned blocks = KernelTestLiveGlobalBlocks();
+
+  size_t chnk = 0;
+  for (auto& [name, at] : Chunks(good))
+    if (name == "CHNK") chnk = at;  // list 10's, the last
+  ASSERT_GT(Le32At(good, chnk + 4), 2u * 4096) << "the chunk spans several slices";
+  auto length = [&](size_t at) { return size_t(good[at + 2] | good[at + 3] << 8); };
+  // Every atom of the chunk, the atoms inside objects and subpaths too.
+  std::vector<size_t> atoms;
+  const size_t end = chnk + 8 + Le32At(good, chnk + 4);
+  for (size_t record = chnk + 10; record < end; record += 2 * length(record)) {
+    atoms.push_back(record);
+    if (good[record + 1] != AT_INST) continue;
+    for (size_t a = record + 2 * kInstHeaderWords; a < record + 2 * length(record); a += 2 * length(a)) {
+      atoms.push_back(a);
+      if (good[a + 1] != AT_SUBPATH) continue;
+      for (size_t c = a + 2 * kSubpathHeaderWords; c < a + 2 * length(a); c += 2 * length(c)) atoms.push_back(c);
+    }
+  }
+  ASSERT_GT(atoms.size(), 800u);
+  for (size_t at : atoms) {
+    Bytes b = good;
+    const uint8_t type = b[at + 1];
+    if (type == AT_MOVE_TO || type == AT_LINE_TO) {
+      b[at + 1] = AT_CURVE_TO;  // too short for a curve
+    } else {
+      b[at + 2] = 1;  // shorter than any atom
+      b[at + 3] = 0;
+    }
+    ASSERT_GT(LoadFromMemory(b), 0x4000) << "atom of type " << int(type) << " at " << at - chnk - 10;
+    ASSERT_TRUE(Image() == before) << at;
+    ASSERT_EQ(KernelTestLiveGlobalBlocks(), blocks) << at;
+  }
+  EXPECT_EQ(LoadFromMemory(good), 0);
+}
+
 TEST_F(DrawFile, AppendListsFromMemory) {
   Create(LIST_COLOR_SET_258);
   Append(LIST_COLOR_SET_258, Square(0, 0, 5));

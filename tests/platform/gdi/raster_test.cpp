@@ -253,6 +253,9 @@ TEST(Polygons, ClippedAndFarOffFiguresStayInside) {
   HGDIOBJ old = SelectObject(cv3.dc, wide);
   MoveTo(cv3.dc, -big, -big);
   LineTo(cv3.dc, big, big);
+  Pie(cv3.dc, -big, -big, big, big, big, 0, 0, -big);
+  Ellipse(cv3.dc, -big, -3, big, 3);
+  RoundRect(cv3.dc, -big, -big, big, big, big, big);
   SelectObject(cv3.dc, old);
   DeleteObject(wide);
   EXPECT_EQ(cv3.CountInk(), 64 * 64);

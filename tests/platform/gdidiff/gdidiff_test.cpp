@@ -17,8 +17,7 @@ namespace {
 // common goal hold the share reached so far, so that no change loses ground.
 constexpr double kGoal = 0.995;
 const std::map<std::string, double> kFloors = {
-    {"wide", 0.275},
-    {"mapping", 0.931},
+    {"mapping", 0.952},
 };
 
 // Cases left out of the comparison. In these blits of a hatch brush and a

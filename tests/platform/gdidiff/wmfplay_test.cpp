@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <sstream>
 #include <string>
 
@@ -16,17 +15,8 @@
 
 namespace {
 
-// The least share of identical pixels each file must keep; files below
-// the common goal hold the share reached so far. What still differs is the
-// body of wide outlines (Polyline, Polygon and PolyPolygon with pens of 2
-// to 12 pixels): drawn with thin or null pens, every file is identical.
+// The least share of identical pixels every file must reach.
 constexpr double kGoal = 0.995;
-const std::map<std::string, double> kFloors = {
-    {"curves", 0.989},
-    {"holes", 0.991},
-    {"joins", 0.990},
-    {"shapes", 0.993},
-};
 
 std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -62,8 +52,7 @@ TEST(GdiDifferential, MetafilesPlayAsTheReferencePlaysThem) {
     for (size_t i = 0; i < got.pixels.size(); ++i) same += got.pixels[i] == want.pixels[i];
     double share = double(same) / double(got.pixels.size());
     std::printf("%-12s %6.2f %% of %zu pixels\n", name.c_str(), 100 * share, got.pixels.size());
-    auto floor = kFloors.find(name);
-    EXPECT_GE(share, floor == kFloors.end() ? kGoal : floor->second);
+    EXPECT_GE(share, kGoal) << name;
   }
 }
 
