@@ -1,11 +1,12 @@
 // Closed figures: rectangles, rounded rectangles, ellipses, arcs, pies
 // and chords, pixels, and the rectangle helpers. A figure's box excludes
 // its right and bottom edges: the one-pixel outline runs along the box's
-// inner pixels and the brush fills what lies inside it, each pixel painted
-// once. Without a pen the filled area of a rectangle, a rounded rectangle
-// with corners of two pixels or less, or a pie is one pixel smaller at the
-// right and bottom, as in Windows; an ellipse, arc, chord or rounded
-// rectangle with larger corners keeps its box. A wide pen strokes the
+// inner pixels and the brush fills what lies inside it (a rectangle's
+// inside its frame, a curved figure's under its outline too). Without a pen the filled area of a rectangle or a rounded rectangle
+// with corners of two pixels or less is one pixel smaller at the right and
+// bottom, as in Windows; an ellipse or a rounded rectangle with larger
+// corners keeps its box. Pies and chords fill the polygon of their curve's
+// pixels (and the centre), with or without a pen. A wide pen strokes the
 // one-pixel outline (moved inside the box for PS_INSIDEFRAME).
 #include "gdi/raster.h"
 
@@ -364,6 +365,10 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
     SpanSet s;
     ShapeSpans(kind, d.left, d.top, d.right, d.bottom, ew, eh, s, rows);
     Outline(s, border, fill);
+    // The brush of a curved figure covers its outline too, the pen painted
+    // over it (visible with raster operations that combine); figures that
+    // take the rectangle's box rule keep the brush inside.
+    if (KeepsBoxWithoutPen(kind, d, ew, eh)) fill = s;
     if (kind == kRect && pen.style != PS_SOLID && d.right - d.left > 1 && d.bottom - d.top > 1) {
       // A styled frame walks the box counter-clockwise from the top-right
       // corner.
@@ -390,6 +395,134 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
 }
 
 enum ArcKind { kArc, kPie, kChord };
+
+// One pixel of the stepped curve, placed for the arc's end tests: (u, v) is
+// its offset from the inner column and row of the quarter it lies in, y up,
+// so that the halves of an even box mirror each other exactly. A zero
+// offset keeps its side as uz / vz (+1 right or top, -1 left or bottom);
+// pixels of the middle row or column of an odd box have no side (0), except
+// the vertices, which lie at the ends of the counter-clockwise order.
+struct CurvePixel {
+  int x, y;
+  int64_t u, v;
+  int uz, vz;
+  bool upper;  // in line with an end point, an upper pixel counts after it
+};
+
+int HalfOf(const CurvePixel& c) { return c.v > 0 || (c.v == 0 && c.vz > 0) ? 0 : 1; }
+
+// Counter-clockwise order from the right vertex, zero offsets leaning to
+// their side.
+bool CurveBefore(const CurvePixel& a, const CurvePixel& b) {
+  int ha = HalfOf(a), hb = HalfOf(b);
+  if (ha != hb) return ha < hb;
+  int64_t c = a.u * b.v - a.v * b.u;
+  if (c) return c > 0;
+  int64_t lean = (a.u == 0 ? a.uz : 0) * b.v + a.u * (b.v == 0 ? b.vz : 0) - (a.v == 0 ? a.vz : 0) * b.u -
+                 a.v * (b.u == 0 ? b.uz : 0);
+  return lean > 0;
+}
+
+// Whether the curve pixel lies after the direction (dx, dy) (y up, from the
+// centre), counting counter-clockwise from angle 0. A pixel in line with
+// the direction counts after it in the upper half and before it in the
+// lower half; a point on the centre points along angle 0.
+bool AfterDirection(int64_t dx, int64_t dy, const CurvePixel& c) {
+  if (dx == 0 && dy == 0) dx = 1;
+  int64_t cross = dx * c.v - dy * c.u;
+  if (cross == 0 && dx * c.u + dy * c.v > 0) return c.upper;
+  int hd = dy > 0 || (dy == 0 && dx > 0) ? 0 : 1, hc = HalfOf(c);
+  if (hd != hc) return hc > hd;
+  if (cross) return cross > 0;
+  return (c.v != 0 ? c.v : (dx != 0 ? dx * c.vz : c.vz) - dy * c.uz) > 0;
+}
+
+int64_t FloorHalf(int64_t v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
+
+// The pixels of the stepped curve of box d in counter-clockwise order from
+// the right vertex. An odd height box's right vertex is listed again at the
+// end (returns true then): the start search sees it first, the end search
+// last.
+bool CurveInOrder(const RECT& d, std::vector<CurvePixel>& curve) {
+  SpanSet shape, ring, inside;
+  EllipseCurveSpans(d.left, d.top, d.right, d.bottom, shape);
+  Outline(shape, ring, inside);
+  const int w = d.right - d.left, h = d.bottom - d.top;
+  const int xr = d.left + w / 2, xl = d.left + (w - 1) / 2, yt = d.top + (h - 1) / 2, yb = d.top + h / 2;
+  curve.clear();
+  for (size_t i = 0; i < ring.rows.size(); ++i) {
+    int y = ring.y0 + static_cast<int>(i);
+    for (const Span& sp : ring.rows[i])
+      for (int x = sp.x0; x < sp.x1; ++x) {
+        CurvePixel c{x, y, 0, 0, 0, 0, y <= yt};
+        if (x >= xr && x > xl) c.u = x - xr, c.uz = x == xr ? 1 : 0;
+        else if (x < xr) c.u = x - xl, c.uz = x == xl ? -1 : 0;
+        if (y == yt && y == yb) c.vz = x >= xr ? 1 : -1;
+        else if (y <= yt) c.v = yt - y, c.vz = y == yt ? 1 : 0;
+        else c.v = yb - y, c.vz = y == yb ? -1 : 0;
+        curve.push_back(c);
+      }
+  }
+  std::sort(curve.begin(), curve.end(), CurveBefore);
+  if (curve.empty() || !(h % 2 == 1 && curve[0].v == 0 && curve[0].u > 0)) return false;
+  CurvePixel last = curve[0];
+  last.vz = -1;
+  last.upper = false;
+  curve.push_back(last);
+  return true;
+}
+
+// A thin-pen or pen-less arc, pie or chord: the curve (the pixels the
+// ellipse's steps visit, only the middle rows of a box two pixels narrow)
+// runs from the first curve pixel after the start direction up to,
+// not including, the last one before the end direction (seen from the
+// box's centre rounded down); both are the pixels the radial lines or the
+// chord's line reach. The brush fills the polygon of the centre (pies) and
+// the curve's pixels, the pen's pixels included; the pen paints over it.
+void DrawThinArc(const Painter& p, ArcKind kind, const RECT& d, POINT ps, POINT pe, const RealPen& pen,
+                 const RealBrush& br) {
+  std::vector<CurvePixel> curve;
+  const bool twice = CurveInOrder(d, curve);
+  const size_t n = curve.size();
+  const int64_t cx = FloorHalf(int64_t(d.left) + d.right), cy = FloorHalf(int64_t(d.top) + d.bottom);
+  auto firstAfter = [&](POINT pt, size_t lo, size_t hi) {
+    for (size_t i = lo; i < hi; ++i)
+      if (AfterDirection(pt.x - cx, cy - pt.y, curve[i])) return i;
+    return lo;
+  };
+  const size_t endLo = twice ? 1 : 0;
+  const size_t s = firstAfter(ps, 0, twice ? n - 1 : n);
+  const size_t f = firstAfter(pe, endLo, n);
+  const size_t e = f > endLo ? f - 1 : n - 1;
+  std::vector<POINT> poly;
+  const POINT centre{static_cast<int>(cx), static_cast<int>(cy)};
+  if (kind == kPie) poly.push_back(centre);
+  SpanSet border;
+  for (size_t j = s; j != e; j = (j + 1) % n) {
+    poly.push_back(POINT{curve[j].x, curve[j].y});
+    border.Add(curve[j].y, curve[j].x, curve[j].x + 1);
+  }
+  const POINT first{curve[s].x, curve[s].y}, last{curve[e].x, curve[e].y};
+  poly.push_back(last);
+  if (kind == kPie) {
+    LinePixels(centre, first, border);
+    LinePixels(centre, last, border);
+  } else if (kind == kChord && s != e) {
+    LinePixels(first, last, border);
+  }
+  border.Normalize();
+  if (kind != kArc) {
+    SpanSet fill;
+    Rows rows = ClipRows(p, 1);
+    const int count = static_cast<int>(poly.size());
+    PolygonSpansClipped(poly.data(), &count, 1, ALTERNATE, rows.lo, rows.hi, fill);
+    fill.Normalize();
+    PaintSpansBrush(p, fill, br);
+  }
+  if (!pen.null) PaintSpansSolid(p, border, pen.px);
+}
+
+
 
 // An arc, pie or chord drawn with a wide pen: the pen strokes the pixels of
 // the one-pixel arc in order from the start as a wide polyline; a pie's
@@ -501,6 +634,14 @@ BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, in
   RealBrush br = kind == kArc ? RealBrush{} : RealizeBrush(*dc, dc->st.brush);
   if (!pen.null && pen.width > 1) {
     DrawWideArc(p, kind, d, ps, pe, pen, br);
+    return TRUE;
+  }
+  // Boxes up to this size walk their whole curve in order; larger ones
+  // (never drawn whole) test each pixel's angle inside the clip instead.
+  constexpr int64_t kOrderedCurveMax = int64_t(1) << 16;
+  const int64_t bw = int64_t(d.right) - d.left, bh = int64_t(d.bottom) - d.top;
+  if ((pen.null || pen.width == 1) && bw * bh > 1 && bw <= kOrderedCurveMax && bh <= kOrderedCurveMax) {
+    if (!p.clip->rects.empty()) DrawThinArc(p, kind, d, ps, pe, pen, br);
     return TRUE;
   }
   SpanSet shape, ring, inside;

@@ -2,6 +2,8 @@
 // pixels a box covers, with and without a pen, and the sweep of arcs.
 #include "canvas.h"
 
+#include <vector>
+
 namespace {
 
 TEST(Shapes, BoxesLeaveOutTheRightAndBottomEdges) {
@@ -79,7 +81,8 @@ TEST(Shapes, ArcRunsCounterClockwiseFromStartToEnd) {
   // From the right (3 o'clock) to the top (12 o'clock): the upper right quarter.
   Arc(cv.dc, 10, 10, 51, 51, 60, 30, 30, 0);
   EXPECT_TRUE(cv.Ink(50, 30));
-  EXPECT_TRUE(cv.Ink(30, 10));
+  EXPECT_TRUE(cv.Ink(32, 10));
+  EXPECT_FALSE(cv.Ink(31, 10));  // the end pixel, last before 12 o'clock, is left out
   EXPECT_FALSE(cv.Ink(10, 30));
   EXPECT_FALSE(cv.Ink(30, 50));
   int upperRight = 0, elsewhere = 0;
@@ -88,6 +91,81 @@ TEST(Shapes, ArcRunsCounterClockwiseFromStartToEnd) {
       if (cv.Ink(x, y)) (x >= 30 && y <= 30 ? upperRight : elsewhere)++;
   EXPECT_GT(upperRight, 20);
   EXPECT_EQ(elsewhere, 0);
+}
+
+// Where arcs, pies and chords start and end, as the reference draws them:
+// the first curve pixel after the start direction up to the last one before
+// the end direction, which is left out of the curve (a pie's radial line
+// still reaches it).
+struct ArcCase {
+  const char* what;
+  int kind;  // 0 arc, 1 pie, 2 chord
+  bool pen;
+  int l, t, r, b, xs, ys, xe, ye;
+  std::vector<POINT> ink, blank;
+};
+
+TEST(Shapes, ArcEndsFollowTheSteppedCurve) {
+  const ArcCase cases[] = {
+      {"pie ends on the curve pixels after and before the directions", 1, true, 2, 2, 23, 23, 40, 8, 12, -20,
+       {{22, 10}, {22, 9}, {13, 2}, {12, 12}}, {{22, 11}, {12, 2}}},
+      {"an even box's halves mirror: straight up starts on the right middle column", 0, true, 40, 40, 58, 49, 49, 30,
+       49, 770, {{49, 40}, {48, 48}}, {{50, 40}, {49, 48}}},
+      {"one direction for both ends leaves out only the end pixel", 0, true, 40, 40, 58, 49, 70, 30, 70, 30,
+       {{53, 41}, {55, 41}}, {{54, 41}}},
+      {"even height: the upper middle row lies after angle 0", 0, true, 41, 40, 60, 50, 1026, 45, 31, 45,
+       {{59, 44}, {43, 42}}, {{59, 45}, {42, 43}, {41, 44}}},
+      {"without a pen the brush fills the polygon of centre and curve", 1, false, 40, 40, 58, 49, 60, 30, 30, 60,
+       {{40, 44}, {48, 44}, {45, 40}}, {{48, 45}, {52, 40}}},
+      {"a box one pixel narrow has only its middle rows as the curve", 0, true, 17, -12, 18, 58, 122, -36, 45, 90,
+       {{17, 22}}, {{17, 23}, {17, 21}, {17, 0}, {17, 40}}},
+  };
+  for (const ArcCase& c : cases) {
+    Canvas cv;
+    if (!c.pen) SelectObject(cv.dc, GetStockObject(NULL_PEN));
+    SelectObject(cv.dc, GetStockObject(c.kind == 0 ? NULL_BRUSH : GRAY_BRUSH));
+    if (c.kind == 0) Arc(cv.dc, c.l, c.t, c.r, c.b, c.xs, c.ys, c.xe, c.ye);
+    if (c.kind == 1) Pie(cv.dc, c.l, c.t, c.r, c.b, c.xs, c.ys, c.xe, c.ye);
+    for (POINT pt : c.ink) EXPECT_TRUE(cv.Ink(pt.x, pt.y)) << c.what << " at " << pt.x << "," << pt.y;
+    for (POINT pt : c.blank) EXPECT_FALSE(cv.Ink(pt.x, pt.y)) << c.what << " at " << pt.x << "," << pt.y;
+  }
+  // A chord whose curve is one pixel, the end one, draws nothing at all.
+  Canvas chord;
+  SelectObject(chord.dc, GetStockObject(GRAY_BRUSH));
+  Chord(chord.dc, 7, 17, 46, 49, 83, 140, 92, 136);
+  EXPECT_EQ(chord.CountInk(), 0);
+}
+
+TEST(Shapes, CurvedFiguresPaintTheirOutlineOverTheBrush) {
+  // With R2_MASKPEN a grey pen over the black brush leaves black; over the
+  // white page it leaves grey. Rectangles keep the brush inside the frame.
+  const COLORREF grey = RGB(128, 128, 128), black = RGB(0, 0, 0);
+  struct Case {
+    const char* what;
+    int kind;  // 0 rectangle, 1 ellipse, 2 round rectangle, 3 pie, 4 chord
+    POINT outline;
+    COLORREF want;
+  } cases[] = {
+      {"rectangle", 0, {19, 10}, grey},
+      {"ellipse", 1, {19, 10}, black},
+      {"round rectangle", 2, {19, 10}, black},
+      {"pie curve", 3, {19, 10}, black},
+      {"chord curve", 4, {19, 10}, black},
+  };
+  for (const Case& c : cases) {
+    Canvas cv;
+    HPEN pen = CreatePen(PS_SOLID, 1, grey);
+    HGDIOBJ old = SelectObject(cv.dc, pen);
+    SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
+    SetROP2(cv.dc, R2_MASKPEN);
+    if (c.kind == 0) Rectangle(cv.dc, 10, 10, 30, 20);
+    if (c.kind == 1) Ellipse(cv.dc, 10, 10, 30, 20);
+    if (c.kind == 2) RoundRect(cv.dc, 10, 10, 30, 20, 6, 6);
+    if (c.kind == 3) Pie(cv.dc, 10, 10, 30, 20, 40, 5, 5, 30);
+    if (c.kind == 4) Chord(cv.dc, 10, 10, 30, 20, 40, 5, 5, 30);
+    EXPECT_EQ(cv.At(c.outline.x, c.outline.y), c.want) << c.what;
+    DeleteObject(SelectObject(cv.dc, old));
+  }
 }
 
 TEST(Shapes, PieAndChordFillTheirPart) {

@@ -17,11 +17,7 @@ namespace {
 // common goal hold the share reached so far, so that no change loses ground.
 constexpr double kGoal = 0.995;
 const std::map<std::string, double> kFloors = {
-    {"pie", 0.825},
-    {"chord", 0.815},
-    {"arc", 0.957},
-    {"rop2", 0.922},
-    {"mapping", 0.942},
+    {"mapping", 0.952},
 };
 
 // Cases left out of the comparison. In these blits of a hatch brush and a
