@@ -265,22 +265,34 @@ int GetDIBits(HDC h, HBITMAP bm, UINT start, UINT lines, void* bits, BITMAPINFO*
   if (!bits) return s.height;
   auto* out = static_cast<uint8_t*>(bits);
   std::unordered_map<uint32_t, int> cache;
+  // Pictures hold runs of one colour: a pixel like the one before it takes
+  // that one's colour and table index without looking them up again.
+  uint32_t lastPixel = 0;
+  COLORREF c = 0;
+  int v = 0;
+  bool haveLast = false;
   int done = 0;
   for (int64_t r = start; r < int64_t(start) + lines && r < s.height; ++r, ++done) {
     uint8_t* row = out + rowBytes * static_cast<size_t>(r - start);
     std::memset(row, 0, rowBytes);
     const uint32_t* src = s.Row(static_cast<int>(s.height - 1 - r));
     for (int x = 0; x < s.width; ++x) {
-      COLORREF c = PixelToColor(s, src[x]);
+      if (!haveLast || src[x] != lastPixel) {
+        lastPixel = src[x];
+        haveLast = true;
+        c = PixelToColor(s, lastPixel);
+        if (bpp != 24) {
+          auto it = cache.find(lastPixel);
+          if (it == cache.end()) it = cache.emplace(lastPixel, Nearest(table, c)).first;
+          v = it->second;
+        }
+      }
       if (bpp == 24) {
         row[x * 3] = GetBValue(c);
         row[x * 3 + 1] = GetGValue(c);
         row[x * 3 + 2] = GetRValue(c);
         continue;
       }
-      auto it = cache.find(src[x]);
-      if (it == cache.end()) it = cache.emplace(src[x], Nearest(table, c)).first;
-      int v = it->second;
       switch (bpp) {
         case 1: if (v) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7)); break;
         case 4: row[x >> 1] |= static_cast<uint8_t>(v << ((x & 1) ? 0 : 4)); break;
