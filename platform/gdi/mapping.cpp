@@ -91,7 +91,9 @@ POINT ToLogical(const Dc& dc, int x, int y) {
 
 int LengthToDevice(const Dc& dc, int w) {
   if (dc.st.mapMode == MM_TEXT) return std::abs(w);
-  return static_cast<int>(std::llabs(RoundDiv(int64_t(w) * dc.st.vExt.x, dc.st.wExt.x)));
+  // The distance between the mapped points 0 and w: each end rounds on its
+  // own, so the window origin changes the length by up to a pixel.
+  return std::abs(ToDevice(dc, w, 0).x - ToDevice(dc, 0, 0).x);
 }
 
 RECT RectToDevice(const Dc& dc, int l, int t, int r, int b) {

@@ -110,4 +110,35 @@ TEST(Mapping, PenWidthsScaleWithTheMapping) {
   EXPECT_EQ(column, 6);
 }
 
+// A pen's width is the distance between the mapped points 0 and the width,
+// each rounded on its own: the window origin moves it by a pixel.
+TEST(Mapping, PenWidthRoundsBothEndsThroughTheOrigin) {
+  struct Case {
+    int extent, origin, width, rows;  // rows: the level line's thickness
+  } cases[] = {
+      {50, 0, 1, 3},  {50, 2, 1, 2},  {50, 6, 1, 2},  {50, -3, 1, 2}, {50, -6, 1, 3},
+      {80, 2, 1, 1},  {80, 6, 1, 2},  {100, 2, 1, 2}, {100, 0, 1, 1}, {50, 1, 2, 6},
+      {100, 0, 2, 3}, {100, 1, 2, 2},
+  };
+  for (const Case& c : cases) {
+    Canvas cv(128, 128);
+    SetMapMode(cv.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(cv.dc, c.extent, 100, nullptr);
+    SetViewportExtEx(cv.dc, 128, -128, nullptr);
+    SetViewportOrgEx(cv.dc, 0, 128, nullptr);
+    SetWindowOrgEx(cv.dc, c.origin, 0, nullptr);
+    Selected pen(cv.dc, CreatePen(PS_SOLID, c.width, RGB(0, 0, 0)));
+    POINT ends[2] = {{10, 64}, {100, 64}};
+    DPtoLP(cv.dc, ends, 2);
+    MoveToEx(cv.dc, ends[0].x, ends[0].y, nullptr);
+    LineTo(cv.dc, ends[1].x, ends[1].y);
+    SetMapMode(cv.dc, MM_TEXT);
+    SetWindowOrgEx(cv.dc, 0, 0, nullptr);
+    SetViewportOrgEx(cv.dc, 0, 0, nullptr);
+    int rows = 0;
+    for (int y = 0; y < cv.h; ++y) rows += cv.Ink(50, y);
+    EXPECT_EQ(rows, c.rows) << c.extent << " " << c.origin << " " << c.width;
+  }
+}
+
 }  // namespace
