@@ -17,7 +17,7 @@ TEST(Mapping, OriginsExtentsAndRounding) {
   } cases[] = {
       {{100, 200}, {10, 20}},
       {{103, 204}, {12, 18}},
-      {{101, 201}, {11, 20}},   // 2/3 rounds to 1; -2/4 = -0.5 rounds away from zero to -1 ... see next
+      {{101, 201}, {11, 20}},   // 2/3 rounds to 1; -2/4 = -0.5: halves round up, to 0
       {{102, 202}, {11, 19}},   // 4/3 -> 1; -4/4 = -1
       {{99, 198}, {9, 21}},     // -2/3 -> -1; 4/4 = 1
   };
@@ -25,11 +25,7 @@ TEST(Mapping, OriginsExtentsAndRounding) {
     POINT p = c.lp;
     LPtoDP(cv.dc, &p, 1);
     EXPECT_EQ(p.x, c.dp.x) << c.lp.x;
-    if (c.lp.y != 201) {
-      EXPECT_EQ(p.y, c.dp.y) << c.lp.y;
-    } else {
-      EXPECT_EQ(p.y, 19);  // -2 * 1 / 4 = -0.5: halves round away from zero
-    }
+    EXPECT_EQ(p.y, c.dp.y) << c.lp.y;
   }
   POINT back{12, 18};
   DPtoLP(cv.dc, &back, 1);
@@ -40,6 +36,33 @@ TEST(Mapping, OriginsExtentsAndRounding) {
   ScaleWindowExt(cv.dc, 2, 1, 3, 2);
   EXPECT_EQ(GetWindowExt(cv.dc), static_cast<DWORD>(MAKELONG(6, 6)));
   EXPECT_EQ(ScaleViewportExt(cv.dc, 1, 0, 1, 1), 0u);
+}
+
+// A mapped coordinate that lands on a half rounds up (towards positive
+// infinity) on both axes, whichever sign the coordinate or extent has; so
+// does the way back.
+TEST(Mapping, HalvesRoundUpBothWays) {
+  Canvas cv;
+  SetMapMode(cv.dc, MM_ANISOTROPIC);
+  SetWindowExtEx(cv.dc, 4, 4, nullptr);
+  SetViewportExtEx(cv.dc, 2, -2, nullptr);
+  struct Case {
+    int in, x, y;  // logical (in, in) to device (x, y)
+  } toDevice[] = {{-5, -2, 3}, {-3, -1, 2}, {-1, 0, 1}, {1, 1, 0}, {3, 2, -1}, {5, 3, -2}};
+  for (const Case& c : toDevice) {
+    POINT p{c.in, c.in};
+    LPtoDP(cv.dc, &p, 1);
+    EXPECT_EQ(p.x, c.x) << c.in;
+    EXPECT_EQ(p.y, c.y) << c.in;
+  }
+  SetWindowExtEx(cv.dc, 2, -2, nullptr);
+  SetViewportExtEx(cv.dc, 4, 4, nullptr);
+  for (const Case& c : toDevice) {
+    POINT p{c.in, c.in};
+    DPtoLP(cv.dc, &p, 1);
+    EXPECT_EQ(p.x, c.x) << c.in;
+    EXPECT_EQ(p.y, c.y) << c.in;
+  }
 }
 
 TEST(Mapping, FixedModesAreMetricWithYUp) {
