@@ -1,7 +1,8 @@
 // Mapping modes: logical to device coordinates through the window and
-// viewport origins and extents. Conversions round to nearest (halves away
-// from zero), as Win16 does with MulDiv. The fixed modes use this screen's
-// 96 pixels per inch, with y growing upwards.
+// viewport origins and extents. Point conversions round to nearest with
+// halves up; the isotropic extent rounds halves away from zero, as MulDiv
+// does. The fixed modes use this screen's 96 pixels per inch, with y
+// growing upwards.
 #include "gdi/gdi_internal.h"
 
 #include <cstdlib>
@@ -15,6 +16,14 @@ int64_t RoundDiv(int64_t num, int64_t den) {
     den = -den;
   }
   return num >= 0 ? (num + den / 2) / den : -((-num + den / 2) / den);
+}
+
+// A mapped coordinate: num / den to nearest, halves up (towards positive
+// infinity) whichever way the axis runs.
+int64_t HalfUpDiv(int64_t num, int64_t den) {
+  if (den < 0) num = -num, den = -den;
+  const int64_t n2 = 2 * num + den, d2 = 2 * den;  // floor(num / den + 1/2)
+  return n2 >= 0 ? n2 / d2 : -((-n2 + d2 - 1) / d2);
 }
 
 bool Scalable(const Dc& dc) { return dc.st.mapMode == MM_ISOTROPIC || dc.st.mapMode == MM_ANISOTROPIC; }
@@ -78,20 +87,22 @@ DWORD ScaleExt(HDC h, POINT DcState::*field, int xn, int xd, int yn, int yd) {
 POINT ToDevice(const Dc& dc, int x, int y) {
   const DcState& s = dc.st;
   if (s.mapMode == MM_TEXT) return POINT{x - s.wOrg.x + s.vOrg.x, y - s.wOrg.y + s.vOrg.y};
-  return POINT{static_cast<int>(RoundDiv(int64_t(x - s.wOrg.x) * s.vExt.x, s.wExt.x) + s.vOrg.x),
-               static_cast<int>(RoundDiv(int64_t(y - s.wOrg.y) * s.vExt.y, s.wExt.y) + s.vOrg.y)};
+  return POINT{static_cast<int>(HalfUpDiv(int64_t(x - s.wOrg.x) * s.vExt.x, s.wExt.x) + s.vOrg.x),
+               static_cast<int>(HalfUpDiv(int64_t(y - s.wOrg.y) * s.vExt.y, s.wExt.y) + s.vOrg.y)};
 }
 
 POINT ToLogical(const Dc& dc, int x, int y) {
   const DcState& s = dc.st;
   if (s.mapMode == MM_TEXT) return POINT{x - s.vOrg.x + s.wOrg.x, y - s.vOrg.y + s.wOrg.y};
-  return POINT{static_cast<int>(RoundDiv(int64_t(x - s.vOrg.x) * s.wExt.x, s.vExt.x) + s.wOrg.x),
-               static_cast<int>(RoundDiv(int64_t(y - s.vOrg.y) * s.wExt.y, s.vExt.y) + s.wOrg.y)};
+  return POINT{static_cast<int>(HalfUpDiv(int64_t(x - s.vOrg.x) * s.wExt.x, s.vExt.x) + s.wOrg.x),
+               static_cast<int>(HalfUpDiv(int64_t(y - s.vOrg.y) * s.wExt.y, s.vExt.y) + s.wOrg.y)};
 }
 
 int LengthToDevice(const Dc& dc, int w) {
   if (dc.st.mapMode == MM_TEXT) return std::abs(w);
-  return static_cast<int>(std::llabs(RoundDiv(int64_t(w) * dc.st.vExt.x, dc.st.wExt.x)));
+  // The distance between the mapped points 0 and w: each end rounds on its
+  // own, so the window origin changes the length by up to a pixel.
+  return std::abs(ToDevice(dc, w, 0).x - ToDevice(dc, 0, 0).x);
 }
 
 RECT RectToDevice(const Dc& dc, int l, int t, int r, int b) {

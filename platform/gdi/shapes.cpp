@@ -386,6 +386,16 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
     Rows near = ClipRows(p, margin);
     const RECT nearBox{p.clip->box.left - p.ox - margin, near.lo, p.clip->box.right - p.ox + margin, near.hi};
     WideShapeSpans(turned ? kRect : kind, f, ew, eh, pen.width, nearBox, border, fill);
+    // The rows the corners' curve ends on without reaching are the brush's
+    // where the wide pen leaves them.
+    if (kind == kRound && !turned) {
+      SpanSet tip;
+      RoundRectTipSpans(f.left, f.top, f.right, f.bottom, ew, eh, tip, near.lo, near.hi);
+      tip.Subtract(border);
+      for (size_t i = 0; i < tip.rows.size(); ++i)
+        for (const Span& sp : tip.rows[i]) fill.Add(tip.y0 + static_cast<int>(i), sp.x0, sp.x1);
+      fill.Normalize();
+    }
   }
   if (kind == kRound && (pen.null || pen.width == 1))
     RoundRectTipSpans(d.left, d.top, d.right, d.bottom, ew, eh, fill, rows.lo, rows.hi);

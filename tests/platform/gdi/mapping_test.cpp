@@ -17,7 +17,7 @@ TEST(Mapping, OriginsExtentsAndRounding) {
   } cases[] = {
       {{100, 200}, {10, 20}},
       {{103, 204}, {12, 18}},
-      {{101, 201}, {11, 20}},   // 2/3 rounds to 1; -2/4 = -0.5 rounds away from zero to -1 ... see next
+      {{101, 201}, {11, 20}},   // 2/3 rounds to 1; -2/4 = -0.5: halves round up, to 0
       {{102, 202}, {11, 19}},   // 4/3 -> 1; -4/4 = -1
       {{99, 198}, {9, 21}},     // -2/3 -> -1; 4/4 = 1
   };
@@ -25,11 +25,7 @@ TEST(Mapping, OriginsExtentsAndRounding) {
     POINT p = c.lp;
     LPtoDP(cv.dc, &p, 1);
     EXPECT_EQ(p.x, c.dp.x) << c.lp.x;
-    if (c.lp.y != 201) {
-      EXPECT_EQ(p.y, c.dp.y) << c.lp.y;
-    } else {
-      EXPECT_EQ(p.y, 19);  // -2 * 1 / 4 = -0.5: halves round away from zero
-    }
+    EXPECT_EQ(p.y, c.dp.y) << c.lp.y;
   }
   POINT back{12, 18};
   DPtoLP(cv.dc, &back, 1);
@@ -40,6 +36,33 @@ TEST(Mapping, OriginsExtentsAndRounding) {
   ScaleWindowExt(cv.dc, 2, 1, 3, 2);
   EXPECT_EQ(GetWindowExt(cv.dc), static_cast<DWORD>(MAKELONG(6, 6)));
   EXPECT_EQ(ScaleViewportExt(cv.dc, 1, 0, 1, 1), 0u);
+}
+
+// A mapped coordinate that lands on a half rounds up (towards positive
+// infinity) on both axes, whichever sign the coordinate or extent has; so
+// does the way back.
+TEST(Mapping, HalvesRoundUpBothWays) {
+  Canvas cv;
+  SetMapMode(cv.dc, MM_ANISOTROPIC);
+  SetWindowExtEx(cv.dc, 4, 4, nullptr);
+  SetViewportExtEx(cv.dc, 2, -2, nullptr);
+  struct Case {
+    int in, x, y;  // logical (in, in) to device (x, y)
+  } toDevice[] = {{-5, -2, 3}, {-3, -1, 2}, {-1, 0, 1}, {1, 1, 0}, {3, 2, -1}, {5, 3, -2}};
+  for (const Case& c : toDevice) {
+    POINT p{c.in, c.in};
+    LPtoDP(cv.dc, &p, 1);
+    EXPECT_EQ(p.x, c.x) << c.in;
+    EXPECT_EQ(p.y, c.y) << c.in;
+  }
+  SetWindowExtEx(cv.dc, 2, -2, nullptr);
+  SetViewportExtEx(cv.dc, 4, 4, nullptr);
+  for (const Case& c : toDevice) {
+    POINT p{c.in, c.in};
+    DPtoLP(cv.dc, &p, 1);
+    EXPECT_EQ(p.x, c.x) << c.in;
+    EXPECT_EQ(p.y, c.y) << c.in;
+  }
 }
 
 TEST(Mapping, FixedModesAreMetricWithYUp) {
@@ -108,6 +131,37 @@ TEST(Mapping, PenWidthsScaleWithTheMapping) {
   int column = 0;
   for (int y = 0; y < 64; ++y) column += cv.Ink(30, y);
   EXPECT_EQ(column, 6);
+}
+
+// A pen's width is the distance between the mapped points 0 and the width,
+// each rounded on its own: the window origin moves it by a pixel.
+TEST(Mapping, PenWidthRoundsBothEndsThroughTheOrigin) {
+  struct Case {
+    int extent, origin, width, rows;  // rows: the level line's thickness
+  } cases[] = {
+      {50, 0, 1, 3},  {50, 2, 1, 2},  {50, 6, 1, 2},  {50, -3, 1, 2}, {50, -6, 1, 3},
+      {80, 2, 1, 1},  {80, 6, 1, 2},  {100, 2, 1, 2}, {100, 0, 1, 1}, {50, 1, 2, 6},
+      {100, 0, 2, 3}, {100, 1, 2, 2},
+  };
+  for (const Case& c : cases) {
+    Canvas cv(128, 128);
+    SetMapMode(cv.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(cv.dc, c.extent, 100, nullptr);
+    SetViewportExtEx(cv.dc, 128, -128, nullptr);
+    SetViewportOrgEx(cv.dc, 0, 128, nullptr);
+    SetWindowOrgEx(cv.dc, c.origin, 0, nullptr);
+    Selected pen(cv.dc, CreatePen(PS_SOLID, c.width, RGB(0, 0, 0)));
+    POINT ends[2] = {{10, 64}, {100, 64}};
+    DPtoLP(cv.dc, ends, 2);
+    MoveToEx(cv.dc, ends[0].x, ends[0].y, nullptr);
+    LineTo(cv.dc, ends[1].x, ends[1].y);
+    SetMapMode(cv.dc, MM_TEXT);
+    SetWindowOrgEx(cv.dc, 0, 0, nullptr);
+    SetViewportOrgEx(cv.dc, 0, 0, nullptr);
+    int rows = 0;
+    for (int y = 0; y < cv.h; ++y) rows += cv.Ink(50, y);
+    EXPECT_EQ(rows, c.rows) << c.extent << " " << c.origin << " " << c.width;
+  }
 }
 
 }  // namespace

@@ -244,7 +244,8 @@ TEST(Shapes, ReversedBoxesFillFromThePixelAfterTheSecondCorner) {
 }
 
 // A corner curve that ends on a row it does not reach leaves that row to
-// the brush between the corners, with or without a pen.
+// the brush between the corners, with or without a pen; a wide pen, whose
+// dots lean up and left, leaves the bottom one.
 TEST(Shapes, RoundRectTipRows) {
   const COLORREF white = RGB(255, 255, 255), red = RGB(255, 0, 0), black = RGB(0, 0, 0);
   struct Pixel {
@@ -254,21 +255,24 @@ TEST(Shapes, RoundRectTipRows) {
   struct Case {
     const char* what;
     int cw, ch;  // corners of RoundRect(2, 2, 42, 32)
-    bool pen;
+    int pen;  // its width, 0 for none
     std::vector<Pixel> pixels;
   };
   const std::vector<Case> cases = {
-      {"4 x 7 corners", 4, 7, true,
+      {"4 x 7 corners", 4, 7, 1,
        {{4, 2, red}, {39, 2, red}, {3, 2, white}, {40, 2, white}, {3, 3, black}, {20, 31, red}, {20, 30, black}}},
-      {"4 x 7 corners, no pen", 4, 7, false, {{4, 2, red}, {39, 2, red}, {3, 2, white}, {40, 2, white}, {20, 31, red}}},
-      {"6 x 20 corners", 6, 20, true, {{5, 2, red}, {38, 2, red}, {4, 2, white}, {39, 2, white}, {20, 3, black}}},
+      {"4 x 7 corners, no pen", 4, 7, 0, {{4, 2, red}, {39, 2, red}, {3, 2, white}, {40, 2, white}, {20, 31, red}}},
+      {"6 x 20 corners", 6, 20, 1, {{5, 2, red}, {38, 2, red}, {4, 2, white}, {39, 2, white}, {20, 3, black}}},
       // This curve's last step moves a column only: the row stays empty.
-      {"4 x 18 corners", 4, 18, true, {{20, 2, white}, {20, 3, black}, {20, 31, white}}},
+      {"4 x 18 corners", 4, 18, 1, {{20, 2, white}, {20, 3, black}, {20, 31, white}}},
+      {"4 x 7 corners, pen 2", 4, 7, 2,
+       {{4, 31, red}, {39, 31, red}, {3, 31, white}, {40, 31, white}, {20, 30, black}, {20, 2, black}}},
+      {"4 x 16 corners, pen 2", 4, 16, 2, {{4, 31, red}, {39, 31, red}, {3, 31, white}, {20, 30, black}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     Canvas cv;
-    Selected pen(cv.dc, k.pen ? CreatePen(PS_SOLID, 1, black) : GetStockObject(NULL_PEN));
+    Selected pen(cv.dc, k.pen ? CreatePen(PS_SOLID, k.pen, black) : GetStockObject(NULL_PEN));
     Selected brush(cv.dc, CreateSolidBrush(red));
     RoundRect(cv.dc, 2, 2, 42, 32, k.cw, k.ch);
     for (const Pixel& p : k.pixels) EXPECT_EQ(cv.At(p.x, p.y), p.want) << p.x << "," << p.y;

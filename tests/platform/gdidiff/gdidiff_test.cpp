@@ -16,9 +16,7 @@ namespace {
 // The least share of identical rows each kind must keep. Kinds below the
 // common goal hold the share reached so far, so that no change loses ground.
 constexpr double kGoal = 0.995;
-const std::map<std::string, double> kFloors = {
-    {"mapping", 0.952},
-};
+const std::map<std::string, double> kFloors = {};
 
 // Cases left out of the comparison. In these blits of a hatch brush and a
 // source without the destination (MERGECOPY and the like) the reference
