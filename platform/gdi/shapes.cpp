@@ -532,8 +532,6 @@ void DrawThinArc(const Painter& p, ArcKind kind, const RECT& d, POINT ps, POINT 
   if (!pen.null) PaintSpansSolid(p, border, pen.px);
 }
 
-
-
 // An arc, pie or chord drawn with a wide pen: the pen strokes the pixels of
 // the one-pixel arc in order from the start as a wide polyline; a pie's
 // path goes on to the centre pixel and back to the arc's first pixel, a
@@ -626,6 +624,21 @@ BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, in
   RECT d = RectToDevice(*dc, l, t, r, b);
   if (d.right - d.left < 1 || d.bottom - d.top < 1) return TRUE;
   POINT ps = ToDevice(*dc, xs, ys), pe = ToDevice(*dc, xe, ye);
+  Painter p = MakePainter(*dc);
+  RealPen pen = RealizePen(*dc);
+  RealBrush br = kind == kArc ? RealBrush{} : RealizeBrush(*dc, dc->st.brush);
+  if (!pen.null && pen.width > 1) {
+    DrawWideArc(p, kind, d, ps, pe, pen, br);
+    return TRUE;
+  }
+  // Boxes up to this size walk their whole curve in order; larger ones
+  // (never drawn whole) test each pixel's angle inside the clip instead.
+  constexpr int64_t kOrderedCurveMax = int64_t(1) << 16;
+  const int64_t bw = int64_t(d.right) - d.left, bh = int64_t(d.bottom) - d.top;
+  if (bw * bh > 1 && bw <= kOrderedCurveMax && bh <= kOrderedCurveMax) {
+    if (!p.clip->rects.empty()) DrawThinArc(p, kind, d, ps, pe, pen, br);
+    return TRUE;
+  }
   double cx = (d.left + d.right - 1) / 2.0, cy = (d.top + d.bottom - 1) / 2.0;
   double a0 = Angle(ps.x, ps.y, cx, cy), a1 = Angle(pe.x, pe.y, cx, cy);
   double sweep = a1 - a0;
@@ -639,30 +652,13 @@ BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, in
     return POINT{static_cast<int>(std::lround(cx + k * c)), static_cast<int>(std::lround(cy - k * s))};
   };
   POINT es = onEllipse(a0), ee = onEllipse(a0 + sweep), em = onEllipse(a0 + sweep / 2);
-  Painter p = MakePainter(*dc);
-  RealPen pen = RealizePen(*dc);
-  RealBrush br = kind == kArc ? RealBrush{} : RealizeBrush(*dc, dc->st.brush);
-  if (!pen.null && pen.width > 1) {
-    DrawWideArc(p, kind, d, ps, pe, pen, br);
-    return TRUE;
-  }
-  // Boxes up to this size walk their whole curve in order; larger ones
-  // (never drawn whole) test each pixel's angle inside the clip instead.
-  constexpr int64_t kOrderedCurveMax = int64_t(1) << 16;
-  const int64_t bw = int64_t(d.right) - d.left, bh = int64_t(d.bottom) - d.top;
-  if ((pen.null || pen.width == 1) && bw * bh > 1 && bw <= kOrderedCurveMax && bh <= kOrderedCurveMax) {
-    if (!p.clip->rects.empty()) DrawThinArc(p, kind, d, ps, pe, pen, br);
-    return TRUE;
-  }
   SpanSet shape, ring, inside;
   Rows rows = ClipRows(p, 2);
-  if (pen.null || pen.width == 1) {
-    // Without a pen a pie fills the box one pixel smaller, as thin boxes do.
-    int shrink = pen.null && (kind == kPie || d.right - d.left <= 2 || d.bottom - d.top <= 2) ? 1 : 0;
-    FigureEllipseSpans(d.left, d.top, d.right - shrink, d.bottom - shrink, shape, rows.lo, rows.hi);
-    Outline(shape, ring, inside);
-    if (pen.null) ring = SpanSet{};
-  }
+  // Without a pen a pie fills the box one pixel smaller, as thin boxes do.
+  int shrink = pen.null && (kind == kPie || d.right - d.left <= 2 || d.bottom - d.top <= 2) ? 1 : 0;
+  FigureEllipseSpans(d.left, d.top, d.right - shrink, d.bottom - shrink, shape, rows.lo, rows.hi);
+  Outline(shape, ring, inside);
+  if (pen.null) ring = SpanSet{};
   // The per-pixel angle tests only need to look inside the clip.
   RECT cb{p.clip->box.left - p.ox, p.clip->box.top - p.oy, p.clip->box.right - p.ox, p.clip->box.bottom - p.oy};
   if (p.clip->rects.empty()) return TRUE;
