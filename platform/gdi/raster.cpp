@@ -36,9 +36,6 @@ bool StyleOn(int style, int pos) {
   return true;
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
-
 // The device rows and columns the clip can reach, for cutting work short.
 RECT ClipBoxDevice(const Painter& p) {
   const Region& c = *p.clip;

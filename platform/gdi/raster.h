@@ -15,6 +15,9 @@ struct RealPen {
   bool insideFrame = false;
 };
 RealPen RealizePen(const Dc& dc);
+// a / b rounded down and up (b > 0).
+inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 // The minor axis offset of step i of a one-pixel line of n major steps and
 // m minor ones (n > 0), sMinor the minor direction.
 int64_t LineMinorStep(int64_t i, int64_t m, int64_t n, int sMinor);

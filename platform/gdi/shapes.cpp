@@ -447,8 +447,6 @@ bool AfterDirection(int64_t dx, int64_t dy, const CurvePixel& c) {
   return (c.v != 0 ? c.v : (dx != 0 ? dx * c.vz : c.vz) - dy * c.uz) > 0;
 }
 
-int64_t FloorHalf(int64_t v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
-
 // The pixels of the stepped curve of box d in counter-clockwise order from
 // the right vertex. An odd height box's right vertex is listed again at the
 // end (returns true then): the start search sees it first, the end search
@@ -494,7 +492,7 @@ void DrawThinArc(const Painter& p, ArcKind kind, const RECT& d, POINT ps, POINT 
   std::vector<CurvePixel> curve;
   const bool twice = CurveInOrder(d, curve);
   const size_t n = curve.size();
-  const int64_t cx = FloorHalf(int64_t(d.left) + d.right), cy = FloorHalf(int64_t(d.top) + d.bottom);
+  const int64_t cx = FloorDiv(int64_t(d.left) + d.right, 2), cy = FloorDiv(int64_t(d.top) + d.bottom, 2);
   auto firstAfter = [&](POINT pt, size_t lo, size_t hi) {
     for (size_t i = lo; i < hi; ++i)
       if (AfterDirection(pt.x - cx, cy - pt.y, curve[i])) return i;

@@ -24,9 +24,6 @@ constexpr int kFarVertex = 1 << 30;
 // them.
 constexpr double kOutwardLean = 1e-9;
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
-
 // Adds a span, widening the row's last span instead where the two overlap
 // or touch: strokes add the spans of neighbouring dots one after another,
 // and merging them at once keeps the rows short.
