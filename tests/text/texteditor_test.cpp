@@ -23,23 +23,11 @@
 
 namespace {
 
-class TextEditor : public textfixture::FontTest {
+class TextEditor : public textfixture::TextSettingsTest {
  protected:
-  void SetUp() override {
-    FontTest::SetUp();
-    saved = TextSettings;
-    savedFont = CurrentFont;
-    CurrentFont = sans;
-    TextSettings.size = 384;
-    TextSettings.words[2] = 460;
-    TextSettings.widthPercent = 100;
-    MessageBoxJournalClear();
-  }
   void TearDown() override {
     EndTextEditing(&state);
-    TextSettings = saved;
-    CurrentFont = savedFont;
-    FontTest::TearDown();
+    TextSettingsTest::TearDown();
   }
   // A new block in the frame, point text when asked.
   void Open(Coord left = 0, Coord top = 3000, Coord right = 3000, Coord bottom = 2000, bool point = false) {
@@ -92,8 +80,6 @@ class TextEditor : public textfixture::FontTest {
     return copy;
   }
   TextEditState state{};
-  TextDrawingSettings saved{};
-  FontCatalogEntry savedFont{};
 };
 
 TEST_F(TextEditor, RandomEditsKeepTheGreedyLayout) {

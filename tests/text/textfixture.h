@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
+#include "model/textservices.h"
 #include "text/fonts.h"
 #include "text/textlayout.h"
 #include "text/textobject.h"
@@ -154,6 +156,30 @@ class FontTest : public ::testing::Test {
   FontCatalogEntry sans{};
   FT_Library ft = nullptr;
   FT_Face face = nullptr;
+};
+
+// The catalogue with the drawing's text settings of the text tests: Arial
+// at 384 units, leading 460, full width; the settings and current font are
+// restored after each test.
+class TextSettingsTest : public FontTest {
+ protected:
+  void SetUp() override {
+    FontTest::SetUp();
+    saved = TextSettings;
+    savedFont = CurrentFont;
+    CurrentFont = sans;
+    TextSettings.size = 384;
+    TextSettings.words[2] = 460;
+    TextSettings.widthPercent = 100;
+    MessageBoxJournalClear();
+  }
+  void TearDown() override {
+    TextSettings = saved;
+    CurrentFont = savedFont;
+    FontTest::TearDown();
+  }
+  TextDrawingSettings saved{};
+  FontCatalogEntry savedFont{};
 };
 
 }  // namespace textfixture

@@ -23,17 +23,10 @@
 
 namespace textfixture {
 
-class TextToolTest : public FontTest {
+class TextToolTest : public TextSettingsTest {
  protected:
   void SetUp() override {
-    FontTest::SetUp();
-    saved = TextSettings;
-    savedFont = CurrentFont;
-    CurrentFont = sans;
-    TextSettings.size = 384;
-    TextSettings.words[2] = 460;
-    TextSettings.widthPercent = 100;
-    MessageBoxJournalClear();
+    TextSettingsTest::SetUp();
     ownBuffer = !AtomBuffer;
     ASSERT_EQ(AllocAtomBuffer(), 0u);
     ListCurrentLayer = 1;
@@ -49,10 +42,8 @@ class TextToolTest : public FontTest {
     TextToolHooks = savedHooks;
     Modify(MK_FREE, nullptr);
     if (ownBuffer) FreeAtomBuffer();
-    TextSettings = saved;
-    CurrentFont = savedFont;
     ObjectsSelected = 0;
-    FontTest::TearDown();
+    TextSettingsTest::TearDown();
   }
   void Send(int16_t kind, int16_t keys = 0, int16_t x = 0, int16_t y = 0, int16_t view = 0) {
     MouseEvent e{keys, x, y, view};
@@ -67,8 +58,6 @@ class TextToolTest : public FontTest {
   }
   void Undo() { ASSERT_LT(Modify(MK_UNDO, nullptr), 0x4000); }
 
-  TextDrawingSettings saved{};
-  FontCatalogEntry savedFont{};
   TextToolHookTable savedHooks{};
   bool ownBuffer = false;
 };
