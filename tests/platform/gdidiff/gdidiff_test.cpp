@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,10 +12,8 @@
 
 namespace {
 
-// The least share of identical rows each kind must keep. Kinds below the
-// common goal hold the share reached so far, so that no change loses ground.
+// The least share of identical rows every kind must keep.
 constexpr double kGoal = 0.995;
-const std::map<std::string, double> kFloors = {};
 
 // Cases left out of the comparison. In these blits of a hatch brush and a
 // source without the destination (MERGECOPY and the like) the reference
@@ -79,9 +76,7 @@ TEST(GdiDifferential, RowsMatchTheReferencePerKind) {
     if (tally[k].rows == 0) continue;
     double share = double(tally[k].same) / tally[k].rows;
     std::printf("%-12s %6.2f %% of %d rows\n", gdidiff::KindName(k), 100 * share, tally[k].rows);
-    auto floor = kFloors.find(gdidiff::KindName(k));
-    double want = floor == kFloors.end() ? kGoal : floor->second;
-    EXPECT_GE(share, want) << gdidiff::KindName(k);
+    EXPECT_GE(share, kGoal) << gdidiff::KindName(k);
   }
 }
 
