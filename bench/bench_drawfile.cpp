@@ -1,5 +1,6 @@
 // Saving and loading a drawing of 10,000 and 100,000 small path objects to
-// and from memory, beside a plain memcpy of the same bytes: chunks are packed
+// and from memory, beside a plain memcpy of the same bytes (the save of one
+// object shows its fixed cost, the thumbnail and the header chunks): chunks are packed
 // to one list block each, the save reads each record once and the load checks
 // each block's atoms as it copies them, so both should stay within a small
 // factor of the copy. A drawing of 3 million such objects in
@@ -7,6 +8,8 @@
 // opened again.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -105,6 +108,77 @@ void BM_MemcpyOfTheForm(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(size));
 }
 
+// Save and load, each beside a memcpy of the form timed right after it in
+// the same iteration, so both see the same machine: the counters give the
+// fastest save or load, the fastest copy, and their ratio.
+using Clock = std::chrono::steady_clock;
+
+struct Pair {
+  double work = 1e30, copy = 1e30;
+  void Report(benchmark::State& state) const {
+    state.counters["work_us"] = work * 1e6;
+    state.counters["memcpy_us"] = copy * 1e6;
+    state.counters["ratio"] = work / copy;
+  }
+};
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+void CopyForm(std::vector<uint8_t>& to, const std::vector<uint8_t>& from) {
+  std::memcpy(to.data(), from.data(), from.size());
+  benchmark::DoNotOptimize(to.data());
+  benchmark::ClobberMemory();
+}
+
+std::vector<uint8_t> FormBytes(HGLOBAL h) {
+  std::vector<uint8_t> bytes(GlobalSize(h));
+  std::memcpy(bytes.data(), GlobalLock(h), bytes.size());
+  GlobalUnlock(h);
+  return bytes;
+}
+
+void BM_SaveOverMemcpy(benchmark::State& state) {
+  BuildDrawing(int(state.range(0)));
+  HGLOBAL first = Save();
+  std::vector<uint8_t> from = FormBytes(first), to(from.size());
+  GlobalFree(first);
+  Pair best;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    HGLOBAL h = Save();
+    auto t1 = Clock::now();
+    GlobalFree(h);
+    auto t2 = Clock::now();
+    CopyForm(to, from);
+    auto t3 = Clock::now();
+    best.work = std::min(best.work, Seconds(t0, t1));
+    best.copy = std::min(best.copy, Seconds(t2, t3));
+  }
+  best.Report(state);
+}
+
+void BM_LoadOverMemcpy(benchmark::State& state) {
+  BuildDrawing(int(state.range(0)));
+  HGLOBAL h = Save();
+  std::vector<uint8_t> from = FormBytes(h), to(from.size());
+  Pair best;
+  for (auto _ : state) {
+    ClearDocument();
+    ListRequest rq{};
+    rq.owner = ListDocumentId;
+    rq.memory = h;
+    auto t0 = Clock::now();
+    if (ListMgr(LM_READ_MEMORY, &rq)) state.SkipWithError("load failed");
+    auto t1 = Clock::now();
+    CopyForm(to, from);
+    auto t2 = Clock::now();
+    best.work = std::min(best.work, Seconds(t0, t1));
+    best.copy = std::min(best.copy, Seconds(t1, t2));
+  }
+  GlobalFree(h);
+  best.Report(state);
+}
+
 constexpr int kLargeObjects = 3000000;
 
 std::string LargeFile() { return "/tmp/bench_drawfile_" + std::to_string(getpid()) + ".kwz"; }
@@ -146,9 +220,24 @@ void BM_LargeOpenFile(benchmark::State& state) {
   std::remove(name.c_str());
 }
 
-BENCHMARK(BM_SaveToMemory)->Arg(kSmallObjects)->Arg(kObjects)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadFromMemory)->Arg(kSmallObjects)->Arg(kObjects)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemcpyOfTheForm)->Arg(kSmallObjects)->Arg(kObjects)->Unit(benchmark::kMillisecond);
+// The fastest repetition beside the median: on a shared machine the
+// slowest runs say more about the neighbours than about the code.
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_SaveToMemory)
+    ->Arg(1)->Arg(kSmallObjects)->Arg(kObjects)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_LoadFromMemory)
+    ->Arg(kSmallObjects)->Arg(kObjects)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_MemcpyOfTheForm)
+    ->Arg(kSmallObjects)->Arg(kObjects)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_SaveOverMemcpy)->Arg(kSmallObjects)->Arg(kObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadOverMemcpy)->Arg(kSmallObjects)->Arg(kObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeSaveToFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LargeOpenFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 

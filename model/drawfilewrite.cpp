@@ -50,12 +50,10 @@ struct RecordFacts {
   Coord box[4] = {kEmptyBox.xmin, kEmptyBox.xmax, kEmptyBox.ymin, kEmptyBox.ymax};
 };
 
-RecordFacts ReadRecordFacts(const uint16_t* record) {
+// The facts of an object whose top-level atoms are more than one subpath or
+// text line filling it (see ReadRecordFacts).
+RecordFacts ReadObjectFacts(const uint16_t* record, int length) {
   RecordFacts facts;
-  const uint8_t type = AtomTypeByte(record);
-  if (type != AT_INST && type != AT_INSTTEXT) return facts;
-  const int length = AtomLength(record);
-  if (length < kInstHeaderWords || length > kMaxAtomWords) return facts;
   Coord xmin = kEmptyBox.xmin, xmax = kEmptyBox.xmax, ymin = kEmptyBox.ymin, ymax = kEmptyBox.ymax;
   bool boxed = true;  // no envelope yet
   bool refers = false;
@@ -76,11 +74,30 @@ RecordFacts ReadRecordFacts(const uint16_t* record) {
     }
     at += n;
   }
-  facts.bitmapPath = type == AT_INST && refers;
+  facts.bitmapPath = AtomTypeByte(record) == AT_INST && refers;
   facts.box[kBoxXMin] = xmin;
   facts.box[kBoxXMax] = xmax;
   facts.box[kBoxYMin] = ymin;
   facts.box[kBoxYMax] = ymax;
+  return facts;
+}
+
+// Most objects hold one subpath (or one text line) and nothing else at the
+// top level: its box is the object's, read without the general walk.
+inline RecordFacts ReadRecordFacts(const uint16_t* record) {
+  const uint8_t type = AtomTypeByte(record);
+  if (type != AT_INST && type != AT_INSTTEXT) return RecordFacts{};
+  const int length = AtomLength(record);
+  if (length < kInstHeaderWords || length > kMaxAtomWords) return RecordFacts{};
+  const uint16_t* a = record + kInstHeaderWords;
+  const int rest = length - kInstHeaderWords;
+  const uint8_t t = rest >= 2 ? AtomTypeByte(a) : 0;
+  const int header = t == AT_SUBPATH ? kSubpathHeaderWords : t == AT_TEXT_LINE ? kTextLineHeaderWords : 0;
+  if (!header || AtomLength(a) != rest || rest < header) return ReadObjectFacts(record, length);
+  const int box = t == AT_TEXT_LINE ? kLineBox : kSubpathBox;
+  RecordFacts facts;
+  facts.bitmapPath = type == AT_INST && t == AT_SUBPATH && (AtomWord(a, kSubpathFlags) & SF_COLOR_REFERENCE);
+  for (int i = 0; i < 4; ++i) facts.box[i] = AtomShort(a, box + i);
   return facts;
 }
 
@@ -580,16 +597,20 @@ struct LayerWrite {
 // Returned by WriteBlockAtoms to stop the walk after a failed write (whose
 // status RiffChunkStatus or writer.status holds).
 constexpr uint16_t kWriteStopped = LS_END;
-// How far ahead of the record being written the block is fetched.
-constexpr uint16_t kReadAheadWords = 256;
 
-// Writes one atom of the layer; false when the chunk could not take it.
-bool WriteAtom(LayerWrite& w, const uint16_t* atom, uint16_t length) {
-  // The save reads an object's top-level atoms only (their boxes and
-  // flags; the bitmap walk checks its own way): their nesting is checked
-  // here, the deeper atoms were checked as they came in.
-  const uint8_t atomType = AtomTypeByte(atom);
-  const RecordFacts facts = ReadRecordFacts(atom);
+// What the save changes in a copied record: the undo mask and the selection
+// marks go, bitmap references take their file numbers.
+void PrepareCopy(const LayerWrite& w, uint16_t* copy, uint16_t length) {
+  const uint8_t type = AtomTypeByte(copy);
+  if (type != AT_INST && type != AT_INSTTEXT && type != AT_PALETTE) return;
+  if (length > kInstUndoMask) SetAtomWord(copy, kInstUndoMask, 0);
+  SetAtomFlagByte(copy, uint8_t(AtomFlagByte(copy) & ~(AF_SELECTED | AF_OPEN)));
+  if (w.numberBitmaps) ForEachBitmapRef(copy, NumberBitmap, 0);
+}
+
+// Writes one atom of the layer on its own (one left out, a bitmap path, the
+// place of the settings record); false when the chunk could not take it.
+bool WriteAtom(LayerWrite& w, const uint16_t* atom, uint16_t length, const RecordFacts& facts) {
   if (!Written(atom, w.rq, facts.bitmapPath)) return true;
   if (facts.bitmapPath && w.limited) {
     Coord inside[4] = {facts.box[0], facts.box[1], facts.box[2], facts.box[3]};
@@ -597,36 +618,133 @@ bool WriteAtom(LayerWrite& w, const uint16_t* atom, uint16_t length) {
     if (inside[kBoxXMin] > inside[kBoxXMax] || inside[kBoxYMin] > inside[kBoxYMax]) return true;
   }
   // A document save's settings record is the last record of list 0.
-  if (w.list == LIST_DOCUMENT && writer.settings && atomType == AT_END &&
+  if (w.list == LIST_DOCUMENT && writer.settings && AtomTypeByte(atom) == AT_END &&
       !w.chunk->Put(writer.settings, kSettingsRecordWords))
     return false;
   uint16_t* copy = w.chunk->Room(length);
   if (!copy) return false;
   std::memcpy(copy, atom, length * 2u);
-  if (atomType == AT_INST || atomType == AT_INSTTEXT || atomType == AT_PALETTE) {
-    if (length > kInstUndoMask) SetAtomWord(copy, kInstUndoMask, 0);
-    SetAtomFlagByte(copy, uint8_t(AtomFlagByte(copy) & ~(AF_SELECTED | AF_OPEN)));
-    if (w.numberBitmaps) ForEachBitmapRef(copy, NumberBitmap, 0);
-  }
+  PrepareCopy(w, copy, length);
   w.chunk->Took(length);
   if (!facts.bitmapPath) UnionInto(DrawingExtent, facts.box);
   return true;
 }
 
+// What a block's walk keeps fixed: whether every object is written and
+// whether list 0's end atom takes the settings record before it.
+struct BlockRules {
+  bool allObjects;
+  bool settingsAtEnd;
+};
+
+// Whether a record is written as it stands but for PrepareCopy, so that it
+// can be copied with its neighbours in one run (as Written judges it).
+bool CopiedInRun(const BlockRules& rules, const uint16_t* atom, const RecordFacts& facts) {
+  const uint8_t type = AtomTypeByte(atom);
+  if (type == AT_INST || type == AT_INSTTEXT) {
+    if (facts.bitmapPath) return false;
+    const uint8_t flags = AtomFlagByte(atom);
+    return rules.allObjects || ((flags & (AF_SELECTED | AF_OPEN)) && !(flags & AF_LOCKED));
+  }
+  if (type == AT_LINK_FRAME || type == AT_DELETED || IsOldVersion(atom)) return false;
+  return !(rules.settingsAtEnd && type == AT_END);
+}
+
+// How many words of a block are copied into the chunk at a time before their
+// records are read there: a record that is left out or needs its own
+// handling wastes at most this much copying.
+constexpr int kPieceWords = 2048;
+
+// Why CopyPlainRecords stopped before the end of the block.
+enum class Stop { kBlockDone, kNextPiece, kChunkFull, kOwnHandling, kDamaged, kFailed };
+
+// The union of the boxes of the records a block's walk has copied.
+struct Extent {
+  Coord xmin = kEmptyBox.xmin, xmax = kEmptyBox.xmax, ymin = kEmptyBox.ymin, ymax = kEmptyBox.ymax;
+};
+
+// Why a record that does not fit the room before it stops the copying: one
+// left out or needing its own handling does not send the chunk. Its words
+// are read where the block holds them, whole.
+Stop OverTheRoom(const BlockRules& rules, const uint16_t* record, Stop full) {
+  return CopiedInRun(rules, record, ReadRecordFacts(record)) ? full : Stop::kOwnHandling;
+}
+
+// Copies a piece of the block from *at on into the chunk, then reads the
+// records there: each one written as it stands is prepared in place and
+// kept, until one needs its own handling, crosses the piece or would make
+// the chunk reach its limit. *at moves past the records kept.
+Stop CopyPlainRecords(LayerWrite& w, const BlockRules& rules, const uint16_t* atoms, int* at, int end,
+                      Extent* box) {
+  const int left = end - *at;  // words from the piece's start to the block's end
+  const int first = left >= 2 ? AtomLength(atoms + *at) : 0;
+  if (first < 2 || first > left) return Stop::kDamaged;
+  const int room = kChunkLimit - 1 - w.chunk->count;  // words a record may end at
+  if (first > room) return OverTheRoom(rules, atoms + *at, Stop::kChunkFull);
+  // The piece holds at least the first record, so every call moves on.
+  const int piece = std::min({left, room, std::max(kPieceWords, first)});
+  uint16_t* copy = w.chunk->Room(uint16_t(piece));
+  if (!copy) return Stop::kFailed;
+  std::memcpy(copy, atoms + *at, size_t(piece) * 2u);
+  int kept = 0;
+  Stop stop = piece == left ? Stop::kBlockDone : piece == room ? Stop::kChunkFull : Stop::kNextPiece;
+  while (kept < piece) {
+    // The length is read from the block: a piece may end after a record's
+    // first word.
+    const int length = left - kept >= 2 ? AtomLength(atoms + *at + kept) : 0;
+    if (length < 2 || length > left - kept) {
+      stop = Stop::kDamaged;
+      break;
+    }
+    if (length > piece - kept) {
+      stop = OverTheRoom(rules, atoms + *at + kept, stop);
+      break;
+    }
+    uint16_t* record = copy + kept;
+    const RecordFacts facts = ReadRecordFacts(record);
+    if (!CopiedInRun(rules, record, facts)) {
+      stop = Stop::kOwnHandling;
+      break;
+    }
+    PrepareCopy(w, record, uint16_t(length));
+    box->xmin = std::min(box->xmin, facts.box[kBoxXMin]);
+    box->xmax = std::max(box->xmax, facts.box[kBoxXMax]);
+    box->ymin = std::min(box->ymin, facts.box[kBoxYMin]);
+    box->ymax = std::max(box->ymax, facts.box[kBoxYMax]);
+    kept += length;
+  }
+  w.chunk->Took(uint16_t(kept));
+  *at += kept;
+  return stop;
+}
+
 // Writes a block's atoms; an atom whose length does not fit it inside the
-// block's used words stops the walk as a damaged block.
+// block's used words stops the walk as a damaged block. Records written as
+// they stand are copied a piece at a time and prepared in the chunk; a
+// record goes into the chunk under the same rule whichever way it is
+// written (so the chunks come out as record-by-record gathering makes them).
 uint16_t WriteBlockAtoms(const uint16_t* atoms, uint16_t used, void* argument) {
   LayerWrite& w = *static_cast<LayerWrite*>(argument);
-  for (uint16_t at = 0; at < used;) {
-    uint16_t length = used - at >= 2 ? AtomLength(atoms + at) : 0;
-    if (length < 2 || length > used - at) return LS_LOCK_FAILED;
-    // The records are read once, in order: asking for the words a little
-    // ahead hides the first touch of each record behind the work on this one.
-    if (used - at > kReadAheadWords) __builtin_prefetch(atoms + at + kReadAheadWords);
-    if (!(w.ok = WriteAtom(w, atoms + at, length))) return kWriteStopped;
-    CheckUserAbort();
-    at = uint16_t(at + length);
+  const BlockRules rules{(w.rq->flags & DW_ALL_OBJECTS) != 0, w.list == LIST_DOCUMENT && writer.settings};
+  const int end = used;
+  int at = 0;
+  Extent box;
+  while (at < end) {
+    Stop stop = CopyPlainRecords(w, rules, atoms, &at, end, &box);
+    if (stop == Stop::kDamaged) return LS_LOCK_FAILED;
+    if (stop == Stop::kFailed) return w.ok = false, kWriteStopped;
+    // A record longer than an empty chunk's room goes in on its own.
+    if (stop == Stop::kChunkFull && w.chunk->count == 1) stop = Stop::kOwnHandling;
+    if (stop == Stop::kChunkFull && !(w.ok = w.chunk->End())) return kWriteStopped;
+    if (stop != Stop::kOwnHandling) continue;
+    const uint16_t* atom = atoms + at;
+    const uint16_t length = AtomLength(atom);
+    if (!(w.ok = WriteAtom(w, atom, length, ReadRecordFacts(atom)))) return kWriteStopped;
+    at += length;
   }
+  const Coord extent[4] = {box.xmin, box.xmax, box.ymin, box.ymax};
+  UnionInto(DrawingExtent, extent);
+  CheckUserAbort();
   return LS_OK;
 }
 

@@ -156,6 +156,48 @@ int Nearest(const std::vector<COLORREF>& t, COLORREF c) {
   return best;
 }
 
+// The end (left out) of the run of pixels like src[x] in a row of width
+// pixels, comparing four at a time where the row allows.
+int RunEnd(const uint32_t* src, int x, int width) {
+  const uint32_t pixel = src[x];
+  const uint64_t two = uint64_t(pixel) << 32 | pixel;
+  int end = x + 1;
+  for (; end + 4 <= width; end += 4) {
+    uint64_t a, b;
+    std::memcpy(&a, src + end, sizeof a);
+    std::memcpy(&b, src + end + 2, sizeof b);
+    if ((a ^ two) | (b ^ two)) break;
+  }
+  while (end < width && src[end] == pixel) ++end;
+  return end;
+}
+
+// A run of count pixels of one colour in a 24-bit DIB row (blue, green, red).
+void WriteRgbRun(uint8_t* at, int count, COLORREF c) {
+  const uint8_t b = GetBValue(c), g = GetGValue(c), r = GetRValue(c);
+  for (int i = 0; i < count; ++i, at += 3) {
+    at[0] = b;
+    at[1] = g;
+    at[2] = r;
+  }
+}
+
+// Pixels x to end (left out) of a zeroed 1-, 4- or 8-bit DIB row set to
+// table index v.
+void WriteIndexRun(uint8_t* row, int x, int end, int bpp, int v) {
+  if (bpp == 8) {
+    std::memset(row + x, v, size_t(end - x));
+    return;
+  }
+  if (!v) return;
+  for (; x < end; ++x) {
+    if (bpp == 1)
+      row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    else
+      row[x >> 1] |= static_cast<uint8_t>(v << ((x & 1) ? 0 : 4));
+  }
+}
+
 }  // namespace
 
 }  // namespace gdi
@@ -265,39 +307,25 @@ int GetDIBits(HDC h, HBITMAP bm, UINT start, UINT lines, void* bits, BITMAPINFO*
   if (!bits) return s.height;
   auto* out = static_cast<uint8_t*>(bits);
   std::unordered_map<uint32_t, int> cache;
-  // Pictures hold runs of one colour: a pixel like the one before it takes
-  // that one's colour and table index without looking them up again.
-  uint32_t lastPixel = 0;
-  COLORREF c = 0;
-  int v = 0;
-  bool haveLast = false;
   int done = 0;
   for (int64_t r = start; r < int64_t(start) + lines && r < s.height; ++r, ++done) {
     uint8_t* row = out + rowBytes * static_cast<size_t>(r - start);
     std::memset(row, 0, rowBytes);
     const uint32_t* src = s.Row(static_cast<int>(s.height - 1 - r));
-    for (int x = 0; x < s.width; ++x) {
-      if (!haveLast || src[x] != lastPixel) {
-        lastPixel = src[x];
-        haveLast = true;
-        c = PixelToColor(s, lastPixel);
-        if (bpp != 24) {
-          auto it = cache.find(lastPixel);
-          if (it == cache.end()) it = cache.emplace(lastPixel, Nearest(table, c)).first;
-          v = it->second;
-        }
-      }
+    // Pictures hold runs of one colour: each run's colour and table index
+    // are looked up once and the run is written in one go.
+    for (int x = 0; x < s.width;) {
+      const uint32_t pixel = src[x];
+      const int end = RunEnd(src, x, s.width);
+      const COLORREF c = PixelToColor(s, pixel);
       if (bpp == 24) {
-        row[x * 3] = GetBValue(c);
-        row[x * 3 + 1] = GetGValue(c);
-        row[x * 3 + 2] = GetRValue(c);
-        continue;
+        WriteRgbRun(row + 3 * x, end - x, c);
+      } else {
+        auto it = cache.find(pixel);
+        if (it == cache.end()) it = cache.emplace(pixel, Nearest(table, c)).first;
+        WriteIndexRun(row, x, end, bpp, it->second);
       }
-      switch (bpp) {
-        case 1: if (v) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7)); break;
-        case 4: row[x >> 1] |= static_cast<uint8_t>(v << ((x & 1) ? 0 : 4)); break;
-        default: row[x] = static_cast<uint8_t>(v);
-      }
+      x = end;
     }
   }
   return done;

@@ -20,6 +20,7 @@
 #include "model/atomedit.h"
 #include "model/atoms.h"
 #include "model/bitmaps.h"
+#include "model/drawfileparts.h"
 #include "model/guides.h"
 
 namespace {
@@ -428,6 +429,87 @@ TEST_F(DrawFile, TinyDrawingChunkHeaders) {
   EXPECT_EQ(b[1555], AT_END);
   // After the save list 0 holds no live settings record.
   EXPECT_EQ(Image()[0].atoms.size(), 2u);
+}
+
+// A layer of objects of many lengths, some selected, open, locked or
+// deleted, with bitmap paths among them and one object nearly a block long,
+// saved whole and as the selection: its chunks hold exactly the records
+// the save writes, in order, and each chunk is sent only when the next
+// record would make it reach the limit.
+TEST_F(DrawFile, ChunksHoldTheWrittenRecordsPackedInOrder) {
+  Create(0);
+  Create(10);
+  HGLOBAL header, bits;
+  SmallDib(0x33, &header, &bits);
+  const uint16_t entry = AddBitmapEntry(header, bits);
+  const size_t base = LongPath(0, 0).size();
+  for (int i = 0; i < 1500; ++i) {
+    Words w = i % 97 == 5    ? BitmapObject(entry, Coord(i))
+              : i == 700     ? LongPath(0, uint16_t((drawfile::kChunkLimit - base) / kPointWords))
+                             : LongPath(Coord(i), uint16_t(1 + i * 37 % 61));
+    uint8_t flags = 0;
+    if (i % 3 == 0) flags |= AF_SELECTED;
+    if (i % 13 == 0) flags |= AF_OPEN;
+    if (i % 11 == 0) flags |= AF_LOCKED;
+    SetAtomFlagByte(w.data(), flags);
+    SetAtomWord(w.data(), kInstUndoMask, uint16_t(i));
+    if (i % 29 == 0) SetAtomTypeByte(w.data(), AT_DELETED);
+    Append(10, w);
+  }
+  ASSERT_GE(LongPath(0, uint16_t((drawfile::kChunkLimit - base) / kPointWords)).size(), size_t(drawfile::kChunkLimit - 3));
+
+  for (bool all : {true, false}) {
+    SCOPED_TRACE(all ? "whole drawing" : "selection");
+    // What the save writes of the layer, as the store holds it.
+    std::vector<Words> expected;
+    StoreImage image = Image();
+    for (const Words& r : image[10].atoms) {
+      const uint8_t type = AtomTypeByte(r.data());
+      const uint8_t flags = AtomFlagByte(r.data());
+      const bool bitmapPath = type == AT_INST && RefersToBitmap(r.data());
+      if (type == AT_INST && !all && !bitmapPath && !((flags & (AF_SELECTED | AF_OPEN)) && !(flags & AF_LOCKED)))
+        continue;
+      expected.push_back(r);
+    }
+    Bytes b = SaveToMemory(all ? DF_DOCUMENT : DF_GUIDES, all ? DW_ALL_OBJECTS : 0);
+    auto chunks = Chunks(b);
+    auto layer = std::find_if(chunks.begin(), chunks.end(), [&](const auto& c) {
+      return c.first == "LAYR" && (b[c.second + 8] | b[c.second + 9] << 8) == 10;
+    });
+    ASSERT_NE(layer, chunks.end());
+    std::vector<Words> written;
+    std::vector<std::pair<uint16_t, uint16_t>> counts;  // each chunk's count and first record's length
+    for (auto c = layer + 1; c != chunks.end() && c->first == "CHNK"; ++c) {
+      const uint8_t* body = b.data() + c->second + 8;
+      const uint16_t count = uint16_t(body[0] | body[1] << 8);
+      ASSERT_EQ(Le32At(b, c->second + 4), 2u * count);
+      const auto* words = reinterpret_cast<const uint16_t*>(body);
+      for (uint16_t at = 1; at < count; at = uint16_t(at + AtomLength(words + at))) {
+        ASSERT_LE(at + AtomLength(words + at), count);
+        written.emplace_back(words + at, words + at + AtomLength(words + at));
+      }
+      counts.emplace_back(count, AtomLength(words + 1));
+    }
+    for (size_t i = 0; i + 1 < counts.size(); ++i)
+      EXPECT_GE(counts[i].first + counts[i + 1].second, drawfile::kChunkLimit) << "chunk " << i << " was sent early";
+    ASSERT_EQ(written.size(), expected.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+      Words want = expected[i];
+      const uint8_t type = AtomTypeByte(want.data());
+      if (type == AT_INST) {
+        SetAtomWord(want.data(), kInstUndoMask, 0);
+        SetAtomFlagByte(want.data(), uint8_t(AtomFlagByte(want.data()) & ~(AF_SELECTED | AF_OPEN)));
+      }
+      // The bitmap's atom carries its file number (1, the only bitmap) in
+      // its reference word and last word.
+      uint16_t* bitmap = want.data() + kInstHeaderWords + kSubpathHeaderWords;
+      if (type == AT_INST && want.size() > kInstHeaderWords + kSubpathHeaderWords && AtomTypeByte(bitmap) == AT_BITMAP) {
+        SetAtomWord(bitmap, kBitmapRef, 1);
+        want.back() = 1;
+      }
+      EXPECT_EQ(written[i], want) << "record " << i;
+    }
+  }
 }
 
 TEST_F(DrawFile, ClipboardCopyLeavesOutHiddenLayersAndUnselectedObjects) {

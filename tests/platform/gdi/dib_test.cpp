@@ -187,6 +187,45 @@ TEST(Dibs, GetDIBitsFillsTheHeaderAndRoundTrips) {
   cv.old = SelectObject(cv.dc, cv.bm);
 }
 
+// Rows of long runs, single pixels and alternation come back pixel for
+// pixel at every depth (1 bit keeps white and makes the rest black).
+TEST(Dibs, GetDIBitsKeepsRunsOfEveryLength) {
+  constexpr int kWidth = 41;
+  auto expected = [](int x, int y) {
+    if (y == 1) return x % 2 ? kRed : kWhite;
+    if (x >= 3 && x < 17) return kRed;
+    if (x == 17 || x >= 29) return kBlue;
+    return kWhite;
+  };
+  Canvas cv(kWidth, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < kWidth; ++x) SetPixel(cv.dc, x, y, expected(x, y));
+  SelectObject(cv.dc, cv.old);
+  for (int bpp : {1, 4, 8, 24}) {
+    std::vector<BYTE> info(40 + 256 * 4, 0);
+    info[0] = 40;
+    info[14] = static_cast<BYTE>(bpp);
+    std::vector<BYTE> bits(128 * 2, 0);
+    auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+    ASSERT_EQ(GetDIBits(cv.dc, cv.bm, 0, 2, bits.data(), bi, DIB_RGB_COLORS), 2) << bpp;
+    HBITMAP copy = CreateDIBitmap(cv.dc, &bi->bmiHeader, CBM_INIT, bits.data(), bi, DIB_RGB_COLORS);
+    Canvas out(kWidth, 2);
+    HDC m = CreateCompatibleDC(HDC());
+    HGDIOBJ old = SelectObject(m, copy);
+    BitBlt(out.dc, 0, 0, kWidth, 2, m, 0, 0, SRCCOPY);
+    SelectObject(m, old);
+    DeleteDC(m);
+    DeleteObject(copy);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        COLORREF want = expected(x, y);
+        if (bpp == 1 && want != kWhite) want = RGB(0, 0, 0);
+        EXPECT_EQ(out.At(x, y), want) << bpp << " bits at " << x << "," << y;
+      }
+  }
+  cv.old = SelectObject(cv.dc, cv.bm);
+}
+
 TEST(Dibs, MalformedHeadersAreRefused) {
   Dib dib(4, 4, 8, {kWhite});
   Canvas cv(8, 8);
