@@ -1,9 +1,9 @@
 // Saving and loading a drawing of 10,000 and 100,000 small path objects to
 // and from memory, beside a plain memcpy of the same bytes (the save of one
-// object shows its fixed cost, the thumbnail and the header chunks): chunks are packed
-// to one list block each, the save reads each record once and the load checks
-// each block's atoms as it copies them, so both should stay within a small
-// factor of the copy. A drawing of 3 million such objects in
+// object shows the fixed cost: the thumbnail and the header chunks). Chunks
+// are packed to one list block each, the save reads each record once and the
+// load checks each block's atoms as it copies them, so both should stay
+// within a small factor of the copy. A drawing of 3 million such objects in
 // one layer (past 8192 list blocks, about 270 MB) is saved to a file and
 // opened again.
 #include <benchmark/benchmark.h>
@@ -229,7 +229,7 @@ BENCHMARK(BM_SaveToMemory)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_LoadFromMemory)
-    ->Arg(kSmallObjects)->Arg(kObjects)
+    ->Arg(1)->Arg(kSmallObjects)->Arg(kObjects)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_MemcpyOfTheForm)

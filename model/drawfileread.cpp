@@ -48,8 +48,12 @@ struct ObjectSkeleton {
   int count = 0;
   bool usable = true;
   bool refersBitmap = false;
-  uint16_t at[kMaxAtoms];
-  uint32_t head[kMaxAtoms];
+  // Each atom's place in the object and its head (flags, type, length).
+  struct Place {
+    uint32_t at;
+    uint32_t head;
+  };
+  Place places[kMaxAtoms];
 
   void Start() {
     length = 0;
@@ -67,14 +71,17 @@ struct ObjectSkeleton {
       usable = false;
       return;
     }
-    at[count] = uint16_t(atom - object);
-    head[count++] = Head(atom);
+    places[count++] = Place{uint32_t(atom - object), Head(atom)};
   }
   bool Matches(const uint16_t* object, uint16_t words) const {
     if (words != length || AtomTypeByte(object) != type) return false;
-    uint32_t differ = 0;
-    for (int i = 0; i < count; ++i) differ |= Head(object + at[i]) ^ head[i];
-    return differ == 0;
+    // A plain compare and branch a head: objects of one build match at
+    // every head, so the branches are foretold, and the loop stays a few
+    // instructions a head (gathering the differences into one word made
+    // the compiler's vector form of it twice as long).
+    for (int i = 0; i < count; ++i)
+      if (Head(object + places[i].at) != places[i].head) return false;
+    return true;
   }
 };
 
@@ -483,14 +490,17 @@ bool CheckBlockAtoms(ChunkAtoms& chunk, uint8_t* shape) {
     const uint16_t length = AtomLength(atoms + at);
     if (length < 2 || length > used - at || !chunk.Reach(uint32_t(at) + length)) return false;
     const uint8_t type = AtomTypeByte(atoms + at);
-    if ((IsHead(type) || type == AT_END) && length != kHeadEndWords) return false;
-    // Objects, most of the records, go to their walk at once; an old
-    // version kept for undo has the layout of its type.
+    // Objects, most of the records, go to their walk at once (an old
+    // version kept for undo has the layout of its type); they are neither
+    // heads nor ends and leave the shape as it is.
     const uint8_t kind = type & 0x7F;
-    const bool object = kind == AT_INST || kind == AT_INSTTEXT;
-    if (object ? !CheckObject(atoms + at, length) : !CheckRecord(atoms + at, length, true, 0))
-      return false;
-    *shape |= ShapeBitOf(type, at == 0, at + length == used);
+    if (kind == AT_INST || kind == AT_INSTTEXT) {
+      if (!CheckObject(atoms + at, length)) return false;
+    } else {
+      if ((IsHead(type) || type == AT_END) && length != kHeadEndWords) return false;
+      if (!CheckRecord(atoms + at, length, true, 0)) return false;
+      *shape |= ShapeBitOf(type, at == 0, at + length == used);
+    }
     at = uint16_t(at + length);
   }
   return true;
