@@ -600,12 +600,12 @@ constexpr uint16_t kWriteStopped = LS_END;
 
 // What the save changes in a copied record: the undo mask and the selection
 // marks go, bitmap references take their file numbers.
-void PrepareCopy(const LayerWrite& w, uint16_t* copy, uint16_t length) {
+void PrepareCopy(bool numberBitmaps, uint16_t* copy, uint16_t length) {
   const uint8_t type = AtomTypeByte(copy);
   if (type != AT_INST && type != AT_INSTTEXT && type != AT_PALETTE) return;
   if (length > kInstUndoMask) SetAtomWord(copy, kInstUndoMask, 0);
   SetAtomFlagByte(copy, uint8_t(AtomFlagByte(copy) & ~(AF_SELECTED | AF_OPEN)));
-  if (w.numberBitmaps) ForEachBitmapRef(copy, NumberBitmap, 0);
+  if (numberBitmaps) ForEachBitmapRef(copy, NumberBitmap, 0);
 }
 
 // Writes one atom of the layer on its own (one left out, a bitmap path, the
@@ -624,7 +624,7 @@ bool WriteAtom(LayerWrite& w, const uint16_t* atom, uint16_t length, const Recor
   uint16_t* copy = w.chunk->Room(length);
   if (!copy) return false;
   std::memcpy(copy, atom, length * 2u);
-  PrepareCopy(w, copy, length);
+  PrepareCopy(w.numberBitmaps, copy, length);
   w.chunk->Took(length);
   if (!facts.bitmapPath) UnionInto(DrawingExtent, facts.box);
   return true;
@@ -676,28 +676,32 @@ Stop OverTheRoom(const BlockRules& rules, const uint16_t* record, Stop full) {
 // the chunk reach its limit. *at moves past the records kept.
 Stop CopyPlainRecords(LayerWrite& w, const BlockRules& rules, const uint16_t* atoms, int* at, int end,
                       Extent* box) {
+  const uint16_t* source = atoms + *at;
   const int left = end - *at;  // words from the piece's start to the block's end
-  const int first = left >= 2 ? AtomLength(atoms + *at) : 0;
+  const int first = left >= 2 ? AtomLength(source) : 0;
   if (first < 2 || first > left) return Stop::kDamaged;
   const int room = kChunkLimit - 1 - w.chunk->count;  // words a record may end at
-  if (first > room) return OverTheRoom(rules, atoms + *at, Stop::kChunkFull);
+  if (first > room) return OverTheRoom(rules, source, Stop::kChunkFull);
   // The piece holds at least the first record, so every call moves on.
   const int piece = std::min({left, room, std::max(kPieceWords, first)});
   uint16_t* copy = w.chunk->Room(uint16_t(piece));
   if (!copy) return Stop::kFailed;
-  std::memcpy(copy, atoms + *at, size_t(piece) * 2u);
+  std::memcpy(copy, source, size_t(piece) * 2u);
+  // Kept in locals: the writes into the copy could otherwise alias them.
+  const bool numberBitmaps = w.numberBitmaps;
+  Extent b = *box;
   int kept = 0;
   Stop stop = piece == left ? Stop::kBlockDone : piece == room ? Stop::kChunkFull : Stop::kNextPiece;
   while (kept < piece) {
     // The length is read from the block: a piece may end after a record's
     // first word.
-    const int length = left - kept >= 2 ? AtomLength(atoms + *at + kept) : 0;
+    const int length = left - kept >= 2 ? AtomLength(source + kept) : 0;
     if (length < 2 || length > left - kept) {
       stop = Stop::kDamaged;
       break;
     }
     if (length > piece - kept) {
-      stop = OverTheRoom(rules, atoms + *at + kept, stop);
+      stop = OverTheRoom(rules, source + kept, stop);
       break;
     }
     uint16_t* record = copy + kept;
@@ -706,13 +710,14 @@ Stop CopyPlainRecords(LayerWrite& w, const BlockRules& rules, const uint16_t* at
       stop = Stop::kOwnHandling;
       break;
     }
-    PrepareCopy(w, record, uint16_t(length));
-    box->xmin = std::min(box->xmin, facts.box[kBoxXMin]);
-    box->xmax = std::max(box->xmax, facts.box[kBoxXMax]);
-    box->ymin = std::min(box->ymin, facts.box[kBoxYMin]);
-    box->ymax = std::max(box->ymax, facts.box[kBoxYMax]);
+    PrepareCopy(numberBitmaps, record, uint16_t(length));
+    b.xmin = std::min(b.xmin, facts.box[kBoxXMin]);
+    b.xmax = std::max(b.xmax, facts.box[kBoxXMax]);
+    b.ymin = std::min(b.ymin, facts.box[kBoxYMin]);
+    b.ymax = std::max(b.ymax, facts.box[kBoxYMax]);
     kept += length;
   }
+  *box = b;
   w.chunk->Took(uint16_t(kept));
   *at += kept;
   return stop;
