@@ -151,6 +151,26 @@ TEST(Dibs, SetDIBitsToDeviceDrawsABandOfScanLines) {
   EXPECT_EQ(cv.Count([](COLORREF c) { return c == kRed; }), 4);
 }
 
+// Reads the canvas's bitmap (selected out of its DC) at bpp bits with
+// GetDIBits and draws the DIB back into out, a canvas of the same size;
+// the lines GetDIBits gave.
+int ReadBack(const Canvas& cv, int bpp, Canvas& out) {
+  std::vector<BYTE> info(40 + 256 * 4, 0);
+  info[0] = 40;
+  info[14] = static_cast<BYTE>(bpp);
+  std::vector<BYTE> bits(static_cast<size_t>((cv.w * bpp + 31) / 32 * 4 * cv.h), 0);
+  auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+  const int lines = GetDIBits(cv.dc, cv.bm, 0, UINT(cv.h), bits.data(), bi, DIB_RGB_COLORS);
+  HBITMAP copy = CreateDIBitmap(cv.dc, &bi->bmiHeader, CBM_INIT, bits.data(), bi, DIB_RGB_COLORS);
+  HDC m = CreateCompatibleDC(HDC());
+  HGDIOBJ old = SelectObject(m, copy);
+  BitBlt(out.dc, 0, 0, out.w, out.h, m, 0, 0, SRCCOPY);
+  SelectObject(m, old);
+  DeleteDC(m);
+  DeleteObject(copy);
+  return lines;
+}
+
 TEST(Dibs, GetDIBitsFillsTheHeaderAndRoundTrips) {
   Canvas cv(5, 3);
   SetPixel(cv.dc, 0, 0, kRed);
@@ -166,20 +186,8 @@ TEST(Dibs, GetDIBitsFillsTheHeaderAndRoundTrips) {
   EXPECT_EQ(h.biBitCount, 24);
   EXPECT_EQ(h.biSizeImage, 16u * 3);  // 15 bytes padded to 16
   for (int bpp : {1, 4, 8, 24}) {
-    std::memset(info.data(), 0, info.size());
-    info[0] = 40;
-    info[14] = static_cast<BYTE>(bpp);
-    std::vector<BYTE> bits(64 * 3, 0);
-    auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
-    ASSERT_EQ(GetDIBits(cv.dc, cv.bm, 0, 3, bits.data(), bi, DIB_RGB_COLORS), 3) << bpp;
-    HBITMAP copy = CreateDIBitmap(cv.dc, &bi->bmiHeader, CBM_INIT, bits.data(), bi, DIB_RGB_COLORS);
     Canvas out(5, 3);
-    HDC m = CreateCompatibleDC(HDC());
-    HGDIOBJ old = SelectObject(m, copy);
-    BitBlt(out.dc, 0, 0, 5, 3, m, 0, 0, SRCCOPY);
-    SelectObject(m, old);
-    DeleteDC(m);
-    DeleteObject(copy);
+    ASSERT_EQ(ReadBack(cv, bpp, out), 3) << bpp;
     EXPECT_EQ(out.At(0, 0), bpp == 1 ? RGB(0, 0, 0) : kRed) << bpp;
     EXPECT_EQ(out.At(4, 2), bpp == 1 ? RGB(0, 0, 0) : kBlue) << bpp;
     EXPECT_EQ(out.At(2, 1), kWhite) << bpp;
@@ -202,20 +210,8 @@ TEST(Dibs, GetDIBitsKeepsRunsOfEveryLength) {
     for (int x = 0; x < kWidth; ++x) SetPixel(cv.dc, x, y, expected(x, y));
   SelectObject(cv.dc, cv.old);
   for (int bpp : {1, 4, 8, 24}) {
-    std::vector<BYTE> info(40 + 256 * 4, 0);
-    info[0] = 40;
-    info[14] = static_cast<BYTE>(bpp);
-    std::vector<BYTE> bits(128 * 2, 0);
-    auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
-    ASSERT_EQ(GetDIBits(cv.dc, cv.bm, 0, 2, bits.data(), bi, DIB_RGB_COLORS), 2) << bpp;
-    HBITMAP copy = CreateDIBitmap(cv.dc, &bi->bmiHeader, CBM_INIT, bits.data(), bi, DIB_RGB_COLORS);
     Canvas out(kWidth, 2);
-    HDC m = CreateCompatibleDC(HDC());
-    HGDIOBJ old = SelectObject(m, copy);
-    BitBlt(out.dc, 0, 0, kWidth, 2, m, 0, 0, SRCCOPY);
-    SelectObject(m, old);
-    DeleteDC(m);
-    DeleteObject(copy);
+    ASSERT_EQ(ReadBack(cv, bpp, out), 2) << bpp;
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < kWidth; ++x) {
         COLORREF want = expected(x, y);
