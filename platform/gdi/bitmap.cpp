@@ -89,18 +89,7 @@ LONG GetBitmapBits(HBITMAP bm, LONG bytes, void* out) {
     uint8_t* row = p + done;
     std::memset(row, 0, static_cast<size_t>(rb));
     const uint32_t* src = s.Row(y);
-    for (int x = 0; x < s.width; ++x) {
-      uint32_t v = src[x];
-      switch (s.bpp) {
-        case 1: if (v & 1) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7)); break;
-        case 4: row[x >> 1] |= static_cast<uint8_t>((v & 15) << ((x & 1) ? 0 : 4)); break;
-        case 8: row[x] = static_cast<uint8_t>(v); break;
-        default:
-          row[x * 3] = static_cast<uint8_t>(v);
-          row[x * 3 + 1] = static_cast<uint8_t>(v >> 8);
-          row[x * 3 + 2] = static_cast<uint8_t>(v >> 16);
-      }
-    }
+    for (int x = 0; x < s.width; ++x) PutPackedPixel(row, x, s.bpp, src[x]);
   }
   return done;
 }

@@ -190,12 +190,7 @@ void WriteIndexRun(uint8_t* row, int x, int end, int bpp, int v) {
     return;
   }
   if (!v) return;
-  for (; x < end; ++x) {
-    if (bpp == 1)
-      row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-    else
-      row[x >> 1] |= static_cast<uint8_t>(v << ((x & 1) ? 0 : 4));
-  }
+  for (; x < end; ++x) PutPackedPixel(row, x, bpp, uint32_t(v));
 }
 
 }  // namespace

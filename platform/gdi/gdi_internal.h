@@ -65,6 +65,21 @@ struct Surface {
   }
 };
 
+// Sets pixel x of a zeroed row of packed pixels of bpp bits (as bitmap bits
+// and DIBs hold them) to the device value v: its low bits at 1, 4 and 8
+// bits, its blue, green and red bytes at 24.
+inline void PutPackedPixel(uint8_t* row, int x, int bpp, uint32_t v) {
+  switch (bpp) {
+    case 1: if (v & 1) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7)); break;
+    case 4: row[x >> 1] |= static_cast<uint8_t>((v & 15) << ((x & 1) ? 0 : 4)); break;
+    case 8: row[x] = static_cast<uint8_t>(v); break;
+    default:
+      row[x * 3] = static_cast<uint8_t>(v);
+      row[x * 3 + 1] = static_cast<uint8_t>(v >> 8);
+      row[x * 3 + 2] = static_cast<uint8_t>(v >> 16);
+  }
+}
+
 // ---- Regions: y-x banded rectangles ---------------------------------------------------
 // rects are sorted by band (top, bottom), bands do not overlap, the
 // rectangles of one band are sorted by left edge, disjoint and not touching,
