@@ -25,6 +25,8 @@ inline constexpr int16_t kDocumentFirst = LIST_DOCUMENT, kDocumentLast = LIST_DO
 // Objects are packed into chunks that each fit one list block.
 inline constexpr uint16_t kChunkLimit = kBlockAtomWords;
 inline constexpr uint16_t kHeadEndWords = 3;
+// Store and file statuses above this are errors.
+inline constexpr uint16_t kStoreErrorAbove = 0x4000;
 
 // ---- Little-endian fields of chunk bodies --------------------------------------------
 inline uint16_t Le16(const uint8_t* b) { return uint16_t(b[0] | b[1] << 8); }

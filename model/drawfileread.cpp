@@ -127,11 +127,16 @@ void ResetLoad(bool append) {
   load.currentLayer = -1;
 }
 
+// A RiffRead result as the load's status: the stream's own error, a read
+// that came short as FS_READ_ERROR, 0 when everything was read.
+uint16_t ReadStatus(uint16_t st) {
+  return st > kStoreErrorAbove ? st : st ? uint16_t(FS_READ_ERROR) : uint16_t(0);
+}
+
 // Reads up to size bytes of the body into a zero-filled buffer.
 uint16_t ReadBody(RiffStream* s, uint32_t length, uint8_t* buffer, uint32_t size) {
   std::memset(buffer, 0, size);
-  uint16_t st = RiffRead(s, buffer, std::min(length, size));
-  return st > 0x4000 ? st : st ? uint16_t(FS_READ_ERROR) : uint16_t(0);
+  return ReadStatus(RiffRead(s, buffer, std::min(length, size)));
 }
 
 uint16_t ReadHeader(RiffStream* s, uint32_t length) {
@@ -470,10 +475,7 @@ struct ChunkAtoms {
   bool Reach(uint32_t n) { return n <= have || ReadUpTo(n); }
   bool ReadUpTo(uint32_t n) {
     uint32_t upTo = s->memory ? std::min(total, std::max(n, have + kSliceWords)) : total;
-    if (uint16_t st = RiffRead(s, words + have, 2 * (upTo - have))) {
-      status = st > 0x4000 ? st : uint16_t(FS_READ_ERROR);
-      return false;
-    }
+    if ((status = ReadStatus(RiffRead(s, words + have, 2 * (upTo - have))))) return false;
     have = upTo;
     return true;
   }
@@ -530,13 +532,10 @@ uint16_t ReadChunkBlock(RiffStream* s, uint32_t length, uint16_t* out) {
     return LS_LOCK_FAILED;
   }
   // The count word first: the atoms it counts are read as they are checked.
-  uint16_t st = RiffRead(s, b + kBlockUsed, 2);
+  uint16_t st = ReadStatus(RiffRead(s, b + kBlockUsed, 2));
   uint16_t count = AtomWord(b, kBlockUsed);
-  if (st) {
-    st = st > 0x4000 ? st : uint16_t(FS_READ_ERROR);
-  } else if (2u * count != length) {
-    st = FS_INVALID;
-  } else {
+  if (!st && 2u * count != length) st = FS_INVALID;
+  if (!st) {
     uint16_t used = uint16_t(count - 1);
     SetAtomWord(b, kBlockNext, 0);
     SetAtomWord(b, kBlockPrev, 0);
@@ -730,9 +729,8 @@ uint16_t ReadBitmap(RiffStream* s, uint32_t length) {
       }
       blocks[which] = h;
       sizes[which] = bytes;
-      uint16_t r = RiffRead(s, p, bytes);
+      st = ReadStatus(RiffRead(s, p, bytes));
       GlobalUnlock(h);
-      if (r) st = r > 0x4000 ? r : uint16_t(FS_READ_ERROR);
     }
     at += 8 + bytes + (bytes & 1);
     if (!st && at <= end && RiffSeek(s, int32_t(at), 0) < 0) st = FS_READ_ERROR;
@@ -975,7 +973,7 @@ uint16_t RebuildChain(uint16_t block, ChainBuilder* out) {
       if (type == AT_END) {
         st = out->Add(atom, AtomLength(atom));
       } else if (uint16_t rebuilt = AtomRebuild(buffer, atom)) {
-        st = rebuilt > 0x4000 ? rebuilt : out->Add(buffer, AtomLength(buffer));
+        st = rebuilt > kStoreErrorAbove ? rebuilt : out->Add(buffer, AtomLength(buffer));
       }
       CheckUserAbort();
     }
@@ -1070,7 +1068,7 @@ uint16_t RebuildOlderDrawing() {
   uint16_t st = 0;
   for (int16_t list : load.created) {
     rq.firstList = rq.lastList = list;
-    if ((st = ListMgr(LM_COMPACT, &rq)) > 0x4000) {
+    if ((st = ListMgr(LM_COMPACT, &rq)) > kStoreErrorAbove) {
       Trace("Cleanuplayer failed");
       break;
     }
@@ -1089,7 +1087,7 @@ int LoadVisitor(RiffStream* s, uint32_t id, uint32_t length) {
   else if (id == kChunk) st = load.append ? ReadAppendChunk(s, length) : ReadDrawingChunk(s, length);
   else if (id == kBitmap) st = ReadBitmap(s, length);
   else if (id == kEnd) st = RebuildOlderDrawing();
-  if (st > 0x4000) {
+  if (st > kStoreErrorAbove) {
     load.error = st;
     return -1;
   }

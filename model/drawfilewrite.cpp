@@ -186,23 +186,26 @@ bool AnyBitmapImages() {
 }
 
 // Whether the walk writes the atom at all (bitmap-referring paths are
-// judged against the extent apart).
+// judged against the extent apart); allObjects: the request writes every
+// object, not only the selection.
 // bitmapPath tells whether the atom is a path using a bitmap as colour
 // reference; such a path is written whether or not it is selected: other
 // objects' fills may name it.
-bool Written(const uint16_t* atom, const ListRequest* rq, bool bitmapPath) {
+bool Written(const uint16_t* atom, bool allObjects, bool bitmapPath) {
   uint8_t type = AtomTypeByte(atom);
   if (type == AT_LINK_FRAME || type == AT_DELETED || IsOldVersion(atom)) return false;
   if (bitmapPath) return true;
   if (type == AT_INST || type == AT_INSTTEXT) {
     uint8_t flags = AtomFlagByte(atom);
-    return (rq->flags & DW_ALL_OBJECTS) || ((flags & (AF_SELECTED | AF_OPEN)) && !(flags & AF_LOCKED));
+    return allObjects || ((flags & (AF_SELECTED | AF_OPEN)) && !(flags & AF_LOCKED));
   }
   return true;
 }
 
+bool AllObjects(const ListRequest* rq) { return (rq->flags & DW_ALL_OBJECTS) != 0; }
+
 uint16_t WalkFilter(int16_t list, const ListRequest* rq) {
-  return IsLayer(list) && !(rq->flags & DW_ALL_OBJECTS) ? uint16_t(LF_SKIP_HIDDEN_LOCKED) : uint16_t(0);
+  return IsLayer(list) && !AllObjects(rq) ? uint16_t(LF_SKIP_HIDDEN_LOCKED) : uint16_t(0);
 }
 
 // A walk over a range of lists with a cursor of its own, closed on every path.
@@ -319,7 +322,6 @@ uint32_t BitmapBody(RiffStream* s, void* argument) {
 // The stroked bounds of the objects whose first container lies inside
 // area (xmin, ymax, xmax, ymin); see StrokeBoundsInBox.
 constexpr int kStrokeBoundsFirstLocation = 847, kStrokeBoundsNextLocation = 848;
-constexpr uint16_t kStoreErrorAbove = 0x4000;
 enum { kAreaXMin, kAreaYMax, kAreaXMax, kAreaYMin };
 
 bool Inside(const Box& b, const Coord* area) {
@@ -353,7 +355,7 @@ bool WriteMetafile(RiffStream* s, ListRequest* rq) {
   Coord area[4] = {DrawingExtent[kBoxXMin], DrawingExtent[kBoxYMax], DrawingExtent[kBoxXMax],
                    DrawingExtent[kBoxYMin]};
   StrokeBounds(area);
-  HGLOBAL mf = MakeObjectHandlerMetafileHook(area, (rq->flags & DW_ALL_OBJECTS) ? 0 : 1);
+  HGLOBAL mf = MakeObjectHandlerMetafileHook(area, AllObjects(rq) ? 0 : 1);
   if (!mf) {
     Trace("error: failure creating obj. handler metafile");
     return true;
@@ -611,7 +613,7 @@ void PrepareCopy(bool numberBitmaps, uint16_t* copy, uint16_t length) {
 // Writes one atom of the layer on its own (one left out, a bitmap path, the
 // place of the settings record); false when the chunk could not take it.
 bool WriteAtom(LayerWrite& w, const uint16_t* atom, uint16_t length, const RecordFacts& facts) {
-  if (!Written(atom, w.rq, facts.bitmapPath)) return true;
+  if (!Written(atom, AllObjects(w.rq), facts.bitmapPath)) return true;
   if (facts.bitmapPath && w.limited) {
     Coord inside[4] = {facts.box[0], facts.box[1], facts.box[2], facts.box[3]};
     IntersectBox(w.extent, inside);
@@ -638,16 +640,11 @@ struct BlockRules {
 };
 
 // Whether a record is written as it stands but for PrepareCopy, so that it
-// can be copied with its neighbours in one run (as Written judges it).
+// can be copied with its neighbours: written, not a bitmap path, not the
+// end atom the settings record goes before.
 bool CopiedInRun(const BlockRules& rules, const uint16_t* atom, const RecordFacts& facts) {
-  const uint8_t type = AtomTypeByte(atom);
-  if (type == AT_INST || type == AT_INSTTEXT) {
-    if (facts.bitmapPath) return false;
-    const uint8_t flags = AtomFlagByte(atom);
-    return rules.allObjects || ((flags & (AF_SELECTED | AF_OPEN)) && !(flags & AF_LOCKED));
-  }
-  if (type == AT_LINK_FRAME || type == AT_DELETED || IsOldVersion(atom)) return false;
-  return !(rules.settingsAtEnd && type == AT_END);
+  return !facts.bitmapPath && Written(atom, rules.allObjects, false) &&
+         !(rules.settingsAtEnd && AtomTypeByte(atom) == AT_END);
 }
 
 // How many words of a block are copied into the chunk at a time before their
@@ -657,11 +654,6 @@ constexpr int kPieceWords = 2048;
 
 // Why CopyPlainRecords stopped before the end of the block.
 enum class Stop { kBlockDone, kNextPiece, kChunkFull, kOwnHandling, kDamaged, kFailed };
-
-// The union of the boxes of the records a block's walk has copied.
-struct Extent {
-  Coord xmin = kEmptyBox.xmin, xmax = kEmptyBox.xmax, ymin = kEmptyBox.ymin, ymax = kEmptyBox.ymax;
-};
 
 // Why a record that does not fit the room before it stops the copying: one
 // left out or needing its own handling does not send the chunk. Its words
@@ -673,9 +665,10 @@ Stop OverTheRoom(const BlockRules& rules, const uint16_t* record, Stop full) {
 // Copies a piece of the block from *at on into the chunk, then reads the
 // records there: each one written as it stands is prepared in place and
 // kept, until one needs its own handling, crosses the piece or would make
-// the chunk reach its limit. *at moves past the records kept.
+// the chunk reach its limit. *at moves past the records kept, their boxes
+// go into box.
 Stop CopyPlainRecords(LayerWrite& w, const BlockRules& rules, const uint16_t* atoms, int* at, int end,
-                      Extent* box) {
+                      Coord* box) {
   const uint16_t* source = atoms + *at;
   const int left = end - *at;  // words from the piece's start to the block's end
   const int first = left >= 2 ? AtomLength(source) : 0;
@@ -689,7 +682,7 @@ Stop CopyPlainRecords(LayerWrite& w, const BlockRules& rules, const uint16_t* at
   std::memcpy(copy, source, size_t(piece) * 2u);
   // Kept in locals: the writes into the copy could otherwise alias them.
   const bool numberBitmaps = w.numberBitmaps;
-  Extent b = *box;
+  Coord b[4] = {box[0], box[1], box[2], box[3]};
   int kept = 0;
   Stop stop = piece == left ? Stop::kBlockDone : piece == room ? Stop::kChunkFull : Stop::kNextPiece;
   while (kept < piece) {
@@ -711,13 +704,10 @@ Stop CopyPlainRecords(LayerWrite& w, const BlockRules& rules, const uint16_t* at
       break;
     }
     PrepareCopy(numberBitmaps, record, uint16_t(length));
-    b.xmin = std::min(b.xmin, facts.box[kBoxXMin]);
-    b.xmax = std::max(b.xmax, facts.box[kBoxXMax]);
-    b.ymin = std::min(b.ymin, facts.box[kBoxYMin]);
-    b.ymax = std::max(b.ymax, facts.box[kBoxYMax]);
+    UnionInto(b, facts.box);
     kept += length;
   }
-  *box = b;
+  std::copy(b, b + 4, box);
   w.chunk->Took(uint16_t(kept));
   *at += kept;
   return stop;
@@ -730,12 +720,12 @@ Stop CopyPlainRecords(LayerWrite& w, const BlockRules& rules, const uint16_t* at
 // written (so the chunks come out as record-by-record gathering makes them).
 uint16_t WriteBlockAtoms(const uint16_t* atoms, uint16_t used, void* argument) {
   LayerWrite& w = *static_cast<LayerWrite*>(argument);
-  const BlockRules rules{(w.rq->flags & DW_ALL_OBJECTS) != 0, w.list == LIST_DOCUMENT && writer.settings};
+  const BlockRules rules{AllObjects(w.rq), w.list == LIST_DOCUMENT && writer.settings};
   const int end = used;
   int at = 0;
-  Extent box;
+  Coord box[4] = {kEmptyBox.xmin, kEmptyBox.xmax, kEmptyBox.ymin, kEmptyBox.ymax};
   while (at < end) {
-    Stop stop = CopyPlainRecords(w, rules, atoms, &at, end, &box);
+    Stop stop = CopyPlainRecords(w, rules, atoms, &at, end, box);
     if (stop == Stop::kDamaged) return LS_LOCK_FAILED;
     if (stop == Stop::kFailed) return w.ok = false, kWriteStopped;
     // A record longer than an empty chunk's room goes in on its own.
@@ -747,8 +737,7 @@ uint16_t WriteBlockAtoms(const uint16_t* atoms, uint16_t used, void* argument) {
     if (!(w.ok = WriteAtom(w, atom, length, ReadRecordFacts(atom)))) return kWriteStopped;
     at += length;
   }
-  const Coord extent[4] = {box.xmin, box.xmax, box.ymin, box.ymax};
-  UnionInto(DrawingExtent, extent);
+  UnionInto(DrawingExtent, box);
   CheckUserAbort();
   return LS_OK;
 }
@@ -771,7 +760,7 @@ void LayerWriteExtent(Coord* out, RiffStream*, int16_t list, ListRequest* rq) {
   out[kBoxXMax] = out[kBoxYMax] = -32767;
   ListWalkAtoms(list, WalkFilter(list, rq), [&](const uint16_t* atom) {
     bool bitmapPath = RefersToBitmap(atom);
-    if (!Written(atom, rq, bitmapPath) || bitmapPath) return true;
+    if (!Written(atom, AllObjects(rq), bitmapPath) || bitmapPath) return true;
     Coord box[4];
     RecordBounds(atom, box);
     UnionInto(out, box);
