@@ -92,20 +92,27 @@ void BM_LoadFromMemory(benchmark::State& state) {
   GlobalFree(h);
 }
 
+// The form's bytes, and a copy of them the optimiser keeps.
+std::vector<uint8_t> FormBytes(HGLOBAL h) {
+  std::vector<uint8_t> bytes(GlobalSize(h));
+  std::memcpy(bytes.data(), GlobalLock(h), bytes.size());
+  GlobalUnlock(h);
+  return bytes;
+}
+
+void CopyForm(std::vector<uint8_t>& to, const std::vector<uint8_t>& from) {
+  std::memcpy(to.data(), from.data(), from.size());
+  benchmark::DoNotOptimize(to.data());
+  benchmark::ClobberMemory();
+}
+
 void BM_MemcpyOfTheForm(benchmark::State& state) {
   BuildDrawing(int(state.range(0)));
   HGLOBAL h = Save();
-  size_t size = GlobalSize(h);
-  std::vector<uint8_t> from(size), to(size);
-  std::memcpy(from.data(), GlobalLock(h), size);
-  GlobalUnlock(h);
+  std::vector<uint8_t> from = FormBytes(h), to(from.size());
   GlobalFree(h);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), size);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * int64_t(size));
+  for (auto _ : state) CopyForm(to, from);
+  state.SetBytesProcessed(state.iterations() * int64_t(from.size()));
 }
 
 // Save and load, each beside a memcpy of the form timed right after it in
@@ -123,19 +130,6 @@ struct Pair {
 };
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-void CopyForm(std::vector<uint8_t>& to, const std::vector<uint8_t>& from) {
-  std::memcpy(to.data(), from.data(), from.size());
-  benchmark::DoNotOptimize(to.data());
-  benchmark::ClobberMemory();
-}
-
-std::vector<uint8_t> FormBytes(HGLOBAL h) {
-  std::vector<uint8_t> bytes(GlobalSize(h));
-  std::memcpy(bytes.data(), GlobalLock(h), bytes.size());
-  GlobalUnlock(h);
-  return bytes;
-}
 
 void BM_SaveOverMemcpy(benchmark::State& state) {
   BuildDrawing(int(state.range(0)));
