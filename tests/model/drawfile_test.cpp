@@ -432,7 +432,7 @@ TEST_F(DrawFile, TinyDrawingChunkHeaders) {
 }
 
 // A layer of objects of many lengths, some selected, open, locked or
-// deleted, with bitmap paths among them and one object nearly a block long,
+// deleted, with bitmap objects among them and one object nearly a block long,
 // saved whole and as the selection: its chunks hold exactly the records
 // the save writes, in order, and each chunk is sent only when the next
 // record would make it reach the limit.
@@ -442,11 +442,12 @@ TEST_F(DrawFile, ChunksHoldTheWrittenRecordsPackedInOrder) {
   HGLOBAL header, bits;
   SmallDib(0x33, &header, &bits);
   const uint16_t entry = AddBitmapEntry(header, bits);
-  const size_t base = LongPath(0, 0).size();
+  const Words nearlyABlock = LongPath(0, uint16_t((drawfile::kChunkLimit - LongPath(0, 0).size()) / kPointWords));
+  ASSERT_GE(nearlyABlock.size(), size_t(drawfile::kChunkLimit - 3));
   for (int i = 0; i < 1500; ++i) {
-    Words w = i % 97 == 5    ? BitmapObject(entry, Coord(i))
-              : i == 700     ? LongPath(0, uint16_t((drawfile::kChunkLimit - base) / kPointWords))
-                             : LongPath(Coord(i), uint16_t(1 + i * 37 % 61));
+    Words w = i % 97 == 5 ? BitmapObject(entry, Coord(i))
+              : i == 700  ? nearlyABlock
+                          : LongPath(Coord(i), uint16_t(1 + i * 37 % 61));
     uint8_t flags = 0;
     if (i % 3 == 0) flags |= AF_SELECTED;
     if (i % 13 == 0) flags |= AF_OPEN;
@@ -456,7 +457,6 @@ TEST_F(DrawFile, ChunksHoldTheWrittenRecordsPackedInOrder) {
     if (i % 29 == 0) SetAtomTypeByte(w.data(), AT_DELETED);
     Append(10, w);
   }
-  ASSERT_GE(LongPath(0, uint16_t((drawfile::kChunkLimit - base) / kPointWords)).size(), size_t(drawfile::kChunkLimit - 3));
 
   for (bool all : {true, false}) {
     SCOPED_TRACE(all ? "whole drawing" : "selection");
