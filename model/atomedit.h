@@ -88,7 +88,6 @@ inline int AtomMinimumWords(const uint16_t* a) {
   return 2;
 }
 
-
 // ---- Inserting and deleting atoms -------------------------------------------------
 // Inserts atom at point, a child boundary of one of the object's containers
 // (the container's end included: the atom is then its last child). Returns
