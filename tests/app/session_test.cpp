@@ -13,88 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "../model/enginefixture.h"
 #include "app/document.h"
-#include "app/startup.h"
 #include "base/dlghelp.h"
 #include "base/iconbar.h"
-#include "base/msgbox.h"
 #include "base/res/settingstrings.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/toolevent.h"
-#include "base/viewtable.h"
-#include "render/renderer.h"
-#include "render/views.h"
-#include "barpoint.h"
-#include "startup_fixture.h"
+#include "session_fixture.h"
 
 namespace {
 
-// The screen point at the middle of the toolbox button of a tool.
-POINT ToolButtonPoint(int16_t tool) { return BarButtonPoint(ToolboxIconBar, uint16_t(tool)); }
-
-void ClickAt(POINT p) {
-  KernelTestAdvanceClock(2000);  // never a double click with the last one
-  UserTestMouseMove(p.x, p.y);
-  UserTestMouseButton(VK_LBUTTON, TRUE);
-  UserTestMouseButton(VK_LBUTTON, FALSE);
-}
-
-// One step of the user's script each time the program waits for input.
-int g_step = 0;
-void (*g_script)(int step) = nullptr;
-void UserScript() {
-  if (FrameWindow && g_script) g_script(g_step++);
-}
-
-void NoStartupBox(HWND, bool) {}
-
-// Runs the program with the command line while the script gives input;
-// the settings file holds `settings`.
-class Session : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = StartupServices;
-    StartupServices.showStartupBox = NoStartupBox;
-  }
-  void TearDown() override {
-    UserTestSetIdleHook(nullptr);
-    StartupServices = saved_;
-    FreeRenderBlocks();
-    UserTestReset();
-    WriteSettingsFile("");
-  }
-  static int Run(const char* commandLine, void (*script)(int)) {
-    UserTestReset();
-    MessageBoxJournalClear();
-    g_step = 0;
-    g_script = script;
-    UserTestSetIdleHook(UserScript);
-    return AppMain(AppInstance, HINSTANCE(), commandLine, SW_SHOWNORMAL);
-  }
-  StartupServiceTable saved_;
-};
-
-void PressKey(int vk) {
-  UserTestKey(vk, TRUE);
-  UserTestKey(vk, FALSE);
-}
-
-// A File menu command from the keyboard: Alt+F opens the menu, the
-// command's mnemonic chooses it.
-void ChooseFromTheFileMenu(char mnemonic) {
-  UserTestKey(VK_MENU, TRUE);
-  PressKey('F');
-  UserTestKey(VK_MENU, FALSE);
-  PressKey(mnemonic);
-}
-
-constexpr char kMnemonicOpen = 'O';
-constexpr char kMnemonicSaveAs = 'A';
-constexpr char kMnemonicExit = 'X';
-
-void ExitThroughTheFileMenu() { ChooseFromTheFileMenu(kMnemonicExit); }
+using namespace session;
 
 TEST_F(Session, ThePenIsPickedInTheToolbox) {
   WriteSettingsFile("");
@@ -108,65 +38,6 @@ TEST_F(Session, ThePenIsPickedInTheToolbox) {
             }),
             0);
   EXPECT_EQ(toolAfterClick, kToolPen);
-}
-
-// What the user sees of the drawing: the objects of its layers, and the
-// pixels of the active view's drawing area without the last-point marker.
-struct Seen {
-  std::map<int, std::vector<std::vector<uint16_t>>> objects;
-  std::vector<COLORREF> pixels;
-};
-
-Seen Look() {
-  Seen seen;
-  for (int16_t n = LIST_FIRST_LAYER; n <= LIST_LAST_LAYER; ++n) {
-    if (!ListDescriptorOf(n)->inUse) continue;
-    for (uint16_t* r : EngineTest::Live(n)) {
-      std::vector<uint16_t> w(r, r + AtomLength(r));
-      SetAtomFlagByte(w.data(), 0);
-      SetUndoMask(w.data(), 0);
-      seen.objects[n].push_back(w);
-    }
-  }
-  if (!IsViewSlotIndex(ActiveViewSlot)) return seen;
-  DrawPointMarker(-1);
-  const WordRect& area = ViewSlots[ActiveViewSlot].drawing;
-  HDC dc = GetDC(ActiveViewWindow);
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) seen.pixels.push_back(GetPixel(dc, x, y));
-  ReleaseDC(ActiveViewWindow, dc);
-  // The screen as a picture when KWZ_RENDER_BMP names a folder (for looking at).
-  static int shot = 0;
-  if (const char* dir = std::getenv("KWZ_RENDER_BMP")) UserTestScreenshot((std::string(dir) + "/session" + std::to_string(shot++) + ".bmp").c_str());
-  return seen;
-}
-
-// A click at a pixel of the active view's drawing area.
-void ClickInView(int dx, int dy) {
-  const WordRect& area = ViewSlots[ActiveViewSlot].drawing;
-  POINT p{area.left + dx, area.top + dy};
-  ClientToScreen(ActiveViewWindow, &p);
-  ClickAt(p);
-}
-
-// The file dialog waiting for input: its title is noted, the name typed
-// into its name box and OK clicked.
-void TypeIntoTheFileDialog(const char* name, std::string* title) {
-  HWND dialog = GetActiveWindow();
-  char text[64] = "";
-  GetWindowText(dialog, text, sizeof text);
-  *title = text;
-  HWND nameBox = GetDlgItem(dialog, edt1);
-  HWND ok = GetDlgItem(dialog, IDOK);
-  if (!nameBox || !ok) {
-    ADD_FAILURE() << "no file dialog is waiting (active window \"" << text << "\")";
-    ExitThroughTheFileMenu();
-    return;
-  }
-  SetWindowText(nameBox, name);
-  RECT r;
-  GetWindowRect(ok, &r);
-  ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
 
 constexpr const char* kTypedName = "penpath";
@@ -260,10 +131,6 @@ TEST_F(Session, AClosedCurveDrawnWithThePenIsKeptAcrossARestart) {
   EXPECT_EQ(g_opened.pixels.size(), g_drawn.pixels.size());
   EXPECT_TRUE(g_opened.pixels == g_drawn.pixels);
 }
-
-}  // namespace
-
-namespace {
 
 // A new drawing's window shows the page: its outline is painted along the
 // page's left edge, halfway down (the top may lie above the window, under
