@@ -11,6 +11,8 @@
 #include "app/frame.h"
 #include "app/viewhelpers.h"
 #include "app/textmenu.h"
+#include "app/res/filestrings.h"
+#include "base/filename.h"
 #include "base/frame.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
@@ -24,6 +26,7 @@
 #include "model/layers.h"
 #include "model/liststore.h"
 #include "model/modify.h"
+#include "model/riff.h"
 #include "model/selectservices.h"
 #include "model/textservices.h"
 #include "render/views.h"
@@ -57,20 +60,32 @@ bool ListInUse(int16_t list) {
   return d && d->inUse;
 }
 
-// Makes sure the directory ends in a separator.
-void NormaliseDirectory(char* directory, size_t size) {
-  size_t n = std::strlen(directory);
-  if (n && directory[n - 1] != '\\' && directory[n - 1] != ':' && n + 1 < size) {
-    directory[n] = '\\';
-    directory[n + 1] = 0;
-  }
+// The drawing's name: its file's full host path, empty while untitled.
+std::string g_documentPath;
+
+bool FileExists(const std::string& path) {
+  OFSTRUCT of{};
+  return !path.empty() && OpenFile(path.c_str(), &of, OF_EXIST | OF_SHARE_DENY_NONE) != HFILE_ERROR;
 }
 
-void TakeName(const DocRequest& rq) {
-  std::snprintf(Frame.baseName, sizeof Frame.baseName, "%.8s", rq.baseName);
-  std::snprintf(Frame.extension, sizeof Frame.extension, "%.3s", rq.extension);
-  std::snprintf(Frame.directory, sizeof Frame.directory, "%s", rq.directory);
-  NormaliseDirectory(Frame.directory, sizeof Frame.directory);
+struct StatusMessage {
+  uint16_t status;
+  UINT text;
+};
+constexpr StatusMessage kStatusMessages[] = {
+    {FS_READ_ERROR, IDS_ERROR_READING_FILE}, {FS_WRITE_ERROR, IDS_ERROR_WRITING_FILE},
+    {FS_INVALID, IDS_FILE_NOT_FOUND},        {FS_CLOSE_FAILED, IDS_ERROR_CLOSING_FILE},
+    {FS_OPEN_FAILED, IDS_ERROR_CREATING_FILE}, {FS_NOT_RIFF, IDS_INCOMPATIBLE_FILE},
+    {FS_DISK_FULL, IDS_DISK_FULL},           {FS_IN_USE, IDS_FILE_PROTECTED},
+    {FS_READ_ONLY, IDS_FILE_READ_ONLY},
+};
+
+// A save that the file's read-only mark refused says so, not "open a
+// copy" as a refused open does.
+void ReportSaveStatus(uint16_t status, const std::string& path) {
+  if (status != FS_READ_ONLY) return ReportDocumentStatus(status, path);
+  RegisterFileStrings();
+  FileMessageBox(IDS_CAP_DRAWING_FILE, IDS_EXISTING_READ_ONLY, path.c_str(), kExclamation);
 }
 
 void StartNewPageState() {
@@ -108,9 +123,7 @@ uint16_t NewDrawing(int16_t mode, const DocRequest& rq) {
 // name and clean flag.
 struct HeldDrawing {
   HGLOBAL image;
-  char directory[sizeof Frame.directory];
-  char baseName[sizeof Frame.baseName];
-  char extension[sizeof Frame.extension];
+  std::string path;
   uint16_t saved;
   int16_t viewKind;
 };
@@ -124,9 +137,7 @@ HeldDrawing HoldDrawing() {
   rq.filter = DF_DOCUMENT;
   rq.flags = DW_ALL_OBJECTS;
   if (ListMgr(LM_SAVE_MEMORY, &rq) == 0) held.image = rq.memory;
-  std::memcpy(held.directory, Frame.directory, sizeof held.directory);
-  std::memcpy(held.baseName, Frame.baseName, sizeof held.baseName);
-  std::memcpy(held.extension, Frame.extension, sizeof held.extension);
+  held.path = g_documentPath;
   held.saved = DrawingSaved;
   held.viewKind = IsViewSlotIndex(CurrentViewSlot) ? ViewSlots[CurrentViewSlot].viewKind : kViewPreview;
   return held;
@@ -138,13 +149,9 @@ void RestoreDrawing(const HeldDrawing& held) {
   ListRequest rq = StoreRequest(0);
   rq.memory = held.image;
   ListMgr(LM_READ_MEMORY, &rq);
-  std::memcpy(Frame.directory, held.directory, sizeof held.directory);
-  std::memcpy(Frame.baseName, held.baseName, sizeof held.baseName);
-  std::memcpy(Frame.extension, held.extension, sizeof held.extension);
+  SetDocumentPath(held.path);
   DrawingSaved = held.saved;
-  char full[OFS_MAXPATHNAME];
-  DocumentFullName(full, sizeof full);
-  if (full[0]) drawfile::TakeDocumentFile(full);
+  if (!held.path.empty()) drawfile::TakeDocumentFile(held.path.c_str());
   CreateViewWindow(held.viewKind, 1, 1, -1);
 }
 
@@ -159,9 +166,12 @@ uint16_t OpenDrawing(int16_t mode, DocRequest& rq) {
     lr.memory = rq.oleData;
     st = ListMgr(LM_READ_MEMORY, &lr);
   } else {
-    NormaliseDirectory(rq.directory, sizeof rq.directory);
-    lr.fileName = rq.fullName;
+    lr.fileName = rq.path.c_str();
     st = ListMgr(mode == DM_OPEN ? LM_OPEN_KEEP_OPEN : LM_READ_FILE, &lr);
+    // The store reads an empty or cut file as an invalid stream, as it does
+    // a missing one: a file that is there but holds no drawing is one of
+    // another type.
+    if (st == FS_INVALID && FileExists(rq.path)) st = FS_NOT_RIFF;
   }
   if (IsError(st) && held.image) {
     // A file that cannot be read leaves the drawing that was open as it
@@ -171,34 +181,32 @@ uint16_t OpenDrawing(int16_t mode, DocRequest& rq) {
   } else {
     if (IsError(st)) {
       ResetDocument(DM_NEW);
-      Frame.baseName[0] = 0;
+      SetDocumentPath({});
     } else if (!Frame.embedded) {
-      TakeName(rq);
-      if (mode == DM_OPEN_COPY || !rq.baseName[0]) Frame.baseName[0] = 0;
+      SetDocumentPath(mode == DM_OPEN_COPY ? std::string() : PathAsOnDisk(rq.path));
     }
     CreateViewWindow(rq.viewKind, 1, 1, -1);
   }
   if (held.image) GlobalFree(held.image);
   StartDocumentPalette(IsError(st) && !held.image);
   ResumeRepaints();
-  ReportDocumentStatus(st);
+  ReportDocumentStatus(st, rq.path);
   AfterDrawingChanged();
   return st;
 }
 
 uint16_t SaveDrawing(int16_t mode, DocRequest& rq) {
-  if (!Frame.embedded && mode == DM_SAVE) {
-    NormaliseDirectory(rq.directory, sizeof rq.directory);
-    TakeName(rq);
-  }
   FontRequest font{};
   if (TextServices.fontEngine) TextServices.fontEngine(FE_RESET_CACHE, &font);
   ListRequest lr = StoreRequest(0);
-  lr.fileName = rq.fullName;
+  lr.fileName = rq.path.c_str();
   uint16_t st = ListMgr(mode == DM_SAVE ? LM_SAVE_KEEP_OPEN : LM_SAVE, &lr);
-  ReportDocumentStatus(st);
+  ReportSaveStatus(st, rq.path);
   if (IsError(st) || mode != DM_SAVE) return st;
   if (!Frame.embedded) {
+    // The drawing takes the name it was saved under only once the file is
+    // there: a failed save leaves it named as it was.
+    SetDocumentPath(PathAsOnDisk(rq.path));
     DrawingSaved = 1;
     RetitleDocumentWindows();
   } else {
@@ -213,14 +221,15 @@ uint16_t LoadWindowList(int16_t mode, const DocRequest& rq) {
   int16_t list = symbols ? LIST_SYMBOLS : LIST_PATTERN;
   int16_t slot = symbols ? kSymbolSlot : kPatternSlot;
   char* directory = symbols ? SymbolDirectory : PatternDirectory;
-  std::snprintf(directory, kWindowDirectoryChars, "%s", rq.directory);
+  std::snprintf(directory, kWindowDirectoryChars, "%.*s", static_cast<int>(PathDirectory(rq.path).size()),
+                rq.path.c_str());
   ListRequest lr = StoreRequest(list);
   uint16_t st = 0;
   if (ListInUse(list) && IsError(st = ListMgr(LM_DELETE_LIST, &lr)))
     ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowList, kExclamation, st);
   if (IsError(st = ListMgr(LM_CREATE, &lr)))
     ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowList, kExclamation, st);
-  lr.fileName = rq.fullName;
+  lr.fileName = rq.path.c_str();
   lr.firstList = LIST_FIRST_LAYER;
   lr.lastList = LIST_LAST_LAYER;
   st = ListMgr(LM_READ_LISTS_FILE, &lr);
@@ -235,7 +244,7 @@ uint16_t LoadWindowList(int16_t mode, const DocRequest& rq) {
       SendMessage(Frame.mdiClient, WM_MDIDESTROY, static_cast<WPARAM>(window), 0);
     }
     v.inUse = 0;
-    ReportDocumentStatus(st);
+    ReportDocumentStatus(st, rq.path);
     return st;
   }
   if (v.inUse && v.window) {
@@ -289,18 +298,6 @@ uint16_t Dispatch(int16_t mode, DocRequest& rq) {
   }
   return 0;
 }
-
-struct StatusMessage {
-  uint16_t status;
-  UINT text;
-};
-constexpr StatusMessage kStatusMessages[] = {
-    {FS_READ_ERROR, IDS_ERROR_READING_FILE}, {FS_WRITE_ERROR, IDS_ERROR_WRITING_FILE},
-    {FS_INVALID, IDS_FILE_NOT_FOUND},        {FS_CLOSE_FAILED, IDS_ERROR_CLOSING_FILE},
-    {FS_OPEN_FAILED, IDS_ERROR_CREATING_FILE}, {FS_NOT_RIFF, IDS_INCOMPATIBLE_FILE},
-    {FS_DISK_FULL, IDS_DISK_FULL},           {FS_IN_USE, IDS_FILE_PROTECTED},
-    {FS_READ_ONLY, IDS_FILE_READ_ONLY},
-};
 
 }  // namespace
 
@@ -363,54 +360,43 @@ uint16_t ResetDocumentLists(int16_t mode) {
   return first;
 }
 
-void ReportDocumentStatus(uint16_t status) {
+void ReportDocumentStatus(uint16_t status, std::string_view path) {
   if (!IsError(status)) return;
   for (const StatusMessage& m : kStatusMessages)
     if (m.status == status) {
-      MessageBoxById(IDS_CAP_DRAWING_FILE, m.text, nullptr, kExclamation);
+      FileMessageBox(IDS_CAP_DRAWING_FILE, m.text, std::string(path).c_str(), kExclamation);
       return;
     }
   ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationDocumentStatus, kExclamation, status);
 }
 
-void SplitIntoRequest(const char* fullName, int16_t viewKind, DocRequest* rq) {
-  *rq = DocRequest{};
-  rq->viewKind = viewKind;
-  std::snprintf(rq->fullName, sizeof rq->fullName, "%s", fullName);
-  const char* file = std::strrchr(fullName, '\\');
-  const char* slash = std::strrchr(fullName, '/');
-  if (slash && (!file || slash > file)) file = slash;
-  file = file ? file + 1 : fullName;
-  std::snprintf(rq->directory, sizeof rq->directory, "%.*s", static_cast<int>(file - fullName), fullName);
-  const char* dot = std::strrchr(file, '.');
-  int baseLength = dot ? static_cast<int>(dot - file) : static_cast<int>(std::strlen(file));
-  std::snprintf(rq->baseName, sizeof rq->baseName, "%.*s", baseLength > 8 ? 8 : baseLength, file);
-  std::snprintf(rq->extension, sizeof rq->extension, "%.3s", dot ? dot + 1 : "");
+DocRequest RequestForFile(std::string_view path, int16_t viewKind) {
+  DocRequest rq{};
+  rq.viewKind = viewKind;
+  rq.path = path;
+  return rq;
 }
 
-void DocumentFullName(char* out, size_t size) {
-  if (!Frame.baseName[0]) {
-    if (size) out[0] = 0;
-    return;
-  }
-  std::snprintf(out, size, "%s%s%s%s", Frame.directory, Frame.baseName, Frame.extension[0] ? "." : "",
-                Frame.extension);
+const std::string& DocumentPath() { return g_documentPath; }
+
+void SetDocumentPath(std::string_view path) { g_documentPath = path; }
+
+std::string PathAsOnDisk(std::string_view path) {
+  std::string name(path);
+  OFSTRUCT of{};
+  if (name.empty() || OpenFile(name.c_str(), &of, OF_PARSE) == HFILE_ERROR) return name;
+  return of.szPathName;
 }
 
 uint16_t RevertDocument() {
-  char full[OFS_MAXPATHNAME];
-  DocumentFullName(full, sizeof full);
-  if (!full[0]) return 1;
-  DocRequest rq;
-  SplitIntoRequest(full, kViewPreview, &rq);
+  if (g_documentPath.empty()) return 1;
+  DocRequest rq = RequestForFile(g_documentPath, kViewPreview);
   return DocumentCommand(DM_OPEN, &rq);
 }
 
 int16_t AskToSaveChanges() { return SaveChangesPrompt(AppInstance, Frame.frame); }
 
 uint16_t StartupDocumentCommand(int16_t mode, const char* name) {
-  DocRequest rq{};
-  rq.viewKind = kViewPreview;
-  if (mode == DM_OPEN && name && *name) SplitIntoRequest(name, kViewPreview, &rq);
+  DocRequest rq = RequestForFile(mode == DM_OPEN && name ? name : "", kViewPreview);
   return DocumentCommand(mode, &rq);
 }

@@ -1,22 +1,21 @@
 // The one drawing the program holds and its windows: new drawings, opening,
 // saving, further views, the symbol and pattern windows, the full-screen
-// preview and closing a view all go through DocumentCommand. The document's
-// name lives in the frame's state (Frame.directory, baseName, extension);
-// an empty base name marks an untitled drawing. DrawingSaved is its clean
-// flag.
+// preview and closing a view all go through DocumentCommand. The drawing's
+// name is DocumentPath(), the full host path of its file with the case it
+// has on disk; empty while the drawing is untitled. DrawingSaved is its
+// clean flag.
 #pragma once
 
 #include <win16/win16.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // The request handed to DocumentCommand.
 struct DocRequest {
   int16_t viewKind;     // the kind of the window to open (Preview for drawings)
-  char baseName[24];    // at most 8 characters used
-  char extension[5];    // at most 3 characters used
-  char directory[128];  // ends in "\" or ":" once normalised
-  char fullName[128];
+  std::string path;     // the file, whole, as the user or the disk gave it
   HGLOBAL oleData;      // mode 14: the native data
   HWND window;          // mode 10: the window closing
   HWND nextWindow;      // mode 10: the view to activate afterwards, 0 for none
@@ -46,13 +45,21 @@ void ResetDocument(int16_t mode);
 // Mode 1: every document list deleted, list 0 and the first layer (10)
 // made; mode 2: deleted only. The first error, reported.
 uint16_t ResetDocumentLists(int16_t mode);
-// The message of a failed open or save; nothing for 0 to 0x4000.
-void ReportDocumentStatus(uint16_t status);
+// The message of a failed open or save of the named file; nothing for 0 to
+// 0x4000.
+void ReportDocumentStatus(uint16_t status, std::string_view path = {});
 
-// Fills a request from a full file name (directory, base name, extension).
-void SplitIntoRequest(const char* fullName, int16_t viewKind, DocRequest* request);
-// The drawing's own full name; empty when untitled.
-void DocumentFullName(char* out, size_t size);
+// A request for the file at the path, opened in a view of the kind.
+DocRequest RequestForFile(std::string_view path, int16_t viewKind);
+// The drawing's name: its file's full host path, empty when untitled.
+const std::string& DocumentPath();
+// The one writer of the name (an open, a save under a new name, a new
+// drawing clearing it).
+void SetDocumentPath(std::string_view path);
+// The full host path of a file as it is spelt on the disk (a name typed in
+// another case finds the file in that case); the name itself when it names
+// no file.
+std::string PathAsOnDisk(std::string_view path);
 // Opens the drawing's file again, dropping the changes since it was saved;
 // nothing for an untitled drawing (1).
 uint16_t RevertDocument();

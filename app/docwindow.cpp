@@ -6,8 +6,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/document.h"
+#include "base/filename.h"
 #include "app/entrypoints.h"
 #include "app/frame.h"
 #include "app/frameinternal.h"
@@ -371,17 +373,20 @@ void BuildViewTitle(int16_t slot, int16_t kind) {
   char kindName[kKindNameChars + 1];
   LoadStringInto(IDS_VIEW_KIND_FIRST + static_cast<UINT>(kind), kindName, sizeof kindName);
   char document[kTitleChars];
+  // The drawing's file name shows as it is on the disk, with its case; the
+  // window's title has room for the start of a long one.
+  std::string file(PathFileName(DocumentPath()));
   if (Frame.embedded) {
     char embedded[13];
     LoadStringInto(IDS_EMBEDDED_IN, embedded, sizeof embedded);
-    std::snprintf(document, sizeof document, "%s%.12s", embedded, Frame.baseName);
-  } else if (Frame.baseName[0]) {
-    std::snprintf(document, sizeof document, "%.*s%s%s", kDocumentPartChars, Frame.baseName,
-                  Frame.extension[0] ? "." : "", Frame.extension);
+    std::string base(PathBaseName(DocumentPath()));
+    std::snprintf(document, sizeof document, "%s%.12s", embedded, base.c_str());
+  } else if (!file.empty()) {
+    std::snprintf(document, sizeof document, "%s", file.c_str());
   } else {
     LoadStringInto(IDS_UNTITLED, document, sizeof document);
+    Lower(document);
   }
-  Lower(document);
   char title[kTitleChars * 2];
   std::snprintf(title, sizeof title, "%s - %s", kindName, document);
   // Views showing the same drawing as the same kind are told apart by a
@@ -511,11 +516,9 @@ void CloseAllViews() {
   OpenViewCount = 0;
   if (!Frame.embedded) {
     drawfile::ReleaseDocumentFile();
-    Frame.baseName[0] = 0;
-    Frame.directory[0] = 0;
+    SetDocumentPath({});
     DrawingSaved = 1;
   }
-  std::snprintf(Frame.extension, sizeof Frame.extension, "%s", kDrawingExtension);
   for (int16_t slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot) {
     ViewSlot& v = ViewSlots[slot];
     v.client = kDefaultClient;

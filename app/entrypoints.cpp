@@ -42,22 +42,6 @@ bool EntryCalled(const char* name, int32_t arg) {
   return false;
 }
 
-// ---- Documents ----------------------------------------------------------------------
-// The frame's document commands reach the document's own DocumentCommand
-// with the name split into its request.
-uint16_t DocumentCommand(int16_t op, const DocumentName* name) {
-  Reached("DocumentCommand", op);
-  DocRequest rq{};
-  rq.viewKind = op == DOC_NEW_OUTLINE ? kViewOutline : kViewPreview;
-  if (name) {
-    char full[sizeof name->directory + sizeof name->base + sizeof name->extension + 1];
-    std::snprintf(full, sizeof full, "%s%s%s%s", name->directory, name->base, name->extension[0] ? "." : "",
-                  name->extension);
-    SplitIntoRequest(full, rq.viewKind, &rq);
-  }
-  return ::DocumentCommand(op, &rq);
-}
-
 // ---- Import and export ---------------------------------------------------------------
 constexpr uint16_t kLeastImportFailed = 1;
 constexpr uint16_t kLeastWriteError = 9;

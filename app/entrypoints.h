@@ -37,25 +37,6 @@ void RecordEntryCall(const char* name, int32_t arg);
 bool EntryCalled(const char* name);
 bool EntryCalled(const char* name, int32_t arg);
 
-// ---- Documents and their files ---------------------------------------------------------
-enum DocumentOp : int16_t {
-  DOC_OPEN = 2,
-  DOC_NEW = 3,
-  DOC_SAVE = 4,
-  DOC_NEW_PREVIEW = 11,
-  DOC_NEW_OUTLINE = 12,
-  DOC_FULL_SCREEN = 17,
-};
-// The parts of a drawing's name: directory (with its last backslash), base
-// name and extension.
-struct DocumentName {
-  char directory[144];
-  char base[9];
-  char extension[4];
-};
-// 0 when done; the least form does nothing and reports that nothing opened.
-uint16_t DocumentCommand(int16_t op, const DocumentName* name);
-
 // ---- Import and export -----------------------------------------------------------------
 // The importers: 0 when the file was read into the drawing; the least forms
 // read nothing and fail (1).

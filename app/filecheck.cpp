@@ -14,6 +14,7 @@
 #include "app/menustate.h"
 #include "app/res/filestrings.h"
 #include "base/busy.h"
+#include "base/filename.h"
 #include "base/frame.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
@@ -38,14 +39,9 @@ bool IsOlderDrawing(const char* path) {
   return ReadDrawingHeader(path, header) && header[kHeaderVersionByte] < kWrittenVersion;
 }
 
-bool SameName(const char* a, const char* b) {
-  char x[OFS_MAXPATHNAME * 2], y[OFS_MAXPATHNAME * 2];
-  std::snprintf(x, sizeof x, "%s", a);
-  std::snprintf(y, sizeof y, "%s", b);
-  AnsiUpper(x);
-  AnsiUpper(y);
-  return std::strcmp(x, y) == 0;
-}
+// Two names of one file: the same full host path once each is spelt as on
+// the disk (a name typed in another case finds the same file).
+bool SameFile(const std::string& a, const std::string& b) { return PathAsOnDisk(a) == PathAsOnDisk(b); }
 
 // Whether the file could be written, found without changing it: an existing
 // file is opened for writing and closed again, a new one is created and
@@ -79,45 +75,39 @@ int Ask(int16_t captionOffset, UINT text, UINT type) {
 }
 
 // Saves the named drawing under its own name inside the busy state.
-bool SaveUnderName(const char* full) {
-  DocRequest rq;
-  SplitIntoRequest(full, kViewPreview, &rq);
-  BeginWaitCursorFrame(3);
-  uint16_t st = DocumentCommand(DM_SAVE, &rq);
-  EndWaitCursor();
-  return st <= kErrorLimit;
+bool SaveUnderName(const std::string& path) {
+  DocRequest rq = RequestForFile(path, kViewPreview);
+  WaitCursor busy(3);
+  return DocumentCommand(DM_SAVE, &rq) <= kErrorLimit;
 }
 
 }  // namespace
 
-int16_t CheckSaveFileName(char* out, const char* path, BOOL askReplace, BOOL addExtension, BOOL allowCurrent,
-                          int16_t captionOffset) {
+int16_t CheckSaveFileName(std::string* out, const std::string& path, BOOL askReplace, BOOL addExtension,
+                          BOOL allowCurrent, int16_t captionOffset) {
   RegisterFileStrings();
-  if (!path || !path[0]) return 0;
-  char name[OFS_MAXPATHNAME];
-  if (std::strlen(path) >= sizeof name) return 0;
-  std::snprintf(name, sizeof name, "%s", path);
+  if (path.empty()) return 0;
+  std::string name = path;
   if (addExtension) {
-    char extension[5];
-    std::snprintf(extension, sizeof extension, ".%s", Frame.extension[0] ? Frame.extension : kDrawingExtension);
-    AddDefaultExtension(name, sizeof name, extension);
+    std::string_view own = PathExtension(DocumentPath());
+    name = WithDefaultExtension(path, "." + std::string(own.empty() ? kDrawingExtension : own));
   }
-  bool exists = Exists(name);
+  const char* file = name.c_str();
+  bool exists = Exists(file);
   bool warnedOld = false;
-  if (exists && IsOlderDrawing(name)) {
+  if (exists && IsOlderDrawing(file)) {
     if (Ask(captionOffset, IDS_OVERWRITE_OLD_VERSION, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return 0;
     warnedOld = true;
   }
   if (!warnedOld && askReplace && exists &&
       Ask(captionOffset, IDS_REPLACE_EXISTING, MB_YESNO | MB_ICONQUESTION) != IDYES)
     return 0;
-  char current[OFS_MAXPATHNAME * 2];
-  DocumentFullName(current, sizeof current);
-  if ((allowCurrent && current[0] && SameName(name, current)) || Writable(name, exists)) {
-    std::snprintf(out, OFS_MAXPATHNAME, "%s", name);
+  const std::string& current = DocumentPath();
+  if ((allowCurrent && !current.empty() && SameFile(name, current)) || Writable(file, exists)) {
+    *out = name;
     return 1;
   }
-  Ask(captionOffset, exists && ReadOnly(name) ? IDS_EXISTING_READ_ONLY : IDS_FILE_IN_USE, MB_OK);
+  Ask(captionOffset, exists && ReadOnly(file) ? IDS_EXISTING_READ_ONLY : IDS_FILE_IN_USE, MB_OK);
   return 0;
 }
 
@@ -128,12 +118,10 @@ int16_t SaveChangesPrompt(HINSTANCE instance, HWND frame) {
   if (answer == IDCANCEL) return 0;
   if (answer != IDYES) return 1;
   CloseKeptFile();
-  char full[OFS_MAXPATHNAME * 2], checked[OFS_MAXPATHNAME];
-  DocumentFullName(full, sizeof full);
-  if (full[0] && CheckSaveFileName(checked, full, FALSE, TRUE, FALSE, kDrawingCaptionOffset))
+  std::string checked;
+  if (!DocumentPath().empty() && CheckSaveFileName(&checked, DocumentPath(), FALSE, TRUE, FALSE, kDrawingCaptionOffset))
     return SaveUnderName(checked) ? 1 : 0;
   if (RunSaveDialog(instance, kTemplateFileSaveAs, frame, FILESAVEHOOKPROC, FDM_SAVE_AS) != kFileDone) return 0;
-  DocumentFullName(full, sizeof full);
-  if (full[0]) UpdateRecentFiles(full, frame);
+  if (!DocumentPath().empty()) UpdateRecentFiles(DocumentPath().c_str(), frame);
   return 1;
 }

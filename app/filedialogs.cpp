@@ -5,8 +5,12 @@
 
 #include <win16/win16.h>
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/document.h"
 #include "app/entrypoints.h"
@@ -14,6 +18,7 @@
 #include "app/framecommands.h"
 #include "app/res/filestrings.h"
 #include "base/busy.h"
+#include "base/filename.h"
 #include "base/dlghelp.h"
 #include "base/threedlook.h"
 #include "base/frame.h"
@@ -95,13 +100,17 @@ void InitialDirectory(uint16_t mode, char* out, size_t size) {
   if (n > static_cast<size_t>(kDriveRootChars) && (out[n - 1] == '\\' || out[n - 1] == '/')) out[n - 1] = 0;
 }
 
+// A directory too long for its setting is not remembered (the one before it
+// stays): a shortened one would name another directory.
 void RememberDirectory(uint16_t mode, const char* path, UINT fileOffset) {
   size_t size;
   char* directory = RememberedDirectory(mode, &size);
-  size_t n = fileOffset < size - 1 ? fileOffset : size - 2;
+  size_t n = std::min<size_t>(fileOffset, std::strlen(path));
+  bool separated = n && IsPathSeparator(path[n - 1]);
+  if (n + (separated ? 0 : 1) >= size) return;
   std::memcpy(directory, path, n);
   directory[n] = 0;
-  if (n && directory[n - 1] != '\\' && directory[n - 1] != '/') std::strcat(directory, "\\");
+  if (n && !separated) std::strcat(directory, "\\");
 }
 
 // The combo entry of a type, -1 when the type is not listed.
@@ -171,20 +180,17 @@ void DropThumbnail() {
 
 // "CON", alone or with an extension, is the console, not a file.
 bool IsConsoleName(const char* path) {
-  const char* file = path + std::strlen(path);
-  while (file > path && file[-1] != '\\' && file[-1] != '/' && file[-1] != ':') --file;
-  return std::strncmp(file, "CON", 3) == 0 && (file[3] == 0 || file[3] == '.');
+  std::string_view file = PathFileName(path);
+  return file.size() >= 3 && strncasecmp(file.data(), "CON", 3) == 0 && (file.size() == 3 || file[3] == '.');
 }
 
-// The name in the edit as an upper-case path (the dialog works in the
-// process's current directory, so a bare name is found there); its
-// drawing's thumbnail.
+// The drawing's thumbnail of the name in the edit (the dialog works in the
+// process's current directory, so a bare name is found there).
 void LoadThumbnail(HWND dialog) {
   DropThumbnail();
   char path[kFileBufferBytes];
   GetDlgItemText(dialog, edt1, path, sizeof path);
   if (!path[0] || std::strpbrk(path, "*?")) return;
-  AnsiUpper(path);
   if (IsConsoleName(path)) return;
   g_dialog.thumbnail = ReadThumbnail(path);
 }
@@ -374,8 +380,7 @@ struct FileOperation {
 };
 
 uint16_t RunDocumentCommand(int16_t mode, const char* path) {
-  DocRequest rq;
-  SplitIntoRequest(path, kViewPreview, &rq);
+  DocRequest rq = RequestForFile(path, kViewPreview);
   return DocumentCommand(mode, &rq);
 }
 
@@ -405,7 +410,7 @@ int16_t OpenDrawingByMode(const char* path) {
       rq.list = LIST_LINK_FRAMES;
       if (const ListDescriptor* d = ListDescriptorOf(LIST_LINK_FRAMES); d && d->inUse) ListMgr(LM_DELETE_LIST, &rq);
     } else if (fresh) {
-      Frame.baseName[0] = 0;
+      SetDocumentPath({});
     }
     return 0;
   }
@@ -551,7 +556,6 @@ UINT FILESAVEHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 int16_t OpenChosenFile(const char* chosen) {
   char path[kFileBufferBytes];
   Copy(path, sizeof path, chosen);
-  AnsiUpper(path);
   uint16_t mode = g_dialog.mode;
   UINT offset = g_dialog.ofn ? g_dialog.ofn->nFileOffset : 0;
   if (!(mode == FDM_OPEN && g_dialog.typedPath)) RememberDirectory(mode, path, offset);
@@ -571,10 +575,8 @@ int16_t OpenChosenFile(const char* chosen) {
 }
 
 int16_t SaveChosenFile(const char* chosen) {
-  char path[kFileBufferBytes], checked[OFS_MAXPATHNAME];
-  Copy(path, sizeof path, chosen);
-  AnsiUpper(path);
-  if (!CheckSaveFileName(checked, path, FALSE, FALSE, TRUE, kFileDialogCaption)) return 1;
+  std::string checked;
+  if (!CheckSaveFileName(&checked, chosen, FALSE, FALSE, TRUE, kFileDialogCaption)) return 1;
   uint16_t mode = g_dialog.mode;
   UINT offset = g_dialog.ofn ? g_dialog.ofn->nFileOffset : 0;
   int16_t type = kTypeDrawing;
@@ -583,11 +585,11 @@ int16_t SaveChosenFile(const char* chosen) {
     if (type < 0) return 1;
     FileDialogChoices.lastExportType = type;
   }
-  RememberDirectory(mode, checked, offset);
+  RememberDirectory(mode, checked.c_str(), offset);
   if (mode == FDM_SAVE_AS) CloseKeptFile();
   FileOperation busy;
-  if (mode == FDM_SAVE_AS) return IsError(RunDocumentCommand(DM_SAVE, checked)) ? 1 : 0;
-  return ExportByType(type, checked);
+  if (mode == FDM_SAVE_AS) return IsError(RunDocumentCommand(DM_SAVE, checked.c_str())) ? 1 : 0;
+  return ExportByType(type, checked.c_str());
 }
 
 int16_t RunOpenDialog(HINSTANCE instance, UINT templateId, HWND owner, LPOFNHOOKPROC hook, uint16_t mode) {
@@ -661,9 +663,12 @@ int16_t RunSaveDialog(HINSTANCE instance, UINT templateId, HWND owner, LPOFNHOOK
     b.ofn.nFilterIndex = 1;
   }
   Copy(g_dialog.defaultExtension, sizeof g_dialog.defaultExtension, extension[0] ? extension + 1 : "");
-  if (Frame.baseName[0] && !Frame.embedded) {
-    bool elsewhere = mode == FDM_SAVE_AS && std::strcmp(ProgramPaths.documentPath, Frame.directory) != 0;
-    std::snprintf(b.file, sizeof b.file, "%s%s%s", elsewhere ? Frame.directory : "", Frame.baseName, extension);
+  if (!DocumentPath().empty() && !Frame.embedded) {
+    std::string_view directory = PathDirectory(DocumentPath());
+    bool elsewhere = mode == FDM_SAVE_AS && directory != ProgramPaths.documentPath;
+    std::string base(PathBaseName(DocumentPath()));
+    std::snprintf(b.file, sizeof b.file, "%s%s%s", elsewhere ? std::string(directory).c_str() : "", base.c_str(),
+                  extension);
   } else {
     std::snprintf(b.file, sizeof b.file, "*%s", extension);
   }

@@ -8,6 +8,7 @@
 #include <win16/win16.h>
 
 #include <cstdint>
+#include <string>
 
 // The menu command that opened a file dialog.
 enum FileDialogMode : uint16_t {
@@ -66,11 +67,11 @@ UINT FILESAVEHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 int16_t OpenChosenFile(const char* path);
 int16_t SaveChosenFile(const char* path);
 
-// 1 when the file may be written (out, OFS_MAXPATHNAME bytes, gets the
-// path), else 0 after telling the user why. The writability test leaves an
-// existing file as it is.
-int16_t CheckSaveFileName(char* out, const char* path, BOOL askReplace, BOOL addExtension, BOOL allowCurrent,
-                          int16_t captionOffset);
+// 1 when the file may be written (out gets the path, with the drawing's
+// extension when addExtension asked for it), else 0 after telling the user
+// why. The writability test leaves an existing file as it is.
+int16_t CheckSaveFileName(std::string* out, const std::string& path, BOOL askReplace, BOOL addExtension,
+                          BOOL allowCurrent, int16_t captionOffset);
 // Asks whether to save a changed drawing and saves it: 1 to go on, 0 to stop.
 int16_t SaveChangesPrompt(HINSTANCE instance, HWND frame);
 
@@ -101,8 +102,6 @@ int AppendFilterPair(UINT descriptionId, UINT extensionId, char* out);
 // ---- Path helpers --------------------------------------------------------------------
 // Splits at the last '\', '/' or ':'; the directory keeps the separator.
 void SplitPathName(char* directory, char* name, const char* path);
-// At the first '.', at most 8 and 3 characters (out of 9 and 4 bytes).
-void SplitFileName(char* name, char* extension, const char* fileName);
 // Appends the extension (with its dot) to a name without a '.' (size bytes).
 void AddDefaultExtension(char* name, size_t size, const char* extension);
 // Makes the Windows directory the current one and writes it, with its

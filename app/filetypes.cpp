@@ -9,6 +9,7 @@
 
 #include "app/filedialogs.h"
 #include "app/res/filestrings.h"
+#include "base/filename.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "base/settingsfile.h"
@@ -217,26 +218,15 @@ LPSTR BuildFileTypeFilters(int16_t direction, HGLOBAL* handle, FileTypeMap* map)
 // ---- Path helpers ----------------------------------------------------------------------
 
 void SplitPathName(char* directory, char* name, const char* path) {
-  size_t cut = std::strlen(path);
-  while (cut && path[cut - 1] != '\\' && path[cut - 1] != '/' && path[cut - 1] != ':') --cut;
+  size_t cut = PathDirectory(path).size();
   std::memcpy(directory, path, cut);
   directory[cut] = 0;
   std::strcpy(name, path + cut);
 }
 
-void SplitFileName(char* name, char* extension, const char* fileName) {
-  const char* dot = std::strchr(fileName, '.');
-  int baseLength = dot ? static_cast<int>(dot - fileName) : static_cast<int>(std::strlen(fileName));
-  std::snprintf(name, 9, "%.*s", baseLength, fileName);
-  std::snprintf(extension, 4, "%s", dot ? dot + 1 : "");
-}
-
 void AddDefaultExtension(char* name, size_t size, const char* extension) {
-  const char* file = name + std::strlen(name);
-  while (file > name && file[-1] != '\\' && file[-1] != '/' && file[-1] != ':') --file;
-  if (std::strchr(file, '.')) return;
-  size_t n = std::strlen(name);
-  std::snprintf(name + n, size - n, "%s", extension);
+  std::string with = WithDefaultExtension(name, extension);
+  if (with.size() < size) std::memcpy(name, with.c_str(), with.size() + 1);
 }
 
 void ChangeToWindowsDir(char* buffer) {

@@ -57,9 +57,6 @@ struct FrameState {
   HWND progressDialog;   // an import's or export's progress, 0 while none
   HWND progressCancel;   // its Cancel button
   int16_t returnTool;    // the tool to go back to after the symbol window
-  char directory[144];
-  char baseName[9];
-  char extension[4];
   HFILE keptFile;        // the drawing file kept open, HFILE_ERROR when none
   int16_t embedded;      // the drawing is embedded in an OLE container
   int16_t serverDocumentClosed;

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "app/aboutdlg.h"
+#include "app/document.h"
 #include "app/entrypoints.h"
+#include "base/filename.h"
 #include "base/utilities.h"
 #include "app/frame.h"
 #include "app/framecommands.h"
@@ -47,29 +49,6 @@ constexpr Coord kPageCorner = -13824;
 constexpr short kLastDrawingSlot = 5;
 constexpr int16_t kDrawingCaptionOffset = 2;  // "Orlavan Vexo file"
 
-void FullDocumentName(char* out, size_t size) {
-  std::snprintf(out, size, "%s%s.%s", Frame.directory, Frame.baseName, Frame.extension);
-}
-
-void CurrentDocumentName(DocumentName* name) {
-  std::snprintf(name->directory, sizeof name->directory, "%s", Frame.directory);
-  std::snprintf(name->base, sizeof name->base, "%s", Frame.baseName);
-  std::snprintf(name->extension, sizeof name->extension, "%s", Frame.extension);
-}
-
-// Splits a full name into directory (with its last backslash), base name
-// and extension; the extension defaults to the drawing's own.
-void SplitDocumentName(const char* full, DocumentName* name) {
-  *name = DocumentName{};
-  const char* file = std::strrchr(full, '\\');
-  file = file ? file + 1 : full;
-  std::snprintf(name->directory, sizeof name->directory, "%.*s", static_cast<int>(file - full), full);
-  const char* dot = std::strrchr(file, '.');
-  int baseLength = dot ? static_cast<int>(dot - file) : static_cast<int>(std::strlen(file));
-  std::snprintf(name->base, sizeof name->base, "%.*s", baseLength, file);
-  std::snprintf(name->extension, sizeof name->extension, "%s", dot ? dot + 1 : kDrawingExtension);
-}
-
 // The recent files are packed in the first RecentFiles.count entries, most
 // recent first.
 void PutRecentFirst(int index) {
@@ -87,10 +66,8 @@ void RemoveRecent(int index) {
 }
 
 void RememberDocumentName(HWND frame) {
-  if (!Frame.baseName[0]) return;
-  char full[kPathSize * 2];
-  FullDocumentName(full, sizeof full);
-  UpdateRecentFiles(full, frame);
+  if (DocumentPath().empty()) return;
+  UpdateRecentFiles(DocumentPath().c_str(), frame);
 }
 
 void InvalidateDrawingViews() {
@@ -102,8 +79,10 @@ void InvalidateDrawingViews() {
 const char* const kDrawingExtension = "KWZ";
 
 bool ConfirmReplaceDrawing(HWND) {
-  if (Frame.embedded) return MessageBoxById(kCapEmbeddedOpen, kMsgEmbeddedOpen, Frame.baseName,
-                                            MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+  if (Frame.embedded) {
+    std::string name(PathBaseName(DocumentPath()));
+    return MessageBoxById(kCapEmbeddedOpen, kMsgEmbeddedOpen, name.c_str(), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+  }
   return SaveChangesPrompt(AppInstance, Frame.frame) != 0;
 }
 
@@ -123,7 +102,8 @@ void RepaintReadout() {
 void CmdNew(const CommandCall& call) {
   if (!ConfirmReplaceDrawing(call.frame)) return;
   CloseKeptFile();
-  DocumentCommand(DOC_NEW, nullptr);
+  DocRequest rq = RequestForFile({}, kViewPreview);
+  DocumentCommand(DM_NEW, &rq);
   Frame.storedOrigin = CoordPoint{kPageCorner, kPageCorner};
   Frame.storedLastPoint = CoordPoint{kPageCorner, kPageCorner};
   RepaintReadout();
@@ -145,16 +125,12 @@ void CmdSave(const CommandCall& call) {
     DrawingSaved = 1;
     return;
   }
-  if (Frame.baseName[0]) {
-    char full[kPathSize * 2];
-    FullDocumentName(full, sizeof full);
-    char checked[OFS_MAXPATHNAME];
-    if (CheckSaveFileName(checked, full, FALSE, TRUE, TRUE, kDrawingCaptionOffset)) {
-      DocumentName name;
-      CurrentDocumentName(&name);
-      BeginWaitCursor();
-      DocumentCommand(DOC_SAVE, &name);
-      EndWaitCursor();
+  if (!DocumentPath().empty()) {
+    std::string checked;
+    if (CheckSaveFileName(&checked, DocumentPath(), FALSE, TRUE, TRUE, kDrawingCaptionOffset)) {
+      DocRequest rq = RequestForFile(checked, kViewPreview);
+      WaitCursor busy;
+      DocumentCommand(DM_SAVE, &rq);
       return;
     }
   }
@@ -163,7 +139,7 @@ void CmdSave(const CommandCall& call) {
 
 void CmdSaveAs(const CommandCall& call) {
   if (RunSaveDialog(AppInstance, kTemplateFileSaveAs, call.frame, FILESAVEHOOKPROC, CMD_SAVE_AS) != kFileDone ||
-      !Frame.baseName[0])
+      DocumentPath().empty())
     return;
   RememberDocumentName(call.frame);
   if (!Frame.embedded) OleServerRenamed();
@@ -229,9 +205,8 @@ void CmdSymbolLibrary(const CommandCall&) {
 void CmdRecentFile(const CommandCall& call) {
   int index = call.id - CMD_RECENT_FIRST;
   if (index >= RecentFiles.count || !ConfirmReplaceDrawing(call.frame)) return;
-  DocumentName name;
-  SplitDocumentName(RecentFiles.names[index], &name);
-  if (DocumentCommand(DOC_OPEN, &name) == 0)
+  DocRequest rq = RequestForFile(RecentFiles.names[index], kViewPreview);
+  if (DocumentCommand(DM_OPEN, &rq) == 0)
     PutRecentFirst(index);
   else
     RemoveRecent(index);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/aboutdlg.h"
+#include "app/document.h"
 #include "app/entrypoints.h"
 #include "app/prefsdlg.h"
 #include "base/utilities.h"
@@ -173,7 +174,7 @@ void CmdNewView(const CommandCall& call) {
   short view = CurrentView();
   CoordPoint centre{};
   if (view >= 0) CentreOfView(view, &centre);
-  if (DocumentCommand(call.id == CMD_NEW_OUTLINE ? DOC_NEW_OUTLINE : DOC_NEW_PREVIEW, nullptr) != 0) return;
+  if (DocumentCommand(call.id == CMD_NEW_OUTLINE ? DM_NEW_OUTLINE : DM_NEW_PREVIEW, nullptr) != 0) return;
   if (view >= 0 && CurrentView() >= 0) CenterViewAt(centre, CurrentView());
   CmdArrangeWindows(CommandCall{call.frame, CMD_TILE, 0});
 }
@@ -193,7 +194,7 @@ void CmdPreviewOutline(const CommandCall&) {
 
 void CmdFullScreen(const CommandCall&) {
   PlayEventSound(kSoundFullScreen);
-  DocumentCommand(DOC_FULL_SCREEN, nullptr);
+  DocumentCommand(DM_FULL_SCREEN, nullptr);
 }
 
 void CmdHelpTopic(const CommandCall& call) {

@@ -10,10 +10,14 @@
 #include "base/res/strings.h"
 
 int main(int argc, char** argv) {
+  // The command line is one text of blank-separated words: an argument
+  // with a blank in it (a file name) goes in quotes, so that it stays one.
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
+    std::string word = argv[i];
+    bool blanks = word.find_first_of(" \t") != std::string::npos;
+    commandLine += blanks ? '"' + word + '"' : word;
   }
   InstallProgramServices();
   KernelRegisterProgramModule("KWZ", nullptr, 0);

@@ -71,9 +71,9 @@ bool ActOnFile(const char* path, bool save) {
     return false;
   }
   if (save) {
-    char checked[OFS_MAXPATHNAME];
-    if (!CheckSaveFileName(checked, path, FALSE, TRUE, TRUE, int16_t(kPaletteCaptionOffset))) return false;
-    if (!CopyIfFits(rq.fileName, sizeof rq.fileName, checked)) {
+    std::string checked;
+    if (!CheckSaveFileName(&checked, path, FALSE, TRUE, TRUE, int16_t(kPaletteCaptionOffset))) return false;
+    if (!CopyIfFits(rq.fileName, sizeof rq.fileName, checked.c_str())) {
       MessageBeep(0);
       return false;
     }

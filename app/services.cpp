@@ -1,5 +1,7 @@
 #include "app/services.h"
 
+#include <cstdio>
+
 #include "app/document.h"
 #include "app/patternfill.h"
 #include "app/viewhelpers.h"
@@ -34,7 +36,7 @@ void InstallProgramServices() {
   StartupServices.documentCommand = StartupDocumentCommand;
   InstallSelectToolHooks();
   InstallTransformToolHooks();
-  PrintServices.drawingName = DocumentFullName;
+  PrintServices.drawingName = [](char* out, size_t size) { std::snprintf(out, size, "%s", DocumentPath().c_str()); };
   InstallFileRenditions();
   FrameHelperServices.patternTileCommand = PatternTileForView;
   InstallTextAttributeServices();

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kValueChars = 128;
+constexpr int kValueChars = 1024;  // longer than any value the program keeps, so none is read cut
 constexpr int kPageNameCount = 6;  // Letter to B5; Custom is told by its prefix
 constexpr int kCustomPrefixChars = 6;
 constexpr int kCustomMin = 288;

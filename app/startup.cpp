@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "app/iconbar.h"
 #include "app/menustate.h"
@@ -18,6 +20,7 @@
 #include "base/atombuffer.h"
 #include "base/busy.h"
 #include "base/dlghelp.h"
+#include "base/filename.h"
 #include "base/msgbox.h"
 #include "base/msgframe.h"
 #include "base/oleservices.h"
@@ -296,22 +299,14 @@ bool InitEngines() {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The name split into directory, base name (8 characters) and extension
-// (3), rebuilt with the default extension when it has none.
-void WithDefaultExtension(const char* word, size_t length, char (&out)[kDrawingBufferChars]) {
-  constexpr size_t kBaseChars = 8, kExtensionChars = 3;
-  char name[kDrawingNameChars + 1];
-  std::snprintf(name, sizeof name, "%.*s", static_cast<int>(length), word);
-  const char* base = name;
-  for (const char* p = name; *p; ++p) {
-    if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
-  }
-  const char* dot = std::strchr(base, '.');
-  size_t baseLength = dot ? static_cast<size_t>(dot - base) : std::strlen(base);
-  if (baseLength > kBaseChars) baseLength = kBaseChars;
-  const char* extension = dot ? dot + 1 : LoadStringStatic(IDS_DEFAULT_EXTENSION) + 1;
-  std::snprintf(out, sizeof out, "%.*s%.*s.%.*s", static_cast<int>(base - name), name,
-                static_cast<int>(baseLength), base, static_cast<int>(kExtensionChars), extension);
+// The drawing's name as typed, with the default extension when it has none
+// and no file of the bare name exists.
+std::string DrawingName(std::string_view word) {
+  std::string name(word);
+  OFSTRUCT of{};
+  if (!PathExtension(name).empty() || OpenFile(name.c_str(), &of, OF_EXIST | OF_SHARE_DENY_NONE) != HFILE_ERROR)
+    return name;
+  return WithDefaultExtension(name, LoadStringStatic(IDS_DEFAULT_EXTENSION));
 }
 
 // The first count characters of a and b are equal, ignoring ASCII case.
@@ -325,16 +320,38 @@ bool SamePrefixIgnoringCase(const char* a, const char* b, size_t count) {
   return true;
 }
 
-void ReadOption(const char* word, size_t length, CommandLine* line) {
+// Takes the word when it is one of the two options: "Embedding" (any case,
+// any tail) or "p" alone after a "-" or "/". Any other word starting with
+// "-" is an option the program does not know and is ignored; one starting
+// with "/" that is neither is a file name.
+bool ReadOption(std::string_view word, CommandLine* line) {
   constexpr char kEmbedding[] = "Embedding";
   constexpr size_t kEmbeddingChars = sizeof kEmbedding - 1;
-  char kind = length > 1 ? word[1] : '\0';
-  if ((kind == 'E' || kind == 'e') && length > kEmbeddingChars &&
-      SamePrefixIgnoringCase(word + 1, kEmbedding, kEmbeddingChars)) {
+  if (word.empty() || (word[0] != '-' && word[0] != '/')) return false;
+  std::string_view rest = word.substr(1);
+  if (rest.size() >= kEmbeddingChars && SamePrefixIgnoringCase(rest.data(), kEmbedding, kEmbeddingChars)) {
     line->embedding = true;
-  } else if ((kind == 'P' || kind == 'p') && length == 2) {
-    line->print = true;
+    return true;
   }
+  if (rest == "p" || rest == "P") {
+    line->print = true;
+    return true;
+  }
+  return word[0] == '-';
+}
+
+// The next word from p on: blanks and tabs separate, double quotes keep
+// blanks inside a word (and are not part of it). p ends after the word.
+std::string NextWord(const char*& p) {
+  std::string word;
+  bool quoted = false;
+  for (; *p && (quoted || !IsBlank(*p)); ++p) {
+    if (*p == '"')
+      quoted = !quoted;
+    else
+      word += *p;
+  }
+  return word;
 }
 
 
@@ -353,9 +370,9 @@ int FrameShowCommand(int showCommand) {
 }
 
 void OpenFirstDrawing(int showCommand) {
-  bool named = StartCommandLine.drawing[0] != '\0';
+  bool named = !StartCommandLine.drawing.empty();
   Step(named ? "open drawing" : "new drawing");
-  StartupServices.documentCommand(named ? kOpenDrawing : kNewDrawing, StartCommandLine.drawing);
+  StartupServices.documentCommand(named ? kOpenDrawing : kNewDrawing, StartCommandLine.drawing.c_str());
   if (!StartCommandLine.embedding) ShowButtonBars(showCommand);
 }
 
@@ -364,7 +381,7 @@ void ShowSplash(int showCommand) {
   if (ShowsMinimised(showCommand)) return;
   SizePending = 0;
   const CommandLine& c = StartCommandLine;
-  if (c.print || c.embedding || c.drawing[0]) return;
+  if (c.print || c.embedding || !c.drawing.empty()) return;
   Step("start-up sound");
   PlayEventSound(kSoundStartUp);
   Step("start-up box");
@@ -446,15 +463,10 @@ CommandLine ParseCommandLine(const char* text) {
   while (*p) {
     while (IsBlank(*p)) ++p;
     if (!*p) break;
-    const char* word = p;
-    while (*p && !IsBlank(*p)) ++p;
-    size_t length = static_cast<size_t>(p - word);
-    if (word[0] == '-' || word[0] == '/') {
-      ReadOption(word, length, &line);
-    } else if (!named) {
-      named = true;
-      WithDefaultExtension(word, length < kDrawingNameChars ? length : kDrawingNameChars, line.drawing);
-    }
+    std::string word = NextWord(p);
+    if (ReadOption(word, &line) || named || word.empty()) continue;
+    named = true;
+    line.drawing = DrawingName(word);
   }
   return line;
 }
@@ -579,7 +591,7 @@ int AppMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
   Step("selection tool");
   StartupServices.setCurrentTool(kStartTool);
   ShowSplash(showCommand);
-  if (StartCommandLine.embedding && !StartCommandLine.drawing[0]) SizePending = 1;
+  if (StartCommandLine.embedding && StartCommandLine.drawing.empty()) SizePending = 1;
   if (StartCommandLine.print) {
     Step("post print");
     PostMessage(FrameWindow, WM_COMMAND, kPrintCommand, 0);

@@ -4,6 +4,7 @@
 #include <win16/win16.h>
 
 #include <cstdint>
+#include <string>
 
 #include "base/threedlook.h"  // Ctl3dActive, which the start-up sets
 
@@ -42,15 +43,16 @@ extern char DefaultFilePattern[8];
 
 // ---- The command line ------------------------------------------------------------------------
 
-// The drawing's word is cut to 127 characters; its name part then keeps at
-// most 8 characters and its extension 3, so the rebuilt name may have a
-// point and a supplied extension more.
-constexpr int kDrawingNameChars = 127;
-constexpr int kDrawingBufferChars = kDrawingNameChars + 5;
+// Words are separated by blanks and tabs; a word in double quotes keeps its
+// blanks (the program's entry quotes each argument that has one). Only the
+// two options are options; every other word, one starting with "/" too, is
+// a file name, and the first of them is the drawing, taken whole.
 struct CommandLine {
   bool embedding;  // started by OLE: -Embedding or /Embedding, any case, any tail
   bool print;      // -p or /p alone: print the drawing and close
-  char drawing[kDrawingBufferChars];  // the first other word with the default extension, or empty
+  // The first other word, with the default extension when it has none and
+  // no file of the bare name exists; empty when there is none.
+  std::string drawing;
 };
 CommandLine ParseCommandLine(const char* line);
 // The command line of this run.

@@ -15,6 +15,16 @@ void BeginWaitCursorFrame(int16_t frame);
 // 1 while still nested, 0 when the busy state ended (the cursor that showed
 // before it is back).
 uint16_t EndWaitCursor();
+// The busy state for one scope: entered when made, left when it ends, on
+// every way out.
+class WaitCursor {
+ public:
+  WaitCursor() { BeginWaitCursor(); }
+  explicit WaitCursor(int16_t frame) { BeginWaitCursorFrame(frame); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+  ~WaitCursor() { EndWaitCursor(); }
+};
 // Polled by long loops: while busy, 500 ms after the outermost begin and
 // then at most every 600 ms, shows the next busy cursor and looks for Esc
 // or F9 held or queued. 1 while busy once the user asked to stop, else 0.

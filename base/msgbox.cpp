@@ -56,6 +56,16 @@ int MessageBoxById(UINT captionId, UINT textId, const char* extra, UINT type) {
   return MessageBox(owner, text.c_str(), caption, type);
 }
 
+int FileMessageBox(UINT captionId, UINT textId, const char* path, UINT type) {
+  HWND owner = MessageOwner();
+  char caption[kCaptionChars + 1], message[kMessageChars + 1];
+  if (!LoadCaptionAndMessage(captionId, textId, caption, message)) return OutOfMemoryBox(owner);
+  std::string text = message;
+  if (path && *path) text.append("\n").append(path);
+  BlockOleServer();
+  return MessageBox(owner, text.c_str(), caption, type);
+}
+
 int ErrorBox(UINT captionId, UINT textId, const char* extra, int location, UINT type) {
   HWND owner = ErrorOwner();
   char caption[kCaptionChars + 1], message[kMessageChars + 1];

@@ -8,6 +8,9 @@
 // The text of textId with the extra text (at most 70 characters, or none)
 // appended directly, under the caption of captionId; returns the answer.
 int MessageBoxById(UINT captionId, UINT textId, const char* extra, UINT type);
+// The text of textId and, on a line of its own, the whole name of the file
+// it is about (a name is never shortened: the user must see which file).
+int FileMessageBox(UINT captionId, UINT textId, const char* path, UINT type);
 // A system-modal box: the message, then the extra text and the location code
 // (shown when it is 0 or more), each after a blank for boxes with a stop or
 // exclamation icon and after a line break otherwise.

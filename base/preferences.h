@@ -48,7 +48,7 @@ extern ProgramPathValues ProgramPaths;
 // The recent drawings of the File menu, in file order and packed: the first
 // count entries are used.
 constexpr int kRecentFileCount = 4;
-constexpr int kRecentFileChars = 80;  // with the terminator
+constexpr int kRecentFileChars = 260;  // with the terminator
 struct RecentFileValues {
   int16_t count;
   char names[kRecentFileCount][kRecentFileChars];

@@ -450,9 +450,27 @@ uint16_t WriteForm(RiffStream* s, ListRequest* rq) {
   return RewriteHeader(s);
 }
 
+// The new file is removed whatever mode it took from the old one: a
+// read-only copy left beside the drawing would be clutter the user never
+// asked for.
 void DeleteFile(const char* name) {
+  _dos_setfileattr(name, _A_NORMAL);
   OFSTRUCT of{};
   OpenFile(name, &of, OF_DELETE);
+}
+
+bool IsReadOnlyFile(const char* name) {
+  unsigned attributes = 0;
+  return _dos_getfileattr(name, &attributes) == 0 && (attributes & _A_RDONLY) && !(attributes & _A_SUBDIR);
+}
+
+// What a refused replacement of the old file means for the user.
+uint16_t ReplaceStatus(unsigned dosError) {
+  constexpr unsigned kAccessDenied = 5;
+  constexpr unsigned kSharingViolation = 32;
+  if (dosError == kAccessDenied) return FS_READ_ONLY;
+  if (dosError == kSharingViolation) return FS_IN_USE;
+  return FS_OPEN_FAILED;
 }
 
 // Writes the request's range to a new file beside the named one (beside
@@ -464,6 +482,8 @@ void DeleteFile(const char* name) {
 // with keepOpen the saved file becomes the document's open file.
 uint16_t WriteListsToFile(ListRequest* rq, bool keepOpen) {
   if (!rq->fileName || !*rq->fileName) return FS_OPEN_FAILED;
+  // A read-only drawing is not replaced: refused before anything is written.
+  if (IsReadOnlyFile(rq->fileName)) return FS_READ_ONLY;
   char temp[OFS_MAXPATHNAME];
   HFILE file = KernelCreateFileBeside(rq->fileName, OF_SHARE_DENY_WRITE, temp);
   if (file == HFILE_ERROR) return FS_OPEN_FAILED;
@@ -480,14 +500,15 @@ uint16_t WriteListsToFile(ListRequest* rq, bool keepOpen) {
     return st;
   }
   std::string kept = ReleaseDocumentFile();
-  bool replaced = KernelReplaceFile(temp, rq->fileName) == 0;
+  unsigned replaceError = KernelReplaceFile(temp, rq->fileName);
+  bool replaced = replaceError == 0;
   if (!replaced) DeleteFile(temp);
   if (replaced && keepOpen) {
     if (!TakeDocumentFile(rq->fileName)) TakeDocumentFile(kept.c_str());
   } else if (!kept.empty()) {
     TakeDocumentFile(kept.c_str());
   }
-  return replaced ? uint16_t(0) : uint16_t(FS_OPEN_FAILED);
+  return replaced ? uint16_t(0) : ReplaceStatus(replaceError);
 }
 
 // The settings record goes out as the last record of list 0 and its payload

@@ -49,8 +49,7 @@ class Documents : public EngineTest {
   static void Rectangle(Coord x) { DrawRectangleAt(x); }
   static Drawing Shown() { return ShownDrawing(); }
   static uint16_t Run(int16_t mode, const std::string& path) {
-    DocRequest rq;
-    SplitIntoRequest(path.c_str(), kViewPreview, &rq);
+    DocRequest rq = RequestForFile(path, kViewPreview);
     return DocumentCommand(mode, &rq);
   }
   static std::string Title(int slot) {

@@ -145,11 +145,13 @@ TEST_F(FileDialogs, SaveAsATypedNameAndOpenItAgain) {
   Steps({Look([&](HWND d) { seenTitle = Title(d); }), Type("round")});
   Command(CMD_SAVE_AS);
   EXPECT_EQ(seenTitle, "Save As");
-  ASSERT_TRUE(fs::exists(In("ROUND.KWZ")) || fs::exists(In("round.KWZ")));
+  // The name keeps the case it was typed in; the dialog supplies the
+  // drawing's extension.
+  ASSERT_TRUE(fs::exists(In("round.KWZ")));
   EXPECT_EQ(DrawingSaved, 1);
-  EXPECT_STREQ(Frame.baseName, "ROUND");
+  EXPECT_EQ(DocumentPath(), In("round.KWZ"));
   ASSERT_GE(RecentFiles.count, 1);
-  EXPECT_NE(std::strstr(RecentFiles.names[0], "ROUND.KWZ"), nullptr);
+  EXPECT_STREQ(RecentFiles.names[0], In("round.KWZ").c_str());
 
   Command(CMD_NEW);
   EXPECT_NE(Shown(), drawn);
@@ -157,8 +159,8 @@ TEST_F(FileDialogs, SaveAsATypedNameAndOpenItAgain) {
   Command(CMD_OPEN);
   EXPECT_EQ(seenTitle, "Open");
   EXPECT_EQ(Shown(), drawn);
-  EXPECT_STREQ(Frame.baseName, "ROUND");
-  EXPECT_STREQ(Frame.extension, "KWZ");
+  // Typed in another case, the name is the file's as it is on the disk.
+  EXPECT_EQ(DocumentPath(), In("round.KWZ"));
   // The dialog's directory change does not stay: the Windows directory is current.
   char windows[128];
   GetWindowsDirectory(windows, sizeof windows);
@@ -208,7 +210,7 @@ TEST_F(FileDialogs, PreviewShowsTheThumbnailAndWhiteForNone) {
   Steps({Type("thumb")});
   Command(CMD_SAVE_AS);
   MakeThumbnailHook = MakeThumbnail;
-  ASSERT_TRUE(fs::exists(In("THUMB.KWZ")));
+  ASSERT_TRUE(fs::exists(In("thumb.KWZ")));
   COLORREF shown = 0, console = 0, flatCorner = 0, sunkenCorner = 0;
   uint32_t helpBefore = HelpRequestCount;
   Steps({Look([&](HWND d) {
@@ -244,7 +246,7 @@ TEST_F(FileDialogs, PreviewShowsTheSavedDrawing) {
   ASSERT_LT(ShapeBuild(kShapeBuildEvent, &rq), 0x4000);
   Steps({Type("drawn")});
   Command(CMD_SAVE_AS);
-  ASSERT_TRUE(fs::exists(In("DRAWN.KWZ")));
+  ASSERT_TRUE(fs::exists(In("drawn.KWZ")));
   int drawn = 0, drawnInside = 0;
   COLORREF centre = 0;
   Steps({Look([&](HWND d) {
@@ -391,14 +393,15 @@ TEST_F(FileDialogs, WritabilityIsTestedWithoutTouchingTheFile) {
   std::string plain = In("PLAIN.KWZ"), locked = In("LOCKED.KWZ"), readOnly = In("RO.KWZ");
   for (const std::string& p : {plain, locked, readOnly}) std::ofstream(p) << "old bytes";
   chmod(readOnly.c_str(), 0444);
-  char out[OFS_MAXPATHNAME];
-  EXPECT_EQ(CheckSaveFileName(out, plain.c_str(), FALSE, FALSE, FALSE, 2), 1);
+  std::string out;
+  EXPECT_EQ(CheckSaveFileName(&out, plain, FALSE, FALSE, FALSE, 2), 1);
+  EXPECT_EQ(out, plain);
   EXPECT_EQ(Read(plain), "old bytes");
-  EXPECT_EQ(CheckSaveFileName(out, In("NEW.KWZ").c_str(), FALSE, FALSE, FALSE, 2), 1);
+  EXPECT_EQ(CheckSaveFileName(&out, In("NEW.KWZ"), FALSE, FALSE, FALSE, 2), 1);
   EXPECT_FALSE(fs::exists(In("NEW.KWZ")));
 
   MessageBoxJournalClear();
-  EXPECT_EQ(CheckSaveFileName(out, readOnly.c_str(), FALSE, FALSE, FALSE, 2), 0);
+  EXPECT_EQ(CheckSaveFileName(&out, readOnly, FALSE, FALSE, FALSE, 2), 0);
   ASSERT_EQ(MessageBoxJournal().size(), 1u);
   EXPECT_EQ(MessageBoxJournal()[0].text, "Existing file is read-only.\nCan't overwrite.");
   EXPECT_EQ(Read(readOnly), "old bytes");
@@ -407,7 +410,7 @@ TEST_F(FileDialogs, WritabilityIsTestedWithoutTouchingTheFile) {
   HFILE holder = OpenFile(locked.c_str(), &of, OF_READ | OF_SHARE_EXCLUSIVE);
   ASSERT_NE(holder, HFILE_ERROR);
   MessageBoxJournalClear();
-  EXPECT_EQ(CheckSaveFileName(out, locked.c_str(), FALSE, FALSE, FALSE, 2), 0);
+  EXPECT_EQ(CheckSaveFileName(&out, locked, FALSE, FALSE, FALSE, 2), 0);
   ASSERT_EQ(MessageBoxJournal().size(), 1u);
   EXPECT_EQ(MessageBoxJournal()[0].text, "Path or file is currently protected or in use.");
   _lclose(holder);
@@ -417,7 +420,7 @@ TEST_F(FileDialogs, WritabilityIsTestedWithoutTouchingTheFile) {
 TEST_F(FileDialogs, ANewerDrawingAsksBeforeItOpens) {
   Steps({Type("newer")});
   Command(CMD_SAVE_AS);
-  std::string path = In("NEWER.KWZ");
+  std::string path = In("newer.KWZ");
   ASSERT_TRUE(fs::exists(path));
   CloseKeptFile();
   // The version byte of the header chunk.
@@ -432,14 +435,14 @@ TEST_F(FileDialogs, ANewerDrawingAsksBeforeItOpens) {
   Command(CMD_OPEN);
   ASSERT_EQ(MessageBoxJournal().size(), 1u);
   EXPECT_NE(MessageBoxJournal()[0].text.find("newer"), std::string::npos);
-  EXPECT_STRNE(Frame.baseName, "NEWER");
+  EXPECT_NE(DocumentPath(), path);
 }
 
 // The three answers, and the save that refuses to run inside another.
 TEST_F(FileDialogs, SaveChangesPromptAnswers) {
   Steps({Type("asked")});
   Command(CMD_SAVE_AS);
-  ASSERT_STREQ(Frame.baseName, "ASKED");
+  ASSERT_EQ(DocumentPath(), In("asked.KWZ"));
   struct Case {
     int answer;
     int16_t result;
@@ -467,15 +470,12 @@ TEST_F(FileDialogs, ASaveAskedForDuringASaveIsNotMade) {
 }
 
 TEST(PathHelpers, SplitAndExtend) {
-  char dir[64], name[64], base[9], ext[4];
+  char dir[64], name[64];
   SplitPathName(dir, name, "C:\\DOCS\\ROUND.KWZ");
   EXPECT_STREQ(dir, "C:\\DOCS\\");
   EXPECT_STREQ(name, "ROUND.KWZ");
   SplitPathName(dir, name, "ROUND");
   EXPECT_STREQ(dir, "");
-  SplitFileName(base, ext, "LONGERNAME.TEXT");
-  EXPECT_STREQ(base, "LONGERNA");
-  EXPECT_STREQ(ext, "TEX");
   char n[32] = "A.B\\ROUND";
   AddDefaultExtension(n, sizeof n, ".KWZ");
   EXPECT_STREQ(n, "A.B\\ROUND.KWZ");

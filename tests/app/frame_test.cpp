@@ -39,7 +39,6 @@ struct Reach {
   int32_t arg;
 };
 const Reach kReaches[] = {
-    {100, "DocumentCommand", 3},
     {101, "Dialog Open", 0},
     {105, "Dialog Page Setup", 0},
     {106, "Dialog Print", 0},
@@ -69,9 +68,6 @@ const Reach kReaches[] = {
     {173, "Dialog Get Palette", 0},
     {174, "Dialog Save Palette", 0},
     {176, "Dialog Bitmap Attributes", 0},
-    {224, "DocumentCommand", 12},
-    {225, "DocumentCommand", 11},
-    {227, "DocumentCommand", 17},
     {260, "PlayEventSound", 15},
     {261, "PlayEventSound", 16},
     {262, "ClipboardCommand", 262},
@@ -152,6 +148,25 @@ TEST_F(FrameTest, EveryCommandReachesItsHandler) {
       EXPECT_TRUE(EntryCalled(r.entry, r.arg)) << r.id << " " << r.entry << " " << r.arg;
   }
   UserTestSetIdleHook(nullptr);
+}
+
+// The document commands reach the document itself: each opens its window.
+TEST_F(FrameTest, DocumentCommandsOpenTheirWindows) {
+  auto viewsOfKind = [](int16_t kind) {
+    int n = 0;
+    for (int slot = 0; slot < kViewSlotCount; ++slot)
+      if (ViewSlots[slot].inUse && ViewSlots[slot].window && ViewSlots[slot].viewKind == kind) ++n;
+    return n;
+  };
+  EXPECT_EQ(Command(CMD_NEW), 0);
+  EXPECT_EQ(viewsOfKind(kViewPreview), 1);
+  EXPECT_EQ(Command(CMD_NEW_OUTLINE), 0);
+  EXPECT_EQ(viewsOfKind(kViewOutline), 1);
+  EXPECT_EQ(Command(CMD_NEW_PREVIEW), 0);
+  EXPECT_EQ(viewsOfKind(kViewPreview), 2);
+  EXPECT_EQ(Command(CMD_FULL_SCREEN), 0);
+  HWND full = ViewSlots[kFullScreenPreviewSlot].window;
+  EXPECT_TRUE(full && IsWindow(full));
 }
 
 TEST_F(FrameTest, TheAttributesDialogOpensOnceAndComesForward) {
@@ -338,7 +353,7 @@ TEST_F(FrameTest, RecentFileThatFailsToOpenLeavesTheList) {
   RecentFiles = RecentFileValues{};
   for (const char* name : {"C:\\ART\\ONE.KWZ", "C:\\ART\\TWO.KWZ", "C:\\ART\\THREE.KWZ"}) AddRecentFile(name);
   Command(CMD_RECENT_FIRST + 1);
-  EXPECT_TRUE(EntryCalled("DocumentCommand", DOC_OPEN));
+  EXPECT_TRUE(DocumentPath().empty());
   EXPECT_STREQ(RecentFiles.names[0], "C:\\ART\\ONE.KWZ");
   EXPECT_STREQ(RecentFiles.names[1], "C:\\ART\\THREE.KWZ");
   EXPECT_STREQ(RecentFiles.names[2], "");

@@ -8,14 +8,20 @@
 #include <gtest/gtest.h>
 #include <win16/win16.h>
 
+#include <stdlib.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "../model/enginefixture.h"
 #include "app/startup.h"
+#include "base/dlghelp.h"
 #include "base/msgbox.h"
+#include "base/res/settingstrings.h"
+#include "base/res/strings.h"
 #include "base/viewtable.h"
 #include "render/renderer.h"
 #include "render/views.h"
@@ -43,8 +49,7 @@ inline void UserScript() {
 
 inline void NoStartupBox(HWND, bool) {}
 
-// Runs the program with the command line while the script gives input;
-// the settings file holds `settings`.
+// Runs the program with the command line while the script gives input.
 class Session : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,6 +63,8 @@ class Session : public ::testing::Test {
     UserTestReset();
     WriteSettingsFile("");
   }
+
+ public:
   static int Run(const char* commandLine, void (*script)(int)) {
     UserTestReset();
     MessageBoxJournalClear();
@@ -66,6 +73,8 @@ class Session : public ::testing::Test {
     UserTestSetIdleHook(UserScript);
     return AppMain(AppInstance, HINSTANCE(), commandLine, SW_SHOWNORMAL);
   }
+
+ protected:
   StartupServiceTable saved_;
 };
 
@@ -146,6 +155,60 @@ inline void TypeIntoTheFileDialog(const char* name, std::string* title) {
   RECT r;
   GetWindowRect(ok, &r);
   ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+
+// A directory of the test's own, removed with all it holds at the end.
+struct ScratchDirectory {
+  std::string path;
+  ScratchDirectory() {
+    std::string pattern = std::string(::testing::TempDir()) + "kwzsessionXXXXXX";
+    if (mkdtemp(pattern.data())) path = pattern;
+    EXPECT_FALSE(path.empty());
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  ~ScratchDirectory() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
+// The settings file: selection marks off, so that the new path looks as
+// the opened one, and the drawings' directory.
+inline void WriteSessionSettings(const std::string& documents) {
+  // (Each string is copied out of the one buffer the table loads into.)
+  std::string preferences = LoadStringStatic(IDS_SECTION_PREFERENCES);
+  std::string marks = LoadStringStatic(IDS_KEY_SELECTION_MARKS);
+  std::string off = LoadStringStatic(IDS_OFF);
+  std::string paths = LoadStringStatic(IDS_SECTION_PATHS);
+  std::string documentPath = LoadStringStatic(IDS_KEY_DOCUMENT_PATH);
+  WriteSettingsFile("[" + preferences + "]\n" + marks + "=" + off + "\n[" + paths + "]\n" + documentPath + "=" +
+                    documents + "/\n");
+}
+
+// A key pressed with Ctrl held (the accelerators' Ctrl+letter commands).
+inline void PressWithControl(int vk) {
+  UserTestKey(VK_CONTROL, TRUE);
+  PressKey(vk);
+  UserTestKey(VK_CONTROL, FALSE);
+}
+
+// With the Pen tool current: three clicks in the active view and one back
+// on the first point close a curved triangle; dx moves it to the right.
+inline void DrawClosedPenPath(int dx) {
+  ClickInView(120 + dx, 100);
+  ClickInView(300 + dx, 120);
+  ClickInView(220 + dx, 260);
+  ClickInView(120 + dx, 100);
+  UserTestMouseMove(0, 0);
+}
+
+// The title of the active view's window.
+inline std::string ActiveViewTitle() {
+  char text[128] = "";
+  if (ActiveViewWindow) GetWindowText(ActiveViewWindow, text, sizeof text);
+  return text;
 }
 
 }  // namespace session

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include <string>
@@ -251,10 +252,18 @@ TEST(CommandLine, OptionsAndTheDrawingName) {
       {"-p", false, true, ""},
       {"/P drawing", false, true, "drawing.KWZ"},
       {"-px drawing", false, false, "drawing.KWZ"},
+      {"-unknown drawing", false, false, "drawing.KWZ"},
       {"\t first.kwz  second.kwz", false, false, "first.kwz"},
-      {"dir/sub\\longfilename.txt", false, false, "dir/sub\\longfile.txt"},
+      // Names are taken whole, with their case: long ones, absolute ones
+      // (a "/" word that is not an option), quoted ones with blanks.
+      {"dir/sub\\longfilename.txt", false, false, "dir/sub\\longfilename.txt"},
+      {"gen100000", false, false, "gen100000.KWZ"},
+      {"/home/me/Journey.kwz -p", false, true, "/home/me/Journey.kwz"},
+      {"/embedding /tmp/a", true, false, "/tmp/a.KWZ"},
+      {"/pictures/x.kwz", false, false, "/pictures/x.kwz"},
+      {"\"/home/me/My Drawings/a b.kwz\" second", false, false, "/home/me/My Drawings/a b.kwz"},
       {"name.", false, false, "name."},
-      {"a.toolong", false, false, "a.too"},
+      {"a.toolong", false, false, "a.toolong"},
   };
   for (const Case& c : cases) {
     CommandLine line = ParseCommandLine(c.line);
@@ -264,13 +273,18 @@ TEST(CommandLine, OptionsAndTheDrawingName) {
   }
 }
 
-TEST(CommandLine, LongNamesAreCutTo127Characters) {
-  // 200 characters: the first 127 keep the directory and six letters of
-  // the name, which gets the default extension.
-  std::string directory(120, 'd');
+TEST(CommandLine, NamesAreTakenWholeAndABareNameThatExistsKeepsIt) {
+  std::string directory = std::string(::testing::TempDir()) + std::string(150, 'd');
   std::string line = directory + "/picture" + std::string(72, 'x');
-  CommandLine parsed = ParseCommandLine(line.c_str());
-  EXPECT_EQ(std::string(parsed.drawing), directory + "/pictur.KWZ");
+  EXPECT_EQ(ParseCommandLine(line.c_str()).drawing, line + ".KWZ");
+  // A file of the bare name is the one meant: no extension is supplied.
+  std::string bare = std::string(::testing::TempDir()) + "kwznotes";
+  std::FILE* f = std::fopen(bare.c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fclose(f);
+  EXPECT_EQ(ParseCommandLine(bare.c_str()).drawing, bare);
+  std::remove(bare.c_str());
+  EXPECT_EQ(ParseCommandLine(bare.c_str()).drawing, bare + ".KWZ");
 }
 
 // ---- The message loop ---------------------------------------------------------------------

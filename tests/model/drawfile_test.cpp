@@ -580,10 +580,12 @@ TEST_F(DrawFile, FailedSaveLeavesTheOldFileIntact) {
     EXPECT_EQ(DocumentFile, HFILE_ERROR);
     EXPECT_NE(access(Path("a.$$$").c_str(), F_OK), 0) << "the partial file is deleted";
   }
-  // A target that cannot be replaced (read-only) stays as it was.
+  // A target that cannot be replaced (read-only) stays as it was, is
+  // reported as read-only, and nothing is left beside it.
   ASSERT_EQ(_dos_setfileattr(Path("a.kwz").c_str(), _A_RDONLY), 0u);
-  EXPECT_EQ(Save(LM_SAVE, Path("a.kwz")), FS_OPEN_FAILED);
+  for (int attempt = 0; attempt < 2; ++attempt) EXPECT_EQ(Save(LM_SAVE, Path("a.kwz")), FS_READ_ONLY);
   EXPECT_EQ(ReadFile(Path("a.kwz")), old);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"a.kwz"}));
   _dos_setfileattr(Path("a.kwz").c_str(), _A_NORMAL);
   EXPECT_EQ(Save(LM_SAVE, Path("nodir/a.kwz")), FS_OPEN_FAILED);
 }
@@ -837,7 +839,7 @@ TEST_F(DrawFile, TheOpenDrawingStaysHeldAcrossSaves) {
   ASSERT_EQ(Save(LM_SAVE, Path("b.kwz")), 0);
   HFILE other = OpenFile(Path("b.kwz").c_str(), &of, OF_READWRITE | OF_SHARE_DENY_NONE);
   ASSERT_NE(other, HFILE_ERROR);
-  EXPECT_EQ(Save(LM_SAVE, Path("b.kwz")), FS_OPEN_FAILED);
+  EXPECT_EQ(Save(LM_SAVE, Path("b.kwz")), FS_IN_USE);
   _lclose(other);
   EXPECT_TRUE(heldAgainstWriters(a));
   EXPECT_EQ(ReadFile(a), saved);

@@ -1,0 +1,232 @@
+// A drawing keeps the name the user gave it, on every road the whole
+// program offers: Save As, Save, the recent-file list and the command line
+// take the name whole, with its case, and a save that cannot be made says
+// why and leaves nothing behind.
+#include <gtest/gtest.h>
+#include <win16/win16.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/document.h"
+#include "base/frame.h"
+#include "base/toolevent.h"
+#include "session_fixture.h"
+
+namespace {
+
+using namespace session;
+namespace fs = std::filesystem;
+
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> MessageTexts() {
+  std::vector<std::string> texts;
+  for (const MessageBoxRecord& m : MessageBoxJournal()) texts.push_back(m.text);
+  return texts;
+}
+
+// Draws a closed path with the Pen and saves it through Save As under the
+// typed name in the settings' drawing directory; the program then exits.
+void SaveADrawingAs(const std::string& documents, const char* typed) {
+  WriteSessionSettings(documents);
+  static std::string name, title;
+  name = typed;
+  ASSERT_EQ(Session::Run("", [](int step) {
+              switch (step) {
+                case 0: ClickAt(ToolButtonPoint(kToolPen)); break;
+                case 1: DrawClosedPenPath(0); break;
+                case 2: ChooseFromTheFileMenu(kMnemonicSaveAs); break;
+                case 3: TypeIntoTheFileDialog(name.c_str(), &title); break;
+                case 4: ExitThroughTheFileMenu(); break;
+                default: break;
+              }
+            }),
+            0);
+}
+
+// What a start-up with the command line shows: the drawing's name and
+// objects, and the messages it gave.
+struct Opened {
+  std::string path;
+  Seen seen;
+  std::vector<std::string> messages;
+};
+Opened g_opened;
+
+Opened StartWith(const std::string& commandLine) {
+  g_opened = Opened{};
+  Session::Run(commandLine.c_str(), [](int step) {
+    if (step != 0) return;
+    g_opened.path = DocumentPath();
+    g_opened.seen = Look();
+    g_opened.messages = MessageTexts();
+    ExitThroughTheFileMenu();
+  });
+  return g_opened;
+}
+
+// Save As a long name in mixed case, an edit, Ctrl+S, a new drawing, and
+// the recent-file list: one file on disk under the name typed, holding the
+// edit, and the title shows that name.
+TEST_F(Session, ALongMixedCaseNameIsSavedAndReopenedWhole) {
+  ScratchDirectory scratch;
+  WriteSessionSettings(scratch.path);
+  static Seen drawn, reopened;
+  static std::string saveTitle, titleAfterSave, titleReopened;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ClickAt(ToolButtonPoint(kToolPen)); break;
+                case 1: DrawClosedPenPath(0); break;
+                case 2: ChooseFromTheFileMenu(kMnemonicSaveAs); break;
+                case 3: TypeIntoTheFileDialog("LongDrawingName.kwz", &saveTitle); break;
+                case 4:
+                  titleAfterSave = ActiveViewTitle();
+                  ClickAt(ToolButtonPoint(kToolPen));
+                  break;
+                case 5: DrawClosedPenPath(250); break;
+                case 6:
+                  drawn = Look();
+                  PressWithControl('S');
+                  break;
+                case 7: ChooseFromTheFileMenu('N'); break;
+                case 8: ChooseFromTheFileMenu('1'); break;
+                case 9:
+                  reopened = Look();
+                  titleReopened = ActiveViewTitle();
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_EQ(saveTitle, "Save As");
+  EXPECT_EQ(Listing(scratch.path), std::vector<std::string>{"LongDrawingName.kwz"});
+  EXPECT_EQ(titleAfterSave, "Preview - LongDrawingName.kwz");
+  ASSERT_EQ(drawn.objects.size(), 1u);
+  EXPECT_EQ(drawn.objects.begin()->second.size(), 2u) << "the edit after Save As";
+  EXPECT_EQ(reopened.objects, drawn.objects);
+  EXPECT_EQ(titleReopened, "Preview - LongDrawingName.kwz");
+  EXPECT_TRUE(MessageBoxJournal().empty()) << MessageBoxJournal()[0].text;
+}
+
+// The command line names the drawing whole: an absolute path, a relative
+// one, a long name beside its 8.3 cut, a name in another case; a missing
+// file and a file that is no drawing are told apart, each naming the file.
+TEST_F(Session, TheCommandLineOpensTheNamedFileWhole) {
+  ScratchDirectory scratch;
+  SaveADrawingAs(scratch.path, "gen100000.kwz");
+  const std::string drawing = scratch.path + "/gen100000.kwz";
+  ASSERT_TRUE(fs::exists(drawing));
+  std::ofstream(scratch.path + "/gen10000.kwz") << "not a drawing";
+  std::ofstream(scratch.path + "/empty.kwz");
+  WriteSessionSettings(scratch.path);
+
+  Opened absolute = StartWith(drawing);
+  EXPECT_EQ(absolute.path, drawing);
+  EXPECT_EQ(absolute.seen.objects.size(), 1u);
+  EXPECT_TRUE(absolute.messages.empty());
+
+  char here[4096];
+  ASSERT_TRUE(getcwd(here, sizeof here));
+  ASSERT_EQ(chdir(scratch.path.c_str()), 0);
+  Opened relative = StartWith("gen100000");
+  Opened otherCase = StartWith("GEN100000.KWZ");
+  ASSERT_EQ(chdir(here), 0);
+  EXPECT_EQ(relative.path, drawing) << "the default extension is supplied";
+  EXPECT_EQ(relative.seen.objects.size(), 1u);
+  EXPECT_TRUE(relative.messages.empty());
+  EXPECT_EQ(otherCase.path, drawing) << "the name as it is on the disk";
+
+  const std::string missing = scratch.path + "/nowhere/Missing.kwz";
+  Opened gone = StartWith(missing);
+  EXPECT_EQ(gone.path, "");
+  EXPECT_EQ(gone.messages, std::vector<std::string>{"File not found.\n" + missing});
+
+  for (const char* foreign : {"gen10000.kwz", "empty.kwz"}) {
+    Opened bad = StartWith(scratch.path + "/" + foreign);
+    EXPECT_EQ(bad.path, "") << foreign;
+    EXPECT_EQ(bad.messages, std::vector<std::string>{"Incompatible file type.\n" + scratch.path + "/" + foreign})
+        << foreign;
+  }
+}
+
+// Ctrl+S over a drawing made read-only meanwhile, and over one on a full
+// disk: the message says why, the old file is as it was, nothing is left
+// beside it, and the drawing still counts as changed.
+TEST_F(Session, AFailedSaveSaysWhyAndLeavesNothingBehind) {
+  ScratchDirectory scratch;
+  WriteSessionSettings(scratch.path);
+  static std::string path, before, saveTitle;
+  static std::vector<std::string> listingReadOnly, messagesReadOnly, messagesFull;
+  static std::string bytesReadOnly, bytesFull;
+  static int16_t savedAfter = -1;
+  path = scratch.path + "/Kept.kwz";
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ClickAt(ToolButtonPoint(kToolPen)); break;
+                case 1: DrawClosedPenPath(0); break;
+                case 2: ChooseFromTheFileMenu(kMnemonicSaveAs); break;
+                case 3: TypeIntoTheFileDialog("Kept.kwz", &saveTitle); break;
+                case 4:
+                  before = Bytes(path);
+                  chmod(path.c_str(), 0444);
+                  ClickAt(ToolButtonPoint(kToolPen));
+                  break;
+                case 5: DrawClosedPenPath(250); break;
+                case 6:
+                  MessageBoxJournalClear();
+                  MessageBoxScriptAnswers({IDOK});
+                  PressWithControl('S');
+                  break;
+                case 7:
+                  messagesReadOnly = MessageTexts();
+                  listingReadOnly = Listing(fs::path(path).parent_path().string());
+                  bytesReadOnly = Bytes(path);
+                  chmod(path.c_str(), 0644);
+                  MessageBoxJournalClear();
+                  MessageBoxScriptAnswers({IDOK});
+                  KernelTestFailWritesAfter(200);
+                  PressWithControl('S');
+                  break;
+                case 8:
+                  KernelTestFailWritesAfter(0xFFFFFFFF);
+                  messagesFull = MessageTexts();
+                  bytesFull = Bytes(path);
+                  savedAfter = DrawingSaved;
+                  MessageBoxScriptAnswers({IDNO});
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  KernelTestFailWritesAfter(0xFFFFFFFF);
+  EXPECT_EQ(messagesReadOnly, std::vector<std::string>{"Existing file is read-only.\nCan't overwrite.\n" + path});
+  EXPECT_EQ(listingReadOnly, std::vector<std::string>{"Kept.kwz"});
+  EXPECT_EQ(bytesReadOnly, before);
+  EXPECT_EQ(messagesFull, std::vector<std::string>{"Insufficient disk space.\n" + path});
+  EXPECT_EQ(bytesFull, before);
+  EXPECT_EQ(Listing(scratch.path), std::vector<std::string>{"Kept.kwz"});
+  EXPECT_EQ(savedAfter, 0);
+}
+
+}  // namespace
