@@ -8,6 +8,7 @@
 #include "base/msgbox.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
+#include "base/status.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
 #include "model/modify.h"
@@ -96,7 +97,7 @@ BitmapAttributeState GetBitmapAttributeState() {
       }
     });
   }
-  if (st > 0x4000) ReportFileStatus(IDS_CAP_BITMAP, nullptr, kLocWalk, kErrorBoxStyle, st);
+  if (IsStatusError(st)) ReportFileStatus(IDS_CAP_BITMAP, nullptr, kLocWalk, kErrorBoxStyle, st);
   ListMgr(LM_CLOSE_CURSOR, &rq);
   return state;
 }

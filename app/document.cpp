@@ -18,6 +18,7 @@
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/viewtable.h"
+#include "base/status.h"
 #include "color/palette.h"
 #include "model/bitmaps.h"
 #include "render/bitmapobjects.h"
@@ -37,7 +38,6 @@ int16_t RepaintDue;
 
 namespace {
 
-constexpr uint16_t kErrorLimit = 0x4000;
 constexpr UINT kExclamation = 0x30;
 constexpr int kLocationLayers = 4201;
 constexpr int kLocationWindowList = 5104;
@@ -45,8 +45,6 @@ constexpr int kLocationWindowListEmpty = 5105;
 constexpr int kLocationDocumentStatus = 5107;
 constexpr Coord kPageCorner = -13824;
 constexpr int16_t kLastPointStored = 2;
-
-bool IsError(uint16_t status) { return status > kErrorLimit; }
 
 ListRequest StoreRequest(int16_t list) {
   ListRequest rq{};
@@ -173,13 +171,13 @@ uint16_t OpenDrawing(int16_t mode, DocRequest& rq) {
     // another type.
     if (st == FS_INVALID && FileExists(rq.path)) st = FS_NOT_RIFF;
   }
-  if (IsError(st) && held.image) {
+  if (IsStatusError(st) && held.image) {
     // A file that cannot be read leaves the drawing that was open as it
     // was, instead of an empty one in its place.
     ResetDocument(DM_OPEN);
     RestoreDrawing(held);
   } else {
-    if (IsError(st)) {
+    if (IsStatusError(st)) {
       ResetDocument(DM_NEW);
       SetDocumentPath({});
     } else if (!Frame.embedded) {
@@ -188,7 +186,7 @@ uint16_t OpenDrawing(int16_t mode, DocRequest& rq) {
     CreateViewWindow(rq.viewKind, 1, 1, -1);
   }
   if (held.image) GlobalFree(held.image);
-  StartDocumentPalette(IsError(st) && !held.image);
+  StartDocumentPalette(IsStatusError(st) && !held.image);
   ResumeRepaints();
   ReportDocumentStatus(st, rq.path);
   AfterDrawingChanged();
@@ -202,7 +200,7 @@ uint16_t SaveDrawing(int16_t mode, DocRequest& rq) {
   lr.fileName = rq.path.c_str();
   uint16_t st = ListMgr(mode == DM_SAVE ? LM_SAVE_KEEP_OPEN : LM_SAVE, &lr);
   ReportSaveStatus(st, rq.path);
-  if (IsError(st) || mode != DM_SAVE) return st;
+  if (IsStatusError(st) || mode != DM_SAVE) return st;
   if (!Frame.embedded) {
     // The drawing takes the name it was saved under only once the file is
     // there: a failed save leaves it named as it was.
@@ -225,20 +223,20 @@ uint16_t LoadWindowList(int16_t mode, const DocRequest& rq) {
                 rq.path.c_str());
   ListRequest lr = StoreRequest(list);
   uint16_t st = 0;
-  if (ListInUse(list) && IsError(st = ListMgr(LM_DELETE_LIST, &lr)))
+  if (ListInUse(list) && IsStatusError(st = ListMgr(LM_DELETE_LIST, &lr)))
     ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowList, kExclamation, st);
-  if (IsError(st = ListMgr(LM_CREATE, &lr)))
+  if (IsStatusError(st = ListMgr(LM_CREATE, &lr)))
     ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowList, kExclamation, st);
   lr.fileName = rq.path.c_str();
   lr.firstList = LIST_FIRST_LAYER;
   lr.lastList = LIST_LAST_LAYER;
   st = ListMgr(LM_READ_LISTS_FILE, &lr);
   ViewSlot& v = ViewSlots[slot];
-  if (IsError(st)) {
+  if (IsStatusError(st)) {
     ListMgr(LM_DELETE_LIST, &lr);
     if (v.inUse && v.window) {
       uint16_t made = ListMgr(LM_CREATE, &lr);
-      if (IsError(made)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowListEmpty, kExclamation, made);
+      if (IsStatusError(made)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowListEmpty, kExclamation, made);
       HWND window = v.window;
       v = ViewSlot{};
       SendMessage(Frame.mdiClient, WM_MDIDESTROY, static_cast<WPARAM>(window), 0);
@@ -275,7 +273,7 @@ uint16_t ForgetView(const DocRequest& rq) {
   if (IsSymbolOrPatternSlot(slot)) {
     ListRequest lr = StoreRequest(slot == kSymbolSlot ? LIST_SYMBOLS : LIST_PATTERN);
     uint16_t st = ListMgr(LM_DELETE_LIST, &lr);
-    if (IsError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowList, kExclamation, st);
+    if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowList, kExclamation, st);
   }
   return 0;
 }
@@ -316,7 +314,7 @@ uint16_t DocumentCommand(int16_t mode, DocRequest* request) {
   // A drawing opened or started: the Font menu lists the fonts of its text.
   const bool newDrawing = mode == DM_NEW_SHOWN || mode == DM_NEW || mode == DM_OPEN || mode == DM_OPEN_COPY ||
                           mode == DM_OPEN_OLE;
-  if (newDrawing && !IsError(st)) RebuildFontMenu();
+  if (newDrawing && !IsStatusError(st)) RebuildFontMenu();
   return st;
 }
 
@@ -348,7 +346,7 @@ uint16_t ResetDocumentLists(int16_t mode) {
     if (!ListInUse(list)) continue;
     ListRequest rq = StoreRequest(list);
     uint16_t st = ListMgr(LM_DELETE_LIST, &rq);
-    if (!first && IsError(st)) first = st;
+    if (!first && IsStatusError(st)) first = st;
   }
   if (mode == 1 && !first) {
     ListRequest rq = StoreRequest(LIST_DOCUMENT);
@@ -356,12 +354,12 @@ uint16_t ResetDocumentLists(int16_t mode) {
     rq.list = LIST_NEW_DRAWING_LAYER;
     if (!first && !(first = ListMgr(LM_CREATE, &rq))) ListCurrentLayer = LIST_NEW_DRAWING_LAYER;
   }
-  if (IsError(first)) ReportFileStatus(IDS_CAP_LAYER, nullptr, kLocationLayers, kExclamation, first);
+  if (IsStatusError(first)) ReportFileStatus(IDS_CAP_LAYER, nullptr, kLocationLayers, kExclamation, first);
   return first;
 }
 
 void ReportDocumentStatus(uint16_t status, std::string_view path) {
-  if (!IsError(status)) return;
+  if (!IsStatusError(status)) return;
   for (const StatusMessage& m : kStatusMessages)
     if (m.status == status) {
       FileMessageBox(IDS_CAP_DRAWING_FILE, m.text, std::string(path).c_str(), kExclamation);

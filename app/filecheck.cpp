@@ -18,6 +18,7 @@
 #include "base/frame.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
+#include "base/status.h"
 #include "model/riff.h"
 
 namespace {
@@ -26,7 +27,6 @@ constexpr int kHeaderBytes = 256;
 constexpr int kHeaderVersionByte = 4;
 constexpr uint8_t kWrittenVersion = 2;
 constexpr int16_t kDrawingCaptionOffset = 2;
-constexpr uint16_t kErrorLimit = 0x4000;
 
 bool Exists(const char* path) {
   OFSTRUCT of;
@@ -78,7 +78,7 @@ int Ask(int16_t captionOffset, UINT text, UINT type) {
 bool SaveUnderName(const std::string& path) {
   DocRequest rq = RequestForFile(path, kViewPreview);
   WaitCursor busy(3);
-  return DocumentCommand(DM_SAVE, &rq) <= kErrorLimit;
+  return !IsStatusError(DocumentCommand(DM_SAVE, &rq));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "base/toolevent.h"
+#include "base/status.h"
 #include "exchange/drawstate.h"
 #include "model/liststore.h"
 #include "model/riff.h"
@@ -384,8 +385,6 @@ uint16_t RunDocumentCommand(int16_t mode, const char* path) {
   return DocumentCommand(mode, &rq);
 }
 
-bool IsError(uint16_t status) { return status > 0x4000; }
-
 // The drawing's version byte; 0 when the file has no drawing header.
 uint8_t DrawingVersion(const char* path) {
   uint8_t header[kHeaderBytes] = {};
@@ -402,7 +401,7 @@ int16_t OpenDrawingByMode(const char* path) {
     bool copy = mode == FDM_OPEN_COPY || Frame.embedded;
     bool fresh = mode == FDM_NEW || (mode == FDM_OPEN && FileDialogChoices.openCopy);
     uint16_t st = RunDocumentCommand(copy || fresh ? DM_OPEN_COPY : DM_OPEN, path);
-    if (IsError(st)) return 1;
+    if (IsStatusError(st)) return 1;
     if (copy) {
       DrawingSaved = 0;
       ListRequest rq{};
@@ -425,10 +424,10 @@ int16_t OpenDrawingByMode(const char* path) {
     DrawingSaved = 0;
     RepaintAllViews();
     RestoreDrawingState();
-    return IsError(st) ? 1 : 0;
+    return IsStatusError(st) ? 1 : 0;
   }
   int16_t load = mode == FDM_GET_SYMBOLS ? DM_LOAD_SYMBOLS : DM_LOAD_PATTERN;
-  return IsError(RunDocumentCommand(load, path)) ? 1 : 0;
+  return IsStatusError(RunDocumentCommand(load, path)) ? 1 : 0;
 }
 
 int16_t ImportByType(int16_t type, const char* path) {
@@ -588,7 +587,7 @@ int16_t SaveChosenFile(const char* chosen) {
   RememberDirectory(mode, checked.c_str(), offset);
   if (mode == FDM_SAVE_AS) CloseKeptFile();
   FileOperation busy;
-  if (mode == FDM_SAVE_AS) return IsError(RunDocumentCommand(DM_SAVE, checked.c_str())) ? 1 : 0;
+  if (mode == FDM_SAVE_AS) return IsStatusError(RunDocumentCommand(DM_SAVE, checked.c_str())) ? 1 : 0;
   return ExportByType(type, checked.c_str());
 }
 

@@ -10,6 +10,7 @@
 #include "base/busy.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
+#include "base/status.h"
 #include "model/liststore.h"
 
 namespace {
@@ -103,5 +104,5 @@ void DeleteClipboardCopy() {
   ListRequest request{};
   request.list = LIST_CLIPBOARD;
   uint16_t status = ListMgr(LM_DELETE_LIST, &request);
-  if (status > 0x4000) ReportFileStatus(kCapClipboardFile, nullptr, kLocDeleteCopy, kExclamation, status);
+  if (IsStatusError(status)) ReportFileStatus(kCapClipboardFile, nullptr, kLocDeleteCopy, kExclamation, status);
 }

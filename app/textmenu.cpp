@@ -19,6 +19,7 @@
 #include "base/settings.h"
 #include "base/uihelp.h"
 #include "base/units.h"
+#include "base/status.h"
 #include "model/atoms.h"
 #include "model/geometry.h"
 #include "model/liststore.h"
@@ -41,7 +42,6 @@ constexpr int kSizeItems = int(std::size(kSizePoints));
 constexpr int kGlyphRoom = 15;
 // Report locations of the used-font walk.
 constexpr int kLocUsedFontsWalk = 5904, kLocUsedFontsOpen = 5905;
-constexpr uint16_t kStoreErrorStatus = 0x4000;
 // Help contexts of the dialogs: their menu commands.
 constexpr int16_t kSelectFontHelp = 362, kSelectSizeHelp = 375, kTextAttributesHelp = 165;
 
@@ -1122,9 +1122,9 @@ int CollectUsedFontIds(UsedFontList* list) {
   uint16_t st = ListMgr(LM_FIRST, &rq);
   for (; st == LS_OK && !Full(list); st = ListMgr(LM_NEXT, &rq))
     if (AtomTypeByte(rq.atom) == AT_INSTTEXT && !CollectFromObject(list, rq.atom)) break;
-  if (st > kStoreErrorStatus) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocUsedFontsWalk, MB_OK, st);
+  if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocUsedFontsWalk, MB_OK, st);
   uint16_t closed = ListMgr(LM_CLOSE_CURSOR, &rq);
-  if (closed > kStoreErrorStatus)
+  if (IsStatusError(closed))
     ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocUsedFontsOpen, MB_OK, closed);
   return 1;
 }

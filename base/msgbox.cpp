@@ -8,6 +8,7 @@
 #include "base/dlghelp.h"
 #include "base/oleservices.h"
 #include "base/res/strings.h"
+#include "base/status.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ int ErrorBox(UINT captionId, UINT textId, const char* extra, int location, UINT 
 int ReportFileStatus(UINT captionId, const char* extra, int location, UINT, uint16_t status) {
   // Everything above 0x4000 is an error, the store's own codes from 0x8000
   // included; only success and "done" pass silently.
-  if (status <= 0x4000) return 1;
+  if (!IsStatusError(status)) return 1;
   if (status <= 0xF000) return ErrorBox(captionId, IDS_INTERNAL_MEMORY_ERROR, extra, location, 0x30);
   switch (status) {
     case 0xF001: return MessageBoxById(captionId, IDS_ERROR_READING_FILE, nullptr, 0x30);

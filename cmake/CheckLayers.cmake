@@ -33,7 +33,7 @@ foreach(folder ${all_folders})
     set(line_number 0)
     foreach(line IN LISTS lines)
       math(EXPR line_number "${line_number} + 1")
-      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]+\"([a-z]+)/")
+      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]+[\"<]([a-z]+)/")
         set(target ${CMAKE_MATCH_1})
         if(DEFINED RANK_${target} AND NOT target STREQUAL folder
            AND RANK_${target} GREATER_EQUAL RANK_${folder})

@@ -10,6 +10,7 @@
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
+#include "base/status.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
@@ -105,7 +106,7 @@ uint16_t Append(int16_t list, const uint16_t* data, int location) {
   add.data = data;
   add.count = AtomLength(data);
   uint16_t st = ListMgr(LM_APPEND, &add);
-  return st > 0x4000 ? Report(location, st) : uint16_t(LS_OK);
+  return IsStatusError(st) ? Report(location, st) : uint16_t(LS_OK);
 }
 
 // ---- The scratch list --------------------------------------------------------------
@@ -115,7 +116,7 @@ uint16_t CreateScratch(int location) {
   rq.owner = ListDocumentId;
   rq.list = LIST_SCRATCH;
   uint16_t st = ListMgr(LM_CREATE, &rq);
-  if (st > 0x4000) return Report(location, st);
+  if (IsStatusError(st)) return Report(location, st);
   ListDescriptorOf(LIST_SCRATCH)->hidden = 1;
   return LS_OK;
 }
@@ -141,12 +142,12 @@ uint16_t WalkScratch(ListRequest* c, int locStart, int locNext, Visit visit) {
   int location = locStart;
   while (st == LS_OK) {
     if (!IsHeadOrEnd(AtomTypeByte(c->atom))) {
-      if (uint16_t v = visit(c->atom); v > 0x4000) return v;
+      if (uint16_t v = visit(c->atom); IsStatusError(v)) return v;
     }
     st = ListMgr(LM_NEXT, c);
     location = locNext;
   }
-  if (st > 0x4000) Report(location, st);
+  if (IsStatusError(st)) Report(location, st);
   return st;
 }
 
@@ -176,16 +177,16 @@ uint16_t PlaceInLayer(ModifyFrame* f, uint16_t sub, int16_t list) {
     uint16_t st = ListMgr(LM_FIRST, &f->walk);
     f->walk.firstList = LIST_FIRST_LAYER;
     f->walk.lastList = LIST_LINK_FRAMES;
-    if (st > 0x4000) return Report(kLocArrPlaceStart, st);
+    if (IsStatusError(st)) return Report(kLocArrPlaceStart, st);
   }
   const uint16_t op = sub == AS_TO_FRONT ? LM_INSERT_BEFORE : LM_INSERT_AFTER;
   uint16_t st = WalkScratch(&f->scratch, kLocArrScratchStart, kLocArrScratchNext, [&](uint16_t* copy) {
     f->walk.data = copy;
     f->walk.count = AtomLength(copy);
     uint16_t ins = ListMgr(op, &f->walk);
-    return ins > 0x4000 ? Report(kLocArrInsert, ins) : uint16_t(LS_OK);
+    return IsStatusError(ins) ? Report(kLocArrInsert, ins) : uint16_t(LS_OK);
   });
-  return st > 0x4000 ? st : uint16_t(LS_OK);
+  return IsStatusError(st) ? st : uint16_t(LS_OK);
 }
 
 // Blend: the first gathered path (a copy of it, to be precise) and the
@@ -250,7 +251,7 @@ uint16_t CopyScratch(ListRequest* c, uint16_t* buffer, Coord dx, Coord dy, int16
         add.list = ListCurrentLayer;
         add.data = copy;
         add.count = length;
-        if (uint16_t a = ListMgr(LM_APPEND, &add); a > 0x4000) {
+        if (uint16_t a = ListMgr(LM_APPEND, &add); IsStatusError(a)) {
           ReportFileStatus(IDS_CAP_COPY_SELECTED, nullptr, loc.append, MB_ICONEXCLAMATION, a);
           return a;
         }
@@ -259,7 +260,7 @@ uint16_t CopyScratch(ListRequest* c, uint16_t* buffer, Coord dx, Coord dy, int16
     st = ListMgr(LM_NEXT, c);
     location = loc.next;
   }
-  if (st > 0x4000) ReportFileStatus(IDS_CAP_COPY_SELECTED, nullptr, location, MB_ICONEXCLAMATION, st);
+  if (IsStatusError(st)) ReportFileStatus(IDS_CAP_COPY_SELECTED, nullptr, location, MB_ICONEXCLAMATION, st);
   return st;
 }
 
@@ -280,7 +281,7 @@ void BuildCopies(Box* afterBox, int count, const CopyLocations& loc, Offsets off
     for (int k = 0; k < count; ++k) {
       Coord dx, dy;
       offsets(k, &dx, &dy);
-      if (CopyScratch(&c, buffer, dx, dy, base, &highest, afterBox, loc) > 0x4000) break;
+      if (IsStatusError(CopyScratch(&c, buffer, dx, dy, base, &highest, afterBox, loc))) break;
       // The next copy's groups start above every id given out so far.
       if (highest) base = highest;
     }
@@ -310,7 +311,7 @@ uint16_t InsertRun(ModifyFrame* f, uint16_t* u) {
   uint16_t st = ListMgr(LM_INSERT_BALANCED, &f->walk);
   *u = 1;
   SetAtomWord(f->buffer, 0, 1);
-  return st > 0x4000 ? Report(kLocFwdInsert, st) : uint16_t(LS_OK);
+  return IsStatusError(st) ? Report(kLocFwdInsert, st) : uint16_t(LS_OK);
 }
 
 // A record that belongs behind the one before it: its old versions and
@@ -374,8 +375,8 @@ uint16_t ForwardWalk(ModifyFrame* f) {
         if (st == LS_OK) st = InsertRun(f, &u);
         ListMgr(LM_CLOSE_CURSOR, &f->walk);
         f->walk.cursor = back.cursor;
-        if (st > 0x4000) return st;
-        if (uint16_t cur = ListMgr(LM_CURRENT, &f->walk); cur > 0x4000) return Report(kLocFwdCursor, cur);
+        if (IsStatusError(st)) return st;
+        if (uint16_t cur = ListMgr(LM_CURRENT, &f->walk); IsStatusError(cur)) return Report(kLocFwdCursor, cur);
         r = f->walk.atom;
       }
       uint16_t* copy = f->buffer + u;
@@ -413,7 +414,7 @@ uint16_t ForwardWalk(ModifyFrame* f) {
 constexpr uint16_t kGoAhead = 0xFFFF;
 uint16_t CopiesFit(ModifyFrame* f, int16_t kind, int32_t dxLow, int32_t dxHigh, int32_t dyLow, int32_t dyHigh) {
   SelectionScan scan{};
-  if (uint16_t st = ScanSelection(f, kind, &scan); st > 0x4000) return st;
+  if (uint16_t st = ScanSelection(f, kind, &scan); IsStatusError(st)) return st;
   if (OffsetsStayOnPasteboard(scan, dxLow, dxHigh, dyLow, dyHigh)) return kGoAhead;
   MessageBoxById(IDS_CAP_MODIFYING, IDS_TOO_FAR_OFF_PAGE, nullptr, MB_OK);
   return LS_OK;
@@ -618,12 +619,12 @@ uint16_t BackwardByOne(ModifyFrame* f) {
         JoinBounds(r, &ModifyEngine.beforeBox);
         below.data = copy;
         below.count = length;
-        if (uint16_t ins = ListMgr(LM_INSERT_BALANCED, &below); ins > 0x4000) {
+        if (uint16_t ins = ListMgr(LM_INSERT_BALANCED, &below); IsStatusError(ins)) {
           st = Report(kLocBackInsert, ins);
           break;
         }
         // The insert may have moved the record the walk stands on.
-        if (uint16_t cur = ListMgr(LM_CURRENT, &f->walk); cur > 0x4000) {
+        if (uint16_t cur = ListMgr(LM_CURRENT, &f->walk); IsStatusError(cur)) {
           st = Report(kLocBackNext, cur);
           break;
         }

@@ -8,6 +8,7 @@
 #include "base/busy.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
+#include "base/status.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
@@ -149,7 +150,7 @@ Gathering BuildCombinedPath(uint16_t* buffer) {
     }
   }
   ListMgr(LM_CLOSE_CURSOR, &rq);
-  if (st > 0x4000) {
+  if (IsStatusError(st)) {
     ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, location, MB_ICONEXCLAMATION, st);
     return Gathering::kFailed;
   }

@@ -10,6 +10,7 @@
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
+#include "base/status.h"
 #include "model/atoms.h"
 #include "model/geometry.h"
 #include "model/liststore.h"
@@ -321,7 +322,7 @@ uint16_t InsertSettings() {
   rq.count = at;
   uint16_t st = ListMgr(LM_APPEND, &rq);
   GlobalUnlock(AtomBuffer);
-  if (st > 0x4000) {
+  if (IsStatusError(st)) {
     // The drawing is then written without its settings.
     ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocAppend, kErrorIcon, st);
     return 0;
@@ -373,7 +374,7 @@ uint16_t ExtractSettings() {
     location = kLocFurtherRecord;
     st = ListMgr(LM_NEXT, &rq);
   }
-  if (st > 0x4000) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, location, kErrorIcon, st);
+  if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, location, kErrorIcon, st);
   if (rq.cursor) ListMgr(LM_CLOSE_CURSOR, &rq);
   GlobalUnlock(AtomBuffer);
   return result;

@@ -13,6 +13,7 @@
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "base/trace.h"
+#include "base/status.h"
 #include "model/atoms.h"
 #include "model/attributes.h"
 #include "model/rebuild.h"
@@ -884,8 +885,8 @@ uint16_t CompactList(int16_t list, uint16_t flags) {
         st = AppendAtoms(LIST_SCRATCH, atom, AtomLength(atom));
       else if (uint16_t rebuilt = AtomRebuild(buffer, atom))
         // A record refused as damaged fails the compaction, and the list stays as it was.
-        st = rebuilt > 0x4000 ? rebuilt : AppendAtoms(LIST_SCRATCH, buffer, AtomLength(buffer));
-      if (st > 0x4000) break;
+        st = IsStatusError(rebuilt) ? rebuilt : AppendAtoms(LIST_SCRATCH, buffer, AtomLength(buffer));
+      if (IsStatusError(st)) break;
     }
     CheckUserAbort();  // keeps the busy cursor moving; compaction does not stop
     st = Next(&walk);
@@ -966,7 +967,7 @@ uint16_t ListMgr(uint16_t op, ListRequest* rq) {
   ListRequest none{};
   if (!rq) rq = &none;
   uint16_t st = Dispatch(op, rq);
-  if (st > 0x4000) Trace("ListMgr error = %x", st);
+  if (IsStatusError(st)) Trace("ListMgr error = %x", st);
   return st;
 }
 

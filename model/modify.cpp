@@ -14,6 +14,7 @@
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/viewtable.h"
+#include "base/status.h"
 #include "model/arrange.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
@@ -101,7 +102,7 @@ uint16_t AppendNewObject(ModifyFrame* f, int16_t kind, uint16_t* record, int loc
   add.data = record;
   add.count = AtomLength(record);
   uint16_t st = ListMgr(LM_APPEND, &add);
-  if (st > 0x4000) {
+  if (IsStatusError(st)) {
     Report(location, st);
     return st;
   }
@@ -145,7 +146,7 @@ uint16_t NewObject(ModifyFrame* f, int16_t kind) {
     }
     st = WalkNext(f, kLocNewNext);
   }
-  if (st > 0x4000) return st;
+  if (IsStatusError(st)) return st;
   return AppendNewObject(f, kind, record, kLocNewAppend);
 }
 
@@ -200,7 +201,7 @@ uint16_t InsertOutput(ModifyFrame* f, uint16_t words) {
     uint16_t length = AtomLength(f->buffer + 1 + at);
     f->walk.data = f->buffer + 1 + at;
     f->walk.count = length;
-    if (uint16_t st = ListMgr(LM_INSERT_BALANCED, &f->walk); st > 0x4000) return st;
+    if (uint16_t st = ListMgr(LM_INSERT_BALANCED, &f->walk); IsStatusError(st)) return st;
     at = uint16_t(at + length);
   }
   return LS_OK;
@@ -270,9 +271,9 @@ uint16_t EditThroughCallback(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
           SetUndoMask(r, maskBefore);
           uint16_t rest = ReleaseRest(f);
           MessageBoxById(IDS_TEMP_DRIVE_FULL, IDS_SAVE_AND_EXIT, nullptr, MB_ICONSTOP);
-          return rest > 0x4000 ? rest : uint16_t(MS_OUT_OF_SPACE);
+          return IsStatusError(rest) ? rest : uint16_t(MS_OUT_OF_SPACE);
         }
-        if (st > 0x4000) {
+        if (IsStatusError(st)) {
           if (edit)
             ErrorBox(IDS_CAP_MODIFYING, IDS_INTERNAL_MEMORY_ERROR, nullptr, kLocEditInsert, MB_ICONSTOP);
           else
@@ -370,13 +371,13 @@ uint16_t WalkFirst(ModifyFrame* f, int location) {
   f->walk.lastList = LIST_LINK_FRAMES;
   f->walk.filter = kWalkFilter;
   uint16_t st = ListMgr(LM_FIRST, &f->walk);
-  if (st > 0x4000) Report(location, st);
+  if (IsStatusError(st)) Report(location, st);
   return st;
 }
 
 uint16_t WalkNext(ModifyFrame* f, int location) {
   uint16_t st = ListMgr(LM_NEXT, &f->walk);
-  if (st > 0x4000) Report(location, st);
+  if (IsStatusError(st)) Report(location, st);
   return st;
 }
 

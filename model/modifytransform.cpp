@@ -16,6 +16,7 @@
 #include "base/preferences.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
+#include "base/status.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
 #include "model/modify.h"
@@ -177,7 +178,7 @@ uint16_t TransformKeepingVersion(ModifyFrame* f, int16_t kind, uint16_t widthFla
   TransformObject(kind, copy, &ModifyEngine.beforeBox, &ModifyEngine.afterBox, widthFlag);
   f->walk.data = copy;
   f->walk.count = AtomLength(copy);
-  if (uint16_t st = ListMgr(LM_INSERT_BALANCED, &f->walk); st > 0x4000) {
+  if (uint16_t st = ListMgr(LM_INSERT_BALANCED, &f->walk); IsStatusError(st)) {
     Report(kLocInsert, st);
     return st;
   }
@@ -204,7 +205,7 @@ uint16_t TransformCopy(ModifyFrame* f, int16_t kind, uint16_t widthFlag, int16_t
   add.data = copy;
   add.count = AtomLength(copy);
   uint16_t st = ListMgr(LM_APPEND, &add);
-  if (st > 0x4000) Report(kLocAppendCopy, st);
+  if (IsStatusError(st)) Report(kLocAppendCopy, st);
   return st;
 }
 
@@ -219,7 +220,7 @@ uint16_t PlaceCopies() {
     rq.firstList = rq.lastList = LIST_SCRATCH;
     rq.filter = LF_ALL;
     st = ListMgr(LM_FIRST, &rq);
-    if (st > 0x4000) Report(kLocScratchWalk, st);
+    if (IsStatusError(st)) Report(kLocScratchWalk, st);
   }
   while (st == LS_OK) {
     const uint16_t* r = rq.atom;
@@ -230,14 +231,14 @@ uint16_t PlaceCopies() {
       add.list = type == AT_LINK_FRAME ? int16_t(LIST_LINK_FRAMES) : ListCurrentLayer;
       add.data = r;
       add.count = AtomLength(r);
-      if (uint16_t a = ListMgr(LM_APPEND, &add); a > 0x4000) {
+      if (uint16_t a = ListMgr(LM_APPEND, &add); IsStatusError(a)) {
         Report(kLocLayerAppend, a);
         st = a;
         break;
       }
     }
     st = ListMgr(LM_NEXT, &rq);
-    if (st > 0x4000) Report(kLocScratchNext, st);
+    if (IsStatusError(st)) Report(kLocScratchNext, st);
   }
   if (rq.cursor) ListMgr(LM_CLOSE_CURSOR, &rq);
   ListRequest del{};
@@ -252,7 +253,7 @@ uint16_t CreateScratchList() {
   rq.owner = ListDocumentId;
   rq.list = LIST_SCRATCH;
   uint16_t st = ListMgr(LM_CREATE, &rq);
-  if (st > 0x4000) {
+  if (IsStatusError(st)) {
     Report(kLocCreateScratch, st);
     return st;
   }
@@ -296,7 +297,7 @@ uint16_t TransformSelection(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
   SelectionStats stats{};
   SelectionQuery q{};
   q.data = &stats;
-  if (uint16_t st = SelectObjects(SK_STATISTICS, &q); st > 0x4000) return st;
+  if (uint16_t st = SelectObjects(SK_STATISTICS, &q); IsStatusError(st)) return st;
   if (stats.selected <= 0) return LS_OK;
   // A scale by 0 would flatten the selection beyond any undo: refused.
   if (!SetupFromRequest(kind, rq)) return LS_OK;
@@ -305,7 +306,7 @@ uint16_t TransformSelection(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
 
   SelectionScan scan{};
   if (kind == MK_MOVE || kind == MK_SCALE) {
-    if (uint16_t st = ScanSelection(f, kind, &scan); st > 0x4000) return st;
+    if (uint16_t st = ScanSelection(f, kind, &scan); IsStatusError(st)) return st;
   }
   if (!StaysOnPasteboard(q.box, scan, kind)) {
     MessageBoxById(IDS_CAP_MODIFYING, IDS_TOO_FAR_OFF_PAGE, nullptr, MB_OK);
@@ -321,7 +322,7 @@ uint16_t TransformSelection(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
     }
   }
   if (copies) {
-    if (uint16_t st = CreateScratchList(); st > 0x4000) return st;
+    if (uint16_t st = CreateScratchList(); IsStatusError(st)) return st;
   }
   // A copy-mode step undoes and redoes as an edit: its copies are new
   // records, the originals were not changed.
@@ -358,7 +359,7 @@ uint16_t TransformSelection(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
         TransformObject(kind, r, &ModifyEngine.beforeBox, &ModifyEngine.afterBox, widthFlag);
         done = LS_OK;
       }
-      if (done > 0x4000) {
+      if (IsStatusError(done)) {
         st = done;
         break;
       }
@@ -367,7 +368,7 @@ uint16_t TransformSelection(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
   }
   if (copies) {
     uint16_t placed = PlaceCopies();
-    if (st <= 0x4000 && placed > 0x4000) st = placed;
+    if (!IsStatusError(st) && IsStatusError(placed)) st = placed;
   }
   return st;
 }

@@ -1,5 +1,6 @@
 // The RIFF stream, chunk writer and chunk walker.
 #include "model/riff.h"
+#include "base/status.h"
 
 #include <algorithm>
 #include <cstring>
@@ -202,16 +203,16 @@ int32_t RiffWalk(RiffStream* s, RiffVisitor visitor) {
   for (bool first = true;; first = false) {
     uint8_t head[8];
     uint16_t st = RiffRead(s, head, 4);
-    if (st > 0x4000) return st;
+    if (IsStatusError(st)) return st;
     if (st || ReadLe32(head) != kRiff) return first ? (st ? int32_t(FS_INVALID) : int32_t(FS_NOT_RIFF)) : 1;
-    if ((st = RiffRead(s, head + 4, 4))) return st > 0x4000 ? st : first ? int32_t(FS_INVALID) : 1;
+    if ((st = RiffRead(s, head + 4, 4))) return IsStatusError(st) ? st : first ? int32_t(FS_INVALID) : 1;
     int64_t bodyAt = Position(s);
     int64_t end = bodyAt + ReadLe32(head + 4);
     // A form that claims more bytes than the stream holds was cut short.
     if (bodyAt < 0 || end > size) return FS_INVALID;
     uint8_t type[4];
     if (end - bodyAt >= 4) {
-      if ((st = RiffRead(s, type, 4)) > 0x4000) return st;
+      if (IsStatusError(st = RiffRead(s, type, 4))) return st;
       if (ReadLe32(type) != kFormType && RiffSeek(s, int32_t(bodyAt), 0) < 0) return FS_READ_ERROR;
     }
     for (;;) {
@@ -220,7 +221,7 @@ int32_t RiffWalk(RiffStream* s, RiffVisitor visitor) {
       if (at >= end) break;
       // Every chunk header and body lies inside its form.
       if (end - at < 8) return FS_INVALID;
-      if ((st = RiffRead(s, head, 8))) return st > 0x4000 ? st : int32_t(FS_INVALID);
+      if ((st = RiffRead(s, head, 8))) return IsStatusError(st) ? st : int32_t(FS_INVALID);
       uint32_t id = ReadLe32(head), length = ReadLe32(head + 4);
       int64_t bodyStart = at + 8;
       if (bodyStart + length > end) return FS_INVALID;
@@ -253,7 +254,7 @@ HGLOBAL ReadBodyIntoBlock(RiffStream* s, uint32_t length, uint32_t limit, uint32
   }
   uint16_t st = RiffRead(s, p, std::min({length, limit, bytes}));
   GlobalUnlock(h);
-  if (st > 0x4000) {
+  if (IsStatusError(st)) {
     GlobalFree(h);
     return HGLOBAL(0);
   }

@@ -7,6 +7,7 @@
 
 #include "base/preferences.h"
 #include "base/settings.h"
+#include "base/status.h"
 #include "model/selectwalk.h"
 
 namespace selectwalk {
@@ -220,7 +221,7 @@ uint16_t Click(Walk& w, bool topmost) {
     found = ListMgr(LM_CLONE_CURSOR, &clone);
     return !topmost;
   });
-  if (st > 0x4000 || !found) {
+  if (IsStatusError(st) || !found) {
     if (found) {
       ListRequest close = w.rq;
       close.cursor = found;
@@ -234,7 +235,7 @@ uint16_t Click(Walk& w, bool topmost) {
   uint16_t* target = st == LS_OK ? at.atom : nullptr;
   ListMgr(LM_CLOSE_CURSOR, &at);
   if (!target) {
-    if (st > 0x4000) ReportWalkError(st, topmost ? 5219 : 5217);
+    if (IsStatusError(st)) ReportWalkError(st, topmost ? 5219 : 5217);
     return st;
   }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "model/selectwalk.h"
+#include "base/status.h"
 
 namespace selectwalk {
 
@@ -283,7 +284,7 @@ uint16_t PointsClick(Walk& w, bool topmost) {
     found = ListMgr(LM_CLONE_CURSOR, &clone);
     return !topmost;
   });
-  if (st > 0x4000) {
+  if (IsStatusError(st)) {
     closeFound();
     return st;
   }
@@ -293,7 +294,7 @@ uint16_t PointsClick(Walk& w, bool topmost) {
     at.cursor = found;
     uint16_t cur = ListMgr(LM_CURRENT, &at);
     if (cur == LS_OK) target = at.atom;
-    else if (cur > 0x4000) ReportWalkError(cur, 5216);
+    else if (IsStatusError(cur)) ReportWalkError(cur, 5216);
     closeFound();
   }
   if (target) ApplyPointHit(w, target, ClassifyObject(w, target, x, y));

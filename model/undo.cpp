@@ -11,6 +11,7 @@
 #include "base/preferences.h"
 #include "base/res/strings.h"
 #include "base/trace.h"
+#include "base/status.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
 #include "model/modify.h"
@@ -228,7 +229,7 @@ void CompactDroppedObjects() {
   rq.firstList = LIST_FIRST_LAYER;
   rq.lastList = LIST_LINK_FRAMES;
   rq.filter = 0;
-  if (uint16_t st = ListMgr(LM_COMPACT, &rq); st > 0x4000) Trace("Modify: compaction of the layers failed (%04X)", st);
+  if (uint16_t st = ListMgr(LM_COMPACT, &rq); IsStatusError(st)) Trace("Modify: compaction of the layers failed (%04X)", st);
 }
 
 uint16_t InitialiseUndo() {
@@ -267,7 +268,7 @@ uint16_t UndoStep(ModifyFrame* f) {
   DeselectEverything();
   SetUndoMenuText(f->menu, kCommandRedo, EntryCode(f->ring, ModifyEngine.level));
   uint16_t st = SwapLevel(f, true, kLocUndoWalkStart, kLocUndoNext);
-  if (st > 0x4000) return st;
+  if (IsStatusError(st)) return st;
   SetLevel(LevelAbove(ModifyEngine.level, depth));
   ++ModifyEngine.redoCount;
   SetUndoMenuText(f->menu, kCommandUndo,
@@ -306,7 +307,7 @@ uint16_t ResetUndo(ModifyFrame* f) {
     }
     st = WalkNext(f, kLocResetNext);
   }
-  if (st > 0x4000) return st;
+  if (IsStatusError(st)) return st;
   SetUndoMenuText(f->menu, kCommandUndo, UC_NOTHING);
   SetUndoMenuText(f->menu, kCommandRedo, UC_NOTHING);
   return st;
@@ -332,7 +333,7 @@ uint16_t BeginCompound(ModifyFrame* f) {
       SetUndoMask(f->buffer + 1, bit);
       f->walk.data = f->buffer + 1;
       f->walk.count = length;
-      if (uint16_t ins = ListMgr(LM_INSERT_BALANCED, &f->walk); ins > 0x4000) {
+      if (uint16_t ins = ListMgr(LM_INSERT_BALANCED, &f->walk); IsStatusError(ins)) {
         Report(kLocCompoundInsert, ins);
         st = ins;
         break;
