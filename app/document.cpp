@@ -43,7 +43,6 @@ constexpr int kLocationLayers = 4201;
 constexpr int kLocationWindowList = 5104;
 constexpr int kLocationWindowListEmpty = 5105;
 constexpr int kLocationDocumentStatus = 5107;
-constexpr Coord kPageCorner = -13824;
 constexpr int16_t kLastPointStored = 2;
 
 ListRequest StoreRequest(int16_t list) {

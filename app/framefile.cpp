@@ -42,10 +42,6 @@ constexpr const char* kUtilities = "Utilities";
 constexpr int kPathSize = 144;
 constexpr UINT kExecSilentFailure = 16;
 
-// A point of the page that is no point of the drawing: the page's lower left
-// corner, where the stored points start.
-constexpr Coord kPageCorner = -13824;
-
 constexpr short kLastDrawingSlot = 5;
 constexpr int16_t kDrawingCaptionOffset = 2;  // "Orlavan Vexo file"
 

@@ -37,7 +37,6 @@ constexpr int64_t kFractionScale = 1024;
 // The last point before any was shown.
 constexpr Coord kNoPoint = -23040;
 // The page centre of the drawing coordinates: the page is centred on it.
-constexpr Coord kPageCentreOffset = 13824;
 constexpr int16_t kHintFillSwatch = IDS_HINT_FILL_SWATCH - IDS_HINT_BASE;
 constexpr int16_t kHintLineSwatch = IDS_HINT_LINE_SWATCH - IDS_HINT_BASE;
 constexpr int kLabelChars = 16;
@@ -360,8 +359,8 @@ void RefreshReadoutBar() {
 }
 
 CoordPoint PageCentre() {
-  return CoordPoint{static_cast<Coord>(CurrentPrintSettings.pageWidth / 2 - kPageCentreOffset),
-                    static_cast<Coord>(CurrentPrintSettings.pageHeight / 2 - kPageCentreOffset)};
+  return CoordPoint{static_cast<Coord>(CurrentPrintSettings.pageWidth / 2 - kPageBias),
+                    static_cast<Coord>(CurrentPrintSettings.pageHeight / 2 - kPageBias)};
 }
 
 // ---------------------------------------------------------------- progress

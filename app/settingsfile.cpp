@@ -31,7 +31,6 @@ constexpr int kCustomPrefixChars = 6;
 constexpr int kCustomMin = 288;
 constexpr int kCustomMax = 0x6C00;
 // The page's lower left corner lies this far below and left of the origin.
-constexpr int kPageBias = 13824;
 
 PageSize pageSizes[PK_CUSTOM + 1] = {
     {9792, 12672}, {9792, 16128}, {13470, 19049}, {9524, 13470}, {6712, 9524}, {7982, 11339}, {9792, 12672},

@@ -26,6 +26,11 @@ struct CoordPoint {
   Coord y;
 };
 
+// The page's lower left corner: drawing units count from it with a bias of
+// 12 inches, so the page starts at (-13824, -13824); page extents are held
+// with the same bias.
+constexpr int kPageBias = 13824;
+constexpr Coord kPageCorner = -kPageBias;
 // Rounds half away from zero and clamps to 32767 and -32767; never -32768.
 // A NaN gives 0.
 Coord RoundToShort(double x);

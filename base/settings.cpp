@@ -46,9 +46,6 @@ ReservedDrawingSettings ReservedSettings;
 
 namespace {
 
-// The page's lower left corner lies this far below and left of the origin
-// of drawing units; page points are measured from it.
-constexpr Coord kPageBias = 0x3600;
 constexpr Coord kInch = 1152;
 
 struct DefaultsAtStartUp {

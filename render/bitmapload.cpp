@@ -23,7 +23,6 @@ constexpr double kMetresPerInch = 0.0254;
 constexpr double kUnitsPerInch = 1152;
 constexpr double kDefaultPixelsPerInch = 75;
 // Page coordinates start 12 inches left of and below the page's centre line.
-constexpr int32_t kPageBias = 13824;
 // Beyond the page the pasteboard reaches 9216 units (8 inches) on each side.
 constexpr int32_t kPasteboardBeyondPage = 9216;
 constexpr int32_t kMaxExtent = 32767;

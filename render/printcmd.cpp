@@ -51,7 +51,6 @@ constexpr char kPostScript[] = "PostScript";
 constexpr int kPostScriptChars = 10;
 constexpr UINT kNoOpenFileErrorBox = 0x8000;
 constexpr int kCancelHelpContext = 1223;
-constexpr int kPageBias = 13824;
 constexpr double kUnitsPerInch = 1152.0;
 constexpr int kEpsFlagValue = 1;
 constexpr int kOpPortOffset = kChosenPortOffset;

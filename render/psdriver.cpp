@@ -38,7 +38,6 @@ namespace {
 
 // ------------------------------------------------------------ constants
 
-constexpr int kPageBias = 13824;
 constexpr double kUnitsPerInch = 1152.0;
 constexpr double kPointsPerInch = 72.0;
 constexpr int kDefaultResolution = 300;

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kPageBias = 13824;
 constexpr double kCropLength = 576, kCropGap = 72, kMarkDistance = 288, kLabelIndent = 1152, kPatch = 288;
 constexpr double kOuterRadius = 144, kInnerRadius = 72, kCrossArm = 192;
 constexpr short kMarkLineWidth = 3;

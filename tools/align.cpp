@@ -22,7 +22,6 @@
 namespace {
 
 // The page's lower left corner lies at this point of the drawing.
-constexpr Coord kPageCorner = -13824;
 
 // What one OK holds while the engine calls AlignObject.
 struct AlignRun {

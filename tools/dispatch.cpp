@@ -75,7 +75,7 @@ bool KeepOnPasteboard(int16_t kind, MouseEvent* event) {
 // A page size read from a damaged drawing may be negative: the pasteboard
 // then shrinks to its low edge rather than turning inside out.
 int PasteboardHigh(int pageExtent) {
-  return std::max(kLowestPasteboardCoord, kPageCornerCoord + pageExtent + kPasteboardBeyondPage);
+  return std::max(kLowestPasteboardCoord, kPageCorner + pageExtent + kPasteboardBeyondPage);
 }
 
 void DispatchToolEvent(int16_t kind, MouseEvent* event) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "base/coord.h"
 #include "base/toolevent.h"
 
 // ---- Dispatcher ------------------------------------------------------------------------
@@ -31,11 +32,10 @@ ToolHandler ReplaceToolHandler(int16_t tool, ToolHandler handler);
 // Every tool back to its own handler, input enabled.
 void ResetToolDispatcher();
 
-// The pasteboard: the page's lower left corner lies at (-13824, -13824) and
-// points are accepted up to 9216 units (8 inches) beyond every page edge.
-constexpr int kPageCornerCoord = -13824;
+// The pasteboard: points are accepted up to 9216 units (8 inches) beyond
+// every page edge (the page's lower left corner is kPageCorner).
 constexpr int kPasteboardBeyondPage = 9216;
-constexpr int kLowestPasteboardCoord = kPageCornerCoord - kPasteboardBeyondPage;  // -23040
+constexpr int kLowestPasteboardCoord = kPageCorner - kPasteboardBeyondPage;  // -23040
 // The largest x or y on the pasteboard of a page of that width or height.
 int PasteboardHigh(int pageExtent);
 
