@@ -24,6 +24,7 @@
 #include "base/toolevent.h"
 #include "base/uihelp.h"
 #include "base/viewtable.h"
+#include "base/filename.h"
 #include "model/atoms.h"
 #include "model/colormodel.h"
 #include "model/currentattributes.h"
@@ -209,20 +210,10 @@ void UpdateOptionsPopup(HMENU popup) {
 // full one when asked), its ampersands doubled.
 void RecentItemText(int i, bool full, char* out, size_t size) {
   const char* name = RecentFiles.names[i];
-  const char* file = std::strrchr(name, '\\');
-  const char* slash = std::strrchr(name, '/');
-  if (slash && (!file || slash > file)) file = slash;
-  const char* shown = full || !file ? name : file + 1;
+  std::string shown(full ? std::string_view(name) : PathFileName(name));
   char escaped[kRecentItemChars];
-  EscapeAmpersands(escaped, sizeof escaped, shown);
+  EscapeAmpersands(escaped, sizeof escaped, shown.c_str());
   std::snprintf(out, size, "&%d  %s", i + 1, escaped);
-}
-
-const char* FileNameOf(const char* path) {
-  const char* file = path;
-  for (const char* p = path; *p; ++p)
-    if (*p == '\\' || *p == '/' || *p == ':') file = p + 1;
-  return file;
 }
 
 // With the status bar off, two entries of the same file name show their
@@ -230,7 +221,7 @@ const char* FileNameOf(const char* path) {
 bool SharesFileName(int i) {
   if (FramePreferences.statusBar) return false;
   for (int j = 0; j < RecentFiles.count; ++j)
-    if (j != i && std::strcmp(FileNameOf(RecentFiles.names[i]), FileNameOf(RecentFiles.names[j])) == 0) return true;
+    if (j != i && PathFileName(RecentFiles.names[i]) == PathFileName(RecentFiles.names[j])) return true;
   return false;
 }
 

@@ -27,6 +27,7 @@
 #include "base/threedlook.h"
 #include "base/uihelp.h"
 #include "base/utilities.h"
+#include "base/filename.h"
 #include "color/attributeapply.h"
 #include "model/atoms.h"
 #include "model/attributes.h"
@@ -1202,10 +1203,7 @@ ColorSetRequest FileInfo(const char* path, uint16_t* result = nullptr) {
 bool IsReadableSet(const ColorSetRequest& rq) { return rq.status == CSS_OK || rq.status == CSS_TEXT_FILE; }
 
 const char* FileExtension(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p; ++p)
-    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-  return std::strrchr(name, '.');
+  return std::strrchr(path + PathDirectory(path).size(), '.');
 }
 
 // Save As OK: a name without an extension gets the chosen type's.

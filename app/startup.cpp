@@ -206,12 +206,9 @@ int LoadToolFont(int mode) {
   char path[OFS_MAXPATHNAME];
   HINSTANCE module = GetModuleHandle(LoadStringStatic(IDS_PROGRAM_MODULE));
   if (!module || GetModuleFileName(module, path, sizeof path) == 0) return 0;
-  char* slash = std::strrchr(path, '/');
-  char* backslash = std::strrchr(path, '\\');
-  char* end = slash > backslash ? slash : backslash;
-  if (!end) return 0;
-  std::snprintf(end + 1, sizeof path - static_cast<size_t>(end + 1 - path), "%s",
-                LoadStringStatic(IDS_TOOL_FONT_FILE));
+  size_t directory = PathDirectory(path).size();
+  if (!directory) return 0;
+  std::snprintf(path + directory, sizeof path - directory, "%s", LoadStringStatic(IDS_TOOL_FONT_FILE));
   int done = mode == 0 ? AddFontResource(path) : RemoveFontResource(path);
   if (done) {
     for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {

@@ -7,6 +7,7 @@
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "base/settingsfile.h"
+#include "base/filename.h"
 
 HWND FrameWindow;
 HelpRequest LastHelpRequest{0, 0};
@@ -189,10 +190,7 @@ void HelpFilePath(char* path, int size) {
   if (!LoadString(AppInstance, kHelpFileString, name, sizeof name)) std::snprintf(name, sizeof name, "%s", kHelpFile);
   char directory[kMaxHelpPath] = "";
   if (HINSTANCE program = GetModuleHandle(module)) GetModuleFileName(program, directory, sizeof directory);
-  char* cut = directory;
-  for (char* p = directory; *p; ++p)
-    if (*p == '\\' || *p == '/' || *p == ':') cut = p + 1;
-  *cut = 0;
+  directory[PathDirectory(directory).size()] = 0;
   // The path is cut at the buffer's end; WinHelp then reports it missing.
   int used = std::snprintf(path, size, "%s", directory);
   if (used >= 0 && used < size) std::snprintf(path + used, size - used, "%s", name);
