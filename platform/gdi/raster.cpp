@@ -305,15 +305,37 @@ BOOL DrawPolygons(HDC h, const POINT* pts, const int* counts, int polys) {
   std::vector<POINT> d = DevicePoints(*dc, pts, total);
   Painter p = MakePainter(*dc);
   RealBrush br = RealizeBrush(*dc, dc->st.brush);
-  if (!br.null) FillPolygons(p, d.data(), counts, polys, dc->st.polyFill, br);
   RealPen pen = RealizePen(*dc);
-  int base = 0;
-  for (int k = 0; k < polys; ++k) {
-    std::vector<POINT> ring(d.begin() + base, d.begin() + base + counts[k]);
-    ring.push_back(ring.front());
-    StrokePolyline(p, ring.data(), static_cast<int>(ring.size()), pen);
-    base += counts[k];
+  auto ring = [&](int k, int base) {
+    std::vector<POINT> r(d.begin() + base, d.begin() + base + counts[k]);
+    r.push_back(r.front());
+    return r;
+  };
+  if (pen.null || pen.width == 1) {
+    if (!br.null) FillPolygons(p, d.data(), counts, polys, dc->st.polyFill, br);
+    for (int k = 0, base = 0; k < polys; base += counts[k++]) {
+      std::vector<POINT> r = ring(k, base);
+      StrokePolyline(p, r.data(), static_cast<int>(r.size()), pen);
+    }
+    return TRUE;
   }
+  // A wide outline is one set of pixels for all the polygons, each painted
+  // once; the brush fills the inside outside it.
+  SpanSet outline;
+  for (int k = 0, base = 0; k < polys; base += counts[k++]) {
+    std::vector<POINT> r = ring(k, base);
+    WideLineSpans(r.data(), static_cast<int>(r.size()), pen.width, outline);
+  }
+  outline.Normalize();
+  if (!br.null) {
+    RECT box = ClipBoxDevice(p);
+    SpanSet fill;
+    PolygonSpansClipped(d.data(), counts, polys, dc->st.polyFill, box.top, box.bottom, fill);
+    fill.Normalize();
+    fill.Subtract(outline);
+    PaintSpansBrush(p, fill, br);
+  }
+  PaintSpansSolid(p, outline, pen.px);
   return TRUE;
 }
 

@@ -69,6 +69,33 @@ CurveTip SteppedEllipseLeft(int64_t w, int64_t h, std::vector<int64_t>& left) {
   return tip;
 }
 
+// The pixels the stepped curve of a w x h box visits in its upper right
+// quarter, in the order of its steps: x from the right column w - 1 in to
+// w / 2, y counted up from row h / 2 (offsets from the box's left column
+// and from its top row measured downward as h - 1 - y).
+std::vector<POINT> EllipseQuarterSteps(int64_t w, int64_t h) {
+  const int64_t a = w - 1, b = h - 1, odd = b & 1;
+  int64_t dx = 4 * (1 - a) * b * b, dy = 4 * (odd + 1) * a * a;
+  int64_t err = dx + dy + odd * a * a;
+  const int64_t growY = 8 * a * a, growX = 8 * b * b;
+  std::vector<POINT> out;
+  for (int64_t x = a, y = h / 2; x >= w / 2;) {
+    out.push_back(POINT{static_cast<int>(x), static_cast<int>(y)});
+    const int64_t e2 = 2 * err;
+    if (e2 >= dx) {
+      --x;
+      dx += growX;
+      err += dx;
+    }
+    if (e2 <= dy) {
+      ++y;
+      dy += growY;
+      err += dy;
+    }
+  }
+  return out;
+}
+
 // The same figure for boxes too large to step: each row reaches the curve
 // through the pixel centres of the box's outer pixels, rounded to the
 // nearest pixel both per row and per column, leaning a little toward the
@@ -153,6 +180,32 @@ void RoundRectSpans(int l, int t, int r, int b, int ew, int eh, SpanSet& out, in
     out.Add(y, l + inset, r - inset);
   }
 }
+
+namespace {
+
+// The one-pixel outline of a rounded rectangle whose corner box (clamped
+// to the box) is ew x eh, as the closed path a styled pen walks: the upper
+// right corner's steps from its middle row on the right edge up to the top,
+// then on counter-clockwise round the figure, each corner mirrored from the
+// first, the box's edges joining them. Corners as large as the box give the
+// ellipse; a middle pixel an odd box shares between mirrored halves is
+// walked once.
+std::vector<POINT> RoundRectWalk(const RECT& d, int ew, int eh) {
+  const int64_t w = int64_t(d.right) - d.left, h = int64_t(d.bottom) - d.top;
+  std::vector<POINT> path;
+  for (POINT q : EllipseQuarterSteps(ew, eh)) path.push_back(POINT{d.right - ew + q.x, d.top + eh - 1 - q.y});
+  auto mirror = [&](bool sharesMiddle, auto flip) {
+    const size_t n = path.size(), end = 2 * n - 1 - (sharesMiddle ? 1 : 0);
+    path.resize(end + 1);
+    for (size_t i = 0; i < n; ++i) path[end - i] = flip(path[i]);
+  };
+  mirror(ew % 2 == 1 && ew == w, [&](POINT q) { return POINT{d.left + d.right - 1 - q.x, q.y}; });
+  mirror(eh % 2 == 1 && eh == h, [&](POINT q) { return POINT{q.x, d.top + d.bottom - 1 - q.y}; });
+  path.push_back(path.front());
+  return path;
+}
+
+}  // namespace
 
 // The rows of a rounded rectangle that its corners' curve ends on without
 // reaching (see CurveTip): the brush fills them between the corners, with
@@ -353,6 +406,7 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
   RealPen pen = RealizePen(*dc);
   RealBrush br = RealizeBrush(*dc, dc->st.brush);
   SpanSet fill, border;
+  std::vector<POINT> walk;  // a styled pen's path, in place of border
   Rows rows = ClipRows(p, 2);
   if (pen.null) {
     // Without a pen an ellipse keeps its box, unless the box is too thin to
@@ -368,15 +422,20 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
     // The brush of a curved figure covers its outline too, the pen painted
     // over it (visible with raster operations that combine); figures that
     // take the rectangle's box rule keep the brush inside.
-    if (KeepsBoxWithoutPen(kind, d, ew, eh)) fill = s;
-    if (kind == kRect && pen.style != PS_SOLID && d.right - d.left > 1 && d.bottom - d.top > 1) {
-      // A styled frame walks the box counter-clockwise from the top-right
-      // corner.
-      PaintSpansBrush(p, fill, br);
-      POINT ring[5] = {{d.right - 1, d.top}, {d.left, d.top}, {d.left, d.bottom - 1}, {d.right - 1, d.bottom - 1},
-                       {d.right - 1, d.top}};
-      StrokePolyline(p, ring, 5, pen);
-      return TRUE;
+    const bool curved = KeepsBoxWithoutPen(kind, d, ew, eh);
+    if (curved) fill = s;
+    if (pen.style != PS_SOLID && d.right - d.left > 1 && d.bottom - d.top > 1) {
+      // A styled pen walks the outline counter-clockwise: a frame from its
+      // top right corner, a curved figure from its right edge's middle.
+      const bool stepped = d.right - d.left <= kSteppedEllipseMax && d.bottom - d.top <= kSteppedEllipseMax;
+      if (curved && stepped && (kind == kEllipse || kind == kRound)) {
+        const int cw = kind == kEllipse ? d.right - d.left : std::min(std::abs(ew), d.right - d.left);
+        const int ch = kind == kEllipse ? d.bottom - d.top : std::min(std::abs(eh), d.bottom - d.top);
+        walk = RoundRectWalk(d, cw, ch);
+      } else if (!curved) {
+        walk = {{d.right - 1, d.top}, {d.left, d.top}, {d.left, d.bottom - 1}, {d.right - 1, d.bottom - 1},
+                {d.right - 1, d.top}};
+      }
     }
   } else {
     // A figure whose inside frame turned round is drawn as its box.
@@ -400,7 +459,10 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
   if (kind == kRound && (pen.null || pen.width == 1))
     RoundRectTipSpans(d.left, d.top, d.right, d.bottom, ew, eh, fill, rows.lo, rows.hi);
   PaintSpansBrush(p, fill, br);
-  PaintSpansSolid(p, border, pen.px);
+  if (walk.empty())
+    PaintSpansSolid(p, border, pen.px);
+  else
+    StrokePolyline(p, walk.data(), static_cast<int>(walk.size()), pen);
   return TRUE;
 }
 

@@ -17,7 +17,11 @@ namespace gdidiff {
 enum Kind {
   kRect, kFillRect, kInvertRect, kEllipse, kEllipticRgn, kPie, kChord, kArc,
   kRoundRect, kPolyAlt, kPolyWind, kWide, kLineTo, kStyled, kSetPixel, kPatBlt,
-  kBitBlt, kRop2, kClip, kMapping, kKindCount
+  kBitBlt, kRop2, kClip, kMapping,
+  // Single calls with every attribute drawn at random (pen style, width,
+  // ROP2, background mode and colour, brush), and short sequences of them.
+  kMixLine, kMixRect, kMixEllipse, kMixArc, kMixRoundRect, kMixPolygon, kMixClip, kMixSequence,
+  kKindCount
 };
 constexpr int kSeedsPerKind = 40;
 
