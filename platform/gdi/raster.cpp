@@ -347,7 +347,6 @@ DWORD MoveTo(HDC h, int x, int y) {
   MetaRecord(h, META_MOVETO, {y, x});
   POINT old = dc->st.cur;
   dc->st.cur = POINT{x, y};
-  dc->st.stylePhase = 0;
   return MAKELONG(old.x, old.y);
 }
 
@@ -357,7 +356,6 @@ BOOL MoveToEx(HDC h, int x, int y, POINT* old) {
   MetaRecord(h, META_MOVETO, {y, x});
   if (old) *old = dc->st.cur;
   dc->st.cur = POINT{x, y};
-  dc->st.stylePhase = 0;
   return TRUE;
 }
 
@@ -374,9 +372,10 @@ BOOL LineTo(HDC h, int x, int y) {
     StrokePolyline(MakePainter(*dc), pts, 2, pen);
     return TRUE;
   }
-  // A style pattern runs on through consecutive LineTo calls until the
-  // next MoveTo.
-  CosmeticLine(MakePainter(*dc), a, b, pen, dc->st.stylePhase);
+  // Each LineTo starts the style pattern afresh, as a one-segment
+  // polyline does.
+  int phase = 0;
+  CosmeticLine(MakePainter(*dc), a, b, pen, phase);
   return TRUE;
 }
 

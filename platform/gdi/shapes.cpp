@@ -398,6 +398,8 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
   Dc* dc = DrawDc(h);
   if (!dc) return FALSE;
   RECT d = RectToDevice(*dc, l, t, r, b);
+  // An empty box draws nothing, whatever the pen (an inside frame too).
+  if (d.right == d.left || d.bottom == d.top) return TRUE;
   if (kind == kRound) {
     ew = LengthToDevice(*dc, ew);
     eh = std::abs(ToDevice(*dc, 0, eh).y - ToDevice(*dc, 0, 0).y);
@@ -589,7 +591,14 @@ void DrawThinArc(const Painter& p, ArcKind kind, const RECT& d, POINT ps, POINT 
     fill.Normalize();
     PaintSpansBrush(p, fill, br);
   }
-  if (!pen.null) PaintSpansSolid(p, border, pen.px);
+  if (pen.null) return;
+  if (pen.style == PS_SOLID) return PaintSpansSolid(p, border, pen.px);
+  // A styled pen walks the curve from its start, then a pie's lines in
+  // and out of the centre or a chord's line back to the start.
+  std::vector<POINT> walk(poly.begin() + (kind == kPie ? 1 : 0), poly.end());
+  if (kind == kPie) walk.push_back(centre);
+  if (kind == kPie || (kind == kChord && s != e)) walk.push_back(first);
+  StrokePolyline(p, walk.data(), static_cast<int>(walk.size()), pen);
 }
 
 // An arc, pie or chord drawn with a wide pen: the pen strokes the pixels of

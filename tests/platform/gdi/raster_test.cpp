@@ -89,7 +89,7 @@ TEST(Xor, EveryFigureDrawnTwiceRestoresTheSurface) {
       }
 }
 
-TEST(Styles, DotPhaseStartsOnAndContinuesAlongAPolyline) {
+TEST(Styles, DotPhaseStartsOnContinuesAlongAPolylineAndRestartsAtEachLineTo) {
   Canvas cv;
   Selected pen(cv.dc, CreatePen(PS_DOT, 1, RGB(0, 0, 0)));
   SetBkMode(cv.dc, TRANSPARENT);
@@ -100,16 +100,13 @@ TEST(Styles, DotPhaseStartsOnAndContinuesAlongAPolyline) {
   // pixel (15,10) is the sixth of the pattern.
   for (int x = 10; x < 15; ++x) EXPECT_EQ(cv.Ink(x, 10), (x - 10) / 3 % 2 == 0) << x;
   for (int y = 10; y < 20; ++y) EXPECT_EQ(cv.Ink(15, y), (5 + y - 10) / 3 % 2 == 0) << y;
-  // The pattern runs on through consecutive LineTo calls; MoveTo restarts it.
+  // Each LineTo starts the pattern afresh: the second one's pixels 13..15
+  // are on again, where a pattern run on from the first would leave them off.
   MoveTo(cv.dc, 10, 30);
   LineTo(cv.dc, 13, 30);
   LineTo(cv.dc, 16, 30);
-  EXPECT_TRUE(cv.Ink(12, 30));
-  EXPECT_FALSE(cv.Ink(13, 30));
-  EXPECT_FALSE(cv.Ink(15, 30));
-  MoveTo(cv.dc, 13, 32);
-  LineTo(cv.dc, 16, 32);
-  EXPECT_TRUE(cv.Ink(13, 32));
+  for (int x = 10; x < 16; ++x) EXPECT_TRUE(cv.Ink(x, 30)) << x;
+  EXPECT_FALSE(cv.Ink(16, 30));
 }
 
 TEST(Styles, OpaqueModePaintsTheGapsInTheBackgroundColour) {
