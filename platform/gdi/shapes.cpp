@@ -426,9 +426,10 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
     // take the rectangle's box rule keep the brush inside.
     const bool curved = KeepsBoxWithoutPen(kind, d, ew, eh);
     if (curved) fill = s;
-    if (pen.style != PS_SOLID && d.right - d.left > 1 && d.bottom - d.top > 1) {
+    if (pen.style != PS_SOLID && (d.right - d.left > 1 || d.bottom - d.top > 1)) {
       // A styled pen walks the outline counter-clockwise: a frame from its
-      // top right corner, a curved figure from its right edge's middle.
+      // top right corner (a box one pixel thin down and back up again, the
+      // pattern running on), a curved figure from its right edge's middle.
       const bool stepped = d.right - d.left <= kSteppedEllipseMax && d.bottom - d.top <= kSteppedEllipseMax;
       if (curved && stepped && (kind == kEllipse || kind == kRound)) {
         const int cw = kind == kEllipse ? d.right - d.left : std::min(std::abs(ew), d.right - d.left);
@@ -469,6 +470,10 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
 }
 
 enum ArcKind { kArc, kPie, kChord };
+
+// Arcs of boxes up to this size walk their whole curve in order; larger
+// ones (never drawn whole) test each pixel's angle inside the clip instead.
+constexpr int64_t kOrderedCurveMax = int64_t(1) << 16;
 
 // One pixel of the stepped curve, placed for the arc's end tests: (u, v) is
 // its offset from the inner column and row of the quarter it lies in, y up,
@@ -544,19 +549,25 @@ bool CurveInOrder(const RECT& d, std::vector<CurvePixel>& curve) {
   return true;
 }
 
-// A thin-pen or pen-less arc, pie or chord: the curve (the pixels the
-// ellipse's steps visit, only the middle rows of a box two pixels narrow)
-// runs from the first curve pixel after the start direction up to,
-// not including, the last one before the end direction (seen from the
-// box's centre rounded down); both are the pixels the radial lines or the
-// chord's line reach. The brush fills the polygon of the centre (pies) and
-// the curve's pixels, the pen's pixels included; the pen paints over it.
-void DrawThinArc(const Painter& p, ArcKind kind, const RECT& d, POINT ps, POINT pe, const RealPen& pen,
-                 const RealBrush& br) {
+// The outline of an arc, pie or chord as its pen walks it: the curve (the
+// pixels the ellipse's steps visit, only the middle rows of a box two
+// pixels narrow) from the first curve pixel after the start direction to
+// the last one before the end direction, both included (seen from the box's
+// centre rounded down).
+struct ArcPath {
+  std::vector<POINT> curve;
+  POINT centre;
+  bool single = false;  // the start and end pixels are one
+};
+
+ArcPath ArcCurve(const RECT& d, POINT ps, POINT pe) {
   std::vector<CurvePixel> curve;
   const bool twice = CurveInOrder(d, curve);
   const size_t n = curve.size();
   const int64_t cx = FloorDiv(int64_t(d.left) + d.right, 2), cy = FloorDiv(int64_t(d.top) + d.bottom, 2);
+  ArcPath a;
+  a.centre = POINT{static_cast<int>(cx), static_cast<int>(cy)};
+  if (n == 0) return a;
   auto firstAfter = [&](POINT pt, size_t lo, size_t hi) {
     for (size_t i = lo; i < hi; ++i)
       if (AfterDirection(pt.x - cx, cy - pt.y, curve[i])) return i;
@@ -566,39 +577,81 @@ void DrawThinArc(const Painter& p, ArcKind kind, const RECT& d, POINT ps, POINT 
   const size_t s = firstAfter(ps, 0, twice ? n - 1 : n);
   const size_t f = firstAfter(pe, endLo, n);
   const size_t e = f > endLo ? f - 1 : n - 1;
-  std::vector<POINT> poly;
-  const POINT centre{static_cast<int>(cx), static_cast<int>(cy)};
-  if (kind == kPie) poly.push_back(centre);
-  SpanSet border;
-  for (size_t j = s; j != e; j = (j + 1) % n) {
-    poly.push_back(POINT{curve[j].x, curve[j].y});
-    border.Add(curve[j].y, curve[j].x, curve[j].x + 1);
+  for (size_t j = s;; j = (j + 1) % n) {
+    a.curve.push_back(POINT{curve[j].x, curve[j].y});
+    if (j == e) break;
   }
-  const POINT first{curve[s].x, curve[s].y}, last{curve[e].x, curve[e].y};
-  poly.push_back(last);
+  a.single = s == e;
+  return a;
+}
+
+// The pen's path: the curve, then a pie's lines in and out of the centre
+// or a chord's line back to the start.
+std::vector<POINT> ArcWalk(ArcKind kind, const ArcPath& a) {
+  std::vector<POINT> walk = a.curve;
+  if (kind == kPie) walk.push_back(a.centre);
+  if (kind == kPie || (kind == kChord && !a.single)) walk.push_back(a.curve.front());
+  return walk;
+}
+
+// The brush fills the polygon of the centre (pies) and the curve's pixels,
+// by the polygon rule, inside the clip's rows.
+SpanSet ArcFill(const Painter& p, ArcKind kind, const ArcPath& a) {
+  std::vector<POINT> poly;
+  if (kind == kPie) poly.push_back(a.centre);
+  poly.insert(poly.end(), a.curve.begin(), a.curve.end());
+  SpanSet fill;
+  Rows rows = ClipRows(p, 1);
+  const int count = static_cast<int>(poly.size());
+  PolygonSpansClipped(poly.data(), &count, 1, ALTERNATE, rows.lo, rows.hi, fill);
+  fill.Normalize();
+  return fill;
+}
+
+// A thin-pen or pen-less arc, pie or chord: the pen draws the curve but its
+// end pixel, which the radial lines or the chord's line reach (both ends
+// included). The brush's polygon takes the pen's pixels in too; the pen
+// paints over it. A styled pen walks the path in order.
+void DrawThinArc(const Painter& p, ArcKind kind, const RECT& d, POINT ps, POINT pe, const RealPen& pen,
+                 const RealBrush& br) {
+  const ArcPath a = ArcCurve(d, ps, pe);
+  if (a.curve.empty()) return;
+  if (kind != kArc) PaintSpansBrush(p, ArcFill(p, kind, a), br);
+  if (pen.null) return;
+  if (pen.style != PS_SOLID) {
+    std::vector<POINT> walk = ArcWalk(kind, a);
+    return StrokePolyline(p, walk.data(), static_cast<int>(walk.size()), pen);
+  }
+  SpanSet border;
+  for (size_t j = 0; j + 1 < a.curve.size(); ++j) border.Add(a.curve[j].y, a.curve[j].x, a.curve[j].x + 1);
+  const POINT first = a.curve.front(), last = a.curve.back();
   if (kind == kPie) {
-    LinePixels(centre, first, border);
-    LinePixels(centre, last, border);
-  } else if (kind == kChord && s != e) {
+    LinePixels(a.centre, first, border);
+    LinePixels(a.centre, last, border);
+  } else if (kind == kChord && !a.single) {
     LinePixels(first, last, border);
   }
   border.Normalize();
+  PaintSpansSolid(p, border, pen.px);
+}
+
+// A wide arc, pie or chord of a box that walks its curve in order: the pen
+// strokes the thin pen's path as one wide polyline, each pixel once; the
+// brush fills the same polygon outside the pen.
+void DrawOrderedWideArc(const Painter& p, ArcKind kind, const RECT& f, POINT ps, POINT pe, const RealPen& pen,
+                        const RealBrush& br) {
+  const ArcPath a = ArcCurve(f, ps, pe);
+  if (a.curve.empty()) return;
+  std::vector<POINT> walk = ArcWalk(kind, a);
+  SpanSet outline;
+  WideLineSpans(walk.data(), static_cast<int>(walk.size()), pen.width, outline);
+  outline.Normalize();
   if (kind != kArc) {
-    SpanSet fill;
-    Rows rows = ClipRows(p, 1);
-    const int count = static_cast<int>(poly.size());
-    PolygonSpansClipped(poly.data(), &count, 1, ALTERNATE, rows.lo, rows.hi, fill);
-    fill.Normalize();
+    SpanSet fill = ArcFill(p, kind, a);
+    fill.Subtract(outline);
     PaintSpansBrush(p, fill, br);
   }
-  if (pen.null) return;
-  if (pen.style == PS_SOLID) return PaintSpansSolid(p, border, pen.px);
-  // A styled pen walks the curve from its start, then a pie's lines in
-  // and out of the centre or a chord's line back to the start.
-  std::vector<POINT> walk(poly.begin() + (kind == kPie ? 1 : 0), poly.end());
-  if (kind == kPie) walk.push_back(centre);
-  if (kind == kPie || (kind == kChord && s != e)) walk.push_back(first);
-  StrokePolyline(p, walk.data(), static_cast<int>(walk.size()), pen);
+  PaintSpansSolid(p, outline, pen.px);
 }
 
 // An arc, pie or chord drawn with a wide pen: the pen strokes the pixels of
@@ -610,6 +663,21 @@ void DrawThinArc(const Painter& p, ArcKind kind, const RECT& d, POINT ps, POINT 
 void DrawWideArc(const Painter& p, ArcKind kind, RECT d, POINT ps, POINT pe, const RealPen& pen, const RealBrush& br) {
   RECT f = FrameBox(d, pen.width, pen.insideFrame);
   if (f.right <= f.left || f.bottom <= f.top || p.clip->rects.empty()) return;
+  // A pie whose box is two pixels thin or less has no arc: its pen is the
+  // dot on the centre pixel.
+  const int64_t fw = int64_t(f.right) - f.left, fh = int64_t(f.bottom) - f.top;
+  constexpr int64_t kThin = 2;
+  if (kind == kPie && (fw <= kThin || fh <= kThin)) {
+    const POINT centre{static_cast<int>(FloorDiv(int64_t(f.left) + f.right, 2)),
+                       static_cast<int>(FloorDiv(int64_t(f.top) + f.bottom, 2))};
+    SpanSet dot;
+    WideLineSpans(&centre, 1, pen.width, dot);
+    dot.Normalize();
+    PaintSpansSolid(p, dot, pen.px);
+    return;
+  }
+  if (fw * fh > 1 && fw <= kOrderedCurveMax && fh <= kOrderedCurveMax)
+    return DrawOrderedWideArc(p, kind, f, ps, pe, pen, br);
   double cx = (f.left + f.right - 1) / 2.0, cy = (f.top + f.bottom - 1) / 2.0;
   double a0 = Angle(ps.x, ps.y, cx, cy), sweep = Angle(pe.x, pe.y, cx, cy) - a0;
   if (sweep <= 0) sweep += 2 * M_PI;
@@ -641,17 +709,7 @@ void DrawWideArc(const Painter& p, ArcKind kind, RECT d, POINT ps, POINT pe, con
         arc.push_back(Along{turn < 0 ? turn + 2 * M_PI : turn, POINT{x, y}});
       }
   }
-  // A pie whose box is two pixels thin or less has no arc: its pen is the
-  // dot on the centre pixel.
   const POINT centre{static_cast<int>(std::floor(cx + 0.5)), static_cast<int>(std::floor(cy + 0.5))};
-  constexpr int64_t kThin = 2;
-  if (kind == kPie && (int64_t(f.right) - f.left <= kThin || int64_t(f.bottom) - f.top <= kThin)) {
-    SpanSet dot;
-    WideLineSpans(&centre, 1, pen.width, dot);
-    dot.Normalize();
-    PaintSpansSolid(p, dot, pen.px);
-    return;
-  }
   if (arc.empty()) return;
   std::sort(arc.begin(), arc.end(), [](const Along& a, const Along& b) { return a.turn < b.turn; });
   // Where a cut left gaps the arc falls apart into pieces, each stroked on
@@ -700,9 +758,6 @@ BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, in
     DrawWideArc(p, kind, d, ps, pe, pen, br);
     return TRUE;
   }
-  // Boxes up to this size walk their whole curve in order; larger ones
-  // (never drawn whole) test each pixel's angle inside the clip instead.
-  constexpr int64_t kOrderedCurveMax = int64_t(1) << 16;
   const int64_t bw = int64_t(d.right) - d.left, bh = int64_t(d.bottom) - d.top;
   if (bw * bh > 1 && bw <= kOrderedCurveMax && bh <= kOrderedCurveMax) {
     if (!p.clip->rects.empty()) DrawThinArc(p, kind, d, ps, pe, pen, br);

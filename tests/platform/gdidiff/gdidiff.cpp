@@ -528,7 +528,7 @@ void PrintCase(FILE* out, int kind, uint32_t seed, const std::vector<uint32_t>& 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--list") == 0) {
     for (int k = 0; k < gdidiff::kKindCount; ++k)
-      for (int s = 0; s < gdidiff::kSeedsPerKind; ++s) std::printf("%s %d\n", gdidiff::KindName(k), s);
+      for (int s = 0; s < gdidiff::SeedsFor(k); ++s) std::printf("%s %d\n", gdidiff::KindName(k), s);
     return 0;
   }
   if (argc > 3 && std::strcmp(argv[1], "--rows") == 0) {
@@ -541,9 +541,8 @@ int main(int argc, char** argv) {
     gdidiff::PrintPicture(stdout, gdidiff::KindByName(argv[1]), static_cast<uint32_t>(std::atoi(argv[2])));
     return 0;
   }
-  int seeds = argc > 1 ? std::atoi(argv[1]) : gdidiff::kSeedsPerKind;
   for (int k = 0; k < gdidiff::kKindCount; ++k)
-    for (int s = 0; s < seeds; ++s) gdidiff::PrintCase(stdout, k, static_cast<uint32_t>(s), gdidiff::DrawCase(k, s));
+    for (int s = 0, seeds = argc > 1 ? std::atoi(argv[1]) : gdidiff::SeedsFor(k); s < seeds; ++s) gdidiff::PrintCase(stdout, k, static_cast<uint32_t>(s), gdidiff::DrawCase(k, s));
   return 0;
 }
 #endif

@@ -24,6 +24,8 @@ enum Kind {
   kKindCount
 };
 constexpr int kSeedsPerKind = 40;
+// The mixed kinds have many more combinations to meet and take twice the cases.
+inline int SeedsFor(int kind) { return kind >= kMixLine ? 2 * kSeedsPerKind : kSeedsPerKind; }
 
 const char* KindName(int kind);
 int KindByName(const char* name);  // -1 when unknown
