@@ -296,7 +296,9 @@ void FillPolygons(const Painter& p, const POINT* pts, const int* counts, int pol
 // Fills polygons with the DC's brush and strokes their closed outlines.
 BOOL DrawPolygons(HDC h, const POINT* pts, const int* counts, int polys) {
   Dc* dc = DrawDc(h);
-  if (!dc || !pts || !counts || polys <= 0) return FALSE;
+  if (!dc || !counts || polys < 0) return FALSE;
+  if (polys == 0) return TRUE;  // nothing to draw
+  if (!pts) return FALSE;
   int total = 0;
   for (int k = 0; k < polys; ++k) {
     if (counts[k] < 2) return FALSE;
