@@ -426,10 +426,12 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
     // take the rectangle's box rule keep the brush inside.
     const bool curved = KeepsBoxWithoutPen(kind, d, ew, eh);
     if (curved) fill = s;
-    if (pen.style != PS_SOLID && (d.right - d.left > 1 || d.bottom - d.top > 1)) {
+    const int64_t bw = int64_t(d.right) - d.left, bh = int64_t(d.bottom) - d.top;
+    if (pen.style != PS_SOLID || ((bw == 1 || bh == 1) && !curved)) {
       // A styled pen walks the outline counter-clockwise: a frame from its
-      // top right corner (a box one pixel thin down and back up again, the
-      // pattern running on), a curved figure from its right edge's middle.
+      // top right corner, a curved figure from its right edge's middle. A
+      // frame one pixel thin is walked there and back again by any thin
+      // pen, the pixels between its ends twice (a single pixel not at all).
       const bool stepped = d.right - d.left <= kSteppedEllipseMax && d.bottom - d.top <= kSteppedEllipseMax;
       if (curved && stepped && (kind == kEllipse || kind == kRound)) {
         const int cw = kind == kEllipse ? d.right - d.left : std::min(std::abs(ew), d.right - d.left);

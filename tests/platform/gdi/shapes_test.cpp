@@ -93,6 +93,29 @@ TEST(Shapes, EmptyBoxesDrawNothing) {
       }
 }
 
+// A frame one pixel thin is walked from its far corner to the first and
+// back: under XOR the pixels between its ends are drawn twice and restored,
+// only the two ends change; a one-pixel frame is not drawn at all.
+TEST(Shapes, OnePixelThinFrameIsWalkedThereAndBack) {
+  struct Box {
+    int l, t, r, b, ink;
+    POINT ends[2];
+  } boxes[] = {{10, 20, 30, 21, 2, {{10, 20}, {29, 20}}},
+               {20, 10, 21, 40, 2, {{20, 10}, {20, 39}}},
+               {10, 10, 11, 11, 0, {{1, 1}, {1, 1}}}};
+  for (const Box& b : boxes) {
+    Canvas cv;
+    Selected pen(cv.dc, CreatePen(PS_SOLID, 0, RGB(255, 255, 255)));
+    Selected brush(cv.dc, GetStockObject(NULL_BRUSH));
+    SetROP2(cv.dc, R2_XORPEN);
+    Rectangle(cv.dc, b.l, b.t, b.r, b.b);
+    EXPECT_EQ(cv.CountInk(), b.ink) << b.l << "," << b.t;
+    if (b.ink) {
+      EXPECT_TRUE(cv.Ink(b.ends[0].x, b.ends[0].y) && cv.Ink(b.ends[1].x, b.ends[1].y)) << b.l << "," << b.t;
+    }
+  }
+}
+
 TEST(Shapes, EllipseIsSymmetricInItsBox) {
   Canvas cv;
   SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
