@@ -476,6 +476,10 @@ enum ArcKind { kArc, kPie, kChord };
 // Arcs of boxes up to this size walk their whole curve in order; larger
 // ones (never drawn whole) test each pixel's angle inside the clip instead.
 constexpr int64_t kOrderedCurveMax = int64_t(1) << 16;
+// Wide arcs of boxes up to this size stroke their whole path in order (so
+// that a pie's lines start at the curve's true ends); the stroke's work
+// grows with the whole curve, not the part on the surface.
+constexpr int64_t kWholeWideArc = int64_t(1) << 14;
 
 // One pixel of the stepped curve, placed for the arc's end tests: (u, v) is
 // its offset from the inner column and row of the quarter it lies in, y up,
@@ -678,19 +682,17 @@ void DrawWideArc(const Painter& p, ArcKind kind, RECT d, POINT ps, POINT pe, con
     PaintSpansSolid(p, dot, pen.px);
     return;
   }
-  if (fw * fh > 1 && fw <= kOrderedCurveMax && fh <= kOrderedCurveMax)
-    return DrawOrderedWideArc(p, kind, f, ps, pe, pen, br);
+  if (fw * fh > 1 && fw <= kWholeWideArc && fh <= kWholeWideArc) return DrawOrderedWideArc(p, kind, f, ps, pe, pen, br);
   double cx = (f.left + f.right - 1) / 2.0, cy = (f.top + f.bottom - 1) / 2.0;
   double a0 = Angle(ps.x, ps.y, cx, cy), sweep = Angle(pe.x, pe.y, cx, cy) - a0;
   if (sweep <= 0) sweep += 2 * M_PI;
   Sweep sw{cx, cy, a0, sweep};
-  // The arc is followed whole, so that a pie's lines start at its true
-  // ends; only figures far larger than any surface are cut to the clip
-  // (with a margin the pen cannot bridge) first.
-  constexpr int64_t kWholeArc = 1 << 14;
+  // Figures far larger than any surface are cut to the clip (with a
+  // margin the pen cannot bridge) and take the curve's pixels inside the
+  // sweep by their angles.
   const int margin = pen.width + 2;
   const RECT cb{p.clip->box.left - p.ox, p.clip->box.top - p.oy, p.clip->box.right - p.ox, p.clip->box.bottom - p.oy};
-  const bool huge = int64_t(f.right) - f.left > kWholeArc || int64_t(f.bottom) - f.top > kWholeArc;
+  const bool huge = fw > kWholeWideArc || fh > kWholeWideArc;
   Rows rows = huge ? ClipRows(p, margin) : Rows{-65536, 65536};
   SpanSet shape, ring, inside;
   FigureEllipseSpans(f.left, f.top, f.right, f.bottom, shape, rows.lo, rows.hi);
