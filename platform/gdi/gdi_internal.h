@@ -187,7 +187,6 @@ struct DcState {
   DWORD mapperFlags = 0;
   POINT brushOrg{0, 0};
   POINT cur{0, 0};
-  int stylePhase = 0;  // position in the pen's style pattern, restarted by MoveTo
   bool hasClip = false;
   Region clip;  // device coordinates
 };

@@ -147,7 +147,10 @@ bool PlayPolyPolygon(HDC dc, const Params& q) {
   }
   if (!q.Has(1 + static_cast<size_t>(polys) + 2 * total)) return false;
   std::vector<POINT> pts = ReadPoints(q, 1 + static_cast<size_t>(polys), total);
-  return PolyPolygon(dc, pts.data(), counts.data(), polys);
+  // A well-formed record plays even where the call draws nothing and fails:
+  // exported text carries polygons of no points among a glyph's outlines.
+  PolyPolygon(dc, pts.data(), counts.data(), polys);
+  return true;
 }
 
 bool PlayDibBlt(HDC dc, const Params& q, bool stretch) {
@@ -313,7 +316,12 @@ bool PlayRecord(HDC dc, Table& t, const uint8_t* rec, size_t bytes) {
     case META_POLYLINE: {
       if (!need(1) || q.S(0) < 0 || !need(1 + 2 * static_cast<size_t>(q.S(0)))) return false;
       std::vector<POINT> pts = ReadPoints(q, 1, static_cast<size_t>(q.S(0)));
-      return fn == META_POLYGON ? Polygon(dc, pts.data(), q.S(0)) : Polyline(dc, pts.data(), q.S(0));
+      // Fewer than two points draw nothing; the record still plays.
+      if (fn == META_POLYGON)
+        Polygon(dc, pts.data(), q.S(0));
+      else
+        Polyline(dc, pts.data(), q.S(0));
+      return true;
     }
     case META_POLYPOLYGON: return PlayPolyPolygon(dc, q);
     case META_ESCAPE: {

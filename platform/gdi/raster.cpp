@@ -296,7 +296,9 @@ void FillPolygons(const Painter& p, const POINT* pts, const int* counts, int pol
 // Fills polygons with the DC's brush and strokes their closed outlines.
 BOOL DrawPolygons(HDC h, const POINT* pts, const int* counts, int polys) {
   Dc* dc = DrawDc(h);
-  if (!dc || !pts || !counts || polys <= 0) return FALSE;
+  if (!dc || !counts || polys < 0) return FALSE;
+  if (polys == 0) return TRUE;  // nothing to draw
+  if (!pts) return FALSE;
   int total = 0;
   for (int k = 0; k < polys; ++k) {
     if (counts[k] < 2) return FALSE;
@@ -305,15 +307,37 @@ BOOL DrawPolygons(HDC h, const POINT* pts, const int* counts, int polys) {
   std::vector<POINT> d = DevicePoints(*dc, pts, total);
   Painter p = MakePainter(*dc);
   RealBrush br = RealizeBrush(*dc, dc->st.brush);
-  if (!br.null) FillPolygons(p, d.data(), counts, polys, dc->st.polyFill, br);
   RealPen pen = RealizePen(*dc);
-  int base = 0;
-  for (int k = 0; k < polys; ++k) {
-    std::vector<POINT> ring(d.begin() + base, d.begin() + base + counts[k]);
-    ring.push_back(ring.front());
-    StrokePolyline(p, ring.data(), static_cast<int>(ring.size()), pen);
-    base += counts[k];
+  auto ring = [&](int k, int base) {
+    std::vector<POINT> r(d.begin() + base, d.begin() + base + counts[k]);
+    r.push_back(r.front());
+    return r;
+  };
+  if (pen.null || pen.width == 1) {
+    if (!br.null) FillPolygons(p, d.data(), counts, polys, dc->st.polyFill, br);
+    for (int k = 0, base = 0; k < polys; base += counts[k++]) {
+      std::vector<POINT> r = ring(k, base);
+      StrokePolyline(p, r.data(), static_cast<int>(r.size()), pen);
+    }
+    return TRUE;
   }
+  // A wide outline is one set of pixels for all the polygons, each painted
+  // once; the brush fills the inside outside it.
+  SpanSet outline;
+  for (int k = 0, base = 0; k < polys; base += counts[k++]) {
+    std::vector<POINT> r = ring(k, base);
+    WideLineSpans(r.data(), static_cast<int>(r.size()), pen.width, outline);
+  }
+  outline.Normalize();
+  if (!br.null) {
+    RECT box = ClipBoxDevice(p);
+    SpanSet fill;
+    PolygonSpansClipped(d.data(), counts, polys, dc->st.polyFill, box.top, box.bottom, fill);
+    fill.Normalize();
+    fill.Subtract(outline);
+    PaintSpansBrush(p, fill, br);
+  }
+  PaintSpansSolid(p, outline, pen.px);
   return TRUE;
 }
 
@@ -325,7 +349,6 @@ DWORD MoveTo(HDC h, int x, int y) {
   MetaRecord(h, META_MOVETO, {y, x});
   POINT old = dc->st.cur;
   dc->st.cur = POINT{x, y};
-  dc->st.stylePhase = 0;
   return MAKELONG(old.x, old.y);
 }
 
@@ -335,7 +358,6 @@ BOOL MoveToEx(HDC h, int x, int y, POINT* old) {
   MetaRecord(h, META_MOVETO, {y, x});
   if (old) *old = dc->st.cur;
   dc->st.cur = POINT{x, y};
-  dc->st.stylePhase = 0;
   return TRUE;
 }
 
@@ -352,9 +374,10 @@ BOOL LineTo(HDC h, int x, int y) {
     StrokePolyline(MakePainter(*dc), pts, 2, pen);
     return TRUE;
   }
-  // A style pattern runs on through consecutive LineTo calls until the
-  // next MoveTo.
-  CosmeticLine(MakePainter(*dc), a, b, pen, dc->st.stylePhase);
+  // Each LineTo starts the style pattern afresh, as a one-segment
+  // polyline does.
+  int phase = 0;
+  CosmeticLine(MakePainter(*dc), a, b, pen, phase);
   return TRUE;
 }
 

@@ -69,6 +69,33 @@ CurveTip SteppedEllipseLeft(int64_t w, int64_t h, std::vector<int64_t>& left) {
   return tip;
 }
 
+// The pixels the stepped curve of a w x h box visits in its upper right
+// quarter, in the order of its steps: x from the right column w - 1 in to
+// w / 2, y counted up from row h / 2 (offsets from the box's left column
+// and from its top row measured downward as h - 1 - y).
+std::vector<POINT> EllipseQuarterSteps(int64_t w, int64_t h) {
+  const int64_t a = w - 1, b = h - 1, odd = b & 1;
+  int64_t dx = 4 * (1 - a) * b * b, dy = 4 * (odd + 1) * a * a;
+  int64_t err = dx + dy + odd * a * a;
+  const int64_t growY = 8 * a * a, growX = 8 * b * b;
+  std::vector<POINT> out;
+  for (int64_t x = a, y = h / 2; x >= w / 2;) {
+    out.push_back(POINT{static_cast<int>(x), static_cast<int>(y)});
+    const int64_t e2 = 2 * err;
+    if (e2 >= dx) {
+      --x;
+      dx += growX;
+      err += dx;
+    }
+    if (e2 <= dy) {
+      ++y;
+      dy += growY;
+      err += dy;
+    }
+  }
+  return out;
+}
+
 // The same figure for boxes too large to step: each row reaches the curve
 // through the pixel centres of the box's outer pixels, rounded to the
 // nearest pixel both per row and per column, leaning a little toward the
@@ -153,6 +180,32 @@ void RoundRectSpans(int l, int t, int r, int b, int ew, int eh, SpanSet& out, in
     out.Add(y, l + inset, r - inset);
   }
 }
+
+namespace {
+
+// The one-pixel outline of a rounded rectangle whose corner box (clamped
+// to the box) is ew x eh, as the closed path a styled pen walks: the upper
+// right corner's steps from its middle row on the right edge up to the top,
+// then on counter-clockwise round the figure, each corner mirrored from the
+// first, the box's edges joining them. Corners as large as the box give the
+// ellipse; a middle pixel an odd box shares between mirrored halves is
+// walked once.
+std::vector<POINT> RoundRectWalk(const RECT& d, int ew, int eh) {
+  const int64_t w = int64_t(d.right) - d.left, h = int64_t(d.bottom) - d.top;
+  std::vector<POINT> path;
+  for (POINT q : EllipseQuarterSteps(ew, eh)) path.push_back(POINT{d.right - ew + q.x, d.top + eh - 1 - q.y});
+  auto mirror = [&](bool sharesMiddle, auto flip) {
+    const size_t n = path.size(), end = 2 * n - 1 - (sharesMiddle ? 1 : 0);
+    path.resize(end + 1);
+    for (size_t i = 0; i < n; ++i) path[end - i] = flip(path[i]);
+  };
+  mirror(ew % 2 == 1 && ew == w, [&](POINT q) { return POINT{d.left + d.right - 1 - q.x, q.y}; });
+  mirror(eh % 2 == 1 && eh == h, [&](POINT q) { return POINT{q.x, d.top + d.bottom - 1 - q.y}; });
+  path.push_back(path.front());
+  return path;
+}
+
+}  // namespace
 
 // The rows of a rounded rectangle that its corners' curve ends on without
 // reaching (see CurveTip): the brush fills them between the corners, with
@@ -345,6 +398,8 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
   Dc* dc = DrawDc(h);
   if (!dc) return FALSE;
   RECT d = RectToDevice(*dc, l, t, r, b);
+  // An empty box draws nothing, whatever the pen (an inside frame too).
+  if (d.right == d.left || d.bottom == d.top) return TRUE;
   if (kind == kRound) {
     ew = LengthToDevice(*dc, ew);
     eh = std::abs(ToDevice(*dc, 0, eh).y - ToDevice(*dc, 0, 0).y);
@@ -353,6 +408,7 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
   RealPen pen = RealizePen(*dc);
   RealBrush br = RealizeBrush(*dc, dc->st.brush);
   SpanSet fill, border;
+  std::vector<POINT> walk;  // a styled pen's path, in place of border
   Rows rows = ClipRows(p, 2);
   if (pen.null) {
     // Without a pen an ellipse keeps its box, unless the box is too thin to
@@ -368,15 +424,23 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
     // The brush of a curved figure covers its outline too, the pen painted
     // over it (visible with raster operations that combine); figures that
     // take the rectangle's box rule keep the brush inside.
-    if (KeepsBoxWithoutPen(kind, d, ew, eh)) fill = s;
-    if (kind == kRect && pen.style != PS_SOLID && d.right - d.left > 1 && d.bottom - d.top > 1) {
-      // A styled frame walks the box counter-clockwise from the top-right
-      // corner.
-      PaintSpansBrush(p, fill, br);
-      POINT ring[5] = {{d.right - 1, d.top}, {d.left, d.top}, {d.left, d.bottom - 1}, {d.right - 1, d.bottom - 1},
-                       {d.right - 1, d.top}};
-      StrokePolyline(p, ring, 5, pen);
-      return TRUE;
+    const bool curved = KeepsBoxWithoutPen(kind, d, ew, eh);
+    if (curved) fill = s;
+    const int64_t bw = int64_t(d.right) - d.left, bh = int64_t(d.bottom) - d.top;
+    if (pen.style != PS_SOLID || ((bw == 1 || bh == 1) && !curved)) {
+      // A styled pen walks the outline counter-clockwise: a frame from its
+      // top right corner, a curved figure from its right edge's middle. A
+      // frame one pixel thin is walked there and back again by any thin
+      // pen, the pixels between its ends twice (a single pixel not at all).
+      const bool stepped = d.right - d.left <= kSteppedEllipseMax && d.bottom - d.top <= kSteppedEllipseMax;
+      if (curved && stepped && (kind == kEllipse || kind == kRound)) {
+        const int cw = kind == kEllipse ? d.right - d.left : std::min(std::abs(ew), d.right - d.left);
+        const int ch = kind == kEllipse ? d.bottom - d.top : std::min(std::abs(eh), d.bottom - d.top);
+        walk = RoundRectWalk(d, cw, ch);
+      } else if (!curved) {
+        walk = {{d.right - 1, d.top}, {d.left, d.top}, {d.left, d.bottom - 1}, {d.right - 1, d.bottom - 1},
+                {d.right - 1, d.top}};
+      }
     }
   } else {
     // A figure whose inside frame turned round is drawn as its box.
@@ -400,11 +464,22 @@ BOOL DrawShape(HDC h, ShapeKind kind, int l, int t, int r, int b, int ew, int eh
   if (kind == kRound && (pen.null || pen.width == 1))
     RoundRectTipSpans(d.left, d.top, d.right, d.bottom, ew, eh, fill, rows.lo, rows.hi);
   PaintSpansBrush(p, fill, br);
-  PaintSpansSolid(p, border, pen.px);
+  if (walk.empty())
+    PaintSpansSolid(p, border, pen.px);
+  else
+    StrokePolyline(p, walk.data(), static_cast<int>(walk.size()), pen);
   return TRUE;
 }
 
 enum ArcKind { kArc, kPie, kChord };
+
+// Arcs of boxes up to this size walk their whole curve in order; larger
+// ones (never drawn whole) test each pixel's angle inside the clip instead.
+constexpr int64_t kOrderedCurveMax = int64_t(1) << 16;
+// Wide arcs of boxes up to this size stroke their whole path in order (so
+// that a pie's lines start at the curve's true ends); the stroke's work
+// grows with the whole curve, not the part on the surface.
+constexpr int64_t kWholeWideArc = int64_t(1) << 14;
 
 // One pixel of the stepped curve, placed for the arc's end tests: (u, v) is
 // its offset from the inner column and row of the quarter it lies in, y up,
@@ -480,19 +555,25 @@ bool CurveInOrder(const RECT& d, std::vector<CurvePixel>& curve) {
   return true;
 }
 
-// A thin-pen or pen-less arc, pie or chord: the curve (the pixels the
-// ellipse's steps visit, only the middle rows of a box two pixels narrow)
-// runs from the first curve pixel after the start direction up to,
-// not including, the last one before the end direction (seen from the
-// box's centre rounded down); both are the pixels the radial lines or the
-// chord's line reach. The brush fills the polygon of the centre (pies) and
-// the curve's pixels, the pen's pixels included; the pen paints over it.
-void DrawThinArc(const Painter& p, ArcKind kind, const RECT& d, POINT ps, POINT pe, const RealPen& pen,
-                 const RealBrush& br) {
+// The outline of an arc, pie or chord as its pen walks it: the curve (the
+// pixels the ellipse's steps visit, only the middle rows of a box two
+// pixels narrow) from the first curve pixel after the start direction to
+// the last one before the end direction, both included (seen from the box's
+// centre rounded down).
+struct ArcPath {
+  std::vector<POINT> curve;
+  POINT centre;
+  bool single = false;  // the start and end pixels are one
+};
+
+ArcPath ArcCurve(const RECT& d, POINT ps, POINT pe) {
   std::vector<CurvePixel> curve;
   const bool twice = CurveInOrder(d, curve);
   const size_t n = curve.size();
   const int64_t cx = FloorDiv(int64_t(d.left) + d.right, 2), cy = FloorDiv(int64_t(d.top) + d.bottom, 2);
+  ArcPath a;
+  a.centre = POINT{static_cast<int>(cx), static_cast<int>(cy)};
+  if (n == 0) return a;
   auto firstAfter = [&](POINT pt, size_t lo, size_t hi) {
     for (size_t i = lo; i < hi; ++i)
       if (AfterDirection(pt.x - cx, cy - pt.y, curve[i])) return i;
@@ -502,32 +583,81 @@ void DrawThinArc(const Painter& p, ArcKind kind, const RECT& d, POINT ps, POINT 
   const size_t s = firstAfter(ps, 0, twice ? n - 1 : n);
   const size_t f = firstAfter(pe, endLo, n);
   const size_t e = f > endLo ? f - 1 : n - 1;
-  std::vector<POINT> poly;
-  const POINT centre{static_cast<int>(cx), static_cast<int>(cy)};
-  if (kind == kPie) poly.push_back(centre);
-  SpanSet border;
-  for (size_t j = s; j != e; j = (j + 1) % n) {
-    poly.push_back(POINT{curve[j].x, curve[j].y});
-    border.Add(curve[j].y, curve[j].x, curve[j].x + 1);
+  for (size_t j = s;; j = (j + 1) % n) {
+    a.curve.push_back(POINT{curve[j].x, curve[j].y});
+    if (j == e) break;
   }
-  const POINT first{curve[s].x, curve[s].y}, last{curve[e].x, curve[e].y};
-  poly.push_back(last);
+  a.single = s == e;
+  return a;
+}
+
+// The pen's path: the curve, then a pie's lines in and out of the centre
+// or a chord's line back to the start.
+std::vector<POINT> ArcWalk(ArcKind kind, const ArcPath& a) {
+  std::vector<POINT> walk = a.curve;
+  if (kind == kPie) walk.push_back(a.centre);
+  if (kind == kPie || (kind == kChord && !a.single)) walk.push_back(a.curve.front());
+  return walk;
+}
+
+// The brush fills the polygon of the centre (pies) and the curve's pixels,
+// by the polygon rule, inside the clip's rows.
+SpanSet ArcFill(const Painter& p, ArcKind kind, const ArcPath& a) {
+  std::vector<POINT> poly;
+  if (kind == kPie) poly.push_back(a.centre);
+  poly.insert(poly.end(), a.curve.begin(), a.curve.end());
+  SpanSet fill;
+  Rows rows = ClipRows(p, 1);
+  const int count = static_cast<int>(poly.size());
+  PolygonSpansClipped(poly.data(), &count, 1, ALTERNATE, rows.lo, rows.hi, fill);
+  fill.Normalize();
+  return fill;
+}
+
+// A thin-pen or pen-less arc, pie or chord: the pen draws the curve but its
+// end pixel, which the radial lines or the chord's line reach (both ends
+// included). The brush's polygon takes the pen's pixels in too; the pen
+// paints over it. A styled pen walks the path in order.
+void DrawThinArc(const Painter& p, ArcKind kind, const RECT& d, POINT ps, POINT pe, const RealPen& pen,
+                 const RealBrush& br) {
+  const ArcPath a = ArcCurve(d, ps, pe);
+  if (a.curve.empty()) return;
+  if (kind != kArc) PaintSpansBrush(p, ArcFill(p, kind, a), br);
+  if (pen.null) return;
+  if (pen.style != PS_SOLID) {
+    std::vector<POINT> walk = ArcWalk(kind, a);
+    return StrokePolyline(p, walk.data(), static_cast<int>(walk.size()), pen);
+  }
+  SpanSet border;
+  for (size_t j = 0; j + 1 < a.curve.size(); ++j) border.Add(a.curve[j].y, a.curve[j].x, a.curve[j].x + 1);
+  const POINT first = a.curve.front(), last = a.curve.back();
   if (kind == kPie) {
-    LinePixels(centre, first, border);
-    LinePixels(centre, last, border);
-  } else if (kind == kChord && s != e) {
+    LinePixels(a.centre, first, border);
+    LinePixels(a.centre, last, border);
+  } else if (kind == kChord && !a.single) {
     LinePixels(first, last, border);
   }
   border.Normalize();
+  PaintSpansSolid(p, border, pen.px);
+}
+
+// A wide arc, pie or chord of a box that walks its curve in order: the pen
+// strokes the thin pen's path as one wide polyline, each pixel once; the
+// brush fills the same polygon outside the pen.
+void DrawOrderedWideArc(const Painter& p, ArcKind kind, const RECT& f, POINT ps, POINT pe, const RealPen& pen,
+                        const RealBrush& br) {
+  const ArcPath a = ArcCurve(f, ps, pe);
+  if (a.curve.empty()) return;
+  std::vector<POINT> walk = ArcWalk(kind, a);
+  SpanSet outline;
+  WideLineSpans(walk.data(), static_cast<int>(walk.size()), pen.width, outline);
+  outline.Normalize();
   if (kind != kArc) {
-    SpanSet fill;
-    Rows rows = ClipRows(p, 1);
-    const int count = static_cast<int>(poly.size());
-    PolygonSpansClipped(poly.data(), &count, 1, ALTERNATE, rows.lo, rows.hi, fill);
-    fill.Normalize();
+    SpanSet fill = ArcFill(p, kind, a);
+    fill.Subtract(outline);
     PaintSpansBrush(p, fill, br);
   }
-  if (!pen.null) PaintSpansSolid(p, border, pen.px);
+  PaintSpansSolid(p, outline, pen.px);
 }
 
 // An arc, pie or chord drawn with a wide pen: the pen strokes the pixels of
@@ -539,17 +669,30 @@ void DrawThinArc(const Painter& p, ArcKind kind, const RECT& d, POINT ps, POINT 
 void DrawWideArc(const Painter& p, ArcKind kind, RECT d, POINT ps, POINT pe, const RealPen& pen, const RealBrush& br) {
   RECT f = FrameBox(d, pen.width, pen.insideFrame);
   if (f.right <= f.left || f.bottom <= f.top || p.clip->rects.empty()) return;
+  // A pie whose box is two pixels thin or less has no arc: its pen is the
+  // dot on the centre pixel.
+  const int64_t fw = int64_t(f.right) - f.left, fh = int64_t(f.bottom) - f.top;
+  constexpr int64_t kThin = 2;
+  if (kind == kPie && (fw <= kThin || fh <= kThin)) {
+    const POINT centre{static_cast<int>(FloorDiv(int64_t(f.left) + f.right, 2)),
+                       static_cast<int>(FloorDiv(int64_t(f.top) + f.bottom, 2))};
+    SpanSet dot;
+    WideLineSpans(&centre, 1, pen.width, dot);
+    dot.Normalize();
+    PaintSpansSolid(p, dot, pen.px);
+    return;
+  }
+  if (fw * fh > 1 && fw <= kWholeWideArc && fh <= kWholeWideArc) return DrawOrderedWideArc(p, kind, f, ps, pe, pen, br);
   double cx = (f.left + f.right - 1) / 2.0, cy = (f.top + f.bottom - 1) / 2.0;
   double a0 = Angle(ps.x, ps.y, cx, cy), sweep = Angle(pe.x, pe.y, cx, cy) - a0;
   if (sweep <= 0) sweep += 2 * M_PI;
   Sweep sw{cx, cy, a0, sweep};
-  // The arc is followed whole, so that a pie's lines start at its true
-  // ends; only figures far larger than any surface are cut to the clip
-  // (with a margin the pen cannot bridge) first.
-  constexpr int64_t kWholeArc = 1 << 14;
+  // Figures far larger than any surface are cut to the clip (with a
+  // margin the pen cannot bridge) and take the curve's pixels inside the
+  // sweep by their angles.
   const int margin = pen.width + 2;
   const RECT cb{p.clip->box.left - p.ox, p.clip->box.top - p.oy, p.clip->box.right - p.ox, p.clip->box.bottom - p.oy};
-  const bool huge = int64_t(f.right) - f.left > kWholeArc || int64_t(f.bottom) - f.top > kWholeArc;
+  const bool huge = fw > kWholeWideArc || fh > kWholeWideArc;
   Rows rows = huge ? ClipRows(p, margin) : Rows{-65536, 65536};
   SpanSet shape, ring, inside;
   FigureEllipseSpans(f.left, f.top, f.right, f.bottom, shape, rows.lo, rows.hi);
@@ -570,17 +713,7 @@ void DrawWideArc(const Painter& p, ArcKind kind, RECT d, POINT ps, POINT pe, con
         arc.push_back(Along{turn < 0 ? turn + 2 * M_PI : turn, POINT{x, y}});
       }
   }
-  // A pie whose box is two pixels thin or less has no arc: its pen is the
-  // dot on the centre pixel.
   const POINT centre{static_cast<int>(std::floor(cx + 0.5)), static_cast<int>(std::floor(cy + 0.5))};
-  constexpr int64_t kThin = 2;
-  if (kind == kPie && (int64_t(f.right) - f.left <= kThin || int64_t(f.bottom) - f.top <= kThin)) {
-    SpanSet dot;
-    WideLineSpans(&centre, 1, pen.width, dot);
-    dot.Normalize();
-    PaintSpansSolid(p, dot, pen.px);
-    return;
-  }
   if (arc.empty()) return;
   std::sort(arc.begin(), arc.end(), [](const Along& a, const Along& b) { return a.turn < b.turn; });
   // Where a cut left gaps the arc falls apart into pieces, each stroked on
@@ -629,9 +762,6 @@ BOOL DrawArc(HDC h, ArcKind kind, int l, int t, int r, int b, int xs, int ys, in
     DrawWideArc(p, kind, d, ps, pe, pen, br);
     return TRUE;
   }
-  // Boxes up to this size walk their whole curve in order; larger ones
-  // (never drawn whole) test each pixel's angle inside the clip instead.
-  constexpr int64_t kOrderedCurveMax = int64_t(1) << 16;
   const int64_t bw = int64_t(d.right) - d.left, bh = int64_t(d.bottom) - d.top;
   if (bw * bh > 1 && bw <= kOrderedCurveMax && bh <= kOrderedCurveMax) {
     if (!p.clip->rects.empty()) DrawThinArc(p, kind, d, ps, pe, pen, br);

@@ -1,6 +1,7 @@
 // Lines and polygons: the pixel rules figures drawn by the renderers and
 // the XOR feedback rely on.
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -89,7 +90,7 @@ TEST(Xor, EveryFigureDrawnTwiceRestoresTheSurface) {
       }
 }
 
-TEST(Styles, DotPhaseStartsOnAndContinuesAlongAPolyline) {
+TEST(Styles, DotPhaseStartsOnContinuesAlongAPolylineAndRestartsAtEachLineTo) {
   Canvas cv;
   Selected pen(cv.dc, CreatePen(PS_DOT, 1, RGB(0, 0, 0)));
   SetBkMode(cv.dc, TRANSPARENT);
@@ -100,16 +101,97 @@ TEST(Styles, DotPhaseStartsOnAndContinuesAlongAPolyline) {
   // pixel (15,10) is the sixth of the pattern.
   for (int x = 10; x < 15; ++x) EXPECT_EQ(cv.Ink(x, 10), (x - 10) / 3 % 2 == 0) << x;
   for (int y = 10; y < 20; ++y) EXPECT_EQ(cv.Ink(15, y), (5 + y - 10) / 3 % 2 == 0) << y;
-  // The pattern runs on through consecutive LineTo calls; MoveTo restarts it.
+  // Each LineTo starts the pattern afresh: the second one's pixels 13..15
+  // are on again, where a pattern run on from the first would leave them off.
   MoveTo(cv.dc, 10, 30);
   LineTo(cv.dc, 13, 30);
   LineTo(cv.dc, 16, 30);
-  EXPECT_TRUE(cv.Ink(12, 30));
-  EXPECT_FALSE(cv.Ink(13, 30));
-  EXPECT_FALSE(cv.Ink(15, 30));
-  MoveTo(cv.dc, 13, 32);
-  LineTo(cv.dc, 16, 32);
-  EXPECT_TRUE(cv.Ink(13, 32));
+  for (int x = 10; x < 16; ++x) EXPECT_TRUE(cv.Ink(x, 30)) << x;
+  EXPECT_FALSE(cv.Ink(16, 30));
+}
+
+// The pixels at pts as letters: x the pen (black), - the background
+// colour (red), . untouched (white), ? anything else.
+std::string Along(const Canvas& cv, int x0, int y0, int dx, int dy, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    COLORREF c = cv.At(x0 + i * dx, y0 + i * dy);
+    out += c == RGB(0, 0, 0) ? 'x' : c == RGB(255, 0, 0) ? '-' : c == RGB(255, 255, 255) ? '.' : '?';
+  }
+  return out;
+}
+
+// Where a styled pen's pattern starts and how it runs on along each figure:
+// a polyline carries it across its vertices, each LineTo restarts it, a
+// closed figure walks its outline counter-clockwise (an ellipse from the
+// middle of its right edge, a frame from its top right corner, a pie from
+// its arc's start and back through the centre). The rows are as the
+// reference draws them, the gaps painted in the background colour.
+TEST(Styles, PatternPhaseAlongEachFigure) {
+  struct Case {
+    const char* name;
+    int style;
+    std::function<void(HDC)> draw;
+    int x0, y0, dx, dy, n;
+    const char* want;
+  } cases[] = {
+      {"line", PS_DASHDOT, [](HDC d) { MoveTo(d, 2, 5); LineTo(d, 32, 5); }, 2, 5, 1, 0, 31,
+       "xxxxxxxxx------xxx------xxxxxx."},
+      {"polyline turns", PS_DOT, [](HDC d) { POINT p[3] = {{2, 5}, {6, 5}, {6, 20}}; Polyline(d, p, 3); }, 6, 5, 0, 1, 10,
+       "--xxx---xx"},
+      {"linetos restart", PS_DOT, [](HDC d) { MoveTo(d, 2, 5); LineTo(d, 6, 5); LineTo(d, 14, 5); }, 2, 5, 1, 0, 13,
+       "xxx-xxx---xx."},
+      {"frame", PS_DOT, [](HDC d) { Rectangle(d, 10, 10, 30, 20); }, 10, 10, 1, 0, 20, "xx---xxx---xxx---xxx"},
+      {"frame one pixel wide", PS_DOT, [](HDC d) { Rectangle(d, 20, 10, 21, 22); }, 20, 10, 0, 1, 12,
+       "x-xxx---xxx-"},
+      {"ellipse top row", PS_DOT, [](HDC d) { Ellipse(d, 83, 37, 148, 70); }, 108, 37, 1, 0, 15,
+       "xx---xxx---xxx-"},
+      {"ellipse bottom row", PS_DOT, [](HDC d) { Ellipse(d, 83, 37, 148, 70); }, 108, 69, 1, 0, 15,
+       "-xxx---xxx---xx"},
+      {"ellipse right edge", PS_DASH, [](HDC d) { Ellipse(d, 10, 10, 41, 31); }, 40, 14, 0, 1, 13, "....xxx--...."},
+      {"arc", PS_DOT, [](HDC d) { Arc(d, 10, 10, 41, 41, 60, 25, 25, 0); }, 40, 14, 0, 1, 13, "........-xxx."},
+      {"pie", PS_DOT, [](HDC d) { Pie(d, 10, 10, 41, 41, 60, 25, 25, 0); }, 25, 25, 1, 0, 16, "-xxx---xxx---xxx"},
+  };
+  for (const Case& c : cases) {
+    Canvas cv(160, 80);
+    Selected pen(cv.dc, CreatePen(c.style, 1, RGB(0, 0, 0)));
+    Selected brush(cv.dc, GetStockObject(NULL_BRUSH));
+    SetBkMode(cv.dc, OPAQUE);
+    SetBkColor(cv.dc, RGB(255, 0, 0));
+    c.draw(cv.dc);
+    EXPECT_EQ(Along(cv, c.x0, c.y0, c.dx, c.dy, c.n), c.want) << c.name;
+  }
+}
+
+// The gaps of a styled pen combine with the destination through the ROP2
+// like the dashes, in the background colour in OPAQUE mode; in TRANSPARENT
+// mode they are left alone.
+TEST(Styles, GapsGoThroughTheRasterOperation) {
+  const COLORREF pen = RGB(255, 0, 0), bk = RGB(0, 255, 0), white = RGB(255, 255, 255);
+  struct Case {
+    int mode, rop2;
+    COLORREF dash, gap;
+  } cases[] = {
+      {OPAQUE, R2_XORPEN, RGB(0, 255, 255), RGB(255, 0, 255)},
+      {OPAQUE, R2_MASKPEN, pen, bk},
+      {OPAQUE, R2_NOT, RGB(0, 0, 0), RGB(0, 0, 0)},
+      {TRANSPARENT, R2_XORPEN, RGB(0, 255, 255), white},
+      {TRANSPARENT, R2_NOT, RGB(0, 0, 0), white},
+  };
+  for (const Case& c : cases) {
+    Canvas cv;
+    Selected sel(cv.dc, CreatePen(PS_DASH, 0, pen));
+    Selected brush(cv.dc, GetStockObject(NULL_BRUSH));
+    SetBkMode(cv.dc, c.mode);
+    SetBkColor(cv.dc, bk);
+    SetROP2(cv.dc, c.rop2);
+    Ellipse(cv.dc, 4, 4, 60, 60);
+    MoveTo(cv.dc, 2, 62);
+    LineTo(cv.dc, 40, 62);
+    EXPECT_EQ(cv.At(2, 62), c.dash) << c.rop2;
+    EXPECT_EQ(cv.At(20, 62), c.gap) << c.rop2;
+    EXPECT_EQ(cv.At(59, 31), c.dash) << c.rop2;  // the ellipse's walk starts here, on
+  }
 }
 
 TEST(Styles, OpaqueModePaintsTheGapsInTheBackgroundColour) {

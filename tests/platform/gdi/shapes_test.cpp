@@ -1,8 +1,10 @@
 // Rectangles, ellipses, rounded rectangles, arcs, pies and chords: which
 // pixels a box covers, with and without a pen, and the sweep of arcs.
-#include "canvas.h"
-
+#include <functional>
+#include <iterator>
 #include <vector>
+
+#include "canvas.h"
 
 namespace {
 
@@ -60,6 +62,58 @@ TEST(Shapes, InsideFramePenStaysInTheBox) {
   Selected pen2(wide.dc, CreatePen(PS_SOLID, 6, RGB(0, 0, 0)));
   Rectangle(wide.dc, 10, 10, 40, 30);
   EXPECT_LT(wide.InkBox().left, 10);
+}
+
+// A box without width or height draws nothing, whatever the pen: an
+// inside frame does not turn it round into a frame of the pen's width, on
+// the bitmap or partly off it.
+TEST(Shapes, EmptyBoxesDrawNothing) {
+  struct Box {
+    int l, t, r, b;
+  } boxes[] = {{10, 10, 10, 40}, {10, 20, 50, 20}, {50, 20, 10, 20}, {-5, 30, 20, 30}, {60, -4, 60, 70}};
+  struct Pen {
+    int style, width;
+  } pens[] = {{PS_INSIDEFRAME, 2}, {PS_INSIDEFRAME, 5}, {PS_SOLID, 4}, {PS_DOT, 1}};
+  const std::function<void(HDC, const Box&)> figures[] = {
+      [](HDC d, const Box& b) { Rectangle(d, b.l, b.t, b.r, b.b); },
+      [](HDC d, const Box& b) { Ellipse(d, b.l, b.t, b.r, b.b); },
+      [](HDC d, const Box& b) { RoundRect(d, b.l, b.t, b.r, b.b, 8, 8); },
+      [](HDC d, const Box& b) { Pie(d, b.l, b.t, b.r, b.b, 0, 0, 64, 64); },
+  };
+  for (const Box& b : boxes)
+    for (const Pen& pn : pens)
+      for (size_t f = 0; f < std::size(figures); ++f) {
+        Canvas cv;
+        Selected pen(cv.dc, CreatePen(pn.style, pn.width, RGB(0, 0, 0)));
+        Selected brush(cv.dc, CreateSolidBrush(RGB(255, 0, 0)));
+        SetROP2(cv.dc, R2_NOT);
+        figures[f](cv.dc, b);
+        EXPECT_EQ(cv.CountInk(), 0) << "figure " << f << " box " << b.l << "," << b.t << "," << b.r << "," << b.b
+                                    << " style " << pn.style << " width " << pn.width;
+      }
+}
+
+// A frame one pixel thin is walked from its far corner to the first and
+// back: under XOR the pixels between its ends are drawn twice and restored,
+// only the two ends change; a one-pixel frame is not drawn at all.
+TEST(Shapes, OnePixelThinFrameIsWalkedThereAndBack) {
+  struct Box {
+    int l, t, r, b, ink;
+    POINT ends[2];
+  } boxes[] = {{10, 20, 30, 21, 2, {{10, 20}, {29, 20}}},
+               {20, 10, 21, 40, 2, {{20, 10}, {20, 39}}},
+               {10, 10, 11, 11, 0, {{1, 1}, {1, 1}}}};
+  for (const Box& b : boxes) {
+    Canvas cv;
+    Selected pen(cv.dc, CreatePen(PS_SOLID, 0, RGB(255, 255, 255)));
+    Selected brush(cv.dc, GetStockObject(NULL_BRUSH));
+    SetROP2(cv.dc, R2_XORPEN);
+    Rectangle(cv.dc, b.l, b.t, b.r, b.b);
+    EXPECT_EQ(cv.CountInk(), b.ink) << b.l << "," << b.t;
+    if (b.ink) {
+      EXPECT_TRUE(cv.Ink(b.ends[0].x, b.ends[0].y) && cv.Ink(b.ends[1].x, b.ends[1].y)) << b.l << "," << b.t;
+    }
+  }
 }
 
 TEST(Shapes, EllipseIsSymmetricInItsBox) {

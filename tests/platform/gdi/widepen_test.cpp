@@ -89,4 +89,43 @@ TEST(WidePens, SingleFiguresCoverTheReferencePixels) {
   }
 }
 
+// Under a raster operation that does not repeat (XOR), a wide outline
+// paints every pixel once per call: where segments join and overlap, and
+// where a figure's brush would lie under the pen. Drawn in XOR on white,
+// a pixel the pen reached twice would turn white again and one both pen
+// and brush reached would mix their colours.
+TEST(WidePens, EachPixelOncePerFigureUnderXor) {
+  const COLORREF penXor = RGB(0, 255, 255), brushXor = RGB(255, 255, 0), both = RGB(0, 255, 0);
+  struct Case {
+    const char* name;
+    std::function<void(HDC)> draw;
+    POINT join;    // a pixel two segments both cover
+    POINT inside;  // a pixel of the brush's alone (x < 0: none)
+  } cases[] = {
+      {"polyline's sharp join", [](HDC d) { POINT p[3] = {{10, 10}, {50, 30}, {10, 50}}; Polyline(d, p, 3); }, {49, 30},
+       {-1, 0}},
+      {"polyline over itself", [](HDC d) { POINT p[3] = {{10, 30}, {50, 30}, {20, 30}}; Polyline(d, p, 3); }, {30, 30},
+       {-1, 0}},
+      {"polygon", [](HDC d) { POINT p[4] = {{10, 10}, {50, 12}, {30, 50}, {12, 40}}; Polygon(d, p, 4); }, {10, 10},
+       {28, 28}},
+      {"two polygons crossing", [](HDC d) {
+         POINT p[8] = {{5, 20}, {58, 20}, {58, 40}, {5, 40}, {25, 5}, {40, 5}, {40, 58}, {25, 58}};
+         int counts[2] = {4, 4};
+         PolyPolygon(d, p, counts, 2);
+       }, {25, 20}, {15, 30}},
+  };
+  for (const Case& c : cases) {
+    Canvas cv;
+    Selected pen(cv.dc, CreatePen(PS_SOLID, 5, RGB(255, 0, 0)));
+    Selected brush(cv.dc, CreateSolidBrush(RGB(0, 0, 255)));
+    SetROP2(cv.dc, R2_XORPEN);
+    c.draw(cv.dc);
+    EXPECT_EQ(cv.At(c.join.x, c.join.y), penXor) << c.name;
+    EXPECT_EQ(cv.Count([&](COLORREF k) { return k == both; }), 0) << c.name;
+    if (c.inside.x >= 0) {
+      EXPECT_EQ(cv.At(c.inside.x, c.inside.y), brushXor) << c.name;
+    }
+  }
+}
+
 }  // namespace

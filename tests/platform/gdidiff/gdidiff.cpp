@@ -13,13 +13,16 @@ namespace {
 
 constexpr int kSize = 128;
 constexpr int kCallsPerCase = 5;
+// Calls of a mixed sequence (kMixSequence); the other mixed kinds draw one.
+constexpr int kMixCallsPerSequence = 6;
 constexpr uint32_t kFnvBasis = 2166136261u;
 constexpr uint32_t kFnvPrime = 16777619u;
 
 const char* const kKindNames[kKindCount] = {
     "rect",     "fillrect", "invertrect", "ellipse", "ellipticrgn", "pie",     "chord",  "arc",
     "roundrect", "polyalt", "polywind",   "wide",    "lineto",      "styled",  "setpixel", "patblt",
-    "bitblt",   "rop2",     "clip",       "mapping"};
+    "bitblt",   "rop2",     "clip",       "mapping", "mixline",     "mixrect", "mixellipse", "mixarc",
+    "mixroundrect", "mixpolygon", "mixclip", "mixseq"};
 
 const COLORREF kColors[] = {RGB(0, 0, 0),     RGB(255, 255, 255), RGB(255, 0, 0),  RGB(0, 128, 0),
                             RGB(0, 0, 255),   RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 255, 0)};
@@ -318,7 +321,87 @@ void DrawCalls(HDC dc, HDC src, Rng& r, Kind kind) {
       SetViewportOrgEx(dc, 0, 0, nullptr);
       return;
     }
-    case kKindCount: return;
+    default: return;
+  }
+}
+
+// Every attribute a figure combines, drawn at random: a pen of any of the
+// seven styles and of width 0 to 5, a solid, hatched or null brush, the
+// binary raster operation and the background mode and colour.
+void MixAttributes(HDC dc, Rng& r) {
+  int style = r.Range(PS_SOLID, PS_INSIDEFRAME);
+  int width = r.Range(0, 5);
+  COLORREF c = AnyColor(r);
+  UsePen(dc, CreatePen(style, width, c));
+  UseBrush(dc, AnyBrush(r));
+  int rop2 = r.Range(R2_BLACK, R2_WHITE);
+  SetROP2(dc, rop2);
+  int mode = r.Range(0, 1);
+  SetBkMode(dc, mode ? OPAQUE : TRANSPARENT);
+  SetBkColor(dc, AnyColor(r));
+}
+
+// A box with its corners in any order that is now and then empty or one
+// or two pixels thin on one axis.
+Box MixBox(Rng& r) {
+  Box b = AnyBox(r, false);
+  int thin = r.Range(0, 5);
+  int size = r.Range(0, 2);
+  if (thin == 1) b.r = b.l + size;
+  if (thin == 2) b.b = b.t + size;
+  return b;
+}
+
+void MixLines(HDC dc, Rng& r) {
+  int what = r.Range(0, 2);
+  if (what == 0) return LineCall(dc, r);
+  if (what == 1) return PolylineCall(dc, r);
+  // A path of LineTo calls from one MoveTo.
+  POINT pts[6];
+  int n = RandomPoints(r, pts, 2, 6);
+  MoveToEx(dc, pts[0].x, pts[0].y, nullptr);
+  for (int i = 1; i < n; ++i) LineTo(dc, pts[i].x, pts[i].y);
+}
+
+void MixFigure(HDC dc, Rng& r, Kind kind) {
+  if (kind == kMixLine) return MixLines(dc, r);
+  if (kind == kMixPolygon) {
+    int mode = r.Range(0, 1);
+    SetPolyFillMode(dc, mode ? WINDING : ALTERNATE);
+    return PolygonCall(dc, r);
+  }
+  if (kind == kMixClip) {
+    HRGN a = AnyRegion(r);
+    SelectClipRgn(dc, a);
+    DeleteObject(a);
+    AnyFigure(dc, r);
+    SelectClipRgn(dc, HRGN());
+    return;
+  }
+  Box b = MixBox(r);
+  int xs, ys, xe, ye;
+  ThreePoints(r, xs, ys, xe, ye);
+  int what = r.Range(0, 2);
+  switch (kind) {
+    case kMixRect: Rectangle(dc, b.l, b.t, b.r, b.b); break;
+    case kMixEllipse: Ellipse(dc, b.l, b.t, b.r, b.b); break;
+    case kMixRoundRect: RoundRect(dc, b.l, b.t, b.r, b.b, xs & 31, ys & 31); break;
+    case kMixArc:
+      if (what == 0) Arc(dc, b.l, b.t, b.r, b.b, xs, ys, xe, ye);
+      if (what == 1) Pie(dc, b.l, b.t, b.r, b.b, xs, ys, xe, ye);
+      if (what == 2) Chord(dc, b.l, b.t, b.r, b.b, xs, ys, xe, ye);
+      break;
+    default: break;
+  }
+}
+
+// One mixed call, or for kMixSequence a few of any mixed kind.
+void MixCalls(HDC dc, Rng& r, Kind kind) {
+  const int calls = kind == kMixSequence ? kMixCallsPerSequence : 1;
+  for (int i = 0; i < calls; ++i) {
+    int k = kind == kMixSequence ? r.Range(kMixLine, kMixClip) : kind;
+    MixAttributes(dc, r);
+    MixFigure(dc, r, static_cast<Kind>(k));
   }
 }
 
@@ -366,7 +449,10 @@ std::vector<BYTE> DrawPixels(int kind, uint32_t seed) {
   FillSource(src);
   Background(dc);
   Rng r{seed * 2654435761u + 12345u + static_cast<uint32_t>(kind) * 97u};
-  for (int i = 0; i < kCallsPerCase; ++i) DrawCalls(dc, src, r, static_cast<Kind>(kind));
+  if (kind >= kMixLine)
+    MixCalls(dc, r, static_cast<Kind>(kind));
+  else
+    for (int i = 0; i < kCallsPerCase; ++i) DrawCalls(dc, src, r, static_cast<Kind>(kind));
   DeleteObject(SelectObject(dc, oldPen));
   DeleteObject(SelectObject(dc, oldBrush));
   SelectObject(dc, oldBm);
@@ -442,7 +528,7 @@ void PrintCase(FILE* out, int kind, uint32_t seed, const std::vector<uint32_t>& 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--list") == 0) {
     for (int k = 0; k < gdidiff::kKindCount; ++k)
-      for (int s = 0; s < gdidiff::kSeedsPerKind; ++s) std::printf("%s %d\n", gdidiff::KindName(k), s);
+      for (int s = 0; s < gdidiff::SeedsFor(k); ++s) std::printf("%s %d\n", gdidiff::KindName(k), s);
     return 0;
   }
   if (argc > 3 && std::strcmp(argv[1], "--rows") == 0) {
@@ -455,9 +541,8 @@ int main(int argc, char** argv) {
     gdidiff::PrintPicture(stdout, gdidiff::KindByName(argv[1]), static_cast<uint32_t>(std::atoi(argv[2])));
     return 0;
   }
-  int seeds = argc > 1 ? std::atoi(argv[1]) : gdidiff::kSeedsPerKind;
   for (int k = 0; k < gdidiff::kKindCount; ++k)
-    for (int s = 0; s < seeds; ++s) gdidiff::PrintCase(stdout, k, static_cast<uint32_t>(s), gdidiff::DrawCase(k, s));
+    for (int s = 0, seeds = argc > 1 ? std::atoi(argv[1]) : gdidiff::SeedsFor(k); s < seeds; ++s) gdidiff::PrintCase(stdout, k, static_cast<uint32_t>(s), gdidiff::DrawCase(k, s));
   return 0;
 }
 #endif

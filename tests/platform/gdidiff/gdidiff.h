@@ -17,9 +17,15 @@ namespace gdidiff {
 enum Kind {
   kRect, kFillRect, kInvertRect, kEllipse, kEllipticRgn, kPie, kChord, kArc,
   kRoundRect, kPolyAlt, kPolyWind, kWide, kLineTo, kStyled, kSetPixel, kPatBlt,
-  kBitBlt, kRop2, kClip, kMapping, kKindCount
+  kBitBlt, kRop2, kClip, kMapping,
+  // Single calls with every attribute drawn at random (pen style, width,
+  // ROP2, background mode and colour, brush), and short sequences of them.
+  kMixLine, kMixRect, kMixEllipse, kMixArc, kMixRoundRect, kMixPolygon, kMixClip, kMixSequence,
+  kKindCount
 };
 constexpr int kSeedsPerKind = 40;
+// The mixed kinds have many more combinations to meet and take twice the cases.
+inline int SeedsFor(int kind) { return kind >= kMixLine ? 2 * kSeedsPerKind : kSeedsPerKind; }
 
 const char* KindName(int kind);
 int KindByName(const char* name);  // -1 when unknown
