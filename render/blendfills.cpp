@@ -18,6 +18,7 @@
 #include "render/hooks.h"
 #include "render/palette.h"
 #include "render/psoperators.h"
+#include "render/separation.h"
 #include "render/renderstate.h"
 #include "render/viewmapping.h"
 #include "render/views.h"
@@ -41,6 +42,8 @@ constexpr short kRadialMergePixels = 1, kRadialMergePixelsReduced = 2;
 constexpr double kRadialOverhang = 4.0;
 constexpr int kPercent = 100;
 constexpr int kMaxBandCount = 32767;
+// The last byte of an ordinary colour value.
+constexpr uint8_t kOrdinaryColourMarker = 128;
 
 Coord Clamp16(double v) { return RoundToShort(v); }
 
@@ -138,24 +141,21 @@ class BlendCall {
   short divisor() const { return divisor_; }
 
   // Selects the colour of step i (0 the start colour, span the end colour).
-  void SelectStep(int i) {
-    int span = plan_.e - plan_.s;
-    BandColour c = BlendColourAt(ends_, i < 0 ? 0 : i, span);
-    if (mode_ == FRM_POSTSCRIPT)
-      PSSetColor(c.ink);
-    else
-      SelectCachedBrush(dc_, c.rgb);
-  }
+  void SelectStep(int i) { Select(BlendColourAt(ends_, i < 0 ? 0 : i, plan_.e - plan_.s)); }
   void SelectStart() { SelectStep(0); }
-  void SelectEnd() {
-    BandColour c = BlendColourAt(ends_, 1, 1);
-    if (mode_ == FRM_POSTSCRIPT)
-      PSSetColor(c.ink);
-    else
-      SelectCachedBrush(dc_, c.rgb);
-  }
+  void SelectEnd() { Select(BlendColourAt(ends_, 1, 1)); }
 
  private:
+  // A blend by hue passes through colours that neither end holds, so on a
+  // separation plate each band is separated by itself; a straight blend of
+  // the separated ends gives the same inks.
+  void Select(const BandColour& c) {
+    if (mode_ == FRM_POSTSCRIPT)
+      PSSetColor(separateBands_ ? *SeparateColor(FK_COLOR, c.ink) : c.ink);
+    else
+      SelectCachedBrush(dc_, separateBands_ ? RenderServices.separateRgbColor(c.rgb) : c.rgb);
+  }
+
   bool Prepare(const uint16_t* params, int paramWords) {
     if (!container_ || !params) return false;
     int boxWord = BoxWordOf(container_);
@@ -179,13 +179,14 @@ class BlendCall {
       c1 = MixReference(c1, COLORREF(ref));
       c2 = MixReference(c2, COLORREF(ref));
     }
-    if (mode_ != FRM_SCREEN) {
-      c1 = RenderServices.separateDisplayColor(AtomFlagByte(first), c1);
-      c2 = RenderServices.separateDisplayColor(AtomFlagByte(second), c2);
-    }
     // The steps, blends and flags words sit at the same places in both
     // parameter atoms but for the flags.
     bool byHue = (AtomWord(params, paramWords == kGradientWords ? kGradFlags : kRadFlags) & FILL_BLEND_HUE) != 0;
+    separateBands_ = byHue && mode_ != FRM_SCREEN;
+    if (mode_ != FRM_SCREEN && !byHue) {
+      c1 = RenderServices.separateDisplayColor(AtomFlagByte(first), c1);
+      c2 = RenderServices.separateDisplayColor(AtomFlagByte(second), c2);
+    }
     plan_ = PlanBands(AtomWord(params, kGradSteps), AtomWord(params, kGradStartBlend), AtomWord(params, kGradEndBlend),
                       byHue, c1, c2);
     ends_ = MakeBlendEnds(byHue, c1, c2);
@@ -204,6 +205,7 @@ class BlendCall {
   double scale_;
   bool switchedMode_ = false;
   bool ready_ = false;
+  bool separateBands_ = false;
   FillBox box_{};
   BandPlan plan_{1, 1, 1};
   BlendEnds ends_{};
@@ -635,8 +637,10 @@ BandColour BlendColourAt(const BlendEnds& ends, int i, int span) {
     HslToRgb(v[0], v[1], v[2], &r, &g, &b);
     out.rgb = RGB(std::clamp<int>(r, 0, 255), std::clamp<int>(g, 0, 255), std::clamp<int>(b, 0, 255));
     HslToCmyk(v[0], v[1], v[2], &cyan, &magenta, &yellow, &black, &tint, &sixth);
+    // A band is opaque: on a plate without its ink it knocks out what lies
+    // below, as an ordinary colour does.
     out.ink = ColorValue{uint8_t(magenta), uint8_t(cyan), uint8_t(black), uint8_t(yellow), uint8_t(tint),
-                         uint8_t(sixth)};
+                         kOrdinaryColourMarker};
     return out;
   }
   out.rgb = DisplayToRgb(v);
