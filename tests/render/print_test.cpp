@@ -11,6 +11,7 @@
 
 #include "../support/dialog_script.h"
 #include "../support/printjob.h"
+#include "base/frame.h"
 #include "base/res/dialogs.h"
 #include "base/settings.h"
 #include "base/settingsfile.h"
@@ -311,6 +312,52 @@ TEST_F(PrintTest, CancellingTheJobStopsItCleanly) {
   ResetRenderHooks();
   EXPECT_EQ(PrintDocument(out.c_str(), 1, 1.0, 0, CurrentPrinter), kPrintDone);
   EXPECT_EQ(printjob::ReadPpmImages(out).size(), 1u);
+}
+
+// The test's brush maker paints view 0 as a WM_PAINT dispatched by the
+// job's abort procedure would, once, while the job prints.
+bool g_paintedDuringJob = false;
+HBRUSH PaintTheViewOnFirstBrush(COLORREF colour) {
+  if (!g_paintedDuringJob && PrintingInProgress) {
+    g_paintedDuringJob = true;
+    RenderRequest rq{};
+    rq.viewSlot = 0;
+    rq.rect[2] = ViewSlots[0].drawing.right;
+    rq.rect[3] = ViewSlots[0].drawing.bottom;
+    RenderView(RM_DOCUMENT, &rq);
+  }
+  return CreateSolidBrush(colour);
+}
+
+TEST_F(PrintTest, AfterASeparatedPrintTheViewsShowTheDrawingsColours) {
+  ViewSlots[0].viewKind = kViewPreview;
+  const Coord x0 = kPage + 1152, y0 = kPage + 1152;
+  AddSquare(x0, y0, Coord(x0 + 2304), Coord(y0 + 2304), InkFill(200, 0, 0, 200, RGB(255, 0, 0)));
+  // 100 %: the page's lower-left corner at pixel (36, 239); the square's
+  // middle 2304 units (144 pixels) further in each way.
+  const int mx = 36 + 144, my = 239 - 144;
+  char argument[kChosenPortOffset + kPortNameBytes] = "Raster Printer";
+  std::strcpy(argument + kChosenPortOffset, "FILE:");
+  PrinterService(kPrinterChoose, argument);
+  CurrentPrintSettings.separations = 1;
+  BuildPlateList(HWND(), 0);
+  CommitPlateSelection();
+  ASSERT_GT(PlatesToPrint(), 1);
+  g_paintedDuringJob = false;
+  RenderServices.createPaletteBrush = PaintTheViewOnFirstBrush;
+  const uint32_t repaints = RepaintAllViewsCalls;
+  std::string out = Scratch("plates-then-screen.ppm");
+  std::remove(out.c_str());
+  EXPECT_EQ(PrintDocument(out.c_str(), 1, 1.0, 0, CurrentPrinter), kPrintDone);
+  ResetRenderHooks();
+  ASSERT_TRUE(g_paintedDuringJob);
+  // The paint asked for during the job drew nothing in plate greys; the
+  // views are repainted once the job has ended.
+  EXPECT_EQ(At(mx, my), kWhite);
+  EXPECT_EQ(RepaintAllViewsCalls, repaints + 1);
+  EXPECT_EQ(PrintRepaintPending, 0);
+  Paint();
+  EXPECT_EQ(At(mx, my), RGB(255, 0, 0));
 }
 
 }  // namespace
