@@ -15,6 +15,7 @@
 #include "base/res/dialogs.h"
 #include "base/settings.h"
 #include "base/settingsfile.h"
+#include "color/namedcolors.h"
 #include "object_fixture.h"
 #include "render/device.h"
 #include "render/plates.h"
@@ -140,11 +141,19 @@ TEST_F(PrintTest, PlatesOfADrawingInPrintOrderWithTheirHalftones) {
   bitmap.Subpath(-11000, -10000, -13000, -12000, SF_BITMAP).Add(LineStyle(FK_NONE)).Add(BitmapAtom());
   AppendObject(bitmap);
   AddSquare(-9000, -13000, -8000, -12000, InkFill(30, 0, 0, 90, RGB(255, 128, 0), FK_NAMED_258));
+  // A named colour of the user's set: its plate takes the colour's name
+  // (the one above is in no set and is named by its place).
+  ColorSetRequest entry{};
+  entry.list = int16_t(LIST_COLOR_SET_259);
+  entry.color = ColorValue{120, 40, 0, 10, 200, 128};
+  std::snprintf(entry.name, sizeof entry.name, "Harbour Violet");
+  ASSERT_EQ(NamedColorSetCommand(CSO_ADD_ENTRY, &entry), 1);
+  AddSquare(-7000, -13000, -6000, -12000, InkFill(120, 40, 0, 10, RGB(120, 60, 200), FK_NAMED_259));
   CurrentPrintSettings.separations = 1;
   BuildPlateList(HWND(), 0);
   std::vector<std::string> names;
   for (int i = PlateList.first; i >= 0; i = PlateList.plates[i].next) names.push_back(PlateList.plates[i].name);
-  ASSERT_EQ(names, (std::vector<std::string>{"CYAN", "MAGENTA", "YELLOW", "BLACK", "SPOT 1"}));
+  ASSERT_EQ(names, (std::vector<std::string>{"CYAN", "MAGENTA", "YELLOW", "BLACK", "Harbour Violet", "SPOT 1"}));
   const PlateRecord& spot = PlateList.plates[PlateAtPosition(4)];
   EXPECT_EQ(spot.print, 0);
   EXPECT_EQ(spot.active, 0);
@@ -174,6 +183,54 @@ TEST_F(PrintTest, PlatesOfADrawingInPrintOrderWithTheirHalftones) {
   EXPECT_EQ(again.transfer[0], 15);
   EXPECT_EQ(again.transfer[1], 25);
   EXPECT_EQ(again.transfer[2], 30);
+}
+
+// An effect line (a textured stroke) in a colour of its own.
+std::vector<uint16_t> EffectLineOf(uint8_t magenta, uint8_t cyan, uint8_t black, uint8_t yellow) {
+  std::vector<uint16_t> a(kLineEffectWords, 0);
+  SetAtomHeader(a.data(), FK_TEXTURE, AT_LINE_STYLE, kLineEffectWords);
+  const uint8_t value[6] = {magenta, cyan, black, yellow, 200, 128};
+  for (int i = 0; i < 6; ++i) SetAtomByte(a.data(), kLineColorValueByte + i, value[i]);
+  a[kLineWidth] = 40;
+  return a;
+}
+
+// A radial fill from cyan to magenta, the inks in its colour atoms.
+std::vector<uint16_t> InkedRadial() {
+  std::vector<uint16_t> a = BlendedFill(FK_RADIAL, RGB(0, 255, 255), RGB(255, 0, 255));
+  const uint8_t inks[2][4] = {{0, 200, 0, 0}, {200, 0, 0, 0}};
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < 4; ++i) SetAtomByte(a.data() + kRadialWords + c * kSolidFillWords, kColorValueByte + i, inks[c][i]);
+  return a;
+}
+
+TEST_F(PrintTest, TheInksOfSpecialFillsAndLineEffectsGetTheirPlates) {
+  Object tileShape;
+  tileShape.Subpath(0, 100, 0, 100).Add(LineStyle(FK_NONE)).Add(InkFill(0, 0, 0, 200, RGB(255, 255, 0))).Rect(0, 0, 100, 100);
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> fill, line;
+    std::vector<std::string> plates;
+  } cases[] = {
+      {"radial", InkedRadial(), LineStyle(FK_NONE), {"CYAN", "MAGENTA"}},
+      {"pattern", PatternFillAtom({tileShape.Words()}, 200, 200), LineStyle(FK_NONE), {"YELLOW"}},
+      {"line effect", SolidFill(0, FK_NONE), EffectLineOf(0, 0, 200, 0), {"BLACK"}},
+  };
+  for (const Case& c : cases) {
+    ListRequest rq{};
+    ListMgr(LM_FREE_ALL, &rq);
+    ListMgr(LM_INIT, &rq);
+    CreateLayer(1);
+    Object o;
+    o.Subpath(-13000, -12000, -13000, -12000).Add(c.line).Add(c.fill).Rect(-13000, -13000, -12000, -12000);
+    AppendObject(o);
+    CurrentPrintSettings.separations = 1;
+    BuildPlateList(HWND(), 0);
+    std::vector<std::string> names;
+    for (int i = PlateList.first; i >= 0; i = PlateList.plates[i].next) names.push_back(PlateList.plates[i].name);
+    EXPECT_EQ(names, c.plates) << c.what;
+    FreePlateList(false);
+  }
 }
 
 TEST_F(PrintTest, TheSeventeenthPlateIsRefused) {
