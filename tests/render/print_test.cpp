@@ -300,6 +300,15 @@ TEST_F(PrintTest, PrintDialogPrintsEveryPlateToAFileWithCropMarks) {
   EXPECT_EQ(Setting("Halftone - CYAN", "Screen angle"), "105");
 }
 
+TEST_F(PrintTest, WithoutAPrinterThePrintCommandSaysSoAndPrintsNothing) {
+  CurrentPrinter.device[0] = 0;
+  PrinterService(kPrinterPrint, nullptr);
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].text,
+            "The printer driver can't be loaded. Check that the printer is installed properly.");
+  EXPECT_EQ(MessageBoxJournal()[0].caption, "Print");
+}
+
 TEST_F(PrintTest, PrintDialogRefusesABadScaleAndMendsTheCopies) {
   int result = RunDialog(RunPrintDialog, {
                                                Type(IDC_PRINT_COPIES, "0"),
@@ -309,7 +318,7 @@ TEST_F(PrintTest, PrintDialogRefusesABadScaleAndMendsTheCopies) {
                                            });
   EXPECT_EQ(result, IDCANCEL);
   ASSERT_EQ(MessageBoxJournal().size(), 1u);
-  EXPECT_EQ(MessageBoxJournal()[0].text.rfind("Scale percentages must be from 10% to 1000%.", 0), 0u);
+  EXPECT_EQ(MessageBoxJournal()[0].text, "Scale percentages must be from 10% to 1000%.");
   EXPECT_EQ(CurrentPrintSettings.copies, 1);
   EXPECT_DOUBLE_EQ(CurrentPrintSettings.scale, 1.0);
 }
@@ -329,7 +338,7 @@ TEST_F(PrintTest, PageSetupChecksTheCustomSizeAndSavesTheDefault) {
                                                });
   EXPECT_EQ(result, IDOK);
   ASSERT_EQ(MessageBoxJournal().size(), 1u);
-  EXPECT_EQ(MessageBoxJournal()[0].text.rfind("Custom page size is invalid.", 0), 0u);
+  EXPECT_EQ(MessageBoxJournal()[0].text, "Custom page size is invalid.");
   EXPECT_EQ(Setting("Preferences", "Default page size"), "Custom 9792 12672");
   const PrintSettings& ps = CurrentPrintSettings;
   EXPECT_EQ(ps.pageKind, PK_CUSTOM);
