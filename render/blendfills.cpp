@@ -108,9 +108,8 @@ uint32_t MixReference(uint32_t display, COLORREF ref) {
 // constructor and restored by its destructor whatever the call did.
 class BlendCall {
  public:
-  BlendCall(HDC dc, const uint16_t* container, const uint16_t* params, int paramWords, short mode, short viewSlot,
-            double scale)
-      : dc_(dc), container_(container), mode_(mode), slot_(viewSlot), scale_(scale) {
+  BlendCall(HDC dc, const uint16_t* container, const uint16_t* params, int paramWords, short mode, double scale)
+      : dc_(dc), container_(container), mode_(mode), scale_(scale) {
     if (Render.colorMode == kColorModeCube) {
       Render.colorMode = kColorModeCubeFine;
       switchedMode_ = true;
@@ -133,7 +132,9 @@ class BlendCall {
   bool ready() const { return ready_; }
   HDC dc() const { return dc_; }
   short mode() const { return mode_; }
-  short slot() const { return slot_; }
+  // The screen mapping this rendition was set up with (a thumbnail's own,
+  // not the live view's).
+  const ViewMapping& mapping() const { return mapping_; }
   double scale() const { return scale_; }
   const uint16_t* container() const { return container_; }
   const FillBox& box() const { return box_; }
@@ -201,7 +202,7 @@ class BlendCall {
   HDC dc_;
   const uint16_t* container_;
   short mode_;
-  short slot_;
+  ViewMapping mapping_ = CurrentViewMapping;
   double scale_;
   bool switchedMode_ = false;
   bool ready_ = false;
@@ -220,7 +221,9 @@ void LiftPlan(BandPlan& p) {
 }
 
 // The device length of a drawing length held in a double (clamped to 16 bits).
-short DeviceLength(short slot, double length) { return WorldToDeviceLength(slot, Clamp16(std::fabs(length))); }
+short DeviceLength(const ViewMapping& mapping, double length) {
+  return RoundToShort(Clamp16(std::fabs(length)) * mapping.scale);
+}
 
 // A drawing point in device units for a GDI target other than the screen.
 POINT DevicePoint(const BlendCall& call, Vec p) {
@@ -270,8 +273,8 @@ class LinearDrawer {
   void ChooseScreenPath(Vec a, Vec bSide) {
     if (call_.mode() != FRM_SCREEN) return;
     POINT pa, pb;
-    PageToDeviceDouble(call_.slot(), a.x, a.y, &pa);
-    PageToDeviceDouble(call_.slot(), bSide.x, bSide.y, &pb);
+    PageToDeviceDouble(call_.mapping(), a.x, a.y, &pa);
+    PageToDeviceDouble(call_.mapping(), bSide.x, bSide.y, &pb);
     auto within = [](POINT p) { return std::abs(p.x) <= kFastPathLimit && std::abs(p.y) <= kFastPathLimit; };
     fast_ = within(pa) && within(pb);
   }
@@ -296,7 +299,7 @@ class LinearDrawer {
     if (call_.mode() != FRM_SCREEN) return DevicePoint(call_, p);
     if (fast_) return MapViewPoint(Clamp16(p.x), Clamp16(p.y));
     POINT out;
-    PageToDeviceDouble(call_.slot(), p.x, p.y, &out);
+    PageToDeviceDouble(call_.mapping(), p.x, p.y, &out);
     return out;
   }
 
@@ -309,7 +312,7 @@ class LinearDrawer {
 void MergeNarrowLinearBands(BlendCall& call, LinearPlan& lp) {
   short m = call.divisor() > 1 ? kLinearMergePixelsReduced : kLinearMergePixels;
   BandPlan& p = call.plan();
-  while (DeviceLength(call.slot(), lp.step.x) <= m && DeviceLength(call.slot(), lp.step.y) <= m) {
+  while (DeviceLength(call.mapping(), lp.step.x) <= m && DeviceLength(call.mapping(), lp.step.y) <= m) {
     lp.step = 2.0 * lp.step;
     HalvePlan(p);
   }
@@ -431,7 +434,7 @@ class RadialDrawer {
     POINT device[kStarMaxPoints];
     for (int i = 0; i < n; ++i) {
       if (call_.mode() == FRM_SCREEN)
-        PageToDeviceDouble(call_.slot(), points[i][0], points[i][1], &device[i]);
+        PageToDeviceDouble(call_.mapping(), points[i][0], points[i][1], &device[i]);
       else
         ScaleDoublePoint(points[i][0], points[i][1], &device[i], call_.scale());
     }
@@ -502,7 +505,7 @@ class RadialDrawer {
 void MergeNarrowRadialBands(BlendCall& call, RadialGeometry& g) {
   short m = call.divisor() > 1 ? kRadialMergePixelsReduced : kRadialMergePixels;
   BandPlan& p = call.plan();
-  while (DeviceLength(call.slot(), g.w) <= m) {
+  while (DeviceLength(call.mapping(), g.w) <= m) {
     g.w *= 2;
     HalvePlan(p);
   }
@@ -649,12 +652,9 @@ BandColour BlendColourAt(const BlendEnds& ends, int i, int span) {
   return out;
 }
 
-void PageToDeviceDouble(short viewSlot, double x, double y, POINT* out) {
-  ViewPlacement p = PlacementOfView(viewSlot);
-  int zoom = p.zoomIndex >= 0 && p.zoomIndex < kZoomLevels ? p.zoomIndex : 3;
-  double z = ZoomFactorTable[zoom] * 0.0625;
-  out->x = RoundToShort((x * z + 0.0001) - (p.originX * z + 0.0001));
-  out->y = RoundToShort((p.originY * z + 0.0001) - (y * z + 0.0001));
+void PageToDeviceDouble(const ViewMapping& mapping, double x, double y, POINT* out) {
+  out->x = RoundToShort(x * mapping.scale - mapping.originX);
+  out->y = RoundToShort(mapping.originY - y * mapping.scale);
 }
 
 void ScaleDoublePoint(double x, double y, POINT* out, double scale) {
@@ -685,15 +685,15 @@ int StarBandPoints(uint8_t shape, double cx, double cy, double r, double out[kSt
 // ---------------------------------------------------------------- renderers
 
 uint16_t RenderGradientFill(HDC dc, const uint16_t* object, const uint16_t* fill, const POINT*, short, double scale,
-                            short mode, short viewSlot, short) {
-  BlendCall call(dc, object, fill, kGradientWords, mode, viewSlot, scale);
+                            short mode, short, short) {
+  BlendCall call(dc, object, fill, kGradientWords, mode, scale);
   if (!call.ready()) return 0;
   return DrawLinearBands(call, AtomShort(fill, kGradAngle));
 }
 
 uint16_t RenderRadialFill(HDC dc, const uint16_t* object, const uint16_t* fill, const POINT* points, short k,
-                          double scale, short mode, short viewSlot, short) {
-  BlendCall call(dc, object, fill, kRadialWords, mode, viewSlot, scale);
+                          double scale, short mode, short, short) {
+  BlendCall call(dc, object, fill, kRadialWords, mode, scale);
   if (!call.ready()) return 0;
   const uint8_t shape = AtomByte(fill, kRadShapeByte);
   const bool contour = shape == RS_CONTOUR;
