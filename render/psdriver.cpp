@@ -706,6 +706,9 @@ short PSPrintPage(HDC hdc, double scale, const char* jobName, short left, short 
   SetWindowOrg(hdc, int(originX * page.deviceScale), int(originY * page.deviceScale));
   SetWindowExt(hdc, 1, -1);
   SetViewportExt(hdc, 1, 1);
+  EffectTargetState effects = kAnyEffectTarget;
+  effects.logicalYUp = 1;
+  EffectTargetScope effectTarget(effects);
 
   PSWriteHeader(left, top, right, bottom, dpiX);
   PSSetColor(ColorValue{});

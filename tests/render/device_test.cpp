@@ -374,4 +374,107 @@ TEST_F(DeviceTest, PostScriptPrinterJobRendersInGhostscript) {
   EXPECT_EQ(at(-9800, -11600), 0x00FF00u);
 }
 
+// ------------------------------------------- textured strokes, contour radials
+
+// A line effect of the code given, in blue, with its first four parameters.
+std::vector<uint16_t> EffectLine(uint16_t code, int width) {
+  std::vector<uint16_t> a(kLineEffectWords, 0);
+  SetAtomHeader(a.data(), FK_TEXTURE, AT_LINE_STYLE, kLineEffectWords);
+  SetDisplayForm(a.data(), kLineColorDisplayByte, kBlue);
+  a[kLineWidth] = uint16_t(width);
+  a[kLineEffectCode] = code;
+  const uint8_t params[4] = {180, 128, 30, 30};
+  for (int i = 0; i < 4; ++i) SetAtomByte(a.data(), kLineEffectParamsByte + i, params[i]);
+  return a;
+}
+
+class DeviceEffectsTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    FramePreferences.blendDivisor = 1;
+  }
+  // Neon, Oil Paint and the dab effects, one slanted line each, and a
+  // contour radial in a diamond taller than several bands.
+  void BuildEffects() {
+    const uint16_t codes[] = {250, 110, 100, 101, 102, 103, 104, 105, 106, 107, 108};
+    int row = 0;
+    for (uint16_t code : codes) {
+      const Coord y = Coord(-10400 - 380 * row++);
+      Object o;
+      o.Subpath(-14000, -10000, Coord(y - 300), y)
+          .Add(EffectLine(code, 96))
+          .Add(LineStyle(FK_NONE))
+          .Add(PointAtom(AT_START_POINT, -14000, y))
+          .Add(PointAtom(AT_LINE_TO, -10000, Coord(y - 300)));
+      AppendObject(o);
+    }
+    std::vector<uint16_t> contour = BlendedFill(FK_RADIAL, kYellow, kBlue);
+    SetAtomByte(contour.data(), kRadShapeByte, 2);  // contour
+    Object diamond;
+    diamond.Subpath(-9600, -8200, -14600, -10200)
+        .Add(LineStyle(FK_NONE))
+        .Add(contour)
+        .Add(PointAtom(AT_MOVE_TO, -8900, -10200))
+        .Add(PointAtom(AT_LINE_TO, -8200, -12400))
+        .Add(PointAtom(AT_LINE_TO, -8900, -14600))
+        .Add(PointAtom(AT_LINE_TO, -9600, -12400))
+        .Add(PointAtom(AT_LINE_TO, -8900, -10200));
+    AppendObject(diamond);
+  }
+  // Pixels that are not white in the effects' part of the view (left of
+  // the diamond), in the rows of the line of effect i.
+  static int InkedInRowOf(const std::vector<COLORREF>& pixels, int i) {
+    const int top = PixelY(-10400 - 380 * i) - 8, bottom = PixelY(-10400 - 380 * i - 300) + 8;
+    int n = 0;
+    for (int y = std::max(0, top); y < std::min(kH, bottom); ++y)
+      for (int x = 0; x < PixelX(-9700); ++x) n += pixels[size_t(y) * kW + x] != kWhite;
+    return n;
+  }
+};
+
+int Channel(COLORREF c, int shift) { return int((c >> shift) & 0xFF); }
+
+// The largest difference of a column of the device's pixels from the
+// screen's, each pixel matched with the nearest of the screen's three
+// about it (the rings may round a pixel apart, a seam shifts them more).
+int ColumnMismatch(const std::vector<COLORREF>& screen, const std::vector<COLORREF>& device, int x, int y0, int y1,
+                   int width) {
+  int worst = 0;
+  for (int y = y0 + 1; y < y1; ++y) {
+    int best = 255;
+    for (int dy = -1; dy <= 1; ++dy) {
+      int d = 0;
+      for (int shift : {0, 8, 16})
+        d = std::max(d, std::abs(Channel(device[size_t(y) * width + x], shift) -
+                                 Channel(screen[size_t(y + dy) * width + x], shift)));
+      best = std::min(best, d);
+    }
+    worst = std::max(worst, best);
+  }
+  return worst;
+}
+
+TEST_F(DeviceEffectsTest, TexturedStrokesAndContourRadialsDrawOnDevicesAsOnTheScreen) {
+  BuildEffects();
+  // Half-inch bands: the diamond spans several.
+  WritePrivateProfileString("Print", "Band", "0.5", kSettingsFile);
+  std::vector<COLORREF> screen = ScreenPixels();
+  std::vector<COLORREF> device = BitmapTargetPixels();
+  // Each effect puts its glow, strokes or dabs where the screen has them,
+  // not a plain line: about as much ink in its rows.
+  for (int i = 0; i < 11; ++i) {
+    const int want = InkedInRowOf(screen, i);
+    EXPECT_GT(want, 0) << i;
+    EXPECT_NEAR(InkedInRowOf(device, i), want, want / 6) << "effect " << i;
+  }
+  // The contour's rings run on across the band edges as on the screen,
+  // down columns inside the diamond (its edges may round a pixel apart).
+  struct Column {
+    Coord x, top, bottom;
+  } columns[] = {{-8900, -10400, -14400}, {-9100, -11200, -13600}, {-8700, -11200, -13600}};
+  for (const Column& c : columns)
+    EXPECT_LE(ColumnMismatch(screen, device, PixelX(c.x), PixelY(c.top), PixelY(c.bottom), kW), 16) << c.x;
+}
+
 }  // namespace
