@@ -15,7 +15,9 @@
 
 #include "../model/enginefixture.h"
 #include "app/startup.h"
+#include "base/dlghelp.h"
 #include "base/msgbox.h"
+#include "base/res/strings.h"
 #include "base/viewtable.h"
 #include "render/renderer.h"
 #include "render/views.h"
