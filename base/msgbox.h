@@ -15,6 +15,8 @@ int FileMessageBox(UINT captionId, UINT textId, const char* path, UINT type);
 // (shown when it is 0 or more), each after a blank for boxes with a stop or
 // exclamation icon and after a line break otherwise.
 int ErrorBox(UINT captionId, UINT textId, const char* extra, int location, UINT type);
+// The location of an error box that shows no location code.
+constexpr int kNoLocation = -1;
 // Shows the message that belongs to a store or file status; 1 when the status
 // is a success and needs none, else the box's answer. The type is not used.
 int ReportFileStatus(UINT captionId, const char* extra, int location, UINT type, uint16_t status);

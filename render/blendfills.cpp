@@ -18,6 +18,7 @@
 #include "render/hooks.h"
 #include "render/palette.h"
 #include "render/psoperators.h"
+#include "render/separation.h"
 #include "render/renderstate.h"
 #include "render/viewmapping.h"
 #include "render/views.h"
@@ -41,6 +42,8 @@ constexpr short kRadialMergePixels = 1, kRadialMergePixelsReduced = 2;
 constexpr double kRadialOverhang = 4.0;
 constexpr int kPercent = 100;
 constexpr int kMaxBandCount = 32767;
+// The last byte of an ordinary colour value.
+constexpr uint8_t kOrdinaryColourMarker = 128;
 
 Coord Clamp16(double v) { return RoundToShort(v); }
 
@@ -105,9 +108,8 @@ uint32_t MixReference(uint32_t display, COLORREF ref) {
 // constructor and restored by its destructor whatever the call did.
 class BlendCall {
  public:
-  BlendCall(HDC dc, const uint16_t* container, const uint16_t* params, int paramWords, short mode, short viewSlot,
-            double scale)
-      : dc_(dc), container_(container), mode_(mode), slot_(viewSlot), scale_(scale) {
+  BlendCall(HDC dc, const uint16_t* container, const uint16_t* params, int paramWords, short mode, double scale)
+      : dc_(dc), container_(container), mode_(mode), scale_(scale) {
     if (Render.colorMode == kColorModeCube) {
       Render.colorMode = kColorModeCubeFine;
       switchedMode_ = true;
@@ -130,7 +132,9 @@ class BlendCall {
   bool ready() const { return ready_; }
   HDC dc() const { return dc_; }
   short mode() const { return mode_; }
-  short slot() const { return slot_; }
+  // The screen mapping this rendition was set up with (a thumbnail's own,
+  // not the live view's).
+  const ViewMapping& mapping() const { return mapping_; }
   double scale() const { return scale_; }
   const uint16_t* container() const { return container_; }
   const FillBox& box() const { return box_; }
@@ -138,24 +142,21 @@ class BlendCall {
   short divisor() const { return divisor_; }
 
   // Selects the colour of step i (0 the start colour, span the end colour).
-  void SelectStep(int i) {
-    int span = plan_.e - plan_.s;
-    BandColour c = BlendColourAt(ends_, i < 0 ? 0 : i, span);
-    if (mode_ == FRM_POSTSCRIPT)
-      PSSetColor(c.ink);
-    else
-      SelectCachedBrush(dc_, c.rgb);
-  }
+  void SelectStep(int i) { Select(BlendColourAt(ends_, i < 0 ? 0 : i, plan_.e - plan_.s)); }
   void SelectStart() { SelectStep(0); }
-  void SelectEnd() {
-    BandColour c = BlendColourAt(ends_, 1, 1);
-    if (mode_ == FRM_POSTSCRIPT)
-      PSSetColor(c.ink);
-    else
-      SelectCachedBrush(dc_, c.rgb);
-  }
+  void SelectEnd() { Select(BlendColourAt(ends_, 1, 1)); }
 
  private:
+  // A blend by hue passes through colours that neither end holds, so on a
+  // separation plate each band is separated by itself; a straight blend of
+  // the separated ends gives the same inks.
+  void Select(const BandColour& c) {
+    if (mode_ == FRM_POSTSCRIPT)
+      PSSetColor(separateBands_ ? *SeparateColor(FK_COLOR, c.ink) : c.ink);
+    else
+      SelectCachedBrush(dc_, separateBands_ ? RenderServices.separateRgbColor(c.rgb) : c.rgb);
+  }
+
   bool Prepare(const uint16_t* params, int paramWords) {
     if (!container_ || !params) return false;
     int boxWord = BoxWordOf(container_);
@@ -179,13 +180,14 @@ class BlendCall {
       c1 = MixReference(c1, COLORREF(ref));
       c2 = MixReference(c2, COLORREF(ref));
     }
-    if (mode_ != FRM_SCREEN) {
-      c1 = RenderServices.separateDisplayColor(AtomFlagByte(first), c1);
-      c2 = RenderServices.separateDisplayColor(AtomFlagByte(second), c2);
-    }
     // The steps, blends and flags words sit at the same places in both
     // parameter atoms but for the flags.
     bool byHue = (AtomWord(params, paramWords == kGradientWords ? kGradFlags : kRadFlags) & FILL_BLEND_HUE) != 0;
+    separateBands_ = byHue && mode_ != FRM_SCREEN;
+    if (mode_ != FRM_SCREEN && !byHue) {
+      c1 = RenderServices.separateDisplayColor(AtomFlagByte(first), c1);
+      c2 = RenderServices.separateDisplayColor(AtomFlagByte(second), c2);
+    }
     plan_ = PlanBands(AtomWord(params, kGradSteps), AtomWord(params, kGradStartBlend), AtomWord(params, kGradEndBlend),
                       byHue, c1, c2);
     ends_ = MakeBlendEnds(byHue, c1, c2);
@@ -200,10 +202,11 @@ class BlendCall {
   HDC dc_;
   const uint16_t* container_;
   short mode_;
-  short slot_;
+  ViewMapping mapping_ = CurrentViewMapping;
   double scale_;
   bool switchedMode_ = false;
   bool ready_ = false;
+  bool separateBands_ = false;
   FillBox box_{};
   BandPlan plan_{1, 1, 1};
   BlendEnds ends_{};
@@ -218,7 +221,9 @@ void LiftPlan(BandPlan& p) {
 }
 
 // The device length of a drawing length held in a double (clamped to 16 bits).
-short DeviceLength(short slot, double length) { return WorldToDeviceLength(slot, Clamp16(std::fabs(length))); }
+short DeviceLength(const ViewMapping& mapping, double length) {
+  return RoundToShort(Clamp16(std::fabs(length)) * mapping.scale);
+}
 
 // A drawing point in device units for a GDI target other than the screen.
 POINT DevicePoint(const BlendCall& call, Vec p) {
@@ -268,8 +273,8 @@ class LinearDrawer {
   void ChooseScreenPath(Vec a, Vec bSide) {
     if (call_.mode() != FRM_SCREEN) return;
     POINT pa, pb;
-    PageToDeviceDouble(call_.slot(), a.x, a.y, &pa);
-    PageToDeviceDouble(call_.slot(), bSide.x, bSide.y, &pb);
+    PageToDeviceDouble(call_.mapping(), a.x, a.y, &pa);
+    PageToDeviceDouble(call_.mapping(), bSide.x, bSide.y, &pb);
     auto within = [](POINT p) { return std::abs(p.x) <= kFastPathLimit && std::abs(p.y) <= kFastPathLimit; };
     fast_ = within(pa) && within(pb);
   }
@@ -294,7 +299,7 @@ class LinearDrawer {
     if (call_.mode() != FRM_SCREEN) return DevicePoint(call_, p);
     if (fast_) return MapViewPoint(Clamp16(p.x), Clamp16(p.y));
     POINT out;
-    PageToDeviceDouble(call_.slot(), p.x, p.y, &out);
+    PageToDeviceDouble(call_.mapping(), p.x, p.y, &out);
     return out;
   }
 
@@ -307,7 +312,7 @@ class LinearDrawer {
 void MergeNarrowLinearBands(BlendCall& call, LinearPlan& lp) {
   short m = call.divisor() > 1 ? kLinearMergePixelsReduced : kLinearMergePixels;
   BandPlan& p = call.plan();
-  while (DeviceLength(call.slot(), lp.step.x) <= m && DeviceLength(call.slot(), lp.step.y) <= m) {
+  while (DeviceLength(call.mapping(), lp.step.x) <= m && DeviceLength(call.mapping(), lp.step.y) <= m) {
     lp.step = 2.0 * lp.step;
     HalvePlan(p);
   }
@@ -429,7 +434,7 @@ class RadialDrawer {
     POINT device[kStarMaxPoints];
     for (int i = 0; i < n; ++i) {
       if (call_.mode() == FRM_SCREEN)
-        PageToDeviceDouble(call_.slot(), points[i][0], points[i][1], &device[i]);
+        PageToDeviceDouble(call_.mapping(), points[i][0], points[i][1], &device[i]);
       else
         ScaleDoublePoint(points[i][0], points[i][1], &device[i], call_.scale());
     }
@@ -500,7 +505,7 @@ class RadialDrawer {
 void MergeNarrowRadialBands(BlendCall& call, RadialGeometry& g) {
   short m = call.divisor() > 1 ? kRadialMergePixelsReduced : kRadialMergePixels;
   BandPlan& p = call.plan();
-  while (DeviceLength(call.slot(), g.w) <= m) {
+  while (DeviceLength(call.mapping(), g.w) <= m) {
     g.w *= 2;
     HalvePlan(p);
   }
@@ -635,8 +640,10 @@ BandColour BlendColourAt(const BlendEnds& ends, int i, int span) {
     HslToRgb(v[0], v[1], v[2], &r, &g, &b);
     out.rgb = RGB(std::clamp<int>(r, 0, 255), std::clamp<int>(g, 0, 255), std::clamp<int>(b, 0, 255));
     HslToCmyk(v[0], v[1], v[2], &cyan, &magenta, &yellow, &black, &tint, &sixth);
+    // A band is opaque: on a plate without its ink it knocks out what lies
+    // below, as an ordinary colour does.
     out.ink = ColorValue{uint8_t(magenta), uint8_t(cyan), uint8_t(black), uint8_t(yellow), uint8_t(tint),
-                         uint8_t(sixth)};
+                         kOrdinaryColourMarker};
     return out;
   }
   out.rgb = DisplayToRgb(v);
@@ -645,12 +652,9 @@ BandColour BlendColourAt(const BlendEnds& ends, int i, int span) {
   return out;
 }
 
-void PageToDeviceDouble(short viewSlot, double x, double y, POINT* out) {
-  ViewPlacement p = PlacementOfView(viewSlot);
-  int zoom = p.zoomIndex >= 0 && p.zoomIndex < kZoomLevels ? p.zoomIndex : 3;
-  double z = ZoomFactorTable[zoom] * 0.0625;
-  out->x = RoundToShort((x * z + 0.0001) - (p.originX * z + 0.0001));
-  out->y = RoundToShort((p.originY * z + 0.0001) - (y * z + 0.0001));
+void PageToDeviceDouble(const ViewMapping& mapping, double x, double y, POINT* out) {
+  out->x = RoundToShort(x * mapping.scale - mapping.originX);
+  out->y = RoundToShort(mapping.originY - y * mapping.scale);
 }
 
 void ScaleDoublePoint(double x, double y, POINT* out, double scale) {
@@ -681,15 +685,15 @@ int StarBandPoints(uint8_t shape, double cx, double cy, double r, double out[kSt
 // ---------------------------------------------------------------- renderers
 
 uint16_t RenderGradientFill(HDC dc, const uint16_t* object, const uint16_t* fill, const POINT*, short, double scale,
-                            short mode, short viewSlot, short) {
-  BlendCall call(dc, object, fill, kGradientWords, mode, viewSlot, scale);
+                            short mode, short, short) {
+  BlendCall call(dc, object, fill, kGradientWords, mode, scale);
   if (!call.ready()) return 0;
   return DrawLinearBands(call, AtomShort(fill, kGradAngle));
 }
 
 uint16_t RenderRadialFill(HDC dc, const uint16_t* object, const uint16_t* fill, const POINT* points, short k,
-                          double scale, short mode, short viewSlot, short) {
-  BlendCall call(dc, object, fill, kRadialWords, mode, viewSlot, scale);
+                          double scale, short mode, short, short) {
+  BlendCall call(dc, object, fill, kRadialWords, mode, scale);
   if (!call.ready()) return 0;
   const uint8_t shape = AtomByte(fill, kRadShapeByte);
   const bool contour = shape == RS_CONTOUR;

@@ -69,8 +69,10 @@ BlendEnds MakeBlendEnds(bool byHue, uint32_t display1, uint32_t display2);
 // The colour of step i of span (0 the start colour, span the end colour).
 BandColour BlendColourAt(const BlendEnds& ends, int i, int span);
 
-// The device point of a page point given in doubles, in a view.
-void PageToDeviceDouble(short viewSlot, double x, double y, POINT* out);
+// The device point of a page point given in doubles, through the screen
+// mapping given.
+struct ViewMapping;
+void PageToDeviceDouble(const ViewMapping& mapping, double x, double y, POINT* out);
 // The double twin of ScalePoint.
 void ScaleDoublePoint(double x, double y, POINT* out, double scale);
 

@@ -51,12 +51,14 @@ void Line(HDC dc, int x1, int y1, int x2, int y2) {
 // scaled to the dab size.
 void DrawDab(int cx, int cy, int ux, int uy) {
   const int s = TexStroke.size;
+  // The diagonals' slant as seen on the page, whichever way the y axis runs.
+  const int sy = TexStroke.yUp ? -s : s;
   HDC dc = TexStroke.dc;
   switch (TexStroke.stampCode) {
     case kEffectVerticalScratch: Line(dc, cx, cy - s, cx, cy + s); break;
     case kEffectHorizontalScratch: Line(dc, cx - s, cy, cx + s, cy); break;
-    case kEffectRightDiagonalScratch: Line(dc, cx - s, cy - s, cx + s, cy + s); break;
-    case kEffectLeftDiagonalScratch: Line(dc, cx - s, cy + s, cx + s, cy - s); break;
+    case kEffectRightDiagonalScratch: Line(dc, cx - s, cy - sy, cx + s, cy + sy); break;
+    case kEffectLeftDiagonalScratch: Line(dc, cx - s, cy + sy, cx + s, cy - sy); break;
     case kEffectScratches: Line(dc, cx - ux, cy - uy, cx + ux, cy + uy); break;
     case kEffectSpatter:
       SelectCachedBrush(dc, TexStroke.current);

@@ -205,8 +205,9 @@ void StrokeOutline(const uint16_t* container, const uint16_t* firstChild, short 
   StrokeRequest rq{r.dc, container, r.buffers.second, firstChild, colour, AtomShort(line, kLineWidth), line,
                    dx, dy, r.scale, uint16_t(warp ? 1 : 0)};
   if (kind == FK_TEXTURE) {
-    // Line effects in their plain form stroke in the line's colour.
-    StrokePathAtoms(&rq);
+    EffectDeviceTarget.referenceLocked = r.referenceLocked;
+    DrawPathWithEffect(&rq);
+    // The effect leaves pens and brushes of its own selected.
     InvalidateDeviceCaches();
   } else if (PlainKind(kind)) {
     StrokePathAtoms(&rq);
@@ -664,6 +665,10 @@ void RenderToDC(HDC dc, double scale, short source, const char* target, const Co
   Render.pointBufferA = r.buffers.polygon;
   Render.pointBufferB = r.buffers.second;
   DeviceStroke = DeviceStrokeState{};
+  // Every target of this renderer maps with y upward.
+  EffectTargetState effects = kAnyEffectTarget;
+  effects.logicalYUp = 1;
+  EffectTargetScope effectTarget(effects);
   int oldRop = SetROP2(dc, R2_COPYPEN);
   PrinterRecord printer{};
   bool ready = true;

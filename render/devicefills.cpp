@@ -369,8 +369,11 @@ struct Band {
   int y0, y1;
 };
 
+// One band of a special fill: the band's part of the outline (band, count)
+// clips it; a contour radial shrinks the whole outline, so that its rings
+// run on across the band edges.
 bool SpecialBand(HDC dc, const uint16_t* container, const uint16_t* fill, uint8_t kind, const POINT* band, int count,
-                 const RECT& rect, double s) {
+                 const POINT* outline, short outlineK, const RECT& rect, double s) {
   std::vector<POINT> devicePoints(band, band + count);
   LPtoDP(dc, devicePoints.data(), count);
   int factor = CurrentPrinter.scalingFactor;
@@ -393,7 +396,7 @@ bool SpecialBand(HDC dc, const uint16_t* container, const uint16_t* fill, uint8_
     short mode = DeviceRender.kind == kTargetBitmap ? kModeBitmapGradient : kModeDevice;
     RenderGradientFill(dc, container, fill, band, k, s, mode, -1, -1);
   } else if (kind == FK_RADIAL) {
-    RenderRadialFill(dc, container, fill, band, k, s, kModeDevice, -1, -1);
+    RenderRadialFill(dc, container, fill, outline, outlineK, s, kModeDevice, -1, -1);
   } else {
     RenderTextureFill(dc, container, fill, &rect, band, k, s, kModeDevice, -1);
   }
@@ -515,7 +518,7 @@ short FillPathBanded(HDC dc, const uint16_t* container, const uint16_t* firstChi
     }
     if (count >= 3) {
       if (special) {
-        if (!SpecialBand(dc, container, fill, kind, points, count, rect, scale)) {
+        if (!SpecialBand(dc, container, fill, kind, points, count, outline, k, rect, scale)) {
           if (h == startHeight && h > 1) {
             h = std::max(1, h / kBandRetryDivisor);
             band = Band{band.y0 - kBandMargin, band.y0 - kBandMargin + h};

@@ -49,7 +49,10 @@ extern short DeviceReferenceLocked;
 // mode given (0 screen, 2 PostScript, the others devices).
 bool FillReferenceLocked(short mode);
 // The linear and radial gradients (render/blendfills.cpp) draw their bands
-// for every mode; they return 1 when the user stopped the drawing.
+// for every mode; they return 1 when the user stopped the drawing. On the
+// screen they map through CurrentViewMapping, the mapping the rendition
+// was set up with (a thumbnail's is not its view's), so the view slot is
+// not read.
 uint16_t RenderGradientFill(HDC dc, const uint16_t* object, const uint16_t* fill, const POINT* points, short k,
                             double scale, short mode, short viewSlot, short flags);
 uint16_t RenderRadialFill(HDC dc, const uint16_t* object, const uint16_t* fill, const POINT* points, short k,

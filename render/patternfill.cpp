@@ -293,22 +293,28 @@ void StrokeTileContainer(PatternCall& call, const uint16_t* container, const uin
   int16_t width = AtomShort(line, kLineWidth);
   uint8_t kind = AtomFlagByte(line);
   if (!IsSolidKind(kind) && kind != FK_TEXTURE) return;
-  // A textured line has no device or PostScript form of its own yet; there
-  // it is stroked plain.
+  const bool effect = kind == FK_TEXTURE;
   if (call.mode == kModeScreen) {
-    if (kind == FK_TEXTURE)
+    if (effect)
       DrawPathWithEffectScreen(call.dc, container, call.buffer, ch.first, colour, width, line, int16_t(x), int16_t(y),
                                0);
     else
       StrokePathOnScreen(call.dc, container, call.buffer, ch.first, colour, width, line, int16_t(x), int16_t(y), 0);
   } else if (call.mode == kModePostScript) {
-    PSStrokeSubpath(call.dc, container, ch.first, display, width, line, call.scale, short(x), short(y), 0);
+    if (effect)
+      DrawPathWithEffectPostScript(call.dc, container, call.buffer, ch.first, display, width, line, call.scale,
+                                   int16_t(x), int16_t(y), 0);
+    else
+      PSStrokeSubpath(call.dc, container, ch.first, display, width, line, call.scale, short(x), short(y), 0);
   } else {
     StrokeRequest rq{call.dc, container,  call.buffer, ch.first,   colour, width,
                      line,    int16_t(x), int16_t(y),  call.scale, 0};
-    StrokePathAtoms(&rq);
-    // The stroke leaves the stock objects selected; the next fill selects
-    // its brush again.
+    if (effect)
+      DrawPathWithEffect(&rq);
+    else
+      StrokePathAtoms(&rq);
+    // The stroke leaves its own or the stock objects selected; the next
+    // fill selects its brush again.
   }
 }
 

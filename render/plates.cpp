@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/busy.h"
 #include "base/settings.h"
 #include "base/settingsfile.h"
+#include "color/namedcolors.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
@@ -56,6 +58,13 @@ void ParseTransfer(const char* text, HalftoneRecord* r) {
     if (v[i] >= 0 && v[i] <= kMaxPercent) r->transfer[i] = uint8_t(v[i]);
 }
 
+void CollectObject(const uint16_t* object);
+void CollectTileObjects(const uint16_t* pattern);
+
+// The colours of a container's fills and lines. The colour atoms of a
+// gradient, radial or textured fill follow it in the container; a line
+// effect holds its colour as a plain line does; the objects of a pattern's
+// tile are collected as objects of the drawing.
 void CollectFromAtoms(const uint16_t* container, const uint16_t* first) {
   const uint16_t* end = container + AtomLength(container);
   for (const uint16_t* c = first; end - c >= 2;) {
@@ -66,8 +75,21 @@ void CollectFromAtoms(const uint16_t* container, const uint16_t* first) {
     bool plain = kind == FK_COLOR || kind == FK_NAMED_259 || kind == FK_NAMED_258;
     if (plain && type == AT_FILL && length >= kSolidFillWords)
       AddPlatesForColor(kind, reinterpret_cast<const uint8_t*>(c) + kColorValueByte);
-    else if (plain && type == AT_LINE_STYLE && length >= kLineStyleWords)
-      AddPlatesForColor(kind, reinterpret_cast<const uint8_t*>(c) + kLineColorValueByte);
+    else if ((plain || kind == FK_TEXTURE) && type == AT_LINE_STYLE && length >= kLineStyleWords)
+      AddPlatesForColor(plain ? kind : uint8_t(FK_COLOR), reinterpret_cast<const uint8_t*>(c) + kLineColorValueByte);
+    else if (kind == FK_PATTERN && type == AT_FILL && length > kPatternHeaderWords)
+      CollectTileObjects(c);
+    c += length;
+  }
+}
+
+void CollectTileObjects(const uint16_t* pattern) {
+  const uint16_t* end = pattern + AtomLength(pattern);
+  for (const uint16_t* c = pattern + kPatternHeaderWords; end - c >= 2;) {
+    uint16_t length = AtomLength(c);
+    if (length < 2 || length > end - c) break;
+    uint8_t type = AtomTypeByte(c);
+    if (type == AT_INST || type == AT_INSTTEXT) CollectObject(c);
     c += length;
   }
 }
@@ -195,19 +217,27 @@ void AddProcessPlate(int16_t bit) {
   if (AddPlate(bit, colour, 0, kProcess[i].name) >= 0) PlateList.plateBits = int16_t(PlateList.plateBits | bit);
 }
 
+// A spot plate takes the name of its colour in the named colour set; a
+// colour the set no longer holds is named by its place among the spot
+// plates.
+std::string SpotPlateName(int16_t list, const uint8_t colour[6]) {
+  ColorSetRequest rq{};
+  rq.list = list;
+  std::memcpy(&rq.color, colour, sizeof rq.color);
+  if (NamedColorSetCommand(CSO_FIND_VALUE, &rq) == 1 && rq.name[0])
+    return std::string(rq.name, strnlen(rq.name, sizeof rq.name)).substr(0, kPlateNameBytes - 1);
+  int spots = 0;
+  for (int i = 0; i < PlateList.count; ++i) spots += PlateList.plates[i].bit == kPlateSpot;
+  return "SPOT " + std::to_string(spots + 1);
+}
+
 void AddSpotPlate(int16_t list, const uint8_t colour[6]) {
   if (PlateList.overflow) return;
   for (int i = 0; i < PlateList.count; ++i) {
     const PlateRecord& p = PlateList.plates[i];
     if (p.bit == kPlateSpot && p.list == list && std::memcmp(p.colour, colour, 4) == 0) return;
   }
-  // The named colour's own name is not known here; the plate is named by
-  // its list and its place among the spot plates.
-  char name[kPlateNameBytes];
-  int spots = 0;
-  for (int i = 0; i < PlateList.count; ++i) spots += PlateList.plates[i].bit == kPlateSpot;
-  std::snprintf(name, sizeof name, "SPOT %d", spots + 1);
-  AddPlate(kPlateSpot, colour, list, name);
+  AddPlate(kPlateSpot, colour, list, SpotPlateName(list, colour).c_str());
 }
 
 void AddPlatesForColor(uint8_t kind, const uint8_t colour[6]) {

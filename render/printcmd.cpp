@@ -207,13 +207,13 @@ RECT PostScriptBounds(HDC dc, double scale, const PrinterRecord& p, bool eps) {
 
 void ReportJobError(int error) {
   if (error == SP_OUTOFMEMORY)
-    ErrorBox(IDS_CAP_PRINT, IDS_OUT_OF_MEMORY, nullptr, 0, MB_ICONSTOP);
+    ErrorBox(IDS_CAP_PRINT, IDS_OUT_OF_MEMORY, nullptr, kNoLocation, MB_ICONSTOP);
   else if (error == SP_OUTOFDISK)
-    ErrorBox(IDS_CAP_PRINT, IDS_DISK_FULL, nullptr, 0, MB_ICONSTOP);
+    ErrorBox(IDS_CAP_PRINT, IDS_DISK_FULL, nullptr, kNoLocation, MB_ICONSTOP);
   else if (error == SP_USERABORT || error == SP_APPABORT)
     PrintUserAbort = 1;
   else
-    ErrorBox(IDS_CAP_PRINT, IDS_COULD_NOT_PRINT_PAGE, nullptr, 0, MB_ICONSTOP);
+    ErrorBox(IDS_CAP_PRINT, IDS_COULD_NOT_PRINT_PAGE, nullptr, kNoLocation, MB_ICONSTOP);
 }
 
 // The pages of one plate: each copy the program prints itself.
@@ -300,14 +300,14 @@ void PrinterService(short op, const char* argument) {
     CopyName(p.port, sizeof p.port, argument + kOpPortOffset);
     QueryPrinterCaps(HDC());
     if (IsIniFileBusy()) {
-      ErrorBox(IDS_CAP_SETTINGS_FILE_BUSY, IDS_SETTINGS_NOT_SAVED, nullptr, 0, MB_OK);
+      ErrorBox(IDS_CAP_SETTINGS_FILE_BUSY, IDS_SETTINGS_NOT_SAVED, nullptr, kNoLocation, MB_OK);
       return;
     }
     std::string value = std::string(p.device) + "," + p.driver + "," + p.port;
     WritePrivateProfileString("Print", "DefPrinter", value.c_str(), kSettingsFile);
   } else if (op == kPrinterPrint) {
     if (!p.device[0]) {
-      ErrorBox(IDS_CAP_PRINT, IDS_DRIVER_NOT_LOADED, nullptr, 0, MB_ICONEXCLAMATION);
+      ErrorBox(IDS_CAP_PRINT, IDS_DRIVER_NOT_LOADED, nullptr, kNoLocation, MB_ICONEXCLAMATION);
       return;
     }
     const PrintSettings& ps = CurrentPrintSettings;
@@ -364,7 +364,7 @@ short PrintDocument(const char* outputFile, short copies, double scale, short ep
   if (job.dc && !job.eps) QueryPrinterCapsOf(job.dc, &printer);
   if (!job.dc) {
     if (job.driverMissing)
-      ErrorBox(IDS_CAP_PRINT, IDS_DRIVER_NOT_LOADED, nullptr, 0, MB_ICONEXCLAMATION);
+      ErrorBox(IDS_CAP_PRINT, IDS_DRIVER_NOT_LOADED, nullptr, kNoLocation, MB_ICONEXCLAMATION);
     else
       ReportJobError(SP_ERROR);
   } else {

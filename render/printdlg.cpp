@@ -103,7 +103,7 @@ bool CustomFieldValid(HWND dialog, int id, Coord* out) {
     *out = v;
     return true;
   }
-  ErrorBox(IDS_CAP_PAGE, IDS_CUSTOM_PAGE_INVALID, nullptr, 0, MB_ICONEXCLAMATION);
+  ErrorBox(IDS_CAP_PAGE, IDS_CUSTOM_PAGE_INVALID, nullptr, kNoLocation, MB_ICONEXCLAMATION);
   SetFocus(GetDlgItem(dialog, id));
   SendDlgItemMessage(dialog, id, EM_SETSEL, 0, MAKELPARAM(0, -1));
   return false;
@@ -274,7 +274,7 @@ bool ReadCopiesAndScale(HWND dialog) {
   std::string text = ItemText(dialog, IDC_PRINT_SCALE);
   if (GetDlgFieldReal(&percent, text.c_str(), dialog, IDC_PRINT_SCALE)) return false;
   if (percent < kMinScalePercent || percent > kMaxScalePercent) {
-    ErrorBox(IDS_CAP_SCALE, IDS_SCALE_PERCENT_RANGE, nullptr, 0, MB_ICONINFORMATION);
+    ErrorBox(IDS_CAP_SCALE, IDS_SCALE_PERCENT_RANGE, nullptr, kNoLocation, MB_ICONINFORMATION);
     RefuseField(dialog, IDC_PRINT_SCALE);
     return false;
   }
@@ -387,7 +387,7 @@ void SetupPrinterDriver(HWND dialog, const char* device, const char* port) {
   HINSTANCE library = LoadLibrary((driver + ".DRV").c_str());
   SetErrorMode(oldMode);
   if (library.value < 32) {
-    ErrorBox(IDS_CAP_PRINT, IDS_DRIVER_NOT_LOADED, nullptr, 0, MB_ICONEXCLAMATION);
+    ErrorBox(IDS_CAP_PRINT, IDS_DRIVER_NOT_LOADED, nullptr, kNoLocation, MB_ICONEXCLAMATION);
     return;
   }
   if (auto setup = reinterpret_cast<LPFNDEVICEMODE>(GetProcAddress(library, "DEVICEMODE")))

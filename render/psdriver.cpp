@@ -246,17 +246,20 @@ void TextureFill(const Page& page, const uint16_t* object, const uint16_t* conta
 void SpecialFill(const Page& page, const uint16_t* object, const uint16_t* container, const uint16_t* first,
                  const uint16_t* fill, uint8_t kind, short dx, short dy, bool glyph) {
   if (kind != FK_NONE) PSGSave();
-  PSNewPath();
-  PostScript.pointCount = 0;
-  EmitPath(page, container, first, dx, dy, NoBitmap);
-  if (kind == FK_NONE) {
-    if (glyph) return;
-    PSInitClip();
+  {
+    PSClipPathScope clipPath;
+    PSNewPath();
+    PostScript.pointCount = 0;
+    EmitPath(page, container, first, dx, dy, NoBitmap);
+    if (kind == FK_NONE) {
+      if (glyph) return;
+      PSInitClip();
+      PSClip();
+      PostScript.clipActive = 1;
+      return;
+    }
     PSClip();
-    PostScript.clipActive = 1;
-    return;
   }
-  PSClip();
   const Box box = AtomTypeByte(object) == AT_TEXT_LINE ? AtomBox(object, kLineBox) : AtomBox(object, kSubpathBox);
   const Coord clip[4] = {box.xmin, box.ymax, box.xmax, box.ymin};
   const double s = page.deviceScale;
@@ -485,6 +488,13 @@ void DrawTextLine(Page& page, TextState& t, const uint16_t* lineAtom) {
 
 // ------------------------------------------------------------- layers
 
+// A clipping path is in force until the next layer and the end of the page.
+void EndClip() {
+  if (!PostScript.clipActive) return;
+  PSInitClip();
+  PostScript.clipActive = 0;
+}
+
 void LayerHead(Page& page, const uint16_t* head) {
   PostScript.layerColorMode = 0;
   page.hideLayer = false;
@@ -503,10 +513,7 @@ void LayerHead(Page& page, const uint16_t* head) {
     page.layerDisplay = d.layerColour;
   }
   page.hideLayer = known && d.hidden && !CurrentPrintSettings.hiddenLayers;
-  if (PostScript.clipActive) {
-    PSInitClip();
-    PostScript.clipActive = 0;
-  }
+  EndClip();
   UnlockReference();
 }
 
@@ -698,6 +705,9 @@ short PSPrintPage(HDC hdc, double scale, const char* jobName, short left, short 
   SetWindowOrg(hdc, int(originX * page.deviceScale), int(originY * page.deviceScale));
   SetWindowExt(hdc, 1, -1);
   SetViewportExt(hdc, 1, 1);
+  EffectTargetState effects = kAnyEffectTarget;
+  effects.logicalYUp = 1;
+  EffectTargetScope effectTarget(effects);
 
   PSWriteHeader(left, top, right, bottom, dpiX);
   PSSetColor(ColorValue{});
@@ -712,6 +722,9 @@ short PSPrintPage(HDC hdc, double scale, const char* jobName, short left, short 
   SetBkMode(hdc, TRANSPARENT);
 
   const short status = WalkObjects(page);
+  // A clipping path of the last layer would also clip the printer marks
+  // and what the driver draws for GDI output at the end of the page.
+  EndClip();
 
   bool anyMark = false;
   for (int16_t m : ps.marks) anyMark = anyMark || m;

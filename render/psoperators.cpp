@@ -37,12 +37,6 @@ struct Line {
   char text[kPSLineChars + 1];
 };
 
-void Send(const char* format, double a, double b) {
-  Line l;
-  std::snprintf(l.text, sizeof l.text, format, a, b);
-  PSWriteLine(l.text);
-}
-
 void EmptyCaches() {
   PSSetLineCap(kNoneSent);
   PSSetLineJoin(kNoneSent);
@@ -79,12 +73,34 @@ void PSPassThroughLine(HDC hdc, const char* line, int length) {
 }
 
 void PSWriteLine(const char* text) {
-  if (PostScript.outputOff || !text) return;
+  if (!text) return;
   size_t n = std::strlen(text);
   PSLineWriter(PostScript.hdc, text, int(n > size_t(kPSLineChars) ? size_t(kPSLineChars) : n));
 }
 
-void PSNewPath() { PSWriteLine("@N"); }
+namespace {
+
+// A path-construction or painting line: dropped while the plate has no ink
+// for the current colour, unless the path is a clip. Graphics-state, clip
+// and cache lines always go out, so every plate keeps its gsave and
+// grestore in pairs and its clips.
+void Paint(const char* text) {
+  if (PostScript.outputOff && !PostScript.clipPath) return;
+  PSWriteLine(text);
+}
+
+void SendPath(const char* format, double a, double b) {
+  Line l;
+  std::snprintf(l.text, sizeof l.text, format, a, b);
+  Paint(l.text);
+}
+
+}  // namespace
+
+PSClipPathScope::PSClipPathScope() : saved_(PostScript.clipPath) { PostScript.clipPath = 1; }
+PSClipPathScope::~PSClipPathScope() { PostScript.clipPath = saved_; }
+
+void PSNewPath() { Paint("@N"); }
 void PSGSave() { PSWriteLine("gsave"); }
 void PSGRestore() {
   PSWriteLine("grestore");
@@ -95,18 +111,18 @@ void PSClip() {
   PSWriteLine("@CL");
   PSNewPath();
 }
-void PSFill() { PSWriteLine("@FL"); }
-void PSStroke() { PSWriteLine("@S"); }
-void PSClosePath() { PSWriteLine("@CP"); }
+void PSFill() { Paint("@FL"); }
+void PSStroke() { Paint("@S"); }
+void PSClosePath() { Paint("@CP"); }
 
-void PSMoveTo(Coord x, Coord y) { Send("%1.3f %1.3f @MT", DeviceX(x), DeviceY(y)); }
-void PSLineTo(Coord x, Coord y) { Send("%1.3f %1.3f @LT", DeviceX(x), DeviceY(y)); }
+void PSMoveTo(Coord x, Coord y) { SendPath("%1.3f %1.3f @MT", DeviceX(x), DeviceY(y)); }
+void PSLineTo(Coord x, Coord y) { SendPath("%1.3f %1.3f @LT", DeviceX(x), DeviceY(y)); }
 
 void PSCurveTo(Coord x1, Coord y1, Coord x2, Coord y2, Coord x3, Coord y3) {
   Line l;
   std::snprintf(l.text, sizeof l.text, "%1.3f %1.3f %1.3f %1.3f %1.3f %1.3f @CT", DeviceX(x1), DeviceY(y1), DeviceX(x2),
                 DeviceY(y2), DeviceX(x3), DeviceY(y3));
-  PSWriteLine(l.text);
+  Paint(l.text);
 }
 
 void PSSetMiterLimit(double limit) {
@@ -180,21 +196,17 @@ void PSSetColor(const ColorValue& c) {
   double k = c.black * kColorUnit * c.tint * kColorUnit;
   const ColorValue zero{};
   bool reset = std::memcmp(&c, &zero, sizeof c) == 0;
-  if (!reset && k == 0 && !(c.marker & kKnockOutBit))
+  if (!reset && k == 0 && !(c.marker & kKnockOutBit)) {
+    // Nothing is painted in this colour on this plate, so it is not sent.
     PostScript.outputOff = 1;
-  else
-    PSOutputOn();
+    return;
+  }
+  PSOutputOn();
   std::snprintf(l.text, sizeof l.text, "%3.3f @SG", 1 - k);
   PSWriteLine(l.text);
 }
 
-void PSOutputOn() {
-  if (!PostScript.outputOff) return;
-  PostScript.outputOff = 0;
-  // What was "sent" while the output was off never reached the printer.
-  PostScript.lastJoin = PostScript.lastCap = PostScript.lastWidth = kNoneSent;
-  PostScript.dashSolid = 0;
-}
+void PSOutputOn() { PostScript.outputOff = 0; }
 
 void PSSetDisplayColor(uint32_t display) {
   ColorValue value{};

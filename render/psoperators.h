@@ -21,7 +21,8 @@ struct PostScriptState {
   HDC hdc;                             // receives the escapes
   double originX, originY;             // the drawing point at device pixel (0, 0)
   double scaleX, scaleY;               // device pixels per drawing unit
-  short outputOff;                     // set by PSSetColor: a plate without ink sends nothing
+  short outputOff;                     // set by PSSetColor: no paths or painting for a colour without ink
+  short clipPath;                      // a clip path is being built: its path goes out whatever the colour
   short lastJoin, lastCap, lastWidth;  // -1: none sent yet
   short dashSolid;                     // a solid dash was sent last
   ColorValue lastColor;
@@ -49,7 +50,22 @@ void PSPassThroughLine(HDC hdc, const char* line, int length);
 // A fresh page on hdc at the mapping given: output on, every cache empty.
 void PSBeginPage(HDC hdc, double originX, double originY, double scaleX, double scaleY);
 
+// Sends a line whatever the plate: graphics state, clips, caches, the
+// prolog. Path construction and painting (@N @MT @LT @CT @CP @FL @S) are
+// dropped while the output is off.
 void PSWriteLine(const char* text);
+// While one lives, path lines go out even with the output off: the path
+// of a clip does not depend on the current colour.
+class PSClipPathScope {
+ public:
+  PSClipPathScope();
+  ~PSClipPathScope();
+  PSClipPathScope(const PSClipPathScope&) = delete;
+  PSClipPathScope& operator=(const PSClipPathScope&) = delete;
+
+ private:
+  short saved_;
+};
 void PSNewPath();
 void PSGSave();
 // Also empties the cap, join, width and colour caches: grestore brings back
@@ -76,8 +92,8 @@ void PSSetDash(const uint8_t* dash);
 // in the black byte, and goes out as an "@SG" grey; an ink-free colour whose
 // last byte has bit 7 clear turns the output off until a colour with ink.
 void PSSetColor(const ColorValue& colour);
-// Output back on after a plate without ink: the line styles dropped while
-// it was off are sent again.
+// Output back on after a colour without ink on this plate (the printer
+// marks print on every plate).
 void PSOutputOn();
 // A display form (blue, black, red, green; blue in the low byte) sent as a
 // colour: converted to inks with half black.

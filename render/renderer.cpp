@@ -15,6 +15,7 @@
 #include "model/liststore.h"
 #include "render/hooks.h"
 #include "render/palette.h"
+#include "render/print.h"
 #include "render/renderer.h"
 #include "render/views.h"
 
@@ -378,6 +379,12 @@ uint16_t RenderViewOfKind(short mode, RenderRequest* request, short viewKind) {
   const short slot = request->viewSlot;
   const ViewSlot& view = ViewSlots[slot];
   if (!ViewWindows.windowShown(view.window)) return 0;
+  // While a job prints, the colours map onto its current plate: the view is
+  // drawn again once the job has ended.
+  if (PrintingInProgress) {
+    PrintRepaintPending = 1;
+    return 0;
+  }
 
   bool twoPass = viewKind == kViewPreview && mode != RM_SELECTED && mode != RM_MARKS;
   ResetRenderState(HDC());

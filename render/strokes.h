@@ -127,8 +127,29 @@ void DrawPathWithEffectPostScript(HDC dc, const uint16_t* container, POINT* poin
 struct EffectTargetState {
   RECT deviceClip;
   short referenceLocked;
+  // The target's logical y grows upward (printers, bitmap and metafile
+  // renditions, PostScript pages): the diagonal scratches are mirrored so
+  // that they slant on the page as on the screen.
+  short logicalYUp;
 };
 extern EffectTargetState EffectDeviceTarget;
+// The whole device range, and no reference bitmap.
+constexpr EffectTargetState kAnyEffectTarget{RECT{-32767, -32767, 32767, 32767}, 0, 0};
+
+// Sets what the textured strokes are told about the output for the life
+// of one rendition, and puts back what was there.
+class EffectTargetScope {
+ public:
+  explicit EffectTargetScope(const EffectTargetState& state) : saved_(EffectDeviceTarget) {
+    EffectDeviceTarget = state;
+  }
+  ~EffectTargetScope() { EffectDeviceTarget = saved_; }
+  EffectTargetScope(const EffectTargetScope&) = delete;
+  EffectTargetScope& operator=(const EffectTargetScope&) = delete;
+
+ private:
+  EffectTargetState saved_;
+};
 
 // ------------------------------------------------------ import line styles
 

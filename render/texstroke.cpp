@@ -13,7 +13,7 @@
 #include "render/views.h"
 
 TexturedStrokeState TexStroke{};
-EffectTargetState EffectDeviceTarget{RECT{-32767, -32767, 32767, 32767}, 0};
+EffectTargetState EffectDeviceTarget = kAnyEffectTarget;
 
 namespace {
 
@@ -218,6 +218,7 @@ void BeginState(EffectTarget target, const StrokeRequest& rq, const RECT& clip, 
   TexStroke.view = view;
   TexStroke.scale = rq.scale;
   TexStroke.referenceLocked = referenceLocked;
+  TexStroke.yUp = target != EffectTarget::Screen && EffectDeviceTarget.logicalYUp;
 }
 
 }  // namespace

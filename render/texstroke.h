@@ -39,6 +39,7 @@ struct TexturedStrokeState {
   double scale;                 // with kEffectNoView: drawing units to device pixels
   short referenceLocked;
   uint16_t stampCode;           // the effect whose stamp is walked
+  bool yUp;                     // the DC's logical y grows upward
 };
 extern TexturedStrokeState TexStroke;
 

@@ -374,4 +374,156 @@ TEST_F(DeviceTest, PostScriptPrinterJobRendersInGhostscript) {
   EXPECT_EQ(at(-9800, -11600), 0x00FF00u);
 }
 
+// ------------------------------------------- textured strokes, contour radials
+
+// A line effect of the code given, in blue, with its first four parameters.
+std::vector<uint16_t> EffectLine(uint16_t code, int width) {
+  std::vector<uint16_t> a(kLineEffectWords, 0);
+  SetAtomHeader(a.data(), FK_TEXTURE, AT_LINE_STYLE, kLineEffectWords);
+  SetDisplayForm(a.data(), kLineColorDisplayByte, kBlue);
+  a[kLineWidth] = uint16_t(width);
+  a[kLineEffectCode] = code;
+  const uint8_t params[4] = {180, 128, 30, 30};
+  for (int i = 0; i < 4; ++i) SetAtomByte(a.data(), kLineEffectParamsByte + i, params[i]);
+  return a;
+}
+
+// The effect lines, one below the other, all within the raster printer's
+// printable area (a quarter inch in from the page's edges, which lie at
+// x = y = -13824 while the view reaches further).
+constexpr Coord kFirstEffectY = -10400, kEffectSpacing = 280, kEffectDrop = 200;
+
+class DeviceEffectsTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    FramePreferences.blendDivisor = 1;
+  }
+  // Neon, Oil Paint and the dab effects, one slanted line each, and a
+  // contour radial in a diamond taller than several bands, all on the page.
+  void BuildEffects() {
+    const uint16_t codes[] = {250, 110, 100, 101, 102, 103, 104, 105, 106, 107, 108};
+    int row = 0;
+    for (uint16_t code : codes) {
+      const Coord y = Coord(kFirstEffectY - kEffectSpacing * row++);
+      Object o;
+      o.Subpath(-13200, -10000, Coord(y - kEffectDrop), y)
+          .Add(EffectLine(code, 96))
+          .Add(LineStyle(FK_NONE))
+          .Add(PointAtom(AT_START_POINT, -13200, y))
+          .Add(PointAtom(AT_LINE_TO, -10000, Coord(y - kEffectDrop)));
+      AppendObject(o);
+    }
+    std::vector<uint16_t> contour = BlendedFill(FK_RADIAL, kYellow, kBlue);
+    SetAtomByte(contour.data(), kRadShapeByte, 2);  // contour
+    Object diamond;
+    diamond.Subpath(-9600, -8200, -13600, -10200)
+        .Add(LineStyle(FK_NONE))
+        .Add(contour)
+        .Add(PointAtom(AT_MOVE_TO, -8900, -10200))
+        .Add(PointAtom(AT_LINE_TO, -8200, -11900))
+        .Add(PointAtom(AT_LINE_TO, -8900, -13600))
+        .Add(PointAtom(AT_LINE_TO, -9600, -11900))
+        .Add(PointAtom(AT_LINE_TO, -8900, -10200));
+    AppendObject(diamond);
+  }
+  // Pixels that are not white in the effects' part of the view (left of
+  // the diamond), in the rows of the line of effect i.
+  static int InkedInRowOf(const std::vector<COLORREF>& pixels, int i) {
+    const int top = PixelY(kFirstEffectY - kEffectSpacing * i) - 6;
+    const int bottom = PixelY(kFirstEffectY - kEffectSpacing * i - kEffectDrop) + 6;
+    int n = 0;
+    for (int y = std::max(0, top); y < std::min(kH, bottom); ++y)
+      for (int x = 0; x < PixelX(-9700); ++x) n += pixels[size_t(y) * kW + x] != kWhite;
+    return n;
+  }
+};
+
+int Channel(COLORREF c, int shift) { return int((c >> shift) & 0xFF); }
+
+// The largest difference of a column of the device's pixels from the
+// screen's, each pixel matched with the nearest of the screen's nine about
+// it (the rings may round a pixel apart, a seam shifts them more).
+int ColumnMismatch(const std::vector<COLORREF>& screen, const std::vector<COLORREF>& device, int x, int y0, int y1,
+                   int width) {
+  int worst = 0;
+  for (int y = y0 + 1; y < y1; ++y) {
+    int best = 255;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        int d = 0;
+        for (int shift : {0, 8, 16})
+          d = std::max(d, std::abs(Channel(device[size_t(y) * width + x], shift) -
+                                   Channel(screen[size_t(y + dy) * width + x + dx], shift)));
+        best = std::min(best, d);
+      }
+    worst = std::max(worst, best);
+  }
+  return worst;
+}
+
+// The top-left corner of the inked pixels of a picture.
+template <typename At>
+POINT InkCorner(int width, int height, At at) {
+  POINT corner{width, height};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (at(x, y) != kWhite) corner = POINT{std::min<LONG>(corner.x, x), std::min<LONG>(corner.y, y)};
+  return corner;
+}
+
+// The raster printer's page at 72 pixels per inch, the scale of the view,
+// cut to the view's area: the page's place on the paper is another test's
+// concern, so the two are laid over each other by their inked corners.
+std::vector<COLORREF> RasterPrinterViewPixels(const std::vector<COLORREF>& screen, int width, int height) {
+  HDC printer = PrinterAt("RASTER", "Raster Printer", 72);
+  if (!printer) return {};
+  std::string out = Scratch("effects.ppm");
+  PrintPage(printer, out, 1.0);
+  DeleteDC(printer);
+  std::vector<printjob::PpmImage> pages = printjob::ReadPpmImages(out);
+  if (pages.size() != 1) return {};
+  const printjob::PpmImage& page = pages[0];
+  const POINT inView = InkCorner(width, height, [&](int x, int y) { return screen[size_t(y) * width + x]; });
+  const POINT onPage = InkCorner(page.width, page.height, [&](int x, int y) {
+    uint32_t c = page.At(x, y);
+    return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+  });
+  const int dx = onPage.x - inView.x, dy = onPage.y - inView.y;
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint32_t c = pages[0].At(x + dx, y + dy);
+      pixels.push_back(RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
+    }
+  return pixels;
+}
+
+TEST_F(DeviceEffectsTest, TexturedStrokesAndContourRadialsDrawOnDevicesAsOnTheScreen) {
+  BuildEffects();
+  // Half-inch bands: the diamond spans several.
+  WritePrivateProfileString("Print", "Band", "0.5", kSettingsFile);
+  std::vector<COLORREF> screen = ScreenPixels();
+  const std::pair<const char*, std::vector<COLORREF>> targets[] = {{"bitmap", BitmapTargetPixels()},
+                                                                     {"raster printer", RasterPrinterViewPixels(screen, kW, kH)}};
+  for (const auto& [target, device] : targets) {
+    ASSERT_EQ(device.size(), screen.size()) << target;
+    // Each effect puts its glow, strokes or dabs where the screen has them,
+    // not a plain line: about as much ink in its rows.
+    for (int i = 0; i < 11; ++i) {
+      const int want = InkedInRowOf(screen, i);
+      EXPECT_GT(want, 0) << i;
+      EXPECT_NEAR(InkedInRowOf(device, i), want, want / 6) << target << ", effect " << i;
+    }
+    // The contour's rings run on across the band edges as on the screen,
+    // down columns inside the diamond (its edges may round a pixel apart).
+    struct Column {
+      Coord x, top, bottom;
+    } columns[] = {{-8900, -10400, -13400}, {-9100, -11000, -12800}, {-8700, -11000, -12800}};
+    for (const Column& c : columns)
+      EXPECT_LE(ColumnMismatch(screen, device, PixelX(c.x), PixelY(c.top), PixelY(c.bottom), kW), 16)
+          << target << ", column " << c.x;
+  }
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "model/drawfile.h"
 #include "model/riff.h"
 #include "object_fixture.h"
+#include "render/blendfills.h"
 #include "render/device.h"
 #include "render/hooks.h"
 #include "render_fixture.h"
@@ -368,6 +369,44 @@ TEST_F(FileRenditionsTest, SavedThumbnailIsReadBack) {
 // The thumbnail: 100 x 100 at the display's depth (a colour table up to
 // 8 bits), white, with the drawing at 1/128 pixel per unit, an 11-inch
 // square centred on the page; the view it was drawn through is put back.
+TEST_F(FileRenditionsTest, StarRadialsInTheThumbnailLieWhereTheirObjectsAre) {
+  // Two star radials far from where the live view looks: each takes the
+  // thumbnail's own mapping.
+  struct Star {
+    Coord xmin, ymin;
+    COLORREF outer, inner;
+  } stars[] = {{-14000, -6000, RGB(255, 255, 0), RGB(0, 0, 255)}, {-9000, -12000, RGB(0, 255, 255), RGB(255, 0, 0)}};
+  for (const Star& s : stars) {
+    std::vector<uint16_t> fill = BlendedFill(FK_RADIAL, s.outer, s.inner);
+    SetAtomByte(fill.data(), kRadShapeByte, RS_STAR5);
+    Object o = FilledRect(s.xmin, s.ymin, Coord(s.xmin + 3000), Coord(s.ymin + 3000), fill);
+    AppendToLayer(o);
+  }
+  HGLOBAL dib = MakeThumbnail();
+  ASSERT_TRUE(dib);
+  Bytes b = BlockBytes(dib);
+  GlobalFree(dib);
+  ASSERT_EQ(Le16(&b[14]), 24);
+  const size_t stride = 300;
+  auto at = [&](Coord x, Coord y) {
+    const uint8_t* c = &b[40 + size_t(99 - (-1152 - y) / 128) * stride + size_t((x + 15264) / 128) * 3];
+    return RGB(c[2], c[1], c[0]);
+  };
+  auto distance = [](COLORREF a, COLORREF b) {
+    int d = 0;
+    for (int shift : {0, 8, 16}) d = std::max(d, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+    return d;
+  };
+  // The middle takes the inner colour; a corner, between two arms of the
+  // star, lies in the outer bands.
+  for (const Star& s : stars) {
+    const COLORREF middle = at(Coord(s.xmin + 1500), Coord(s.ymin + 1500));
+    const COLORREF corner = at(Coord(s.xmin + 150), Coord(s.ymin + 150));
+    EXPECT_LE(distance(middle, s.inner), 64) << std::hex << middle;
+    EXPECT_LT(distance(corner, s.outer), distance(corner, s.inner)) << std::hex << corner;
+  }
+}
+
 class ThumbnailDepthTest : public FileRenditionsTest, public ::testing::WithParamInterface<std::pair<int, int>> {
  protected:
   void SetUp() override {

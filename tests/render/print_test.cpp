@@ -11,9 +11,11 @@
 
 #include "../support/dialog_script.h"
 #include "../support/printjob.h"
+#include "base/frame.h"
 #include "base/res/dialogs.h"
 #include "base/settings.h"
 #include "base/settingsfile.h"
+#include "color/namedcolors.h"
 #include "object_fixture.h"
 #include "render/device.h"
 #include "render/plates.h"
@@ -139,11 +141,19 @@ TEST_F(PrintTest, PlatesOfADrawingInPrintOrderWithTheirHalftones) {
   bitmap.Subpath(-11000, -10000, -13000, -12000, SF_BITMAP).Add(LineStyle(FK_NONE)).Add(BitmapAtom());
   AppendObject(bitmap);
   AddSquare(-9000, -13000, -8000, -12000, InkFill(30, 0, 0, 90, RGB(255, 128, 0), FK_NAMED_258));
+  // A named colour of the user's set: its plate takes the colour's name
+  // (the one above is in no set and is named by its place).
+  ColorSetRequest entry{};
+  entry.list = int16_t(LIST_COLOR_SET_259);
+  entry.color = ColorValue{120, 40, 0, 10, 200, 128};
+  std::snprintf(entry.name, sizeof entry.name, "Harbour Violet");
+  ASSERT_EQ(NamedColorSetCommand(CSO_ADD_ENTRY, &entry), 1);
+  AddSquare(-7000, -13000, -6000, -12000, InkFill(120, 40, 0, 10, RGB(120, 60, 200), FK_NAMED_259));
   CurrentPrintSettings.separations = 1;
   BuildPlateList(HWND(), 0);
   std::vector<std::string> names;
   for (int i = PlateList.first; i >= 0; i = PlateList.plates[i].next) names.push_back(PlateList.plates[i].name);
-  ASSERT_EQ(names, (std::vector<std::string>{"CYAN", "MAGENTA", "YELLOW", "BLACK", "SPOT 1"}));
+  ASSERT_EQ(names, (std::vector<std::string>{"CYAN", "MAGENTA", "YELLOW", "BLACK", "Harbour Violet", "SPOT 1"}));
   const PlateRecord& spot = PlateList.plates[PlateAtPosition(4)];
   EXPECT_EQ(spot.print, 0);
   EXPECT_EQ(spot.active, 0);
@@ -173,6 +183,54 @@ TEST_F(PrintTest, PlatesOfADrawingInPrintOrderWithTheirHalftones) {
   EXPECT_EQ(again.transfer[0], 15);
   EXPECT_EQ(again.transfer[1], 25);
   EXPECT_EQ(again.transfer[2], 30);
+}
+
+// An effect line (a textured stroke) in a colour of its own.
+std::vector<uint16_t> EffectLineOf(uint8_t magenta, uint8_t cyan, uint8_t black, uint8_t yellow) {
+  std::vector<uint16_t> a(kLineEffectWords, 0);
+  SetAtomHeader(a.data(), FK_TEXTURE, AT_LINE_STYLE, kLineEffectWords);
+  const uint8_t value[6] = {magenta, cyan, black, yellow, 200, 128};
+  for (int i = 0; i < 6; ++i) SetAtomByte(a.data(), kLineColorValueByte + i, value[i]);
+  a[kLineWidth] = 40;
+  return a;
+}
+
+// A radial fill from cyan to magenta, the inks in its colour atoms.
+std::vector<uint16_t> InkedRadial() {
+  std::vector<uint16_t> a = BlendedFill(FK_RADIAL, RGB(0, 255, 255), RGB(255, 0, 255));
+  const uint8_t inks[2][4] = {{0, 200, 0, 0}, {200, 0, 0, 0}};
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < 4; ++i) SetAtomByte(a.data() + kRadialWords + c * kSolidFillWords, kColorValueByte + i, inks[c][i]);
+  return a;
+}
+
+TEST_F(PrintTest, TheInksOfSpecialFillsAndLineEffectsGetTheirPlates) {
+  Object tileShape;
+  tileShape.Subpath(0, 100, 0, 100).Add(LineStyle(FK_NONE)).Add(InkFill(0, 0, 0, 200, RGB(255, 255, 0))).Rect(0, 0, 100, 100);
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> fill, line;
+    std::vector<std::string> plates;
+  } cases[] = {
+      {"radial", InkedRadial(), LineStyle(FK_NONE), {"CYAN", "MAGENTA"}},
+      {"pattern", PatternFillAtom({tileShape.Words()}, 200, 200), LineStyle(FK_NONE), {"YELLOW"}},
+      {"line effect", SolidFill(0, FK_NONE), EffectLineOf(0, 0, 200, 0), {"BLACK"}},
+  };
+  for (const Case& c : cases) {
+    ListRequest rq{};
+    ListMgr(LM_FREE_ALL, &rq);
+    ListMgr(LM_INIT, &rq);
+    CreateLayer(1);
+    Object o;
+    o.Subpath(-13000, -12000, -13000, -12000).Add(c.line).Add(c.fill).Rect(-13000, -13000, -12000, -12000);
+    AppendObject(o);
+    CurrentPrintSettings.separations = 1;
+    BuildPlateList(HWND(), 0);
+    std::vector<std::string> names;
+    for (int i = PlateList.first; i >= 0; i = PlateList.plates[i].next) names.push_back(PlateList.plates[i].name);
+    EXPECT_EQ(names, c.plates) << c.what;
+    FreePlateList(false);
+  }
 }
 
 TEST_F(PrintTest, TheSeventeenthPlateIsRefused) {
@@ -242,6 +300,15 @@ TEST_F(PrintTest, PrintDialogPrintsEveryPlateToAFileWithCropMarks) {
   EXPECT_EQ(Setting("Halftone - CYAN", "Screen angle"), "105");
 }
 
+TEST_F(PrintTest, WithoutAPrinterThePrintCommandSaysSoAndPrintsNothing) {
+  CurrentPrinter.device[0] = 0;
+  PrinterService(kPrinterPrint, nullptr);
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].text,
+            "The printer driver can't be loaded. Check that the printer is installed properly.");
+  EXPECT_EQ(MessageBoxJournal()[0].caption, "Print");
+}
+
 TEST_F(PrintTest, PrintDialogRefusesABadScaleAndMendsTheCopies) {
   int result = RunDialog(RunPrintDialog, {
                                                Type(IDC_PRINT_COPIES, "0"),
@@ -251,7 +318,7 @@ TEST_F(PrintTest, PrintDialogRefusesABadScaleAndMendsTheCopies) {
                                            });
   EXPECT_EQ(result, IDCANCEL);
   ASSERT_EQ(MessageBoxJournal().size(), 1u);
-  EXPECT_EQ(MessageBoxJournal()[0].text.rfind("Scale percentages must be from 10% to 1000%.", 0), 0u);
+  EXPECT_EQ(MessageBoxJournal()[0].text, "Scale percentages must be from 10% to 1000%.");
   EXPECT_EQ(CurrentPrintSettings.copies, 1);
   EXPECT_DOUBLE_EQ(CurrentPrintSettings.scale, 1.0);
 }
@@ -271,7 +338,7 @@ TEST_F(PrintTest, PageSetupChecksTheCustomSizeAndSavesTheDefault) {
                                                });
   EXPECT_EQ(result, IDOK);
   ASSERT_EQ(MessageBoxJournal().size(), 1u);
-  EXPECT_EQ(MessageBoxJournal()[0].text.rfind("Custom page size is invalid.", 0), 0u);
+  EXPECT_EQ(MessageBoxJournal()[0].text, "Custom page size is invalid.");
   EXPECT_EQ(Setting("Preferences", "Default page size"), "Custom 9792 12672");
   const PrintSettings& ps = CurrentPrintSettings;
   EXPECT_EQ(ps.pageKind, PK_CUSTOM);
@@ -311,6 +378,52 @@ TEST_F(PrintTest, CancellingTheJobStopsItCleanly) {
   ResetRenderHooks();
   EXPECT_EQ(PrintDocument(out.c_str(), 1, 1.0, 0, CurrentPrinter), kPrintDone);
   EXPECT_EQ(printjob::ReadPpmImages(out).size(), 1u);
+}
+
+// The test's brush maker paints view 0 as a WM_PAINT dispatched by the
+// job's abort procedure would, once, while the job prints.
+bool g_paintedDuringJob = false;
+HBRUSH PaintTheViewOnFirstBrush(COLORREF colour) {
+  if (!g_paintedDuringJob && PrintingInProgress) {
+    g_paintedDuringJob = true;
+    RenderRequest rq{};
+    rq.viewSlot = 0;
+    rq.rect[2] = ViewSlots[0].drawing.right;
+    rq.rect[3] = ViewSlots[0].drawing.bottom;
+    RenderView(RM_DOCUMENT, &rq);
+  }
+  return CreateSolidBrush(colour);
+}
+
+TEST_F(PrintTest, AfterASeparatedPrintTheViewsShowTheDrawingsColours) {
+  ViewSlots[0].viewKind = kViewPreview;
+  const Coord x0 = kPage + 1152, y0 = kPage + 1152;
+  AddSquare(x0, y0, Coord(x0 + 2304), Coord(y0 + 2304), InkFill(200, 0, 0, 200, RGB(255, 0, 0)));
+  // 100 %: the page's lower-left corner at pixel (36, 239); the square's
+  // middle 2304 units (144 pixels) further in each way.
+  const int mx = 36 + 144, my = 239 - 144;
+  char argument[kChosenPortOffset + kPortNameBytes] = "Raster Printer";
+  std::strcpy(argument + kChosenPortOffset, "FILE:");
+  PrinterService(kPrinterChoose, argument);
+  CurrentPrintSettings.separations = 1;
+  BuildPlateList(HWND(), 0);
+  CommitPlateSelection();
+  ASSERT_GT(PlatesToPrint(), 1);
+  g_paintedDuringJob = false;
+  RenderServices.createPaletteBrush = PaintTheViewOnFirstBrush;
+  const uint32_t repaints = RepaintAllViewsCalls;
+  std::string out = Scratch("plates-then-screen.ppm");
+  std::remove(out.c_str());
+  EXPECT_EQ(PrintDocument(out.c_str(), 1, 1.0, 0, CurrentPrinter), kPrintDone);
+  ResetRenderHooks();
+  ASSERT_TRUE(g_paintedDuringJob);
+  // The paint asked for during the job drew nothing in plate greys; the
+  // views are repainted once the job has ended.
+  EXPECT_EQ(At(mx, my), kWhite);
+  EXPECT_EQ(RepaintAllViewsCalls, repaints + 1);
+  EXPECT_EQ(PrintRepaintPending, 0);
+  Paint();
+  EXPECT_EQ(At(mx, my), RGB(255, 0, 0));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@
 #include "render/psoperators.h"
 #include "render/separation.h"
 #include "render/bitmapobjects.h"
+#include "render/blendfills.h"
+#include "render/texstroke.h"
 #include "render/textures.h"
 #include "text/catalog.h"
 #include "text/fonts.h"
@@ -659,6 +662,193 @@ TEST_F(PSJobTest, SeparationsGiveOnePlateEachWithItsInk) {
   for (int i = 0; i < plates; ++i) {
     EXPECT_EQ(at(run.pages[size_t(i)], -11500, -1500), ring[i]) << i;
     EXPECT_EQ(at(run.pages[size_t(i)], -6000, -2500), disc[i]) << i;
+  }
+}
+
+// ------------------------------------------------- every object on every plate
+
+// A sample point of the separations fixture and whether the composite page
+// shows ink there.
+struct Sample {
+  const char* what;
+  Coord x, y;
+  bool inked = true;
+};
+
+// Each "gsave" of every page of a PostScript job has its "grestore" on the
+// same page, and none comes before its "gsave".
+bool GSavesBalancePerPage(const std::string& text, std::string* report) {
+  std::istringstream in(text);
+  std::string line;
+  int depth = 0, page = 0;
+  bool balanced = true;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("%%Page:", 0) == 0) {
+      if (depth != 0) *report += "page " + std::to_string(page) + " ends " + std::to_string(depth) + " deep\n";
+      balanced = balanced && depth == 0;
+      depth = 0;
+      ++page;
+      continue;
+    }
+    std::istringstream words(line);
+    std::string word;
+    while (words >> word) {
+      if (word == "gsave") {
+        ++depth;
+      } else if (word == "grestore" && --depth < 0) {
+        *report += "grestore without gsave on page " + std::to_string(page) + "\n";
+        balanced = false;
+        depth = 0;
+      }
+    }
+  }
+  if (depth != 0) *report += "last page ends " + std::to_string(depth) + " deep\n";
+  return balanced && depth == 0 && page > 0;
+}
+
+std::vector<uint16_t> ByHue(std::vector<uint16_t> fill, short angle) {
+  fill[kGradAngle] = uint16_t(angle);
+  fill[kGradFlags] = FILL_BLEND_HUE;
+  return fill;
+}
+
+std::vector<uint16_t> RadialShape(std::vector<uint16_t> fill, uint8_t shape) {
+  SetAtomByte(fill.data(), kRadShapeByte, shape);
+  return fill;
+}
+
+// A line effect atom of the code and width given in the colour given.
+std::vector<uint16_t> EffectLine(uint16_t code, int width, const ColorValue& v, uint8_t p1) {
+  std::vector<uint16_t> a(kLineEffectWords, 0);
+  SetAtomHeader(a.data(), FK_TEXTURE, AT_LINE_STYLE, kLineEffectWords);
+  SetInk(a.data(), kLineColorDisplayByte, kLineColorValueByte, v);
+  a[kLineWidth] = uint16_t(width);
+  a[kLineEffectCode] = code;
+  SetAtomByte(a.data(), kLineEffectParamsByte, p1);
+  return a;
+}
+
+// Every fill kind and line kind, in an order that has tripped the plates:
+// objects after a by-hue gradient, a gradient after a colour without ink on
+// most plates, a clipping path with an object larger than it.
+class PSSeparationFixtureTest : public PSFixtureJobTest {
+ protected:
+  static FixtureBox Cell(const char* kind, int column, int row) {
+    const Coord x = Coord(-13000 + 2300 * column), y = Coord(-2000 - 2300 * row);
+    return FixtureBox{kind, x, Coord(x + 1800), Coord(y - 1800), y};
+  }
+  static Coord MidX(const FixtureBox& b) { return Coord((b.xmin + b.xmax) / 2); }
+  static Coord MidY(const FixtureBox& b) { return Coord((b.ymin + b.ymax) / 2); }
+  void Add(const FixtureBox& b, const std::vector<uint16_t>& fill, const std::vector<uint16_t>& line) {
+    Object o;
+    o.Subpath(b.xmin, b.xmax, b.ymin, b.ymax).Add(line).Add(fill).Rect(b.xmin, b.ymin, b.xmax, b.ymax);
+    AppendToLayer(o);
+    samples_.push_back(Sample{b.kind, MidX(b), MidY(b)});
+  }
+  void BuildEveryKind() {
+    const std::vector<uint16_t> none = LineStyle(FK_NONE);
+    const FixtureBox colour = Cell("colour with a cyan edge", 0, 0);
+    Add(colour, InkFill(Ink(200, 0, 0, 200)), InkLine(Ink(0, 200, 0, 0), 96));
+    samples_.push_back(Sample{"cyan edge", colour.xmin, MidY(colour)});
+    Add(Cell("named colour", 1, 0), InkFill(Ink(0, 200, 100, 0), FK_NAMED_259), none);
+    const FixtureBox hue = Cell("45 degree gradient by hue", 2, 0);
+    Add(hue, ByHue(GradientFill(RGB(255, 0, 0), RGB(0, 0, 255)), 450), none);
+    samples_.push_back(Sample{"by-hue gradient start", Coord(hue.xmin + 200), Coord(hue.ymin + 200)});
+    samples_.push_back(Sample{"by-hue gradient end", Coord(hue.xmax - 200), Coord(hue.ymax - 200)});
+    Add(Cell("after the by-hue gradient", 3, 0), InkFill(Ink(0, 200, 200, 0), FK_NAMED_258), none);
+    ColorValue magentaOnly = Ink(200, 0, 0, 0);
+    magentaOnly.marker = 0;
+    Add(Cell("colour without ink on three plates", 0, 1), InkFill(magentaOnly), none);
+    const FixtureBox linear = Cell("gradient after it", 1, 1);
+    Add(linear, GradientFill(RGB(255, 255, 0), RGB(0, 0, 255)), none);
+    samples_.push_back(Sample{"gradient start", Coord(linear.xmin + 150), MidY(linear)});
+    samples_.push_back(Sample{"gradient end", Coord(linear.xmax - 150), MidY(linear)});
+    Add(Cell("radial circle", 2, 1), BlendedFill(FK_RADIAL, RGB(255, 255, 0), RGB(0, 0, 160)), none);
+    Add(Cell("radial star", 3, 1), RadialShape(BlendedFill(FK_RADIAL, RGB(0, 255, 255), RGB(160, 0, 0)), RS_STAR5),
+        none);
+    Add(Cell("radial contour", 0, 2), RadialShape(BlendedFill(FK_RADIAL, RGB(255, 0, 255), RGB(0, 160, 0)), RS_CONTOUR),
+        none);
+    const FixtureBox pattern = Cell("pattern", 1, 2);
+    Add(pattern, TwoShapeTile(), none);
+    samples_.push_back(Sample{"pattern square", Coord(pattern.xmin + 140), Coord(pattern.ymin + 140)});
+    Add(Cell("texture", 2, 2), TextureFillAtoms(TS_MARBLE, {200, 200}, RGB(255, 255, 0), RGB(0, 0, 255)), none);
+    // Lines: a thick plain one, a named-colour one and a textured one.
+    const Coord rows[3] = {-9300, -9800, -10300};
+    std::vector<uint16_t> lines[3] = {InkLine(Ink(0, 0, 200, 0), 160),
+                                            InkLine(Ink(200, 200, 0, 0), 160),
+                                            EffectLine(kEffectNeon, 200, Ink(0, 200, 0, 200), 0)};
+    SetAtomFlagByte(lines[1].data(), FK_NAMED_259);
+    const char* names[3] = {"plain line", "named-colour line", "textured line"};
+    for (int i = 0; i < 3; ++i) {
+      Object o;
+      o.Subpath(-13000, -7000, Coord(rows[i] - 200), Coord(rows[i] + 200))
+          .Add(lines[i])
+          .Add(LineStyle(FK_NONE))
+          .Add(PointAtom(AT_START_POINT, -13000, rows[i]))
+          .Add(PointAtom(AT_LINE_TO, -7000, rows[i]));
+      AppendToLayer(o);
+      // A neon line is white along its middle; its rings lie beside it.
+      samples_.push_back(Sample{names[i], -10000, Coord(rows[i] + 60)});
+    }
+    // A clipping path, then an object larger than it: only the part within
+    // prints, on every plate.
+    const FixtureBox clip = Cell("within the clip", 3, 2);
+    Object c;
+    c.Subpath(clip.xmin, clip.xmax, clip.ymin, clip.ymax, SF_FILL_OPTION)
+        .Add(LineStyle(FK_NONE))
+        .Add(SolidFill(0))
+        .Rect(clip.xmin, clip.ymin, clip.xmax, clip.ymax);
+    AppendToLayer(c);
+    const FixtureBox large{"larger than the clip", Coord(clip.xmin - 400), Coord(clip.xmax), Coord(clip.ymin),
+                           Coord(clip.ymax + 400)};
+    Add(large, InkFill(Ink(0, 200, 0, 200)), none);
+    samples_.back() = Sample{"within the clip", MidX(clip), MidY(clip)};
+    samples_.push_back(Sample{"outside the clip", Coord(clip.xmin - 200), Coord(clip.ymax + 200), false});
+  }
+  std::vector<Sample> samples_;
+};
+
+TEST_F(PSSeparationFixtureTest, EveryObjectPrintsOnEveryPlateItsInksUse) {
+  if (!printjob::HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
+  BuildEveryKind();
+  Choose("PostScript Printer");
+  auto print = [&](const std::string& name, size_t pages) {
+    std::string ps = Scratch(name);
+    std::remove(ps.c_str());
+    EXPECT_EQ(PrintDocument(ps.c_str(), 1, 1.0, 0, CurrentPrinter), kPrintDone);
+    std::string report;
+    EXPECT_TRUE(GSavesBalancePerPage(printjob::ReadFile(ps), &report)) << name << "\n" << report;
+    printjob::GhostscriptRun run = printjob::RunGhostscript(ps, kJobInch, false, kPlainColour);
+    EXPECT_EQ(run.messages, "") << name;
+    EXPECT_EQ(run.pages.size(), pages) << name;
+    return run.pages;
+  };
+  const std::vector<printjob::PpmImage> composite = print("every-kind.ps", 1);
+  CurrentPrintSettings.separations = 1;
+  BuildPlateList(HWND(), 0);
+  CommitPlateSelection();
+  ASSERT_EQ(PlatesToPrint(), 4);
+  const std::vector<printjob::PpmImage> plates = print("every-kind-plates.ps", 4);
+  ASSERT_EQ(composite.size(), 1u);
+  ASSERT_EQ(plates.size(), 4u);
+  auto at = [](const printjob::PpmImage& p, Coord x, Coord y) {
+    return p.At(int((x - kPage) / 1152.0 * kJobInch), int((kPageHeight + kPage - y) / 1152.0 * kJobInch));
+  };
+  // The plates, cyan, magenta, yellow and black, laid over each other as
+  // Ghostscript shows inks (each channel 1 - min(1, ink + black)) give the
+  // composite page at every sample point.
+  for (const Sample& s : samples_) {
+    const uint32_t page = at(composite[0], s.x, s.y);
+    EXPECT_EQ(page != 0xFFFFFFu, s.inked) << s.what << std::hex << " composite " << page;
+    int ink[4];
+    for (int i = 0; i < 4; ++i) ink[i] = 255 - int(at(plates[size_t(i)], s.x, s.y) & 0xFF);
+    const int shift[3] = {16, 8, 0};
+    for (int c = 0; c < 3; ++c) {
+      const int recombined = 255 - std::min(255, ink[c] + ink[3]);
+      EXPECT_NEAR(recombined, int((page >> shift[c]) & 0xFF), 24)
+          << s.what << " channel " << c << " plates " << ink[0] << " " << ink[1] << " " << ink[2] << " " << ink[3];
+    }
   }
 }
 

@@ -90,8 +90,26 @@ TEST(PSOperators, SeparatedColoursAndOutputOff) {
     PSSetColor(ColorValue{0, 0, 100, 0, 200, 0});
     PSNewPath();
   });
-  CurrentPrintSettings.separations = 0;
   EXPECT_EQ(s, "0.000 @SG\r\n1.000 @SG\r\n0.500 @SG\r\n@N\r\n");
+  // With the output off only paths and painting are dropped: the state,
+  // the clips and the caches still go out, and a clip's own path too.
+  s = Sent([] {
+    PSSetColor(ColorValue{0, 0, 0, 0, 200, 0});
+    PSGSave();
+    {
+      PSClipPathScope clip;
+      PSMoveTo(0, 0);
+      PSClip();
+    }
+    PSSetLineWidth(3);
+    PSMoveTo(0, 0);
+    PSFill();
+    PSStroke();
+    PSInitClip();
+    PSGRestore();
+  });
+  CurrentPrintSettings.separations = 0;
+  EXPECT_EQ(s, "gsave\r\n0.000 0.000 @MT\r\n@CL\r\n@N\r\n0.781 @LW\r\n@IC\r\ngrestore\r\n1.000 @SG\r\n");
 }
 
 // A closed subpath whose last point is its first gets a closepath before

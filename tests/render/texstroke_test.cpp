@@ -104,13 +104,13 @@ class TexturedStroke : public ViewTest {
     ViewTest::SetUp();
     ResetRenderHooks();
     points.assign(kDeviceStrokePoints, POINT{0, 0});
-    EffectDeviceTarget = EffectTargetState{RECT{-32767, -32767, 32767, 32767}, 0};
+    EffectDeviceTarget = kAnyEffectTarget;
     FramePreferences.blendDivisor = 1;
     CurrentViewMapping.maxLevel = 3;
   }
   void TearDown() override {
     FramePreferences.blendDivisor = 1;
-    EffectDeviceTarget = EffectTargetState{RECT{-32767, -32767, 32767, 32767}, 0};
+    EffectDeviceTarget = kAnyEffectTarget;
     ResetRenderHooks();
     ViewTest::TearDown();
   }
