@@ -8,13 +8,19 @@
 #include <gtest/gtest.h>
 #include <win16/win16.h>
 
+#include <stdlib.h>
+
+#include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "../model/enginefixture.h"
 #include "app/startup.h"
+#include "base/dlghelp.h"
+#include "base/res/settingstrings.h"
 #include "base/msgbox.h"
 #include "base/viewtable.h"
 #include "render/renderer.h"
@@ -68,6 +74,34 @@ class Session : public ::testing::Test {
   }
   StartupServiceTable saved_;
 };
+
+// A directory of its own for the drawings a test saves, removed with it.
+struct DocumentsDirectory {
+  std::string path;
+  DocumentsDirectory() {
+    std::string pattern = std::string(::testing::TempDir()) + "kwzsessionXXXXXX";
+    if (mkdtemp(pattern.data())) path = pattern;
+  }
+  ~DocumentsDirectory() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  DocumentsDirectory(const DocumentsDirectory&) = delete;
+  DocumentsDirectory& operator=(const DocumentsDirectory&) = delete;
+};
+
+// The settings file: selection marks off, so that a new object looks as
+// the opened one, and the drawings' directory.
+inline void WriteSessionSettings(const std::string& documents) {
+  // (Each string is copied out of the one buffer the table loads into.)
+  std::string preferences = LoadStringStatic(IDS_SECTION_PREFERENCES);
+  std::string marks = LoadStringStatic(IDS_KEY_SELECTION_MARKS);
+  std::string off = LoadStringStatic(IDS_OFF);
+  std::string paths = LoadStringStatic(IDS_SECTION_PATHS);
+  std::string documentPath = LoadStringStatic(IDS_KEY_DOCUMENT_PATH);
+  WriteSettingsFile("[" + preferences + "]\n" + marks + "=" + off + "\n[" + paths + "]\n" + documentPath + "=" +
+                    documents + "/\n");
+}
 
 inline void PressKey(int vk) {
   UserTestKey(vk, TRUE);
@@ -126,6 +160,33 @@ inline void ClickInView(int dx, int dy) {
   POINT p{area.left + dx, area.top + dy};
   ClientToScreen(ActiveViewWindow, &p);
   ClickAt(p);
+}
+
+// A drag with the left button from one pixel of the active view's drawing
+// area to another.
+inline void DragInView(int fromX, int fromY, int toX, int toY) {
+  const WordRect& area = ViewSlots[ActiveViewSlot].drawing;
+  POINT from{area.left + fromX, area.top + fromY}, to{area.left + toX, area.top + toY};
+  ClientToScreen(ActiveViewWindow, &from);
+  ClientToScreen(ActiveViewWindow, &to);
+  KernelTestAdvanceClock(2000);
+  UserTestMouseMove(from.x, from.y);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  UserTestMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+  UserTestMouseMove(to.x, to.y);
+  UserTestMouseButton(VK_LBUTTON, FALSE);
+}
+
+// A key pressed with Ctrl (or another modifier) held.
+inline void PressWith(int modifier, int vk) {
+  UserTestKey(modifier, TRUE);
+  PressKey(vk);
+  UserTestKey(modifier, FALSE);
+}
+
+// Characters typed as key presses (letters, digits and the blank).
+inline void TypeKeys(const char* text) {
+  for (const char* p = text; *p; ++p) PressKey(std::toupper(static_cast<unsigned char>(*p)));
 }
 
 // The file dialog waiting for input: its title is noted, the name typed

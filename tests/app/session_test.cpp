@@ -46,30 +46,10 @@ constexpr const char* kSavedFile = "PENPATH.KWZ";
 Seen g_drawn, g_opened;
 std::string g_saveTitle, g_openTitle;
 
-// The settings file: selection marks off, so that the new path looks as
-// the opened one, and the drawings' directory.
-void WriteSessionSettings(const std::string& documents) {
-  // (Each string is copied out of the one buffer the table loads into.)
-  std::string preferences = LoadStringStatic(IDS_SECTION_PREFERENCES);
-  std::string marks = LoadStringStatic(IDS_KEY_SELECTION_MARKS);
-  std::string off = LoadStringStatic(IDS_OFF);
-  std::string paths = LoadStringStatic(IDS_SECTION_PATHS);
-  std::string documentPath = LoadStringStatic(IDS_KEY_DOCUMENT_PATH);
-  WriteSettingsFile("[" + preferences + "]\n" + marks + "=" + off + "\n[" + paths + "]\n" + documentPath + "=" +
-                    documents + "/\n");
-}
-
 TEST_F(Session, AClosedCurveDrawnWithThePenIsKeptAcrossARestart) {
-  std::string pattern = std::string(::testing::TempDir()) + "kwzsessionXXXXXX";
-  ASSERT_TRUE(mkdtemp(pattern.data()));
-  const std::string documents = pattern;
-  struct RemoveDirectory {
-    std::string path;
-    ~RemoveDirectory() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  } removeDirectory{documents};
+  DocumentsDirectory directory;
+  ASSERT_FALSE(directory.path.empty());
+  const std::string& documents = directory.path;
   WriteSessionSettings(documents);
 
   EXPECT_EQ(Run("", [](int step) {
