@@ -208,7 +208,7 @@ uint16_t SaveDrawing(int16_t mode, DocRequest& rq) {
     TakeName(rq);
   }
   FontRequest font{};
-  if (TextServices.fontEngine) TextServices.fontEngine(FE_RESET_CACHE, &font);
+  if (TextServices.fontEngine) TextServices.fontEngine(FE_CLEAN_CACHE, &font);
   ListRequest lr = StoreRequest(0);
   lr.fileName = rq.fullName;
   uint16_t st = ListMgr(mode == DM_SAVE ? LM_SAVE_KEEP_OPEN : LM_SAVE, &lr);

@@ -6,12 +6,18 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/document.h"
 #include "base/res/strings.h"
 #include "base/toolevent.h"
 #include "session_fixture.h"
+#include "model/textservices.h"
+#include "text/catalog.h"
 
 namespace {
 
@@ -79,6 +85,166 @@ TEST_F(Session, ADrawingWithTextIsDiscardedForANewOne) {
   ASSERT_EQ(g_afterDiscard.objects.size(), 1u);
   EXPECT_EQ(g_afterDiscard.objects.begin()->second.size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(g_documents + "/AFTER.KWZ"));
+}
+
+
+// A copy of a system face (not the default one, which stands in for a font
+// that is missing) under a family name no other font has, added to
+// the font table as a font resource: removing it takes the family out of
+// the catalogue the next start builds.
+struct FontOfItsOwn {
+  static constexpr const char* kSource = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+  static constexpr const char* kFace = "Kwzmissing Serif";
+  std::string path;
+  bool added = false;
+  explicit FontOfItsOwn(const std::string& directory) : path(directory + "/own.ttf") {
+    std::ifstream in(kSource, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) return;
+    // The family's names, in the one-byte and the two-byte encodings.
+    Rename(&bytes, std::string("Liberation"), std::string("Kwzmissing"));
+    Rename(&bytes, Wide("Liberation"), Wide("Kwzmissing"));
+    std::ofstream(path, std::ios::binary) << bytes;
+    added = AddFontResource(path.c_str()) > 0;
+  }
+  ~FontOfItsOwn() { Remove(); }
+  void Remove() {
+    if (added) RemoveFontResource(path.c_str());
+    added = false;
+  }
+  static std::string Wide(const char* text) {
+    std::string out;
+    for (const char* p = text; *p; ++p) out += {'\0', *p};
+    return out;
+  }
+  static void Rename(std::string* bytes, const std::string& from, const std::string& to) {
+    for (size_t at = bytes->find(from); at != std::string::npos; at = bytes->find(from, at + to.size()))
+      bytes->replace(at, from.size(), to);
+  }
+};
+
+// The pixels of a view in colours a drawing without text does not show.
+int InkPixels(const Seen& seen, const Seen& blank) {
+  std::set<COLORREF> page(blank.pixels.begin(), blank.pixels.end());
+  int n = 0;
+  for (COLORREF c : seen.pixels) n += page.count(c) == 0;
+  return n;
+}
+
+Seen g_typed, g_blank, g_reopened;
+bool g_fontListed = true;
+std::vector<std::vector<uint16_t>> g_typedOutlines, g_reopenedOutlines;
+
+// The first run atom of the first text object seen.
+const uint16_t* FirstRun(const Seen& seen) {
+  for (const auto& [layer, objects] : seen.objects)
+    for (const std::vector<uint16_t>& o : objects) {
+      if (AtomTypeByte(o.data()) != AT_INSTTEXT) continue;
+      const uint16_t* line = o.data() + kInstHeaderWords;
+      for (const uint16_t* a = line + kTextLineHeaderWords; a < line + AtomLength(line) && AtomLength(a);
+           a += AtomLength(a))
+        if (AtomTypeByte(a) == AT_TEXT_RUN) return a;
+    }
+  return nullptr;
+}
+
+// The outlines the font engine gives for the characters in the run's font,
+// as the renderer asks for them.
+std::vector<std::vector<uint16_t>> Outlines(const uint16_t* run, const char* text) {
+  std::vector<std::vector<uint16_t>> out;
+  FontRequest rq{};
+  rq.font.id = AtomLong(run, kRunFontId);
+  rq.font.weight = AtomWord(run, kRunWeight);
+  rq.font.style = AtomWord(run, kRunStyle);
+  std::vector<uint16_t> glyph(kBlockAtomWords);
+  for (const char* p = text; *p; ++p) {
+    rq.character = uint8_t(*p);
+    rq.word1 = rq.word3 = AtomShort(run, kRunSize);
+    rq.destination = glyph.data();
+    glyph[0] = 0;
+    if (TextServices.fontEngine(FE_GLYPH_OUTLINE, &rq) == 0)
+      out.emplace_back(glyph.begin(), glyph.begin() + AtomLength(glyph.data()));
+    else
+      out.emplace_back();
+  }
+  return out;
+}
+
+// Text saved in a face, and the face gone from the catalogue when the
+// drawing is opened again: the file carries the outlines of its
+// characters, and the text draws as before.
+TEST_F(Session, SavedTextDrawsWithItsFontRemovedFromTheCatalogue) {
+  DocumentsDirectory directory;
+  ASSERT_FALSE(directory.path.empty());
+  g_documents = directory.path;
+  FontOfItsOwn font(g_documents);
+  if (!font.added) GTEST_SKIP() << "no " << FontOfItsOwn::kSource;
+  WriteSessionSettings(g_documents);
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: {
+                  FontCatalogEntry face;
+                  ASSERT_EQ(FindFontByName(FontOfItsOwn::kFace, &face), 0);
+                  SelectCurrentFont(face.id, face.weight);
+                  ClickAt(ToolButtonPoint(kToolText));
+                  break;
+                }
+                case 1:
+                  ClickInView(100, 150);
+                  TypeKeys("fox");
+                  break;
+                case 2: ClickAt(ToolButtonPoint(kToolSelection)); break;
+                case 3:
+                  g_typed = Look();
+                  if (const uint16_t* run = FirstRun(g_typed)) g_typedOutlines = Outlines(run, "fox");
+                  ChooseFromTheFileMenu(kMnemonicSaveAs);
+                  break;
+                case 4: {
+                  std::string title;
+                  TypeIntoTheFileDialog("fox", &title);
+                  break;
+                }
+                case 5: ExitThroughTheFileMenu(); break;
+                default: break;
+              }
+            }),
+            0);
+  ASSERT_EQ(ObjectsOfType(g_typed, AT_INSTTEXT), 1);
+  ASSERT_TRUE(std::filesystem::exists(g_documents + "/FOX.KWZ"));
+
+  font.Remove();
+  WriteSessionSettings(g_documents);
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0:
+                  g_blank = Look();
+                  ChooseFromTheFileMenu(kMnemonicOpen);
+                  break;
+                case 1: {
+                  std::string title;
+                  TypeIntoTheFileDialog("FOX.KWZ", &title);
+                  break;
+                }
+                case 2: {
+                  FontCatalogEntry face;
+                  g_fontListed = FindFontByName(FontOfItsOwn::kFace, &face) == 0;
+                  g_reopened = Look();
+                  if (const uint16_t* run = FirstRun(g_reopened)) g_reopenedOutlines = Outlines(run, "fox");
+                  ExitThroughTheFileMenu();
+                  break;
+                }
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_FALSE(g_fontListed);
+  ASSERT_EQ(g_typedOutlines.size(), 3u);
+  for (const std::vector<uint16_t>& glyph : g_typedOutlines) EXPECT_GT(glyph.size(), size_t(kGlyphHeaderWords));
+  EXPECT_EQ(g_reopenedOutlines, g_typedOutlines);
+  EXPECT_EQ(g_reopened.objects, g_typed.objects);
+  // The text shows as it did when typed.
+  EXPECT_GT(InkPixels(g_typed, g_blank), 0);
+  EXPECT_GT(InkPixels(g_reopened, g_blank), InkPixels(g_typed, g_blank) / 2);
 }
 
 }  // namespace
