@@ -31,9 +31,6 @@ namespace {
 
 constexpr uint16_t kRegularWeight = 400;
 constexpr uint32_t kItalicStyleBit = 1u << 16;
-// The summary's bit beyond the groups: nothing is selected, so nothing can
-// be applied.
-constexpr uint16_t kNothingSelected = 0x2000;
 constexpr double kUnitsPerPoint = 16.0;
 constexpr double kSizePoints[] = {7, 8, 9, 10, 11, 12, 14, 18, 24, 36, 48, 72};
 constexpr int kSizeItems = int(std::size(kSizePoints));
@@ -346,7 +343,7 @@ void FillFaces(HWND dialog, bool combo, uint32_t current) {
 }
 
 void EnableApply(HWND dialog) {
-  EnableWindow(GetDlgItem(dialog, IDC_TEXT_APPLY), !(g.summary.mask & kNothingSelected));
+  EnableWindow(GetDlgItem(dialog, IDC_TEXT_APPLY), !(g.summary.mask & kTAttrNothingSelected));
 }
 
 // ---- Select Font -----------------------------------------------------------------------------

@@ -965,7 +965,7 @@ void CurrentTextAttributes(TextAttributeRecord* out) {
   out->widthPercent = t.widthPercent;
   out->alignment = t.byte1;
   out->justifyLast = t.byte2;
-  out->mask = kTAttrAllCommon;
+  out->mask = kTAttrAllCommon | kTAttrNothingSelected;
 }
 
 }  // namespace

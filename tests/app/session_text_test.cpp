@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/document.h"
+#include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "base/toolevent.h"
 #include "session_fixture.h"
@@ -245,6 +246,77 @@ TEST_F(Session, SavedTextDrawsWithItsFontRemovedFromTheCatalogue) {
   // The text shows as it did when typed.
   EXPECT_GT(InkPixels(g_typed, g_blank), 0);
   EXPECT_GT(InkPixels(g_reopened, g_blank), InkPixels(g_typed, g_blank) / 2);
+}
+
+
+// A Text menu command from the keyboard: Alt+T opens the menu, then the
+// mnemonics of the submenu and of the command.
+void ChooseFromTheTextMenu(const char* mnemonics) {
+  UserTestKey(VK_MENU, TRUE);
+  PressKey('T');
+  UserTestKey(VK_MENU, FALSE);
+  for (const char* m = mnemonics; *m; ++m) PressKey(*m);
+}
+
+struct TextDialog {
+  const char* name;
+  const char* mnemonics;  // keys after Alt+T
+};
+constexpr TextDialog kTextDialogs[] = {
+    {"Select Font", "FO"},
+    {"Select Size", "S\rO"},  // two items share the S: Enter opens the first
+    {"Text Attributes", "T"},
+};
+constexpr int kDialogs = int(std::size(kTextDialogs));
+
+// Per dialog: Apply enabled with a text object selected, then with nothing.
+int g_applySelected[kDialogs], g_applyNothing[kDialogs];
+
+int ApplyEnabled() {
+  HWND apply = GetDlgItem(GetActiveWindow(), IDC_TEXT_APPLY);
+  return apply ? (IsWindowEnabled(apply) ? 1 : 0) : -1;
+}
+
+// The text dialogs' Apply button is there to apply to the selected text:
+// it is enabled while a text object is selected and greyed when nothing is.
+TEST_F(Session, TheTextDialogsApplyToSelectedText) {
+  WriteSettingsFile("");
+  for (int i = 0; i < kDialogs; ++i) g_applySelected[i] = g_applyNothing[i] = -2;
+  EXPECT_EQ(Run("", [](int step) {
+              // Steps 0-2 type the text and select it; then two steps a
+              // dialog, each dialog with the text selected, a new drawing,
+              // and each dialog again.
+              constexpr int kFirst = 3, kDeselect = kFirst + 2 * kDialogs, kAgain = kDeselect + 1;
+              if (step == 0) ClickAt(ToolButtonPoint(kToolText));
+              if (step == 1) {
+                ClickInView(100, 100);
+                TypeKeys("hi");
+              }
+              if (step == 2) ClickAt(ToolButtonPoint(kToolSelection));
+              if (step == kDeselect) {
+                // A new drawing: nothing is selected.
+                MessageBoxScriptAnswers({IDNO});
+                PressWith(VK_CONTROL, 'N');
+              }
+              bool again = step >= kAgain;
+              int at = step - (again ? kAgain : kFirst);
+              if (step >= kFirst && (again || step < kDeselect) && at < 2 * kDialogs) {
+                int dialog = at / 2;
+                if (at % 2 == 0) {
+                  ChooseFromTheTextMenu(kTextDialogs[dialog].mnemonics);
+                } else {
+                  int* seen = again ? g_applyNothing : g_applySelected;
+                  seen[dialog] = ApplyEnabled();
+                  PressKey(VK_ESCAPE);
+                }
+              }
+              if (step == kAgain + 2 * kDialogs) ExitThroughTheFileMenu();
+            }),
+            0);
+  for (int i = 0; i < kDialogs; ++i) {
+    EXPECT_EQ(g_applySelected[i], 1) << kTextDialogs[i].name;
+    EXPECT_EQ(g_applyNothing[i], 0) << kTextDialogs[i].name;
+  }
 }
 
 }  // namespace
