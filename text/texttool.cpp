@@ -900,6 +900,14 @@ void Nudge(int16_t kind, MouseEvent* e) {
   ShowCaretReadout();
 }
 
+// Kerning and baseline shifting go on (and their readout adds up) through
+// further Alt+arrow steps, pointer moves, modifier changes and the repaints
+// the steps cause; anything else ends them.
+bool KeepsKerningMode(int16_t kind) {
+  return kind == TE_ALT_NUDGE || kind == TE_MOVE || kind == TE_MODIFIERS || kind == TE_BEFORE_PAINT ||
+         kind == TE_AFTER_PAINT;
+}
+
 void AltNudge(MouseEvent* e) {
   if (g.state != kTextEditing && g.state != kTextKerning && g.state != kTextShifting) return;
   bool ctrl = e->x == kNudgeStepCtrl;
@@ -1125,8 +1133,7 @@ void TextToolEvent(int16_t kind, MouseEvent* e) {
     case kTextGetAttributes: TextToolRequest(kind, nullptr); break;
     default: break;
   }
-  if (kind != TE_ALT_NUDGE && kind != TE_MOVE && (g.state == kTextKerning || g.state == kTextShifting))
-    g.state = kTextEditing;
+  if (!KeepsKerningMode(kind) && (g.state == kTextKerning || g.state == kTextShifting)) g.state = kTextEditing;
   PublishBlockState();
 }
 

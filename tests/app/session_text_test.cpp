@@ -5,6 +5,7 @@
 #include <win16/win16.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/document.h"
+#include "app/readout.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "base/toolevent.h"
@@ -317,6 +319,50 @@ TEST_F(Session, TheTextDialogsApplyToSelectedText) {
     EXPECT_EQ(g_applySelected[i], 1) << kTextDialogs[i].name;
     EXPECT_EQ(g_applyNothing[i], 0) << kTextDialogs[i].name;
   }
+}
+
+
+// Alt+arrow steps each followed by the repaints they cause: the kerning
+// and the baseline shift readouts add the steps up.
+struct NudgeCase {
+  int arrow;
+  const char* readout;
+};
+constexpr NudgeCase kNudges[] = {
+    {VK_LEFT, "Kerning:    -0.05ems"},
+    {VK_UP, "Baseline shift: 5pt"},
+};
+constexpr int kNudgeSteps = 5;
+std::string g_readouts[std::size(kNudges)];
+
+TEST_F(Session, KerningAndBaselineReadoutsAddUpTheirSteps) {
+  WriteSettingsFile("");
+  EXPECT_EQ(Run("", [](int step) {
+              constexpr int kFirst = 2, kPerCase = kNudgeSteps + 1;
+              constexpr int kEnd = kFirst + kPerCase * int(std::size(kNudges));
+              if (step == 0) ClickAt(ToolButtonPoint(kToolText));
+              if (step == 1) {
+                ClickInView(100, 100);
+                TypeKeys("av");
+                PressKey(VK_LEFT);
+              }
+              if (step >= kFirst && step < kEnd) {
+                int nudge = (step - kFirst) / kPerCase, at = (step - kFirst) % kPerCase;
+                if (at < kNudgeSteps) {
+                  PressWith(VK_MENU, kNudges[nudge].arrow);
+                } else {
+                  g_readouts[nudge] = ReadoutShown().message;
+                  PressKey(VK_LEFT);  // a caret move ends the mode
+                }
+              }
+              if (step == kEnd) {
+                MessageBoxScriptAnswers({IDNO});
+                ExitThroughTheFileMenu();
+              }
+            }),
+            0);
+  for (size_t i = 0; i < std::size(kNudges); ++i)
+    EXPECT_EQ(g_readouts[i].substr(0, std::strlen(kNudges[i].readout)), kNudges[i].readout);
 }
 
 }  // namespace
