@@ -21,6 +21,7 @@
 #include "app/startup.h"
 #include "base/dlghelp.h"
 #include "base/res/settingstrings.h"
+#include "base/res/strings.h"
 #include "base/msgbox.h"
 #include "base/viewtable.h"
 #include "render/renderer.h"

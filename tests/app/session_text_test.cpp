@@ -1,6 +1,7 @@
-// Text in the whole program on the headless screen: a drawing with text
-// discarded for a new one, a saved drawing's glyph outlines, and the text
-// dialogs and readouts as the user meets them.
+// Text and colour in the whole program on the headless screen: a drawing
+// with text discarded for a new one, a saved drawing's glyph outlines, the
+// text dialogs and readouts, and the line-style menu as the user meets
+// them.
 #include <gtest/gtest.h>
 #include <win16/win16.h>
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/document.h"
+#include "app/ownerdraw.h"
 #include "app/readout.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
@@ -363,6 +365,62 @@ TEST_F(Session, KerningAndBaselineReadoutsAddUpTheirSteps) {
             0);
   for (size_t i = 0; i < std::size(kNudges); ++i)
     EXPECT_EQ(g_readouts[i].substr(0, std::strlen(kNudges[i].readout)), kNudges[i].readout);
+}
+
+
+// The frame's window procedure, watched: the line-style items it paints
+// and which pixels across the middle of each it inks ('#').
+WNDPROC g_frameProcedure = nullptr;
+std::string g_inked[SC_DASH_LAST - SC_DASH_FIRST + 1];
+
+LRESULT CALLBACK WatchFrame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = CallWindowProc(g_frameProcedure, window, message, wParam, lParam);
+  const DRAWITEMSTRUCT* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+  if (message == WM_DRAWITEM && item->CtlType == ODT_MENU && item->itemID >= SC_DASH_FIRST &&
+      item->itemID <= SC_DASH_LAST) {
+    const RECT& r = item->rcItem;
+    int y = (r.top + r.bottom) / 2;
+    COLORREF back = GetPixel(item->hDC, r.left, r.top);
+    std::string& inked = g_inked[item->itemID - SC_DASH_FIRST];
+    inked.clear();
+    for (int x = r.left; x < r.right; ++x) inked += GetPixel(item->hDC, x, y) != back ? '#' : '.';
+  }
+  return result;
+}
+
+// The Line style popup shows each dash style as its sample: every item is
+// painted with a line across it, and no two alike.
+TEST_F(Session, TheLineStyleMenuShowsItsDashes) {
+  WriteSettingsFile("");
+  for (std::string& line : g_inked) line.clear();
+  EXPECT_EQ(Run("", [](int step) {
+              if (step == 0) {
+                g_frameProcedure = reinterpret_cast<WNDPROC>(
+                    SetWindowLongPtr(FrameWindow, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(WatchFrame)));
+                // Color, Line style (two items share the Y: Enter opens the first).
+                UserTestKey(VK_MENU, TRUE);
+                PressKey('C');
+                UserTestKey(VK_MENU, FALSE);
+                PressKey('Y');
+                PressKey(VK_RETURN);
+              }
+              if (step == 1) {
+                PressKey(VK_ESCAPE);
+                PressKey(VK_ESCAPE);
+                PressKey(VK_ESCAPE);
+              }
+              if (step == 2) {
+                SetWindowLongPtr(FrameWindow, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProcedure));
+                ExitThroughTheFileMenu();
+              }
+            }),
+            0);
+  std::set<std::string> distinct;
+  for (int i = 0; i <= SC_DASH_LAST - SC_DASH_FIRST; ++i) {
+    EXPECT_NE(g_inked[i].find('#'), std::string::npos) << SC_DASH_FIRST + i << " " << g_inked[i];
+    distinct.insert(g_inked[i]);
+  }
+  EXPECT_EQ(distinct.size(), size_t(SC_DASH_LAST - SC_DASH_FIRST + 1));
 }
 
 }  // namespace
