@@ -423,4 +423,53 @@ TEST_F(Session, TheLineStyleMenuShowsItsDashes) {
   EXPECT_EQ(distinct.size(), size_t(SC_DASH_LAST - SC_DASH_FIRST + 1));
 }
 
+
+std::vector<MessageBoxRecord> g_firstSave, g_secondSave;
+
+// Save Palette into a new file creates it; saving into it again asks
+// before the file is replaced, and No leaves it as it was.
+TEST_F(Session, SavePaletteCreatesANewFileAndAsksBeforeReplacing) {
+  DocumentsDirectory directory;
+  ASSERT_FALSE(directory.path.empty());
+  g_documents = directory.path;
+  WriteSessionSettings(g_documents);
+  const std::string file = g_documents + "/mine.qwp";
+  EXPECT_EQ(Run("", [](int step) {
+              auto savePalette = [] {
+                MessageBoxJournalClear();
+                UserTestKey(VK_MENU, TRUE);
+                PressKey('C');
+                UserTestKey(VK_MENU, FALSE);
+                PressKey('P');
+                PressKey('S');
+              };
+              std::string title;
+              switch (step) {
+                case 0: savePalette(); break;
+                case 1: TypeIntoTheFileDialog((g_documents + "/mine.qwp").c_str(), &title); break;
+                case 2:
+                  g_firstSave = MessageBoxJournal();
+                  savePalette();
+                  break;
+                case 3:
+                  MessageBoxScriptAnswers({IDNO});
+                  TypeIntoTheFileDialog((g_documents + "/mine.qwp").c_str(), &title);
+                  break;
+                case 4:
+                  // No: the dialog asks for another name; it is cancelled.
+                  g_secondSave = MessageBoxJournal();
+                  PressKey(VK_ESCAPE);
+                  break;
+                case 5: ExitThroughTheFileMenu(); break;
+                default: break;
+              }
+            }),
+            0);
+  for (const MessageBoxRecord& box : g_firstSave) ADD_FAILURE() << box.caption << ": " << box.text;
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_GT(std::filesystem::file_size(file), 0u);
+  ASSERT_EQ(g_secondSave.size(), 1u);
+  EXPECT_EQ(g_secondSave[0].type & MB_TYPEMASK, UINT(MB_YESNO));
+}
+
 }  // namespace
