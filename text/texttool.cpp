@@ -86,9 +86,10 @@ TextTool g;
 
 Coord ClampCoord(int32_t v) { return Coord(std::clamp<int32_t>(v, -32767, 32767)); }
 
-// The frame and the ink of the block repainted.
+// The frame with its handles and the ink of the block repainted.
 void InvalidateBlockArea(const uint16_t* line) {
   if (!line) return;
+  if (line == g.edit.block) InvalidateShownFrame(&g.edit);
   Box box{AtomShort(line, kP3X), AtomShort(line, kP2X), AtomShort(line, kP3Y), AtomShort(line, kP1Y)};
   Box ink = AtomBox(line, kLineBox);
   UnionBox(&box, &ink);

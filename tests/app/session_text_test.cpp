@@ -472,4 +472,97 @@ TEST_F(Session, SavePaletteCreatesANewFileAndAsksBeforeReplacing) {
   EXPECT_EQ(g_secondSave[0].type & MB_TYPEMASK, UINT(MB_YESNO));
 }
 
+
+// The pixels of a view in the colours other than greys that `ink` shows and
+// `blank` does not.
+int PixelsInColoursOf(const Seen& seen, const Seen& ink, const Seen& blank) {
+  std::set<COLORREF> page(blank.pixels.begin(), blank.pixels.end()), colours;
+  // (Greys are the marks and handles of the tools, not ink.)
+  auto grey = [](COLORREF c) { return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c); };
+  for (COLORREF c : ink.pixels)
+    if (!page.count(c) && !grey(c)) colours.insert(c);
+  int n = 0;
+  for (COLORREF c : seen.pixels) n += colours.count(c) != 0;
+  return n;
+}
+
+Seen g_empty, g_whileTyping, g_afterTyping;
+
+// Frame text typed until the view scrolls along stays on the screen while
+// it is typed, as it shows once editing ends.
+TEST_F(Session, FrameTextStaysInViewWhileTypingPastAScroll) {
+  WriteSessionSettings(::testing::TempDir());
+  EXPECT_EQ(Run("", [](int step) {
+              constexpr int kLines = 44, kTyped = 2 + kLines;  // the view scrolls at about 37
+              if (step == 0) {
+                g_empty = Look();
+                ClickAt(ToolButtonPoint(kToolText));
+              }
+              if (step == 1) DragInView(100, 100, 300, 160);
+              if (step >= 2 && step < kTyped) {
+                TypeKeys("the quick brown fox");
+                PressKey(VK_RETURN);
+              }
+              if (step == kTyped) {
+                g_whileTyping = Look();
+                ClickAt(ToolButtonPoint(kToolSelection));
+              }
+              if (step == kTyped + 1) {
+                g_afterTyping = Look();
+                MessageBoxScriptAnswers({IDNO});
+                ExitThroughTheFileMenu();
+              }
+            }),
+            0);
+  int after = PixelsInColoursOf(g_afterTyping, g_afterTyping, g_empty);
+  EXPECT_GT(after, 0);
+  EXPECT_GT(PixelsInColoursOf(g_whileTyping, g_afterTyping, g_empty), after / 2);
+}
+
+Seen g_dragged, g_repainted;
+
+// A frame handle dragged: the frame's old handles leave the screen with
+// what lay under them restored, so that the view shows what a repaint of
+// the whole view shows.
+TEST_F(Session, AHandleDragLeavesNoOldHandles) {
+  WriteSessionSettings(::testing::TempDir());
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ClickAt(ToolButtonPoint(kToolText)); break;
+                // A frame that reaches over the page's border.
+                case 1: DragInView(100, 100, 300, 160); break;
+                case 2: TypeKeys("abc"); break;
+                case 3: {
+                  // The bottom-right handle, outside the frame's corner.
+                  int h = HandleHalfSize;
+                  DragInView(300 + h, 160 + h, 400, 300);
+                  break;
+                }
+                case 4: ClickAt(ToolButtonPoint(kToolSelection)); break;
+                case 5: {
+                  // Over the view, the Selection tool shows the selection's box.
+                  const WordRect& area = ViewSlots[ActiveViewSlot].drawing;
+                  POINT p{area.left + 500, area.top + 400};
+                  ClientToScreen(ActiveViewWindow, &p);
+                  UserTestMouseMove(p.x, p.y);
+                  break;
+                }
+                case 6:
+                  g_dragged = Look();
+                  InvalidateRect(ActiveViewWindow, nullptr, TRUE);
+                  UpdateWindow(ActiveViewWindow);
+                  g_repainted = Look();
+                  MessageBoxScriptAnswers({IDNO});
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  ASSERT_EQ(g_dragged.pixels.size(), g_repainted.pixels.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < g_dragged.pixels.size(); ++i) differ += g_dragged.pixels[i] != g_repainted.pixels[i];
+  EXPECT_EQ(differ, 0u);
+}
+
 }  // namespace
