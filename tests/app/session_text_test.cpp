@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/document.h"
 #include "app/ownerdraw.h"
 #include "app/readout.h"
@@ -368,35 +370,49 @@ TEST_F(Session, KerningAndBaselineReadoutsAddUpTheirSteps) {
 }
 
 
-// The frame's window procedure, watched: the line-style items it paints
-// and which pixels across the middle of each it inks ('#').
+// The frame's window procedure, watched: the owner-drawn menu items it
+// paints, each as the pixels across its middle ('#' inked) and whether
+// any ink reaches the last pixels before its right edge.
+struct PaintedItem {
+  std::string middle;
+  bool inkAtRightEdge = false;
+};
 WNDPROC g_frameProcedure = nullptr;
-std::string g_inked[SC_DASH_LAST - SC_DASH_FIRST + 1];
+std::map<UINT, PaintedItem> g_painted;
+constexpr int kRightEdgePixels = 2;
 
 LRESULT CALLBACK WatchFrame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = CallWindowProc(g_frameProcedure, window, message, wParam, lParam);
   const DRAWITEMSTRUCT* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-  if (message == WM_DRAWITEM && item->CtlType == ODT_MENU && item->itemID >= SC_DASH_FIRST &&
-      item->itemID <= SC_DASH_LAST) {
-    const RECT& r = item->rcItem;
-    int y = (r.top + r.bottom) / 2;
-    COLORREF back = GetPixel(item->hDC, r.left, r.top);
-    std::string& inked = g_inked[item->itemID - SC_DASH_FIRST];
-    inked.clear();
-    for (int x = r.left; x < r.right; ++x) inked += GetPixel(item->hDC, x, y) != back ? '#' : '.';
-  }
+  if (message != WM_DRAWITEM || item->CtlType != ODT_MENU) return result;
+  const RECT& r = item->rcItem;
+  COLORREF back = GetPixel(item->hDC, r.left, r.top);
+  PaintedItem& painted = g_painted[item->itemID];
+  painted = PaintedItem{};
+  for (int x = r.left; x < r.right; ++x) painted.middle += GetPixel(item->hDC, x, (r.top + r.bottom) / 2) != back ? '#' : '.';
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.right - kRightEdgePixels; x < r.right; ++x)
+      painted.inkAtRightEdge = painted.inkAtRightEdge || GetPixel(item->hDC, x, y) != back;
   return result;
+}
+
+void WatchTheFrame(bool on) {
+  if (on) {
+    g_painted.clear();
+    g_frameProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(FrameWindow, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(WatchFrame)));
+  } else {
+    SetWindowLongPtr(FrameWindow, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProcedure));
+  }
 }
 
 // The Line style popup shows each dash style as its sample: every item is
 // painted with a line across it, and no two alike.
 TEST_F(Session, TheLineStyleMenuShowsItsDashes) {
   WriteSettingsFile("");
-  for (std::string& line : g_inked) line.clear();
   EXPECT_EQ(Run("", [](int step) {
               if (step == 0) {
-                g_frameProcedure = reinterpret_cast<WNDPROC>(
-                    SetWindowLongPtr(FrameWindow, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(WatchFrame)));
+                WatchTheFrame(true);
                 // Color, Line style (two items share the Y: Enter opens the first).
                 UserTestKey(VK_MENU, TRUE);
                 PressKey('C');
@@ -410,17 +426,48 @@ TEST_F(Session, TheLineStyleMenuShowsItsDashes) {
                 PressKey(VK_ESCAPE);
               }
               if (step == 2) {
-                SetWindowLongPtr(FrameWindow, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProcedure));
+                WatchTheFrame(false);
                 ExitThroughTheFileMenu();
               }
             }),
             0);
   std::set<std::string> distinct;
-  for (int i = 0; i <= SC_DASH_LAST - SC_DASH_FIRST; ++i) {
-    EXPECT_NE(g_inked[i].find('#'), std::string::npos) << SC_DASH_FIRST + i << " " << g_inked[i];
-    distinct.insert(g_inked[i]);
+  for (UINT id = SC_DASH_FIRST; id <= SC_DASH_LAST; ++id) {
+    ASSERT_TRUE(g_painted.count(id)) << id;
+    EXPECT_NE(g_painted[id].middle.find('#'), std::string::npos) << id << " " << g_painted[id].middle;
+    distinct.insert(g_painted[id].middle);
   }
   EXPECT_EQ(distinct.size(), size_t(SC_DASH_LAST - SC_DASH_FIRST + 1));
+}
+
+// The Font menu's items are wide enough for their names: no name runs into
+// the item's right edge.
+TEST_F(Session, TheFontMenuItemsHoldTheirNames) {
+  WriteSettingsFile("");
+  EXPECT_EQ(Run("", [](int step) {
+              if (step == 0) {
+                WatchTheFrame(true);
+                ChooseFromTheTextMenu("F");
+              }
+              if (step == 1) {
+                PressKey(VK_ESCAPE);
+                PressKey(VK_ESCAPE);
+                PressKey(VK_ESCAPE);
+              }
+              if (step == 2) {
+                WatchTheFrame(false);
+                ExitThroughTheFileMenu();
+              }
+            }),
+            0);
+  int fonts = 0;
+  for (const auto& [id, painted] : g_painted) {
+    if (id < CMD_FONT_FIRST || id > CMD_FONT_LAST) continue;
+    ++fonts;
+    EXPECT_NE(painted.middle.find('#'), std::string::npos) << id;
+    EXPECT_FALSE(painted.inkAtRightEdge) << id << " " << painted.middle;
+  }
+  EXPECT_GT(fonts, 0);
 }
 
 
