@@ -101,6 +101,22 @@ void ResumeRepaints() {
   }
 }
 
+// List 0 and a layer for a new drawing. A list the reset could not delete
+// stays as it is, so that the program always has a drawing to work on.
+uint16_t MakeEmptyDrawingLists() {
+  ListRequest rq = StoreRequest(LIST_DOCUMENT);
+  uint16_t st = ListInUse(LIST_DOCUMENT) ? 0 : ListMgr(LM_CREATE, &rq);
+  if (IsError(st)) return st;
+  for (int16_t layer = LIST_FIRST_LAYER; layer <= LIST_LAST_LAYER; ++layer)
+    if (ListInUse(layer)) {
+      ListCurrentLayer = layer;
+      return 0;
+    }
+  rq.list = LIST_NEW_DRAWING_LAYER;
+  if (!(st = ListMgr(LM_CREATE, &rq))) ListCurrentLayer = LIST_NEW_DRAWING_LAYER;
+  return st;
+}
+
 void AfterDrawingChanged() {
   if (SelectServices.updateEditMenus) SelectServices.updateEditMenus();
 }
@@ -194,7 +210,7 @@ uint16_t OpenDrawing(int16_t mode, DocRequest& rq) {
 
 uint16_t SaveDrawing(int16_t mode, DocRequest& rq) {
   FontRequest font{};
-  if (TextServices.fontEngine) TextServices.fontEngine(FE_RESET_CACHE, &font);
+  if (TextServices.fontEngine) TextServices.fontEngine(FE_CLEAN_CACHE, &font);
   ListRequest lr = StoreRequest(0);
   lr.fileName = rq.path.c_str();
   uint16_t st = ListMgr(mode == DM_SAVE ? LM_SAVE_KEEP_OPEN : LM_SAVE, &lr);
@@ -330,11 +346,12 @@ void ResetDocument(int16_t mode) {
   BitmapTable(BT_RELEASE, nullptr);
   BitmapTable(BT_LOCK, nullptr);
   bool opening = mode == DM_OPEN || mode == DM_OPEN_COPY || mode == DM_OPEN_OLE;
+  // The font engine keeps a cursor on the glyph cache between fetches; the
+  // store will not delete a list a cursor stands on.
+  FontRequest font{};
+  if (TextServices.fontEngine) TextServices.fontEngine(FE_RELEASE_CACHE, &font);
   ResetDocumentLists(opening ? 2 : 1);
-  if (!opening && TextServices.fontEngine) {
-    FontRequest font{};
-    TextServices.fontEngine(FE_RESET_CACHE, &font);
-  }
+  if (!opening && TextServices.fontEngine) TextServices.fontEngine(FE_RESET_CACHE, &font);
   Modify(MK_FREE, nullptr);
   Modify(MK_INITIALISE, nullptr);
 }
@@ -347,11 +364,9 @@ uint16_t ResetDocumentLists(int16_t mode) {
     uint16_t st = ListMgr(LM_DELETE_LIST, &rq);
     if (!first && IsStatusError(st)) first = st;
   }
-  if (mode == 1 && !first) {
-    ListRequest rq = StoreRequest(LIST_DOCUMENT);
-    first = ListMgr(LM_CREATE, &rq);
-    rq.list = LIST_NEW_DRAWING_LAYER;
-    if (!first && !(first = ListMgr(LM_CREATE, &rq))) ListCurrentLayer = LIST_NEW_DRAWING_LAYER;
+  if (mode == 1) {
+    uint16_t made = MakeEmptyDrawingLists();
+    if (!first) first = made;
   }
   if (IsStatusError(first)) ReportFileStatus(IDS_CAP_LAYER, nullptr, kLocationLayers, kExclamation, first);
   return first;

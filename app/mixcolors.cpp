@@ -415,11 +415,14 @@ bool FieldNumber(HWND dialog, int id, int16_t* out) {
   GetDlgItemText(dialog, id, text, sizeof text);
   return GetDlgFieldInt(out, text, 1, HWND(), id) == 0;
 }
+// Writes the number unless the field shows it already (an empty field,
+// which reads as 0, gets its 0 written).
 void SetFieldNumber(HWND dialog, int id, int16_t value) {
-  int16_t shown;
-  if (FieldNumber(dialog, id, &shown) && shown == value) return;
-  char text[kFieldChars];
+  char text[kFieldChars], shown[kFieldChars] = "";
   std::snprintf(text, sizeof text, "%d", value);
+  GetDlgItemText(dialog, id, shown, sizeof shown);
+  int16_t number;
+  if (shown[0] && FieldNumber(dialog, id, &number) && number == value) return;
   SetDlgItemText(dialog, id, text);
 }
 

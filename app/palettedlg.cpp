@@ -129,8 +129,10 @@ BOOL RunPaletteFileDialog(UINT templateId, uint16_t command) {
   ofn.lpstrInitialDir = directory[0] ? directory : nullptr;
   ofn.lpstrTitle = caption;
   ofn.lpstrDefExt = extension + 1;
-  ofn.Flags = OFN_FILEMUSTEXIST | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_SHOWHELP | OFN_HIDEREADONLY;
-  if (save) ofn.Flags |= OFN_OVERWRITEPROMPT;
+  // A palette is loaded from a file that exists; it is saved into a new
+  // file, or into an existing one once the user agrees to replace it.
+  ofn.Flags = OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_SHOWHELP | OFN_HIDEREADONLY;
+  ofn.Flags |= save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
   ofn.lpTemplateName = MAKEINTRESOURCE(templateId);
   ofn.lpfnHook = GETPALETTEHOOKPROC;
   for (;;) {

@@ -32,9 +32,6 @@ namespace {
 
 constexpr uint16_t kRegularWeight = 400;
 constexpr uint32_t kItalicStyleBit = 1u << 16;
-// The summary's bit beyond the groups: nothing is selected, so nothing can
-// be applied.
-constexpr uint16_t kNothingSelected = 0x2000;
 constexpr double kUnitsPerPoint = 16.0;
 constexpr double kSizePoints[] = {7, 8, 9, 10, 11, 12, 14, 18, 24, 36, 48, 72};
 constexpr int kSizeItems = int(std::size(kSizePoints));
@@ -346,7 +343,7 @@ void FillFaces(HWND dialog, bool combo, uint32_t current) {
 }
 
 void EnableApply(HWND dialog) {
-  EnableWindow(GetDlgItem(dialog, IDC_TEXT_APPLY), !(g.summary.mask & kNothingSelected));
+  EnableWindow(GetDlgItem(dialog, IDC_TEXT_APPLY), !(g.summary.mask & kTAttrNothingSelected));
 }
 
 // ---- Select Font -----------------------------------------------------------------------------
@@ -984,6 +981,10 @@ void RegisterFontGlyphs() {
   KernelRegisterResources(AppInstance, entries, std::size(entries));
 }
 
+// Where a font item's name starts: after the check mark's room (menus
+// only) and the technology glyph.
+int FontItemTextLeft(int checkWidth) { return 1 + checkWidth + kGlyphRoom; }
+
 int DrawFontMenuItem(const DRAWITEMSTRUCT* item) {
   if (item->itemData == kEmptyFontItem || item->itemID == UINT(-1)) return 1;
   const bool menu = item->CtlType == ODT_MENU;
@@ -1002,7 +1003,7 @@ int DrawFontMenuItem(const DRAWITEMSTRUCT* item) {
   const int height = r.bottom - r.top;
   TEXTMETRIC tm{};
   GetTextMetrics(dc, &tm);
-  ExtTextOut(dc, r.left + 1 + checkWidth + kGlyphRoom, r.top + (height - tm.tmHeight) / 2, ETO_OPAQUE, &r,
+  ExtTextOut(dc, r.left + FontItemTextLeft(checkWidth), r.top + (height - tm.tmHeight) / 2, ETO_OPAQUE, &r,
              face.faceName, UINT(std::strlen(face.faceName)), nullptr);
   if (menu && (item->itemState & ODS_CHECKED)) {
     if (HBITMAP mark = LoadBitmap(HINSTANCE(), MAKEINTRESOURCE(OBM_CHECK))) {
@@ -1038,7 +1039,9 @@ void MeasureFontMenuItem(MEASUREITEMSTRUCT* item, HWND window) {
     extent = GetTextExtent(dc, face.faceName, int(std::strlen(face.faceName)));
     ReleaseDC(window, dc);
   }
-  item->itemWidth = UINT(LOWORD(extent) + 2 * LOWORD(check));
+  // The name after the check mark and the glyph, and the check mark's room
+  // again after it.
+  item->itemWidth = UINT(FontItemTextLeft(LOWORD(check)) + LOWORD(extent) + LOWORD(check));
   item->itemHeight = UINT(std::max<int>(tm.tmHeight, HIWORD(check)));
 }
 

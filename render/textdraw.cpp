@@ -19,6 +19,7 @@
 #include "render/renderer.h"
 #include "render/strokes.h"
 #include "render/views.h"
+#include "text/textobject.h"
 
 namespace {
 
@@ -233,7 +234,11 @@ void SetRunTextColour(COLORREF pen) {
   SetTextColor(Render.dc, Render.ropCode == R2_WHITE ? RGB(255, 255, 255) : TextColorForMode(Render.colorMode, pen));
 }
 
-bool LineOutsidePageClip(const uint16_t* line) { return BoxOutsidePageClip(line, kLineBox); }
+// A line open in the text editor is never passed over: its box is brought
+// up to date only when editing ends, and the typing may have left it.
+bool LineOutsidePageClip(const uint16_t* line) {
+  return !(AtomFlagByte(line) & kLineOpenMark) && BoxOutsidePageClip(line, kLineBox);
+}
 
 // ------------------------------------------------------------ outline style
 

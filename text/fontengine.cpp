@@ -498,7 +498,9 @@ uint16_t AllBackends(uint16_t op) {
 uint16_t MakeGdiFont(FontRequest* request) {
   request->gdiFont = HFONT();
   FontCatalogEntry found;
-  FindFontById(request->font.id, &found);
+  // A font gone from the catalogue has no GDI face: its text is drawn from
+  // the outlines the drawing carries, not in a stand-in face.
+  if (FindFontById(request->font.id, &found) != 0) return 0;
   if (found.technology == kSpeedoLetter || (request->font.style & kStyleSmallCaps)) return 0;
   request->gdiFont = CreateFont(-request->word2, -request->word3, request->word1, 0, request->font.weight,
                                 BYTE(request->font.style & kStyleItalic), 0, 0, found.charSet, 0, 0, 2, 0,

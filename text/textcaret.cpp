@@ -250,6 +250,12 @@ void UpdateSelectionHighlight(int16_t mode, TextEditState* s, uint16_t* oldCaret
   SetCommandButton(kCommandCopy, any);
 }
 
+void InvalidateShownFrame(const TextEditState* s) {
+  int16_t slot = ActiveViewSlot;
+  if (s->frameState != 1 || !IsViewSlotIndex(slot) || !ViewSlots[slot].inUse) return;
+  InvalidateRect(ViewSlots[slot].window, &s->shownArea, TRUE);
+}
+
 void ShowTextFrame(TextEditState* s) {
   uint16_t* line = s->block;
   int16_t slot = ActiveViewSlot;
@@ -271,9 +277,10 @@ void ShowTextFrame(TextEditState* s) {
                             {r.right + h, r.top - h},    {cx, r.top - h}};
   std::copy(std::begin(handles), std::end(handles), s->handles);
   if (s->frameState == 1 || s->frameState == 2) {
-    // Erasing: the frame's area and its handles painted white.
-    RECT area{r.left - 2 * h - 1, r.top - 2 * h - 1, r.right + 2 * h + 2, r.bottom + 2 * h + 2};
-    FillRect(dc, &area, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    // Erasing where the frame was drawn, which its change of size or place
+    // since may have left.
+    FillRect(dc, &s->shownArea, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    InvalidateRect(ViewSlots[slot].window, &s->shownArea, TRUE);
   }
   if (s->frameState != 1) {
     HPEN dashed = CreatePen(PS_DOT, 1, kFrameGrey);
@@ -288,6 +295,7 @@ void ShowTextFrame(TextEditState* s) {
     SelectObject(dc, oldPen);
     DeleteObject(grey);
     DeleteObject(dashed);
+    s->shownArea = RECT{r.left - 2 * h - 1, r.top - 2 * h - 1, r.right + 2 * h + 2, r.bottom + 2 * h + 2};
     s->frameState = 1;
   } else {
     s->frameState = 0;

@@ -50,6 +50,7 @@ struct TextEditState {
   HDC xorDc;
   POINT handles[8];
   HGLOBAL bufferHandle;
+  RECT shownArea;           // the frame and its handles as last drawn, in the view's pixels
 };
 
 // Rewrites the buffer's word count from the object's length.
@@ -147,6 +148,10 @@ enum HighlightMode : int16_t { kHighlightShow = 0, kHighlightHide = 1 };
 // selected characters; the Cut and Copy buttons follow the selection.
 void UpdateSelectionHighlight(int16_t mode, TextEditState* state, uint16_t* oldCaret);
 // Draws the frame and its eight handles (frameState 0 or 2), or erases it
-// (frameState 1) by painting its area white.
+// (frameState 1): the area where it was last drawn is painted white and
+// repainted, so that the drawing under it comes back.
 void ShowTextFrame(TextEditState* state);
+// Asks for a repaint where the frame and its handles were last drawn (the
+// handles stand outside the block's box), for when the block changes.
+void InvalidateShownFrame(const TextEditState* state);
 

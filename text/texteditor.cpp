@@ -143,6 +143,7 @@ int LayOutAfterChange(TextEditState* s, const RewrapStart& from) {
 }
 
 void InvalidateBlock(TextEditState* s) {
+  InvalidateShownFrame(s);
   Box box{AtomShort(s->block, kP3X), AtomShort(s->block, kP2X), AtomShort(s->block, kP3Y), AtomShort(s->block, kP1Y)};
   Box ink = AtomBox(s->block, kLineBox);
   UnionBox(&box, &ink);

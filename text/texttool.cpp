@@ -86,9 +86,10 @@ TextTool g;
 
 Coord ClampCoord(int32_t v) { return Coord(std::clamp<int32_t>(v, -32767, 32767)); }
 
-// The frame and the ink of the block repainted.
+// The frame with its handles and the ink of the block repainted.
 void InvalidateBlockArea(const uint16_t* line) {
   if (!line) return;
+  if (line == g.edit.block) InvalidateShownFrame(&g.edit);
   Box box{AtomShort(line, kP3X), AtomShort(line, kP2X), AtomShort(line, kP3Y), AtomShort(line, kP1Y)};
   Box ink = AtomBox(line, kLineBox);
   UnionBox(&box, &ink);
@@ -900,6 +901,14 @@ void Nudge(int16_t kind, MouseEvent* e) {
   ShowCaretReadout();
 }
 
+// Kerning and baseline shifting go on (and their readout adds up) through
+// further Alt+arrow steps, pointer moves, modifier changes and the repaints
+// the steps cause; anything else ends them.
+bool KeepsKerningMode(int16_t kind) {
+  return kind == TE_ALT_NUDGE || kind == TE_MOVE || kind == TE_MODIFIERS || kind == TE_BEFORE_PAINT ||
+         kind == TE_AFTER_PAINT;
+}
+
 void AltNudge(MouseEvent* e) {
   if (g.state != kTextEditing && g.state != kTextKerning && g.state != kTextShifting) return;
   bool ctrl = e->x == kNudgeStepCtrl;
@@ -965,7 +974,7 @@ void CurrentTextAttributes(TextAttributeRecord* out) {
   out->widthPercent = t.widthPercent;
   out->alignment = t.byte1;
   out->justifyLast = t.byte2;
-  out->mask = kTAttrAllCommon;
+  out->mask = kTAttrAllCommon | kTAttrNothingSelected;
 }
 
 }  // namespace
@@ -1125,8 +1134,7 @@ void TextToolEvent(int16_t kind, MouseEvent* e) {
     case kTextGetAttributes: TextToolRequest(kind, nullptr); break;
     default: break;
   }
-  if (kind != TE_ALT_NUDGE && kind != TE_MOVE && (g.state == kTextKerning || g.state == kTextShifting))
-    g.state = kTextEditing;
+  if (!KeepsKerningMode(kind) && (g.state == kTextKerning || g.state == kTextShifting)) g.state = kTextEditing;
   PublishBlockState();
 }
 

@@ -58,9 +58,10 @@ enum TextAttributeMaskBits : uint16_t {
   kTAttrCapitalization = 0x100,
   kTAttrWidthScale = 0x200,
   kTAttrJustifyLast = 0x400,
+  kTAttrNothingSelected = 0x2000,  // the current text attributes: no text to apply to
 };
-// Every field common: the current text attributes, nothing selected.
-constexpr uint16_t kTAttrAllCommon = 0x27FF;
+// Every field common.
+constexpr uint16_t kTAttrAllCommon = 0x07FF;
 
 struct TextAttributeRecord {
   int16_t size;

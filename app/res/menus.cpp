@@ -26,6 +26,8 @@ constexpr uint16_t kPop = MF_POPUP;
 constexpr uint16_t kEnd = MF_END;
 // A separator line has no id and no text; the flag marks it for the reader.
 constexpr uint16_t kSep = MF_SEPARATOR;
+// The frame paints an owner-drawn item for its id (WM_DRAWITEM).
+constexpr uint16_t kOwnerDrawn = MF_OWNERDRAW;
 
 struct MenuLine {
   uint16_t flags;
@@ -102,15 +104,15 @@ constexpr MenuLine kMenu[] = {
     {0, CMD_LINE_MIX, "&Mix..."},
     {0, CMD_LINE_NAMED, "&Named..."},
     {kEnd, CMD_LINE_TEXTURED, "&Textured..."},
-    // The dash samples are drawn over these placeholders.
+    // The line styles are dash samples the frame paints.
     {kPop, 0, "Line st&yle"},
-    {0, 420, "---"},
-    {0, 421, "---"},
-    {0, 422, "---"},
-    {0, 423, "---"},
-    {0, 424, "---"},
-    {0, 425, "---"},
-    {0, 426, "---"},
+    {kOwnerDrawn, 420, ""},
+    {kOwnerDrawn, 421, ""},
+    {kOwnerDrawn, 422, ""},
+    {kOwnerDrawn, 423, ""},
+    {kOwnerDrawn, 424, ""},
+    {kOwnerDrawn, 425, ""},
+    {kOwnerDrawn, 426, ""},
     {kEnd, CMD_DASH_OTHER, "&Other..."},
     {kPop, 0, "Line &width"},
     {0, 430, "0.0 pt"},

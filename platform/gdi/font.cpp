@@ -245,7 +245,11 @@ const GlyphImage& GlyphOf(RealFont& f, unsigned char ch) {
   m.yx = static_cast<FT_Fixed>(std::lround(sa * 65536));
   m.yy = static_cast<FT_Fixed>(std::lround((sa * shear + ca) * 65536));
   FT_Set_Transform(f.ft, &m, nullptr);
-  bool ok = FT_Load_Glyph(f.ft, GlyphIndex(f, ch), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0;
+  // Hinted for black and white, as the font means to be drawn at the size:
+  // unhinted, a stroke thinner than a pixel (the bar of a small "f") can
+  // fall between the pixel centres and vanish. Advances and outlines stay
+  // unhinted.
+  bool ok = FT_Load_Glyph(f.ft, GlyphIndex(f, ch), FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) == 0;
   FT_GlyphSlot slot = f.ft->glyph;
   if (ok && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     if (f.synthBold) FT_Outline_Embolden(&slot->outline, std::max<FT_Pos>(64, std::lround(f.ppemY * 64 / 24)));

@@ -105,7 +105,7 @@ TEST_F(Session, ALongMixedCaseNameIsSavedAndReopenedWhole) {
                 case 5: DrawClosedPenPath(250); break;
                 case 6:
                   drawn = Look();
-                  PressWithControl('S');
+                  PressWith(VK_CONTROL, 'S');
                   break;
                 case 7: ChooseFromTheFileMenu('N'); break;
                 case 8: ChooseFromTheFileMenu('1'); break;
@@ -195,7 +195,7 @@ TEST_F(Session, AFailedSaveSaysWhyAndLeavesNothingBehind) {
                 case 6:
                   MessageBoxJournalClear();
                   MessageBoxScriptAnswers({IDOK});
-                  PressWithControl('S');
+                  PressWith(VK_CONTROL, 'S');
                   break;
                 case 7:
                   messagesReadOnly = MessageTexts();
@@ -205,7 +205,7 @@ TEST_F(Session, AFailedSaveSaysWhyAndLeavesNothingBehind) {
                   MessageBoxJournalClear();
                   MessageBoxScriptAnswers({IDOK});
                   KernelTestFailWritesAfter(200);
-                  PressWithControl('S');
+                  PressWith(VK_CONTROL, 'S');
                   break;
                 case 8:
                   KernelTestFailWritesAfter(0xFFFFFFFF);

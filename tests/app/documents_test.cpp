@@ -105,6 +105,31 @@ TEST_F(Documents, DamagedFileIsReportedAndTheOpenDrawingStays) {
   EXPECT_EQ(OpenViewCount, 1);
 }
 
+// A list the reset cannot delete (a cursor still stands on it) is
+// reported, and the new drawing still gets its list 0, a layer and a view.
+TEST_F(Documents, ANewDrawingIsMadeEvenWhenAListCannotBeDeleted) {
+  Rectangle(0);
+  ListRequest held{};
+  held.owner = ListDocumentId;
+  held.firstList = held.lastList = LIST_NEW_DRAWING_LAYER;
+  held.filter = LF_ALL;
+  held.cursor = ListMgr(LM_OPEN_CURSOR, &held);
+  ASSERT_NE(held.cursor, 0);
+  ASSERT_EQ(ListMgr(LM_FIRST, &held), LS_OK);
+  DocRequest rq{};
+  rq.viewKind = kViewPreview;
+  EXPECT_EQ(DocumentCommand(DM_NEW, &rq), 0);
+  ListMgr(LM_CLOSE_CURSOR, &held);
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].caption, LoadStringStatic(IDS_CAP_LAYER));
+  EXPECT_TRUE(ListDescriptorOf(LIST_DOCUMENT)->inUse);
+  EXPECT_TRUE(ListDescriptorOf(ListCurrentLayer)->inUse);
+  EXPECT_EQ(OpenViewCount, 1);
+  // The program goes on drawing.
+  Rectangle(2000);
+  EXPECT_FALSE(Shown().empty());
+}
+
 TEST_F(Documents, SixViewsAtMostAndTheirTitles) {
   for (int i = 1; i < 6; ++i) SendMessage(frame_, WM_COMMAND, CMD_NEW_PREVIEW, 0);
   EXPECT_EQ(OpenViewCount, 6);

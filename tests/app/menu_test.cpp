@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/commands.h"
+#include "app/ownerdraw.h"
 #include "frame_fixture.h"
 
 namespace {
@@ -157,8 +158,9 @@ class MenuTest : public FrameTest {
 
 TEST_F(MenuTest, EveryItemHasItsTextAndKeyLabel) {
   for (const ItemText& item : kItems) EXPECT_EQ(Text(Bar(), item.id, MF_BYCOMMAND), item.text) << item.id;
-  // The dash samples are drawn over placeholders.
-  for (uint16_t id = 420; id <= 426; ++id) EXPECT_EQ(Text(Bar(), id, MF_BYCOMMAND), "---") << id;
+  // The line styles are dash samples the frame paints.
+  for (uint16_t id = SC_DASH_FIRST; id <= SC_DASH_LAST; ++id)
+    EXPECT_TRUE(GetMenuState(Bar(), id, MF_BYCOMMAND) & MF_OWNERDRAW) << id;
 }
 
 TEST_F(MenuTest, PopupsAreFoundByTitleAndFirstItem) {

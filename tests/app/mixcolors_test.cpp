@@ -255,10 +255,11 @@ TEST_F(MixColorsTest, AColourFromTheBarIsShownInTheModel) {
   SetAtomColor(SelectByColorRecord.start, kColorDisplayByte, kColorValueByte, red);
   MixColorsRequest rq = Request(kMixPreferredModel);
   MixerState s{};
-  std::string saturation;
+  std::string hue, saturation;
   Run(&rq, {[](HWND d) { SendMessage(d, kMixPickedColour, 1, 0); },
             Check([&](HWND d) {
               s = StateOf(d);
+              hue = DialogItemText(d, Field(0));
               saturation = DialogItemText(d, Field(1));
             }),
             Press(IDCANCEL)});
@@ -266,6 +267,7 @@ TEST_F(MixColorsTest, AColourFromTheBarIsShownInTheModel) {
   EXPECT_EQ(s.channels[0], 0);
   EXPECT_EQ(s.channels[1], 200);
   EXPECT_EQ(s.channels[2], 100);
+  EXPECT_EQ(hue, "0");  // a hue of 0 is shown, not left empty
   EXPECT_EQ(saturation, "100");
   EXPECT_EQ(s.blackLimit, 0);
 }

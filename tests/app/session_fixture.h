@@ -10,6 +10,7 @@
 
 #include <stdlib.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -78,6 +79,19 @@ class Session : public ::testing::Test {
   StartupServiceTable saved_;
 };
 
+// The settings file: selection marks off, so that a new object looks as
+// the opened one, and the drawings' directory.
+inline void WriteSessionSettings(const std::string& documents) {
+  // (Each string is copied out of the one buffer the table loads into.)
+  std::string preferences = LoadStringStatic(IDS_SECTION_PREFERENCES);
+  std::string marks = LoadStringStatic(IDS_KEY_SELECTION_MARKS);
+  std::string off = LoadStringStatic(IDS_OFF);
+  std::string paths = LoadStringStatic(IDS_SECTION_PATHS);
+  std::string documentPath = LoadStringStatic(IDS_KEY_DOCUMENT_PATH);
+  WriteSettingsFile("[" + preferences + "]\n" + marks + "=" + off + "\n[" + paths + "]\n" + documentPath + "=" +
+                    documents + "/\n");
+}
+
 inline void PressKey(int vk) {
   UserTestKey(vk, TRUE);
   UserTestKey(vk, FALSE);
@@ -137,6 +151,33 @@ inline void ClickInView(int dx, int dy) {
   ClickAt(p);
 }
 
+// A drag with the left button from one pixel of the active view's drawing
+// area to another.
+inline void DragInView(int fromX, int fromY, int toX, int toY) {
+  const WordRect& area = ViewSlots[ActiveViewSlot].drawing;
+  POINT from{area.left + fromX, area.top + fromY}, to{area.left + toX, area.top + toY};
+  ClientToScreen(ActiveViewWindow, &from);
+  ClientToScreen(ActiveViewWindow, &to);
+  KernelTestAdvanceClock(2000);
+  UserTestMouseMove(from.x, from.y);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  UserTestMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+  UserTestMouseMove(to.x, to.y);
+  UserTestMouseButton(VK_LBUTTON, FALSE);
+}
+
+// A key pressed with Ctrl (or another modifier) held.
+inline void PressWith(int modifier, int vk) {
+  UserTestKey(modifier, TRUE);
+  PressKey(vk);
+  UserTestKey(modifier, FALSE);
+}
+
+// Characters typed as key presses (letters, digits and the blank).
+inline void TypeKeys(const char* text) {
+  for (const char* p = text; *p; ++p) PressKey(std::toupper(static_cast<unsigned char>(*p)));
+}
+
 // The file dialog waiting for input: its title is noted, the name typed
 // into its name box and OK clicked.
 inline void TypeIntoTheFileDialog(const char* name, std::string* title) {
@@ -173,26 +214,6 @@ struct ScratchDirectory {
     if (!path.empty()) std::filesystem::remove_all(path, ec);
   }
 };
-
-// The settings file: selection marks off, so that the new path looks as
-// the opened one, and the drawings' directory.
-inline void WriteSessionSettings(const std::string& documents) {
-  // (Each string is copied out of the one buffer the table loads into.)
-  std::string preferences = LoadStringStatic(IDS_SECTION_PREFERENCES);
-  std::string marks = LoadStringStatic(IDS_KEY_SELECTION_MARKS);
-  std::string off = LoadStringStatic(IDS_OFF);
-  std::string paths = LoadStringStatic(IDS_SECTION_PATHS);
-  std::string documentPath = LoadStringStatic(IDS_KEY_DOCUMENT_PATH);
-  WriteSettingsFile("[" + preferences + "]\n" + marks + "=" + off + "\n[" + paths + "]\n" + documentPath + "=" +
-                    documents + "/\n");
-}
-
-// A key pressed with Ctrl held (the accelerators' Ctrl+letter commands).
-inline void PressWithControl(int vk) {
-  UserTestKey(VK_CONTROL, TRUE);
-  PressKey(vk);
-  UserTestKey(VK_CONTROL, FALSE);
-}
 
 // With the Pen tool current: three clicks in the active view and one back
 // on the first point close a curved triangle; dx moves it to the right.

@@ -346,10 +346,11 @@ TEST_F(TextTool, AttributesOfTheSelection) {
   TextAttributeRecord record{};
   rq.buffer = &buffer;
   rq.attributes = &record;
-  // Nothing selected, no block: the current attributes, all common.
+  // Nothing selected, no block: the current attributes, all common, and
+  // nothing to apply them to.
   TextToolRequest(kTextGetAttributes, &rq);
   EXPECT_EQ(buffer, nullptr);
-  EXPECT_EQ(record.mask, kTAttrAllCommon);
+  EXPECT_EQ(record.mask, kTAttrAllCommon | kTAttrNothingSelected);
   EXPECT_EQ(record.size, 384);
   // Two objects of different sizes: the size is not common, the font is.
   Click(1000, 2000);

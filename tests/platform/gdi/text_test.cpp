@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <win16/win16.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -225,6 +228,60 @@ TEST(Text, WidthsAbcAndKerningAgreeWithFreeType) {
   // A short buffer takes what fits.
   KERNINGPAIR few[3];
   EXPECT_EQ(GetKerningPairs(c.dc, 3, few), 3);
+}
+
+
+// The ink of a glyph as rows of '#' and '.', cropped to its box.
+using Ink = std::vector<std::string>;
+Ink Cropped(const std::vector<std::string>& rows) {
+  size_t top = rows.size(), bottom = 0, left = std::string::npos, right = 0;
+  for (size_t y = 0; y < rows.size(); ++y) {
+    size_t first = rows[y].find('#'), last = rows[y].rfind('#');
+    if (first == std::string::npos) continue;
+    top = std::min(top, y);
+    bottom = y;
+    left = std::min(left, first);
+    right = std::max(right, last);
+  }
+  Ink out;
+  for (size_t y = top; y <= bottom && top < rows.size(); ++y) out.push_back(rows[y].substr(left, right - left + 1));
+  return out;
+}
+
+// Small device text as FreeType itself renders the glyphs at the size in
+// black and white: the thin strokes (the bar of "f", of "t", of "e") are
+// kept, not dropped between pixel rows.
+TEST(Text, SmallTextKeepsTheStrokesFreeTypeDraws) {
+  if (!HaveFonts()) GTEST_SKIP();
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face;
+  ASSERT_EQ(FT_New_Face(library, kSans, 0, &face), 0);
+  for (int em : {10, 11, 12}) {
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, FT_UInt(em)), 0);
+    for (char ch : {'f', 't', 'e', 'H'}) {
+      ASSERT_EQ(FT_Load_Char(face, FT_ULong(ch), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
+      const FT_Bitmap& bm = face->glyph->bitmap;
+      std::vector<std::string> rows(bm.rows, std::string(bm.width, '.'));
+      for (unsigned y = 0; y < bm.rows; ++y)
+        for (unsigned x = 0; x < bm.width; ++x)
+          if ((bm.buffer[y * bm.pitch + (x >> 3)] >> (7 - (x & 7))) & 1) rows[y][x] = '#';
+      TextCanvas c(em, 0, 40, 40);
+      char text[2] = {ch, 0};
+      TextOut(c.dc, 10, 10, text, 1);
+      std::vector<std::string> drawn(c.h, std::string(c.w, '.'));
+      for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+          if (c.At(x, y) != RGB(255, 255, 255)) drawn[y][x] = '#';
+      Ink expected = Cropped(rows), seen = Cropped(drawn);
+      std::string a, b;
+      for (const std::string& r : expected) a += r + "\n";
+      for (const std::string& r : seen) b += r + "\n";
+      EXPECT_EQ(b, a) << ch << " at " << em << " pixels";
+    }
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
 }
 
 }  // namespace

@@ -734,8 +734,9 @@ TEST_F(Combo, DroppedListIsAScreenPopupDrawnInTheSystemColours) {
   EXPECT_EQ(lr.right, r.right);
   EXPECT_EQ(dr.top, r.top);
   EXPECT_EQ(dr.bottom, lr.bottom);
-  // The list shows the selection; the field is plain while it is down.
-  EXPECT_EQ(ScreenPixel(p.x, p.y - 1), GetSysColor(COLOR_HIGHLIGHT));
+  // The list shows the selection (sampled right of the item's text); the
+  // field is plain while it is down.
+  EXPECT_EQ(ScreenPixel(p.x + 40, p.y - 1), GetSysColor(COLOR_HIGHLIGHT));
   POINT q = ItemPoint(c, 0);
   EXPECT_EQ(ScreenPixel(q.x + 40, q.y), GetSysColor(COLOR_WINDOW));
   EXPECT_EQ(ScreenPixel(r.left + 4, r.top + 4), GetSysColor(COLOR_WINDOW));
