@@ -106,7 +106,7 @@ void ResumeRepaints() {
 uint16_t MakeEmptyDrawingLists() {
   ListRequest rq = StoreRequest(LIST_DOCUMENT);
   uint16_t st = ListInUse(LIST_DOCUMENT) ? 0 : ListMgr(LM_CREATE, &rq);
-  if (IsError(st)) return st;
+  if (IsStatusError(st)) return st;
   for (int16_t layer = LIST_FIRST_LAYER; layer <= LIST_LAST_LAYER; ++layer)
     if (ListInUse(layer)) {
       ListCurrentLayer = layer;

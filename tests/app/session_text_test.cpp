@@ -91,7 +91,7 @@ TEST_F(Session, ADrawingWithTextIsDiscardedForANewOne) {
   EXPECT_EQ(ObjectsOfType(g_afterDiscard, AT_INSTTEXT), 0);
   ASSERT_EQ(g_afterDiscard.objects.size(), 1u);
   EXPECT_EQ(g_afterDiscard.objects.begin()->second.size(), 1u);
-  EXPECT_TRUE(std::filesystem::exists(g_documents + "/AFTER.KWZ"));
+  EXPECT_TRUE(std::filesystem::exists(g_documents + "/after.KWZ"));
 }
 
 
@@ -217,7 +217,7 @@ TEST_F(Session, SavedTextDrawsWithItsFontRemovedFromTheCatalogue) {
             }),
             0);
   ASSERT_EQ(ObjectsOfType(g_typed, AT_INSTTEXT), 1);
-  ASSERT_TRUE(std::filesystem::exists(g_documents + "/FOX.KWZ"));
+  ASSERT_TRUE(std::filesystem::exists(g_documents + "/fox.KWZ"));
 
   font.Remove();
   WriteSessionSettings(g_documents);
@@ -229,7 +229,7 @@ TEST_F(Session, SavedTextDrawsWithItsFontRemovedFromTheCatalogue) {
                   break;
                 case 1: {
                   std::string title;
-                  TypeIntoTheFileDialog("FOX.KWZ", &title);
+                  TypeIntoTheFileDialog("fox.KWZ", &title);
                   break;
                 }
                 case 2: {
