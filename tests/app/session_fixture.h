@@ -15,6 +15,8 @@
 
 #include "../model/enginefixture.h"
 #include "app/startup.h"
+#include "base/dlghelp.h"
+#include "base/res/strings.h"
 #include "base/msgbox.h"
 #include "base/viewtable.h"
 #include "render/renderer.h"
@@ -120,12 +122,47 @@ inline Seen Look() {
   return seen;
 }
 
-// A click at a pixel of the active view's drawing area.
-inline void ClickInView(int dx, int dy) {
-  const WordRect& area = ViewSlots[ActiveViewSlot].drawing;
+// ---- Pointing in views and dragging ----------------------------------------------------
+
+// The screen point at a pixel of a view's drawing area.
+inline POINT ViewPoint(int16_t slot, int dx, int dy) {
+  const WordRect& area = ViewSlots[slot].drawing;
   POINT p{area.left + dx, area.top + dy};
-  ClientToScreen(ActiveViewWindow, &p);
+  ClientToScreen(ViewSlots[slot].window, &p);
+  return p;
+}
+inline POINT PointInView(int dx, int dy) { return ViewPoint(ActiveViewSlot, dx, dy); }
+
+// A click at a pixel of the active view's drawing area.
+inline void ClickInView(int dx, int dy) { ClickAt(PointInView(dx, dy)); }
+
+inline void RightClickAt(POINT p) {
+  KernelTestAdvanceClock(2000);
+  UserTestMouseMove(p.x, p.y);
+  UserTestMouseButton(VK_RBUTTON, TRUE);
+  UserTestMouseButton(VK_RBUTTON, FALSE);
+}
+
+// Two presses of the left button at one point, quickly enough to be a
+// double click.
+inline void DoubleClickAt(POINT p) {
   ClickAt(p);
+  KernelTestAdvanceClock(50);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  UserTestMouseButton(VK_LBUTTON, FALSE);
+}
+
+// The button (VK_LBUTTON or VK_RBUTTON) pressed at `from`, moved in steps
+// to `to` and released there; the press is held long enough that the drag
+// is not a quick one.
+inline void DragBetween(POINT from, POINT to, int button = VK_LBUTTON, int steps = 4) {
+  KernelTestAdvanceClock(2000);
+  UserTestMouseMove(from.x, from.y);
+  UserTestMouseButton(button, TRUE);
+  KernelTestAdvanceClock(500);
+  for (int i = 1; i <= steps; ++i)
+    UserTestMouseMove(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+  UserTestMouseButton(button, FALSE);
 }
 
 // The file dialog waiting for input: its title is noted, the name typed
