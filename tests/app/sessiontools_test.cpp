@@ -14,6 +14,7 @@
 #include "base/settings.h"
 #include "base/toolevent.h"
 #include "model/atoms.h"
+#include "model/currentattributes.h"
 #include "session_fixture.h"
 #include "tools/tools.h"
 
@@ -192,5 +193,248 @@ const DragCase kDragCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Tools, DragReleasedElsewhere, ::testing::ValuesIn(kDragCases),
                          [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
+
+POINT RectangleMiddle() { return PointInView((kRectFrom.x + kRectTo.x) / 2, (kRectFrom.y + kRectTo.y) / 2); }
+
+int16_t g_tool = -1;
+
+// A right click with Select Points gives the mouse back: the toolbox hears
+// the next click.
+TEST_F(Session, ARightClickWithSelectPointsLeavesTheToolboxWorking) {
+  WriteSettingsFile("");
+  g_tool = -1;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: DrawTheRectangle(); break;
+                case 1:
+                  ClickAt(ToolButtonPoint(kToolSelectPoints));
+                  RightClickAt(RectangleMiddle());
+                  break;
+                case 2: ClickAt(ToolButtonPoint(kToolOval)); break;
+                case 3:
+                  g_tool = CurrentToolId;
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_EQ(g_tool, kToolOval);
+}
+
+// A right click on the selection edits its fill; a right drag leaves it
+// and moves a copy.
+bool g_dialogOpened = false;
+TEST_F(Session, ARightClickOnTheSelectionEditsItsFillAndARightDragCopiesIt) {
+  WriteSettingsFile("");
+  g_dialogOpened = false;
+  g_before = g_after = g_afterClick = Seen{};
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: DrawTheRectangle(); break;
+                case 1:
+                  g_before = Look();
+                  RightClickAt(RectangleMiddle());
+                  break;
+                case 2: {
+                  HWND active = GetActiveWindow();
+                  g_dialogOpened = active && active != FrameWindow && GetParent(active) == FrameWindow;
+                  PressKey(VK_ESCAPE);
+                  break;
+                }
+                case 3: {
+                  g_afterClick = Look();
+                  POINT from = RectangleMiddle();
+                  DragBetween(from, POINT{from.x + 60, from.y + 40}, VK_RBUTTON);
+                  break;
+                }
+                case 4:
+                  g_after = Look();
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_TRUE(g_dialogOpened);
+  ASSERT_EQ(g_before.objects.size(), 1u);
+  EXPECT_EQ(g_afterClick.objects, g_before.objects);
+  ASSERT_EQ(g_after.objects.size(), 1u);
+  const std::vector<std::vector<uint16_t>>& layer = g_after.objects.begin()->second;
+  ASSERT_EQ(layer.size(), 2u);
+  EXPECT_EQ(layer[0], g_before.objects.begin()->second[0]);
+  EXPECT_NE(layer[1], layer[0]);
+}
+
+// The line width of a path's first subpath.
+int LineWidthOf(const std::vector<uint16_t>& object) {
+  const uint16_t* subpath = object.data() + kInstHeaderWords;
+  const uint16_t* end = subpath + AtomLength(subpath);
+  for (const uint16_t* a = subpath + kSubpathHeaderWords; a < end && AtomLength(a); a += AtomLength(a))
+    if (AtomTypeByte(a) == AT_LINE_STYLE) return AtomShort(a, kLineWidth);
+  return -1;
+}
+
+class HandleScaling : public Session, public ::testing::WithParamInterface<bool> {};
+
+// Dragging the bottom-right handle to double the rectangle's size scales
+// its line width only while the Scale dialog's "Scale line width" is on.
+TEST_P(HandleScaling, FollowsScaleLineWidth) {
+  WriteSettingsFile("");
+  static bool scaleWidths;
+  scaleWidths = GetParam();
+  g_before = g_after = Seen{};
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: DrawTheRectangle(); break;
+                case 1: {
+                  TransformDialogs.scaleShared = scaleWidths ? 1 : 0;
+                  g_before = Look();
+                  // The handle lies outside the corner by its half size.
+                  POINT handle = PointInView(kRectTo.x + 3, kRectTo.y + 3);
+                  DragBetween(handle, POINT{handle.x + (kRectTo.x - kRectFrom.x), handle.y + (kRectTo.y - kRectFrom.y)});
+                  break;
+                }
+                case 2:
+                  g_after = Look();
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  TransformDialogs.scaleShared = 0;
+  ASSERT_EQ(g_before.objects.size(), 1u);
+  ASSERT_EQ(g_after.objects.size(), 1u);
+  const std::vector<uint16_t>& was = g_before.objects.begin()->second[0];
+  const std::vector<uint16_t>& now = g_after.objects.begin()->second[0];
+  ASSERT_NE(now, was) << "the rectangle was scaled";
+  const int width = LineWidthOf(was);
+  ASSERT_GT(width, 0);
+  if (scaleWidths) {
+    EXPECT_GT(LineWidthOf(now), width);
+  } else {
+    EXPECT_EQ(LineWidthOf(now), width);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Tools, HandleScaling, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "LineWidthScaled" : "LineWidthKept");
+                         });
+
+// With the Line and Fill Attributes dialog open, a double click on an
+// object takes its attributes into the dialog and the current attributes.
+uint16_t g_drawnWidth = 0, g_widthAfter = 0;
+TEST_F(Session, ADoubleClickWithTheAttributesDialogOpenTakesTheObjectsAttributes) {
+  WriteSettingsFile("");
+  g_drawnWidth = g_widthAfter = 0;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: DrawTheRectangle(); break;
+                case 1:
+                  g_drawnWidth = CurrentAttributes.lineWidth;
+                  CurrentAttributes.lineWidth = uint16_t(g_drawnWidth + 20);
+                  UserTestKey(VK_CONTROL, TRUE);
+                  PressKey('E');
+                  UserTestKey(VK_CONTROL, FALSE);
+                  break;
+                case 2: DoubleClickAt(RectangleMiddle()); break;
+                case 3:
+                  g_widthAfter = CurrentAttributes.lineWidth;
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_NE(g_drawnWidth, 0);
+  EXPECT_EQ(g_widthAfter, g_drawnWidth);
+}
+
+// With the Zoom tool a click in the view that is not the current one
+// centres the current view on the point, at its zoom, and then makes the
+// clicked view current; the clicked view is not zoomed.
+struct ZoomLook {
+  int16_t current = -1, other = -1;
+  int16_t currentZoom = -1, otherZoom = -1;
+  int16_t currentOriginX = 0, currentOriginY = 0;
+};
+ZoomLook g_zoomBefore, g_zoomAfter;
+int16_t g_currentAfter = -1;
+
+ZoomLook LookAtTheViews(int16_t current, int16_t other) {
+  ZoomLook z;
+  z.current = current;
+  z.other = other;
+  z.currentZoom = ViewSlots[current].zoomIndex;
+  z.otherZoom = ViewSlots[other].zoomIndex;
+  z.currentOriginX = ViewSlots[current].originX;
+  z.currentOriginY = ViewSlots[current].originY;
+  return z;
+}
+
+TEST_F(Session, AZoomClickInTheOtherViewCentresTheCurrentOne) {
+  WriteSettingsFile("");
+  g_zoomBefore = g_zoomAfter = ZoomLook{};
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ShrinkTheFrameAndOpenASecondView(); break;
+                case 1: TileTheViews(); break;
+                case 2: ClickAt(ToolButtonPoint(kToolZoom)); break;
+                case 3:
+                  g_zoomBefore = LookAtTheViews(CurrentViewSlot, OtherViewSlot());
+                  ClickAt(ViewPoint(g_zoomBefore.other, 20, 20));
+                  break;
+                case 4:
+                  g_currentAfter = CurrentViewSlot;
+                  g_zoomAfter = LookAtTheViews(g_zoomBefore.current, g_zoomBefore.other);
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  ASSERT_GE(g_zoomBefore.other, 0);
+  EXPECT_EQ(g_currentAfter, g_zoomBefore.other);
+  EXPECT_EQ(g_zoomAfter.otherZoom, g_zoomBefore.otherZoom);
+  EXPECT_EQ(g_zoomAfter.currentZoom, g_zoomBefore.currentZoom);
+  EXPECT_TRUE(g_zoomAfter.currentOriginX != g_zoomBefore.currentOriginX ||
+              g_zoomAfter.currentOriginY != g_zoomBefore.currentOriginY);
+}
+
+// The Align dialog's preview shows its three sample shapes as it opens.
+std::vector<COLORREF> g_shapeEdges;
+TEST_F(Session, TheAlignPreviewShowsItsShapesAtOpening) {
+  WriteSettingsFile("");
+  g_shapeEdges.clear();
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: DrawTheRectangle(); break;
+                case 1:
+                  UserTestKey(VK_CONTROL, TRUE);
+                  PressKey('I');
+                  UserTestKey(VK_CONTROL, FALSE);
+                  break;
+                case 2: {
+                  HWND preview = GetDlgItem(GetActiveWindow(), IDC_ALIGN_PREVIEW);
+                  if (preview) {
+                    RECT c;
+                    GetClientRect(preview, &c);
+                    const AlignPreviewShapes shapes = LayAlignPreview(c);
+                    HDC dc = GetDC(preview);
+                    for (const RECT& r : shapes.shape) g_shapeEdges.push_back(GetPixel(dc, r.left, (r.top + r.bottom) / 2));
+                    ReleaseDC(preview, dc);
+                  }
+                  PressKey(VK_ESCAPE);
+                  break;
+                }
+                case 3: ExitThroughTheFileMenu(); break;
+                default: break;
+              }
+            }),
+            0);
+  ASSERT_EQ(g_shapeEdges.size(), 3u) << "the Align dialog opened";
+  for (COLORREF edge : g_shapeEdges) EXPECT_NE(edge, RGB(255, 255, 255));
+}
 
 }  // namespace
