@@ -402,11 +402,32 @@ TEST_F(Session, AZoomClickInTheOtherViewCentresTheCurrentOne) {
               g_zoomAfter.currentOriginY != g_zoomBefore.currentOriginY);
 }
 
-// The Align dialog's preview shows its three sample shapes as it opens.
-std::vector<COLORREF> g_shapeEdges;
-TEST_F(Session, TheAlignPreviewShowsItsShapesAtOpening) {
+// The Align dialog's preview shows its three sample shapes as it opens,
+// and again where a message box (the help's, with no help file) covered
+// it.
+std::vector<COLORREF> ShapeEdges(HWND preview) {
+  std::vector<COLORREF> edges;
+  if (!preview) return edges;
+  RECT c;
+  GetClientRect(preview, &c);
+  const AlignPreviewShapes shapes = LayAlignPreview(c);
+  HDC dc = GetDC(preview);
+  // First the paper the shapes lie on, between the frame and the margin.
+  edges.push_back(GetPixel(dc, c.left + 5, c.top + 5));
+  for (const RECT& r : shapes.shape) edges.push_back(GetPixel(dc, r.left, (r.top + r.bottom) / 2));
+  ReleaseDC(preview, dc);
+  return edges;
+}
+
+std::vector<COLORREF> g_edgesAtOpening, g_edgesUncovered;
+HWND g_alignDialog;
+bool g_boxCoveredThePreview = false;
+
+TEST_F(Session, TheAlignPreviewShowsItsShapesAtOpeningAndAfterAMessageBox) {
   WriteSettingsFile("");
-  g_shapeEdges.clear();
+  g_edgesAtOpening.clear();
+  g_edgesUncovered.clear();
+  g_boxCoveredThePreview = false;
   EXPECT_EQ(Run("", [](int step) {
               switch (step) {
                 case 0: DrawTheRectangle(); break;
@@ -416,25 +437,34 @@ TEST_F(Session, TheAlignPreviewShowsItsShapesAtOpening) {
                   UserTestKey(VK_CONTROL, FALSE);
                   break;
                 case 2: {
-                  HWND preview = GetDlgItem(GetActiveWindow(), IDC_ALIGN_PREVIEW);
-                  if (preview) {
-                    RECT c;
-                    GetClientRect(preview, &c);
-                    const AlignPreviewShapes shapes = LayAlignPreview(c);
-                    HDC dc = GetDC(preview);
-                    for (const RECT& r : shapes.shape) g_shapeEdges.push_back(GetPixel(dc, r.left, (r.top + r.bottom) / 2));
-                    ReleaseDC(preview, dc);
-                  }
-                  PressKey(VK_ESCAPE);
+                  g_alignDialog = GetActiveWindow();
+                  g_edgesAtOpening = ShapeEdges(GetDlgItem(g_alignDialog, IDC_ALIGN_PREVIEW));
+                  PressKey(VK_F1);
                   break;
                 }
-                case 3: ExitThroughTheFileMenu(); break;
+                case 3: {
+                  HWND box = GetActiveWindow();
+                  RECT boxRect, previewRect, both;
+                  GetWindowRect(box, &boxRect);
+                  GetWindowRect(GetDlgItem(g_alignDialog, IDC_ALIGN_PREVIEW), &previewRect);
+                  g_boxCoveredThePreview = box != g_alignDialog && IntersectRect(&both, &boxRect, &previewRect);
+                  PressKey(VK_RETURN);
+                  break;
+                }
+                case 4:
+                  g_edgesUncovered = ShapeEdges(GetDlgItem(g_alignDialog, IDC_ALIGN_PREVIEW));
+                  PressKey(VK_ESCAPE);
+                  break;
+                case 5: ExitThroughTheFileMenu(); break;
                 default: break;
               }
             }),
             0);
-  ASSERT_EQ(g_shapeEdges.size(), 3u) << "the Align dialog opened";
-  for (COLORREF edge : g_shapeEdges) EXPECT_NE(edge, RGB(255, 255, 255));
+  ASSERT_EQ(g_edgesAtOpening.size(), 4u) << "the Align dialog opened";
+  EXPECT_EQ(g_edgesAtOpening[0], RGB(255, 255, 255));
+  for (size_t i = 1; i < g_edgesAtOpening.size(); ++i) EXPECT_NE(g_edgesAtOpening[i], g_edgesAtOpening[0]);
+  ASSERT_TRUE(g_boxCoveredThePreview);
+  EXPECT_EQ(g_edgesUncovered, g_edgesAtOpening);
 }
 
 }  // namespace
