@@ -467,4 +467,52 @@ TEST_F(Session, TheAlignPreviewShowsItsShapesAtOpeningAndAfterAMessageBox) {
   EXPECT_EQ(g_edgesUncovered, g_edgesAtOpening);
 }
 
+// A drawing tool that starts an object tells the open Line and Fill
+// Attributes dialog which tool it is (WM_COMMAND 1035, lParam the tool).
+WNDPROC g_dialogProc = nullptr;
+std::vector<LPARAM> g_toldTools;
+LRESULT RecordToolStarts(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && wParam == kToolStartsObjectCommand) g_toldTools.push_back(lParam);
+  return CallWindowProc(g_dialogProc, dialog, message, wParam, lParam);
+}
+
+class ToolStartsAnObject : public Session, public ::testing::WithParamInterface<int16_t> {};
+
+TEST_P(ToolStartsAnObject, TellsTheOpenAttributesDialog) {
+  WriteSettingsFile("");
+  static int16_t tool;
+  tool = GetParam();
+  g_toldTools.clear();
+  g_dialogProc = nullptr;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0:
+                  UserTestKey(VK_CONTROL, TRUE);
+                  PressKey('E');
+                  UserTestKey(VK_CONTROL, FALSE);
+                  break;
+                case 1:
+                  if (HWND dialog = OpenAttributesDialog())
+                    g_dialogProc = WNDPROC(SetWindowLongPtr(dialog, GWL_WNDPROC, LONG_PTR(RecordToolStarts)));
+                  ClickAt(ToolButtonPoint(tool));
+                  ClickInView(kRectFrom.x, kRectFrom.y);
+                  break;
+                case 2:
+                  PressKey(VK_ESCAPE);
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  ASSERT_TRUE(g_dialogProc) << "the attributes dialog opened";
+  EXPECT_EQ(g_toldTools, std::vector<LPARAM>{tool});
+}
+INSTANTIATE_TEST_SUITE_P(Tools, ToolStartsAnObject, ::testing::Values(kToolPen, kToolRectangle, kToolFreehand),
+                         [](const ::testing::TestParamInfo<int16_t>& info) {
+                           return info.param == kToolPen ? std::string("Pen")
+                                  : info.param == kToolRectangle ? std::string("Rectangle")
+                                                                 : std::string("Freehand");
+                         });
+
 }  // namespace
