@@ -16,6 +16,7 @@
 #include "../model/enginefixture.h"
 #include "app/startup.h"
 #include "base/dlghelp.h"
+#include "base/frame.h"
 #include "base/res/strings.h"
 #include "base/msgbox.h"
 #include "base/viewtable.h"
@@ -60,6 +61,10 @@ class Session : public ::testing::Test {
     UserTestReset();
     WriteSettingsFile("");
   }
+
+ public:
+  // (Public, so that a test's helper that runs one case of a table can
+  // start the program too.)
   static int Run(const char* commandLine, void (*script)(int)) {
     UserTestReset();
     MessageBoxJournalClear();
@@ -68,6 +73,8 @@ class Session : public ::testing::Test {
     UserTestSetIdleHook(UserScript);
     return AppMain(AppInstance, HINSTANCE(), commandLine, SW_SHOWNORMAL);
   }
+
+ protected:
   StartupServiceTable saved_;
 };
 
@@ -90,6 +97,11 @@ constexpr char kMnemonicSaveAs = 'A';
 constexpr char kMnemonicExit = 'X';
 
 inline void ExitThroughTheFileMenu() { ChooseFromTheFileMenu(kMnemonicExit); }
+// Exit, answering No when the program asks to save the drawing's changes.
+inline void ExitWithoutSaving() {
+  if (!DrawingSaved) MessageBoxScriptAnswers({IDNO});
+  ExitThroughTheFileMenu();
+}
 
 // What the user sees of the drawing: the objects of its layers, and the
 // pixels of the active view's drawing area without the last-point marker.
@@ -132,6 +144,12 @@ inline POINT ViewPoint(int16_t slot, int dx, int dy) {
   return p;
 }
 inline POINT PointInView(int dx, int dy) { return ViewPoint(ActiveViewSlot, dx, dy); }
+// The screen point at an offset from the middle of the active view's
+// drawing area (which lies on the page's paper at every screen size).
+inline POINT PointFromViewMiddle(int dx, int dy) {
+  const WordRect& area = ViewSlots[ActiveViewSlot].drawing;
+  return PointInView((area.right - area.left) / 2 + dx, (area.bottom - area.top) / 2 + dy);
+}
 
 // A click at a pixel of the active view's drawing area.
 inline void ClickInView(int dx, int dy) { ClickAt(PointInView(dx, dy)); }

@@ -36,13 +36,19 @@ struct DragCase {
 // The frame is made smaller than the screen, so that a point lies outside
 // it, and a second view is opened beside the first (Window > New preview,
 // then Tile).
-constexpr RECT kFrameRect{0, 0, 560, 420};
-constexpr POINT kOutsideTheFrame{600, 450};
+constexpr int kScreenMarginX = 80, kScreenMarginY = 60;
 
-void ShrinkTheFrameAndOpenASecondView() {
+POINT OutsideTheFrame() {
+  return POINT{GetSystemMetrics(SM_CXSCREEN) - kScreenMarginX / 2, GetSystemMetrics(SM_CYSCREEN) - kScreenMarginY / 2};
+}
+
+void ShrinkTheFrame() {
   ShowWindow(FrameWindow, SW_RESTORE);
-  SetWindowPos(FrameWindow, HWND(), kFrameRect.left, kFrameRect.top, kFrameRect.right, kFrameRect.bottom,
-               SWP_NOZORDER);
+  SetWindowPos(FrameWindow, HWND(), 0, 0, GetSystemMetrics(SM_CXSCREEN) - kScreenMarginX,
+               GetSystemMetrics(SM_CYSCREEN) - kScreenMarginY, SWP_NOZORDER);
+}
+
+void OpenASecondView() {
   UserTestKey(VK_MENU, TRUE);
   PressKey('W');
   UserTestKey(VK_MENU, FALSE);
@@ -62,24 +68,24 @@ int16_t OtherViewSlot() {
 }
 
 // The rectangle every case starts from, drawn in the current view between
-// these two pixels of its drawing area; it stays selected.
-constexpr POINT kRectFrom{30, 30}, kRectTo{90, 80};
+// these two offsets from the middle of its drawing area; it stays selected.
+constexpr POINT kRectFrom{-30, -25}, kRectTo{30, 25};
 
 void DrawTheRectangle() {
   ClickAt(ToolButtonPoint(kToolRectangle));
-  DragBetween(PointInView(kRectFrom.x, kRectFrom.y), PointInView(kRectTo.x, kRectTo.y));
+  DragBetween(PointFromViewMiddle(kRectFrom.x, kRectFrom.y), PointFromViewMiddle(kRectTo.x, kRectTo.y));
 }
 
 // The press that starts the case's drag, and the tool it needs.
 POINT PressPointOf(Dragger d) {
   switch (d) {
-    case Dragger::kRectangleTool: return PointInView(kRectTo.x + 20, kRectFrom.y);
+    case Dragger::kRectangleTool: return PointFromViewMiddle(kRectTo.x + 20, kRectFrom.y);
     case Dragger::kRotateHandle: {
       // The top handle lies above the middle of the box's top side, by the
       // handle's half size (3 pixels at the default handle size).
-      return PointInView((kRectFrom.x + kRectTo.x) / 2, kRectFrom.y - 3);
+      return PointFromViewMiddle((kRectFrom.x + kRectTo.x) / 2, kRectFrom.y - 3);
     }
-    case Dragger::kSelectionMove: return PointInView((kRectFrom.x + kRectTo.x) / 2, (kRectFrom.y + kRectTo.y) / 2);
+    case Dragger::kSelectionMove: return PointFromViewMiddle((kRectFrom.x + kRectTo.x) / 2, (kRectFrom.y + kRectTo.y) / 2);
   }
   return POINT{};
 }
@@ -95,20 +101,18 @@ int16_t ToolOf(Dragger d) {
 
 POINT ReleasePointOf(Release r) {
   switch (r) {
-    case Release::kInTheView: return PointInView(kRectTo.x + 60, kRectTo.y + 40);
+    case Release::kInTheView: return PointFromViewMiddle(kRectTo.x + 60, kRectTo.y + 40);
     case Release::kOverTheToolbox: return ToolButtonPoint(kToolText);
     case Release::kInTheOtherView: return ViewPoint(OtherViewSlot(), 40, 40);
-    case Release::kOutsideTheFrame: return kOutsideTheFrame;
+    case Release::kOutsideTheFrame: return OutsideTheFrame();
   }
   return POINT{};
 }
 
-class DragReleasedElsewhere : public Session, public ::testing::WithParamInterface<DragCase> {};
-
 DragCase g_case;
 Seen g_before, g_after, g_afterClick;
 // Beside the rectangle: a click there neither ends a drag nor changes it.
-constexpr POINT kEmptySpot{10, kRectTo.y + 30};
+constexpr POINT kEmptySpot{kRectFrom.x - 30, kRectTo.y + 30};
 bool g_releasedOverAnotherWindow = false;
 bool g_mouseFreeAfter = false;
 int16_t g_toolAfterClick = -1;
@@ -118,14 +122,31 @@ int16_t g_toolAfterClick = -1;
 // does what it should: in the view it ends no drag, on the toolbox it
 // chooses the tool. Released in the view, the same drag draws, moves or
 // turns.
-TEST_P(DragReleasedElsewhere, DoesNothingAndTheNextClickWorks) {
+const DragCase kDragCases[] = {
+    {Dragger::kRectangleTool, Release::kInTheView, "RectangleInTheView"},
+    {Dragger::kRotateHandle, Release::kInTheView, "RotateInTheView"},
+    {Dragger::kSelectionMove, Release::kInTheView, "MoveInTheView"},
+    {Dragger::kRectangleTool, Release::kOverTheToolbox, "RectangleOverTheToolbox"},
+    {Dragger::kRectangleTool, Release::kInTheOtherView, "RectangleInTheOtherView"},
+    {Dragger::kRectangleTool, Release::kOutsideTheFrame, "RectangleOutsideTheFrame"},
+    {Dragger::kRotateHandle, Release::kOverTheToolbox, "RotateOverTheToolbox"},
+    {Dragger::kRotateHandle, Release::kInTheOtherView, "RotateInTheOtherView"},
+    {Dragger::kRotateHandle, Release::kOutsideTheFrame, "RotateOutsideTheFrame"},
+    {Dragger::kSelectionMove, Release::kOverTheToolbox, "MoveOverTheToolbox"},
+    {Dragger::kSelectionMove, Release::kInTheOtherView, "MoveInTheOtherView"},
+    {Dragger::kSelectionMove, Release::kOutsideTheFrame, "MoveOutsideTheFrame"},
+};
+void RunDragCase(const DragCase& c) {
   WriteSettingsFile("");
-  g_case = GetParam();
+  g_case = c;
   g_before = g_after = g_afterClick = Seen{};
   g_toolAfterClick = -1;
-  EXPECT_EQ(Run("", [](int step) {
+  EXPECT_EQ(Session::Run("", [](int step) {
               switch (step) {
-                case 0: ShrinkTheFrameAndOpenASecondView(); break;
+                case 0:
+                  ShrinkTheFrame();
+                  OpenASecondView();
+                  break;
                 case 1: TileTheViews(); break;
                 case 2: DrawTheRectangle(); break;
                 case 3: ClickAt(ToolButtonPoint(ToolOf(g_case.dragger))); break;
@@ -147,7 +168,7 @@ TEST_P(DragReleasedElsewhere, DoesNothingAndTheNextClickWorks) {
                 case 5:
                   g_after = Look();
                   g_mouseFreeAfter = !GetCapture();
-                  ClickInView(kEmptySpot.x, kEmptySpot.y);
+                  ClickAt(PointFromViewMiddle(kEmptySpot.x, kEmptySpot.y));
                   break;
                 case 6:
                   g_afterClick = Look();
@@ -155,7 +176,7 @@ TEST_P(DragReleasedElsewhere, DoesNothingAndTheNextClickWorks) {
                   break;
                 case 7:
                   g_toolAfterClick = CurrentToolId;
-                  ExitThroughTheFileMenu();
+                  ExitWithoutSaving();
                   break;
                 default: break;
               }
@@ -177,24 +198,14 @@ TEST_P(DragReleasedElsewhere, DoesNothingAndTheNextClickWorks) {
   EXPECT_EQ(g_toolAfterClick, kToolOval);
 }
 
-const DragCase kDragCases[] = {
-    {Dragger::kRectangleTool, Release::kInTheView, "RectangleInTheView"},
-    {Dragger::kRotateHandle, Release::kInTheView, "RotateInTheView"},
-    {Dragger::kSelectionMove, Release::kInTheView, "MoveInTheView"},
-    {Dragger::kRectangleTool, Release::kOverTheToolbox, "RectangleOverTheToolbox"},
-    {Dragger::kRectangleTool, Release::kInTheOtherView, "RectangleInTheOtherView"},
-    {Dragger::kRectangleTool, Release::kOutsideTheFrame, "RectangleOutsideTheFrame"},
-    {Dragger::kRotateHandle, Release::kOverTheToolbox, "RotateOverTheToolbox"},
-    {Dragger::kRotateHandle, Release::kInTheOtherView, "RotateInTheOtherView"},
-    {Dragger::kRotateHandle, Release::kOutsideTheFrame, "RotateOutsideTheFrame"},
-    {Dragger::kSelectionMove, Release::kOverTheToolbox, "MoveOverTheToolbox"},
-    {Dragger::kSelectionMove, Release::kInTheOtherView, "MoveInTheOtherView"},
-    {Dragger::kSelectionMove, Release::kOutsideTheFrame, "MoveOutsideTheFrame"},
-};
-INSTANTIATE_TEST_SUITE_P(Tools, DragReleasedElsewhere, ::testing::ValuesIn(kDragCases),
-                         [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
+TEST_F(Session, DragsReleasedElsewhereDoNothingAndTheNextClickWorks) {
+  for (const DragCase& c : kDragCases) {
+    SCOPED_TRACE(c.name);
+    RunDragCase(c);
+  }
+}
 
-POINT RectangleMiddle() { return PointInView((kRectFrom.x + kRectTo.x) / 2, (kRectFrom.y + kRectTo.y) / 2); }
+POINT RectangleMiddle() { return PointFromViewMiddle((kRectFrom.x + kRectTo.x) / 2, (kRectFrom.y + kRectTo.y) / 2); }
 
 int16_t g_tool = -1;
 
@@ -205,7 +216,7 @@ TEST_F(Session, ARightClickWithSelectPointsLeavesTheToolboxWorking) {
   g_tool = -1;
   EXPECT_EQ(Run("", [](int step) {
               switch (step) {
-                case 0: DrawTheRectangle(); break;
+                case 0: DrawTheRectangle(); break;  // left unsaved at the end
                 case 1:
                   ClickAt(ToolButtonPoint(kToolSelectPoints));
                   RightClickAt(RectangleMiddle());
@@ -213,7 +224,7 @@ TEST_F(Session, ARightClickWithSelectPointsLeavesTheToolboxWorking) {
                 case 2: ClickAt(ToolButtonPoint(kToolOval)); break;
                 case 3:
                   g_tool = CurrentToolId;
-                  ExitThroughTheFileMenu();
+                  ExitWithoutSaving();
                   break;
                 default: break;
               }
@@ -231,7 +242,7 @@ TEST_F(Session, ARightClickOnTheSelectionEditsItsFillAndARightDragCopiesIt) {
   g_before = g_after = g_afterClick = Seen{};
   EXPECT_EQ(Run("", [](int step) {
               switch (step) {
-                case 0: DrawTheRectangle(); break;
+                case 0: DrawTheRectangle(); break;  // left unsaved at the end
                 case 1:
                   g_before = Look();
                   RightClickAt(RectangleMiddle());
@@ -250,7 +261,7 @@ TEST_F(Session, ARightClickOnTheSelectionEditsItsFillAndARightDragCopiesIt) {
                 }
                 case 4:
                   g_after = Look();
-                  ExitThroughTheFileMenu();
+                  ExitWithoutSaving();
                   break;
                 default: break;
               }
@@ -275,29 +286,27 @@ int LineWidthOf(const std::vector<uint16_t>& object) {
   return -1;
 }
 
-class HandleScaling : public Session, public ::testing::WithParamInterface<bool> {};
-
 // Dragging the bottom-right handle to double the rectangle's size scales
 // its line width only while the Scale dialog's "Scale line width" is on.
-TEST_P(HandleScaling, FollowsScaleLineWidth) {
+bool g_scaleWidths = false;
+void RunHandleScaling(bool scaleWidths) {
   WriteSettingsFile("");
-  static bool scaleWidths;
-  scaleWidths = GetParam();
+  g_scaleWidths = scaleWidths;
   g_before = g_after = Seen{};
-  EXPECT_EQ(Run("", [](int step) {
+  EXPECT_EQ(Session::Run("", [](int step) {
               switch (step) {
-                case 0: DrawTheRectangle(); break;
+                case 0: DrawTheRectangle(); break;  // left unsaved at the end
                 case 1: {
-                  TransformDialogs.scaleShared = scaleWidths ? 1 : 0;
+                  TransformDialogs.scaleShared = g_scaleWidths ? 1 : 0;
                   g_before = Look();
                   // The handle lies outside the corner by its half size.
-                  POINT handle = PointInView(kRectTo.x + 3, kRectTo.y + 3);
+                  POINT handle = PointFromViewMiddle(kRectTo.x + 3, kRectTo.y + 3);
                   DragBetween(handle, POINT{handle.x + (kRectTo.x - kRectFrom.x), handle.y + (kRectTo.y - kRectFrom.y)});
                   break;
                 }
                 case 2:
                   g_after = Look();
-                  ExitThroughTheFileMenu();
+                  ExitWithoutSaving();
                   break;
                 default: break;
               }
@@ -317,10 +326,12 @@ TEST_P(HandleScaling, FollowsScaleLineWidth) {
     EXPECT_EQ(LineWidthOf(now), width);
   }
 }
-INSTANTIATE_TEST_SUITE_P(Tools, HandleScaling, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "LineWidthScaled" : "LineWidthKept");
-                         });
+TEST_F(Session, HandleScalingFollowsScaleLineWidth) {
+  for (bool scaleWidths : {false, true}) {
+    SCOPED_TRACE(scaleWidths ? "line widths scaled" : "line widths kept");
+    RunHandleScaling(scaleWidths);
+  }
+}
 
 // With the Line and Fill Attributes dialog open, a double click on an
 // object takes its attributes into the dialog and the current attributes.
@@ -330,7 +341,7 @@ TEST_F(Session, ADoubleClickWithTheAttributesDialogOpenTakesTheObjectsAttributes
   g_drawnWidth = g_widthAfter = 0;
   EXPECT_EQ(Run("", [](int step) {
               switch (step) {
-                case 0: DrawTheRectangle(); break;
+                case 0: DrawTheRectangle(); break;  // left unsaved at the end
                 case 1:
                   g_drawnWidth = CurrentAttributes.lineWidth;
                   CurrentAttributes.lineWidth = uint16_t(g_drawnWidth + 20);
@@ -341,7 +352,7 @@ TEST_F(Session, ADoubleClickWithTheAttributesDialogOpenTakesTheObjectsAttributes
                 case 2: DoubleClickAt(RectangleMiddle()); break;
                 case 3:
                   g_widthAfter = CurrentAttributes.lineWidth;
-                  ExitThroughTheFileMenu();
+                  ExitWithoutSaving();
                   break;
                 default: break;
               }
@@ -378,7 +389,7 @@ TEST_F(Session, AZoomClickInTheOtherViewCentresTheCurrentOne) {
   g_zoomBefore = g_zoomAfter = ZoomLook{};
   EXPECT_EQ(Run("", [](int step) {
               switch (step) {
-                case 0: ShrinkTheFrameAndOpenASecondView(); break;
+                case 0: OpenASecondView(); break;
                 case 1: TileTheViews(); break;
                 case 2: ClickAt(ToolButtonPoint(kToolZoom)); break;
                 case 3:
@@ -388,7 +399,7 @@ TEST_F(Session, AZoomClickInTheOtherViewCentresTheCurrentOne) {
                 case 4:
                   g_currentAfter = CurrentViewSlot;
                   g_zoomAfter = LookAtTheViews(g_zoomBefore.current, g_zoomBefore.other);
-                  ExitThroughTheFileMenu();
+                  ExitWithoutSaving();
                   break;
                 default: break;
               }
@@ -399,7 +410,9 @@ TEST_F(Session, AZoomClickInTheOtherViewCentresTheCurrentOne) {
   EXPECT_EQ(g_zoomAfter.otherZoom, g_zoomBefore.otherZoom);
   EXPECT_EQ(g_zoomAfter.currentZoom, g_zoomBefore.currentZoom);
   EXPECT_TRUE(g_zoomAfter.currentOriginX != g_zoomBefore.currentOriginX ||
-              g_zoomAfter.currentOriginY != g_zoomBefore.currentOriginY);
+              g_zoomAfter.currentOriginY != g_zoomBefore.currentOriginY)
+      << "origin " << g_zoomBefore.currentOriginX << "," << g_zoomBefore.currentOriginY << " zoom "
+      << g_zoomBefore.currentZoom << " other zoom " << g_zoomBefore.otherZoom;
 }
 
 // The Align dialog's preview shows its three sample shapes as it opens,
@@ -430,7 +443,7 @@ TEST_F(Session, TheAlignPreviewShowsItsShapesAtOpeningAndAfterAMessageBox) {
   g_boxCoveredThePreview = false;
   EXPECT_EQ(Run("", [](int step) {
               switch (step) {
-                case 0: DrawTheRectangle(); break;
+                case 0: DrawTheRectangle(); break;  // left unsaved at the end
                 case 1:
                   UserTestKey(VK_CONTROL, TRUE);
                   PressKey('I');
@@ -455,7 +468,7 @@ TEST_F(Session, TheAlignPreviewShowsItsShapesAtOpeningAndAfterAMessageBox) {
                   g_edgesUncovered = ShapeEdges(GetDlgItem(g_alignDialog, IDC_ALIGN_PREVIEW));
                   PressKey(VK_ESCAPE);
                   break;
-                case 5: ExitThroughTheFileMenu(); break;
+                case 5: ExitWithoutSaving(); break;
                 default: break;
               }
             }),
@@ -476,15 +489,13 @@ LRESULT RecordToolStarts(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
   return CallWindowProc(g_dialogProc, dialog, message, wParam, lParam);
 }
 
-class ToolStartsAnObject : public Session, public ::testing::WithParamInterface<int16_t> {};
-
-TEST_P(ToolStartsAnObject, TellsTheOpenAttributesDialog) {
+int16_t g_startingTool = -1;
+void RunToolStart(int16_t tool) {
   WriteSettingsFile("");
-  static int16_t tool;
-  tool = GetParam();
+  g_startingTool = tool;
   g_toldTools.clear();
   g_dialogProc = nullptr;
-  EXPECT_EQ(Run("", [](int step) {
+  EXPECT_EQ(Session::Run("", [](int step) {
               switch (step) {
                 case 0:
                   UserTestKey(VK_CONTROL, TRUE);
@@ -494,12 +505,12 @@ TEST_P(ToolStartsAnObject, TellsTheOpenAttributesDialog) {
                 case 1:
                   if (HWND dialog = OpenAttributesDialog())
                     g_dialogProc = WNDPROC(SetWindowLongPtr(dialog, GWL_WNDPROC, LONG_PTR(RecordToolStarts)));
-                  ClickAt(ToolButtonPoint(tool));
-                  ClickInView(kRectFrom.x, kRectFrom.y);
+                  ClickAt(ToolButtonPoint(g_startingTool));
+                  ClickAt(PointFromViewMiddle(kRectFrom.x, kRectFrom.y));
                   break;
                 case 2:
                   PressKey(VK_ESCAPE);
-                  ExitThroughTheFileMenu();
+                  ExitWithoutSaving();
                   break;
                 default: break;
               }
@@ -508,11 +519,12 @@ TEST_P(ToolStartsAnObject, TellsTheOpenAttributesDialog) {
   ASSERT_TRUE(g_dialogProc) << "the attributes dialog opened";
   EXPECT_EQ(g_toldTools, std::vector<LPARAM>{tool});
 }
-INSTANTIATE_TEST_SUITE_P(Tools, ToolStartsAnObject, ::testing::Values(kToolPen, kToolRectangle, kToolFreehand),
-                         [](const ::testing::TestParamInfo<int16_t>& info) {
-                           return info.param == kToolPen ? std::string("Pen")
-                                  : info.param == kToolRectangle ? std::string("Rectangle")
-                                                                 : std::string("Freehand");
-                         });
+
+TEST_F(Session, DrawingToolsTellTheOpenAttributesDialogTheyStartAnObject) {
+  for (int16_t tool : {kToolPen, kToolRectangle, kToolFreehand}) {
+    SCOPED_TRACE(tool);
+    RunToolStart(tool);
+  }
+}
 
 }  // namespace
