@@ -183,6 +183,18 @@ void PressInOtherView(HWND window, int16_t slot, UINT message, WPARAM keys, LPAR
   ActivateView(window);
 }
 
+// With the Zoom tool a left press in the drawing area of another view
+// centres the current view before the pressed one becomes current
+// (PressInOtherView): the activation that comes first waits for it.
+bool ZoomPressInOtherView(HWND window, int16_t slot) {
+  if (CurrentToolId != kToolZoom || slot < 0 || slot == CurrentViewSlot || GetKeyState(VK_LBUTTON) >= 0) return false;
+  POINT p;
+  GetCursorPos(&p);
+  ScreenToClient(window, &p);
+  const WordRect& d = ViewSlots[slot].drawing;
+  return p.x >= d.left && p.x < d.right && p.y >= d.top && p.y < d.bottom;
+}
+
 void ButtonMessage(HWND window, int16_t slot, UINT message, WPARAM keys, LPARAM lParam) {
   if (slot != CurrentViewSlot) {
     if (message == WM_LBUTTONUP) EndDragCapture(window, MK_LBUTTON);
@@ -691,9 +703,7 @@ LRESULT CALLBACK DOCUWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case kRulerDragOrigin: BeginRulerDrag(window, message); return 0;
     case kActivateViewMessage: Activated(window, slot); return 0;
     case WM_CHILDACTIVATE:
-      // With the Zoom tool a left press in another view centres the current
-      // view before the pressed one becomes current (ButtonMessage).
-      if (CurrentToolId == kToolZoom && slot != CurrentViewSlot && GetKeyState(VK_LBUTTON) < 0) return 0;
+      if (ZoomPressInOtherView(window, slot)) return 0;
       break;
     case WM_MDIACTIVATE:
       if (wParam) Activated(window, slot);

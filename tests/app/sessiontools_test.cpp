@@ -364,14 +364,15 @@ TEST_F(Session, ADoubleClickWithTheAttributesDialogOpenTakesTheObjectsAttributes
 
 // With the Zoom tool a click in the view that is not the current one
 // centres the current view on the point, at its zoom, and then makes the
-// clicked view current; the clicked view is not zoomed.
+// clicked view current; the clicked view is not zoomed. A click on a
+// view's caption still makes it current.
 struct ZoomLook {
   int16_t current = -1, other = -1;
   int16_t currentZoom = -1, otherZoom = -1;
   int16_t currentOriginX = 0, currentOriginY = 0;
 };
 ZoomLook g_zoomBefore, g_zoomAfter;
-int16_t g_currentAfter = -1;
+int16_t g_currentAfter = -1, g_currentAfterCaption = -1;
 
 ZoomLook LookAtTheViews(int16_t current, int16_t other) {
   ZoomLook z;
@@ -396,9 +397,17 @@ TEST_F(Session, AZoomClickInTheOtherViewCentresTheCurrentOne) {
                   g_zoomBefore = LookAtTheViews(CurrentViewSlot, OtherViewSlot());
                   ClickAt(ViewPoint(g_zoomBefore.other, 20, 20));
                   break;
-                case 4:
+                case 4: {
                   g_currentAfter = CurrentViewSlot;
                   g_zoomAfter = LookAtTheViews(g_zoomBefore.current, g_zoomBefore.other);
+                  // A click on the first view's caption makes it current again.
+                  RECT r;
+                  GetWindowRect(ViewSlots[g_zoomBefore.current].window, &r);
+                  ClickAt(POINT{(r.left + r.right) / 2, r.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 1});
+                  break;
+                }
+                case 5:
+                  g_currentAfterCaption = CurrentViewSlot;
                   ExitWithoutSaving();
                   break;
                 default: break;
@@ -407,6 +416,7 @@ TEST_F(Session, AZoomClickInTheOtherViewCentresTheCurrentOne) {
             0);
   ASSERT_GE(g_zoomBefore.other, 0);
   EXPECT_EQ(g_currentAfter, g_zoomBefore.other);
+  EXPECT_EQ(g_currentAfterCaption, g_zoomBefore.current);
   EXPECT_EQ(g_zoomAfter.otherZoom, g_zoomBefore.otherZoom);
   EXPECT_EQ(g_zoomAfter.currentZoom, g_zoomBefore.currentZoom);
   EXPECT_TRUE(g_zoomAfter.currentOriginX != g_zoomBefore.currentOriginX ||
