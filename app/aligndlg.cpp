@@ -27,6 +27,7 @@ constexpr int kLargeFromEnd = 45;  // the large square starts this far from the 
 
 struct AlignDialogState {
   HWND preview;
+  WNDPROC previewProc;  // the frame control's own procedure
 };
 AlignDialogState g_dlg{};
 
@@ -119,10 +120,8 @@ AlignPreviewShapes LayAlignPreview(const RECT& client) {
   return out;
 }
 
-void DrawAlignPreview(HWND preview) {
-  if (!preview) return;
-  InvalidateRect(preview, nullptr, TRUE);
-  UpdateWindow(preview);
+// The shapes over the frame the control has just painted.
+static void DrawPreviewShapes(HWND preview) {
   HDC dc = GetDC(preview);
   if (!dc) return;
   RECT c;
@@ -149,15 +148,35 @@ void DrawAlignPreview(HWND preview) {
   ReleaseDC(preview, dc);
 }
 
+// The preview control paints its frame and then the shapes, whenever it
+// is painted: at the dialog's opening and where a window that covered it
+// has gone.
+static LRESULT ALIGNPREVIEWPROC(HWND preview, UINT message, WPARAM wParam, LPARAM lParam) {
+  WNDPROC original = g_dlg.previewProc ? g_dlg.previewProc : DefWindowProc;
+  LRESULT r = CallWindowProc(original, preview, message, wParam, lParam);
+  if (message == WM_PAINT) DrawPreviewShapes(preview);
+  return r;
+}
+
+void DrawAlignPreview(HWND preview) {
+  if (!preview) return;
+  InvalidateRect(preview, nullptr, TRUE);
+  UpdateWindow(preview);
+  // A control that is not ours to paint gets the shapes drawn here.
+  if (!g_dlg.previewProc || preview != g_dlg.preview) DrawPreviewShapes(preview);
+}
+
 BOOL ALIGNDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
       g_dlg.preview = GetDlgItem(dialog, IDC_ALIGN_PREVIEW);
+      g_dlg.previewProc =
+          g_dlg.preview ? WNDPROC(SetWindowLongPtr(g_dlg.preview, GWL_WNDPROC, LONG_PTR(ALIGNPREVIEWPROC))) : WNDPROC();
       CheckSettings(dialog);
       CenterDialog(dialog);
       return FALSE;
-    case WM_PAINT:
-      DrawAlignPreview(g_dlg.preview);
+    case WM_DESTROY:
+      g_dlg = AlignDialogState{};
       return FALSE;
     case WM_COMMAND:
       return OnCommand(dialog, static_cast<int>(wParam));

@@ -87,38 +87,124 @@ void SendToolEvent(int16_t kind, int16_t slot) {
 
 // ------------------------------------------------------------------ mouse
 
-void LeftButton(HWND window, int16_t slot, UINT message, WPARAM keys, LPARAM lParam) {
-  if (slot != CurrentViewSlot) {
-    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
-      if (CurrentToolId == kToolZoom) {
-        MouseEvent e = EventAt(slot, keys, lParam);
-        MouseToPage(kSnapPress, &e);
-        DispatchToolEvent(message == WM_LBUTTONDOWN ? TE_OTHER_VIEW_CLICK : TE_OTHER_VIEW_DOUBLE, &e);
-      }
-      ActivateView(window);
-    }
+// The button whose press in the drawing area holds the capture until its
+// release (MK_LBUTTON or MK_RBUTTON), 0 for none: a drag ends at the
+// release wherever the pointer is then.
+UINT g_dragButton = 0;
+
+// After the press was handled: the window keeps the mouse until the
+// release, unless the press already ended (a dialog it opened took the
+// release).
+void HoldMouseForDrag(HWND window, UINT button, int vk) {
+  if (GetKeyState(vk) >= 0) return;
+  if (GetCapture() != window) SetCapture(window);
+  g_dragButton = button;
+}
+
+void EndDragCapture(HWND window, UINT button) {
+  if (g_dragButton != button) return;
+  g_dragButton = 0;
+  if (GetCapture() == window) ReleaseCapture();
+}
+
+// A button message's point lies in the drawing area and no other window
+// covers it there.
+bool InDrawingAreaUncovered(HWND window, POINT p) {
+  int16_t side = 0;
+  if (!IsInsideDrawingArea(p, &side)) return false;
+  POINT screen = p;
+  ClientToScreen(window, &screen);
+  return WindowFromPoint(screen) == window;
+}
+
+int16_t ButtonEventKind(UINT message) {
+  switch (message) {
+    case WM_LBUTTONUP: return TE_LEFT_UP;
+    case WM_LBUTTONDBLCLK: return TE_LEFT_DOUBLE;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: return TE_RIGHT_DOWN;
+    case WM_RBUTTONUP: return TE_RIGHT_UP;
+    default: return TE_LEFT_DOWN;
+  }
+}
+
+// A left or right button message in the current view. A press outside the
+// drawing area, and a release outside it or over another window, finish
+// the tool's operation instead of reaching it as a press or release.
+void ButtonInView(HWND window, int16_t slot, UINT message, WPARAM keys, LPARAM lParam) {
+  POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+  const bool up = message == WM_LBUTTONUP || message == WM_RBUTTONUP;
+  const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_LBUTTONDBLCLK;
+  const UINT button = left ? MK_LBUTTON : MK_RBUTTON;
+  // The release gives the mouse back before the tool hears it: the tool's
+  // work (a repaint that looks at the queue) may take later mouse messages.
+  if (up) EndDragCapture(window, button);
+  if (!InDrawingAreaUncovered(window, p)) {
+    SendToolEvent(TE_FINISH, slot);
     return;
   }
+  MouseEvent e = EventAt(slot, keys, lParam);
+  // The right button's points are converted, not snapped.
+  MouseToPage(!left ? 0 : up ? kSnapRelease : kSnapPress, &e);
+  if (left) {
+    ReadoutShowPoint(e.x, e.y);
+    TrackRulerMarks(p);
+  }
+  DispatchToolEvent(ButtonEventKind(message), &e);
+  if (!up) HoldMouseForDrag(window, button, left ? VK_LBUTTON : VK_RBUTTON);
+}
+
+void MouseMoved(HWND window, int16_t slot, WPARAM keys, LPARAM lParam) {
+  if (slot != CurrentViewSlot) return;
   POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
   int16_t side = 0;
   if (!IsInsideDrawingArea(p, &side)) {
-    if (message == WM_MOUSEMOVE && GetCapture() == window) {
+    if (GetCapture() == window) {
       MouseEvent e = EventAt(slot, keys, lParam);
       e.keys = side;
       DispatchToolEvent(TE_OUTSIDE, &e);
     }
     return;
   }
-  int16_t snap = message == WM_MOUSEMOVE ? kSnapMove : message == WM_LBUTTONUP ? kSnapRelease : kSnapPress;
   MouseEvent e = EventAt(slot, keys, lParam);
-  MouseToPage(snap, &e);
+  MouseToPage(kSnapMove, &e);
   ReadoutShowPoint(e.x, e.y);
   TrackRulerMarks(p);
-  int16_t kind = message == WM_MOUSEMOVE ? TE_MOVE
-                 : message == WM_LBUTTONUP ? TE_LEFT_UP
-                 : message == WM_LBUTTONDBLCLK ? TE_LEFT_DOUBLE
-                                               : TE_LEFT_DOWN;
-  DispatchToolEvent(kind, &e);
+  DispatchToolEvent(TE_MOVE, &e);
+}
+
+// A press in a view that is not the current one activates it; with the
+// Zoom tool it first centres the current view on the point.
+void PressInOtherView(HWND window, int16_t slot, UINT message, WPARAM keys, LPARAM lParam) {
+  if (message != WM_LBUTTONDOWN && message != WM_LBUTTONDBLCLK) return;
+  if (CurrentToolId == kToolZoom) {
+    MouseEvent e = EventAt(slot, keys, lParam);
+    MouseToPage(kSnapPress, &e);
+    DispatchToolEvent(message == WM_LBUTTONDOWN ? TE_OTHER_VIEW_CLICK : TE_OTHER_VIEW_DOUBLE, &e);
+  }
+  ActivateView(window);
+}
+
+// With the Zoom tool a left press in the drawing area of another view
+// centres the current view before the pressed one becomes current
+// (PressInOtherView): the activation that comes first waits for it.
+bool ZoomPressInOtherView(HWND window, int16_t slot) {
+  if (CurrentToolId != kToolZoom || slot < 0 || slot == CurrentViewSlot || GetKeyState(VK_LBUTTON) >= 0) return false;
+  POINT p;
+  GetCursorPos(&p);
+  ScreenToClient(window, &p);
+  const WordRect& d = ViewSlots[slot].drawing;
+  return p.x >= d.left && p.x < d.right && p.y >= d.top && p.y < d.bottom;
+}
+
+void ButtonMessage(HWND window, int16_t slot, UINT message, WPARAM keys, LPARAM lParam) {
+  if (slot != CurrentViewSlot) {
+    if (message == WM_LBUTTONUP) EndDragCapture(window, MK_LBUTTON);
+    if (message == WM_RBUTTONUP) EndDragCapture(window, MK_RBUTTON);
+    PressInOtherView(window, slot, message, keys, lParam);
+    return;
+  }
+  ButtonInView(window, slot, message, keys, lParam);
 }
 
 // A guide or the ruler origin is dragged out of a ruler: the release puts
@@ -157,18 +243,13 @@ LRESULT MouseMessage(HWND window, int16_t slot, UINT message, WPARAM wParam, LPA
     return 0;
   }
   switch (message) {
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: MouseMoved(window, slot, wParam, lParam); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK: LeftButton(window, slot, message, wParam, lParam); return 0;
+    case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
-    case WM_RBUTTONUP: {
-      MouseEvent e = EventAt(slot, wParam, lParam);
-      MouseToPage(0, &e);
-      DispatchToolEvent(message == WM_RBUTTONUP ? TE_RIGHT_UP : TE_RIGHT_DOWN, &e);
-      return 0;
-    }
+    case WM_RBUTTONUP: ButtonMessage(window, slot, message, wParam, lParam); return 0;
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
       FinishToolAction();
@@ -624,6 +705,9 @@ LRESULT CALLBACK DOCUWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case kRulerDragGuideV:
     case kRulerDragOrigin: BeginRulerDrag(window, message); return 0;
     case kActivateViewMessage: Activated(window, slot); return 0;
+    case WM_CHILDACTIVATE:
+      if (ZoomPressInOtherView(window, slot)) return 0;
+      break;
     case WM_MDIACTIVATE:
       if (wParam) Activated(window, slot);
       break;

@@ -1,11 +1,18 @@
 #include "app/entrypoints.h"
 #include "app/patternfill.h"
 #include "app/services.h"
+#include "base/frame.h"
 #include "color/attributeapply.h"
 #include "tools/selecttools.h"
+
+namespace {
+// The frame installs its dialog's owner after the hooks: ask it each time.
+HWND OpenAttributesDialogNow() { return OpenAttributesDialog(); }
+}  // namespace
 
 void InstallSelectToolHooks() {
   SelectToolHooks.clipboardCommand = ClipboardCommand;
   SelectToolHooks.patternTileCommand = TakePickedPattern;
   SelectToolHooks.applyAttributesToSelection = ApplyAttributesToSelection;
+  SelectToolHooks.attributesDialog = OpenAttributesDialogNow;
 }

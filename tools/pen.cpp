@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/frame.h"
 #include "base/preferences.h"
 #include "base/viewtable.h"
 #include "model/atoms.h"
@@ -449,6 +450,7 @@ void LeftDown(CoordPoint point) {
     s.state = kFirstDown;
     s.active = true;
     Mark(s.crossP0, s.P0);
+    TellAttributesDialogToolStarts(CurrentToolId);
   } else if (s.state == kAtCorner || s.state == kAtSmooth) {
     if (NearPoint(point, s.S)) point = s.S;
     s.P1 = point;

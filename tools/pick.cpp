@@ -58,6 +58,10 @@ struct PickToolRecord {
   SelectionQuery query;
   int16_t box[4];  // xmin, ymax, xmax, ymin
   HGLOBAL work;
+  // A right press on the selection with the Selection tool: released
+  // before the move threshold it edits the selection's attributes (502),
+  // moved past it it drags a copy.
+  bool rightOnSelection;
 };
 PickToolRecord g_pick{};
 
@@ -263,10 +267,8 @@ void Press(int16_t kind) {
   g_pick.query = SelectionQuery{};
   g_pick.query.data = g_pick.points;
   if (!shift) SelectObjects(SK_HIT_TEST, &g_pick.query);
-  if (g_pick.query.hit) {
-    if (kind == TE_RIGHT_DOWN && CurrentToolId == kToolSelection) PostFrameCommand(kCommandEditSelectionAttributes);
-    return;
-  }
+  g_pick.rightOnSelection = g_pick.query.hit && kind == TE_RIGHT_DOWN && CurrentToolId == kToolSelection;
+  if (g_pick.query.hit) return;
   g_pick.query.extend = shift ? 1 : 0;
   SelectObjects(kind == TE_RIGHT_DOWN ? SK_CLICK_FIRST : SK_CLICK_TOP, &g_pick.query);
   if (g_pick.query.hit) ActOnSpecialWindowPick();
@@ -394,6 +396,7 @@ void Release(int16_t kind) {
     case PS_PRESSED:
       g_pick.state = PS_IDLE;
       SelectToolHooks.setSnapActive(0);
+      if (kind == TE_RIGHT_UP && g_pick.rightOnSelection) PostFrameCommand(kCommandEditSelectionAttributes);
       break;
     case PS_MARQUEE: FinishMarquee(); break;
     case PS_MOVE: FinishMove(kind); break;

@@ -174,8 +174,8 @@ void ApplyScale(int16_t kind) {
   rq.centreY = centre.y;
   rq.scaleX = g_sel.scale.sx;
   rq.scaleY = g_sel.scale.sy;
-  // Scaling line widths is the transform dialogs' choice; they are not built.
-  rq.scaleLineWidths = 0;
+  // The Scale dialog's "Scale line width" holds for the handle drag too.
+  rq.scaleLineWidths = uint16_t(TransformDialogs.scaleShared ? 1 : 0);
   Modify(MK_SCALE, &rq);
 }
 

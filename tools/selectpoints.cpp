@@ -59,6 +59,7 @@ struct PointsToolRecord {
   SelectionQuery query;
   HGLOBAL work;
   PointsFeedback feedback;
+  bool rightCaptured;  // a right press holds the mouse until its release
 };
 PointsToolRecord g_tool{};
 
@@ -281,8 +282,16 @@ void ToggleHitItem() {
   }
 }
 
+void EndRightCapture() {
+  if (g_tool.rightCaptured) ReleaseToolMouse();
+  g_tool.rightCaptured = false;
+}
+
 void Release(int16_t kind) {
-  if (kind == TE_RIGHT_UP) SetLastPoint(ActiveViewSlot, g_tool.current);
+  if (kind == TE_RIGHT_UP) {
+    SetLastPoint(ActiveViewSlot, g_tool.current);
+    EndRightCapture();
+  }
   switch (g_tool.state) {
     case PT_PRESSED:
       EndDrag();
@@ -311,6 +320,7 @@ void Release(int16_t kind) {
 
 void RightPress() {
   CaptureToolMouse();
+  g_tool.rightCaptured = true;
   g_tool.press = g_tool.current;
   g_tool.points[0] = g_tool.points[2] = g_tool.press.x;
   g_tool.points[1] = g_tool.points[3] = g_tool.press.y;
@@ -345,6 +355,7 @@ void Finish() {
     EndFeedback();
     if (drag) MoveSelectedPoints(0, 0, g_tool.press.x, g_tool.press.y, g_tool.work, g_tool.keys);
   }
+  EndRightCapture();
   EndDrag();
 }
 

@@ -112,8 +112,13 @@ bool HoldsBitmap(const uint16_t* object) {
   return false;
 }
 
-// The centre by the choice; the middle of the box in 32 bits, so that a
-// selection wider than half the coordinate range keeps its middle.
+// Half the box's extent from its low edge, the half truncated toward zero
+// (an odd extent rounds toward the low edge, on either side of 0); the
+// extent is taken in 32 bits, so that a selection wider than half the
+// coordinate range keeps its middle.
+Coord MiddleOf(Coord low, Coord high) { return Coord((int32_t(high) - low) / 2 + low); }
+
+// The centre by the choice.
 CoordPoint CentreOf(const Box& box, int16_t choice) {
   switch (choice) {
     case CC_LOWER_LEFT: return CoordPoint{box.xmin, box.ymin};
@@ -123,7 +128,7 @@ CoordPoint CentreOf(const Box& box, int16_t choice) {
       return last;
     }
   }
-  return CoordPoint{Midpoint(box.xmin, box.xmax), Midpoint(box.ymin, box.ymax)};
+  return CoordPoint{MiddleOf(box.xmin, box.xmax), MiddleOf(box.ymin, box.ymax)};
 }
 
 // The current tool shows the new state.

@@ -20,6 +20,7 @@
 #include "../model/enginefixture.h"
 #include "app/startup.h"
 #include "base/dlghelp.h"
+#include "base/frame.h"
 #include "base/msgbox.h"
 #include "base/res/settingstrings.h"
 #include "base/res/strings.h"
@@ -66,6 +67,8 @@ class Session : public ::testing::Test {
   }
 
  public:
+  // (Public, so that a test's helper that runs one case of a table can
+  // start the program too.)
   static int Run(const char* commandLine, void (*script)(int)) {
     UserTestReset();
     MessageBoxJournalClear();
@@ -111,6 +114,11 @@ constexpr char kMnemonicSaveAs = 'A';
 constexpr char kMnemonicExit = 'X';
 
 inline void ExitThroughTheFileMenu() { ChooseFromTheFileMenu(kMnemonicExit); }
+// Exit, answering No when the program asks to save the drawing's changes.
+inline void ExitWithoutSaving() {
+  if (!DrawingSaved) MessageBoxScriptAnswers({IDNO});
+  ExitThroughTheFileMenu();
+}
 
 // What the user sees of the drawing: the objects of its layers, and the
 // pixels of the active view's drawing area without the last-point marker.
@@ -143,27 +151,59 @@ inline Seen Look() {
   return seen;
 }
 
-// A click at a pixel of the active view's drawing area.
-inline void ClickInView(int dx, int dy) {
-  const WordRect& area = ViewSlots[ActiveViewSlot].drawing;
+// ---- Pointing in views and dragging ----------------------------------------------------
+
+// The screen point at a pixel of a view's drawing area.
+inline POINT ViewPoint(int16_t slot, int dx, int dy) {
+  const WordRect& area = ViewSlots[slot].drawing;
   POINT p{area.left + dx, area.top + dy};
-  ClientToScreen(ActiveViewWindow, &p);
+  ClientToScreen(ViewSlots[slot].window, &p);
+  return p;
+}
+inline POINT PointInView(int dx, int dy) { return ViewPoint(ActiveViewSlot, dx, dy); }
+// The screen point at an offset from the middle of the active view's
+// drawing area (which lies on the page's paper at every screen size).
+inline POINT PointFromViewMiddle(int dx, int dy) {
+  const WordRect& area = ViewSlots[ActiveViewSlot].drawing;
+  return PointInView((area.right - area.left) / 2 + dx, (area.bottom - area.top) / 2 + dy);
+}
+
+// A click at a pixel of the active view's drawing area.
+inline void ClickInView(int dx, int dy) { ClickAt(PointInView(dx, dy)); }
+
+inline void RightClickAt(POINT p) {
+  KernelTestAdvanceClock(2000);
+  UserTestMouseMove(p.x, p.y);
+  UserTestMouseButton(VK_RBUTTON, TRUE);
+  UserTestMouseButton(VK_RBUTTON, FALSE);
+}
+
+// Two presses of the left button at one point, quickly enough to be a
+// double click.
+inline void DoubleClickAt(POINT p) {
   ClickAt(p);
+  KernelTestAdvanceClock(50);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  UserTestMouseButton(VK_LBUTTON, FALSE);
+}
+
+// The button (VK_LBUTTON or VK_RBUTTON) pressed at `from`, moved in steps
+// to `to` and released there; the press is held long enough that the drag
+// is not a quick one.
+inline void DragBetween(POINT from, POINT to, int button = VK_LBUTTON, int steps = 4) {
+  KernelTestAdvanceClock(2000);
+  UserTestMouseMove(from.x, from.y);
+  UserTestMouseButton(button, TRUE);
+  KernelTestAdvanceClock(500);
+  for (int i = 1; i <= steps; ++i)
+    UserTestMouseMove(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+  UserTestMouseButton(button, FALSE);
 }
 
 // A drag with the left button from one pixel of the active view's drawing
 // area to another.
 inline void DragInView(int fromX, int fromY, int toX, int toY) {
-  const WordRect& area = ViewSlots[ActiveViewSlot].drawing;
-  POINT from{area.left + fromX, area.top + fromY}, to{area.left + toX, area.top + toY};
-  ClientToScreen(ActiveViewWindow, &from);
-  ClientToScreen(ActiveViewWindow, &to);
-  KernelTestAdvanceClock(2000);
-  UserTestMouseMove(from.x, from.y);
-  UserTestMouseButton(VK_LBUTTON, TRUE);
-  UserTestMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
-  UserTestMouseMove(to.x, to.y);
-  UserTestMouseButton(VK_LBUTTON, FALSE);
+  DragBetween(PointInView(fromX, fromY), PointInView(toX, toY), VK_LBUTTON, 2);
 }
 
 // A key pressed with Ctrl (or another modifier) held.

@@ -203,6 +203,22 @@ TEST_F(SelectPointsTest, AFinishMidDragChangesNothingAndLeavesNoTraces) {
   ExpectGeometry(Now(), kTwoCurves);
 }
 
+// The right press takes the mouse; its release and a finish (a command or
+// another tool) give it back.
+bool g_viewCaptured = false;
+TEST_F(SelectPointsTest, TheRightPressHoldsTheMouseOnlyUntilItsReleaseOrAFinish) {
+  DrawPath(kTwoCurves);
+  ViewWindows.setCapture = [](HWND) { g_viewCaptured = true; };
+  ViewWindows.releaseCapture = [] { g_viewCaptured = false; };
+  for (int16_t end : {TE_RIGHT_UP, TE_FINISH}) {
+    Send(TE_RIGHT_DOWN, 0, 1000, 0);
+    EXPECT_TRUE(g_viewCaptured);
+    Send(end, 0, 1000, 0);
+    EXPECT_FALSE(g_viewCaptured) << "ended by kind " << end;
+    EXPECT_EQ(SelectPointsToolState(), 0);
+  }
+}
+
 TEST_F(SelectPointsTest, AShiftMarqueeAddsPoints) {
   DrawPath({S(0, 0), L(1000, 0), L(1000, 1000), L(0, 1000)});
   Click({1000, 0});

@@ -264,11 +264,30 @@ TEST_F(TransformDialogTest, TheCentreOfAWideSelectionIsTakenInThirtyTwoBits) {
   TransformDialogs.rotateWord = 1;
   EXPECT_EQ(Run(IDD_ROTATE, {TypeInto(IDC_ROTATE_ANGLE, "180"), Click(IDOK)}), 1);
   ModifyRequest rq{};
-  rq.centreX = 0;
+  rq.centreX = -1;  // 39999 / 2 up from -20000
   rq.centreY = 1500;
   rq.sine = 0.0;
   rq.cosine = -1.0;
   rq.angle = 180.0;
+  ExpectSameAsRequest(MK_ROTATE, rq);
+}
+
+// The centre is half the extent up from the low edge: for a box from -1000
+// to -1 it is -501, where the truncated half of the sum would be -500.
+TEST_F(TransformDialogTest, TheCentreOfAnOddBoxBelowZeroLiesHalfTheExtentFromItsLowEdge) {
+  ModifyRequest all{};
+  SelectAll();
+  Modify(MK_CUT, &all);
+  DrawSquare(-1000, -1000, 999);
+  SelectAll();
+  original_ = Shown();
+  TransformDialogs.rotateWord = 1;
+  EXPECT_EQ(Run(IDD_ROTATE, {TypeInto(IDC_ROTATE_ANGLE, "90"), Click(IDOK)}), 1);
+  ModifyRequest rq{};
+  rq.centreX = -501;
+  rq.centreY = -501;
+  SineCosineOfDegrees(90.0, &rq.sine, &rq.cosine);
+  rq.angle = TurnAngleDegrees(rq.sine, rq.cosine);
   ExpectSameAsRequest(MK_ROTATE, rq);
 }
 
