@@ -55,7 +55,6 @@ enum ComboEntry : int {
 };
 
 constexpr uint8_t kFullInk = 200;
-constexpr double kUnitsPerPoint = 16.0;
 constexpr double kQuartersPerPoint = 4.0;
 constexpr double kSpinStep = 1.0;
 

@@ -40,7 +40,6 @@ constexpr int16_t kTextMenuSize = 3;
 constexpr int16_t kTextMenuStyle = 4;
 constexpr uint16_t kAttributesPickSelection = 302;  // the attributes dialog's own command
 
-constexpr double kUnitsPerPoint = 16.0;
 constexpr double kLineWidthPoints[] = {0, 0.25, 0.5, 0.75, 1, 1.5, 2, 4, 8};
 
 constexpr uint8_t kPathType = AT_INST;

@@ -32,7 +32,6 @@ namespace {
 
 constexpr uint16_t kRegularWeight = 400;
 constexpr uint32_t kItalicStyleBit = 1u << 16;
-constexpr double kUnitsPerPoint = 16.0;
 constexpr double kSizePoints[] = {7, 8, 9, 10, 11, 12, 14, 18, 24, 36, 48, 72};
 constexpr int kSizeItems = int(std::size(kSizePoints));
 // Room left of a font item's name for its technology glyph.

@@ -31,6 +31,10 @@ struct CoordPoint {
 // with the same bias.
 constexpr int kPageBias = 13824;
 constexpr Coord kPageCorner = -kPageBias;
+// Drawing units: 16 to a point, 1152 to an inch.
+inline constexpr double kUnitsPerPoint = 16.0;
+inline constexpr double kUnitsPerInch = 72 * kUnitsPerPoint;
+
 // Rounds half away from zero and clamps to 32767 and -32767; never -32768.
 // A NaN gives 0.
 Coord RoundToShort(double x);

@@ -46,7 +46,7 @@ ReservedDrawingSettings ReservedSettings;
 
 namespace {
 
-constexpr Coord kInch = 1152;
+constexpr Coord kInch = Coord(kUnitsPerInch);
 
 struct DefaultsAtStartUp {
   DefaultsAtStartUp() { InitSettingsGlobals(false); }

@@ -41,7 +41,6 @@ constexpr short kMetafileMaxSteps = 32;
 constexpr int kPrinterMaxSteps = 256;
 constexpr double kStepDpiDivisor = 45.0;
 constexpr double kMetresPerInch = 0.0254000508001016;
-constexpr double kUnitsPerInch = 1152.0;
 constexpr Coord kDeskMin = -23040;         // where page space starts
 constexpr int kDeskMargin = 4608;          // page space ends this far inside the page's far edges
 constexpr int kPrinterVisibleLeft = -14976, kPrinterVisibleRightInset = 12672;

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kLargestLevel = 7;
 constexpr int kComplexLocation = 11909;
-constexpr int kDrawingUnitsPerInch = 1152;
+constexpr int kDrawingUnitsPerInch = int(kUnitsPerInch);
 constexpr int kMaxBandInches = 4;
 constexpr int kBandMargin = 4;
 constexpr int kBandRetryDivisor = 3;

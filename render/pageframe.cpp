@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kPageOrigin = -13824;
 constexpr int kPasteboardLow = -23040;
 constexpr int kPasteboardHighOffset = 4608;
 // Grid dots never stand closer than this many pixels.
@@ -57,7 +56,7 @@ void FillSolid(HDC dc, const RECT& r, COLORREF colour) {
 
 void DrawSlideFrame(HDC dc, short slot, bool preview) {
   const PrintSettings& ps = CurrentPrintSettings;
-  int cx = ps.pageWidth / 2 + kPageOrigin, cy = ps.pageHeight / 2 + kPageOrigin;
+  int cx = ps.pageWidth / 2 + kPageCorner, cy = ps.pageHeight / 2 + kPageCorner;
   int x1 = cx - ps.slideWidth / 2, x2 = x1 + ps.slideWidth;
   int y1 = cy - ps.slideHeight / 2, y2 = y1 + ps.slideHeight;
   POINT p = Device(slot, x1, y1), q = Device(slot, x2, y2);
@@ -72,7 +71,7 @@ void DrawPage(HDC dc, short slot, bool slide, short kind) {
                                     ? ViewSlots[slot].zoomIndex
                                     : 3];
   int dw = RoundToShort(w * zoom / 16), dh = RoundToShort(-h * zoom / 16);
-  POINT o = Device(slot, kPageOrigin, kPageOrigin);
+  POINT o = Device(slot, kPageCorner, kPageCorner);
   SelectObject(dc, GetStockObject(slide && kind == kViewPreview ? BLACK_BRUSH : WHITE_BRUSH));
   SelectPenOr(dc, FramePens.page, BLACK_PEN);
   POINT frame[5] = {o, {o.x, o.y + dh}, {o.x + dw, o.y + dh}, {o.x + dw, o.y}, o};
@@ -91,9 +90,9 @@ void DrawPage(HDC dc, short slot, bool slide, short kind) {
 
 void DrawMargins(HDC dc, short slot) {
   const PrintSettings& ps = CurrentPrintSettings;
-  POINT a = Device(slot, ps.margins[PM_LEFT] + kPageOrigin, ps.margins[PM_BOTTOM] + kPageOrigin);
-  POINT b = Device(slot, ps.pageWidth - ps.margins[PM_RIGHT] + kPageOrigin,
-                   ps.pageHeight - ps.margins[PM_TOP] + kPageOrigin);
+  POINT a = Device(slot, ps.margins[PM_LEFT] + kPageCorner, ps.margins[PM_BOTTOM] + kPageCorner);
+  POINT b = Device(slot, ps.pageWidth - ps.margins[PM_RIGHT] + kPageCorner,
+                   ps.pageHeight - ps.margins[PM_TOP] + kPageCorner);
   SelectPenOr(dc, FramePens.margin, BLACK_PEN);
   POINT line[5] = {a, {a.x, b.y}, b, {b.x, a.y}, a};
   Polyline(dc, line, 5);

@@ -25,7 +25,6 @@ namespace {
 constexpr int kSmallestTile = 72;
 // The page's lower-left corner lies this far below and left of the origin
 // of the drawing units (12 inches).
-constexpr int kPageCornerOffset = 13824;
 // A text line's drawing area reaches this far beyond its text.
 constexpr int kTextAreaMargin = 20;
 // The polygon of one tile subpath stays below this many points.
@@ -409,7 +408,7 @@ uint16_t RenderPatternFill(HDC dc, const uint16_t* object, const uint16_t* fill,
   if (w < kSmallestTile || h < kSmallestTile || BoxIsEmpty(cb)) return 0;
   const int ox = AtomShort(fill, kPatternOffsetX), oy = AtomShort(fill, kPatternOffsetY);
   const bool page = AtomWord(fill, kPatternAlign) != 0;
-  const int shiftX = page ? -ob.xmin - kPageCornerOffset : 0, shiftY = page ? -ob.ymin - kPageCornerOffset : 0;
+  const int shiftX = page ? -ob.xmin - kPageBias : 0, shiftY = page ? -ob.ymin - kPageBias : 0;
   const int x0 = (ob.xmin - cb.xmax) + PositiveModulo(ox - tile.xmax + cb.xmax + shiftX, w);
   const int y0 = (ob.ymin - cb.ymax) + PositiveModulo(oy - tile.ymax + cb.ymax + shiftY, h);
 

@@ -38,7 +38,6 @@ namespace {
 
 // ------------------------------------------------------------ constants
 
-constexpr double kUnitsPerInch = 1152.0;
 constexpr double kPointsPerInch = 72.0;
 constexpr int kDefaultResolution = 300;
 constexpr double kDefaultScreenFrequency = 53.0;

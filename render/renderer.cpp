@@ -28,7 +28,6 @@ constexpr short kRopCopy = R2_COPYPEN;
 constexpr short kRopXor = R2_NOTXORPEN;
 constexpr int kFilterSkipHidden = LF_SKIP_HIDDEN;
 constexpr short kThumbnailSide = 12672;  // 11 inches, centred on the page
-constexpr int kPageEdge = -13824;        // the page's left and bottom edges
 // Where the reports come from, and how they look.
 constexpr int kFirstRecordLocation = 3601, kNextRecordLocation = 3602, kViewDcLocation = 3604;
 constexpr UINT kReportIcon = MB_ICONEXCLAMATION;
@@ -227,8 +226,8 @@ struct WaitCursorScope {
 // A thumbnail is the 11-inch square centred on the page at 12.5 %.
 ViewPlacement ThumbnailPlacement() {
   const PrintSettings& ps = CurrentPrintSettings;
-  return ViewPlacement{kThumbnailZoom, short((ps.pageWidth - kThumbnailSide) / 2 + kPageEdge),
-                       short((kThumbnailSide - ps.pageHeight) / 2 + ps.pageHeight + kPageEdge)};
+  return ViewPlacement{kThumbnailZoom, short((ps.pageWidth - kThumbnailSide) / 2 + kPageCorner),
+                       short((kThumbnailSide - ps.pageHeight) / 2 + ps.pageHeight + kPageCorner)};
 }
 
 // The DC of the view's window for a pass (given back at the end); 0, with

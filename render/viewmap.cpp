@@ -75,9 +75,10 @@ void XorMarkerIn(short view, POINT pos) {
 }  // namespace
 
 uint16_t InitViewMapping(int16_t metric) {
-  RulerOrigin = CoordPoint{-13824, -13824};
+  RulerOrigin = CoordPoint{kPageCorner, kPageCorner};
   SecondOrigin = RulerOrigin;
-  LastPoint = CoordPoint{static_cast<Coord>(CurrentPrintSettings.pageWidth / 2 - 13824), static_cast<Coord>(CurrentPrintSettings.pageHeight / 2 - 13824)};
+  LastPoint = CoordPoint{static_cast<Coord>(CurrentPrintSettings.pageWidth / 2 - kPageBias),
+                        static_cast<Coord>(CurrentPrintSettings.pageHeight / 2 - kPageBias)};
   LastPointState = 0;
   LastPointLock = 0;
   MarkerView = -1;

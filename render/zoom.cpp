@@ -298,8 +298,8 @@ void CenterPageInView(short slot) {
   ViewWindows.setScrollPos(v.window, kScrollBarHorz, kScrollRange / 2, TRUE);
   ViewWindows.setScrollPos(v.window, kScrollBarVert, kScrollRange / 2, TRUE);
   ViewAxes ax = AxesOf(slot);
-  v.originX = RoundToShort((5000 * 0.0001 * CurrentPrintSettings.pageWidth - 13824) - ax.hx - ax.a);
-  v.originY = RoundToShort((5000 * 0.0001 * VerticalExtent(v) - 13824) + ax.hy + ax.b);
+  v.originX = RoundToShort((5000 * 0.0001 * CurrentPrintSettings.pageWidth - kPageBias) - ax.hx - ax.a);
+  v.originY = RoundToShort((5000 * 0.0001 * VerticalExtent(v) - kPageBias) + ax.hy + ax.b);
   AlignViewOrigin(slot);
 }
 
@@ -375,7 +375,7 @@ void ZoomToFit(short slot) {
   int w = v.drawing.right - v.drawing.left;
   int h = v.drawing.bottom - v.drawing.top;
   int targetW = CurrentPrintSettings.pageWidth, targetH = CurrentPrintSettings.pageHeight;
-  int cx = CurrentPrintSettings.pageWidth / 2 - 13824, cy = CurrentPrintSettings.pageHeight / 2 - 13824;
+  int cx = CurrentPrintSettings.pageWidth / 2 - kPageBias, cy = CurrentPrintSettings.pageHeight / 2 - kPageBias;
   Coord xmin, ymin, xmax, ymax;
   if (slot == kFullScreenPreviewSlot && DrawingExtentSource && DrawingExtentSource(&xmin, &ymin, &xmax, &ymax)) {
     targetW = xmax - xmin;
