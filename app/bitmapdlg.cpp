@@ -18,7 +18,6 @@ namespace {
 
 constexpr int16_t kBitmapHelpContext = 176;
 constexpr int kLocOpenWalk = 998, kLocWalk = 999;
-constexpr UINT kErrorBoxStyle = 0x30;
 constexpr int16_t kLastWalkedList = 251;
 
 bool HoldsEnvelope(const uint16_t* object) {
@@ -77,7 +76,7 @@ BitmapAttributeState GetBitmapAttributeState() {
   rq.owner = ListDocumentId;
   rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
   if (!rq.cursor) {
-    ReportFileStatus(IDS_CAP_BITMAP, nullptr, kLocOpenWalk, kErrorBoxStyle, LS_BAD_CURSOR);
+    ReportFileStatus(IDS_CAP_BITMAP, nullptr, kLocOpenWalk, MB_ICONEXCLAMATION, LS_BAD_CURSOR);
     return state;
   }
   rq.firstList = 1;
@@ -97,7 +96,7 @@ BitmapAttributeState GetBitmapAttributeState() {
       }
     });
   }
-  if (IsStatusError(st)) ReportFileStatus(IDS_CAP_BITMAP, nullptr, kLocWalk, kErrorBoxStyle, st);
+  if (IsStatusError(st)) ReportFileStatus(IDS_CAP_BITMAP, nullptr, kLocWalk, MB_ICONEXCLAMATION, st);
   ListMgr(LM_CLOSE_CURSOR, &rq);
   return state;
 }

@@ -38,7 +38,6 @@ int16_t RepaintDue;
 
 namespace {
 
-constexpr UINT kExclamation = 0x30;
 constexpr int kLocationLayers = 4201;
 constexpr int kLocationWindowList = 5104;
 constexpr int kLocationWindowListEmpty = 5105;
@@ -82,7 +81,7 @@ constexpr StatusMessage kStatusMessages[] = {
 void ReportSaveStatus(uint16_t status, const std::string& path) {
   if (status != FS_READ_ONLY) return ReportDocumentStatus(status, path);
   RegisterFileStrings();
-  FileMessageBox(IDS_CAP_DRAWING_FILE, IDS_EXISTING_READ_ONLY, path.c_str(), kExclamation);
+  FileMessageBox(IDS_CAP_DRAWING_FILE, IDS_EXISTING_READ_ONLY, path.c_str(), MB_ICONEXCLAMATION);
 }
 
 void StartNewPageState() {
@@ -239,9 +238,9 @@ uint16_t LoadWindowList(int16_t mode, const DocRequest& rq) {
   ListRequest lr = StoreRequest(list);
   uint16_t st = 0;
   if (ListInUse(list) && IsStatusError(st = ListMgr(LM_DELETE_LIST, &lr)))
-    ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowList, kExclamation, st);
+    ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowList, MB_ICONEXCLAMATION, st);
   if (IsStatusError(st = ListMgr(LM_CREATE, &lr)))
-    ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowList, kExclamation, st);
+    ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowList, MB_ICONEXCLAMATION, st);
   lr.fileName = rq.path.c_str();
   lr.firstList = LIST_FIRST_LAYER;
   lr.lastList = LIST_LAST_LAYER;
@@ -251,7 +250,7 @@ uint16_t LoadWindowList(int16_t mode, const DocRequest& rq) {
     ListMgr(LM_DELETE_LIST, &lr);
     if (v.inUse && v.window) {
       uint16_t made = ListMgr(LM_CREATE, &lr);
-      if (IsStatusError(made)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowListEmpty, kExclamation, made);
+      if (IsStatusError(made)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowListEmpty, MB_ICONEXCLAMATION, made);
       HWND window = v.window;
       v = ViewSlot{};
       SendMessage(Frame.mdiClient, WM_MDIDESTROY, static_cast<WPARAM>(window), 0);
@@ -288,7 +287,7 @@ uint16_t ForgetView(const DocRequest& rq) {
   if (IsSymbolOrPatternSlot(slot)) {
     ListRequest lr = StoreRequest(slot == kSymbolSlot ? LIST_SYMBOLS : LIST_PATTERN);
     uint16_t st = ListMgr(LM_DELETE_LIST, &lr);
-    if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowList, kExclamation, st);
+    if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationWindowList, MB_ICONEXCLAMATION, st);
   }
   return 0;
 }
@@ -368,7 +367,7 @@ uint16_t ResetDocumentLists(int16_t mode) {
     uint16_t made = MakeEmptyDrawingLists();
     if (!first) first = made;
   }
-  if (IsStatusError(first)) ReportFileStatus(IDS_CAP_LAYER, nullptr, kLocationLayers, kExclamation, first);
+  if (IsStatusError(first)) ReportFileStatus(IDS_CAP_LAYER, nullptr, kLocationLayers, MB_ICONEXCLAMATION, first);
   return first;
 }
 
@@ -376,10 +375,10 @@ void ReportDocumentStatus(uint16_t status, std::string_view path) {
   if (!IsStatusError(status)) return;
   for (const StatusMessage& m : kStatusMessages)
     if (m.status == status) {
-      FileMessageBox(IDS_CAP_DRAWING_FILE, m.text, std::string(path).c_str(), kExclamation);
+      FileMessageBox(IDS_CAP_DRAWING_FILE, m.text, std::string(path).c_str(), MB_ICONEXCLAMATION);
       return;
     }
-  ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationDocumentStatus, kExclamation, status);
+  ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocationDocumentStatus, MB_ICONEXCLAMATION, status);
 }
 
 DocRequest RequestForFile(std::string_view path, int16_t viewKind) {

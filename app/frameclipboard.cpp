@@ -22,7 +22,6 @@ constexpr UINT kMsgInterchangeFailed = 4001;
 constexpr UINT kMsgKeepClipboard = 4079;
 constexpr int kLocRenderFormat = 8302;
 constexpr int kLocDeleteCopy = 8305;
-constexpr UINT kExclamation = 0x30;
 
 constexpr int16_t kMetafileForClipboard = 1;
 constexpr int16_t kClipboardDibDpi = 75;
@@ -61,14 +60,14 @@ void RenderInterchange() {
   if (block)
     SetClipboardData(Frame.interchangeFormat, block);
   else if (status != kExportCancelled)
-    ErrorBox(kCapClipboardFile, kMsgInterchangeFailed, nullptr, status, kExclamation);
+    ErrorBox(kCapClipboardFile, kMsgInterchangeFailed, nullptr, status, MB_ICONEXCLAMATION);
 }
 
 }  // namespace
 
 void RenderClipboardFormat(HWND, UINT format) {
   if (!IsPrivateFormatOnClipboard()) {
-    ErrorBox(kCapRenderClipboard, kMsgClipboardChanged, nullptr, kLocRenderFormat, kExclamation);
+    ErrorBox(kCapRenderClipboard, kMsgClipboardChanged, nullptr, kLocRenderFormat, MB_ICONEXCLAMATION);
     return;
   }
   if (format == CF_METAFILEPICT) {
@@ -104,5 +103,5 @@ void DeleteClipboardCopy() {
   ListRequest request{};
   request.list = LIST_CLIPBOARD;
   uint16_t status = ListMgr(LM_DELETE_LIST, &request);
-  if (IsStatusError(status)) ReportFileStatus(kCapClipboardFile, nullptr, kLocDeleteCopy, kExclamation, status);
+  if (IsStatusError(status)) ReportFileStatus(kCapClipboardFile, nullptr, kLocDeleteCopy, MB_ICONEXCLAMATION, status);
 }

@@ -31,7 +31,6 @@ constexpr UINT kCapEmbeddedOpen = 3049;
 constexpr UINT kMsgEmbeddedOpen = 4093;
 constexpr UINT kCapSymbolLibrary = 3012;
 constexpr UINT kMsgSymbolLibraryMissing = 4032;
-constexpr UINT kExclamation = 0x30;
 
 constexpr int16_t kSoundImport = 18;
 constexpr int16_t kSoundGetSymbols = 17;
@@ -195,7 +194,7 @@ void CmdSymbolLibrary(const CommandCall&) {
   if (result > kExecSucceeded)
     Frame.symbolLibrary = HINSTANCE(static_cast<uint16_t>(result));
   else if (result != kExecSilentFailure)
-    MessageBoxById(kCapSymbolLibrary, kMsgSymbolLibraryMissing, nullptr, kExclamation);
+    MessageBoxById(kCapSymbolLibrary, kMsgSymbolLibraryMissing, nullptr, MB_ICONEXCLAMATION);
 }
 
 void CmdRecentFile(const CommandCall& call) {

@@ -68,7 +68,6 @@ constexpr char kDrawingClipboardFormat[] = "ORLAVAN_DRAW";
 constexpr char kToolFontFace[] = "QWW1TOOL";
 constexpr UINT kFirstLibraryHandle = 32;  // LoadLibrary answers errors below it
 
-constexpr UINT kBoxType = 0x30;
 constexpr int kLocationAtomBuffer = 8901;
 constexpr int kLocationWorkBlock = 8902;
 constexpr int kLocationBlock4096 = 8903;
@@ -144,7 +143,7 @@ void FreeBlock(OwnedBlock* block) {
 }
 
 bool OutOfMemory(int location) {
-  ErrorBox(IDS_CAP_PROGRAM_START_UP, IDS_OUT_OF_MEMORY, nullptr, location, kBoxType);
+  ErrorBox(IDS_CAP_PROGRAM_START_UP, IDS_OUT_OF_MEMORY, nullptr, location, MB_ICONEXCLAMATION);
   return false;
 }
 
@@ -260,7 +259,7 @@ bool LoadSpinLibrary() {
   run.spinLibrary = LoadLibrary(kSpinLibrary);
   if (IsLibraryHandle(run.spinLibrary)) return true;
   run.spinLibrary = HINSTANCE();
-  ErrorBox(IDS_CAP_PROGRAM_START_UP, IDS_DLL_NOT_FOUND, kSpinLibrary, kLocationSpinLibrary, kBoxType);
+  ErrorBox(IDS_CAP_PROGRAM_START_UP, IDS_DLL_NOT_FOUND, kSpinLibrary, kLocationSpinLibrary, MB_ICONEXCLAMATION);
   return false;
 }
 

@@ -83,14 +83,14 @@ int ReportFileStatus(UINT captionId, const char* extra, int location, UINT, uint
   // Everything above 0x4000 is an error, the store's own codes from 0x8000
   // included; only success and "done" pass silently.
   if (!IsStatusError(status)) return 1;
-  if (status <= 0xF000) return ErrorBox(captionId, IDS_INTERNAL_MEMORY_ERROR, extra, location, 0x30);
+  if (status <= 0xF000) return ErrorBox(captionId, IDS_INTERNAL_MEMORY_ERROR, extra, location, MB_ICONEXCLAMATION);
   switch (status) {
-    case 0xF001: return MessageBoxById(captionId, IDS_ERROR_READING_FILE, nullptr, 0x30);
-    case 0xF002: return MessageBoxById(captionId, IDS_ERROR_WRITING_FILE, nullptr, 0x30);
-    case 0xF005: return MessageBoxById(captionId, IDS_ERROR_CREATING_FILE, nullptr, 0x30);
-    case 0xF007: return MessageBoxById(captionId, IDS_DISK_FULL, nullptr, 0x30);
-    case 0xF049: return MessageBoxById(captionId, IDS_FILE_PROTECTED, nullptr, 0x30);
-    default: return ErrorBox(captionId, IDS_DISK_FILE_ERROR, extra, location, 0x30);
+    case 0xF001: return MessageBoxById(captionId, IDS_ERROR_READING_FILE, nullptr, MB_ICONEXCLAMATION);
+    case 0xF002: return MessageBoxById(captionId, IDS_ERROR_WRITING_FILE, nullptr, MB_ICONEXCLAMATION);
+    case 0xF005: return MessageBoxById(captionId, IDS_ERROR_CREATING_FILE, nullptr, MB_ICONEXCLAMATION);
+    case 0xF007: return MessageBoxById(captionId, IDS_DISK_FULL, nullptr, MB_ICONEXCLAMATION);
+    case 0xF049: return MessageBoxById(captionId, IDS_FILE_PROTECTED, nullptr, MB_ICONEXCLAMATION);
+    default: return ErrorBox(captionId, IDS_DISK_FILE_ERROR, extra, location, MB_ICONEXCLAMATION);
   }
 }
 

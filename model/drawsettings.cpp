@@ -21,7 +21,6 @@ namespace {
 // Location codes of the store failures shown while the record goes in or out.
 constexpr int kLocExtractLock = 502, kLocFirstRecord = 503, kLocFurtherRecord = 504, kLocInsertLock = 506,
               kLocAppend = 507;
-constexpr UINT kErrorIcon = 0x30;
 
 // ---- Payload access ------------------------------------------------------------------
 // The payload is a byte layout: fields stand at odd offsets from 809 on, so
@@ -309,7 +308,7 @@ uint16_t MakeSettingsRecord(uint16_t* dst) {
 uint16_t InsertSettings() {
   uint16_t* buffer = LockAtomBuffer();
   if (!buffer) {
-    ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocInsertLock, kErrorIcon, LS_LOCK_FAILED);
+    ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocInsertLock, MB_ICONEXCLAMATION, LS_LOCK_FAILED);
     return 0;
   }
   std::memset(buffer, 0, kAtomBufferBytes);
@@ -324,7 +323,7 @@ uint16_t InsertSettings() {
   GlobalUnlock(AtomBuffer);
   if (IsStatusError(st)) {
     // The drawing is then written without its settings.
-    ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocAppend, kErrorIcon, st);
+    ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocAppend, MB_ICONEXCLAMATION, st);
     return 0;
   }
   return 1;
@@ -333,7 +332,7 @@ uint16_t InsertSettings() {
 uint16_t ExtractSettings() {
   uint16_t* buffer = LockAtomBuffer();
   if (!buffer) {
-    ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocExtractLock, kErrorIcon, LS_LOCK_FAILED);
+    ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocExtractLock, MB_ICONEXCLAMATION, LS_LOCK_FAILED);
     return 0;
   }
   std::memset(buffer, 0, kAtomBufferBytes);
@@ -374,7 +373,7 @@ uint16_t ExtractSettings() {
     location = kLocFurtherRecord;
     st = ListMgr(LM_NEXT, &rq);
   }
-  if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, location, kErrorIcon, st);
+  if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, location, MB_ICONEXCLAMATION, st);
   if (rq.cursor) ListMgr(LM_CLOSE_CURSOR, &rq);
   GlobalUnlock(AtomBuffer);
   return result;

@@ -22,7 +22,6 @@ bool cacheSetUp = false;
 constexpr uint16_t kNewSlotAge = kRenderCacheSlots;
 constexpr UINT kCacheBlockFlags = GMEM_MOVEABLE | GMEM_DISCARDABLE;
 constexpr int kLocCache = 901;
-constexpr UINT kErrorBoxStyle = 0x30;
 
 void FreeSlot(RenderCacheEntry& slot) {
   if (slot.block) GlobalFree(slot.block);
@@ -157,7 +156,7 @@ int DrawCachedBitmap(HDC dc, const DrawableDib& dib, HGLOBAL bitsHandle, const u
   for (int i = 0; i < 8; ++i) rq.key[i] = uint16_t(keyValues[i]);
   rq.size = rowsOffset + uint32_t(rowBytes) * uint32_t(part.height);
   if (!RenderCache(RC_LOOK_UP, &rq)) {
-    ErrorBox(IDS_CAP_IMPORT, IDS_OUT_OF_MEMORY, nullptr, kLocCache, kErrorBoxStyle);
+    ErrorBox(IDS_CAP_IMPORT, IDS_OUT_OF_MEMORY, nullptr, kLocCache, MB_ICONEXCLAMATION);
     return 1;
   }
   GlobalLockRef lock(rq.block);

@@ -27,7 +27,6 @@ constexpr int32_t kPasteboardBeyondPage = 9216;
 constexpr int32_t kMaxExtent = 32767;
 constexpr int kLocLockBuffer = 901;
 constexpr uint16_t kBufferLockFailed = 0x8003;
-constexpr UINT kErrorBoxStyle = 0x30;
 
 UINT ReadStatusMessage(uint16_t status) {
   if (status == kReadNoMemory || status == kReadTooLarge) return IDS_OUT_OF_MEMORY;
@@ -134,7 +133,7 @@ uint16_t InsertBitmapObject(BitmapLoadRequest* rq) {
   GlobalLockRef lock(AtomBuffer);
   auto* buffer = lock.As<uint16_t>();
   if (!buffer) {
-    ReportFileStatus(IDS_CAP_BITMAP, nullptr, kLocLockBuffer, kErrorBoxStyle, kBufferLockFailed);
+    ReportFileStatus(IDS_CAP_BITMAP, nullptr, kLocLockBuffer, MB_ICONEXCLAMATION, kBufferLockFailed);
     return 0;
   }
   if (!BitmapTable(BT_LOAD, rq)) return rq->result;
@@ -153,7 +152,7 @@ uint16_t InsertBitmapObject(BitmapLoadRequest* rq) {
   if (!ref) {
     // The table could not grow: nothing refers to the picture.
     FreeHandles(rq);
-    ErrorBox(IDS_CAP_BITMAP, IDS_OUT_OF_MEMORY, nullptr, kLocLockBuffer, kErrorBoxStyle);
+    ErrorBox(IDS_CAP_BITMAP, IDS_OUT_OF_MEMORY, nullptr, kLocLockBuffer, MB_ICONEXCLAMATION);
     return rq->result = 0;
   }
   lock.Release();

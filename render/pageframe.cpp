@@ -244,7 +244,7 @@ void DrawPageArea(short viewSlot, HDC hdc) {
   const ViewSlot& v = ViewSlots[viewSlot];
   HDC dc = hdc ? hdc : ViewWindows.getDC(v.window);
   if (!dc) {
-    ErrorBox(3013, 4033, nullptr, 2401, 0x30);
+    ErrorBox(3013, 4033, nullptr, 2401, MB_ICONEXCLAMATION);
     return;
   }
   ClipToViewArea(viewSlot, dc);

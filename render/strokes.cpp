@@ -178,7 +178,7 @@ struct ThinWalk {
     for (int reduction = 0;; ++reduction) {
       if (maxLevel - reduction < (t.device ? 1 : 0) && reduction > 0) {
         if (t.device)
-          ErrorBox(3003, 4039, nullptr, 11910, 0x30);
+          ErrorBox(3003, 4039, nullptr, 11910, MB_ICONEXCLAMATION);
         return short(k);
       }
       k = -1;
