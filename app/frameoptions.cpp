@@ -14,6 +14,7 @@
 #include "app/frameinternal.h"
 #include "app/guidedlg.h"
 #include "app/helppick.h"
+#include "app/measuredlg.h"
 #include "app/rulers.h"
 #include "app/res/menus.h"
 #include "base/dlghelp.h"
@@ -26,8 +27,6 @@
 #include "tools/zoomtools.h"
 
 namespace {
-
-constexpr UINT kTemplateMeasurements = 2081;
 
 constexpr int16_t kRulersUpdate = 3;
 constexpr int16_t kSoundFullScreen = 13;
@@ -109,8 +108,8 @@ void CmdGuidelines(const CommandCall&) {
   ManageRulers(kRulersUpdate);
 }
 
-void CmdMeasurements(const CommandCall&) {
-  RunCommandDialog(kTemplateMeasurements);
+void CmdMeasurements(const CommandCall& call) {
+  RunMeasurementsDialog(call.frame);
   ManageRulers(kRulersUpdate);
 }
 

@@ -1,0 +1,101 @@
+// The frame, its bars and its views as a user meets them: the program is
+// started on the headless screen and driven by scripted keys and clicks,
+// and what it shows is read back from the screen.
+#include <gtest/gtest.h>
+#include <win16/win16.h>
+
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/iconbarengine.h"
+#include "app/res/barglyphs.h"
+#include "base/iconbar.h"
+#include "session_fixture.h"
+
+namespace {
+
+using namespace session;
+
+std::string g_title;
+
+TEST_F(Session, MeasurementsOpensItsDialog) {
+  WriteSettingsFile("");
+  g_title.clear();
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ChooseMenuCommand(CMD_MEASUREMENTS); break;
+                case 1:
+                  g_title = ActiveWindowTitle();
+                  PressKey(VK_ESCAPE);
+                  break;
+                case 2: ExitThroughTheFileMenu(); break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_EQ(g_title, "Measurements");
+}
+
+constexpr int kBorder = 3;  // the cell's outline and its light or 2-pixel shadow line
+
+// Whether a button's cell on the screen shows a picture: at one place of
+// the cell, at the strip's scale, each character of the picture is its
+// colour and the rest, inside the cell's border, the button face.
+bool CellShows(const std::vector<COLORREF>& cell, int width, int height, const BarPicture& picture) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  for (int scale = 1; scale <= 2; ++scale)
+    for (int top = 0; top + kArtHeight * scale <= height; ++top)
+      for (int left = 0; left + kArtWidth * scale <= width; ++left) {
+        bool all = true;
+        for (int y = 0; y < kArtHeight && all; ++y)
+          for (int x = 0; x < kArtWidth && all; ++x) {
+            char c = picture.rows[y][x];
+            int px = left + x * scale, py = top + y * scale;
+            bool onBorder = px < kBorder || py < kBorder || px >= width - kBorder || py >= height - kBorder;
+            if (!BarPictureOpaque(c) && onBorder) continue;
+            all = cell[size_t(py * width + px)] == (BarPictureOpaque(c) ? BarPictureColour(c) : face);
+          }
+        if (all) return true;
+      }
+  return false;
+}
+
+// Each icon-bar button shows the picture drawn for its own command, and no
+// button shows the picture of another command.
+TEST_F(Session, IconBarButtonsShowThePicturesOfTheirCommands) {
+  WriteSettingsFile("");
+  static std::vector<std::string> mismatches;
+  static int checked;
+  mismatches.clear();
+  checked = 0;
+  EXPECT_EQ(Run("", [](int step) {
+              if (step != 0) return;
+              IconBar* bar = FindBar(CommandIconBar);
+              for (const IconButton& button : bar->buttons) {
+                // A disabled button is drawn as its shape alone: shown up for the look.
+                IconBarRequest up{};
+                up.barId = bar->id;
+                up.button = button.number;
+                up.state = IBS_UP;
+                IconBarCommand(IB_SET_STATE, &up);
+                UpdateWindow(bar->window);
+                RECT cell = ButtonCell(*bar, button);
+                std::vector<COLORREF> pixels = WindowPixels(bar->window, cell);
+                int w = cell.right - cell.left, h = cell.bottom - cell.top;
+                for (const BarPicture& picture : IconBarPictures()) {
+                  bool own = picture.command == button.command;
+                  if (CellShows(pixels, w, h, picture) != own)
+                    mismatches.push_back(std::to_string(button.command) + (own ? " lacks" : " shows") +
+                                         " the picture of " + std::to_string(picture.command));
+                }
+                ++checked;
+              }
+              ExitThroughTheFileMenu();
+            }),
+            0);
+  EXPECT_GE(checked, 18);
+  EXPECT_TRUE(mismatches.empty()) << ::testing::PrintToString(mismatches);
+}
+
+}  // namespace
