@@ -462,7 +462,10 @@ uint16_t CreateViewWindow(int16_t kind, int16_t show, int16_t maximise, int16_t 
   SetWindowPos(window, HWND(), 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (maximise) SendMessage(Frame.mdiClient, WM_MDIMAXIMIZE, static_cast<WPARAM>(window), 0);
   StoreClientRect(v);
-  if (v.rulersShown) ManageRulers(RO_CREATE);
+  if (v.rulersShown) {
+    RulerRequest rulers{slot, 0};  // the new view's, whichever view is current now
+    ManageRulers(RO_CREATE, &rulers);
+  }
   UpdateDrawingRect(slot);
   SetScrollRange(window, SB_HORZ, 0, kScrollRange, FALSE);
   SetScrollRange(window, SB_VERT, 0, kScrollRange, FALSE);

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <win16/win16.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/commands.h"
 #include "app/iconbarengine.h"
 #include "app/res/barglyphs.h"
+#include "app/rulers.h"
 #include "base/iconbar.h"
+#include "base/res/settingstrings.h"
+#include "base/settings.h"
 #include "session_fixture.h"
 
 namespace {
@@ -96,6 +100,55 @@ TEST_F(Session, IconBarButtonsShowThePicturesOfTheirCommands) {
             0);
   EXPECT_GE(checked, 18);
   EXPECT_TRUE(mismatches.empty()) << ::testing::PrintToString(mismatches);
+}
+
+// The settings file with one preference set.
+void WritePreference(UINT key, UINT value) {
+  std::string section = LoadStringStatic(IDS_SECTION_PREFERENCES);
+  std::string name = LoadStringStatic(key);
+  std::string text = LoadStringStatic(value);
+  WriteSettingsFile("[" + section + "]\n" + name + "=" + text + "\n");
+}
+
+// The ruler windows among a window's children.
+int RulerChildren(HWND window) {
+  int count = 0;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (GetRulerKind(child) != RK_NONE) ++count;
+  return count;
+}
+
+// With rulers on, a view added from the Window menu gets its own rulers,
+// painted, and the view it was added to keeps its one set.
+TEST_F(Session, AnAddedViewGetsItsOwnRulers) {
+  WritePreference(IDS_KEY_RULERS, IDS_ON);
+  static std::vector<int> rulers;
+  static size_t rulerColours;
+  rulers.clear();
+  rulerColours = 0;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ChooseMenuCommand(CMD_NEW_OUTLINE); break;
+                case 1: {
+                  for (int16_t slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot)
+                    if (ViewSlots[slot].inUse) rulers.push_back(RulerChildren(ViewSlots[slot].window));
+                  const ViewSlot& added = ViewSlots[ActiveViewSlot];
+                  if (added.rulerH) {
+                    RECT r;
+                    GetClientRect(added.rulerH, &r);
+                    std::vector<COLORREF> pixels = WindowPixels(added.rulerH, r);
+                    std::sort(pixels.begin(), pixels.end());
+                    rulerColours = size_t(std::unique(pixels.begin(), pixels.end()) - pixels.begin());
+                  }
+                  ExitThroughTheFileMenu();
+                  break;
+                }
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_EQ(rulers, (std::vector<int>{3, 3}));
+  EXPECT_GE(rulerColours, 2u);  // its scale is drawn, not left as whatever was there
 }
 
 }  // namespace
