@@ -151,4 +151,41 @@ TEST_F(Session, AnAddedViewGetsItsOwnRulers) {
   EXPECT_GE(rulerColours, 2u);  // its scale is drawn, not left as whatever was there
 }
 
+// The document window starts maximised; its scroll bars lie inside the
+// frame's client area, and a click on the vertical bar's down arrow
+// scrolls the view.
+TEST_F(Session, AMaximisedViewShowsItsScrollBars) {
+  WriteSettingsFile("");
+  static bool zoomed, inside;
+  static int before, after;
+  EXPECT_EQ(Run("", [](int step) {
+              HWND view = ActiveViewWindow;
+              switch (step) {
+                case 0: {
+                  zoomed = IsZoomed(view);
+                  RECT client, area;
+                  GetClientRect(view, &client);
+                  MapWindowPoints(view, HWND(), reinterpret_cast<POINT*>(&client), 2);
+                  GetClientRect(GetParent(view), &area);
+                  MapWindowPoints(GetParent(view), HWND(), reinterpret_cast<POINT*>(&area), 2);
+                  inside = client.right + GetSystemMetrics(SM_CXVSCROLL) <= area.right &&
+                           client.bottom + GetSystemMetrics(SM_CYHSCROLL) <= area.bottom;
+                  before = GetScrollPos(view, SB_VERT);
+                  ClickAt(POINT{client.right + GetSystemMetrics(SM_CXVSCROLL) / 2,
+                                client.bottom - GetSystemMetrics(SM_CYVSCROLL) / 2});
+                  break;
+                }
+                case 1:
+                  after = GetScrollPos(view, SB_VERT);
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_TRUE(zoomed);
+  EXPECT_TRUE(inside);
+  EXPECT_GT(after, before);
+}
+
 }  // namespace
