@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/aboutdlg.h"
+#include "app/docwindow.h"
 #include "app/entrypoints.h"
 #include "app/prefsdlg.h"
 #include "base/utilities.h"
@@ -74,14 +75,6 @@ void InvalidateDrawingArea(short slot) {
   if (!view.inUse || !view.window) return;
   RECT area{view.drawing.left, view.drawing.top, view.drawing.right, view.drawing.bottom};
   InvalidateRect(view.window, &area, TRUE);
-}
-
-void CentreOfView(short slot, CoordPoint* centre) {
-  const WordRect& area = ViewSlots[slot].drawing;
-  short page[2];
-  DeviceToPagePoint(slot, static_cast<short>((area.left + area.right) / 2),
-                    static_cast<short>((area.top + area.bottom) / 2), page);
-  *centre = CoordPoint{page[0], page[1]};
 }
 
 void CmdSnapToggle(const CommandCall&) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/docwindow.h"
 #include "app/iconbarengine.h"
 #include "app/res/barglyphs.h"
 #include "app/rulers.h"
@@ -186,6 +187,38 @@ TEST_F(Session, AMaximisedViewShowsItsScrollBars) {
   EXPECT_TRUE(zoomed);
   EXPECT_TRUE(inside);
   EXPECT_GT(after, before);
+}
+
+// A tiled view maximised by its maximise box shows the page once, centred
+// where it was, as a full redraw of the view would.
+TEST_F(Session, AMaximisedTiledViewIsRedrawnWhole) {
+  WriteSettingsFile("");
+  static bool zoomed;
+  static std::vector<COLORREF> shown, redrawn;
+  static CoordPoint before, after;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ChooseMenuCommand(CMD_NEW_OUTLINE); break;  // two views, tiled
+                case 1:
+                  CentreOfView(ActiveViewSlot, &before);
+                  ClickAt(MaximiseBoxPoint(ActiveViewWindow));
+                  break;
+                case 2:
+                  zoomed = IsZoomed(ActiveViewWindow);
+                  CentreOfView(ActiveViewSlot, &after);
+                  shown = ViewPixels();
+                  redrawn = RedrawnViewPixels();
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_TRUE(zoomed);
+  EXPECT_NEAR(after.x, before.x, 64);  // within a pixel or two at the start's zoom
+  EXPECT_NEAR(after.y, before.y, 64);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(shown == redrawn);
 }
 
 }  // namespace

@@ -247,6 +247,23 @@ inline std::vector<COLORREF> WindowPixels(HWND window, RECT r) {
   return pixels;
 }
 
+// The pixels of the active view's drawing area, and those a full redraw
+// of it paints.
+inline std::vector<COLORREF> ViewPixels() { return Look().pixels; }
+inline std::vector<COLORREF> RedrawnViewPixels() {
+  InvalidateRect(ActiveViewWindow, nullptr, TRUE);
+  UpdateWindow(ActiveViewWindow);
+  return ViewPixels();
+}
+
+// The screen point at the middle of a window's maximise box.
+inline POINT MaximiseBoxPoint(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return POINT{r.right - GetSystemMetrics(SM_CXFRAME) - GetSystemMetrics(SM_CXSIZE) / 2,
+               r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYSIZE) / 2};
+}
+
 // The title of the active window (a dialog the command opened).
 inline std::string ActiveWindowTitle() {
   char text[80] = "";
