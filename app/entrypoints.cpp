@@ -165,7 +165,6 @@ int RunColorDialog(UINT templateId, HWND parent, const ColorDialogRequest*) {
 
 // ---- Frame pieces --------------------------------------------------------------------
 void RelayOutCurrentView() { Reached("RelayOutCurrentView"); }
-void ReadFramePlacement(RECT* place) { *place = RECT{}; }
 void DestroyReadoutResources() {}
 BOOL RaiseSymbolLibraryWindow() { return FALSE; }
 // The output mode follows the display's colours; it makes the application

@@ -10,6 +10,7 @@
 
 #include "app/commands.h"
 #include "app/docwindow.h"
+#include "app/iconbar.h"
 #include "app/iconbarengine.h"
 #include "app/res/barglyphs.h"
 #include "app/rulers.h"
@@ -101,6 +102,13 @@ TEST_F(Session, IconBarButtonsShowThePicturesOfTheirCommands) {
             0);
   EXPECT_GE(checked, 18);
   EXPECT_TRUE(mismatches.empty()) << ::testing::PrintToString(mismatches);
+}
+
+// One line of the settings file: "[section]\nkey=value\n" from string ids.
+std::string SettingLine(UINT section, UINT key, const std::string& value) {
+  std::string s = LoadStringStatic(section);
+  std::string k = LoadStringStatic(key);
+  return "[" + s + "]\n" + k + "=" + value + "\n";
 }
 
 // The settings file with one preference set.
@@ -219,6 +227,49 @@ TEST_F(Session, AMaximisedTiledViewIsRedrawnWhole) {
   EXPECT_NEAR(after.y, before.y, 64);
   ASSERT_FALSE(shown.empty());
   EXPECT_TRUE(shown == redrawn);
+}
+
+// Whether the floating toolbox is the window seen at its middle.
+bool ToolboxSeen() {
+  HWND toolbox = IconBarWindow(ToolboxIconBar);
+  RECT r{};
+  GetWindowRect(toolbox, &r);
+  HWND seen = WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  return IsWindowVisible(toolbox) && (seen == toolbox || IsChild(toolbox, seen));
+}
+
+// The frame comes back at the rectangle saved at the last shut-down, and a
+// toolbox left floating is seen above it, also after a click in the view
+// brings the frame forward.
+TEST_F(Session, TheFrameAndAFloatingToolboxComeBackWhereTheyWere) {
+  const std::string floating = LoadStringStatic(IDS_STATE_FLOATING);
+  WriteSettingsFile(SettingLine(IDS_SECTION_APPWINDOW, IDS_KEY_WINDOWPOS, "20 10 520 400") +
+                    SettingLine(IDS_SECTION_APPWINDOW, IDS_KEY_WINDOWFLAGS, "0") +
+                    SettingLine(IDS_SECTION_TOOLBOX, IDS_KEY_STATE, floating) +
+                    SettingLine(IDS_SECTION_TOOLBOX, IDS_KEY_WINDOWPOS, "400 50"));
+  static RECT frame;
+  static bool seenAtStart, seenAfterClick;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0:
+                  GetWindowRect(FrameWindow, &frame);
+                  seenAtStart = ToolboxSeen();
+                  ClickInView(20, 20);
+                  break;
+                case 1:
+                  seenAfterClick = ToolboxSeen();
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_EQ(frame.left, 20);
+  EXPECT_EQ(frame.top, 10);
+  EXPECT_EQ(frame.right, 520);
+  EXPECT_EQ(frame.bottom, 400);
+  EXPECT_TRUE(seenAtStart);
+  EXPECT_TRUE(seenAfterClick);
 }
 
 }  // namespace
