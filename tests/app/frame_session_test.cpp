@@ -10,6 +10,7 @@
 
 #include "app/commands.h"
 #include "app/docwindow.h"
+#include "app/frame.h"
 #include "app/iconbar.h"
 #include "app/iconbarengine.h"
 #include "app/res/barglyphs.h"
@@ -229,14 +230,14 @@ TEST_F(Session, AMaximisedTiledViewIsRedrawnWhole) {
   EXPECT_TRUE(shown == redrawn);
 }
 
-// Whether the floating toolbox is the window seen at its middle.
-bool ToolboxSeen() {
-  HWND toolbox = IconBarWindow(ToolboxIconBar);
+// Whether a window is the one seen at its middle.
+bool SeenOnTop(HWND window) {
   RECT r{};
-  GetWindowRect(toolbox, &r);
+  GetWindowRect(window, &r);
   HWND seen = WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-  return IsWindowVisible(toolbox) && (seen == toolbox || IsChild(toolbox, seen));
+  return window && IsWindowVisible(window) && (seen == window || IsChild(window, seen));
 }
+bool ToolboxSeen() { return SeenOnTop(IconBarWindow(ToolboxIconBar)); }
 
 // The frame comes back at the rectangle saved at the last shut-down, and a
 // toolbox left floating is seen above it, also after a click in the view
@@ -270,6 +271,32 @@ TEST_F(Session, TheFrameAndAFloatingToolboxComeBackWhereTheyWere) {
   EXPECT_EQ(frame.bottom, 400);
   EXPECT_TRUE(seenAtStart);
   EXPECT_TRUE(seenAfterClick);
+}
+
+// The modeless attributes dialog stays above the frame when the user
+// clicks in the view behind it.
+TEST_F(Session, AModelessDialogStaysAboveTheFrame) {
+  WriteSettingsFile("");
+  static HWND dialog;
+  static bool seenBefore, seenAfter;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ChooseMenuCommand(CMD_ALL_ATTRIBUTES); break;
+                case 1:
+                  dialog = Frame.attributesDialog;
+                  seenBefore = SeenOnTop(dialog);
+                  ClickInView(5, 5);
+                  break;
+                case 2:
+                  seenAfter = SeenOnTop(dialog);
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_TRUE(seenBefore);
+  EXPECT_TRUE(seenAfter);
 }
 
 }  // namespace

@@ -172,10 +172,11 @@ inline char MnemonicOfMenuText(const char* text) {
 inline bool FindInPopup(HMENU popup, UINT id, std::vector<int>* downs) {
   int count = GetMenuItemCount(popup), selectable = 0;
   for (int i = 0; i < count; ++i) {
-    UINT state = GetMenuState(popup, UINT(i), MF_BYPOSITION);
-    if (state & MF_SEPARATOR) continue;
+    HMENU sub = GetSubMenu(popup, i);
+    // (A popup item's state holds its item count in the high byte.)
+    if (!sub && (GetMenuState(popup, UINT(i), MF_BYPOSITION) & MF_SEPARATOR)) continue;
     downs->push_back(selectable++);
-    if (HMENU sub = GetSubMenu(popup, i)) {
+    if (sub) {
       if (FindInPopup(sub, id, downs)) return true;
     } else if (GetMenuItemID(popup, i) == id) {
       return true;
