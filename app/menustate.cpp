@@ -75,6 +75,7 @@ UINT Check(bool checked) { return MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCH
 bool InSymbolOrPatternWindow() { return CurrentViewSlot == kSymbolSlot || CurrentViewSlot == kPatternSlot; }
 bool ActiveSelection() { return ObjectsSelected && !InSymbolOrPatternWindow(); }
 bool TextToolCurrent() { return CurrentToolId == kToolText; }
+bool PutsOnClipboard(UINT command) { return command == CMD_CUT || command == CMD_COPY; }
 
 // The position of the popup among the items of its parent; -1 when absent.
 int PopupPosition(HMENU parent, HMENU popup) {
@@ -185,8 +186,8 @@ void UpdateEditPopup(HMENU popup) {
   if (TextToolCurrent()) {
     bool marked = TextBlockHasSelection() != FALSE;
     EnableMenuItem(popup, CMD_CLEAR, Grey(true));
-    EnableMenuItem(popup, CMD_CUT, Grey(marked));
-    EnableMenuItem(popup, CMD_COPY, Grey(marked));
+    EnableMenuItem(popup, CMD_CUT, Grey(marked && ClipboardAvailable()));
+    EnableMenuItem(popup, CMD_COPY, Grey(marked && ClipboardAvailable()));
   }
   if (Frame.inPasteSpecial)
     for (UINT id : {UINT(CMD_CUT), UINT(CMD_COPY), UINT(CMD_PASTE), UINT(CMD_PASTE_ON_PATH), UINT(CMD_PASTE_SPECIAL)})
@@ -267,12 +268,15 @@ void UpdateEditMenus() {
     EnableMenuItem(menu, id, Grey(any || (id == CMD_CLEAR && TextToolCurrent())));
   bool active = ActiveSelection();
   for (const auto& p : kSelectionPopups) EnablePopup(p[0], p[1], active);
-  for (UINT id : kSelectionCommands) EnableMenuItem(menu, id, Grey(active));
+  for (UINT id : kSelectionCommands) EnableMenuItem(menu, id, Grey(active && (!PutsOnClipboard(id) || ClipboardAvailable())));
   EnableMenuItem(menu, kCmdCloseView, Grey(!InSymbolOrPatternWindow()));
   EnableMenuItem(menu, CMD_UNLOCK, Grey(!InSymbolOrPatternWindow()));
   EnableMenuItem(menu, CMD_SELECT_ALL, Grey(CurrentViewSlot != kPatternSlot));
   if (CommandIconBar)
-    for (uint16_t b : kSelectionButtons) SetButtonState(CommandIconBar, b, active ? kIconNormal : kIconDisabled);
+    for (uint16_t b : kSelectionButtons) {
+      bool enabled = active && (!PutsOnClipboard(b) || ClipboardAvailable());
+      SetButtonState(CommandIconBar, b, enabled ? kIconNormal : kIconDisabled);
+    }
 }
 
 void UpdateViewSystemMenu(HMENU systemMenu, bool drawingView) {

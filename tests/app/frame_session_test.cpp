@@ -16,6 +16,8 @@
 #include "app/res/barglyphs.h"
 #include "app/rulers.h"
 #include "base/iconbar.h"
+#include "base/toolevent.h"
+#include "model/select.h"
 #include "base/res/settingstrings.h"
 #include "base/settings.h"
 #include "session_fixture.h"
@@ -297,6 +299,88 @@ TEST_F(Session, AModelessDialogStaysAboveTheFrame) {
             0);
   EXPECT_TRUE(seenBefore);
   EXPECT_TRUE(seenAfter);
+}
+
+// The state of the commands that act on the selection.
+struct EditState {
+  bool selected = false;
+  bool cut = false, copy = false, clear = false, duplicate = false;  // enabled
+  bool cutButton = false, copyButton = false;
+  bool undo = false;
+  size_t objects = 0;
+};
+
+size_t ObjectCount() {
+  size_t n = 0;
+  for (const auto& layer : Look().objects) n += layer.second.size();
+  return n;
+}
+
+bool ButtonEnabled(uint16_t command) {
+  IconBarRequest rq{};
+  rq.barId = CommandIconBar;
+  rq.command = command;
+  if (IconBarCommand(IB_FIND_COMMAND, &rq) != 0) return false;
+  IconBarCommand(IB_GET_STATE, &rq);
+  return rq.state != IBS_DISABLED;
+}
+
+EditState ReadEditState() {
+  EditState e;
+  e.selected = ObjectsSelected != 0;
+  e.cut = !MenuCommandGreyed(CMD_CUT);
+  e.copy = !MenuCommandGreyed(CMD_COPY);
+  e.clear = !MenuCommandGreyed(CMD_CLEAR);
+  e.duplicate = !MenuCommandGreyed(CMD_DUPLICATE);
+  e.cutButton = ButtonEnabled(CMD_CUT);
+  e.copyButton = ButtonEnabled(CMD_COPY);
+  e.undo = !MenuCommandGreyed(CMD_UNDO);
+  e.objects = ObjectCount();
+  return e;
+}
+
+// A rectangle drawn and selected; then Cut from its keys (the clipboard
+// cannot take it, so the rectangle stays), and File New: nothing is
+// selected, the selection's commands are greyed, and Del records no step.
+TEST_F(Session, SelectionCommandsFollowTheDrawing) {
+  WriteSettingsFile("");
+  static EditState drawn, afterCut, afterNew, afterDelete;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ClickAt(ToolButtonPoint(kToolRectangle)); break;
+                case 1: DragInView(60, 60, 200, 160); break;
+                case 2:
+                  drawn = ReadEditState();
+                  PressKeyWith(VK_CONTROL, 'X');
+                  break;
+                case 3:
+                  afterCut = ReadEditState();
+                  MessageBoxScriptAnswers({IDNO});  // the rectangle is not kept
+                  ChooseMenuCommand(CMD_NEW);
+                  break;
+                case 4:
+                  afterNew = ReadEditState();
+                  PressKey(VK_DELETE);
+                  break;
+                case 5:
+                  afterDelete = ReadEditState();
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_TRUE(drawn.selected);
+  EXPECT_EQ(drawn.objects, 1u);
+  EXPECT_TRUE(drawn.clear && drawn.duplicate);
+  // No clipboard to put the selection on: Cut and Copy greyed, nothing cut.
+  EXPECT_FALSE(drawn.cut || drawn.copy || drawn.cutButton || drawn.copyButton);
+  EXPECT_EQ(afterCut.objects, 1u);
+  EXPECT_FALSE(afterNew.selected);
+  EXPECT_EQ(afterNew.objects, 0u);
+  EXPECT_FALSE(afterNew.cut || afterNew.copy || afterNew.clear || afterNew.duplicate);
+  EXPECT_FALSE(afterNew.cutButton || afterNew.copyButton);
+  EXPECT_FALSE(afterDelete.undo);
 }
 
 }  // namespace

@@ -238,6 +238,28 @@ inline void DoubleClickBarButton(uint16_t barId, uint16_t command) {
   UserTestMouseButton(VK_LBUTTON, FALSE);
 }
 
+// A drag with the left button between two pixels of the active view's
+// drawing area.
+inline void DragInView(int x1, int y1, int x2, int y2) {
+  const WordRect& area = ViewSlots[ActiveViewSlot].drawing;
+  POINT from{area.left + x1, area.top + y1}, to{area.left + x2, area.top + y2};
+  ClientToScreen(ActiveViewWindow, &from);
+  ClientToScreen(ActiveViewWindow, &to);
+  KernelTestAdvanceClock(2000);
+  UserTestMouseMove(from.x, from.y);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  UserTestMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+  UserTestMouseMove(to.x, to.y);
+  UserTestMouseButton(VK_LBUTTON, FALSE);
+}
+
+// A key pressed with a modifier held (VK_CONTROL, VK_SHIFT).
+inline void PressKeyWith(int modifier, int vk) {
+  UserTestKey(modifier, TRUE);
+  PressKey(vk);
+  UserTestKey(modifier, FALSE);
+}
+
 // The pixels of a rectangle of a window's client area, row by row.
 inline std::vector<COLORREF> WindowPixels(HWND window, RECT r) {
   std::vector<COLORREF> pixels;
