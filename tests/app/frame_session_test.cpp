@@ -383,4 +383,63 @@ TEST_F(Session, SelectionCommandsFollowTheDrawing) {
   EXPECT_FALSE(afterDelete.undo);
 }
 
+// With a rectangle selected, the envelope commands that are not built yet
+// are greyed; choosing Warp Add leaves the drawing and the tool as they were.
+TEST_F(Session, EnvelopeCommandsAreGreyedUntilBuilt) {
+  WriteSettingsFile("");
+  static std::vector<UINT> enabled;
+  static std::vector<std::vector<uint16_t>> before, after;
+  static int16_t tool;
+  enabled.clear();
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ClickAt(ToolButtonPoint(kToolRectangle)); break;
+                case 1: DragInView(60, 60, 200, 160); break;
+                case 2:
+                  before = Look().objects.begin()->second;
+                  OpenMenuAt(CMD_WARP_ADD);
+                  break;
+                case 3:
+                  for (UINT id : {UINT(CMD_WARP_ADD), UINT(CMD_WARP_REMOVE), UINT(CMD_WARP_PERMANENT),
+                                  UINT(CMD_PERSPECTIVE_ADD), UINT(CMD_PASTE_PERSPECTIVE)})
+                    if (!MenuCommandGreyed(id)) enabled.push_back(id);
+                  PressKey(VK_RETURN);
+                  for (int level = 0; level < 3; ++level) PressKey(VK_ESCAPE);
+                  break;
+                case 4:
+                  after = Look().objects.begin()->second;
+                  tool = CurrentToolId;
+                  MessageBoxScriptAnswers({IDNO});
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_TRUE(enabled.empty()) << ::testing::PrintToString(enabled);
+  EXPECT_EQ(after, before);
+  EXPECT_NE(tool, kToolSelectPoints);
+}
+
+// A double click on a tool's button opens the tool's dialog: the Text
+// tool's is Text Attributes, the Rectangle tool's its own (for comparison).
+TEST_F(Session, ADoubleClickOnAToolButtonOpensItsDialog) {
+  WriteSettingsFile("");
+  static std::vector<std::string> titles;
+  titles.clear();
+  EXPECT_EQ(Run("", [](int step) {
+              static const int16_t kTools[] = {kToolText, kToolRectangle};
+              if (step % 2 == 0 && step / 2 < 2) {
+                DoubleClickBarButton(ToolboxIconBar, uint16_t(kTools[step / 2]));
+              } else if (step % 2 == 1) {
+                titles.push_back(GetActiveWindow() == FrameWindow ? "" : ActiveWindowTitle());
+                PressKey(VK_ESCAPE);
+              } else if (step == 4) {
+                ExitThroughTheFileMenu();
+              }
+            }),
+            0);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Text Attributes", "Rectangle Tool"}));
+}
+
 }  // namespace
