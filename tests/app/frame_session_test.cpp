@@ -16,6 +16,7 @@
 #include "app/res/barglyphs.h"
 #include "app/rulers.h"
 #include "base/iconbar.h"
+#include "base/res/dialogs.h"
 #include "base/toolevent.h"
 #include "model/select.h"
 #include "base/res/settingstrings.h"
@@ -440,6 +441,43 @@ TEST_F(Session, ADoubleClickOnAToolButtonOpensItsDialog) {
             }),
             0);
   EXPECT_EQ(titles, (std::vector<std::string>{"Text Attributes", "Rectangle Tool"}));
+}
+
+// In the Text Attributes dialog, Home and End in the Size box move the
+// caret: the typed digits land at the start and the end of the size.
+TEST_F(Session, HomeAndEndMoveTheCaretInAnEditableComboOfADialog) {
+  WriteSettingsFile("");
+  static std::string typed;
+  static LRESULT listBefore, listAfter;
+  EXPECT_EQ(Run("", [](int step) {
+              HWND size = GetDlgItem(GetActiveWindow(), IDC_TEXT_SIZE);
+              switch (step) {
+                case 0: DoubleClickBarButton(ToolboxIconBar, uint16_t(kToolText)); break;
+                case 1:
+                  SetFocus(size);
+                  SetWindowText(size, "12");
+                  SendMessage(size, CB_SETEDITSEL, 0, MAKELPARAM(2, 2));
+                  listBefore = SendMessage(size, CB_GETCURSEL, 0, 0);
+                  PressKey(VK_HOME);
+                  PressKey('4');
+                  PressKey(VK_END);
+                  PressKey('8');
+                  break;
+                case 2: {
+                  char text[16] = "";
+                  GetWindowText(size, text, sizeof text);
+                  typed = text;
+                  listAfter = SendMessage(size, CB_GETCURSEL, 0, 0);
+                  PressKey(VK_ESCAPE);
+                  break;
+                }
+                case 3: ExitThroughTheFileMenu(); break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_EQ(typed, "4128");
+  EXPECT_EQ(listAfter, listBefore);
 }
 
 }  // namespace
