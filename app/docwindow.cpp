@@ -397,6 +397,22 @@ void Destroyed(HWND window) {
   }
 }
 
+// Sizing, minimising, maximising and restoring keep the page point at the
+// middle of the view there: the MDI does the command, then the drawing area
+// follows the new client area and the view is centred on that point again.
+LRESULT SystemCommand(HWND window, int16_t slot, WPARAM wParam, LPARAM lParam) {
+  UINT command = wParam & 0xFFF0;
+  bool resizes = command == SC_SIZE || command == SC_MINIMIZE || command == SC_MAXIMIZE || command == SC_RESTORE;
+  if (!resizes || !IsViewSlotIndex(slot)) return DefMDIChildProc(window, WM_SYSCOMMAND, wParam, lParam);
+  CoordPoint centre{};
+  CentreOfView(slot, &centre);
+  DefMDIChildProc(window, WM_SYSCOMMAND, wParam, lParam);
+  if (!ViewSlots[slot].inUse) return 0;
+  UpdateDrawingRect(slot);
+  CenterViewAt(centre, slot);
+  return 0;
+}
+
 void Resized(int16_t slot) {
   if (slot < 0) return;
   FinishToolAction();
@@ -412,7 +428,7 @@ void Resized(int16_t slot) {
 
 BOOL RegisterDocumentWindowClasses(HINSTANCE instance) {
   WNDCLASS wc{};
-  wc.style = CS_DBLCLKS;
+  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;  // a new size redraws the whole view
   wc.lpfnWndProc = DOCUWNDPROC;
   wc.hInstance = instance;
   wc.hCursor = LoadCursor(HINSTANCE(), IDC_ARROW);
@@ -425,6 +441,14 @@ BOOL RegisterDocumentWindowClasses(HINSTANCE instance) {
   wc.hCursor = HCURSOR();
   if (!GetClassInfo(instance, kFullScreenClass, &probe) && !RegisterClass(&wc)) return FALSE;
   return RegisterRulerClasses(instance);
+}
+
+void CentreOfView(short slot, CoordPoint* centre) {
+  const WordRect& area = ViewSlots[slot].drawing;
+  short page[2];
+  DeviceToPagePoint(slot, static_cast<short>((area.left + area.right) / 2),
+                    static_cast<short>((area.top + area.bottom) / 2), page);
+  *centre = CoordPoint{page[0], page[1]};
 }
 
 void SetWindowColourBackground(ViewSlot& v) {
@@ -548,7 +572,10 @@ uint16_t CreateViewWindow(int16_t kind, int16_t show, int16_t maximise, int16_t 
   SetWindowPos(window, HWND(), 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (maximise) SendMessage(Frame.mdiClient, WM_MDIMAXIMIZE, static_cast<WPARAM>(window), 0);
   StoreClientRect(v);
-  if (v.rulersShown) ManageRulers(RO_CREATE);
+  if (v.rulersShown) {
+    RulerRequest rulers{slot, 0};  // the new view's, whichever view is current now
+    ManageRulers(RO_CREATE, &rulers);
+  }
   UpdateDrawingRect(slot);
   SetScrollRange(window, SB_HORZ, 0, kScrollRange, FALSE);
   SetScrollRange(window, SB_VERT, 0, kScrollRange, FALSE);
@@ -711,6 +738,7 @@ LRESULT CALLBACK DOCUWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_MDIACTIVATE:
       if (wParam) Activated(window, slot);
       break;
+    case WM_SYSCOMMAND: return SystemCommand(window, slot, wParam, lParam);
     case WM_QUERYDRAGICON: return static_cast<LRESULT>(static_cast<uint16_t>(LoadIcon(HINSTANCE(), IDI_APPLICATION)));
   }
   return DefMDIChildProc(window, message, wParam, lParam);

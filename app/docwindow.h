@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "base/coord.h"
 #include "base/viewtable.h"
 
 constexpr const char* kDocumentWindowClass = "DOCU_WINDOW";
@@ -46,3 +47,5 @@ BOOL CloseViewWindow(HWND window);
 int16_t RulersPreference();
 // The slot's background becomes the system window colour.
 void SetWindowColourBackground(ViewSlot& v);
+// The page point at the middle of a view's drawing area.
+void CentreOfView(short slot, CoordPoint* centre);

@@ -95,10 +95,14 @@ HWND CreateCommandDialog(UINT templateId) {
 }
 
 // ---- Clipboard and OLE ---------------------------------------------------------------
+// The clipboard is not built yet: nothing goes on it, so Cut and Copy are
+// greyed and nothing is cut.
+constexpr uint16_t kClipboardNotBuilt = uint16_t(-1);
 uint16_t ClipboardCommand(uint16_t command) {
   Reached("ClipboardCommand", command);
-  return 0;
+  return kClipboardNotBuilt;
 }
+BOOL ClipboardAvailable() { return FALSE; }
 void PasteClipboardFormat(UINT format) { Reached("PasteClipboardFormat", static_cast<int32_t>(format)); }
 BOOL IsPrivateFormatOnClipboard() { return FALSE; }
 // The two formats the program registers by name; the window system gives
@@ -149,7 +153,6 @@ int RunColorDialog(UINT templateId, HWND parent, const ColorDialogRequest*) {
 
 // ---- Frame pieces --------------------------------------------------------------------
 void RelayOutCurrentView() { Reached("RelayOutCurrentView"); }
-void ReadFramePlacement(RECT* place) { *place = RECT{}; }
 void DestroyReadoutResources() {}
 BOOL RaiseSymbolLibraryWindow() { return FALSE; }
 // The output mode follows the display's colours; it makes the application

@@ -68,7 +68,10 @@ double RunLineWidthDialog(double points);
 
 
 // ---- Clipboard and OLE server ----------------------------------------------------------
+// 0 when the command was done, a negative result when it failed.
 uint16_t ClipboardCommand(uint16_t command);
+// Whether Cut and Copy can put the selection on the clipboard.
+BOOL ClipboardAvailable();
 void PasteClipboardFormat(UINT format);
 BOOL IsPrivateFormatOnClipboard();
 // The clipboard format of a slot of the format table: 5 the program's

@@ -363,6 +363,14 @@ BOOL RegisterFrameClasses(HINSTANCE instance) {
   return RegisterClass(&wc) != 0 && RegisterDocumentWindowClasses(instance) && RegisterColorBarClass();
 }
 
+// The frame's normal rectangle saved at the last shut-down; zeros when
+// none was saved.
+void ReadFramePlacement(RECT* place) {
+  FramePlacement saved;
+  LoadFramePlacement(&saved);
+  *place = RECT{saved.left, saved.top, saved.right, saved.bottom};
+}
+
 HWND CreateFrameWindow(HINSTANCE instance, int showCommand) {
   // A second instance of the program finds the class and resources the
   // first registered.

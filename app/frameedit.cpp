@@ -100,7 +100,7 @@ void CmdCutOrClear(const CommandCall& call) {
   bool cut = call.id == CMD_CUT;
   if (CurrentToolId == kToolText && TextBlockOpen()) {
     if (TextBlockHasSelection()) {
-      if (cut) ClipboardCommand(CMD_CUT);
+      if (cut && ClipboardCommand(CMD_CUT) != 0) return;  // only what is on the clipboard is cut
       SendTextToolEvent(CharacterEvent(kDeleteSelectedCharacters));
     } else if (!cut) {
       SendTextToolEvent(DeleteKeyEvent());
@@ -112,7 +112,7 @@ void CmdCutOrClear(const CommandCall& call) {
     return;
   }
   if (!ConfirmDeleteLinkedPart()) return;
-  if (cut) ClipboardCommand(CMD_CUT);
+  if (cut && ClipboardCommand(CMD_CUT) != 0) return;
   EngineStep(MK_CUT, 0, kSoundCut);
 }
 

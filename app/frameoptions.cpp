@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/aboutdlg.h"
+#include "app/docwindow.h"
 #include "app/document.h"
 #include "app/entrypoints.h"
 #include "app/prefsdlg.h"
@@ -15,6 +16,7 @@
 #include "app/frameinternal.h"
 #include "app/guidedlg.h"
 #include "app/helppick.h"
+#include "app/measuredlg.h"
 #include "app/rulers.h"
 #include "app/res/menus.h"
 #include "base/dlghelp.h"
@@ -27,8 +29,6 @@
 #include "tools/zoomtools.h"
 
 namespace {
-
-constexpr UINT kTemplateMeasurements = 2081;
 
 constexpr int16_t kRulersUpdate = 3;
 constexpr int16_t kSoundFullScreen = 13;
@@ -78,14 +78,6 @@ void InvalidateDrawingArea(short slot) {
   InvalidateRect(view.window, &area, TRUE);
 }
 
-void CentreOfView(short slot, CoordPoint* centre) {
-  const WordRect& area = ViewSlots[slot].drawing;
-  short page[2];
-  DeviceToPagePoint(slot, static_cast<short>((area.left + area.right) / 2),
-                    static_cast<short>((area.top + area.bottom) / 2), page);
-  *centre = CoordPoint{page[0], page[1]};
-}
-
 void CmdSnapToggle(const CommandCall&) {
   if (AnySnapOn())
     SuspendSnaps();
@@ -110,8 +102,8 @@ void CmdGuidelines(const CommandCall&) {
   ManageRulers(kRulersUpdate);
 }
 
-void CmdMeasurements(const CommandCall&) {
-  RunCommandDialog(kTemplateMeasurements);
+void CmdMeasurements(const CommandCall& call) {
+  RunMeasurementsDialog(call.frame);
   ManageRulers(kRulersUpdate);
 }
 

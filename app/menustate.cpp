@@ -61,6 +61,11 @@ constexpr UINT kSelectionCommands[] = {262, 263, 268, 271, 126, 127, 131, 132, 1
 constexpr UINT kSelectionPopups[][2] = {
     {kMenuArrange, kMenuMove}, {kMenuEffects, kMenuPathEffects}, {kMenuEffects, kMenuWarp},
     {kMenuEffects, kMenuPerspective}};
+// Commands whose work is not built yet: always greyed.
+constexpr UINT kNotBuiltCommands[] = {CMD_WARP_ADD,         CMD_WARP_REMOVE,        CMD_WARP_PERMANENT,
+                                      CMD_COPY_WARP,        CMD_PASTE_WARP,         CMD_PERSPECTIVE_ADD,
+                                      CMD_PERSPECTIVE_REMOVE, CMD_PERSPECTIVE_PERMANENT, CMD_COPY_PERSPECTIVE,
+                                      CMD_PASTE_PERSPECTIVE};
 // Icon bar buttons that follow the selection.
 constexpr uint16_t kSelectionButtons[] = {262, 263, 126, 127, 135, 128, 129, 136, 137};
 constexpr uint16_t kButtonSave = 103;
@@ -76,6 +81,7 @@ UINT Check(bool checked) { return MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCH
 bool InSymbolOrPatternWindow() { return CurrentViewSlot == kSymbolSlot || CurrentViewSlot == kPatternSlot; }
 bool ActiveSelection() { return ObjectsSelected && !InSymbolOrPatternWindow(); }
 bool TextToolCurrent() { return CurrentToolId == kToolText; }
+bool PutsOnClipboard(UINT command) { return command == CMD_CUT || command == CMD_COPY; }
 
 // The position of the popup among the items of its parent; -1 when absent.
 int PopupPosition(HMENU parent, HMENU popup) {
@@ -186,8 +192,8 @@ void UpdateEditPopup(HMENU popup) {
   if (TextToolCurrent()) {
     bool marked = TextBlockHasSelection() != FALSE;
     EnableMenuItem(popup, CMD_CLEAR, Grey(true));
-    EnableMenuItem(popup, CMD_CUT, Grey(marked));
-    EnableMenuItem(popup, CMD_COPY, Grey(marked));
+    EnableMenuItem(popup, CMD_CUT, Grey(marked && ClipboardAvailable()));
+    EnableMenuItem(popup, CMD_COPY, Grey(marked && ClipboardAvailable()));
   }
   if (Frame.inPasteSpecial)
     for (UINT id : {UINT(CMD_CUT), UINT(CMD_COPY), UINT(CMD_PASTE), UINT(CMD_PASTE_ON_PATH), UINT(CMD_PASTE_SPECIAL)})
@@ -258,12 +264,16 @@ void UpdateEditMenus() {
     EnableMenuItem(menu, id, Grey(any || (id == CMD_CLEAR && TextToolCurrent())));
   bool active = ActiveSelection();
   for (const auto& p : kSelectionPopups) EnablePopup(p[0], p[1], active);
-  for (UINT id : kSelectionCommands) EnableMenuItem(menu, id, Grey(active));
+  for (UINT id : kSelectionCommands) EnableMenuItem(menu, id, Grey(active && (!PutsOnClipboard(id) || ClipboardAvailable())));
+  for (UINT id : kNotBuiltCommands) EnableMenuItem(menu, id, Grey(false));
   EnableMenuItem(menu, kCmdCloseView, Grey(!InSymbolOrPatternWindow()));
   EnableMenuItem(menu, CMD_UNLOCK, Grey(!InSymbolOrPatternWindow()));
   EnableMenuItem(menu, CMD_SELECT_ALL, Grey(CurrentViewSlot != kPatternSlot));
   if (CommandIconBar)
-    for (uint16_t b : kSelectionButtons) SetButtonState(CommandIconBar, b, active ? kIconNormal : kIconDisabled);
+    for (uint16_t b : kSelectionButtons) {
+      bool enabled = active && (!PutsOnClipboard(b) || ClipboardAvailable());
+      SetButtonState(CommandIconBar, b, enabled ? kIconNormal : kIconDisabled);
+    }
 }
 
 void UpdateViewSystemMenu(HMENU systemMenu, bool drawingView) {

@@ -31,11 +31,20 @@ bool ForwardsKey(UINT key) {
   return key != VK_LEFT && key != VK_UP && key != VK_RIGHT && key != VK_DOWN;
 }
 
+// The dialog holding a control: its parent, or further up for a control
+// inside another (the edit field of a combo box, whose parent would take
+// Home and End as list keys).
+HWND DialogOf(HWND control) {
+  HWND parent = GetParent(control);
+  while (parent && (GetWindowLong(parent, GWL_STYLE) & WS_CHILD) && GetParent(parent)) parent = GetParent(parent);
+  return parent;
+}
+
 void ForwardDialogKey(const MSG& msg) {
   if (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP) return;
   if (!ForwardsKey(msg.wParam)) return;
-  HWND parent = GetParent(msg.hwnd);
-  SendMessage(parent ? parent : msg.hwnd, msg.message, msg.wParam, msg.lParam);
+  HWND dialog = DialogOf(msg.hwnd);
+  SendMessage(dialog ? dialog : msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 
 // WM_MENUSELECT: the item id in wParam, the flags in the low word of

@@ -501,6 +501,7 @@ void PlaceRulers(const ViewSlot& v) {
 
 int16_t CreateRulers(ViewSlot& v) {
   if (!v.window) return 0;
+  if (v.rulerH) return kRulerInset;  // a view has one set of rulers
   HINSTANCE instance = HINSTANCE(static_cast<uint16_t>(GetWindowWord(v.window, GWW_HINSTANCE)));
   const int length = RulerLength();
   v.rulerH = CreateWindow(kRulerHClass, "", kRulerStyle, kRulerThickness, 0, length, kRulerThickness, v.window,

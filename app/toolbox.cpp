@@ -10,6 +10,7 @@
 
 #include "app/iconbar.h"
 #include "app/res/barglyphs.h"
+#include "app/textmenu.h"
 #include "base/frame.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
@@ -65,6 +66,7 @@ int16_t RecordToolDialog(HWND owner, uint16_t templateId) {
     case IDD_RECTANGLE_TOOL: return RunRectangleDialog(owner);
     case IDD_FREEHAND_TOOL: return RunFreehandDialog(owner);
     case IDD_POLYGON_TOOL: return RunPolygonDialog(owner);
+    case IDD_TEXT_ATTRIBUTES: return int16_t(RunTextDialog(IDD_TEXT_ATTRIBUTES, owner));
   }
   int16_t transform = RunTransformDialog(owner, templateId);
   return transform < 0 ? 0 : transform;

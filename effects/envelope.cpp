@@ -55,7 +55,7 @@ int16_t WarpCommand(uint16_t code, WarpRequest* request) {
     case WC_FREE_ALL:
       return FreeAll();
   }
-  return 0;
+  return kWarpNotBuilt;  // adding, removing, copying and pasting envelopes
 }
 
 const std::vector<uint16_t>& WarpCommandJournal() { return journal; }

@@ -36,6 +36,8 @@ enum WarpCode : uint16_t {
   WC_PASTE_PERSPECTIVE = 29,
   WC_RECALC_PERSPECTIVE = 30,
 };
+// The answer to a code the dispatcher does not carry out yet.
+constexpr int16_t kWarpNotBuilt = -1;
 
 struct EnvelopeServiceTable {
   // -1 when an add command refused the selection, otherwise 0.

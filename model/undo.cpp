@@ -244,6 +244,7 @@ uint16_t InitialiseUndo() {
   ModifyEngine.droppedWords = 0;
   ModifyEngine.compoundOpen = 0;
   ModifyEngine.beforeBox = ModifyEngine.afterBox = kEmptySelectionBox;
+  ObjectsSelected = PointsSelected = 0;  // a fresh ring goes with a drawing where nothing is selected
   if (HMENU menu = FrameMenu()) {
     SetUndoMenuText(menu, kCommandUndo, UC_NOTHING);
     SetUndoMenuText(menu, kCommandRedo, UC_NOTHING);

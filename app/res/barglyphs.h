@@ -5,6 +5,9 @@
 
 #include <win16/win16.h>
 
+#include <cstdint>
+#include <span>
+
 enum BarStripId : UINT {
   IDB_TOOLBOX_SMALL = 3101,
   IDB_TOOLBOX_MEDIUM = 3102,
@@ -16,3 +19,18 @@ enum BarStripId : UINT {
 
 // Registers the six strips with the kernel under AppInstance once.
 void RegisterBarBitmaps();
+
+// A button's picture, kArtHeight rows of kArtWidth characters, and the
+// command (or tool) of the button that shows it.
+constexpr int kArtWidth = 12;
+constexpr int kArtHeight = 10;
+struct BarPicture {
+  uint16_t command;
+  const char* rows[kArtHeight];
+};
+
+// The icon bar's pictures in strip-row order.
+std::span<const BarPicture> IconBarPictures();
+// Whether a picture character is painted, and in which colour.
+bool BarPictureOpaque(char c);
+COLORREF BarPictureColour(char c);

@@ -1,5 +1,5 @@
 // The display: which backend shows the screen and feeds the host's input
-// into USER's queue. KWZ_DISPLAY selects ("headless:WxHxD" or "sdl");
+// into USER's queue. KWZ_DISPLAY selects ("headless:WxHxD", "sdl" or "sdl:WxH[xD]");
 // without it sdl is taken when a host display is present.
 #include <win16/user.h>
 
@@ -18,6 +18,7 @@ bool g_opening = false;
 
 struct Setting {
   bool sdl = false;
+  bool sized = false;  // the setting named the size
   int width = 1024, height = 768, bpp = 24;
 };
 
@@ -31,11 +32,13 @@ Setting Parse(const char* s) {
   }
   st.sdl = std::strncmp(s, "sdl", 3) == 0;
   const char* dims = std::strchr(s, ':');
-  int w, h, d;
-  if (dims && std::sscanf(dims + 1, "%dx%dx%d", &w, &h, &d) == 3 && w > 0 && h > 0) {
+  // "WxH" or "WxHxD"; the depth stays 24 when not given.
+  int w = 0, h = 0, d = st.bpp;
+  if (dims && std::sscanf(dims + 1, "%dx%dx%d", &w, &h, &d) >= 2 && w > 0 && h > 0) {
     st.width = w;
     st.height = h;
     st.bpp = d;
+    st.sized = true;
   }
   return st;
 }
@@ -51,7 +54,10 @@ bool Open(const char* setting, bool keepScreen) {
     st.width = scr.width;
     st.height = scr.height;
     st.bpp = scr.bpp;
-  } else if (!GdiCreateScreen(st.width, st.height, st.bpp)) {
+  } else if (st.sdl && !st.sized && !SdlFittingSize(&st.width, &st.height)) {
+    st.sdl = false;  // no host display to show the screen on
+  }
+  if (!keepScreen && !GdiCreateScreen(st.width, st.height, st.bpp)) {
     return false;
   }
   const DisplayOps* ops = st.sdl ? SdlDisplay() : HeadlessDisplay();
@@ -91,6 +97,10 @@ void DisplayPresent() {
 
 void DisplayCursorChanged() {
   if (g_ops && g_ops->cursorChanged) g_ops->cursorChanged();
+}
+
+void DisplayBeep() {
+  if (g_ops && g_ops->beep) g_ops->beep();
 }
 
 void (*IdleHook())() { return g_idleHook; }

@@ -32,7 +32,7 @@ bool Wait(long timeoutMs) {
   return false;
 }
 
-const DisplayOps kHeadless{"headless", Open, Close, Poll, Wait, Present, nullptr};
+const DisplayOps kHeadless{"headless", Open, Close, Poll, Wait, Present, nullptr, nullptr};
 
 }  // namespace
 

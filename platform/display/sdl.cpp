@@ -4,7 +4,9 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "user/user_internal.h"
 
@@ -242,10 +244,55 @@ void CursorChanged() {
   SDL_SetCursor(it->second);
 }
 
-const DisplayOps kSdl{"sdl", Open, Close, Poll, Wait, Present, CursorChanged};
+// MessageBeep: a short tone through the host's audio, opened on the first
+// beep; without audio the beep stays silent.
+constexpr int kBeepRate = 22050;
+constexpr int kBeepHertz = 880;
+constexpr int kBeepMilliseconds = 120;
+constexpr int16_t kBeepAmplitude = 6000;
+SDL_AudioDeviceID g_audio = 0;
+bool g_audioTried = false;
+
+void Beep() {
+  if (!g_audioTried) {
+    g_audioTried = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{};
+      want.freq = kBeepRate;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = 1024;
+      g_audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    }
+  }
+  if (!g_audio) return;
+  std::vector<int16_t> tone(static_cast<size_t>(kBeepRate * kBeepMilliseconds / 1000));
+  const int period = kBeepRate / kBeepHertz;
+  for (size_t i = 0; i < tone.size(); ++i)
+    tone[i] = static_cast<int>(i % static_cast<size_t>(period)) < period / 2 ? kBeepAmplitude : int16_t(-kBeepAmplitude);
+  SDL_ClearQueuedAudio(g_audio);
+  SDL_QueueAudio(g_audio, tone.data(), static_cast<Uint32>(tone.size() * sizeof(int16_t)));
+  SDL_PauseAudioDevice(g_audio, 0);
+}
+
+const DisplayOps kSdl{"sdl", Open, Close, Poll, Wait, Present, CursorChanged, Beep};
 
 }  // namespace
 
 const DisplayOps* SdlDisplay() { return &kSdl; }
+
+bool SdlFittingSize(int* width, int* height) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_Rect usable{};
+  bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+  if (known) {
+    // Room for the host's window frame and title bar.
+    constexpr int kHostFrame = 16, kHostTitle = 48;
+    *width = std::min(*width, usable.w - kHostFrame);
+    *height = std::min(*height, usable.h - kHostTitle);
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return true;
+}
 
 }  // namespace user

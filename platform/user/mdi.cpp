@@ -891,15 +891,14 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return r;
     }
     case WM_GETMINMAXINFO: {
-      // Maximised, the client area covers the client's; the frame and the
-      // caption lie outside it.
+      // Maximised, the window without its frame and caption covers the
+      // client's area: those lie outside it, the scroll bars inside, where
+      // the user can reach them.
       auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
       if (!mmi) return 0;
       RECT r = ClientArea(*m);
       Wnd* w = W(hwnd);
       AdjustWindowRectEx(&r, w->style & ~(WS_HSCROLL | WS_VSCROLL), FALSE, w->exStyle);
-      if (w->style & WS_VSCROLL) r.right += GetSystemMetrics(SM_CXVSCROLL);
-      if (w->style & WS_HSCROLL) r.bottom += GetSystemMetrics(SM_CYHSCROLL);
       mmi->ptMaxPosition = POINT{r.left, r.top};
       mmi->ptMaxSize = POINT{r.right - r.left, r.bottom - r.top};
       mmi->ptMaxTrackSize.x = std::max(mmi->ptMaxTrackSize.x, mmi->ptMaxSize.x);

@@ -308,7 +308,10 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   return result;
 }
 
-void MessageBeep(UINT type) { g_beeps.push_back(type); }
+void MessageBeep(UINT type) {
+  g_beeps.push_back(type);
+  DisplayBeep();
+}
 
 const std::vector<MessageBoxRecord>& MessageBoxJournal() { return g_journal; }
 void MessageBoxJournalClear() {

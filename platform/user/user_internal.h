@@ -394,14 +394,19 @@ struct DisplayOps {
   bool (*wait)(long timeoutMs);   // false: nothing can ever arrive
   void (*present)();              // shows what the screen holds
   void (*cursorChanged)();
+  void (*beep)();                 // sounds MessageBeep on the host; may be null
 };
 const DisplayOps* HeadlessDisplay();
 const DisplayOps* SdlDisplay();  // nullptr when built without SDL
+// The screen size that fits the host's display (at most width x height);
+// false when the host cannot tell.
+bool SdlFittingSize(int* width, int* height);
 void EnsureDisplay();
 void DisplayPoll();
 bool DisplayWait(long timeoutMs);
 void DisplayPresent();
 void DisplayCursorChanged();
+void DisplayBeep();
 void (*IdleHook())();
 
 }  // namespace user

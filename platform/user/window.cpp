@@ -292,6 +292,26 @@ void ScreenResized() {
       }
 }
 
+bool SetWindowPosInternal(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags);
+
+// Popups stay above the window that owns them: those a restack left below
+// their owner go back directly above it, in their order.
+void RaiseOwnedAbove(HWND owner) {
+  Wnd* d = W(Desktop());
+  if (!d) return;
+  auto at = std::find(d->children.begin(), d->children.end(), owner);
+  if (at == d->children.end()) return;
+  std::vector<HWND> below;
+  for (auto it = at + 1; it != d->children.end(); ++it)
+    if (Wnd* o = W(*it); o && o->owner == owner) below.push_back(*it);
+  for (HWND popup : below) {
+    auto pos = std::find(d->children.begin(), d->children.end(), owner);
+    if (pos == d->children.end()) return;
+    HWND above = pos == d->children.begin() ? HWND_TOP : *(pos - 1);
+    SetWindowPosInternal(popup, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
 bool SetWindowPosInternal(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
   Wnd* w = W(hwnd);
   if (!w || hwnd == Desktop()) return false;
@@ -395,6 +415,7 @@ bool SetWindowPosInternal(HWND hwnd, HWND after, int x, int y, int cx, int cy, U
 
   Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
   if (!(w = W(hwnd))) return true;
+  if (!(wp.flags & SWP_NOZORDER) && IsTopLevel(w)) RaiseOwnedAbove(hwnd);
 
   // Activation follows showing and hiding of top-level windows.
   if (IsTopLevel(w)) {

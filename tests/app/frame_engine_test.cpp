@@ -112,16 +112,18 @@ TEST_F(FrameEngine, DuplicateGroupLockAndSelectAll) {
   }
 }
 
-TEST_F(FrameEngine, CutAndClearDeleteTheSelection) {
+// Cut deletes only what the clipboard took: with no clipboard yet the
+// selection stays. Clear deletes it without the clipboard.
+TEST_F(FrameEngine, CutKeepsWhatTheClipboardDidNotTakeAndClearDeletes) {
   Select("a");
   Command(CMD_CUT);
   EXPECT_TRUE(EntryCalled("ClipboardCommand", CMD_CUT));
-  EXPECT_EQ(Order(), "bc");
+  EXPECT_EQ(Order(), "Abc");  // a kept, still selected
   Select("c");
   ClearEntryCallJournal();
   Command(CMD_CLEAR);
   EXPECT_FALSE(EntryCalled("ClipboardCommand"));
-  EXPECT_EQ(Order(), "b");
+  EXPECT_EQ(Order(), "ab");
 }
 
 TEST_F(FrameEngine, SelectAllInTheSymbolWindowCopiesTheSymbols) {

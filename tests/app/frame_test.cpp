@@ -382,10 +382,13 @@ TEST_F(FrameTest, ClearAndCutInATextBlock) {
   Command(CMD_CUT);
   EXPECT_TRUE(EntryCallJournal().empty());
   EXPECT_TRUE(ToolEvents().empty());
-  // With selected characters both delete them; Cut copies them first.
+  // With selected characters Cut puts them on the clipboard first and
+  // deletes them only when it took them (it cannot yet); Clear deletes them.
   OpenTextBlock = TextBlockState{1, 1};
   Command(CMD_CUT);
   EXPECT_TRUE(EntryCalled("ClipboardCommand", CMD_CUT));
+  EXPECT_TRUE(ToolEvents().empty());
+  Command(CMD_CLEAR);
   EXPECT_EQ(ToolEvents(), std::vector<int32_t>{60000});
   EXPECT_EQ(LastToolEvent().view, kCharacterTyped);
   // Without an open block the selection is deleted as objects.

@@ -68,7 +68,7 @@ TEST_F(MenuState, EditItemsFollowTheSelection) {
   struct Case {
     uint16_t objects, points;
     int16_t slot, tool;
-    bool clear, cut, selectAll;
+    bool clear, duplicate, selectAll;
   };
   const Case cases[] = {
       {0, 0, 0, kToolSelection, false, false, true},  // nothing selected
@@ -78,6 +78,8 @@ TEST_F(MenuState, EditItemsFollowTheSelection) {
       {1, 0, kPatternSlot, kToolSelection, true, false, false},
       {0, 0, 0, kToolText, true, false, true},  // the Text tool may clear
   };
+  // Cut and Copy stay greyed in every case: there is no clipboard to put the
+  // selection on yet.
   HMENU menu = GetMenu(frame_);
   for (const Case& c : cases) {
     ObjectsSelected = c.objects;
@@ -87,7 +89,8 @@ TEST_F(MenuState, EditItemsFollowTheSelection) {
     UpdateEditMenus();
     auto enabled = [&](UINT id) { return !(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED); };
     EXPECT_EQ(enabled(CMD_CLEAR), c.clear) << c.objects << c.points << c.slot << c.tool;
-    EXPECT_EQ(enabled(CMD_CUT), c.cut) << c.objects << c.points << c.slot;
+    EXPECT_EQ(enabled(CMD_DUPLICATE), c.duplicate) << c.objects << c.points << c.slot;
+    EXPECT_FALSE(enabled(CMD_CUT) || enabled(CMD_COPY)) << c.objects << c.points << c.slot;
     EXPECT_EQ(enabled(CMD_SELECT_ALL), c.selectAll) << c.slot;
   }
   ObjectsSelected = PointsSelected = 0;

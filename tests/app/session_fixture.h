@@ -272,4 +272,125 @@ inline std::string ActiveViewTitle() {
   return text;
 }
 
+// ---- Menus, bars and pixels ----------------------------------------------------
+// Where a command stands in the frame's menu bar: the mnemonic of its
+// top-level menu and, for each popup level down to the item, the number of
+// Down presses from the level's first item.
+struct MenuPath {
+  char topMnemonic = 0;
+  std::vector<int> downs;
+};
+
+inline char MnemonicOfMenuText(const char* text) {
+  for (const char* c = text; *c && c[1]; ++c) {
+    if (*c != '&') continue;
+    if (c[1] != '&') return char(std::toupper(static_cast<unsigned char>(c[1])));
+    ++c;
+  }
+  return 0;
+}
+
+inline bool FindInPopup(HMENU popup, UINT id, std::vector<int>* downs) {
+  int count = GetMenuItemCount(popup), selectable = 0;
+  for (int i = 0; i < count; ++i) {
+    HMENU sub = GetSubMenu(popup, i);
+    // (A popup item's state holds its item count in the high byte.)
+    if (!sub && (GetMenuState(popup, UINT(i), MF_BYPOSITION) & MF_SEPARATOR)) continue;
+    downs->push_back(selectable++);
+    if (sub) {
+      if (FindInPopup(sub, id, downs)) return true;
+    } else if (GetMenuItemID(popup, i) == id) {
+      return true;
+    }
+    downs->pop_back();
+  }
+  return false;
+}
+
+inline MenuPath FindMenuCommand(UINT id) {
+  MenuPath path;
+  HMENU bar = GetMenu(FrameWindow);
+  for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+    HMENU popup = GetSubMenu(bar, i);
+    char text[80] = "";
+    if (!popup || !GetMenuString(bar, UINT(i), text, sizeof text, MF_BYPOSITION)) continue;
+    path.downs.clear();
+    if (!FindInPopup(popup, id, &path.downs)) continue;
+    path.topMnemonic = MnemonicOfMenuText(text);
+    return path;
+  }
+  ADD_FAILURE() << "command " << id << " is in no menu";
+  return path;
+}
+
+// Opens the menus down to a command from the keyboard and leaves it
+// selected, so that the next step sees the menu as the user does.
+inline void OpenMenuAt(UINT id) {
+  MenuPath path = FindMenuCommand(id);
+  if (!path.topMnemonic) return;
+  UserTestKey(VK_MENU, TRUE);
+  PressKey(path.topMnemonic);
+  UserTestKey(VK_MENU, FALSE);
+  for (size_t level = 0; level < path.downs.size(); ++level) {
+    if (level > 0) PressKey(VK_RIGHT);
+    for (int n = 0; n < path.downs[level]; ++n) PressKey(VK_DOWN);
+  }
+}
+
+// Chooses a menu command as a user does from the keyboard (a greyed one
+// leaves the menu open).
+inline void ChooseMenuCommand(UINT id) {
+  OpenMenuAt(id);
+  PressKey(VK_RETURN);
+}
+
+// Whether a command of the frame's menu is greyed now.
+inline bool MenuCommandGreyed(UINT id) {
+  return (GetMenuState(GetMenu(FrameWindow), id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) != 0;
+}
+
+inline void ClickBarButton(uint16_t barId, uint16_t command) { ClickAt(BarButtonPoint(barId, command)); }
+
+inline void DoubleClickBarButton(uint16_t barId, uint16_t command) {
+  POINT p = BarButtonPoint(barId, command);
+  ClickAt(p);
+  KernelTestAdvanceClock(50);
+  UserTestMouseButton(VK_LBUTTON, TRUE);
+  UserTestMouseButton(VK_LBUTTON, FALSE);
+}
+
+// The pixels of a rectangle of a window's client area, row by row.
+inline std::vector<COLORREF> WindowPixels(HWND window, RECT r) {
+  std::vector<COLORREF> pixels;
+  HDC dc = GetDC(window);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+  ReleaseDC(window, dc);
+  return pixels;
+}
+
+// The pixels of the active view's drawing area, and those a full redraw
+// of it paints.
+inline std::vector<COLORREF> ViewPixels() { return Look().pixels; }
+inline std::vector<COLORREF> RedrawnViewPixels() {
+  InvalidateRect(ActiveViewWindow, nullptr, TRUE);
+  UpdateWindow(ActiveViewWindow);
+  return ViewPixels();
+}
+
+// The screen point at the middle of a window's maximise box.
+inline POINT MaximiseBoxPoint(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return POINT{r.right - GetSystemMetrics(SM_CXFRAME) - GetSystemMetrics(SM_CXSIZE) / 2,
+               r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYSIZE) / 2};
+}
+
+// The title of the active window (a dialog the command opened).
+inline std::string ActiveWindowTitle() {
+  char text[80] = "";
+  GetWindowText(GetActiveWindow(), text, sizeof text);
+  return text;
+}
+
 }  // namespace session

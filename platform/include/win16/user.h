@@ -1473,7 +1473,9 @@ BOOL WinHelp(HWND owner, LPCSTR helpFile, UINT command, LONG_PTR data);
 
 // ---- The display -------------------------------------------------------------------------
 // Brings up the display the screen lives on: "headless:WxHxD" (a screen
-// in memory) or "sdl" (an SDL2 window showing it). A null setting takes
+// in memory) or "sdl" (an SDL2 window showing it, at a size that fits the
+// host's display; "sdl:WxH" or "sdl:WxHxD" asks for a size). The SDL screen
+// follows the host window when it is resized. A null setting takes
 // KWZ_DISPLAY; when that is unset, sdl is chosen when a host display is
 // present (DISPLAY or WAYLAND_DISPLAY), else a 1024x768x24 headless screen.
 // USER opens the display on first use when the program has not.

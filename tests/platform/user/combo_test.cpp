@@ -373,6 +373,23 @@ TEST_F(Combo, DropDownEditNotifiesAndTheListFollowsTheTypedText) {
   Press(VK_DOWN);
   EXPECT_EQ(Text(c), "banana");
   EXPECT_EQ(Heard(), (V{"SELCHANGE", "SELCHANGE"}));
+  // Home and End move the edit's caret; the list's selection stays.
+  SendMessage(c, CB_SETEDITSEL, 0, MAKELPARAM(6, 6));
+  Heard();
+  Press(VK_HOME);
+  Type("a");
+  Press(VK_END);
+  Type("s");
+  EXPECT_EQ(Text(c), "abananas");
+  EXPECT_EQ(Heard(), (V{"EDITUPDATE", "EDITCHANGE", "EDITUPDATE", "EDITCHANGE"}));
+  Press(VK_F4);
+  Press(VK_HOME);
+  Type("x");
+  EXPECT_EQ(Text(c), "xabananas");
+  Press(VK_F4);
+  Heard();
+  SetWindowText(c, "banana");
+  SendMessage(c, CB_SETCURSEL, 1, 0);
   // F4 and Alt+Up from the edit open and close the list.
   Press(VK_F4);
   EXPECT_TRUE(Dropped(c));

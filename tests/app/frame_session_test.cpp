@@ -1,0 +1,483 @@
+// The frame, its bars and its views as a user meets them: the program is
+// started on the headless screen and driven by scripted keys and clicks,
+// and what it shows is read back from the screen.
+#include <gtest/gtest.h>
+#include <win16/win16.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/docwindow.h"
+#include "app/frame.h"
+#include "app/iconbar.h"
+#include "app/iconbarengine.h"
+#include "app/res/barglyphs.h"
+#include "app/rulers.h"
+#include "base/iconbar.h"
+#include "base/res/dialogs.h"
+#include "base/toolevent.h"
+#include "model/select.h"
+#include "base/res/settingstrings.h"
+#include "base/settings.h"
+#include "session_fixture.h"
+
+namespace {
+
+using namespace session;
+
+std::string g_title;
+
+TEST_F(Session, MeasurementsOpensItsDialog) {
+  WriteSettingsFile("");
+  g_title.clear();
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ChooseMenuCommand(CMD_MEASUREMENTS); break;
+                case 1:
+                  g_title = ActiveWindowTitle();
+                  PressKey(VK_ESCAPE);
+                  break;
+                case 2: ExitThroughTheFileMenu(); break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_EQ(g_title, "Measurements");
+}
+
+constexpr int kBorder = 3;  // the cell's outline and its light or 2-pixel shadow line
+
+// Whether a button's cell on the screen shows a picture: at one place of
+// the cell, at the strip's scale, each character of the picture is its
+// colour and the rest, inside the cell's border, the button face.
+bool CellShows(const std::vector<COLORREF>& cell, int width, int height, const BarPicture& picture) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  for (int scale = 1; scale <= 2; ++scale)
+    for (int top = 0; top + kArtHeight * scale <= height; ++top)
+      for (int left = 0; left + kArtWidth * scale <= width; ++left) {
+        bool all = true;
+        for (int y = 0; y < kArtHeight && all; ++y)
+          for (int x = 0; x < kArtWidth && all; ++x) {
+            char c = picture.rows[y][x];
+            int px = left + x * scale, py = top + y * scale;
+            bool onBorder = px < kBorder || py < kBorder || px >= width - kBorder || py >= height - kBorder;
+            if (!BarPictureOpaque(c) && onBorder) continue;
+            all = cell[size_t(py * width + px)] == (BarPictureOpaque(c) ? BarPictureColour(c) : face);
+          }
+        if (all) return true;
+      }
+  return false;
+}
+
+// Each icon-bar button shows the picture drawn for its own command, and no
+// button shows the picture of another command.
+TEST_F(Session, IconBarButtonsShowThePicturesOfTheirCommands) {
+  WriteSettingsFile("");
+  static std::vector<std::string> mismatches;
+  static int checked;
+  mismatches.clear();
+  checked = 0;
+  EXPECT_EQ(Run("", [](int step) {
+              if (step != 0) return;
+              IconBar* bar = FindBar(CommandIconBar);
+              for (const IconButton& button : bar->buttons) {
+                // A disabled button is drawn as its shape alone: shown up for the look.
+                IconBarRequest up{};
+                up.barId = bar->id;
+                up.button = button.number;
+                up.state = IBS_UP;
+                IconBarCommand(IB_SET_STATE, &up);
+                UpdateWindow(bar->window);
+                RECT cell = ButtonCell(*bar, button);
+                std::vector<COLORREF> pixels = WindowPixels(bar->window, cell);
+                int w = cell.right - cell.left, h = cell.bottom - cell.top;
+                for (const BarPicture& picture : IconBarPictures()) {
+                  bool own = picture.command == button.command;
+                  if (CellShows(pixels, w, h, picture) != own)
+                    mismatches.push_back(std::to_string(button.command) + (own ? " lacks" : " shows") +
+                                         " the picture of " + std::to_string(picture.command));
+                }
+                ++checked;
+              }
+              ExitThroughTheFileMenu();
+            }),
+            0);
+  EXPECT_GE(checked, 18);
+  EXPECT_TRUE(mismatches.empty()) << ::testing::PrintToString(mismatches);
+}
+
+// One line of the settings file: "[section]\nkey=value\n" from string ids.
+std::string SettingLine(UINT section, UINT key, const std::string& value) {
+  std::string s = LoadStringStatic(section);
+  std::string k = LoadStringStatic(key);
+  return "[" + s + "]\n" + k + "=" + value + "\n";
+}
+
+// The settings file with one preference set.
+void WritePreference(UINT key, UINT value) {
+  std::string section = LoadStringStatic(IDS_SECTION_PREFERENCES);
+  std::string name = LoadStringStatic(key);
+  std::string text = LoadStringStatic(value);
+  WriteSettingsFile("[" + section + "]\n" + name + "=" + text + "\n");
+}
+
+// The ruler windows among a window's children.
+int RulerChildren(HWND window) {
+  int count = 0;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (GetRulerKind(child) != RK_NONE) ++count;
+  return count;
+}
+
+// With rulers on, a view added from the Window menu gets its own rulers,
+// painted, and the view it was added to keeps its one set.
+TEST_F(Session, AnAddedViewGetsItsOwnRulers) {
+  WritePreference(IDS_KEY_RULERS, IDS_ON);
+  static std::vector<int> rulers;
+  static size_t rulerColours;
+  rulers.clear();
+  rulerColours = 0;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ChooseMenuCommand(CMD_NEW_OUTLINE); break;
+                case 1: {
+                  for (int16_t slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot)
+                    if (ViewSlots[slot].inUse) rulers.push_back(RulerChildren(ViewSlots[slot].window));
+                  const ViewSlot& added = ViewSlots[ActiveViewSlot];
+                  if (added.rulerH) {
+                    RECT r;
+                    GetClientRect(added.rulerH, &r);
+                    std::vector<COLORREF> pixels = WindowPixels(added.rulerH, r);
+                    std::sort(pixels.begin(), pixels.end());
+                    rulerColours = size_t(std::unique(pixels.begin(), pixels.end()) - pixels.begin());
+                  }
+                  ExitThroughTheFileMenu();
+                  break;
+                }
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_EQ(rulers, (std::vector<int>{3, 3}));
+  EXPECT_GE(rulerColours, 2u);  // its scale is drawn, not left as whatever was there
+}
+
+// The document window starts maximised; its scroll bars lie inside the
+// frame's client area, and a click on the vertical bar's down arrow
+// scrolls the view.
+TEST_F(Session, AMaximisedViewShowsItsScrollBars) {
+  WriteSettingsFile("");
+  static bool zoomed, inside;
+  static int before, after;
+  EXPECT_EQ(Run("", [](int step) {
+              HWND view = ActiveViewWindow;
+              switch (step) {
+                case 0: {
+                  zoomed = IsZoomed(view);
+                  RECT client, area;
+                  GetClientRect(view, &client);
+                  MapWindowPoints(view, HWND(), reinterpret_cast<POINT*>(&client), 2);
+                  GetClientRect(GetParent(view), &area);
+                  MapWindowPoints(GetParent(view), HWND(), reinterpret_cast<POINT*>(&area), 2);
+                  inside = client.right + GetSystemMetrics(SM_CXVSCROLL) <= area.right &&
+                           client.bottom + GetSystemMetrics(SM_CYHSCROLL) <= area.bottom;
+                  before = GetScrollPos(view, SB_VERT);
+                  ClickAt(POINT{client.right + GetSystemMetrics(SM_CXVSCROLL) / 2,
+                                client.bottom - GetSystemMetrics(SM_CYVSCROLL) / 2});
+                  break;
+                }
+                case 1:
+                  after = GetScrollPos(view, SB_VERT);
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_TRUE(zoomed);
+  EXPECT_TRUE(inside);
+  EXPECT_GT(after, before);
+}
+
+// A tiled view maximised by its maximise box shows the page once, centred
+// where it was, as a full redraw of the view would.
+TEST_F(Session, AMaximisedTiledViewIsRedrawnWhole) {
+  WriteSettingsFile("");
+  static bool zoomed;
+  static std::vector<COLORREF> shown, redrawn;
+  static CoordPoint before, after;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ChooseMenuCommand(CMD_NEW_OUTLINE); break;  // two views, tiled
+                case 1:
+                  CentreOfView(ActiveViewSlot, &before);
+                  ClickAt(MaximiseBoxPoint(ActiveViewWindow));
+                  break;
+                case 2:
+                  zoomed = IsZoomed(ActiveViewWindow);
+                  CentreOfView(ActiveViewSlot, &after);
+                  shown = ViewPixels();
+                  redrawn = RedrawnViewPixels();
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_TRUE(zoomed);
+  EXPECT_NEAR(after.x, before.x, 64);  // within a pixel or two at the start's zoom
+  EXPECT_NEAR(after.y, before.y, 64);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(shown == redrawn);
+}
+
+// Whether a window is the one seen at its middle.
+bool SeenOnTop(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  HWND seen = WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  return window && IsWindowVisible(window) && (seen == window || IsChild(window, seen));
+}
+bool ToolboxSeen() { return SeenOnTop(IconBarWindow(ToolboxIconBar)); }
+
+// The frame comes back at the rectangle saved at the last shut-down, and a
+// toolbox left floating is seen above it, also after a click in the view
+// brings the frame forward.
+TEST_F(Session, TheFrameAndAFloatingToolboxComeBackWhereTheyWere) {
+  const std::string floating = LoadStringStatic(IDS_STATE_FLOATING);
+  WriteSettingsFile(SettingLine(IDS_SECTION_APPWINDOW, IDS_KEY_WINDOWPOS, "20 10 520 400") +
+                    SettingLine(IDS_SECTION_APPWINDOW, IDS_KEY_WINDOWFLAGS, "0") +
+                    SettingLine(IDS_SECTION_TOOLBOX, IDS_KEY_STATE, floating) +
+                    SettingLine(IDS_SECTION_TOOLBOX, IDS_KEY_WINDOWPOS, "400 50"));
+  static RECT frame;
+  static bool seenAtStart, seenAfterClick;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0:
+                  GetWindowRect(FrameWindow, &frame);
+                  seenAtStart = ToolboxSeen();
+                  ClickInView(20, 20);
+                  break;
+                case 1:
+                  seenAfterClick = ToolboxSeen();
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_EQ(frame.left, 20);
+  EXPECT_EQ(frame.top, 10);
+  EXPECT_EQ(frame.right, 520);
+  EXPECT_EQ(frame.bottom, 400);
+  EXPECT_TRUE(seenAtStart);
+  EXPECT_TRUE(seenAfterClick);
+}
+
+// The modeless attributes dialog stays above the frame when the user
+// clicks in the view behind it.
+TEST_F(Session, AModelessDialogStaysAboveTheFrame) {
+  WriteSettingsFile("");
+  static HWND dialog;
+  static bool seenBefore, seenAfter;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ChooseMenuCommand(CMD_ALL_ATTRIBUTES); break;
+                case 1:
+                  dialog = Frame.attributesDialog;
+                  seenBefore = SeenOnTop(dialog);
+                  ClickInView(5, 5);
+                  break;
+                case 2:
+                  seenAfter = SeenOnTop(dialog);
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_TRUE(seenBefore);
+  EXPECT_TRUE(seenAfter);
+}
+
+// The state of the commands that act on the selection.
+struct EditState {
+  bool selected = false;
+  bool cut = false, copy = false, clear = false, duplicate = false;  // enabled
+  bool cutButton = false, copyButton = false;
+  bool undo = false;
+  size_t objects = 0;
+};
+
+size_t ObjectCount() {
+  size_t n = 0;
+  for (const auto& layer : Look().objects) n += layer.second.size();
+  return n;
+}
+
+bool ButtonEnabled(uint16_t command) {
+  IconBarRequest rq{};
+  rq.barId = CommandIconBar;
+  rq.command = command;
+  if (IconBarCommand(IB_FIND_COMMAND, &rq) != 0) return false;
+  IconBarCommand(IB_GET_STATE, &rq);
+  return rq.state != IBS_DISABLED;
+}
+
+EditState ReadEditState() {
+  EditState e;
+  e.selected = ObjectsSelected != 0;
+  e.cut = !MenuCommandGreyed(CMD_CUT);
+  e.copy = !MenuCommandGreyed(CMD_COPY);
+  e.clear = !MenuCommandGreyed(CMD_CLEAR);
+  e.duplicate = !MenuCommandGreyed(CMD_DUPLICATE);
+  e.cutButton = ButtonEnabled(CMD_CUT);
+  e.copyButton = ButtonEnabled(CMD_COPY);
+  e.undo = !MenuCommandGreyed(CMD_UNDO);
+  e.objects = ObjectCount();
+  return e;
+}
+
+// A rectangle drawn and selected; then Cut from its keys (the clipboard
+// cannot take it, so the rectangle stays), and File New: nothing is
+// selected, the selection's commands are greyed, and Del records no step.
+TEST_F(Session, SelectionCommandsFollowTheDrawing) {
+  WriteSettingsFile("");
+  static EditState drawn, afterCut, afterNew, afterDelete;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ClickAt(ToolButtonPoint(kToolRectangle)); break;
+                case 1: DragInView(60, 60, 200, 160); break;
+                case 2:
+                  drawn = ReadEditState();
+                  PressWith(VK_CONTROL, 'X');
+                  break;
+                case 3:
+                  afterCut = ReadEditState();
+                  MessageBoxScriptAnswers({IDNO});  // the rectangle is not kept
+                  ChooseMenuCommand(CMD_NEW);
+                  break;
+                case 4:
+                  afterNew = ReadEditState();
+                  PressKey(VK_DELETE);
+                  break;
+                case 5:
+                  afterDelete = ReadEditState();
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_TRUE(drawn.selected);
+  EXPECT_EQ(drawn.objects, 1u);
+  EXPECT_TRUE(drawn.clear && drawn.duplicate);
+  // No clipboard to put the selection on: Cut and Copy greyed, nothing cut.
+  EXPECT_FALSE(drawn.cut || drawn.copy || drawn.cutButton || drawn.copyButton);
+  EXPECT_EQ(afterCut.objects, 1u);
+  EXPECT_FALSE(afterNew.selected);
+  EXPECT_EQ(afterNew.objects, 0u);
+  EXPECT_FALSE(afterNew.cut || afterNew.copy || afterNew.clear || afterNew.duplicate);
+  EXPECT_FALSE(afterNew.cutButton || afterNew.copyButton);
+  EXPECT_FALSE(afterDelete.undo);
+}
+
+// With a rectangle selected, the envelope commands that are not built yet
+// are greyed; choosing Warp Add leaves the drawing and the tool as they were.
+TEST_F(Session, EnvelopeCommandsAreGreyedUntilBuilt) {
+  WriteSettingsFile("");
+  static std::vector<UINT> enabled;
+  static std::vector<std::vector<uint16_t>> before, after;
+  static int16_t tool;
+  enabled.clear();
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ClickAt(ToolButtonPoint(kToolRectangle)); break;
+                case 1: DragInView(60, 60, 200, 160); break;
+                case 2:
+                  before = Look().objects.begin()->second;
+                  OpenMenuAt(CMD_WARP_ADD);
+                  break;
+                case 3:
+                  for (UINT id : {UINT(CMD_WARP_ADD), UINT(CMD_WARP_REMOVE), UINT(CMD_WARP_PERMANENT),
+                                  UINT(CMD_PERSPECTIVE_ADD), UINT(CMD_PASTE_PERSPECTIVE)})
+                    if (!MenuCommandGreyed(id)) enabled.push_back(id);
+                  PressKey(VK_RETURN);
+                  for (int level = 0; level < 3; ++level) PressKey(VK_ESCAPE);
+                  break;
+                case 4:
+                  after = Look().objects.begin()->second;
+                  tool = CurrentToolId;
+                  MessageBoxScriptAnswers({IDNO});
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_TRUE(enabled.empty()) << ::testing::PrintToString(enabled);
+  EXPECT_EQ(after, before);
+  EXPECT_NE(tool, kToolSelectPoints);
+}
+
+// A double click on a tool's button opens the tool's dialog: the Text
+// tool's is Text Attributes, the Rectangle tool's its own (for comparison).
+TEST_F(Session, ADoubleClickOnAToolButtonOpensItsDialog) {
+  WriteSettingsFile("");
+  static std::vector<std::string> titles;
+  titles.clear();
+  EXPECT_EQ(Run("", [](int step) {
+              static const int16_t kTools[] = {kToolText, kToolRectangle};
+              if (step % 2 == 0 && step / 2 < 2) {
+                DoubleClickBarButton(ToolboxIconBar, uint16_t(kTools[step / 2]));
+              } else if (step % 2 == 1) {
+                titles.push_back(GetActiveWindow() == FrameWindow ? "" : ActiveWindowTitle());
+                PressKey(VK_ESCAPE);
+              } else if (step == 4) {
+                ExitThroughTheFileMenu();
+              }
+            }),
+            0);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Text Attributes", "Rectangle Tool"}));
+}
+
+// In the Text Attributes dialog, Home and End in the Size box move the
+// caret: the typed digits land at the start and the end of the size.
+TEST_F(Session, HomeAndEndMoveTheCaretInAnEditableComboOfADialog) {
+  WriteSettingsFile("");
+  static std::string typed;
+  static LRESULT listBefore, listAfter;
+  EXPECT_EQ(Run("", [](int step) {
+              HWND size = GetDlgItem(GetActiveWindow(), IDC_TEXT_SIZE);
+              switch (step) {
+                case 0: DoubleClickBarButton(ToolboxIconBar, uint16_t(kToolText)); break;
+                case 1:
+                  SetFocus(size);
+                  SetWindowText(size, "12");
+                  SendMessage(size, CB_SETEDITSEL, 0, MAKELPARAM(2, 2));
+                  listBefore = SendMessage(size, CB_GETCURSEL, 0, 0);
+                  PressKey(VK_HOME);
+                  PressKey('4');
+                  PressKey(VK_END);
+                  PressKey('8');
+                  break;
+                case 2: {
+                  char text[16] = "";
+                  GetWindowText(size, text, sizeof text);
+                  typed = text;
+                  listAfter = SendMessage(size, CB_GETCURSEL, 0, 0);
+                  PressKey(VK_ESCAPE);
+                  break;
+                }
+                case 3: ExitThroughTheFileMenu(); break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_EQ(typed, "4128");
+  EXPECT_EQ(listAfter, listBefore);
+}
+
+}  // namespace
