@@ -351,13 +351,7 @@ inline bool MenuCommandGreyed(UINT id) {
 
 inline void ClickBarButton(uint16_t barId, uint16_t command) { ClickAt(BarButtonPoint(barId, command)); }
 
-inline void DoubleClickBarButton(uint16_t barId, uint16_t command) {
-  POINT p = BarButtonPoint(barId, command);
-  ClickAt(p);
-  KernelTestAdvanceClock(50);
-  UserTestMouseButton(VK_LBUTTON, TRUE);
-  UserTestMouseButton(VK_LBUTTON, FALSE);
-}
+inline void DoubleClickBarButton(uint16_t barId, uint16_t command) { DoubleClickAt(BarButtonPoint(barId, command)); }
 
 // The pixels of a rectangle of a window's client area, row by row.
 inline std::vector<COLORREF> WindowPixels(HWND window, RECT r) {
