@@ -80,6 +80,11 @@ void KernelTestDiscardAll();
 // Number of live global blocks, for leak checks in tests.
 unsigned KernelTestLiveGlobalBlocks();
 
+// The bytes from p to the end of the global or local block that holds p, so
+// a call given a bare pointer can keep its reads inside that block; -1 when
+// p lies in no block (the caller's own memory, whose size it vouches for).
+int64_t KernelBlockBytesFrom(const void* p);
+
 #pragma GCC visibility pop
 
 #pragma GCC visibility push(default)
