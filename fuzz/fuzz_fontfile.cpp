@@ -1,14 +1,18 @@
 // Arbitrary bytes as a font file the program adds (AddFontResource): the
 // faces it brings are selected by name, measured, drawn and outlined, then
-// the file is removed again.
+// the file is removed again. Each input comes under another file name than
+// the one before (64 names in turn, so the table stays small), and each
+// name is also written again with the input cut short, as a font file
+// replaced on the disk would be.
 #include "fuzz_support.h"
 
+#include <cstdio>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr char kFile[] = "FUZZFONT.TTF";
 constexpr char kSample[] = "AgW\xE9 fi";
 constexpr int kHeight = -24;
 
@@ -69,11 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = !fuzzsupport::WindowsDir().empty();
   static Canvas canvas;
   if (!ready || size > (1u << 20)) return 0;
-  std::string path = fuzzsupport::WriteInput(kFile, data, size);
-  if (AddFontResource(path.c_str()) > 0) {
-    for (const std::string& family : Families(canvas.dc))
-      if (!canvas.installed.count(family)) Exercise(canvas.dc, family);
-    RemoveFontResource(path.c_str());
+  static unsigned inputs = 0;
+  std::string name = "FUZZ" + std::to_string(++inputs % 64) + ".TTF";
+  for (size_t length : {size, size / 2}) {
+    std::string path = fuzzsupport::WriteInput(name.c_str(), data, length);
+    if (AddFontResource(path.c_str()) > 0) {
+      for (const std::string& family : Families(canvas.dc))
+        if (!canvas.installed.count(family)) Exercise(canvas.dc, family);
+      RemoveFontResource(path.c_str());
+    }
   }
+  std::remove((fuzzsupport::WindowsDir() + "/" + name).c_str());
   return 0;
 }

@@ -464,7 +464,7 @@ void DeleteFile(const char* name) {
 // with keepOpen the saved file becomes the document's open file.
 uint16_t WriteListsToFile(ListRequest* rq, bool keepOpen) {
   if (!rq->fileName || !*rq->fileName) return FS_OPEN_FAILED;
-  char temp[OFS_MAXPATHNAME];
+  char temp[MAX_HOST_PATH];
   HFILE file = KernelCreateFileBeside(rq->fileName, OF_SHARE_DENY_WRITE, temp);
   if (file == HFILE_ERROR) return FS_OPEN_FAILED;
   RiffStream s{0, file, nullptr, HGLOBAL(0), 0, 0};

@@ -191,7 +191,7 @@ std::string MetricsFileOf(const std::string& path) { return path.substr(0, path.
 
 bool HasMetricsFile(const FaceEntry& e) {
   std::error_code ec;
-  return !e.trueType && std::filesystem::exists(MetricsFileOf(e.path), ec);
+  return !e.trueType && std::filesystem::is_regular_file(MetricsFileOf(e.path), ec);
 }
 
 // Of two copies of one style, the later one replaces the first when it is
@@ -330,13 +330,15 @@ int AddFile(const std::string& path, const std::string& resource) {
   FT_Library lib = Library();
   if (!lib) return 0;
   int added = 0;
-  FileStamp stamp;
-  auto bytes = ReadFontFile(path, stamp);
-  if (!bytes) return 0;
+  // Described straight from the file (only its tables are read); the
+  // faces text is drawn with open from a copy of it (OpenFace).
+  struct stat st;
+  FileStamp stamp = stat(path.c_str(), &st) == 0 ? StampFrom(st) : FileStamp{};
+  if (stamp.size <= 0) return 0;
   FT_Long count = 1;
   for (FT_Long i = 0; i < count && i < 16; ++i) {
-    FT_Face f = MemoryFace(*bytes, i);
-    if (!f) break;
+    FT_Face f = nullptr;
+    if (FT_New_Face(lib, path.c_str(), i, &f) != 0) break;
     count = f->num_faces;
     auto e = std::make_unique<FaceEntry>();
     e->file = stamp;

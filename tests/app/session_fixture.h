@@ -15,6 +15,7 @@
 
 #include "../model/enginefixture.h"
 #include "app/startup.h"
+#include "base/dlghelp.h"
 #include "base/msgbox.h"
 #include "base/viewtable.h"
 #include "render/renderer.h"

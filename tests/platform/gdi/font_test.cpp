@@ -303,8 +303,10 @@ TEST(Fonts, AFontFileWrittenAgainUnderItsNameIsReadAgain) {
   std::vector<char> first = FuzzFont("tiny.ttf");
   ASSERT_FALSE(first.empty());
   // The same font under another family name ("Fuzz" to "Fizz", in both
-  // the one-byte and the two-byte names).
+  // the one-byte and the two-byte names), padded at its end: a file is
+  // known by its size and time, and two writes may share a time.
   std::vector<char> second = first;
+  second.resize(first.size() + 4, 0);
   for (size_t i = 0; i + 4 <= second.size(); ++i) {
     if (std::memcmp(&second[i], "Fuzz", 4) == 0) second[i + 1] = 'i';
     if (i + 8 <= second.size() && std::memcmp(&second[i], "\0F\0u\0z\0z", 8) == 0) second[i + 3] = 'i';
