@@ -410,6 +410,11 @@ int RemoveResource(const std::string& resource) {
   for (auto& e : g_faces)
     if (!e->removed && !e->resource.empty() && strcasecmp(e->resource.c_str(), resource.c_str()) == 0) {
       e->removed = true;  // entries stay, so pointers into the table stay valid
+      // The face and its copy of the file go: the file may change before
+      // the resource is added again.
+      if (e->ft) FT_Done_Face(e->ft);
+      e->ft = nullptr;
+      e->bytes.reset();
       ++removed;
     }
   if (removed) ++g_generation;
