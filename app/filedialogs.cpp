@@ -211,12 +211,13 @@ void DrawPreview(const DRAWITEMSTRUCT* item) {
   if (!dib) return;
   DWORD bytes = GlobalSize(g_dialog.thumbnail);
   const BITMAPINFOHEADER& h = dib->bmiHeader;
-  DWORD colors = h.biClrUsed ? h.biClrUsed : (h.biBitCount <= 8 ? 1u << h.biBitCount : 0);
-  DWORD header = h.biSize + colors * sizeof(RGBQUAD);
-  DWORD stride = ((static_cast<DWORD>(h.biWidth) * h.biBitCount + 31) / 32) * 4;
-  DWORD height = static_cast<DWORD>(h.biHeight < 0 ? -h.biHeight : h.biHeight);
+  // Sizes in 64 bits, so no crafted field wraps them below the block's size.
+  uint64_t colors = h.biClrUsed ? h.biClrUsed : (h.biBitCount <= 8 ? 1u << h.biBitCount : 0);
+  uint64_t header = uint64_t(h.biSize) + colors * sizeof(RGBQUAD);
+  uint64_t stride = ((uint64_t(uint32_t(h.biWidth)) * h.biBitCount + 31) / 32) * 4;
+  uint64_t height = h.biHeight < 0 ? uint64_t(-int64_t(h.biHeight)) : uint64_t(h.biHeight);
   if (bytes >= sizeof(BITMAPINFOHEADER) && h.biSize >= sizeof(BITMAPINFOHEADER) && h.biWidth > 0 &&
-      header + stride * height <= bytes) {
+      h.biClrUsed <= 256 && header + stride * height <= bytes) {
     const auto* bits = reinterpret_cast<const uint8_t*>(dib) + header;
     StretchDIBits(item->hDC, r.left + 1, r.top + 1, r.right - r.left - 2, r.bottom - r.top - 2, 0, 0,
                   static_cast<int>(h.biWidth), static_cast<int>(height), bits, dib, DIB_RGB_COLORS, SRCCOPY);

@@ -863,7 +863,7 @@ void FirstUseOfSet() {
   if (g.set == NCS_NAMED) {
     const char* setting = ProgramPaths.namedColors[0] ? ProgramPaths.namedColors : LoadStringStatic(IDS_NAMED_COLORS_FILE);
     OFSTRUCT of{};
-    if (OpenFile(setting, &of, OF_EXIST | OF_SHARE_DENY_NONE) != HFILE_ERROR)
+    if (OpenFile(setting, &of, OF_EXIST | OF_SHARE_DENY_NONE) != HFILE_ERROR && of.szPathName[0])
       CopyText(rec.fileName, sizeof rec.fileName, of.szPathName);
     const char* dot = std::strrchr(rec.fileName, '.');
     rec.textFlag = rec.fileName[0] && !(dot && lstrcmpi(dot, LoadStringStatic(IDS_SET_EXTENSION)) == 0) ? 1 : 0;

@@ -866,7 +866,7 @@ uint16_t OpenByName(ColorSetRequest* rq) {
     LoadStringInto(id, rq->fileName, kSetFileNameChars);
   }
   OFSTRUCT of{};
-  if (OpenFile(rq->fileName, &of, OF_EXIST | OF_SHARE_DENY_NONE) == HFILE_ERROR ||
+  if (OpenFile(rq->fileName, &of, OF_EXIST | OF_SHARE_DENY_NONE) == HFILE_ERROR || !of.szPathName[0] ||
       strnlen(of.szPathName, sizeof of.szPathName) >= size_t(kSetFileNameChars)) {
     ClearKeepingName(rq);
     rq->status = CSS_NOT_FOUND;

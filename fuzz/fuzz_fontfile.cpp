@@ -1,14 +1,22 @@
 // Arbitrary bytes as a font file the program adds (AddFontResource): the
 // faces it brings are selected by name, measured, drawn and outlined, then
-// the file is removed again.
+// the file is removed again. Each input comes under another file name than
+// the one before (64 names in turn, so the table stays small), and each
+// name is also written again with the input cut short, as a font file
+// replaced on the disk would be. An input holding "StartFontMetrics" is a
+// Type 1 font body followed by its AFM file: the body is written as the
+// font, the rest as the metrics file beside it, where the font table
+// looks for its kerning.
 #include "fuzz_support.h"
 
+#include <cstdio>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-constexpr char kFile[] = "FUZZFONT.TTF";
 constexpr char kSample[] = "AgW\xE9 fi";
 constexpr int kHeight = -24;
 
@@ -69,11 +77,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = !fuzzsupport::WindowsDir().empty();
   static Canvas canvas;
   if (!ready || size > (1u << 20)) return 0;
-  std::string path = fuzzsupport::WriteInput(kFile, data, size);
-  if (AddFontResource(path.c_str()) > 0) {
-    for (const std::string& family : Families(canvas.dc))
-      if (!canvas.installed.count(family)) Exercise(canvas.dc, family);
-    RemoveFontResource(path.c_str());
+  static unsigned inputs = 0;
+  std::string base = "FUZZ" + std::to_string(++inputs % 64);
+  std::string_view all(reinterpret_cast<const char*>(data), size);
+  size_t metrics = all.find("StartFontMetrics");
+  bool type1 = metrics != std::string_view::npos;
+  size_t body = type1 ? metrics : size;
+  std::string font = base + (type1 ? ".t1" : ".TTF"), afm = base + ".afm";
+  if (type1) fuzzsupport::WriteInput(afm.c_str(), data + body, size - body);
+  for (size_t length : {body, body / 2}) {
+    std::string path = fuzzsupport::WriteInput(font.c_str(), data, length);
+    if (AddFontResource(path.c_str()) > 0) {
+      for (const std::string& family : Families(canvas.dc))
+        if (!canvas.installed.count(family)) Exercise(canvas.dc, family);
+      RemoveFontResource(path.c_str());
+    }
   }
+  for (const std::string& name : {font, afm}) std::remove((fuzzsupport::WindowsDir() + "/" + name).c_str());
   return 0;
 }

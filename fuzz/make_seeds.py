@@ -218,10 +218,10 @@ def cmap_table(mapping):
     return be("HHHHI", 0, 1, 3, 1, 12) + sub
 
 
-def truetype(family):
+def truetype(family, units=1000, a=((0, 0), (300, 700), (600, 0))):
     glyphs = [
         glyph([[(100, 0), (100, 700), (500, 700), (500, 0)], [(150, 50), (450, 50), (450, 650), (150, 650)]]),
-        glyph([[(0, 0), (300, 700), (600, 0)]]),                      # A
+        glyph([list(a)]),                                             # A
         glyph([[(50, -200), (50, 500), (450, 500), (450, -200)]]),    # g
         glyph([[(100, 0), (100, 500), (200, 500), (200, 0)], [(100, 600), (200, 700), (200, 600)]]),  # e acute
     ]
@@ -231,7 +231,7 @@ def truetype(family):
         glyf += g
         loca.append(len(glyf))
     tables = {}
-    tables[b"head"] = be("IIIIHHqqhhhhHHhhh", 0x10000, 0x10000, 0, 0x5F0F3CF5, 0x000B, 1000, 0, 0, 0, -200, 600,
+    tables[b"head"] = be("IIIIHHqqhhhhHHhhh", 0x10000, 0x10000, 0, 0x5F0F3CF5, 0x000B, units, 0, 0, 0, -200, 600,
                          700, 0, 8, 2, 1, 0)
     tables[b"hhea"] = be("IhhhHhhhhhhhhhhhH", 0x10000, 800, -200, 90, max(advances), 0, -200, 600, 1, 0, 0, 0, 0,
                          0, 0, 0, len(glyphs))
@@ -272,6 +272,9 @@ def truetype(family):
 
 def write_fonts():
     put("fontfile", "tiny.ttf", truetype("Kwz Fuzz Sans"))
+    # An 'A' hundreds of ems wide in a 32-unit em: its image would take
+    # gigabytes, while the font claims an ordinary box.
+    put("fontfile", "hugeglyph.ttf", truetype("Kwz Huge Sans", 32, ((-16000, -16000), (0, 16000), (16000, -16000))))
 
 
 # ---- Version-1 drawings ----------------------------------------------------------------

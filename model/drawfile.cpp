@@ -6,6 +6,7 @@
 #include "model/drawfileparts.h"
 
 #include <cstring>
+#include <string>
 
 HFILE DocumentFile = HFILE_ERROR;
 Coord DrawingExtent[4] = {32670, -32670, 32670, -32670};
@@ -15,7 +16,7 @@ ObjectHandlerMetafileMaker MakeObjectHandlerMetafileHook = nullptr;
 namespace {
 
 // The full name the document's open file was opened under.
-char documentFileName[OFS_MAXPATHNAME];
+std::string documentFileName;
 
 }  // namespace
 
@@ -23,8 +24,7 @@ namespace drawfile {
 
 void KeepDocumentFile(HFILE file, const char* name) {
   DocumentFile = file;
-  std::memset(documentFileName, 0, sizeof documentFileName);
-  std::strncpy(documentFileName, name, sizeof documentFileName - 1);
+  documentFileName = name;
 }
 
 bool TakeDocumentFile(const char* name) {
@@ -32,7 +32,7 @@ bool TakeDocumentFile(const char* name) {
   OFSTRUCT of{};
   HFILE file = OpenFile(name, &of, OF_READWRITE | OF_SHARE_DENY_WRITE);
   if (file == HFILE_ERROR) return false;
-  KeepDocumentFile(file, of.szPathName);
+  KeepDocumentFile(file, OpenedName(of, name));
   return true;
 }
 

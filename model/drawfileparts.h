@@ -56,6 +56,11 @@ bool TakeDocumentFile(const char* name);
 std::string ReleaseDocumentFile();
 // Makes an open handle the document's open file, opened under name.
 void KeepDocumentFile(HFILE file, const char* name);
+// The full name OpenFile reported in of, or the name it was asked for when
+// the full name was too long for the record to report.
+inline const char* OpenedName(const OFSTRUCT& of, const char* asked) {
+  return of.szPathName[0] ? of.szPathName : asked;
+}
 
 // ---- Operations ---------------------------------------------------------------------------
 // Writing (drawfilewrite.cpp): op 13 and 27, op 14, op 15.

@@ -1191,7 +1191,7 @@ uint16_t OpenDrawingFile(ListRequest* rq, bool keepOpen) {
     return st;
   }
   if (keepOpen) {
-    KeepDocumentFile(file, of.szPathName);
+    KeepDocumentFile(file, OpenedName(of, rq->fileName));
   } else if (_lclose(file) != 0) {
     st = FS_CLOSE_FAILED;
   }

@@ -484,7 +484,7 @@ uint16_t WriteListsToFile(ListRequest* rq, bool keepOpen) {
   if (!rq->fileName || !*rq->fileName) return FS_OPEN_FAILED;
   // A read-only drawing is not replaced: refused before anything is written.
   if (IsReadOnlyFile(rq->fileName)) return FS_READ_ONLY;
-  char temp[OFS_MAXPATHNAME];
+  char temp[MAX_HOST_PATH];
   HFILE file = KernelCreateFileBeside(rq->fileName, OF_SHARE_DENY_WRITE, temp);
   if (file == HFILE_ERROR) return FS_OPEN_FAILED;
   RiffStream s{0, file, nullptr, HGLOBAL(0), 0, 0};

@@ -30,6 +30,12 @@ bool LessIgnoringCase(const std::string& a, const std::string& b) {
   return a < b;
 }
 
+// A host name with a control character (a newline, say) cannot be typed
+// or shown in the dialog, nor opened through it: it is not offered.
+bool Offerable(const std::string& name) {
+  return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
 bool MatchOne(const std::string& pattern, const std::string& name) {
   std::string p = Trim(pattern);
   return !p.empty() && kernel::MatchesWildcards(p, name);
@@ -41,7 +47,7 @@ std::vector<std::string> List(const std::string& dir, bool directories, const st
   if (!d) return out;
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
-    if (name.empty() || name[0] == '.') continue;
+    if (name.empty() || name[0] == '.' || !Offerable(name)) continue;
     struct stat st;
     if (stat(JoinPath(dir, name).c_str(), &st) != 0) continue;
     if (directories ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) continue;

@@ -13,6 +13,12 @@
 #include <filesystem>
 #include <strings.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include FT_FONT_FORMATS_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TYPE1_TABLES_H
@@ -94,8 +100,17 @@ int Type1Weight(FT_Face f, int fallback) {
 }
 
 // Reads the face's metrics into the entry; false for a face we cannot use.
+// A face whose claimed box or cell spans more ems than this is not a font
+// to lay text with (real faces stay within a few).
+constexpr long kMaxFaceEms = 32;
+
+bool AbsurdBox(FT_Face f) {
+  long em = f->units_per_EM;
+  return long(f->bbox.xMax) - f->bbox.xMin > kMaxFaceEms * em || long(f->bbox.yMax) - f->bbox.yMin > kMaxFaceEms * em;
+}
+
 bool Describe(FT_Face f, FaceEntry& e) {
-  if (!FT_IS_SCALABLE(f) || !f->family_name || f->units_per_EM == 0) return false;
+  if (!FT_IS_SCALABLE(f) || !f->family_name || f->units_per_EM < 16 || AbsurdBox(f)) return false;
   const char* fmt = FT_Get_Font_Format(f);
   if (!fmt) return false;
   if (std::strcmp(fmt, "TrueType") == 0) e.trueType = true;
@@ -132,6 +147,7 @@ bool Describe(FT_Face f, FaceEntry& e) {
       e.winDescent = e.unitsPerEm / 5;
     }
   }
+  if (e.winAscent + e.winDescent > kMaxFaceEms * e.unitsPerEm) return false;
   int hAsc = hhea ? hhea->Ascender : f->ascender, hDesc = hhea ? -hhea->Descender : -f->descender;
   int gap = hhea ? hhea->Line_Gap : 0;
   e.lineGap = std::max(0, hAsc + hDesc + gap - (e.winAscent + e.winDescent));
@@ -175,7 +191,7 @@ std::string MetricsFileOf(const std::string& path) { return path.substr(0, path.
 
 bool HasMetricsFile(const FaceEntry& e) {
   std::error_code ec;
-  return !e.trueType && std::filesystem::exists(MetricsFileOf(e.path), ec);
+  return !e.trueType && std::filesystem::is_regular_file(MetricsFileOf(e.path), ec);
 }
 
 // Of two copies of one style, the later one replaces the first when it is
@@ -237,10 +253,73 @@ std::vector<std::unique_ptr<FaceEntry>>& Faces() {
   return g_faces;
 }
 
+namespace {
+
+FileStamp StampFrom(const struct stat& st) {
+  FileStamp s;
+  if (!S_ISREG(st.st_mode)) return s;
+  s.size = st.st_size;
+  s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return s;
+}
+
+// Font files larger than this are not fonts this table reads.
+constexpr long long kMaxFontFileBytes = 64LL * 1024 * 1024;
+
+// The whole of a regular file and its stamp; null when it cannot be read.
+// The file is opened without blocking and checked before any read, so a
+// FIFO or device under a font's name is refused, not waited on.
+std::shared_ptr<std::vector<FT_Byte>> ReadFontFile(const std::string& path, FileStamp& stamp) {
+  stamp = FileStamp{};
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  std::shared_ptr<std::vector<FT_Byte>> bytes;
+  if (fstat(fd, &st) == 0) stamp = StampFrom(st);
+  if (stamp.size > 0 && stamp.size <= kMaxFontFileBytes) {
+    bytes = std::make_shared<std::vector<FT_Byte>>(static_cast<size_t>(stamp.size));
+    size_t done = 0;
+    while (done < bytes->size()) {
+      ssize_t n = read(fd, bytes->data() + done, bytes->size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    if (done != bytes->size()) bytes = nullptr;
+  }
+  close(fd);
+  return bytes;
+}
+
+FT_Face MemoryFace(const std::vector<FT_Byte>& bytes, long index) {
+  FT_Face f = nullptr;
+  if (FT_New_Memory_Face(Library(), bytes.data(), static_cast<FT_Long>(bytes.size()), index, &f) != 0) return nullptr;
+  return f;
+}
+
+}  // namespace
+
 FT_Face OpenFace(FaceEntry& e) {
   if (e.ft || e.removed) return e.ft;
-  if (FT_New_Face(Library(), e.path.c_str(), e.faceIndex, &e.ft) != 0) e.ft = nullptr;
-  if (e.ft && !e.trueType) {
+  FileStamp stamp;
+  auto bytes = ReadFontFile(e.path, stamp);
+  if (!bytes) return nullptr;
+  FT_Face f = MemoryFace(*bytes, e.faceIndex);
+  if (!f) return nullptr;
+  if (!(stamp == e.file)) {
+    // Another file under the entry's name: it opens in the entry's place
+    // only as the same family and style.
+    FaceEntry now = e;
+    if (!Describe(f, now) || !SameStyle(now, e)) {
+      FT_Done_Face(f);
+      return nullptr;
+    }
+    now.file = stamp;
+    e = now;
+  }
+  e.ft = f;
+  e.bytes = bytes;
+  if (!e.trueType) {
     // Type 1 metrics come with the font's AFM file when there is one.
     if (HasMetricsFile(e)) FT_Attach_File(e.ft, MetricsFileOf(e.path).c_str());
   }
@@ -251,12 +330,18 @@ int AddFile(const std::string& path, const std::string& resource) {
   FT_Library lib = Library();
   if (!lib) return 0;
   int added = 0;
+  // Described straight from the file (only its tables are read); the
+  // faces text is drawn with open from a copy of it (OpenFace).
+  struct stat st;
+  FileStamp stamp = stat(path.c_str(), &st) == 0 ? StampFrom(st) : FileStamp{};
+  if (stamp.size <= 0) return 0;
   FT_Long count = 1;
   for (FT_Long i = 0; i < count && i < 16; ++i) {
     FT_Face f = nullptr;
     if (FT_New_Face(lib, path.c_str(), i, &f) != 0) break;
     count = f->num_faces;
     auto e = std::make_unique<FaceEntry>();
+    e->file = stamp;
     e->path = path;
     e->faceIndex = i;
     e->resource = resource;
@@ -276,13 +361,18 @@ int AddFile(const std::string& path, const std::string& resource) {
     }
     // A font resource added again after its removal takes its old entry
     // back, so adding and removing one file over and over does not grow
-    // the table.
+    // the table. When the file has changed since, the entry describes the
+    // new file and the old file's face is closed.
     FaceEntry* old = nullptr;
     for (const auto& o : g_faces)
       if (!old && o->removed && !resource.empty() && o->path == e->path && o->faceIndex == e->faceIndex &&
           strcasecmp(o->resource.c_str(), resource.c_str()) == 0)
         old = o.get();
     if (old) {
+      if (!(old->file == e->file)) {
+        if (old->ft) FT_Done_Face(old->ft);
+        *old = std::move(*e);
+      }
       old->removed = false;
       ++added;
       continue;
@@ -320,6 +410,11 @@ int RemoveResource(const std::string& resource) {
   for (auto& e : g_faces)
     if (!e->removed && !e->resource.empty() && strcasecmp(e->resource.c_str(), resource.c_str()) == 0) {
       e->removed = true;  // entries stay, so pointers into the table stay valid
+      // The face and its copy of the file go: the file may change before
+      // the resource is added again.
+      if (e->ft) FT_Done_Face(e->ft);
+      e->ft = nullptr;
+      e->bytes.reset();
       ++removed;
     }
   if (removed) ++g_generation;

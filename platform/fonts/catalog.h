@@ -13,6 +13,14 @@
 
 namespace fonts {
 
+// The file a face was read from, as it was then: a file whose size or time
+// has changed since is another font.
+struct FileStamp {
+  long long size = -1;  // -1: not a regular file
+  long long mtimeNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 struct FaceEntry {
   std::string family;  // as the font names itself ("Liberation Sans")
   std::string style;   // "Regular", "Bold", "Italic", "Bold Italic"
@@ -35,12 +43,18 @@ struct FaceEntry {
   int strikePos = 0, strikeThickness = 0;
   int xHeight = 0, capHeight = 0;
   long revision = 0;  // the font's own revision (16.16), 0 when it has none
-  FT_Face ft = nullptr;  // opened on first use
+  FileStamp file;        // the file as it was when the entry was described
+  FT_Face ft = nullptr;  // opened on first use, from a copy of the file's bytes
+  std::shared_ptr<std::vector<FT_Byte>> bytes;  // what ft reads
 };
 
 // Scans the font directories on first call.
 std::vector<std::unique_ptr<FaceEntry>>& Faces();
-FT_Face OpenFace(FaceEntry& e);  // nullptr when the file no longer loads
+// Opens the face from a copy of its file, so later changes to the file
+// cannot reach it. A file changed since the entry was described is read
+// again: the face opens when it is still the font the entry describes.
+// nullptr when the file no longer loads.
+FT_Face OpenFace(FaceEntry& e);
 // Adds the faces of one file; the number added. A file FreeType cannot
 // read, or one without a usable outline face, adds nothing.
 int AddFile(const std::string& path, const std::string& resource);  // resources are never merged away

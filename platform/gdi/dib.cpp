@@ -78,6 +78,25 @@ COLORREF DibColorAt(const DibInfo& d, const uint8_t* bits, int x, int y) {
   return static_cast<int>(v) < d.colorCount ? d.table[v] : RGB(0, 0, 0);
 }
 
+size_t DibBytesAt(const void* p) {
+  int64_t n = KernelBlockBytesFrom(p);
+  return n < 0 ? SIZE_MAX : static_cast<size_t>(n);
+}
+
+bool ParseDibAt(const BITMAPINFO* info, UINT usage, DibInfo& o) {
+  const auto* p = reinterpret_cast<const uint8_t*>(info);
+  return ParseDib(p, DibBytesAt(p), usage, o);
+}
+
+bool DibRowsAvailable(const DibInfo& d, const void* bits, int top, int rows) {
+  if (rows <= 0) return true;
+  // The rows' place in memory: bottom row first unless the DIB is top-down.
+  int64_t last = d.topDown ? int64_t(top) + rows - 1 : int64_t(d.height) - 1 - top;
+  if (last < 0) return false;
+  uint64_t need = uint64_t(last + 1) * d.rowBytes;
+  return need <= DibBytesAt(bits);
+}
+
 namespace {
 
 // DIB colours on a palette device match the DC's palette, as PALETTERGB
@@ -204,7 +223,7 @@ int StretchDIBits(HDC h, int x, int y, int w, int hgt, int xs, int ys, int ws, i
   if (MetaStretchDIBits(h, x, y, w, hgt, xs, ys, ws, hs, bits, info, usage, rop)) return hs;
   Dc* dc = DrawDc(h);
   DibInfo d;
-  if (!dc || !bits || !ParseDib(reinterpret_cast<const uint8_t*>(info), SIZE_MAX, usage, d)) return 0;
+  if (!dc || !bits || !ParseDibAt(info, usage, d)) return 0;
   if (ws < 0) xs += ws, ws = -ws, w = -w, x -= w;
   if (hs < 0) ys += hs, hs = -hs, hgt = -hgt, y -= hgt;
   if (ws == 0 || hs == 0) return 0;
@@ -212,7 +231,7 @@ int StretchDIBits(HDC h, int x, int y, int w, int hgt, int xs, int ys, int ws, i
   // destination with it in proportion.
   int cx0 = std::max(xs, 0), cx1 = std::min(xs + ws, d.width);
   int cy0 = std::max(ys, 0), cy1 = std::min(ys + hs, d.height);
-  if (cx0 >= cx1 || cy0 >= cy1) return 0;
+  if (cx0 >= cx1 || cy0 >= cy1 || !DibRowsAvailable(d, bits, d.height - cy1, cy1 - cy0)) return 0;
   int dx0 = x + int(int64_t(cx0 - xs) * w / ws), dx1 = x + int(int64_t(cx1 - xs) * w / ws);
   // Source rows grow upwards; destination rows downwards from y.
   int dy0 = y + int(int64_t(ys + hs - cy1) * hgt / hs), dy1 = y + int(int64_t(ys + hs - cy0) * hgt / hs);
@@ -231,7 +250,7 @@ int SetDIBitsToDevice(HDC h, int x, int y, int w, int hgt, int xs, int ys, UINT 
   if (MetaSetDIBitsToDevice(h, x, y, w, hgt, xs, ys, start, lines, bits, info, usage)) return static_cast<int>(lines);
   Dc* dc = DrawDc(h);
   DibInfo d;
-  if (!dc || !bits || !ParseDib(reinterpret_cast<const uint8_t*>(info), SIZE_MAX, usage, d)) return 0;
+  if (!dc || !bits || !ParseDibAt(info, usage, d)) return 0;
   if (w <= 0 || hgt <= 0 || lines == 0) return 0;
   // The buffer holds rows start .. start + lines - 1, counted from the bottom.
   int64_t first = std::max<int64_t>({int64_t(start), ys, 0});
@@ -245,6 +264,7 @@ int SetDIBitsToDevice(HDC h, int x, int y, int w, int hgt, int xs, int ys, UINT 
   int rows = static_cast<int>(last - first);
   // Local row (from the top of the band) of global row r: lines - 1 - (r - start).
   int topLocal = static_cast<int>(lines - 1 - (last - 1 - start));
+  if (!DibRowsAvailable(band, bits, topLocal, rows)) return 0;
   DibToSurface(band, static_cast<const uint8_t*>(bits), dc->surf->bpp, dc->st.pal, cx0, topLocal, cx1 - cx0, rows,
                src);
   POINT p = ToDevice(*dc, x, y);
@@ -330,12 +350,16 @@ int SetDIBits(HDC h, HBITMAP bm, UINT start, UINT lines, const void* bits, const
   Dc* dc = GetDcPtr(h);
   GdiObject* o = Obj(bm.value, OBJ_BITMAP);
   DibInfo d;
-  if (!o || !bits || !ParseDib(reinterpret_cast<const uint8_t*>(info), SIZE_MAX, usage, d)) return 0;
+  if (!o || !bits || !ParseDibAt(info, usage, d)) return 0;
   Surface& s = o->bitmap->surf;
   HPALETTE pal = dc ? dc->st.pal : HPALETTE();
   DibInfo band = d;
   band.height = static_cast<int>(lines);
   band.topDown = false;
+  // Rows start .. start + lines - 1 that the DIB holds are read, all of
+  // them from the buffer.
+  int64_t held = std::min<int64_t>(lines, std::max<int64_t>(0, int64_t(d.height) - start));
+  if (!DibRowsAvailable(band, bits, static_cast<int>(lines - held), static_cast<int>(held))) return 0;
   int w = std::min(d.width, s.width), done = 0;
   for (int64_t r = start; r < int64_t(start) + lines && r < d.height; ++r, ++done) {
     int by = s.height - 1 - static_cast<int>(r);  // DIB rows count up from the bottom
@@ -348,14 +372,14 @@ int SetDIBits(HDC h, HBITMAP bm, UINT start, UINT lines, const void* bits, const
 
 HBITMAP CreateDIBitmap(HDC h, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
                        UINT usage) {
-  if (!header) return HBITMAP();
   const auto* p = reinterpret_cast<const uint8_t*>(header);
+  if (!header || DibBytesAt(p) < 12) return HBITMAP();
   uint32_t size = Rd32(p);
   int w, hgt;
   if (size == 12) {
     w = Rd16(p + 4);
     hgt = Rd16(p + 6);
-  } else if (size >= 40) {
+  } else if (size >= 40 && DibBytesAt(p) >= 40) {
     w = static_cast<int32_t>(Rd32(p + 4));
     hgt = static_cast<int32_t>(Rd32(p + 8));
     if (hgt < 0 && hgt != INT32_MIN) hgt = -hgt;

@@ -46,6 +46,14 @@ inline void Wr32(uint8_t* p, uint32_t v) {
 // header's own size when the caller cannot say). Fails on compressed or
 // malformed headers.
 bool ParseDib(const uint8_t* p, size_t avail, UINT usage, DibInfo& out);
+// The bytes a caller's pointer may be read for: to the end of the memory
+// block that holds it, SIZE_MAX for memory outside every block.
+size_t DibBytesAt(const void* p);
+// ParseDib bounded by the block that holds info.
+bool ParseDibAt(const BITMAPINFO* info, UINT usage, DibInfo& out);
+// True when bits holds rows top .. top + rows - 1 (counted from the top
+// row) of the DIB in full.
+bool DibRowsAvailable(const DibInfo& info, const void* bits, int top, int rows);
 // The colour of pixel (x, y), y counted from the top row.
 COLORREF DibColorAt(const DibInfo& info, const uint8_t* bits, int x, int y);
 // The table index (or the packed 0x00BBGGRR for 24-bit) of pixel (x, y).

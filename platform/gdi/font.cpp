@@ -253,7 +253,14 @@ const GlyphImage& GlyphOf(RealFont& f, unsigned char ch) {
   FT_GlyphSlot slot = f.ft->glyph;
   if (ok && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     if (f.synthBold) FT_Outline_Embolden(&slot->outline, std::max<FT_Pos>(64, std::lround(f.ppemY * 64 / 24)));
-    ok = FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0;
+    // The image's size comes from the outline's box, which a crafted font
+    // may put anywhere: one too large is not rendered here.
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    long long w = (static_cast<long long>(box.xMax) - box.xMin) / 64 + 2;
+    long long h = (static_cast<long long>(box.yMax) - box.yMin) / 64 + 2;
+    g.tooLarge = w * h > kMaxGlyphPixels;
+    ok = !g.tooLarge && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0;
   }
   FT_Set_Transform(f.ft, nullptr, nullptr);
   if (!ok || slot->format != FT_GLYPH_FORMAT_BITMAP) return g;

@@ -16,6 +16,7 @@ namespace gdi {
 // (top upwards, FreeType's sense).
 struct GlyphImage {
   bool made = false;
+  bool tooLarge = false;  // beyond kMaxGlyphPixels: drawn with RasterizeGlyph, clipped
   int left = 0, top = 0, w = 0, h = 0;
   std::vector<uint8_t> px;
 };
@@ -45,6 +46,9 @@ const GlyphImage& GlyphOf(RealFont& f, unsigned char ch);
 // rasterized straight into the visible rows (a glyph of a 30000-pixel em
 // would be a gigabyte as an image).
 constexpr double kMaxCachedPpem = 256;
+// No glyph is kept as an image of more pixels than this (a 1,024-pixel
+// square); a crafted outline far outside its em is drawn clipped instead.
+constexpr long long kMaxGlyphPixels = 1LL << 20;
 // Calls paint(y, x0, x1) for the rows of the glyph at the pen position
 // (px, py) (device) that fall inside clip (device, right/bottom exclusive).
 template <class Paint>

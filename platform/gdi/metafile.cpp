@@ -107,8 +107,9 @@ std::vector<uint8_t> SurfaceDib(const Surface& s, int x0, int y0, int w, int h) 
 std::vector<uint8_t> CallerDib(const void* bits, const BITMAPINFO* info, UINT usage, int rows) {
   std::vector<uint8_t> d;
   DibInfo di;
-  if (!bits || !info || !ParseDib(reinterpret_cast<const uint8_t*>(info), 1u << 20, usage, di)) return d;
+  if (!bits || !info || !ParseDibAt(info, usage, di)) return d;
   size_t n = rows < 0 ? di.imageBytes : di.rowBytes * static_cast<size_t>(rows);
+  if (n > DibBytesAt(bits)) return d;
   const uint8_t* hdr = reinterpret_cast<const uint8_t*>(info);
   d.assign(hdr, hdr + di.bitsOffset);
   const uint8_t* b = static_cast<const uint8_t*>(bits);

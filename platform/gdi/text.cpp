@@ -121,7 +121,7 @@ BOOL DrawTextRun(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
   for (int i = 0; i < count; ++i) {
     double px = fr.ox + (u0 + pos[i]) * fr.dx + base * fr.ux;
     double py = fr.oy + (u0 + pos[i]) * fr.dy + base * fr.uy;
-    if (big) {
+    if (big || GlyphOf(f, static_cast<unsigned char>(text[i])).tooLarge) {
       RasterizeGlyph(f, static_cast<unsigned char>(text[i]), std::round(px), std::round(py), visible,
                      [&](int yy, int x0, int x1) { PaintSpanSolid(p, yy, x0, x1, ink); });
       continue;

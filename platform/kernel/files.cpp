@@ -167,9 +167,9 @@ int OpenHostFile(const std::string& path, Sharing s, bool create, UINT* error) {
   if (exists && s.write && IsReadOnly(st)) return *error = DOSERR_ACCESS_DENIED, -1;
   int flags = (s.read && s.write) ? O_RDWR : s.write ? O_WRONLY : O_RDONLY;
   if (create) flags |= O_CREAT;
-  int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  int fd = OpenRegularFile(path, flags, 0666);
   if (fd < 0) return *error = DosErrorFromErrno(errno), -1;
-  int lockFd = s.read ? fd : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int lockFd = s.read ? fd : OpenRegularFile(path, O_RDONLY);
   if (!AcquireSharing(lockFd, s)) {
     if (lockFd != fd && lockFd >= 0) close(lockFd);
     close(fd);
@@ -206,7 +206,7 @@ std::string LocateFile(const std::string& name, bool search) {
 
 // True when some handle holds either marker on the file.
 bool MarkersHeld(const std::string& path, Marker one, Marker other) {
-  int probe = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int probe = OpenRegularFile(path, O_RDONLY);
   if (probe < 0) return false;
   bool held = MarkerHeld(probe, one) || MarkerHeld(probe, other);
   close(probe);
@@ -237,8 +237,21 @@ void StoreTimeDate(int handle, OFSTRUCT* of) {
 
 }  // namespace
 
+int OpenRegularFile(const std::string& hostPath, int flags, mode_t mode) {
+  int fd = open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 bool SharingForbids(const std::string& hostPath, bool read, bool write) {
-  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegularFile(hostPath, O_RDONLY);
   if (fd < 0) return false;
   bool forbidden = (read && MarkerHeld(fd, kDeniesRead)) || (write && MarkerHeld(fd, kDeniesWrite));
   close(fd);
@@ -276,11 +289,13 @@ HFILE OpenFile(LPCSTR fileName, LPOFSTRUCT of, UINT style) {
 
   bool search = !(style & (OF_CREATE | OF_PARSE | OF_REOPEN));
   std::string path = kernel::LocateFile(name, search);
-  // The full path must fit the record; a longer one is refused, never cut.
-  if (path.size() >= OFS_MAXPATHNAME) return of->nErrCode = DOSERR_PATH_NOT_FOUND, HFILE_ERROR;
+  // The record reports the full path when it fits; a longer one is never
+  // cut, it is left unreported.
+  if (path.size() >= MAX_HOST_PATH) return of->nErrCode = DOSERR_PATH_NOT_FOUND, HFILE_ERROR;
+  bool fits = path.size() < OFS_MAXPATHNAME;
   std::memset(of->szPathName, 0, OFS_MAXPATHNAME);
-  std::memcpy(of->szPathName, path.c_str(), path.size());
-  if (style & OF_PARSE) return 0;
+  if (fits) std::memcpy(of->szPathName, path.c_str(), path.size());
+  if (style & OF_PARSE) return fits ? 0 : (of->nErrCode = DOSERR_PATH_NOT_FOUND, HFILE_ERROR);
 
   if (style & OF_DELETE) {
     if (UINT err = kernel::DeleteHostFile(path)) return of->nErrCode = err, HFILE_ERROR;
@@ -365,19 +380,31 @@ long ReadAll(HFILE file, void* buffer, size_t count) {
 // Bytes that may still be written before the simulated disk is full.
 uint64_t g_writeAllowance = UINT64_MAX;
 
+// write() of a host file descriptor; under the full-disk test hook the
+// disk fills as a host disk does: short, then ENOSPC.
+ssize_t WriteHost(int fd, const void* buffer, size_t count) {
+  if (g_writeAllowance != UINT64_MAX) {
+    if (g_writeAllowance == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    count = static_cast<size_t>(std::min<uint64_t>(count, g_writeAllowance));
+  }
+  ssize_t n = write(fd, buffer, count);
+  if (n > 0 && g_writeAllowance != UINT64_MAX) g_writeAllowance -= static_cast<uint64_t>(n);
+  return n;
+}
+
 long WriteAll(HFILE file, const void* buffer, size_t count) {
   kernel::FileHandle* h = kernel::Lookup(file);
   if (!h || (!buffer && count)) return -1;
-  if (g_writeAllowance != UINT64_MAX) {
-    count = static_cast<size_t>(std::min<uint64_t>(count, g_writeAllowance));
-    g_writeAllowance -= count;
-    if (count == 0) return 0;
-  }
   size_t done = 0;
   auto* p = static_cast<const char*>(buffer);
   while (done < count) {
-    ssize_t n = write(h->fd, p + done, count - done);
+    ssize_t n = WriteHost(h->fd, p + done, count - done);
     if (n < 0 && errno == EINTR) continue;
+    // A full disk writes short, as DOS does, even when not a byte fits.
+    if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) return static_cast<long>(done);
     if (n <= 0) return done > 0 ? static_cast<long>(done) : -1;
     done += static_cast<size_t>(n);
   }
@@ -468,24 +495,27 @@ void KernelTestFailReadsAfter(DWORD bytes) { g_readAllowance = bytes == 0xFFFFFF
 namespace kernel {
 namespace {
 
+// Links followed before a chain is taken for a loop, as the host does.
+constexpr int kMaxLinks = 40;
+
 // The file a name stands for: a symbolic link's final target (which need
-// not exist yet), the name itself otherwise.
+// not exist yet), through every link of a chain, the name itself otherwise.
 std::string ResolvedTarget(const std::string& path) {
   char real[PATH_MAX];
   if (realpath(path.c_str(), real)) return real;
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // A dangling link: its target is created where it points.
+  std::string at = path;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    struct stat st;
+    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    // A dangling link: its target is created where the last link points.
     char link[PATH_MAX];
-    ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
-    if (n > 0) {
-      link[n] = '\0';
-      if (link[0] == '/') return link;
-      size_t cut = path.rfind('/');
-      return (cut == std::string::npos ? std::string() : path.substr(0, cut + 1)) + link;
-    }
+    ssize_t n = readlink(at.c_str(), link, sizeof link - 1);
+    if (n <= 0) return at;
+    link[n] = '\0';
+    size_t cut = at.rfind('/');
+    at = link[0] == '/' ? std::string(link) : (cut == std::string::npos ? std::string() : at.substr(0, cut + 1)) + link;
   }
-  return path;
+  return at;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -532,7 +562,7 @@ HFILE KernelCreateFileBeside(LPCSTR target, UINT style, LPSTR newName) {
     char base[16];
     std::snprintf(base, sizeof base, "~%06X.$$$", (start + i * 0x3B9u) & 0xFFFFFF);
     std::string name = (dir == "/" ? "" : dir) + "/" + base;
-    if (name.size() >= OFS_MAXPATHNAME) return HFILE_ERROR;
+    if (name.size() >= MAX_HOST_PATH) return HFILE_ERROR;
     // Created exclusively: an existing file of that name, the target's own
     // included, is never opened, let alone truncated.
     int fd = open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);

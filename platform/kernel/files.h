@@ -13,6 +13,12 @@ namespace kernel {
 // the file for the given access: another handle denies reading or writing.
 bool SharingForbids(const std::string& hostPath, bool read, bool write);
 
+// Opens a host file with the given open() flags without ever blocking,
+// and keeps it only when it is a regular file: a FIFO, device or directory
+// under a file's name is refused (errno EACCES) instead of being waited on.
+// The descriptor is left blocking, as plain files are. -1 on failure.
+int OpenRegularFile(const std::string& hostPath, int flags, mode_t mode = 0);
+
 // The DOS time and date words of a host time stamp (local time).
 void DosTimeDate(long seconds, unsigned short* time, unsigned short* date);
 

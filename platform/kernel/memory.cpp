@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -101,6 +102,7 @@ class Heap {
       return 0;
     }
     if (old) std::memcpy(b->data, old, std::min(oldSize, bytes));
+    if (old) byAddress_.erase(old);
     std::free(old);
     b->size = bytes;
     b->discarded = false;
@@ -110,7 +112,7 @@ class Heap {
   uint16_t Free(uint16_t handle) {
     Block* b = Find(handle);
     if (!b) return handle;
-    std::free(b->data);
+    Release(*b);
     *b = Block{};
     ++freed_;
     lowestFree_ = std::min<size_t>(lowestFree_, handle);
@@ -159,14 +161,23 @@ class Heap {
       if (b.inUse && !b.discarded && b.lockCount == 0 && (b.flags & GMEM_DISCARDABLE)) Discard(b);
   }
 
+  // The block whose bytes hold p, 0 when none does.
   uint16_t HandleOf(const void* p) const {
     auto* byte = static_cast<const uint8_t*>(p);
-    for (size_t i = 1; i < blocks_.size(); ++i) {
-      const Block& b = blocks_[i];
-      if (b.inUse && b.data && byte >= b.data && byte < b.data + std::max<DWORD>(b.capacity, 1))
-        return static_cast<uint16_t>(i);
-    }
-    return 0;
+    auto it = byAddress_.upper_bound(byte);
+    if (it == byAddress_.begin()) return 0;
+    --it;
+    const Block& b = blocks_[it->second];
+    return byte < b.data + std::max<DWORD>(b.capacity, 1) ? it->second : 0;
+  }
+
+  // Bytes from p to the end of the block holding p, -1 when none does.
+  int64_t BytesFrom(const void* p) const {
+    uint16_t h = HandleOf(p);
+    if (!h) return -1;
+    const Block& b = blocks_[h];
+    auto offset = static_cast<DWORD>(static_cast<const uint8_t*>(p) - b.data);
+    return offset < b.size ? int64_t(b.size - offset) : 0;
   }
 
   unsigned Live() const {
@@ -203,23 +214,31 @@ class Heap {
   // Every block gets at least one byte, so a lock of a live block is never
   // null. As in Windows, only GMEM_ZEROINIT promises zeroed bytes: a large
   // block that is about to be written whole is not cleared first.
-  static bool Reserve(Block& b, DWORD bytes, bool zero) {
+  bool Reserve(Block& b, DWORD bytes, bool zero) {
     DWORD capacity = std::max<DWORD>(bytes, 1);
     b.data = static_cast<uint8_t*>(zero ? std::calloc(capacity, 1) : std::malloc(capacity));
     if (!b.data) return false;
     b.capacity = capacity;
+    byAddress_[b.data] = static_cast<uint16_t>(&b - blocks_.data());
     return true;
   }
 
-  static void Discard(Block& b) {
+  // Frees a block's bytes and forgets their address.
+  void Release(Block& b) {
+    if (b.data) byAddress_.erase(b.data);
     std::free(b.data);
     b.data = nullptr;
+  }
+
+  void Discard(Block& b) {
+    Release(b);
     b.capacity = 0;
     b.size = 0;
     b.discarded = true;
   }
 
   std::vector<Block> blocks_;
+  std::map<const uint8_t*, uint16_t> byAddress_;  // each block's bytes by their address
   DWORD maxBlock_;
   unsigned freed_ = 0;
   size_t lowestFree_ = 1;  // no slot below this one is free
@@ -277,3 +296,9 @@ void KernelTestDiscardAll() {
   LocalHeap().DiscardAll();
 }
 unsigned KernelTestLiveGlobalBlocks() { return GlobalHeap().Live(); }
+
+int64_t KernelBlockBytesFrom(const void* p) {
+  if (!p) return 0;
+  int64_t n = GlobalHeap().BytesFrom(p);
+  return n >= 0 ? n : LocalHeap().BytesFrom(p);
+}

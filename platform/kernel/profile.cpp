@@ -79,7 +79,7 @@ Line Classify(std::string text) {
 // it with the part that was read.
 bool ReadBytes(const std::string& path, std::string* data) {
   data->clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = kernel::OpenRegularFile(path, O_RDONLY);
   if (fd < 0) return errno == ENOENT;
   char chunk[65536];
   bool ok = true;

@@ -845,6 +845,27 @@ TEST_F(DrawFile, TheOpenDrawingStaysHeldAcrossSaves) {
   EXPECT_EQ(ReadFile(a), saved);
 }
 
+// A drawing at a path longer than a DOS record (117 characters and more,
+// where the file beside it passes 128) opens, saves back and is kept open
+// as the document under its whole name.
+TEST_F(DrawFile, ADrawingAtALongPathSavesBack) {
+  for (size_t length : {size_t(117), size_t(127), size_t(200)}) {
+    BuildDrawing();
+    std::string name = dir_ + "/" + std::string(length - dir_.size() - 5, 'p') + ".kwz";
+    ASSERT_EQ(name.size(), length);
+    ASSERT_EQ(Save(LM_SAVE, name), 0) << length;
+    Bytes saved = ReadFile(name);
+    ClearDocument();
+    ASSERT_EQ(Open(LM_OPEN_KEEP_OPEN, name), 0) << length;
+    Append(10, Square(5000, 5000, 10));
+    EXPECT_EQ(Save(LM_SAVE_KEEP_OPEN, name), 0) << length;
+    EXPECT_NE(ReadFile(name), saved) << length;
+    EXPECT_NE(DocumentFile, HFILE_ERROR) << length;
+    ClearDocument();
+    std::remove(name.c_str());
+  }
+}
+
 // The new file is created under a name of its own: a document named like
 // the old scheme's new file, and any such file beside the document, are
 // never overwritten or deleted; nothing is left behind.

@@ -80,6 +80,11 @@ void KernelTestDiscardAll();
 // Number of live global blocks, for leak checks in tests.
 unsigned KernelTestLiveGlobalBlocks();
 
+// The bytes from p to the end of the global or local block that holds p, so
+// a call given a bare pointer can keep its reads inside that block; -1 when
+// p lies in no block (the caller's own memory, whose size it vouches for).
+int64_t KernelBlockBytesFrom(const void* p);
+
 #pragma GCC visibility pop
 
 #pragma GCC visibility push(default)
@@ -173,7 +178,13 @@ void KernelTestRealClock();
 
 // ---- Files -------------------------------------------------------------------------
 #define OFS_MAXPATHNAME 128
-// The Win16 record: 136 bytes, szPathName receives the full host path.
+// The longest full host path the file calls take, its terminating zero
+// included (the host's own limit).
+#define MAX_HOST_PATH 4096
+// The Win16 record: 136 bytes, szPathName receives the full host path. A
+// path that does not fit the record is still opened, created, deleted or
+// tested; only its report is refused: szPathName is left empty, and
+// OF_PARSE, which only reports, fails with DOSERR_PATH_NOT_FOUND.
 struct OFSTRUCT {
   BYTE cBytes;
   BYTE fFixedDisk;
@@ -244,7 +255,7 @@ unsigned KernelReplaceFile(LPCSTR source, LPCSTR target);
 // another number while one exists, so no existing file, target included, is
 // ever touched. It takes target's mode and, where allowed, its owner. The
 // handle is open for reading and writing with the sharing of style
-// (OF_SHARE_*); newName (OFS_MAXPATHNAME characters) receives the full
+// (OF_SHARE_*); newName (MAX_HOST_PATH characters) receives the full
 // name. Returns the handle, or HFILE_ERROR.
 HFILE KernelCreateFileBeside(LPCSTR target, UINT style, LPSTR newName);
 // Writes the file's data through to the disk (the DOS commit call). Returns
@@ -253,10 +264,11 @@ unsigned KernelCommitFile(HFILE file);
 // Test hook for a disk that cannot write the data through: while set,
 // KernelCommitFile fails.
 void KernelTestFailCommits(BOOL fail);
-// Test hook for a full disk: from now on writes succeed for the given number
-// of bytes in total, then write short and write nothing (a DOS write on a
-// full disk returns fewer bytes than asked, not an error). 0xFFFFFFFF turns
-// the hook off.
+// Test hook for a full disk: from now on the host disk takes the given
+// number of bytes in total, then refuses more as a full host disk does
+// (ENOSPC); the writes come back short and then write nothing, as a DOS
+// write on a full disk returns fewer bytes than asked, not an error.
+// 0xFFFFFFFF turns the hook off.
 void KernelTestFailWritesAfter(DWORD bytes);
 // Test hook for a failing disk: from now on reads deliver the given number of
 // bytes in total, then fail with an error. 0xFFFFFFFF turns the hook off.

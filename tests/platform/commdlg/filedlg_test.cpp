@@ -95,6 +95,8 @@ class FileDialog : public ::testing::Test {
     ASSERT_TRUE(mkdtemp(tmpl));
     root_ = tmpl;
     for (const char* f : {"report.qwz", "NOTES.BAK", "image.bmp", "README"}) Write(f, "data");
+    // A name no one can type or open through the dialog: never listed.
+    Write("bad\nname.qwz", "data");
     fs::create_directory(root_ + "/sub");
     fs::create_directory(root_ + "/sub/deep");
     Write("sub/inner.qwz", "x");

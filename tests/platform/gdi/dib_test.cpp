@@ -243,6 +243,91 @@ TEST(Dibs, MalformedHeadersAreRefused) {
   EXPECT_EQ(cv.CountInk(), 0);
 }
 
+// A global block holding bytes, locked; freed at the end of the scope.
+struct Block {
+  HGLOBAL handle;
+  BYTE* p;
+  explicit Block(const std::vector<BYTE>& bytes) : handle(GlobalAlloc(GMEM_MOVEABLE, DWORD(bytes.size()))) {
+    p = static_cast<BYTE*>(GlobalLock(handle));
+    std::memcpy(p, bytes.data(), bytes.size());
+  }
+  ~Block() {
+    GlobalUnlock(handle);
+    GlobalFree(handle);
+  }
+  const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(p); }
+};
+
+// Every DIB call given a block reads only inside it: a header whose colour
+// table or bits pass the end of its block is refused, whoever calls. Under
+// the address sanitizer a read past the end would also stop the test.
+TEST(Dibs, EveryCallKeepsItsReadsInsideTheBlockItWasGiven) {
+  Dib good(4, 4, 8, {kWhite, kRed});
+  // A header of an 8-bit DIB claiming 0x40000000 colours in a 44-byte block.
+  std::vector<BYTE> hugeTable(good.bytes.begin(), good.bytes.begin() + 44);
+  hugeTable[32] = 0, hugeTable[33] = 0, hugeTable[34] = 0, hugeTable[35] = 0x40;
+  std::vector<BYTE> packedShortBits(good.bytes.begin(), good.bytes.end() - 1);
+  std::vector<BYTE> bits(good.bytes.begin() + long(good.bitsOffset), good.bytes.end());
+  std::vector<BYTE> shortBits(bits.begin(), bits.end() - 1);
+  using Call = int (*)(const BITMAPINFO*, const void*, const std::vector<BYTE>&);
+  struct Entry {
+    const char* name;
+    Call call;
+  } entries[] = {
+      {"StretchDIBits",
+       [](const BITMAPINFO* info, const void* b, const std::vector<BYTE>&) {
+         Canvas cv(8, 8);
+         return StretchDIBits(cv.dc, 0, 0, 4, 4, 0, 0, 4, 4, b, info, DIB_RGB_COLORS, SRCCOPY);
+       }},
+      {"SetDIBitsToDevice",
+       [](const BITMAPINFO* info, const void* b, const std::vector<BYTE>&) {
+         Canvas cv(8, 8);
+         return SetDIBitsToDevice(cv.dc, 0, 0, 4, 4, 0, 0, 0, 4, b, info, DIB_RGB_COLORS);
+       }},
+      {"SetDIBits",
+       [](const BITMAPINFO* info, const void* b, const std::vector<BYTE>&) {
+         Canvas cv(8, 8);
+         HBITMAP bm = CreateCompatibleBitmap(cv.dc, 4, 4);
+         int n = SetDIBits(cv.dc, bm, 0, 4, b, info, DIB_RGB_COLORS);
+         DeleteObject(bm);
+         return n;
+       }},
+      {"CreateDIBitmap",
+       [](const BITMAPINFO* info, const void* b, const std::vector<BYTE>&) {
+         Canvas cv(8, 8);
+         HBITMAP bm = CreateDIBitmap(cv.dc, &info->bmiHeader, CBM_INIT, b, info, DIB_RGB_COLORS);
+         BITMAP got{};
+         GetObject(bm, sizeof got, &got);
+         COLORREF corner = CLR_INVALID;
+         if (bm) {
+           HDC mem = CreateCompatibleDC(cv.dc);
+           HGDIOBJ old = SelectObject(mem, bm);
+           corner = GetPixel(mem, 0, 0);
+           SelectObject(mem, old);
+           DeleteDC(mem);
+           DeleteObject(bm);
+         }
+         return corner == kRed ? 4 : 0;
+       }},
+      {"CreateDIBPatternBrush",
+       [](const BITMAPINFO*, const void*, const std::vector<BYTE>& packed) {
+         Block b(packed);
+         HBRUSH brush = CreateDIBPatternBrush(b.handle, DIB_RGB_COLORS);
+         DeleteObject(brush);
+         return brush ? 4 : 0;
+       }},
+  };
+  good.Set(0, 0, 8, 4, 1);
+  bits.assign(good.bytes.begin() + long(good.bitsOffset), good.bytes.end());
+  for (const Entry& e : entries) {
+    Block header(std::vector<BYTE>(good.bytes.begin(), good.bytes.begin() + long(good.bitsOffset)));
+    Block whole(bits), cut(shortBits), huge(hugeTable);
+    EXPECT_EQ(e.call(header.Info(), whole.p, good.bytes), 4) << e.name << ": a sound DIB draws";
+    EXPECT_EQ(e.call(huge.Info(), whole.p, hugeTable), 0) << e.name << ": colour table past the block";
+    EXPECT_EQ(e.call(header.Info(), cut.p, packedShortBits), 0) << e.name << ": bits past the block";
+  }
+}
+
 std::string Shell(const std::string& cmd) {
   std::string out;
   FILE* p = popen(cmd.c_str(), "r");

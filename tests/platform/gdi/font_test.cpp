@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <win16/win16.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -283,6 +284,78 @@ TEST(Fonts, FontResourcesAndBadFontFiles) {
   Canvas c;
   Selected s(c.dc, Font(-12, "DejaVu Sans Mono"));
   EXPECT_EQ(RealFamily(c.dc), "DejaVu Sans Mono");  // the installed copy still serves
+  std::filesystem::remove_all(dir);
+}
+
+std::vector<char> FuzzFont(const char* name) {
+  std::ifstream in(std::string(KWZ_TEST_DATA) + "/../../fuzz/corpus/fontfile/" + name, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<char>& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// A font file removed and then written again under the same name with
+// another font is read again when added: the table lists the new font,
+// and drawing with it reads the new bytes, never the old file's face.
+TEST(Fonts, AFontFileWrittenAgainUnderItsNameIsReadAgain) {
+  std::vector<char> first = FuzzFont("tiny.ttf");
+  ASSERT_FALSE(first.empty());
+  // The same font under another family name ("Fuzz" to "Fizz", in both
+  // the one-byte and the two-byte names), padded at its end: a file is
+  // known by its size and time, and two writes may share a time.
+  std::vector<char> second = first;
+  second.resize(first.size() + 4, 0);
+  for (size_t i = 0; i + 4 <= second.size(); ++i) {
+    if (std::memcmp(&second[i], "Fuzz", 4) == 0) second[i + 1] = 'i';
+    if (i + 8 <= second.size() && std::memcmp(&second[i], "\0F\0u\0z\0z", 8) == 0) second[i + 3] = 'i';
+  }
+  auto dir = std::filesystem::temp_directory_path() / "kwz_font_rewrite";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "res.ttf").string();
+  Canvas c;
+  WriteFile(path, first);
+  ASSERT_EQ(AddFontResource(path.c_str()), 1);
+  {
+    Selected s(c.dc, Font(-24, "Kwz Fuzz Sans"));
+    EXPECT_EQ(RealFamily(c.dc), "Kwz Fuzz Sans");
+    TextOut(c.dc, 2, 2, "Ag", 2);
+  }
+  EXPECT_TRUE(RemoveFontResource(path.c_str()));
+  WriteFile(path, second);
+  ASSERT_EQ(AddFontResource(path.c_str()), 1);
+  {
+    Selected s(c.dc, Font(-24, "Kwz Fizz Sans"));
+    EXPECT_EQ(RealFamily(c.dc), "Kwz Fizz Sans");
+    EXPECT_TRUE(TextOut(c.dc, 2, 2, "Ag", 2));
+  }
+  EXPECT_TRUE(RemoveFontResource(path.c_str()));
+  std::filesystem::remove_all(dir);
+}
+
+// An outline hundreds of ems wide in a font claiming an ordinary box is
+// drawn clipped to what the DC shows, in moments and without gigabytes.
+TEST(Fonts, AGlyphFarOutsideItsEmIsDrawnClipped) {
+  std::vector<char> huge = FuzzFont("hugeglyph.ttf");
+  ASSERT_FALSE(huge.empty());
+  auto dir = std::filesystem::temp_directory_path() / "kwz_font_huge";
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "huge.ttf").string();
+  WriteFile(path, huge);
+  ASSERT_EQ(AddFontResource(path.c_str()), 1);
+  Canvas c(64, 32);
+  {
+    Selected s(c.dc, Font(-24, "Kwz Huge Sans"));
+    ASSERT_EQ(RealFamily(c.dc), "Kwz Huge Sans");
+    auto start = std::chrono::steady_clock::now();
+    // The apex of the 24,000-pixel triangle comes to the middle of the DC.
+    EXPECT_TRUE(TextOut(c.dc, 32 - 12000, 0, "A", 1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_GT(c.CountInk(), 0);  // the part inside the DC is still drawn
+  }
+  EXPECT_TRUE(RemoveFontResource(path.c_str()));
   std::filesystem::remove_all(dir);
 }
 

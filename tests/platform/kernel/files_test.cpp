@@ -189,20 +189,57 @@ TEST_F(FilesTest, PathsTakeBothSeparatorsAndAnyCase) {
   EXPECT_STREQ(of.szPathName, In("KWZFONT.IDX").c_str());
 }
 
-TEST_F(FilesTest, PathsLongerThanTheRecordAreRefused) {
+// A path longer than the record is opened, created and deleted all the
+// same, with nothing reported in the record rather than a cut name; only
+// the host's own limit refuses a path.
+TEST_F(FilesTest, PathsLongerThanTheRecordOpenButAreNotReported) {
   std::string name = dir_ + "/" + std::string(200, 'A') + ".KWZ";
   OFSTRUCT of;
   std::memset(&of, 0x55, sizeof of);
-  EXPECT_EQ(OpenFile(name.c_str(), &of, OF_CREATE | OF_WRITE), HFILE_ERROR);
+  HFILE h = OpenFile(name.c_str(), &of, OF_CREATE | OF_WRITE);
+  ASSERT_NE(h, HFILE_ERROR);
+  EXPECT_EQ(of.nErrCode, 0u);
+  EXPECT_STREQ(of.szPathName, "");
+  EXPECT_EQ(_lwrite(h, "long", 4), 4u);
+  _lclose(h);
+  EXPECT_EQ(ReadFile(name), "long");
+  h = OpenFile(name.c_str(), &of, OF_READ);
+  EXPECT_NE(h, HFILE_ERROR);
+  _lclose(h);
+  EXPECT_EQ(OpenFile(name.c_str(), &of, OF_PARSE), HFILE_ERROR);  // nothing it could report
   EXPECT_EQ(of.nErrCode, DOSERR_PATH_NOT_FOUND);
+  EXPECT_NE(OpenFile(name.c_str(), &of, OF_DELETE), HFILE_ERROR);
   EXPECT_NE(access(name.c_str(), F_OK), 0);
-  // A path that fits exactly (127 characters) is taken.
+  // A path that fits exactly (127 characters) is reported whole.
   std::string fits = dir_ + "/" + std::string(127 - dir_.size() - 1, 'B');
   ASSERT_EQ(fits.size(), 127u);
-  HFILE h = OpenFile(fits.c_str(), &of, OF_CREATE | OF_WRITE);
+  h = OpenFile(fits.c_str(), &of, OF_CREATE | OF_WRITE);
   EXPECT_NE(h, HFILE_ERROR);
   EXPECT_EQ(std::strlen(of.szPathName), 127u);
   _lclose(h);
+  // Beyond the host's limit nothing is touched.
+  std::string tooLong = dir_ + "/" + std::string(MAX_HOST_PATH, 'C');
+  EXPECT_EQ(OpenFile(tooLong.c_str(), &of, OF_CREATE | OF_WRITE), HFILE_ERROR);
+  EXPECT_EQ(of.nErrCode, DOSERR_PATH_NOT_FOUND);
+}
+
+// A FIFO or device under a file's name is refused at once, never waited
+// on, whatever the access asked.
+TEST_F(FilesTest, NonRegularFilesAreRefusedWithoutBlocking) {
+  std::string fifo = In("X.KWZ");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  for (UINT style : {UINT(OF_READ | OF_SHARE_DENY_NONE), UINT(OF_READWRITE | OF_SHARE_DENY_WRITE), UINT(OF_WRITE),
+                     UINT(OF_EXIST)}) {
+    OFSTRUCT of;
+    EXPECT_EQ(OpenFile(fifo.c_str(), &of, style), HFILE_ERROR) << style;
+    EXPECT_EQ(of.nErrCode, DOSERR_ACCESS_DENIED) << style;
+  }
+  EXPECT_EQ(_lopen(fifo.c_str(), OF_READ), HFILE_ERROR);
+  EXPECT_EQ(_lopen("/dev/zero", OF_READ), HFILE_ERROR);
+  // An INI file that is a FIFO reads as failing, so its defaults apply.
+  char value[16];
+  EXPECT_EQ(GetPrivateProfileString("Section", "Key", "dflt", value, sizeof value, fifo.c_str()), 4);
+  EXPECT_STREQ(value, "dflt");
 }
 
 TEST_F(FilesTest, ReadWriteSeekAndTruncate) {
@@ -371,7 +408,7 @@ TEST_F(FilesTest, CreateFileBesideTouchesNoExistingFile) {
   std::string target = In("DOC.KWZ");
   Make(target, "old");
   ASSERT_EQ(chmod(target.c_str(), 0640), 0);
-  char name[OFS_MAXPATHNAME];
+  char name[MAX_HOST_PATH];
   std::set<std::string> names;
   std::vector<HFILE> open;
   for (int i = 0; i < 20; ++i) {
@@ -398,6 +435,48 @@ TEST_F(FilesTest, CreateFileBesideTouchesNoExistingFile) {
   _lclose(f);
   EXPECT_EQ(std::string(name).rfind(In("REAL/"), 0), 0u) << name;
   EXPECT_EQ(KernelCommitFile(HFILE(999)), unsigned(DOSERR_INVALID_HANDLE));
+}
+
+// A save at a path of any length up to the host's limit: the file beside
+// a target whose own name nearly fills the record has a longer name, and
+// replaces the target all the same.
+TEST_F(FilesTest, SaveBesideALongPathReplacesIt) {
+  // The longest lies in a directory of its own, each name within the
+  // host's limit for one name.
+  std::string deep = dir_ + "/" + std::string(200, 'D');
+  ASSERT_EQ(mkdir(deep.c_str(), 0777), 0);
+  for (size_t length : {size_t(117), size_t(127), size_t(300)}) {
+    std::string in = length > 255 ? deep : dir_;
+    std::string target = in + "/" + std::string(length - in.size() - 1, 'L');
+    ASSERT_EQ(target.size(), length);
+    Make(target, "old");
+    char name[MAX_HOST_PATH];
+    HFILE f = KernelCreateFileBeside(target.c_str(), OF_SHARE_DENY_WRITE, name);
+    ASSERT_NE(f, HFILE_ERROR) << length;
+    EXPECT_EQ(_lwrite(f, "new", 3), 3u);
+    _lclose(f);
+    EXPECT_EQ(KernelReplaceFile(name, target.c_str()), 0u) << length;
+    EXPECT_EQ(Contents(target), "new") << length;
+  }
+}
+
+// Saving through a chain of dangling links creates the file where the
+// last link points; every link of the chain stays a link.
+TEST_F(FilesTest, ADanglingChainIsFollowedToItsEnd) {
+  ASSERT_EQ(symlink(In("MIDDLE.KWZ").c_str(), In("FIRST.KWZ").c_str()), 0);
+  ASSERT_EQ(symlink("END.KWZ", In("MIDDLE.KWZ").c_str()), 0);
+  char name[MAX_HOST_PATH];
+  HFILE f = KernelCreateFileBeside(In("FIRST.KWZ").c_str(), OF_SHARE_DENY_WRITE, name);
+  ASSERT_NE(f, HFILE_ERROR);
+  EXPECT_EQ(_lwrite(f, "saved", 5), 5u);
+  _lclose(f);
+  EXPECT_EQ(KernelReplaceFile(name, In("FIRST.KWZ").c_str()), 0u);
+  for (const char* link : {"FIRST.KWZ", "MIDDLE.KWZ"}) {
+    struct stat st;
+    ASSERT_EQ(lstat(In(link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+  }
+  EXPECT_EQ(Contents(In("END.KWZ")), "saved");
 }
 
 TEST_F(FilesTest, FullDiskHookWritesShort) {
