@@ -23,16 +23,8 @@ std::string g_title;
 bool g_previewShown = false;
 
 TEST_F(Session, APreviewOfACraftedThumbnailReadsOnlyItsBlock) {
-  std::string pattern = std::string(::testing::TempDir()) + "kwzpreviewXXXXXX";
-  ASSERT_TRUE(mkdtemp(pattern.data()));
-  const std::string documents = pattern;
-  struct RemoveDirectory {
-    std::string path;
-    ~RemoveDirectory() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  } removeDirectory{documents};
+  ScratchDirectory scratch;
+  const std::string documents = scratch.path;
   std::filesystem::copy_file(std::string(KWZ_TEST_DATA) + "/../../fuzz/corpus/preview/thumbnail-huge-table.kwz",
                              documents + "/CRAFTED.KWZ");
   std::string paths = LoadStringStatic(IDS_SECTION_PATHS);
@@ -49,6 +41,9 @@ TEST_F(Session, APreviewOfACraftedThumbnailReadsOnlyItsBlock) {
                   g_title = text;
                   // Typed as a user types it: the preview follows the name.
                   SetWindowText(GetDlgItem(dialog, edt1), "crafted.kwz");
+                  // A step must give input: a wait that gets none ends
+                  // the dialog as the headless screen's end of input.
+                  UserTestMouseMove(1, 1);
                   break;
                 }
                 case 2:
