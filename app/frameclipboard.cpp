@@ -76,9 +76,11 @@ void RenderClipboardFormat(HWND, UINT format) {
   } else if (format == CF_PALETTE) {
     SetPaletteCopy();
   } else if (format == CF_DIB) {
-    BeginWaitCursor();
-    HGLOBAL dib = RenderToDib(kClipboardDibDpi, kClipboardDibFormat);
-    EndWaitCursor();
+    HGLOBAL dib = HGLOBAL();
+    {
+      WaitCursor busy;
+      dib = RenderToDib(kClipboardDibDpi, kClipboardDibFormat);
+    }
     if (dib) SetClipboardData(CF_DIB, dib);
   } else if (format == Frame.interchangeFormat && format) {
     RenderInterchange();

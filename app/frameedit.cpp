@@ -39,12 +39,11 @@ constexpr int16_t kDeleteSelectedCharacters = 0;
 
 // One engine step with the busy state and its sound.
 uint16_t EngineStep(int16_t kind, uint16_t subOperation, int16_t sound) {
-  BeginWaitCursor();
+  WaitCursor busy;
   if (sound) PlayEventSound(sound);
   ModifyRequest request{};
   request.subOperation = subOperation;
   uint16_t status = Modify(kind, &request);
-  EndWaitCursor();
   return status;
 }
 

@@ -69,9 +69,11 @@ uint16_t ArrangeStep(uint16_t subOperation) {
 void AddEnvelope(uint16_t code, const uint8_t (&mesh)[4]) {
   WarpRequest request{};
   for (int i = 0; i < 4; ++i) request.mesh[i] = mesh[i];
-  BeginWaitCursor();
-  int16_t result = WarpCommand(code, &request);
-  EndWaitCursor();
+  int16_t result = 0;
+  {
+    WaitCursor busy;
+    result = WarpCommand(code, &request);
+  }
   if (result == 0) SetCurrentTool(kToolSelectPoints);
 }
 
@@ -92,21 +94,19 @@ void CmdBlend(const CommandCall&) {
     MessageBoxById(kCapBlend, BlendRefusal(stats), nullptr, kStop);
     return;
   }
-  BeginWaitCursor();
+  WaitCursor busy;
   ModifyRequest compound{};
   Modify(MK_BEGIN_COMPOUND, &compound);
   if (ArrangeStep(AS_BLEND) < kEngineFailure) GroupSelection();
   Modify(MK_END_COMPOUND, &compound);
-  EndWaitCursor();
 }
 
 void CmdCopies(const CommandCall& call) {
   for (const CopyCommand& copy : kCopies) {
     if (copy.id != call.id) continue;
     if (RunCommandDialog(copy.dialog) != IDOK) return;
-    BeginWaitCursor();
+    WaitCursor busy;
     ArrangeStep(copy.subOperation);
-    EndWaitCursor();
     return;
   }
 }
@@ -129,17 +129,15 @@ void CmdEnvelopeCommand(const CommandCall& call) {
   for (const EnvelopeCommand& command : kEnvelopeCommands) {
     if (command.id != call.id) continue;
     WarpRequest request{};
-    BeginWaitCursor();
+    WaitCursor busy;
     WarpCommand(command.code, &request);
-    EndWaitCursor();
     return;
   }
 }
 
 void CmdEnvelopePermanent(const CommandCall&) {
-  BeginWaitCursor();
+  WaitCursor busy;
   MakeEnvelopesPermanent(kPermanentFlags);
-  EndWaitCursor();
 }
 
 void CmdExtrude(const CommandCall&) {

@@ -719,19 +719,20 @@ void SortCommand(bool byHue) {
   std::vector<int16_t> sorted = items;
   int gaps[16];
   int gapCount = ShellSortGaps(count, gaps, int(std::size(gaps)));
-  BeginWaitCursorFrame(0);
-  for (int k = 0; k < gapCount; ++k) {
-    int gap = gaps[k];
-    for (int i = gap; i < count; ++i) {
-      int16_t v = sorted[size_t(i)];
-      int j = i;
-      for (; j >= gap && before(v, sorted[size_t(j - gap)]); j -= gap) sorted[size_t(j)] = sorted[size_t(j - gap)];
-      sorted[size_t(j)] = v;
+  {
+    WaitCursor busy(0);
+    for (int k = 0; k < gapCount; ++k) {
+      int gap = gaps[k];
+      for (int i = gap; i < count; ++i) {
+        int16_t v = sorted[size_t(i)];
+        int j = i;
+        for (; j >= gap && before(v, sorted[size_t(j - gap)]); j -= gap) sorted[size_t(j)] = sorted[size_t(j - gap)];
+        sorted[size_t(j)] = v;
+      }
+      ShowReadoutProgress(0, k + 1, gapCount);
     }
-    ShowReadoutProgress(0, k + 1, gapCount);
+    ShowReadoutProgress(0, gapCount, gapCount);
   }
-  ShowReadoutProgress(0, gapCount, gapCount);
-  EndWaitCursor();
   if (sorted == items) return;
   for (int i = 0; i < count; ++i) {
     ListSend(LB_SETITEMDATA, WPARAM(i), LPARAM(sorted[size_t(i)]));

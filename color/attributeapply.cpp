@@ -238,12 +238,10 @@ uint16_t ApplyAttributeRequest(int16_t kind, const AttributeMask* mask) {
   if (CurrentToolId == kToolText && TextServices.applyToSelectedCharacters &&
       TextServices.applyToSelectedCharacters(&g_applyMask))
     return 0;
-  BeginWaitCursor();
+  WaitCursor busy;
   ModifyRequest rq{};
   rq.editCallback = RewriteCallback;
-  uint16_t st = Modify(MK_EDIT, &rq);
-  EndWaitCursor();
-  return st;
+  return Modify(MK_EDIT, &rq);
 }
 
 void ApplyAttributesToSelection(int16_t kind, const AttributeMask* mask) { ApplyAttributeRequest(kind, mask); }

@@ -45,13 +45,6 @@ constexpr uint16_t kStoreErrorLimit = 0x4000;
 // The working copy the Pattern Fill dialog rescales from: the whole buffer.
 HGLOBAL g_workingCopy;
 
-struct WaitCursorScope {
-  WaitCursorScope() { BeginWaitCursor(); }
-  ~WaitCursorScope() { EndWaitCursor(); }
-  WaitCursorScope(const WaitCursorScope&) = delete;
-  WaitCursorScope& operator=(const WaitCursorScope&) = delete;
-};
-
 // The cursor a walk opens, closed on every way out.
 struct CursorScope {
   ListRequest rq{};
@@ -266,7 +259,7 @@ uint16_t CopySelectionToTile(int16_t viewSlot) {
 // ---- Placing the tile's objects ------------------------------------------------------------
 
 int16_t PlaceTileObjects(CoordPoint target) {
-  WaitCursorScope busy;
+  WaitCursor busy;
   const uint16_t* tile = CurrentPatternFill;
   if (AtomLength(tile) > kPatternTileWords) return 0;
   Coord dx = 0, dy = 0;

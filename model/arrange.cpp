@@ -268,7 +268,7 @@ uint16_t CopyScratch(ListRequest* c, uint16_t* buffer, Coord dx, Coord dy, int16
 // for k = 0 .. count - 1.
 template <typename Offsets>
 void BuildCopies(Box* afterBox, int count, const CopyLocations& loc, Offsets offsets) {
-  BeginWaitCursor();
+  WaitCursor busy;
   SelectionQuery q{};
   int16_t base = Statistics(&q).nextGroup;
   *afterBox = kEmptySelectionBox;
@@ -288,7 +288,6 @@ void BuildCopies(Box* afterBox, int count, const CopyLocations& loc, Offsets off
   }
   if (c.cursor) ListMgr(LM_CLOSE_CURSOR, &c);
   if (buffer) GlobalUnlock(AtomBuffer);
-  EndWaitCursor();
 }
 
 // The offsets a copy builder adds, lowest and highest in each direction:

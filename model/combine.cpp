@@ -263,7 +263,7 @@ uint16_t CombinePaths() {
   if (SelectedCount() < 2) return 0;
   uint16_t* buffer = LockBuffer();
   if (!buffer) return MS_LOCK_FAILED;
-  BeginWaitCursor();
+  WaitCursor busy;
   Gathering g = BuildCombinedPath(buffer);
   uint16_t count = AtomWord(buffer, 0);
   UnlockBuffer();
@@ -279,18 +279,16 @@ uint16_t CombinePaths() {
     st = Modify(MK_EDIT, &rq);
     CombineFirstObject = 0;
   }
-  EndWaitCursor();
   return st;
 }
 
 uint16_t BreakApart() {
-  BeginWaitCursor();
+  WaitCursor busy;
   BreakApartPiece = 0;
   ModifyRequest rq{};
   rq.editCallback = BreakApartCallback;
   uint16_t st = Modify(MK_EDIT, &rq);
   BreakApartPiece = 0;
-  EndWaitCursor();
   return st;
 }
 

@@ -254,7 +254,7 @@ void AddPlatesForColor(uint8_t kind, const uint8_t colour[6]) {
 }
 
 void CollectPlates() {
-  BeginWaitCursor();
+  WaitCursor busy;
   ListRequest lr{};
   lr.owner = ListDocumentId;
   ListMgr(LM_OPEN_CURSOR, &lr);
@@ -268,7 +268,6 @@ void CollectPlates() {
     }
     ListMgr(LM_CLOSE_CURSOR, &lr);
   }
-  EndWaitCursor();
 }
 
 void InsertPlateInOrder(int index) {

@@ -214,15 +214,6 @@ struct RenderBlocksLock {
   }
 };
 
-// The busy period of one pass: the wait cursor, and the user's stop
-// request counted while it lasts.
-struct WaitCursorScope {
-  WaitCursorScope() { BeginWaitCursor(); }
-  WaitCursorScope(const WaitCursorScope&) = delete;
-  WaitCursorScope& operator=(const WaitCursorScope&) = delete;
-  ~WaitCursorScope() { EndWaitCursor(); }
-};
-
 // A thumbnail is the 11-inch square centred on the page at 12.5 %.
 ViewPlacement ThumbnailPlacement() {
   const PrintSettings& ps = CurrentPrintSettings;
@@ -397,7 +388,7 @@ uint16_t RenderViewOfKind(short mode, RenderRequest* request, short viewKind) {
   HDC dc = HDC();
   int previousRop = 0;
   {
-    WaitCursorScope busy;
+    WaitCursor busy;
     bool draw = true;
     bool ready = src.document ? SetUpDocumentPass(mode, *request, view, src, &draw)
                               : SetUpRecordsPass(mode, *request, view, src);

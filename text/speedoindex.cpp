@@ -87,7 +87,7 @@ bool ReadIndexFile(const std::string& path, size_t maximum, std::vector<uint8_t>
 }
 
 void DescribeFiles(const Listing& listing, std::vector<CatalogRecord>* table, uint16_t maximum) {
-  BeginWaitCursorFrame(kFirstBusyFrame);
+  WaitCursor busy(kFirstBusyFrame);
   for (const std::string& file : listing.files) {
     CheckUserAbort();
     if (table->size() >= maximum) break;
@@ -104,7 +104,6 @@ void DescribeFiles(const Listing& listing, std::vector<CatalogRecord>* table, ui
     r.familyClass = uint8_t(rq.word3);
     table->push_back(r);
   }
-  EndWaitCursor();
 }
 
 void WriteIndexFile(const std::string& path, uint32_t checksum, const CatalogRecord* records, uint16_t count) {

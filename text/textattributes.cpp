@@ -467,12 +467,11 @@ int ApplyAttributesToBlock(uint16_t mask, uint16_t* line, uint16_t* object, int1
 
 uint16_t ApplyTextAttributes(uint16_t mask) {
   if (!mask) return 0;
-  BeginWaitCursor();
+  WaitCursor busy;
   if (TextBlockOpen())
     ApplyToOpenBlock(mask);
   else
     ApplyToSelectedObjects(mask);
-  EndWaitCursor();
   return 0;
 }
 

@@ -175,11 +175,6 @@ uint16_t HandOutBuffer(const uint16_t*, ModifyRequest*) {
   return 0;
 }
 
-struct WaitCursorGuard {
-  WaitCursorGuard() { BeginWaitCursor(); }
-  ~WaitCursorGuard() { EndWaitCursor(); }
-};
-
 // What an edit did: nothing that applies (a beep), a change, a change that
 // leaves nothing of the object (it is removed), or a refusal already told.
 enum EditResult { ER_NOT_APPLICABLE = 0, ER_CHANGED = 1, ER_REFUSED = 2, ER_EMPTIED = 3 };
@@ -206,7 +201,7 @@ using BufferEdit = EditResult (*)(uint16_t* buffer);
 // (with one, a path, or a text under a warp when textToo), copied into the
 // buffer and edited there.
 int16_t RunOnSelection(BufferEdit edit, int maxObjects) {
-  WaitCursorGuard wait;
+  WaitCursor wait;
   SelectionStats stats{};
   SelectionQuery s{};
   s.data = &stats;
