@@ -72,9 +72,8 @@ uint16_t CopyForBitmapAttributes(const uint16_t* object, ModifyRequest*) {
 
 BitmapAttributeState GetBitmapAttributeState() {
   BitmapAttributeState state{};
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+  StoreCursor walk;
+  ListRequest& rq = walk.rq;
   if (!rq.cursor) {
     ReportFileStatus(IDS_CAP_BITMAP, nullptr, kLocOpenWalk, MB_ICONEXCLAMATION, LS_BAD_CURSOR);
     return state;
@@ -97,7 +96,6 @@ BitmapAttributeState GetBitmapAttributeState() {
     });
   }
   if (IsStatusError(st)) ReportFileStatus(IDS_CAP_BITMAP, nullptr, kLocWalk, MB_ICONEXCLAMATION, st);
-  ListMgr(LM_CLOSE_CURSOR, &rq);
   return state;
 }
 

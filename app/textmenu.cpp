@@ -1115,17 +1115,17 @@ int CollectUsedFontIds(UsedFontList* list) {
   list->count = 0;
   list->ids = GlobalAlloc(GMEM_MOVEABLE, kUsedFontLimit * sizeof(uint32_t));
   if (!list->ids) return 0;
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
+  StoreCursor walk;
+  ListRequest& rq = walk.rq;
   rq.firstList = 1;
   rq.lastList = 250;
   rq.filter = LF_SKIP_HIDDEN_LOCKED;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
   uint16_t st = ListMgr(LM_FIRST, &rq);
   for (; st == LS_OK && !Full(list); st = ListMgr(LM_NEXT, &rq))
     if (AtomTypeByte(rq.atom) == AT_INSTTEXT && !CollectFromObject(list, rq.atom)) break;
   if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocUsedFontsWalk, MB_OK, st);
-  uint16_t closed = ListMgr(LM_CLOSE_CURSOR, &rq);
+  // A cursor the store could not give is reported as closing it would be.
+  uint16_t closed = rq.cursor ? walk.Close() : uint16_t(LS_BAD_CURSOR);
   if (IsStatusError(closed))
     ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocUsedFontsOpen, MB_OK, closed);
   return 1;

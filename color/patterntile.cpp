@@ -45,20 +45,6 @@ constexpr uint16_t kStoreErrorLimit = 0x4000;
 // The working copy the Pattern Fill dialog rescales from: the whole buffer.
 HGLOBAL g_workingCopy;
 
-// The cursor a walk opens, closed on every way out.
-struct CursorScope {
-  ListRequest rq{};
-  CursorScope() {
-    rq.owner = ListDocumentId;
-    rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
-  }
-  ~CursorScope() {
-    if (rq.cursor) ListMgr(LM_CLOSE_CURSOR, &rq);
-  }
-  CursorScope(const CursorScope&) = delete;
-  CursorScope& operator=(const CursorScope&) = delete;
-};
-
 void SetHeaderSettings(uint16_t* tile, const PatternSettings& s) {
   SetAtomWord(tile, kPatternOffsetX, uint16_t(s.offsetX));
   SetAtomWord(tile, kPatternOffsetY, uint16_t(s.offsetY));
@@ -165,7 +151,7 @@ struct SelectionCopy {
 
 // Walks the selection into copy; the outcome and the store's status.
 Copy WalkSelection(int16_t viewSlot, SelectionCopy* copy, uint16_t* status) {
-  CursorScope cursor;
+  StoreCursor cursor;
   ListRequest& rq = cursor.rq;
   *status = LS_OK;
   if (!rq.cursor) {

@@ -119,16 +119,14 @@ int16_t MarkBitmapUsed(int16_t, uint16_t*, uint16_t* bitmapAtom, int16_t) {
 }
 
 void MarkBitmapsInLists(int16_t first, int16_t last) {
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+  StoreCursor walk;
+  ListRequest& rq = walk.rq;
   if (!rq.cursor) return;
   rq.firstList = first;
   rq.lastList = last;
   rq.filter = LF_ALL;
   for (uint16_t st = ListMgr(LM_FIRST, &rq); st == LS_OK; st = ListMgr(LM_NEXT, &rq))
     ForEachBitmapRef(rq.atom, MarkBitmapUsed, 0);
-  ListMgr(LM_CLOSE_CURSOR, &rq);
 }
 
 namespace {

@@ -136,6 +136,26 @@ uint16_t ListFileOperation(uint16_t op, ListRequest* rq);
 extern uint16_t ListDocumentId;
 extern int16_t ListCurrentLayer;
 
+// A walk's cursor for one scope: opened when made (rq.cursor is 0 when the
+// store had none to give), closed on every way out. The request is the
+// walk's own: set its lists and filter and step it with ListMgr.
+struct StoreCursor {
+  ListRequest rq{};
+  StoreCursor() {
+    rq.owner = ListDocumentId;
+    rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+  }
+  ~StoreCursor() { Close(); }
+  StoreCursor(const StoreCursor&) = delete;
+  StoreCursor& operator=(const StoreCursor&) = delete;
+  // Closes it now; the store's status, for the callers that report it.
+  uint16_t Close() {
+    uint16_t st = rq.cursor ? ListMgr(LM_CLOSE_CURSOR, &rq) : uint16_t(0);
+    rq.cursor = 0;
+    return st;
+  }
+};
+
 // The store's own descriptor of a list (0 to 259), or null outside that
 // range. The layer commands set the layer states (locked, hidden, layer
 // colour, name) in place through it, and the native drawing file links the
