@@ -17,10 +17,10 @@
 #include "model/modify.h"
 #include "model/textservices.h"
 #include "base/toolevent.h"
+#include "base/status.h"
 
 namespace {
 
-constexpr uint16_t kErrorLimit = 0x4000;
 constexpr int kLocFirstObject = 4002;
 constexpr int kLocNextObject = 4003;
 constexpr uint8_t kCapBits = 0x03;
@@ -270,9 +270,9 @@ uint16_t GetSelectionAttributes(int16_t mode, uint8_t* data) {
     location = kLocNextObject;
     st = ListMgr(LM_NEXT, &rq);
   }
-  if (st > kErrorLimit) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, location, MB_ICONEXCLAMATION, st);
+  if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, location, MB_ICONEXCLAMATION, st);
   ListMgr(LM_CLOSE_CURSOR, &rq);
-  return st > kErrorLimit ? st : uint16_t(0);
+  return IsStatusError(st) ? st : uint16_t(0);
 }
 
 void MatchAttributes() {

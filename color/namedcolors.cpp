@@ -8,6 +8,7 @@
 
 #include "base/msgbox.h"
 #include "base/res/strings.h"
+#include "base/status.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
 #include "model/riff.h"
@@ -16,7 +17,6 @@ namespace {
 
 using AtomWords = std::vector<uint16_t>;
 
-constexpr uint16_t kErrorLimit = 0x4000;
 constexpr UINT kExclamation = MB_ICONEXCLAMATION;
 
 // Set atom layout in words: header, entry wrapper, entries.
@@ -56,7 +56,6 @@ struct SetHeader {
 
 using Entry = ColorSetEntry;
 
-bool IsError(uint16_t status) { return status > kErrorLimit; }
 
 void CopyText(char* out, size_t size, const char* in, size_t length) {
   if (length >= size) length = size - 1;
@@ -159,7 +158,7 @@ uint16_t ReadSetAtoms(int16_t list, std::vector<AtomWords>* atoms) {
     atoms->push_back(std::move(atom));
     return true;
   });
-  return IsError(st) ? st : uint16_t(0);
+  return IsStatusError(st) ? st : uint16_t(0);
 }
 
 uint16_t RecreateList(int16_t list) {
@@ -170,10 +169,10 @@ uint16_t RecreateList(int16_t list) {
   if (!d) return LS_BAD_LIST;
   if (d->inUse) {
     uint16_t st = ListMgr(LM_DELETE_LIST, &rq);
-    if (IsError(st)) return st;
+    if (IsStatusError(st)) return st;
   }
   uint16_t st = ListMgr(LM_CREATE, &rq);
-  if (IsError(st)) return st;
+  if (IsStatusError(st)) return st;
   ListDescriptorOf(list)->hidden = 1;
   return 0;
 }
@@ -191,7 +190,7 @@ uint16_t WriteSetAtoms(int16_t list, std::vector<AtomWords> atoms, const SetHead
     rq.data = atom.data();
     rq.count = uint16_t(atom.size());
     uint16_t st = ListMgr(LM_APPEND, &rq);
-    if (IsError(st)) return st;
+    if (IsStatusError(st)) return st;
   }
   return 0;
 }
@@ -473,17 +472,17 @@ uint16_t LoadBinary(ColorSetRequest* rq) {
     lr.lastList = LIST_COLOR_SET_259;
     lr.fileName = rq->fileName;
     st = ListMgr(LM_READ_LISTS_FILE, &lr);
-    if (!IsError(st)) st = ListMgr(LM_COMPACT, &lr);
+    if (!IsStatusError(st)) st = ListMgr(LM_COMPACT, &lr);
   }
   // Only the set atoms are kept, with running counts that agree with them,
   // and no more entries than a 16-bit index reaches.
   std::vector<AtomWords> atoms;
-  if (!IsError(st)) st = ReadSetAtoms(rq->list, &atoms);
+  if (!IsStatusError(st)) st = ReadSetAtoms(rq->list, &atoms);
   while (CountEntries(atoms) > kMaxSetEntries) atoms.pop_back();
   SetHeader h;
   DefaultHeader(&h);
-  if (!IsError(st)) st = WriteSetAtoms(rq->list, std::move(atoms), h);
-  if (IsError(st)) {
+  if (!IsStatusError(st)) st = WriteSetAtoms(rq->list, std::move(atoms), h);
+  if (IsStatusError(st)) {
     ReportFileStatus(IDS_CAP_NAMED_COLORS, rq->fileName, kLocBinaryLoad, kExclamation, st);
     ClearKeepingName(rq);
     rq->status = CSS_STORE_ERROR;
@@ -501,7 +500,7 @@ uint16_t SaveBinary(ColorSetRequest* rq) {
   lr.filter = 0;
   lr.fileName = rq->fileName;
   uint16_t st = ListMgr(LM_SAVE_LISTS, &lr);
-  if (IsError(st)) return StoreFailed(rq, kLocBinarySave, st);
+  if (IsStatusError(st)) return StoreFailed(rq, kLocBinarySave, st);
   rq->status = CSS_OK;
   return 1;
 }

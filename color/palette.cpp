@@ -13,6 +13,7 @@
 #include "base/readout.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"
+#include "base/status.h"
 #include "color/attributeapply.h"
 #include "color/currentfill.h"
 #include "model/atoms.h"
@@ -27,7 +28,6 @@ HWND MixColorsDialog;
 
 namespace {
 
-constexpr uint16_t kErrorLimit = 0x4000;
 constexpr uint16_t kFileErrorLimit = 0x8000;
 constexpr UINT kExclamation = MB_ICONEXCLAMATION;
 // Where a report comes from, shown with object-store errors.
@@ -47,7 +47,6 @@ constexpr int kBlendColours = 2;
 constexpr int kSolidColourLength = kSolidFillWords;
 constexpr DWORD kWorkBlockBytes = 32768;
 
-bool IsError(uint16_t status) { return status > kErrorLimit; }
 
 bool IsSolidKind(uint16_t kind) { return IsSolidFillKind(kind); }
 
@@ -115,7 +114,7 @@ uint16_t WalkListZero(Visit visit) {
   uint16_t st = ListMgr(LM_FIRST, &rq);
   while (st == LS_OK && visit(rq.atom, rq)) st = ListMgr(LM_NEXT, &rq);
   ListMgr(LM_CLOSE_CURSOR, &rq);
-  return IsError(st) ? st : uint16_t(0);
+  return IsStatusError(st) ? st : uint16_t(0);
 }
 
 // Runs visit(entry, index, request) over the type-21 atoms of list 0 until
@@ -236,7 +235,7 @@ uint16_t BuildDefaultPalette() {
   int16_t count = 0;
   for (const ColorRecord& r : records) {
     uint16_t st = AppendEntry(buffer, r);
-    if (IsError(st)) {
+    if (IsStatusError(st)) {
       ReportFileStatus(IDS_CAP_PALETTE, nullptr, kLocAppend, kExclamation, st);
       break;
     }
@@ -268,7 +267,7 @@ void PutBackListZero(const std::vector<uint16_t>& held) {
     rq.data = &held[at];
     rq.count = AtomLength(&held[at]);
     uint16_t st = ListMgr(LM_APPEND, &rq);
-    if (IsError(st)) {
+    if (IsStatusError(st)) {
       ReportFileStatus(IDS_CAP_PALETTE, nullptr, kLocAppend, kExclamation, st);
       return;
     }
@@ -283,7 +282,7 @@ bool LoadedEntriesSound() {
     sound = PaletteEntryFill(entry, AtomLength(entry), &words) != nullptr;
     return sound;
   });
-  return sound && !IsError(st);
+  return sound && !IsStatusError(st);
 }
 
 uint16_t LoadPaletteFile(PaletteRequest* rq) {
@@ -429,8 +428,8 @@ uint16_t SetPaletteEntry(int16_t index, const ColorRecord* in) {
     rq.data = buffer + 1;
     rq.count = uint16_t(words - 1);
     uint16_t st = ListMgr(LM_INSERT_BEFORE, &rq);
-    if (!IsError(st)) st = ListMgr(LM_DELETE, &rq);
-    if (IsError(st))
+    if (!IsStatusError(st)) st = ListMgr(LM_DELETE, &rq);
+    if (IsStatusError(st))
       ReportFileStatus(IDS_CAP_PALETTE, nullptr, kLocReplace, kExclamation, st);
     else
       replaced = 1;
@@ -463,10 +462,10 @@ void ClearPaletteList() {
   rq.list = LIST_DOCUMENT;
   if (ListZeroInUse()) {
     uint16_t st = ListMgr(LM_DELETE_LIST, &rq);
-    if (IsError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocClear, kExclamation, st);
+    if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocClear, kExclamation, st);
   }
   uint16_t st = ListMgr(LM_CREATE, &rq);
-  if (IsError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocClear, kExclamation, st);
+  if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocClear, kExclamation, st);
   if (ListDescriptor* d = ListDescriptorOf(LIST_DOCUMENT)) d->hidden = 1;
 }
 

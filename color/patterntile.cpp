@@ -10,6 +10,7 @@
 #include "base/readout.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"
+#include "base/status.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
 #include "model/attributes.h"
@@ -40,7 +41,6 @@ constexpr int kLocWorkingCopy = 7200;
 constexpr int kLocPlaceBuffer = 7201;
 constexpr UINT kRefusalBox = MB_SYSTEMMODAL | MB_ICONWARNING;
 
-constexpr uint16_t kStoreErrorLimit = 0x4000;
 
 // The working copy the Pattern Fill dialog rescales from: the whole buffer.
 HGLOBAL g_workingCopy;
@@ -229,7 +229,7 @@ uint16_t CopySelectionToTile(int16_t viewSlot) {
     MessageBoxById(IDS_CAP_GET_PATTERNS, text, nullptr, kRefusalBox);
     BuildDefaultTile();
     result = TC_REFUSED;
-  } else if (status > kStoreErrorLimit) {
+  } else if (IsStatusError(status)) {
     ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, 0, MB_ICONEXCLAMATION, status);
     result = TC_STORE_ERROR;
   } else if (!copy.anyTaken) {
@@ -277,7 +277,7 @@ int16_t PlaceTileObjects(CoordPoint target) {
     ModifyRequest modify{};
     uint16_t st = Modify(first ? MK_INSERT_FIRST : MK_INSERT_NEXT, &modify);
     first = false;
-    if (st > kStoreErrorLimit) failed = true;
+    if (IsStatusError(st)) failed = true;
   });
   InvalidateBox(&placed, HandleHalfSize);
   return failed || first ? 0 : 1;

@@ -9,6 +9,7 @@
 #include "base/readout.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
+#include "base/status.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
 #include "model/geometry.h"
@@ -50,7 +51,6 @@ constexpr int kSlideBorderGrowth = 20;
 constexpr double kPortraitSlide = 2.0 / 3.0, kLandscapeSlide = 1.5;
 constexpr int kFirstLocation = 11906, kNextLocation = 11907;
 constexpr int kPointBlockLocation = 11903, kOtherBlockLocation = 11902;
-constexpr uint16_t kStoreErrorAbove = 0x4000;
 constexpr uint8_t kObjectDrawn = AF_BUILT, kObjectSelectedBit = AF_SELECTED;
 constexpr uint16_t kCarriageReturn = 13, kLineFeed = 10, kSpace = 32;
 constexpr uint16_t kStyleCapitals = 0x02;
@@ -427,7 +427,7 @@ void DrawText(Walk& walk, const uint16_t* object) {
 
 uint16_t Step(ListRequest& lr, uint16_t op, int location) {
   uint16_t st = ListMgr(op, &lr);
-  if (st > kStoreErrorAbove) ReportFileStatus(IDS_CAP_PRINT, nullptr, location, MB_ICONEXCLAMATION, st);
+  if (IsStatusError(st)) ReportFileStatus(IDS_CAP_PRINT, nullptr, location, MB_ICONEXCLAMATION, st);
   return st;
 }
 

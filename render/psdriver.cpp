@@ -15,6 +15,7 @@
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/settingsfile.h"
+#include "base/status.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
@@ -58,7 +59,6 @@ constexpr int kTexturePixels = 2;
 // The bitmap renderer draws for printers and PostScript in its first mode,
 // through the scale given.
 constexpr short kBitmapPrinted = 0;
-constexpr uint16_t kStoreErrorAbove = 0x4000;
 constexpr int kCountLocation = 4907, kFirstLocation = 4901, kNextLocation = 4902;
 constexpr uint8_t kObjectDrawn = AF_BUILT, kObjectSelectedBit = AF_SELECTED;
 constexpr uint16_t kCarriageReturn = 13, kLineFeed = 10, kSpace = 32;
@@ -520,7 +520,7 @@ void LayerHead(Page& page, const uint16_t* head) {
 
 uint16_t Step(ListRequest& lr, uint16_t op, UINT caption, int location) {
   uint16_t st = ListMgr(op, &lr);
-  if (st > kStoreErrorAbove) ReportFileStatus(caption, nullptr, location, MB_ICONEXCLAMATION, st);
+  if (IsStatusError(st)) ReportFileStatus(caption, nullptr, location, MB_ICONEXCLAMATION, st);
   return st;
 }
 
@@ -558,7 +558,7 @@ short WalkObjects(Page& page) {
     ShowReadoutProgress(0, ++done, total);
   }
   ListMgr(LM_CLOSE_CURSOR, &lr);
-  return first > kStoreErrorAbove ? short(first) : 0;
+  return IsStatusError(first) ? short(first) : 0;
 }
 
 // ------------------------------------------------------------- set-up

@@ -11,6 +11,7 @@
 #include "base/preferences.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"
+#include "base/status.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
 #include "render/hooks.h"
@@ -32,7 +33,6 @@ constexpr short kThumbnailSide = 12672;  // 11 inches, centred on the page
 constexpr int kFirstRecordLocation = 3601, kNextRecordLocation = 3602, kViewDcLocation = 3604;
 constexpr UINT kReportIcon = MB_ICONEXCLAMATION;
 // A store result above this is an error.
-constexpr uint16_t kStoreErrorAbove = 0x4000;
 // Mode 3, bit 0 of the request's flags: stop at the last layer, without the
 // link frames.
 constexpr uint8_t kThumbnailLayersOnly = 0x01;
@@ -58,7 +58,7 @@ struct RecordSource {
 // The record a store step of a document walk gave: 1 for a record, 0 for
 // the end; a store error is reported.
 int StoreRecord(const RecordSource& src, uint16_t st, int location, const uint16_t** record) {
-  if (st > kStoreErrorAbove) {
+  if (IsStatusError(st)) {
     ReportFileStatus(IDS_CAP_DRAWING, nullptr, location, kReportIcon, st);
     return 0;
   }

@@ -11,6 +11,7 @@
 
 #include "base/msgbox.h"
 #include "base/res/strings.h"
+#include "base/status.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
 #include "text/backends.h"
@@ -28,7 +29,6 @@ constexpr uint16_t kRecordLimit = kBlockAtomWords;
 constexpr uint16_t kCloseRoom = 1500;
 constexpr double kRadiansPerTenth = 0.001745329252;
 constexpr int kSmallCapsNumerator = 8, kSmallCapsDenominator = 10;
-constexpr uint16_t kStatusErrors = 0x4000;
 
 enum Location {
   kLocCleanMark = 7101,
@@ -104,7 +104,7 @@ struct CacheWalk {
 };
 
 uint16_t Report(uint16_t status, int location) {
-  if (status > kStatusErrors) ReportFileStatus(IDS_CAP_FONT, nullptr, location, MB_ICONEXCLAMATION, status);
+  if (IsStatusError(status)) ReportFileStatus(IDS_CAP_FONT, nullptr, location, MB_ICONEXCLAMATION, status);
   return status;
 }
 
@@ -201,7 +201,7 @@ uint16_t FindRecordToExtend(const FontCatalogEntry& wanted, std::string* missing
     }
     extend = ListMgr(LM_CLONE_CURSOR, &walk.rq);
   }
-  *status = walk.status > kStatusErrors ? walk.status : 0;
+  *status = IsStatusError(walk.status) ? walk.status : 0;
   return extend;
 }
 
@@ -259,7 +259,7 @@ uint16_t BuildOutlines(const FontRequest& request) {
     if (st) {
       // The glyphs of the rounds before stay cached.
       if (uint16_t appended = AppendRecord(work.data())) return Report(appended, kLocBuildAppend);
-      return st >= kStatusErrors ? st : 0;
+      return st >= kStatusErrorAbove ? st : 0;
     }
     if (rq.done) break;
     if (rq.written == 0 && rq.nextIndex == 0) {
@@ -360,7 +360,7 @@ uint16_t FetchGlyph(FontRequest* request) {
       return 0;
     }
   }
-  if (walk.status > kStatusErrors) return Report(walk.status, kLocFetch);
+  if (IsStatusError(walk.status)) return Report(walk.status, kLocFetch);
   return kGlyphNotCached;
 }
 
@@ -401,7 +401,7 @@ uint16_t Metrics(FontRequest* request) {
       request->kerning[i] = 0;
     }
   }
-  return st >= kStatusErrors ? st : 0;
+  return st >= kStatusErrorAbove ? st : 0;
 }
 
 uint16_t MarkRunFont(const uint16_t* run) {
@@ -413,7 +413,7 @@ uint16_t MarkRunFont(const uint16_t* run) {
     if (AtomFlagByte(walk.rq.atom) & kKeptMark) break;
     SetAtomFlagByte(walk.rq.atom, uint8_t(AtomFlagByte(walk.rq.atom) | kKeptMark));
   }
-  return walk.status > kStatusErrors ? walk.status : 0;
+  return IsStatusError(walk.status) ? walk.status : 0;
 }
 
 uint16_t MarkFontsInUse() {
@@ -459,7 +459,7 @@ uint16_t CleanCache() {
     if (AtomFlagByte(r) & kKeptMark) SetAtomFlagByte(r, uint8_t(AtomFlagByte(r) & ~kKeptMark));
     else SetAtomTypeByte(r, AT_DELETED);
   }
-  return walk.status > kStatusErrors ? Report(walk.status, kLocClean) : 0;
+  return IsStatusError(walk.status) ? Report(walk.status, kLocClean) : 0;
 }
 
 uint16_t DiscardCache() {
@@ -529,5 +529,5 @@ uint16_t FontEngine(uint16_t code, FontRequest* request) {
     default: break;
   }
   if (st == kGlyphNotCached) return st;
-  return st < kStatusErrors ? 0 : st;
+  return st < kStatusErrorAbove ? 0 : st;
 }

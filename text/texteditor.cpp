@@ -13,6 +13,7 @@
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
+#include "base/status.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
@@ -34,7 +35,6 @@ constexpr int kLocBuffer = 1701, kLocInsertChar = 1702, kLocTyping = 1703;
 constexpr int kBeforeFirst = 0;
 constexpr double kPercent = 0.01;
 // Statuses above this are errors of the object store or the engine.
-constexpr uint16_t kStoreErrorStatus = 0x4000;
 
 bool IsSpaceChar(const uint16_t* c) { return c && CharCode(c) == kCharSpace; }
 bool IsReturnChar(const uint16_t* c) { return c && CharCode(c) == kCharReturn; }
@@ -577,7 +577,7 @@ uint16_t CommitBlock(TextEditState* s, int16_t op) {
     status = Modify(MK_EDIT, &rq);
     editedObject = nullptr;
   }
-  return status > kStoreErrorStatus ? status : 0;
+  return IsStatusError(status) ? status : 0;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "base/msgbox.h"
 #include "base/res/strings.h"
+#include "base/status.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
@@ -22,7 +23,6 @@ constexpr int kLocRecalcOpen = 5504, kLocRecalcWalk = 5505;
 // CacheTextOutlines sends its string once it holds more than this many bytes.
 constexpr size_t kCacheRequestBytes = 76;
 // Object-store results above this are errors.
-constexpr uint16_t kStoreErrors = 0x4000;
 
 bool FitsIn(const uint16_t* atom, const uint16_t* end) {
   return end - atom >= 2 && AtomLength(atom) >= 2 && AtomLength(atom) <= end - atom;
@@ -551,6 +551,6 @@ void RecalcAllTextBlocks() {
     if (AtomTypeByte(rq.atom) != AT_INSTTEXT || !ObjectIsWellFormed(rq.atom)) continue;
     if (uint16_t* line = FirstTextLineAtom(rq.atom)) RecalcTextBlock(rq.atom, line);
   }
-  if (st != LS_END && st > kStoreErrors) ReportFileStatus(IDS_CAP_TEXT, nullptr, kLocRecalcWalk, MB_OK, st);
+  if (st != LS_END && IsStatusError(st)) ReportFileStatus(IDS_CAP_TEXT, nullptr, kLocRecalcWalk, MB_OK, st);
   ListMgr(LM_CLOSE_CURSOR, &rq);
 }

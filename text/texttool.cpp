@@ -21,6 +21,7 @@
 #include "base/settings.h"
 #include "base/units.h"
 #include "base/viewtable.h"
+#include "base/status.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
 #include "model/invalidatebox.h"
@@ -47,7 +48,6 @@ constexpr int16_t kHandleHitPixels = 5;
 constexpr uint8_t kOpenedFromMark = 0x04;
 // Report locations of opening a block.
 constexpr int kLocOpenFirst = 1704, kLocOpenNext = 1705;
-constexpr uint16_t kStoreErrorStatus = 0x4000;
 // Angle words are tenths of a degree.
 constexpr double kAngleUnitsPerDegree = 10.0;
 // Envelopes re-typed while their text is edited.
@@ -376,7 +376,7 @@ int CopySelectedText() {
       std::memcpy(g.edit.buffer + 1, object, size_t(AtomLength(object)) * 2);
     return false;
   });
-  if (st > kStoreErrorStatus) {
+  if (IsStatusError(st)) {
     ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, location, MB_ICONEXCLAMATION, st);
     return 0;
   }

@@ -21,6 +21,7 @@
 #include "base/settings.h"
 #include "base/trace.h"
 #include "base/viewtable.h"
+#include "base/status.h"
 #include "model/atoms.h"
 #include "model/geometry.h"
 #include "model/modify.h"
@@ -222,7 +223,7 @@ int16_t RunOnSelection(BufferEdit edit, int maxObjects) {
   }
   if (result == ER_NOT_APPLICABLE) MessageBeep(0);
   if (result != ER_CHANGED && result != ER_EMPTIED) return 0;
-  return Commit() > 0x4000 ? 0 : 1;
+  return IsStatusError(Commit()) ? 0 : 1;
 }
 
 ObjectEdit g_objectEdit = nullptr;

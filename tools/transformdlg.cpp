@@ -15,6 +15,7 @@
 #include "base/settings.h"
 #include "base/units.h"
 #include "base/viewtable.h"
+#include "base/status.h"
 #include "model/atoms.h"
 #include "model/geometry.h"
 #include "model/liststore.h"
@@ -48,7 +49,6 @@ constexpr int16_t kSkewTopEdge = 1;
 // The walk of GetSelectionBounds: the layers, hidden and locked skipped.
 constexpr int16_t kFirstLayer = 1;
 constexpr int16_t kLastLayer = 250;
-constexpr uint16_t kStatusFailed = 0x4000;
 constexpr int kLocOpenWalk = 1201;
 constexpr int kLocWalk = 1204;
 
@@ -414,7 +414,7 @@ int16_t GetSelectionBounds(Box* box) {
   ListRequest rq{};
   rq.owner = ListDocumentId;
   rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
-  if (rq.cursor > kStatusFailed) {
+  if (IsStatusError(rq.cursor)) {
     ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocOpenWalk, MB_ICONEXCLAMATION, rq.cursor);
     return 0;
   }
@@ -433,7 +433,7 @@ int16_t GetSelectionBounds(Box* box) {
     st = ListMgr(ListNext, &rq);
     location = kLocWalk;
   }
-  if (st > kStatusFailed) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, location, MB_ICONEXCLAMATION, st);
+  if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, location, MB_ICONEXCLAMATION, st);
   ListMgr(LM_CLOSE_CURSOR, &rq);
   return count;
 }
