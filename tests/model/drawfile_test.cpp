@@ -1125,13 +1125,13 @@ TEST_F(DrawFile, AppendingAnOlderDrawingSucceedsOrChangesNothing) {
 }
 
 // With KWZ_WRITE_SEEDS set to a directory, writes small drawings there for
-// the fuzzer's corpus.
+// the fuzzer's corpus; each seed is a drawing the reader takes.
 TEST_F(DrawFile, WriteFuzzSeeds) {
   const char* dir = std::getenv("KWZ_WRITE_SEEDS");
   if (!dir) GTEST_SKIP();
   Create(0);
   Create(10);
-  WriteFile(std::string(dir) + "/empty.kwz", SaveToMemory());
+  const Bytes empty = SaveToMemory();
   Append(10, Square(0, 0, 100));
   HGLOBAL header, bits;
   SmallDib(0x33, &header, &bits);
@@ -1139,7 +1139,13 @@ TEST_F(DrawFile, WriteFuzzSeeds) {
   Create(11);
   ListDescriptorOf(11)->hidden = 1;
   VerticalGuides.count = 1;
-  WriteFile(std::string(dir) + "/layers.kwz", SaveToMemory());
+  const Bytes layers = SaveToMemory();
+  for (const Bytes* seed : {&empty, &layers}) {
+    ClearDocument();
+    EXPECT_EQ(LoadFromMemory(*seed), 0);
+  }
+  WriteFile(std::string(dir) + "/empty.kwz", empty);
+  WriteFile(std::string(dir) + "/layers.kwz", layers);
 }
 
 }  // namespace
