@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/bytes.h"
 #include "model/drawfile.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
@@ -27,18 +28,6 @@ inline constexpr uint16_t kChunkLimit = kBlockAtomWords;
 inline constexpr uint16_t kHeadEndWords = 3;
 // Store and file statuses above this are errors.
 inline constexpr uint16_t kStoreErrorAbove = 0x4000;
-
-// ---- Little-endian fields of chunk bodies --------------------------------------------
-inline uint16_t Le16(const uint8_t* b) { return uint16_t(b[0] | b[1] << 8); }
-inline uint32_t Le32(const uint8_t* b) { return uint32_t(Le16(b)) | uint32_t(Le16(b + 2)) << 16; }
-inline void Put16(uint8_t* b, uint16_t v) {
-  b[0] = uint8_t(v);
-  b[1] = uint8_t(v >> 8);
-}
-inline void Put32(uint8_t* b, uint32_t v) {
-  Put16(b, uint16_t(v));
-  Put16(b + 2, uint16_t(v >> 16));
-}
 
 inline bool IsLayer(int list) { return list >= LIST_FIRST_LAYER && list <= LIST_LAST_LAYER; }
 inline bool IsHead(uint8_t type) { return type == AT_HEAD_DOCUMENT || type == AT_HEAD || type == AT_HEAD_OLD; }

@@ -132,29 +132,29 @@ bool Chunk(RiffStream* s, uint32_t id, uint32_t length, const void* data, RiffBo
 
 void HeaderBody(uint8_t* b) {
   std::memset(b, 0, kDrawingHeaderBytes);
-  Put16(b, 0x1234);
-  Put16(b + 2, 0xABCD);
+  PutLe16(b, 0x1234);
+  PutLe16(b + 2, 0xABCD);
   b[4] = kDrawingVersion;
-  for (int i = 0; i < 4; ++i) Put16(b + 6 + 2 * i, uint16_t(DrawingExtent[i]));
+  for (int i = 0; i < 4; ++i) PutLe16(b + 6 + 2 * i, uint16_t(DrawingExtent[i]));
 }
 
 void GuideBody(const GuideList& g, uint8_t* b) {
-  Put16(b, g.count);
-  for (int i = 0; i < kMaxGuides; ++i) Put16(b + 2 + 2 * i, uint16_t(g.positions[i]));
+  PutLe16(b, g.count);
+  for (int i = 0; i < kMaxGuides; ++i) PutLe16(b + 2 + 2 * i, uint16_t(g.positions[i]));
 }
 
 void LayerBody(int16_t list, uint8_t* b) {
   const ListDescriptor& d = *ListDescriptorOf(list);
   std::memset(b, 0, kLayerChunkBytes);
-  Put16(b, uint16_t(list));
+  PutLe16(b, uint16_t(list));
   std::memcpy(b + 2, d.name, strnlen(d.name, sizeof d.name - 1));
   uint16_t flags = 0;
   if (d.drawInLayerColour) flags |= LAYR_LAYER_COLOUR;
   if (d.locked) flags |= LAYR_LOCKED;
   if (d.hidden) flags |= LAYR_HIDDEN;
   if (list == ListCurrentLayer) flags |= LAYR_CURRENT;
-  Put16(b + 34, flags);
-  Put32(b + 36, d.layerColour);
+  PutLe16(b + 34, flags);
+  PutLe32(b + 36, d.layerColour);
 }
 
 // Gives a bitmap its file number: the first reference to a table entry
@@ -301,7 +301,7 @@ uint32_t BitmapBody(RiffStream* s, void* argument) {
   uint16_t number = uint16_t(reinterpret_cast<uintptr_t>(argument));
   BitmapEntry* e = GetBitmapEntry(writer.files[number - 1]);
   uint8_t id[kBitmapIdBytes] = {};
-  Put16(id + 38, number);
+  PutLe16(id + 38, number);
   uint32_t total = RiffWriteChunk(s, kBitmapId, kBitmapIdBytes, id, nullptr);
   if (!total) return 0;
   for (auto [tag, block] : {std::pair{kBitmapHeader, e->header}, std::pair{kBitmapBits, e->bits}}) {
@@ -378,7 +378,7 @@ bool WriteMetafile(RiffStream* s, ListRequest* rq) {
 uint32_t WriteFormBody(RiffStream* s, ListRequest* rq) {
   int32_t start = RiffSeek(s, 0, 1);
   uint8_t word[4];
-  Put32(word, kForm);
+  PutLe32(word, kForm);
   int32_t n = RiffMemWrite(s, word, 4);
   if (n != 4) return RiffChunkStatus = n == -1 ? FS_WRITE_ERROR : FS_DISK_FULL, 0;
   writer.total = 4;
@@ -412,7 +412,7 @@ uint32_t WriteFormBody(RiffStream* s, ListRequest* rq) {
     WriteLayerChunks(s, list, rq);
     if (RiffChunkStatus || writer.status) return 0;
   }
-  Put32(word, writer.total);
+  PutLe32(word, writer.total);
   if (!Chunk(s, kEnd, 4, word)) return 0;
   for (size_t i = 0; i < writer.files.size(); ++i)
     if (!Chunk(s, kBitmap, 0, reinterpret_cast<void*>(uintptr_t(i + 1)), BitmapBody)) return 0;

@@ -1,5 +1,6 @@
 // The RIFF stream, chunk writer and chunk walker.
 #include "model/riff.h"
+#include "base/bytes.h"
 #include "base/status.h"
 
 #include <algorithm>
@@ -19,15 +20,6 @@ constexpr uint32_t kFormType = RiffId("QWRW");
 
 uint32_t Even(uint32_t n) { return n + (n & 1); }
 
-uint32_t ReadLe32(const uint8_t* b) {
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-void PutLe32(uint8_t* b, uint32_t v) {
-  b[0] = uint8_t(v);
-  b[1] = uint8_t(v >> 8);
-  b[2] = uint8_t(v >> 16);
-  b[3] = uint8_t(v >> 24);
-}
 
 // Bytes in the stream: the block's size, or the file's length (the file
 // position is kept).
@@ -204,16 +196,16 @@ int32_t RiffWalk(RiffStream* s, RiffVisitor visitor) {
     uint8_t head[8];
     uint16_t st = RiffRead(s, head, 4);
     if (IsStatusError(st)) return st;
-    if (st || ReadLe32(head) != kRiff) return first ? (st ? int32_t(FS_INVALID) : int32_t(FS_NOT_RIFF)) : 1;
+    if (st || Le32(head) != kRiff) return first ? (st ? int32_t(FS_INVALID) : int32_t(FS_NOT_RIFF)) : 1;
     if ((st = RiffRead(s, head + 4, 4))) return IsStatusError(st) ? st : first ? int32_t(FS_INVALID) : 1;
     int64_t bodyAt = Position(s);
-    int64_t end = bodyAt + ReadLe32(head + 4);
+    int64_t end = bodyAt + Le32(head + 4);
     // A form that claims more bytes than the stream holds was cut short.
     if (bodyAt < 0 || end > size) return FS_INVALID;
     uint8_t type[4];
     if (end - bodyAt >= 4) {
       if (IsStatusError(st = RiffRead(s, type, 4))) return st;
-      if (ReadLe32(type) != kFormType && RiffSeek(s, int32_t(bodyAt), 0) < 0) return FS_READ_ERROR;
+      if (Le32(type) != kFormType && RiffSeek(s, int32_t(bodyAt), 0) < 0) return FS_READ_ERROR;
     }
     for (;;) {
       int64_t at = Position(s);
@@ -222,7 +214,7 @@ int32_t RiffWalk(RiffStream* s, RiffVisitor visitor) {
       // Every chunk header and body lies inside its form.
       if (end - at < 8) return FS_INVALID;
       if ((st = RiffRead(s, head, 8))) return IsStatusError(st) ? st : int32_t(FS_INVALID);
-      uint32_t id = ReadLe32(head), length = ReadLe32(head + 4);
+      uint32_t id = Le32(head), length = Le32(head + 4);
       int64_t bodyStart = at + 8;
       if (bodyStart + length > end) return FS_INVALID;
       if (id != kRiff && visitor(s, id, length) == -1) return -1;

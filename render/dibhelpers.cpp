@@ -10,22 +10,12 @@
 #include "render/bitmapdraw.h"
 #include "render/bitmapobjects.h"
 #include "render/dither.h"
+#include "base/bytes.h"
 
 namespace {
 
 constexpr uint32_t kCoreHeaderBytes = 12;
 constexpr uint32_t kFileHeaderBytes = 14;
-
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void Put16(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  Put16(p, v);
-  Put16(p + 2, v >> 16);
-}
 
 uint32_t CoreColorCount(uint16_t bitCount) {
   return bitCount == 8 ? 256 : bitCount == 4 ? 16 : bitCount == 1 ? 2 : 0;
@@ -57,8 +47,8 @@ uint16_t WriteBmpFile(const char* path, HGLOBAL dib) {
   HFILE file = OpenFile(path, &of, OF_CREATE | OF_READWRITE | OF_SHARE_EXCLUSIVE);
   if (file == HFILE_ERROR) return kFailed;
   uint8_t head[kFileHeaderBytes] = {'B', 'M'};
-  Put32(head + 2, size + kFileHeaderBytes);
-  Put32(head + 10, kFileHeaderBytes + Le32(p) + DibColorTableSize(p));
+  PutLe32(head + 2, size + kFileHeaderBytes);
+  PutLe32(head + 10, kFileHeaderBytes + Le32(p) + DibColorTableSize(p));
   uint16_t result = kWritten;
   if (_lwrite(file, head, kFileHeaderBytes) != kFileHeaderBytes) {
     result = kFailed;

@@ -11,6 +11,7 @@
 #include "base/res/settingstrings.h"
 #include "base/res/strings.h"
 #include "base/settingsfile.h"
+#include "base/bytes.h"
 
 namespace {
 
@@ -62,8 +63,6 @@ void Put32(uint8_t* p, uint32_t v) {
   Put16(p, uint16_t(v));
   Put16(p + 2, uint16_t(v >> 16));
 }
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) { return Get16(p) | uint32_t(Get16(p + 2)) << 16; }
 
 bool Terminated(const char* text, size_t size) { return std::memchr(text, 0, size) != nullptr; }
 
@@ -151,12 +150,12 @@ void WriteSpeedoRecord(const CatalogRecord& r, uint8_t* b) {
 
 void ReadSpeedoRecord(const uint8_t* b, CatalogRecord* r) {
   *r = CatalogRecord{};
-  r->head.id = Get32(b);
+  r->head.id = Le32(b);
   std::memcpy(r->head.faceName, b + 4, 32);
   r->head.technology = char(b[36]);
   std::memcpy(r->head.fileName, b + 37, 13);
-  r->head.weight = Get16(b + 50);
-  r->head.style = Get16(b + 52);
+  r->head.weight = Le16(b + 50);
+  r->head.style = Le16(b + 52);
   std::memcpy(r->head.styleName, b + 54, 32);
   r->head.charSet = b[86];
   r->familyClass = b[87];
@@ -165,10 +164,10 @@ void ReadSpeedoRecord(const uint8_t* b, CatalogRecord* r) {
 bool ParseFontIndex(const uint8_t* data, size_t size, uint32_t checksum, CatalogRecord* out, uint16_t room,
                     uint16_t* count) {
   *count = 0;
-  if (size < kIndexHeaderBytes || Get32(data) != checksum || Get16(data + 8) != kIndexMarkA ||
-      Get16(data + 10) != kIndexMarkB)
+  if (size < kIndexHeaderBytes || Le32(data) != checksum || Le16(data + 8) != kIndexMarkA ||
+      Le16(data + 10) != kIndexMarkB)
     return false;
-  uint32_t n = Get32(data + 4);
+  uint32_t n = Le32(data + 4);
   if (n > room || (size - kIndexHeaderBytes) != size_t(n) * kSpeedoRecordBytes) return false;
   for (uint32_t i = 0; i < n; ++i) {
     CatalogRecord r;
