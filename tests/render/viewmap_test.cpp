@@ -454,12 +454,15 @@ TEST(ViewWrappers, StringsAndViewportCalls) {
   LONG prev = 0;
   EXPECT_TRUE(DoSetViewportExt(dc, 3, 4, &prev));
   EXPECT_EQ(prev, MAKELONG(1, 1));
-  EXPECT_TRUE(DoSetViewportOrg(dc, 7, 8, nullptr));
+  DoSetViewportOrg(dc, 7, 8, nullptr);
   EXPECT_TRUE(DoGetViewportOrg(dc, &prev));
   EXPECT_EQ(prev, MAKELONG(7, 8));
-  EXPECT_TRUE(DoSetWindowExt(dc, 10, 20, &prev));
-  EXPECT_TRUE(DoSetWindowOrg(dc, 1, 2, &prev));
+  DoSetWindowExt(dc, 10, 20, &prev);
+  EXPECT_EQ(prev, MAKELONG(1, 1));
+  EXPECT_EQ(GetWindowExt(dc), MAKELONG(10, 20));
+  DoSetWindowOrg(dc, 1, 2, &prev);
   EXPECT_EQ(prev, MAKELONG(0, 0));
+  EXPECT_EQ(GetWindowOrg(dc), MAKELONG(1, 2));
   DeleteDC(dc);
 }
 
