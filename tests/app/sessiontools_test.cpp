@@ -642,6 +642,7 @@ void AddThePictureToTheSelection() {
 }
 
 FrameDragCase g_frameCase;
+Seen g_undone;
 std::string g_picturePath;
 CoordPoint g_dragOffset;
 constexpr POINT kFrameDragBy{14, 10};
@@ -667,13 +668,14 @@ void DragOnThePicture() {
 // With the Selection tool, a drag begun inside a picture's frame slides
 // the image within the frame, which stays (quick or not); begun on the
 // frame's edge it moves the picture; with the right button it carries a
-// copy away, frame and image together, and leaves the picture.
+// copy away, frame and image together, and leaves the picture. One undo
+// puts everything back.
 void RunFrameDrag(const FrameDragCase& c) {
   WriteSettingsFile("");
   g_frameCase = c;
   g_picturePath = std::string(::testing::TempDir()) + "kwz_frame_drag.bmp";
   WriteStripedBmp(g_picturePath);
-  g_before = g_after = Seen{};
+  g_before = g_after = g_undone = Seen{};
   const int16_t snapToPoints = SnapToPoints, snapToGrid = SnapToGrid;
   EXPECT_EQ(Session::Run("", [](int step) {
               switch (step) {
@@ -700,6 +702,10 @@ void RunFrameDrag(const FrameDragCase& c) {
                   break;
                 case 4:
                   g_after = Look();
+                  PressWith(VK_CONTROL, 'Z');
+                  break;
+                case 5:
+                  g_undone = Look();
                   ExitWithoutSaving();
                   break;
                 default: break;
@@ -747,6 +753,7 @@ void RunFrameDrag(const FrameDragCase& c) {
       break;
     }
   }
+  EXPECT_EQ(g_undone.objects, g_before.objects);
 }
 
 TEST_F(Session, ADragInsideAPicturesFrameSlidesTheImageAndOnTheEdgeMovesIt) {
