@@ -16,8 +16,10 @@
 #include "model/atoms.h"
 #include "model/envelopeservices.h"
 #include "model/geometry.h"
+#include "model/bounds.h"
 #include "model/modify.h"
 #include "model/select.h"
+#include "model/transform.h"
 #include "render/renderer.h"
 #include "render/views.h"
 #include "text/fonts.h"
@@ -127,7 +129,8 @@ struct DragContext {
   CoordPoint click;
   int tolerance;
   int16_t modifiers;
-  bool open;  // the object is open for point editing
+  int16_t frameDrag;  // FrameDragCode
+  bool open;          // the object is open for point editing
 };
 
 bool NearClick(const DragContext& d, CoordPoint p) {
@@ -216,13 +219,13 @@ void MoveBitmap(const DragContext& d, AtomPair a) {
   const bool shown = a.Flags() & PF_SELECTED;
   if (d.open && !shown) return;
   const BitmapFrame s = SourceFrame(a);
-  if (shown && DragFrameHandle(d, a, s)) return;
+  const bool reframes = d.frameDrag == FD_SLIDE_IMAGE;
+  if (reframes && shown && DragFrameHandle(d, a, s)) return;
   const int t = d.tolerance, cx = d.click.x, cy = d.click.y;
   BitmapFrame f = s;
-  if (d.open && s.x0 + t < cx && cx < s.x1 - t && s.y0 + t < cy && cy < s.y1 - t) {
-    // A point-editing drag begun inside the frame slides the image within
-    // it, never further than the frame's own size; a whole-object move
-    // moves the frame with its image, as the move it previews does.
+  if (reframes && s.x0 + t < cx && cx < s.x1 - t && s.y0 + t < cy && cy < s.y1 - t) {
+    // A drag begun inside the frame slides the image within it, never
+    // further than the frame's own size.
     const int w = s.x1 - s.x0 + 1, h = s.y1 - s.y0 + 1;
     const int nx = s.imageDx + d.dx, ny = s.imageDy + d.dy;
     if (nx < -w || nx > w || ny < -h || ny > h) return;
@@ -562,7 +565,8 @@ int16_t MoveLeavesPage(short x, short y, short dx, short dy) {
   return s < kEditPasteboardLow || s > highX || t < kEditPasteboardLow || t > highY ? 1 : 0;
 }
 
-void MoveSelectedPoints(short dx, short dy, short clickX, short clickY, HGLOBAL source, short modifiers) {
+void MoveSelectedPoints(short dx, short dy, short clickX, short clickY, HGLOBAL source, short modifiers,
+                        short frameDrag) {
   if (!source) return;
   GlobalLockRef copyLock(AtomBuffer), sourceLock(source);
   uint16_t* copy = copyLock.As<uint16_t>();
@@ -579,6 +583,7 @@ void MoveSelectedPoints(short dx, short dy, short clickX, short clickY, HGLOBAL 
   d.click = CoordPoint{clickX, clickY};
   d.tolerance = DeviceToPageLength(ActiveViewSlot, MovementThreshold);
   d.modifiers = modifiers;
+  d.frameDrag = frameDrag;
   const AtomPair block{copy, src};
   for (int at = 1; at < words;) {
     AtomPair record = block.At(at);
@@ -597,6 +602,35 @@ void MoveSelectedPoints(short dx, short dy, short clickX, short clickY, HGLOBAL 
 // ---- Handing the moved records to the editing engine ---------------------------------
 
 namespace {
+
+bool BitmapMovedWhole(const uint16_t* moved, const uint16_t* original, int dx, int dy) {
+  auto movedBy = [&](int index, int d) { return AtomShort(moved, index) == Coord(AtomShort(original, index) + d); };
+  return movedBy(kFrameX0, dx) && movedBy(kFrameX1, dx) && movedBy(kFrameY0, dy) && movedBy(kFrameY1, dy) &&
+         movedBy(kImageDx, 0) && movedBy(kImageDy, 0);
+}
+
+// True when every bitmap of the original path object lies in moved at its
+// frame moved by (dx, dy) with its image offset kept. Records that are not
+// the same object atom for atom count as moved whole.
+bool BitmapsMovedWhole(const uint16_t* moved, const uint16_t* original, int dx, int dy) {
+  const uint16_t length = AtomLength(original);
+  if (AtomLength(moved) != length || (AtomTypeByte(original) & 0x7F) != AT_INST) return true;
+  for (int at = kInstHeaderWords; at < length;) {
+    const uint16_t* atom = original + at;
+    const uint16_t n = AtomLength(atom);
+    if (n < 2 || at + n > length) return true;
+    for (int c = IsContainer(AtomTypeByte(atom)) ? kSubpathHeaderWords : n; c < n;) {
+      const uint16_t* child = atom + c;
+      const uint16_t m = AtomLength(child);
+      if (m < 2 || c + m > n) break;
+      if (AtomTypeByte(child) == AT_BITMAP && m >= kBitmapWords && !BitmapMovedWhole(moved + at + c, child, dx, dy))
+        return false;
+      c += m;
+    }
+    at += n;
+  }
+  return true;
+}
 
 bool IsPathOrTextRecord(const uint16_t* r) {
   uint8_t type = AtomTypeByte(r);
@@ -645,4 +679,52 @@ uint16_t PopDragRecordCallback(const uint16_t* oldVersion, ModifyRequest*) {
   std::memmove(block + 1, block + 1 + n, size_t(words - 1 - n) * 2);
   SetAtomWord(block, 0, uint16_t(words - n));
   return 0;
+}
+
+uint16_t PopReframedRecordCallback(const uint16_t* oldVersion, ModifyRequest* request) {
+  PopDragRecordCallback(oldVersion, request);
+  if (!oldVersion || !request) return 0;
+  GlobalLockRef bufferLock(AtomBuffer);
+  uint16_t* buffer = bufferLock.As<uint16_t>();
+  if (!buffer) return 0;
+  const int dx = request->centreX, dy = request->centreY;
+  if (AtomWord(buffer, 0) > 1 && !BitmapsMovedWhole(buffer + 1, oldVersion, dx, dy)) return 0;
+  uint16_t* object = CopyOldVersionForEdit(oldVersion, buffer);
+  if (!object) return 0;
+  SetupMove(Coord(dx), Coord(dy));
+  Box before = kEmptyBox, after = kEmptyBox;
+  TransformObject(TK_MOVE, object, &before, &after, 0);
+  SetAtomWord(buffer, 0, uint16_t(AtomLength(object) + 1));
+  return 0;
+}
+
+bool DragReframesBitmaps(HGLOBAL source, short dx, short dy) {
+  if (!source) return false;
+  GlobalLockRef copyLock(AtomBuffer), sourceLock(source);
+  const uint16_t* copy = copyLock.As<uint16_t>();
+  const uint16_t* src = sourceLock.As<uint16_t>();
+  if (!copy || !src || !SelectionCopyFits(AtomWord(copy, 0))) return false;
+  const uint16_t words = AtomWord(src, 0);
+  if (words > BlockWords(source) || words > BlockWords(AtomBuffer)) return false;
+  for (uint16_t at = 1; at < words;) {
+    const uint16_t length = AtomLength(src + at);
+    if (length < 2 || uint32_t(at) + length > words) return false;
+    if (AtomTypeByte(src + at) == AT_INST && !BitmapsMovedWhole(copy + at, src + at, dx, dy)) return true;
+    at = uint16_t(at + length);
+  }
+  return false;
+}
+
+uint16_t CommitWorkingCopy(HGLOBAL block, ModifyRequest* request) {
+  {
+    GlobalLockRef bufferLock(AtomBuffer), blockLock(block);
+    const uint16_t* buffer = bufferLock.As<uint16_t>();
+    uint16_t* target = blockLock.As<uint16_t>();
+    if (!buffer || !target || !SelectionCopyFits(buffer[0]) || buffer[0] > BlockWords(block)) return 0;
+    std::copy(buffer, buffer + buffer[0], target);
+  }
+  DragRecordBlock = block;
+  uint16_t st = Modify(MK_EDIT, request);
+  DragRecordBlock = HGLOBAL();
+  return st;
 }

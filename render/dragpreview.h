@@ -59,16 +59,31 @@ extern int16_t PointDragMode;
 // 32 bits.
 int16_t MoveLeavesPage(short x, short y, short dx, short dy);
 
+// What a drag begun inside a bitmap's frame (by more than the drag
+// tolerance, off its shown handles) does with it: the image slides within
+// the fixed frame, or the frame moves with its image (a drag that carries
+// copies away).
+enum FrameDragCode : int16_t {
+  FD_SLIDE_IMAGE = 0,
+  FD_MOVE_FRAME = 1,
+};
+
 // Rewrites the working copy from the source block moved by (dx, dy): whole
 // objects for objects not open for point editing, and in open objects the
 // selected points with their handles, the one handle near the click
 // (handle mode, turning a smooth joint's opposite handle with it), bent
 // segments and selected characters; bitmap frames crop, slide or move by
-// where the click lies. (clickX, clickY) is the drawing point the drag
-// began at; Ctrl in the modifiers mirrors the opposite handle exactly.
-// A point whose move would leave the usable area keeps its last valid
-// place. Nothing for a source of 0 or a too-large copy.
-void MoveSelectedPoints(short dx, short dy, short clickX, short clickY, HGLOBAL source, short modifiers);
+// where the click lies and by frameDrag. (clickX, clickY) is the drawing
+// point the drag began at; Ctrl in the modifiers mirrors the opposite
+// handle exactly. A point whose move would leave the usable area keeps its
+// last valid place. Nothing for a source of 0 or a too-large copy.
+void MoveSelectedPoints(short dx, short dy, short clickX, short clickY, HGLOBAL source, short modifiers,
+                        short frameDrag = FD_SLIDE_IMAGE);
+
+// True when a bitmap of the working copy is not where a plain move by
+// (dx, dy) puts it, its frame moved and its image offset kept: the drag
+// slid or cropped it. False for a source of 0 or a too-large copy.
+bool DragReframesBitmaps(HGLOBAL source, short dx, short dy);
 
 // ---- Handing the moved records to the editing engine ---------------------------------
 
@@ -82,3 +97,14 @@ extern HGLOBAL DragRecordBlock;
 // block has no whole record left, the object is handed back as it was.
 // Returns 0.
 uint16_t PopDragRecordCallback(const uint16_t* oldVersion, ModifyRequest* request);
+// The edit callback of a whole-object drag that reframed a bitmap: an
+// object whose bitmap DragRecordBlock's record shows slid or cropped takes
+// that record, as the preview showed it; every other object moves by the
+// request's offset (centreX, centreY) as a plain move moves it.
+uint16_t PopReframedRecordCallback(const uint16_t* oldVersion, ModifyRequest* request);
+
+// Copies the working copy into block and hands its records to the editing
+// engine (kind 11) through the request's callback, with block as
+// DragRecordBlock for the length of the call. The engine's status; 0 when
+// the copy cannot be had.
+uint16_t CommitWorkingCopy(HGLOBAL block, ModifyRequest* request);

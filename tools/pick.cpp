@@ -62,6 +62,13 @@ struct PickToolRecord {
   // before the move threshold it edits the selection's attributes (502),
   // moved past it it drags a copy.
   bool rightOnSelection;
+  // Pressed with the right button: the drag carries copies away, bitmap
+  // frames with their images.
+  bool copyDrag;
+  // The work block holds the selection as the drag began, and the move
+  // shows its outlines (not for a quick drag).
+  bool copied;
+  bool outlines;
 };
 PickToolRecord g_pick{};
 
@@ -125,14 +132,11 @@ void ForEachCopiedObject(const uint16_t* copy, uint16_t words, Fn fn) {
 // The atom buffer holds the objects as the drag previews show them; the
 // work block holds them as they were when the drag began.
 void MoveWorkBlockCopy(int dx, int dy) {
-  MoveSelectedPoints(Coord(dx), Coord(dy), g_pick.start.x, g_pick.start.y, g_pick.work, g_pick.keys);
+  MoveSelectedPoints(Coord(dx), Coord(dy), g_pick.start.x, g_pick.start.y, g_pick.work, g_pick.keys,
+                     g_pick.copyDrag ? FD_MOVE_FRAME : FD_SLIDE_IMAGE);
 }
 
-bool WorkBlockShowsOutlines() {
-  GlobalLockRef workLock(g_pick.work);
-  uint16_t* work = workLock.As<uint16_t>();
-  return work && SelectionCopyFits(work[0]);
-}
+bool WorkBlockShowsOutlines() { return g_pick.work && g_pick.outlines; }
 
 void ToggleMoveOutlines(bool show) {
   if (show == g_feedback.outlinesShown) return;
@@ -229,6 +233,7 @@ void EndFeedback() {
 void FreeWorkBlock() {
   if (g_pick.work) GlobalFree(g_pick.work);
   g_pick.work = HGLOBAL();
+  g_pick.copied = g_pick.outlines = false;
 }
 
 void EndDrag() {
@@ -268,6 +273,7 @@ void Press(int16_t kind) {
   g_pick.query.data = g_pick.points;
   if (!shift) SelectObjects(SK_HIT_TEST, &g_pick.query);
   g_pick.rightOnSelection = g_pick.query.hit && kind == TE_RIGHT_DOWN && CurrentToolId == kToolSelection;
+  g_pick.copyDrag = kind == TE_RIGHT_DOWN;
   if (g_pick.query.hit) return;
   g_pick.query.extend = shift ? 1 : 0;
   SelectObjects(kind == TE_RIGHT_DOWN ? SK_CLICK_FIRST : SK_CLICK_TOP, &g_pick.query);
@@ -290,14 +296,33 @@ bool StartMoveDrag() {
   uint16_t* buffer = bufferLock.As<uint16_t>();
   GlobalLockRef workLock(g_pick.work);
   uint16_t* work = workLock.As<uint16_t>();
+  g_pick.copied = g_pick.outlines = false;
   if (!buffer || !work) return true;
-  // A copy too large for the buffer, or a quick drag, shows only the box.
+  // A copy too large for the buffer, or a quick drag, shows only the box;
+  // the quick drag's copy is kept for the drop.
   bool quick = SelectToolHooks.messageTime() - g_pick.pressTime < kQuickDragMs;
-  if (!SelectionCopyFits(buffer[0]) || quick) {
+  if (!SelectionCopyFits(buffer[0])) {
     buffer[0] = work[0] = kSelectionTooLarge;
     return true;
   }
   std::copy(buffer, buffer + std::min<uint16_t>(buffer[0], kAtomBufferBytes / 2), work);
+  g_pick.copied = true;
+  g_pick.outlines = !quick;
+  if (quick) buffer[0] = kSelectionTooLarge;
+  return true;
+}
+
+// The working copy at the drop's offset; false when there is none.
+bool DroppedWorkingCopy(int dx, int dy) {
+  if (!g_pick.copied) return false;
+  if (!g_pick.outlines) {
+    GlobalLockRef bufferLock(AtomBuffer), workLock(g_pick.work);
+    uint16_t* buffer = bufferLock.As<uint16_t>();
+    const uint16_t* work = workLock.As<uint16_t>();
+    if (!buffer || !work) return false;
+    std::copy(work, work + work[0], buffer);
+  }
+  MoveWorkBlockCopy(dx, dy);
   return true;
 }
 
@@ -385,7 +410,14 @@ void FinishMove(int16_t kind) {
     rq.copyMode = kind == TE_RIGHT_UP ? 4 : 0;
     rq.centreX = Coord(dx);
     rq.centreY = Coord(dy);
-    Modify(MK_MOVE, &rq);
+    // A drag that slid or cropped a bitmap ends as its preview shows it;
+    // the other objects move as the plain move does.
+    if (kind != TE_RIGHT_UP && DroppedWorkingCopy(dx, dy) && DragReframesBitmaps(g_pick.work, Coord(dx), Coord(dy))) {
+      rq.editCallback = PopReframedRecordCallback;
+      CommitWorkingCopy(g_pick.work, &rq);
+    } else {
+      Modify(MK_MOVE, &rq);
+    }
   }
   EndDrag();
 }

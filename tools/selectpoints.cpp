@@ -96,20 +96,10 @@ bool FillWorkBlock() {
 
 // The working copy into the work block, and the block's records to the
 // editing engine, one for each object it visits.
-uint16_t CommitWorkingCopy() {
-  {
-    GlobalLockRef bufferLock(AtomBuffer), workLock(g_tool.work);
-    uint16_t* buffer = bufferLock.As<uint16_t>();
-    uint16_t* work = workLock.As<uint16_t>();
-    if (!buffer || !work || !SelectionCopyFits(buffer[0])) return 0;
-    std::copy(buffer, buffer + std::min<uint16_t>(buffer[0], kAtomBufferBytes / 2), work);
-  }
-  DragRecordBlock = g_tool.work;
+uint16_t CommitPointDrag() {
   ModifyRequest rq{};
   rq.editCallback = PopDragRecordCallback;
-  uint16_t st = Modify(MK_EDIT, &rq);
-  DragRecordBlock = HGLOBAL();
-  return st;
+  return CommitWorkingCopy(g_tool.work, &rq);
 }
 
 // ---- Feedback ----------------------------------------------------------------------
@@ -312,7 +302,7 @@ void Release(int16_t kind) {
       g_tool.current = Constrained(g_tool.current);
       MoveFeedback();
       EndFeedback();
-      CommitWorkingCopy();
+      CommitPointDrag();
       EndDrag();
       break;
   }
@@ -397,7 +387,7 @@ void Nudge(int16_t direction) {
     MoveSelectedPoints(dx, dy, 0, 0, g_tool.work, 0);
     MoveReadout(0, 0, kToolReadoutBegin);
     MoveReadout(dx, dy, kToolReadoutUpdate);
-    CommitWorkingCopy();
+    CommitPointDrag();
     MoveReadout(0, 0, kToolReadoutClear);
   }
   FreeWorkBlock();

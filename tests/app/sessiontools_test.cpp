@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <win16/win16.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "base/toolevent.h"
 #include "model/atoms.h"
 #include "model/currentattributes.h"
+#include "render/bitmapobjects.h"
+#include "render/views.h"
 #include "session_fixture.h"
 #include "tools/tools.h"
 
@@ -534,6 +537,236 @@ TEST_F(Session, DrawingToolsTellTheOpenAttributesDialogTheyStartAnObject) {
   for (int16_t tool : {kToolPen, kToolRectangle, kToolFreehand}) {
     SCOPED_TRACE(tool);
     RunToolStart(tool);
+  }
+}
+
+// ---- A drag inside a bitmap's frame ---------------------------------------------------
+
+// A 24-bit picture of 160 by 120 pixels at 75 pixels per inch, in stripes.
+void WriteStripedBmp(const std::string& path) {
+  constexpr int kWidth = 160, kHeight = 120, kRow = kWidth * 3, kBits = kRow * kHeight;
+  constexpr int kPelsPerMetre = 2953;
+  std::vector<uint8_t> file;
+  auto word = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) file.push_back(uint8_t(v >> (8 * i)));
+  };
+  word('B' | 'M' << 8, 2);
+  word(14 + 40 + kBits, 4);
+  word(0, 4);
+  word(14 + 40, 4);
+  word(40, 4);
+  word(kWidth, 4);
+  word(kHeight, 4);
+  word(1, 2);
+  word(24, 2);
+  word(0, 4);
+  word(kBits, 4);
+  word(kPelsPerMetre, 4);
+  word(kPelsPerMetre, 4);
+  word(0, 4);
+  word(0, 4);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const bool dark = (x / 20 + y / 20) % 2;
+      word(dark ? 0x203060u : 0xF0E0C0u, 3);
+    }
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(file.data(), 1, file.size(), f);
+  std::fclose(f);
+}
+
+// Where a drag on the imported picture begins, and with which button.
+enum class FrameDrag { kInside, kInsideQuickly, kOnTheEdge, kCopyFromInside, kInsideWithAShape };
+
+struct FrameDragCase {
+  FrameDrag drag;
+  const char* name;
+};
+
+// The crop frame (x0, x1, y0, y1) and the image offset (dx, dy) of the
+// first bitmap object.
+struct Placement {
+  int x0, x1, y0, y1, dx, dy;
+  bool operator==(const Placement&) const = default;
+};
+constexpr int kPictureBitmapAtom = kInstHeaderWords + kSubpathHeaderWords;
+Placement PlacementOf(const std::vector<uint16_t>& object) {
+  const uint16_t* a = object.data() + kPictureBitmapAtom;
+  if (object.size() < size_t(kPictureBitmapAtom + kBitmapWords) || AtomTypeByte(a) != AT_BITMAP) return Placement{};
+  auto w = [&](int i) { return int(AtomShort(a, kBitmapPlacement + i)); };
+  return Placement{w(0), w(1), w(2), w(3), w(4), w(5)};
+}
+
+// The drawing point under a screen point of the active view.
+CoordPoint PageAt(POINT screen) {
+  ScreenToClient(ActiveViewWindow, &screen);
+  short page[2];
+  DeviceToPagePoint2(ActiveViewSlot, short(screen.x), short(screen.y), page);
+  return CoordPoint{page[0], page[1]};
+}
+
+// The screen point of a drawing point in the active view.
+POINT ScreenAt(int x, int y) {
+  short device[2];
+  PageToDevicePoint(ActiveViewSlot, Coord(x), Coord(y), device);
+  POINT p{device[0], device[1]};
+  ClientToScreen(ActiveViewWindow, &p);
+  return p;
+}
+
+// The first point of a path's first subpath.
+CoordPoint FirstPointOf(const std::vector<uint16_t>& object) {
+  const uint16_t* subpath = object.data() + kInstHeaderWords;
+  const uint16_t* end = subpath + AtomLength(subpath);
+  for (const uint16_t* a = subpath + kSubpathHeaderWords; a < end && AtomLength(a); a += AtomLength(a))
+    if (AtomTypeByte(a) == AT_START_POINT || AtomTypeByte(a) == AT_MOVE_TO)
+      return CoordPoint{AtomShort(a, kPointX), AtomShort(a, kPointX + 1)};
+  return CoordPoint{};
+}
+
+// A rectangle drawn right of the picture, then the picture added to the
+// selection with a Shift click on its middle.
+void DrawAShapeBesideThePicture() {
+  const Placement p = PlacementOf(Look().objects.begin()->second[0]);
+  const POINT corner = ScreenAt(p.x1, p.y1);
+  ClickAt(ToolButtonPoint(kToolRectangle));
+  DragBetween(POINT{corner.x + 20, corner.y}, POINT{corner.x + 60, corner.y + 30});
+}
+void AddThePictureToTheSelection() {
+  const Placement p = PlacementOf(Look().objects.begin()->second[0]);
+  ClickAt(ToolButtonPoint(kToolSelection));
+  UserTestKey(VK_SHIFT, TRUE);
+  ClickAt(ScreenAt(p.x0 / 2 + p.x1 / 2, p.y0 / 2 + p.y1 / 2));
+  UserTestKey(VK_SHIFT, FALSE);
+}
+
+FrameDragCase g_frameCase;
+Seen g_undone;
+std::string g_picturePath;
+CoordPoint g_dragOffset;
+constexpr POINT kFrameDragBy{14, 10};
+
+void DragOnThePicture() {
+  const Placement p = PlacementOf(g_before.objects.begin()->second[0]);
+  POINT from = ScreenAt(p.x0 / 2 + p.x1 / 2, p.y0 / 2 + p.y1 / 2);
+  if (g_frameCase.drag == FrameDrag::kOnTheEdge) from.x = ScreenAt(p.x0, p.y0).x + 1;
+  const POINT to{from.x + kFrameDragBy.x, from.y + kFrameDragBy.y};
+  const CoordPoint a = PageAt(from), b = PageAt(to);
+  g_dragOffset = CoordPoint{Coord(b.x - a.x), Coord(b.y - a.y)};
+  if (g_frameCase.drag == FrameDrag::kInsideQuickly) {
+    KernelTestAdvanceClock(2000);
+    UserTestMouseMove(from.x, from.y);
+    UserTestMouseButton(VK_LBUTTON, TRUE);
+    UserTestMouseMove(to.x, to.y);
+    UserTestMouseButton(VK_LBUTTON, FALSE);
+    return;
+  }
+  DragBetween(from, to, g_frameCase.drag == FrameDrag::kCopyFromInside ? VK_RBUTTON : VK_LBUTTON);
+}
+
+// With the Selection tool, a drag begun inside a picture's frame slides
+// the image within the frame, which stays (quick or not); begun on the
+// frame's edge it moves the picture; with the right button it carries a
+// copy away, frame and image together, and leaves the picture. One undo
+// puts everything back.
+void RunFrameDrag(const FrameDragCase& c) {
+  WriteSettingsFile("");
+  g_frameCase = c;
+  g_picturePath = std::string(::testing::TempDir()) + "kwz_frame_drag.bmp";
+  WriteStripedBmp(g_picturePath);
+  g_before = g_after = g_undone = Seen{};
+  const int16_t snapToPoints = SnapToPoints, snapToGrid = SnapToGrid;
+  EXPECT_EQ(Session::Run("", [](int step) {
+              switch (step) {
+                case 0:
+                  // The drag's offset is the pointer's: nothing snaps to
+                  // the picture's corners or middle.
+                  SnapToPoints = 0;
+                  SnapToGrid = 0;
+                  ImportBitmapFile(g_picturePath.c_str());
+                  ClickAt(ToolButtonPoint(kToolSelection));
+                  break;
+                case 1:
+                  if (g_frameCase.drag == FrameDrag::kInsideWithAShape) DrawAShapeBesideThePicture();
+                  else UserTestMouseMove(0, 0);
+                  break;
+                case 2:
+                  if (g_frameCase.drag == FrameDrag::kInsideWithAShape) AddThePictureToTheSelection();
+                  else UserTestMouseMove(0, 0);
+                  break;
+                case 3:
+                  g_before = Look();
+                  if (g_before.objects.size() == 1) DragOnThePicture();
+                  else UserTestMouseMove(0, 0);
+                  break;
+                case 4:
+                  g_after = Look();
+                  PressWith(VK_CONTROL, 'Z');
+                  break;
+                case 5:
+                  g_undone = Look();
+                  ExitWithoutSaving();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  SnapToPoints = snapToPoints;
+  SnapToGrid = snapToGrid;
+  std::remove(g_picturePath.c_str());
+  ASSERT_EQ(g_before.objects.size(), 1u);
+  const Placement was = PlacementOf(g_before.objects.begin()->second[0]);
+  ASSERT_LT(was.x0, was.x1) << "the picture was placed";
+  ASSERT_NE(g_dragOffset.x, 0);
+  ASSERT_NE(g_dragOffset.y, 0);
+  ASSERT_EQ(g_after.objects.size(), 1u);
+  const std::vector<std::vector<uint16_t>>& layer = g_after.objects.begin()->second;
+  const int dx = g_dragOffset.x, dy = g_dragOffset.y;
+  const Placement moved{was.x0 + dx, was.x1 + dx, was.y0 + dy, was.y1 + dy, was.dx, was.dy};
+  switch (c.drag) {
+    case FrameDrag::kInside:
+    case FrameDrag::kInsideQuickly: {
+      ASSERT_EQ(layer.size(), 1u);
+      const Placement slid{was.x0, was.x1, was.y0, was.y1, was.dx + dx, was.dy + dy};
+      EXPECT_EQ(PlacementOf(layer[0]), slid);
+      break;
+    }
+    case FrameDrag::kOnTheEdge:
+      ASSERT_EQ(layer.size(), 1u);
+      EXPECT_EQ(PlacementOf(layer[0]), moved);
+      break;
+    case FrameDrag::kCopyFromInside:
+      ASSERT_EQ(layer.size(), 2u);
+      EXPECT_EQ(layer[0], g_before.objects.begin()->second[0]);
+      EXPECT_EQ(PlacementOf(layer[1]), moved);
+      break;
+    case FrameDrag::kInsideWithAShape: {
+      // The picture slides its image; the rectangle moves with the drag.
+      ASSERT_EQ(layer.size(), 2u);
+      const Placement slid{was.x0, was.x1, was.y0, was.y1, was.dx + dx, was.dy + dy};
+      EXPECT_EQ(PlacementOf(layer[0]), slid);
+      const CoordPoint shape = FirstPointOf(g_before.objects.begin()->second[1]);
+      const CoordPoint now = FirstPointOf(layer[1]);
+      EXPECT_EQ(now.x, shape.x + dx);
+      EXPECT_EQ(now.y, shape.y + dy);
+      break;
+    }
+  }
+  EXPECT_EQ(g_undone.objects, g_before.objects);
+}
+
+TEST_F(Session, ADragInsideAPicturesFrameSlidesTheImageAndOnTheEdgeMovesIt) {
+  const FrameDragCase cases[] = {
+      {FrameDrag::kInside, "Inside"},
+      {FrameDrag::kInsideQuickly, "InsideQuickly"},
+      {FrameDrag::kOnTheEdge, "OnTheEdge"},
+      {FrameDrag::kCopyFromInside, "CopyFromInside"},
+      {FrameDrag::kInsideWithAShape, "InsideWithAShape"},
+  };
+  for (const FrameDragCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFrameDrag(c);
   }
 }
 

@@ -75,8 +75,8 @@ class DragPreviewTest : public EngineTest {
     for (int i = 0; i < index; ++i) at = uint16_t(at + AtomLength(b + at));
     return Words(b + at, b + at + AtomLength(b + at));
   }
-  void Drag(Coord dx, Coord dy, CoordPoint click, int16_t keys = 0) {
-    MoveSelectedPoints(dx, dy, click.x, click.y, source_, keys);
+  void Drag(Coord dx, Coord dy, CoordPoint click, int16_t keys = 0, int16_t frameDrag = FD_SLIDE_IMAGE) {
+    MoveSelectedPoints(dx, dy, click.x, click.y, source_, keys, frameDrag);
   }
 
   StripedDrawingView view_;
@@ -335,12 +335,17 @@ TEST_F(DragPreviewTest, BitmapFramesCropSlideOrMove) {
     CoordPoint click;
     Coord dx, dy;
     Frame expected;
+    int16_t frameDrag = FD_SLIDE_IMAGE;
   };
   const Frame still{0, 1000, 0, 800, 0, 0};
   const Case cases[] = {
       {"a drag begun on the frame's edge moves it", 0x80, 0x80, {0, 400}, 100, 50, {100, 1100, 50, 850, 0, 0}},
-      {"a move begun inside moves the frame with its image", 0x80, 0x80, {500, 400}, 100, 50,
-       {100, 1100, 50, 850, 0, 0}},
+      {"a whole-object move begun inside slides the image", 0x80, 0x80, {500, 400}, 100, 50,
+       {0, 1000, 0, 800, 100, 50}},
+      {"a drag carrying copies moves the frame with its image", 0x80, 0x80, {500, 400}, 100, 50,
+       {100, 1100, 50, 850, 0, 0}, FD_MOVE_FRAME},
+      {"a drag carrying copies moves the frame even from a shown handle", 0x80, 0xA0, {0, 800}, 100, 50,
+       {100, 1100, 50, 850, 0, 0}, FD_MOVE_FRAME},
       {"a point drag begun inside slides the image", 0x90, 0xA0, {500, 400}, 100, 50, {0, 1000, 0, 800, 100, 50}},
       {"the image slides no further than the frame's size", 0x90, 0xA0, {500, 400}, 1200, 0, still},
       {"the top-left handle crops and keeps the image in place", 0x90, 0xA0, {10, 790}, 100, -100,
@@ -359,7 +364,7 @@ TEST_F(DragPreviewTest, BitmapFramesCropSlideOrMove) {
     w.CloseAll();
     SetAtomFlagByte(w.object(), c.objectFlags);
     StartDrag({w.words()});
-    Drag(c.dx, c.dy, c.click);
+    Drag(c.dx, c.dy, c.click, 0, c.frameDrag);
     Words r = Copied();
     const uint16_t* a = r.data() + b;
     Frame got{AtomShort(a, kBitmapPlacement),     AtomShort(a, kBitmapPlacement + 1),
