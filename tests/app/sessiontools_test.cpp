@@ -195,7 +195,9 @@ void RunDragCase(const DragCase& c) {
   EXPECT_EQ(g_after.objects, g_before.objects);
   // The rubber band is gone (the transform tools' handles come and go
   // with their events, so only the drawing tool's screen is compared).
-  if (g_case.dragger == Dragger::kRectangleTool) EXPECT_TRUE(g_after.pixels == g_before.pixels);
+  if (g_case.dragger == Dragger::kRectangleTool) {
+    EXPECT_TRUE(g_after.pixels == g_before.pixels);
+  }
   EXPECT_TRUE(g_mouseFreeAfter);
   EXPECT_EQ(g_afterClick.objects, g_before.objects) << "a click in the view does not end the drag";
   EXPECT_EQ(g_toolAfterClick, kToolOval);
