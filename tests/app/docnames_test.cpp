@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -170,14 +171,15 @@ TEST_F(Session, TheCommandLineOpensTheNamedFileWhole) {
 }
 
 // Ctrl+S over a drawing made read-only meanwhile, and over one on a full
-// disk: the message says why, the old file is as it was, nothing is left
+// disk (a short write, or a commit refused for want of room): the message
+// says why, the old file is as it was, nothing is left
 // beside it, and the drawing still counts as changed.
 TEST_F(Session, AFailedSaveSaysWhyAndLeavesNothingBehind) {
   ScratchDirectory scratch;
   WriteSessionSettings(scratch.path);
   static std::string path, before, saveTitle;
-  static std::vector<std::string> listingReadOnly, messagesReadOnly, messagesFull;
-  static std::string bytesReadOnly, bytesFull;
+  static std::vector<std::string> listingReadOnly, messagesReadOnly, messagesFull, messagesCommit;
+  static std::string bytesReadOnly, bytesFull, bytesCommit;
   static int16_t savedAfter = -1;
   path = scratch.path + "/Kept.kwz";
   EXPECT_EQ(Run("", [](int step) {
@@ -211,6 +213,15 @@ TEST_F(Session, AFailedSaveSaysWhyAndLeavesNothingBehind) {
                   KernelTestFailWritesAfter(0xFFFFFFFF);
                   messagesFull = MessageTexts();
                   bytesFull = Bytes(path);
+                  MessageBoxJournalClear();
+                  MessageBoxScriptAnswers({IDOK});
+                  KernelTestFailCommits(ENOSPC);
+                  PressWith(VK_CONTROL, 'S');
+                  break;
+                case 9:
+                  KernelTestFailCommits(0);
+                  messagesCommit = MessageTexts();
+                  bytesCommit = Bytes(path);
                   savedAfter = DrawingSaved;
                   MessageBoxScriptAnswers({IDNO});
                   ExitThroughTheFileMenu();
@@ -220,11 +231,14 @@ TEST_F(Session, AFailedSaveSaysWhyAndLeavesNothingBehind) {
             }),
             0);
   KernelTestFailWritesAfter(0xFFFFFFFF);
+  KernelTestFailCommits(0);
   EXPECT_EQ(messagesReadOnly, std::vector<std::string>{"Existing file is read-only.\nCan't overwrite.\n" + path});
   EXPECT_EQ(listingReadOnly, std::vector<std::string>{"Kept.kwz"});
   EXPECT_EQ(bytesReadOnly, before);
   EXPECT_EQ(messagesFull, std::vector<std::string>{"Insufficient disk space.\n" + path});
   EXPECT_EQ(bytesFull, before);
+  EXPECT_EQ(messagesCommit, std::vector<std::string>{"Insufficient disk space.\n" + path});
+  EXPECT_EQ(bytesCommit, before);
   EXPECT_EQ(Listing(scratch.path), std::vector<std::string>{"Kept.kwz"});
   EXPECT_EQ(savedAfter, 0);
 }
