@@ -40,6 +40,9 @@ bool ReadAt(HFILE file, uint32_t offset, void* buffer, uint32_t count) {
 // A block of `bytes` filled from the file at `offset`.
 uint16_t ReadBlock(HFILE file, uint32_t offset, const uint8_t* prefix, uint32_t prefixBytes, uint32_t bytes,
                    OwnedGlobal* out) {
+  // A block beyond the largest the heap gives is too large, not a want of
+  // memory.
+  if (bytes > GlobalCompact(0)) return RR_TOO_LARGE;
   out->handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
   if (!out->handle) return RR_NO_MEMORY;
   GlobalLockRef lock(out->handle);

@@ -473,6 +473,13 @@ uint16_t ReplaceStatus(unsigned dosError) {
   return FS_OPEN_FAILED;
 }
 
+// The save's status for the DOS error of its commit: a disk with no room
+// for the data is a full disk, as a short write is.
+uint16_t CommitStatus(unsigned dosError) {
+  if (dosError == 0) return 0;
+  return dosError == DOSERR_HANDLE_DISK_FULL ? FS_DISK_FULL : FS_WRITE_ERROR;
+}
+
 // Writes the request's range to a new file beside the named one (beside
 // the file a link names), then puts it in the named file's place. The new
 // file is created exclusively under a name of its own, with writers denied
@@ -493,7 +500,7 @@ uint16_t WriteListsToFile(ListRequest* rq, bool keepOpen) {
   uint16_t st = WriteForm(&s, rq);
   rq->flags = saved;
   // A crash just after the replacement must find the new bytes on the disk.
-  if (!st && KernelCommitFile(file) != 0) st = FS_WRITE_ERROR;
+  if (!st) st = CommitStatus(KernelCommitFile(file));
   if (_lclose(file) != 0 && !st) st = FS_CLOSE_FAILED;
   if (st) {
     DeleteFile(temp);

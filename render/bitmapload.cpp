@@ -29,7 +29,8 @@ constexpr int kLocLockBuffer = 901;
 constexpr uint16_t kBufferLockFailed = 0x8003;
 
 UINT ReadStatusMessage(uint16_t status) {
-  if (status == kReadNoMemory || status == kReadTooLarge) return IDS_OUT_OF_MEMORY;
+  if (status == kReadNoMemory) return IDS_OUT_OF_MEMORY;
+  if (status == kReadTooLarge) return IDS_IMAGE_TOO_LARGE;
   if (status == kReadError) return IDS_ERROR_READING_FILE;
   return IDS_INCOMPATIBLE_FILE;
 }

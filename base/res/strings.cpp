@@ -88,6 +88,7 @@ const StringResource kStrings[] = {
     {IDS_VIEW_KIND_FIRST + 7, "Preview"},
     {IDS_FILE_NOT_FOUND, "File not found."},
     {IDS_INCOMPATIBLE_FILE, "Incompatible file type."},
+    {IDS_IMAGE_TOO_LARGE, "The picture is too large to import."},
     {IDS_ERROR_CLOSING_FILE, "Error closing file."},
     {IDS_TOO_MANY_VIEWS, "No more than six windows can show the drawing."},
     {IDS_UNTITLED, "Untitled"},

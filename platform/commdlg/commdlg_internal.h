@@ -33,7 +33,10 @@ bool MatchesPatterns(const std::string& patterns, const std::string& name);
 
 // ---- Host paths and directories -----------------------------------------------------------------
 std::string CurrentDirectory();  // absolute, no trailing '/' except for the root
-// An absolute host path for what the user typed ('\' or '/'), relative
+// A host name or path as the dialog shows it: in ANSI, a character ANSI
+// lacks as '?'.
+std::string AnsiForShow(const std::string& host);
+// An absolute host path for what the user typed (ANSI; '\' or '/'), relative
 // to the current directory, "." and ".." folded, existing components found
 // whatever their letter case.
 std::string ResolvePath(const std::string& typed);

@@ -101,8 +101,8 @@ void ShowDirectory(HWND dlg, const std::string& cwd) {
     GetTextExtentPoint(dc, s.c_str(), static_cast<int>(s.size()), &sz);
     return sz.cx;
   };
-  std::string shown = cwd;
-  std::string tail = cwd;
+  std::string shown = AnsiForShow(cwd);
+  std::string tail = shown;
   while (width(shown) > r.right - r.left) {
     size_t cut = tail.find('/', 1);
     if (cut == std::string::npos) break;
@@ -115,7 +115,8 @@ void ShowDirectory(HWND dlg, const std::string& cwd) {
 }
 
 void AddFolder(HWND list, FileDlg* s, const std::string& name, const std::string& path, int depth, bool open) {
-  LRESULT i = SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+  std::string shown = AnsiForShow(name);
+  LRESULT i = SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(shown.c_str()));
   if (i < 0) return;
   SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(i),
               static_cast<LPARAM>(std::min(depth, 255) | (open ? kFolderOpen : 0)));
@@ -157,7 +158,7 @@ void FillFiles(HWND dlg, FileDlg* s, const std::string& cwd) {
   SendMessage(list, WM_SETREDRAW, FALSE, 0);
   SendMessage(list, LB_RESETCONTENT, 0, 0);
   for (const std::string& name : ListFiles(cwd, s->patterns))
-    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AnsiForShow(name).c_str()));
   SendMessage(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }
@@ -323,12 +324,22 @@ bool CheckFile(HWND dlg, FileDlg* s, const std::string& full) {
 // Fills the record with the chosen file(s) (`names` inside `dir`; more
 // than one only with OFN_ALLOWMULTISELECT), asks the hook, and ends the
 // dialog.
-void Accept(HWND dlg, FileDlg* s, const std::string& dir, const std::vector<std::string>& names) {
-  for (const std::string& n : names)
-    if (!CheckFile(dlg, s, JoinPath(dir, n))) {
+void Accept(HWND dlg, FileDlg* s, const std::string& hostDir, const std::vector<std::string>& hostNames) {
+  for (const std::string& n : hostNames)
+    if (!CheckFile(dlg, s, JoinPath(hostDir, n))) {
       FocusName(dlg);
       return;
     }
+  // The record spells the names in ANSI; a path ANSI cannot spell (in a
+  // folder reached through the list) is not handed on.
+  std::string dir;
+  std::vector<std::string> names(hostNames.size());
+  bool spelt = kernel::AnsiNameFromHost(hostDir, &dir);
+  for (size_t i = 0; spelt && i < hostNames.size(); ++i) spelt = kernel::AnsiNameFromHost(hostNames[i], &names[i]);
+  if (!spelt) {
+    FocusName(dlg);
+    return;
+  }
   OPENFILENAME* ofn = s->ofn;
   std::string result;
   size_t offset = 0;

@@ -30,10 +30,13 @@ bool LessIgnoringCase(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-// A host name with a control character (a newline, say) cannot be typed
-// or shown in the dialog, nor opened through it: it is not offered.
+// A host name with a control character (a newline, say), or one ANSI
+// cannot spell, cannot be typed or shown in the dialog, nor opened through
+// it: it is not offered.
 bool Offerable(const std::string& name) {
-  return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+  std::string ansi;
+  return kernel::AnsiNameFromHost(name, &ansi) &&
+         std::none_of(ansi.begin(), ansi.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 bool MatchOne(const std::string& pattern, const std::string& name) {
@@ -111,8 +114,18 @@ std::string CurrentDirectory() {
   }
 }
 
+std::string AnsiForShow(const std::string& host) {
+  std::string out;
+  for (size_t i = 0; i < host.size();) {
+    uint32_t cp = 0;
+    int b = kernel::NextUtf8(host, &i, &cp) ? kernel::AnsiByteOf(cp) : -1;
+    out.push_back(b < 0 ? '?' : static_cast<char>(b));
+  }
+  return out;
+}
+
 std::string ResolvePath(const std::string& typed) {
-  std::string path = typed;
+  std::string path = kernel::HostNameFromAnsi(typed);
   // A DOS drive ("C:") names the one file system there is.
   if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
     path = path.size() > 2 ? path.substr(2) : std::string("/");

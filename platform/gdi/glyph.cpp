@@ -132,6 +132,10 @@ DWORD GetGlyphOutline(HDC h, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size,
   }
   double ax, ay;
   xf(slot->linearHoriAdvance / 65536.0, 0, ax, ay);
+  // A crafted outline may lie anywhere: a box beyond what the metrics'
+  // integers hold is refused.
+  constexpr double kMaxExtent = 1 << 24;
+  if (std::max({-xmin, xmax, -ymin, ymax}) > kMaxExtent) return GDI_ERROR;
   GLYPHMETRICS m{};
   if (ol.n_points > 0) {
     int x0 = static_cast<int>(std::floor(xmin)), x1 = static_cast<int>(std::ceil(xmax));
@@ -156,8 +160,10 @@ DWORD GetGlyphOutline(HDC h, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size,
     // black box.
     if (ol.n_points > 0) {
       int bw = static_cast<int>(m.gmBlackBoxX), bh = static_cast<int>(m.gmBlackBoxY);
+      // No larger than a glyph image is kept for drawing, whatever box the
+      // outline claims.
+      if (static_cast<long long>(bw) * bh > kMaxGlyphPixels) return GDI_ERROR;
       int pitch = ((bw + 31) / 32) * 4;
-      if (static_cast<uint64_t>(pitch) * bh > (16u << 20)) return GDI_ERROR;  // no bitmaps of gigabytes
       bytes.assign(static_cast<size_t>(pitch) * bh, 0);
       FT_Matrix fm;
       fm.xx = static_cast<FT_Fixed>(std::lround(m11 * 65536));

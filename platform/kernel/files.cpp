@@ -288,13 +288,14 @@ HFILE OpenFile(LPCSTR fileName, LPOFSTRUCT of, UINT style) {
   if (name.empty()) return of->nErrCode = DOSERR_FILE_NOT_FOUND, HFILE_ERROR;
 
   bool search = !(style & (OF_CREATE | OF_PARSE | OF_REOPEN));
-  std::string path = kernel::LocateFile(name, search);
-  // The record reports the full path when it fits; a longer one is never
-  // cut, it is left unreported.
+  std::string path = kernel::LocateFile(kernel::HostNameFromAnsi(name), search);
+  // The record reports the full path (in ANSI) when it fits; a longer one,
+  // or one ANSI cannot spell, is never cut, it is left unreported.
   if (path.size() >= MAX_HOST_PATH) return of->nErrCode = DOSERR_PATH_NOT_FOUND, HFILE_ERROR;
-  bool fits = path.size() < OFS_MAXPATHNAME;
+  std::string reported;
+  bool fits = kernel::AnsiNameFromHost(path, &reported) && reported.size() < OFS_MAXPATHNAME;
   std::memset(of->szPathName, 0, OFS_MAXPATHNAME);
-  if (fits) std::memcpy(of->szPathName, path.c_str(), path.size());
+  if (fits) std::memcpy(of->szPathName, reported.c_str(), reported.size());
   if (style & OF_PARSE) return fits ? 0 : (of->nErrCode = DOSERR_PATH_NOT_FOUND, HFILE_ERROR);
 
   if (style & OF_DELETE) {
@@ -324,13 +325,13 @@ HFILE _lopen(LPCSTR path, int mode) {
   kernel::Sharing sharing;
   if (!kernel::SharingFromStyle(static_cast<UINT>(mode), &sharing)) return HFILE_ERROR;
   UINT err = 0;
-  int handle = kernel::OpenHostFile(kernel::FullHostPath(path), sharing, false, &err);
+  int handle = kernel::OpenHostFile(kernel::FullHostPathOfAnsi(path), sharing, false, &err);
   return handle < 0 ? HFILE_ERROR : handle;
 }
 
 HFILE _lcreat(LPCSTR path, int attribute) {
   if (!path || !*path) return HFILE_ERROR;
-  std::string host = kernel::FullHostPath(path);
+  std::string host = kernel::FullHostPathOfAnsi(path);
   kernel::Sharing sharing;
   sharing.read = sharing.write = true;
   UINT err = 0;
@@ -462,7 +463,7 @@ HFILE _lclose(HFILE file) {
 
 unsigned _dos_getfileattr(LPCSTR path, unsigned* attrib) {
   if (!path || !attrib) return DOSERR_FILE_NOT_FOUND;
-  std::string host = kernel::FullHostPath(path);
+  std::string host = kernel::FullHostPathOfAnsi(path);
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return kernel::DosErrorFromErrno(errno);
   unsigned a = 0;
@@ -477,7 +478,7 @@ unsigned _dos_getfileattr(LPCSTR path, unsigned* attrib) {
 unsigned _dos_setfileattr(LPCSTR path, unsigned attrib) {
   if (!path) return DOSERR_FILE_NOT_FOUND;
   if (attrib & (_A_SUBDIR | _A_VOLID)) return DOSERR_ACCESS_DENIED;
-  std::string host = kernel::FullHostPath(path);
+  std::string host = kernel::FullHostPathOfAnsi(path);
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return kernel::DosErrorFromErrno(errno);
   mode_t mode = st.st_mode & 07777;
@@ -533,8 +534,8 @@ bool HeldAgainstReplacing(const std::string& path) { return MarkersHeld(path, kH
 
 unsigned KernelReplaceFile(LPCSTR source, LPCSTR target) {
   if (!source || !target || !*source || !*target) return DOSERR_FILE_NOT_FOUND;
-  std::string from = kernel::FullHostPath(source);
-  std::string to = kernel::ResolvedTarget(kernel::FullHostPath(target));
+  std::string from = kernel::FullHostPathOfAnsi(source);
+  std::string to = kernel::ResolvedTarget(kernel::FullHostPathOfAnsi(target));
   struct stat st;
   if (stat(from.c_str(), &st) != 0) return kernel::DosErrorFromErrno(errno);
   if (S_ISDIR(st.st_mode)) return DOSERR_ACCESS_DENIED;
@@ -551,8 +552,11 @@ HFILE KernelCreateFileBeside(LPCSTR target, UINT style, LPSTR newName) {
   if (!target || !*target || !newName) return HFILE_ERROR;
   kernel::Sharing sharing;
   if (!kernel::SharingFromStyle((style & 0x70) | OF_READWRITE, &sharing)) return HFILE_ERROR;
-  std::string resolved = kernel::ResolvedTarget(kernel::FullHostPath(target));
+  std::string resolved = kernel::ResolvedTarget(kernel::FullHostPathOfAnsi(target));
   std::string dir = kernel::DirectoryOf(resolved);
+  // The new file's name goes back to the program, which spells it in ANSI.
+  std::string ansiDir;
+  if (!kernel::AnsiNameFromHost(dir, &ansiDir)) return HFILE_ERROR;
   struct stat old;
   bool hasOld = stat(resolved.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   unsigned start = (static_cast<unsigned>(std::time(nullptr)) ^ static_cast<unsigned>(getpid()) * 2654435761u) & 0xFFFFFF;
@@ -585,23 +589,29 @@ HFILE KernelCreateFileBeside(LPCSTR target, UINT style, LPSTR newName) {
       unlink(name.c_str());
       return HFILE_ERROR;
     }
-    std::memcpy(newName, name.c_str(), name.size() + 1);
+    std::string ansiName = (ansiDir == "/" ? "" : ansiDir) + "/" + base;
+    std::memcpy(newName, ansiName.c_str(), ansiName.size() + 1);
     return handle;
   }
   return HFILE_ERROR;
 }
 
 namespace {
-bool g_failCommits = false;
+int g_commitError = 0;
 }  // namespace
 
-void KernelTestFailCommits(BOOL fail) { g_failCommits = fail != FALSE; }
+void KernelTestFailCommits(int hostError) { g_commitError = hostError; }
 
 unsigned KernelCommitFile(HFILE file) {
   kernel::FileHandle* h = kernel::Lookup(file);
   if (!h) return DOSERR_INVALID_HANDLE;
-  if (g_failCommits) return DOSERR_ACCESS_DENIED;
-  return fsync(h->fd) == 0 ? 0 : DOSERR_ACCESS_DENIED;
+  int error = g_commitError;
+  if (!error && fsync(h->fd) != 0) error = errno;
+  if (!error) return 0;
+  // Data written short of room on the host (delayed allocation, quotas,
+  // network disks) is refused only when it is flushed.
+  if (error == ENOSPC || error == EDQUOT) return DOSERR_HANDLE_DISK_FULL;
+  return DOSERR_ACCESS_DENIED;
 }
 
 int GetTempFileName(BYTE, LPCSTR prefix, UINT unique, LPSTR tempFileName) {

@@ -140,7 +140,7 @@ unsigned _dos_findfirst(LPCSTR pattern, unsigned attrib, find_t* find) {
   std::string dirPart = cut == std::string::npos ? "" : full.substr(0, cut + 1);
   std::string namePattern = cut == std::string::npos ? full : full.substr(cut + 1);
   if (namePattern.empty()) return DOSERR_FILE_NOT_FOUND;
-  std::string dir = dirPart.empty() ? "." : kernel::HostPath(dirPart);
+  std::string dir = dirPart.empty() ? "." : kernel::HostPath(kernel::HostNameFromAnsi(dirPart));
   DIR* d = opendir(dir.c_str());
   if (!d) return DOSERR_PATH_NOT_FOUND;
   std::string root = kernel::FullHostPath(dir);

@@ -270,10 +270,15 @@ int GetModuleFileName(HINSTANCE module, LPSTR buffer, int size) {
   if (!buffer || size <= 0) return 0;
   buffer[0] = '\0';
   Module* m = ByHandle(module);
-  // A path that does not fit is refused rather than cut to another name.
-  if (!m || m->path.size() + 1 > static_cast<size_t>(size)) return 0;
-  std::memcpy(buffer, m->path.c_str(), m->path.size() + 1);
-  return static_cast<int>(m->path.size());
+  if (!m) return 0;
+  // In ANSI, as the file calls take it (as the host spells it where ANSI
+  // cannot). A path that does not fit is refused rather than cut to another
+  // name.
+  std::string path;
+  if (!kernel::AnsiNameFromHost(m->path, &path)) path = m->path;
+  if (path.size() + 1 > static_cast<size_t>(size)) return 0;
+  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  return static_cast<int>(path.size());
 }
 
 int GetModuleUsage(HINSTANCE module) {

@@ -147,6 +147,84 @@ std::string StripTrailingSlashes(std::string path) {
 
 }  // namespace
 
+namespace {
+// The characters of 0x80..0x9F in Windows 1252.
+const uint16_t kAnsiHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+}  // namespace
+
+uint32_t AnsiCodePoint(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kAnsiHigh[c - 0x80] : c; }
+
+int AnsiByteOf(uint32_t codePoint) {
+  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<int>(codePoint);
+  for (int i = 0; i < 32; ++i)
+    if (kAnsiHigh[i] == codePoint) return 0x80 + i;
+  return -1;
+}
+
+void AppendUtf8(std::string* out, uint32_t cp) {
+  if (cp < 0x80) {
+    out->push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+bool NextUtf8(const std::string& text, size_t* at, uint32_t* codePoint) {
+  size_t i = *at, n = text.size();
+  auto c = static_cast<uint8_t>(text[i]);
+  size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+  bool ok = len > 0 && i + len <= n;
+  uint32_t cp = 0;
+  if (ok) {
+    cp = len == 1 ? c : c & (0x7F >> len);
+    for (size_t k = 1; k < len && ok; ++k) {
+      auto t = static_cast<uint8_t>(text[i + k]);
+      ok = (t & 0xC0) == 0x80;
+      cp = (cp << 6) | (t & 0x3F);
+    }
+  }
+  // Overlong forms and surrogates spell no character.
+  constexpr uint32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (ok && len > 1) ok = cp >= kShortest[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+  *at = ok ? i + len : i + 1;
+  *codePoint = ok ? cp : 0;
+  return ok;
+}
+
+std::string HostNameFromAnsi(const std::string& ansi) {
+  std::string out;
+  for (char c : ansi) AppendUtf8(&out, AnsiCodePoint(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool AnsiNameFromHost(const std::string& host, std::string* ansi) {
+  std::string out;
+  for (size_t i = 0; i < host.size();) {
+    uint32_t cp = 0;
+    if (!NextUtf8(host, &i, &cp)) return false;
+    int b = AnsiByteOf(cp);
+    if (b < 0) return false;
+    out.push_back(static_cast<char>(b));
+  }
+  *ansi = std::move(out);
+  return true;
+}
+
+std::string FullHostPathOfAnsi(const std::string& ansi) { return FullHostPath(HostNameFromAnsi(ansi)); }
+
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -272,7 +350,11 @@ std::string ProgramDirectory() {
 
 namespace {
 
-UINT CopyDirectory(const std::string& dir, LPSTR buffer, UINT size) {
+// The program is given the directory in ANSI, as it gives paths back to
+// the file calls; one ANSI cannot spell goes as the host spells it.
+UINT CopyDirectory(const std::string& host, LPSTR buffer, UINT size) {
+  std::string dir;
+  if (!kernel::AnsiNameFromHost(host, &dir)) dir = host;
   if (dir.size() + 1 > size) {
     if (buffer && size > 0) buffer[0] = '\0';
     return static_cast<UINT>(std::min<size_t>(dir.size() + 1, 0xFFFF));

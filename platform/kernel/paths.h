@@ -4,6 +4,7 @@
 // when the exact name is missing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kernel {
@@ -32,6 +33,24 @@ std::string WindowsDirectory();
 std::string SystemDirectory();
 // The directory of the running program.
 std::string ProgramDirectory();
+
+// The program's strings are ANSI (Windows 1252), the host's UTF-8.
+// AnsiCodePoint is the character of an ANSI byte (the five bytes 1252
+// leaves unassigned keep their C1 code points); AnsiByteOf the byte of a
+// character, -1 when ANSI has none.
+uint32_t AnsiCodePoint(unsigned char c);
+int AnsiByteOf(uint32_t codePoint);
+void AppendUtf8(std::string* out, uint32_t codePoint);
+// The character of the UTF-8 sequence at *at, moving *at past it; a
+// malformed or cut sequence gives false and moves one byte.
+bool NextUtf8(const std::string& text, size_t* at, uint32_t* codePoint);
+// A file name (or path) of the program as the host spells it, and a host
+// name as the program does: false when the host name is not valid UTF-8 or
+// has a character ANSI lacks, a name the program can neither show nor open.
+std::string HostNameFromAnsi(const std::string& ansi);
+bool AnsiNameFromHost(const std::string& host, std::string* ansi);
+// FullHostPath of a path the program gives (ANSI).
+std::string FullHostPathOfAnsi(const std::string& ansi);
 
 // ASCII case-insensitive equality, as file systems of DOS compare names.
 bool SameNameIgnoringCase(const std::string& a, const std::string& b);

@@ -144,8 +144,8 @@ bool FindKey(const std::vector<Line>& lines, size_t header, size_t end, const ch
 // for a name without a directory.
 std::string ProfilePath(LPCSTR fileName) {
   std::string name = fileName && *fileName ? fileName : "WIN.INI";
-  if (kernel::HasDirectory(name)) return kernel::FullHostPath(name);
-  return kernel::HostPath(kernel::WindowsDirectory() + "/" + name);
+  if (kernel::HasDirectory(name)) return kernel::FullHostPathOfAnsi(name);
+  return kernel::HostPath(kernel::WindowsDirectory() + "/" + kernel::HostNameFromAnsi(name));
 }
 
 int CopyText(const std::string& text, LPSTR buffer, int size) {

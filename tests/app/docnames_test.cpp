@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -128,6 +129,95 @@ TEST_F(Session, ALongMixedCaseNameIsSavedAndReopenedWhole) {
   EXPECT_TRUE(MessageBoxJournal().empty()) << MessageBoxJournal()[0].text;
 }
 
+// A name typed in ANSI is saved under its UTF-8 spelling on the host; the
+// Open dialog lists it in ANSI beside the names it can spell and leaves out
+// one it cannot, and opens the drawing chosen.
+TEST_F(Session, HostUtf8NamesAreSavedListedAndOpenedInAnsi) {
+  ScratchDirectory scratch;
+  SaveADrawingAs(scratch.path, "Caf\xE9.kwz");
+  ASSERT_EQ(Listing(scratch.path), std::vector<std::string>{"Caf\xC3\xA9.kwz"});
+  fs::copy_file(scratch.path + "/Caf\xC3\xA9.kwz", scratch.path + "/\xE6\x97\xA5.kwz");
+  WriteSessionSettings(scratch.path);
+  static std::vector<std::string> listed;
+  static std::string title, opened;
+  static size_t objects = 0;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ChooseFromTheFileMenu(kMnemonicOpen); break;
+                case 1: {
+                  HWND list = GetDlgItem(GetActiveWindow(), lst1);
+                  int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+                  for (int i = 0; i < n; ++i) {
+                    char text[256] = "";
+                    SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                    listed.push_back(text);
+                  }
+                  TypeIntoTheFileDialog("Caf\xE9.kwz", &title);
+                  break;
+                }
+                case 2:
+                  opened = DocumentPath();
+                  objects = Look().objects.size();
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_EQ(title, "Open");
+  EXPECT_EQ(listed, std::vector<std::string>{"Caf\xE9.kwz"});
+  EXPECT_EQ(opened, scratch.path + "/Caf\xE9.kwz");
+  EXPECT_EQ(objects, 1u);
+  EXPECT_TRUE(MessageBoxJournal().empty()) << MessageBoxJournal()[0].text;
+}
+
+// File > Import of a bitmap larger than the program can hold (a header
+// claiming 4096 by 4096 pixels of 24 bits, 48 MB) says it is too large and
+// places nothing.
+TEST_F(Session, ImportingAPictureTooLargeToHoldSaysSo) {
+  ScratchDirectory scratch;
+  WriteSessionSettings(scratch.path);
+  std::string header(54, '\0');
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) header[at + i] = char(v >> (8 * i));
+  };
+  header[0] = 'B', header[1] = 'M';
+  put(10, 54, 4), put(14, 40, 4), put(18, 4096, 4), put(22, 4096, 4), put(26, 1, 2), put(28, 24, 2);
+  static std::string path;
+  path = scratch.path + "/large.bmp";
+  std::ofstream(path, std::ios::binary) << header;
+  static std::string title;
+  static std::vector<std::string> messages, captions;
+  static size_t objects = 0;
+  constexpr int kBmpEntry = 3;  // the import list's Windows bitmap entry
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ChooseFromTheFileMenu('I'); break;
+                case 1: {
+                  HWND dialog = GetActiveWindow();
+                  SendDlgItemMessage(dialog, cmb1, CB_SETCURSEL, kBmpEntry, 0);
+                  SendMessage(dialog, WM_COMMAND, cmb1, MAKELPARAM(0, CBN_SELCHANGE));
+                  MessageBoxJournalClear();
+                  MessageBoxScriptAnswers({IDOK});
+                  TypeIntoTheFileDialog(path.c_str(), &title);
+                  break;
+                }
+                case 2:
+                  messages = MessageTexts();
+                  for (const MessageBoxRecord& m : MessageBoxJournal()) captions.push_back(m.caption);
+                  objects = Look().objects.size();
+                  ExitWithoutSaving();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_EQ(title, "Import");
+  EXPECT_EQ(messages, std::vector<std::string>{"The picture is too large to import."});
+  EXPECT_EQ(captions, std::vector<std::string>{"Import"});
+  EXPECT_EQ(objects, 0u);
+}
+
 // The command line names the drawing whole: an absolute path, a relative
 // one, a long name beside its 8.3 cut, a name in another case; a missing
 // file and a file that is no drawing are told apart, each naming the file.
@@ -170,14 +260,15 @@ TEST_F(Session, TheCommandLineOpensTheNamedFileWhole) {
 }
 
 // Ctrl+S over a drawing made read-only meanwhile, and over one on a full
-// disk: the message says why, the old file is as it was, nothing is left
+// disk (a short write, or a commit refused for want of room): the message
+// says why, the old file is as it was, nothing is left
 // beside it, and the drawing still counts as changed.
 TEST_F(Session, AFailedSaveSaysWhyAndLeavesNothingBehind) {
   ScratchDirectory scratch;
   WriteSessionSettings(scratch.path);
   static std::string path, before, saveTitle;
-  static std::vector<std::string> listingReadOnly, messagesReadOnly, messagesFull;
-  static std::string bytesReadOnly, bytesFull;
+  static std::vector<std::string> listingReadOnly, messagesReadOnly, messagesFull, messagesCommit;
+  static std::string bytesReadOnly, bytesFull, bytesCommit;
   static int16_t savedAfter = -1;
   path = scratch.path + "/Kept.kwz";
   EXPECT_EQ(Run("", [](int step) {
@@ -211,6 +302,15 @@ TEST_F(Session, AFailedSaveSaysWhyAndLeavesNothingBehind) {
                   KernelTestFailWritesAfter(0xFFFFFFFF);
                   messagesFull = MessageTexts();
                   bytesFull = Bytes(path);
+                  MessageBoxJournalClear();
+                  MessageBoxScriptAnswers({IDOK});
+                  KernelTestFailCommits(ENOSPC);
+                  PressWith(VK_CONTROL, 'S');
+                  break;
+                case 9:
+                  KernelTestFailCommits(0);
+                  messagesCommit = MessageTexts();
+                  bytesCommit = Bytes(path);
                   savedAfter = DrawingSaved;
                   MessageBoxScriptAnswers({IDNO});
                   ExitThroughTheFileMenu();
@@ -220,11 +320,14 @@ TEST_F(Session, AFailedSaveSaysWhyAndLeavesNothingBehind) {
             }),
             0);
   KernelTestFailWritesAfter(0xFFFFFFFF);
+  KernelTestFailCommits(0);
   EXPECT_EQ(messagesReadOnly, std::vector<std::string>{"Existing file is read-only.\nCan't overwrite.\n" + path});
   EXPECT_EQ(listingReadOnly, std::vector<std::string>{"Kept.kwz"});
   EXPECT_EQ(bytesReadOnly, before);
   EXPECT_EQ(messagesFull, std::vector<std::string>{"Insufficient disk space.\n" + path});
   EXPECT_EQ(bytesFull, before);
+  EXPECT_EQ(messagesCommit, std::vector<std::string>{"Insufficient disk space.\n" + path});
+  EXPECT_EQ(bytesCommit, before);
   EXPECT_EQ(Listing(scratch.path), std::vector<std::string>{"Kept.kwz"});
   EXPECT_EQ(savedAfter, 0);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -156,7 +157,7 @@ class DrawFile : public ::testing::Test {
     MakeThumbnailHook = thumbnail_;
     MakeObjectHandlerMetafileHook = metafile_;
     KernelTestFailWritesAfter(0xFFFFFFFF);
-    KernelTestFailCommits(FALSE);
+    KernelTestFailCommits(0);
     if (DocumentFile != HFILE_ERROR) _lclose(DocumentFile);
     DocumentFile = HFILE_ERROR;
     ListRequest rq{};
@@ -891,17 +892,24 @@ TEST_F(DrawFile, SavingTouchesNoOtherFile) {
 }
 
 // The new file's data reaches the disk before it replaces the old file: a
-// commit that fails fails the save.
+// commit that fails fails the save, and one refused for want of room (on
+// the disk or in the user's quota) says the disk is full.
 TEST_F(DrawFile, ASaveThatCannotReachTheDiskFails) {
   BuildDrawing();
   ASSERT_EQ(Save(LM_SAVE, Path("a.kwz")), 0);
   Bytes old = ReadFile(Path("a.kwz"));
   Append(10, Square(5000, 5000, 10));
-  KernelTestFailCommits(TRUE);
-  EXPECT_EQ(Save(LM_SAVE_KEEP_OPEN, Path("a.kwz")), FS_WRITE_ERROR);
-  KernelTestFailCommits(FALSE);
-  EXPECT_EQ(ReadFile(Path("a.kwz")), old);
-  EXPECT_EQ(Listing(), std::vector<std::string>{"a.kwz"});
+  const struct {
+    int hostError;
+    uint16_t status;
+  } cases[] = {{EIO, FS_WRITE_ERROR}, {ENOSPC, FS_DISK_FULL}, {EDQUOT, FS_DISK_FULL}};
+  for (const auto& c : cases) {
+    KernelTestFailCommits(c.hostError);
+    EXPECT_EQ(Save(LM_SAVE_KEEP_OPEN, Path("a.kwz")), c.status) << c.hostError;
+    KernelTestFailCommits(0);
+    EXPECT_EQ(ReadFile(Path("a.kwz")), old) << c.hostError;
+    EXPECT_EQ(Listing(), std::vector<std::string>{"a.kwz"}) << c.hostError;
+  }
 }
 
 // The saved file keeps the old one's permissions.

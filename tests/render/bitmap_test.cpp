@@ -234,9 +234,28 @@ TEST_F(BitmapTest, UnreadableFilesAreReportedAndPlaceNothing) {
     std::string cmd = "truncate -s 2000 " + full;
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
+  // The headers of pictures too large to hold, with no rows behind them:
+  // 48 MB and 61 MB, more than one memory block takes, and 858 MB.
+  auto header = [](uint32_t width, uint32_t height, uint16_t bits) {
+    std::string h(54, '\0');
+    auto put = [&](size_t at, uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) h[at + i] = char(v >> (8 * i));
+    };
+    h[0] = 'B', h[1] = 'M';
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, width, 4);
+    put(22, height, 4);
+    put(26, 1, 2);
+    put(28, bits, 2);
+    return h;
+  };
   const Case cases[] = {
       {"text.bmp", "not a picture at all, but long enough for a header.......", "Incompatible file type."},
       {"cut.bmp", "", "Error reading file."},
+      {"large24.bmp", header(4096, 4096, 24), "The picture is too large to import."},
+      {"large8.bmp", header(8000, 8000, 8), "The picture is too large to import."},
+      {"huge.bmp", header(30000, 30000, 8), "The picture is too large to import."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

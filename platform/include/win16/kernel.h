@@ -219,6 +219,7 @@ typedef OFSTRUCT* LPOFSTRUCT;
 #define DOSERR_INVALID_HANDLE 6
 #define DOSERR_NO_MORE_FILES 18
 #define DOSERR_SHARING_VIOLATION 32
+#define DOSERR_HANDLE_DISK_FULL 39
 
 // Sharing modes hold between all handles of this process and of other
 // processes that use this layer (advisory locks on the host file).
@@ -259,11 +260,13 @@ unsigned KernelReplaceFile(LPCSTR source, LPCSTR target);
 // name. Returns the handle, or HFILE_ERROR.
 HFILE KernelCreateFileBeside(LPCSTR target, UINT style, LPSTR newName);
 // Writes the file's data through to the disk (the DOS commit call). Returns
-// 0, or a DOS error.
+// 0, or a DOS error: DOSERR_HANDLE_DISK_FULL when the disk (or the user's
+// quota) has no room for the data, DOSERR_ACCESS_DENIED for other failures.
 unsigned KernelCommitFile(HFILE file);
-// Test hook for a disk that cannot write the data through: while set,
-// KernelCommitFile fails.
-void KernelTestFailCommits(BOOL fail);
+// Test hook for a disk that cannot write the data through: while hostError
+// (an errno value) is not 0, KernelCommitFile fails as the host's commit
+// failing with it does.
+void KernelTestFailCommits(int hostError);
 // Test hook for a full disk: from now on the host disk takes the given
 // number of bytes in total, then refuses more as a full host disk does
 // (ENOSPC); the writes come back short and then write nothing, as a DOS

@@ -186,6 +186,36 @@ TEST_F(FileDialog, OpenListsTheFilterAndReturnsTheTypedName) {
   }
 }
 
+// Host names are UTF-8, the program's ANSI: a name ANSI can spell is listed
+// and handed back in ANSI, and opens; one it cannot spell, or one that is
+// not UTF-8 at all, is not offered.
+TEST_F(FileDialog, HostNamesAreListedAndReturnedInAnsi) {
+  fs::create_directory(root_ + "/names");
+  for (const char* host : {"caf\xC3\xA9.qwz", "\xE2\x82\xAC" "uro.qwz", "\xE6\x97\xA5" "day.qwz", "bad\xE9.qwz", "plain.qwz"})
+    Write(std::string("names/") + host, "data");
+  fs::create_directory(root_ + "/names/\xC3\xBC" "ber");
+  fs::create_directory(root_ + "/names/\xE6\x97\xA5");
+  ASSERT_EQ(chdir((root_ + "/names").c_str()), 0);
+  ofn_.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+  std::vector<std::string> listed, dirs;
+  Steps({[&](HWND dlg) {
+    listed = ListItems(dlg, lst1);
+    dirs = ListItems(dlg, lst2);
+    Choose("caf\xE9.qwz")(dlg);
+  }});
+  ASSERT_TRUE(GetOpenFileName(&ofn_));
+  EXPECT_EQ(listed, (std::vector<std::string>{"caf\xE9.qwz", "plain.qwz", "\x80uro.qwz"}));
+  EXPECT_EQ(dirs.back(), "\xFC" "ber");
+  EXPECT_EQ(dirs[dirs.size() - 2], "names");  // the other folder is not offered
+  EXPECT_EQ(std::string(file_), root_ + "/names/caf\xE9.qwz");
+  EXPECT_STREQ(title_, "caf\xE9.qwz");
+  OFSTRUCT of;
+  HFILE h = OpenFile(file_, &of, OF_READ);
+  ASSERT_NE(h, HFILE_ERROR);
+  EXPECT_STREQ(of.szPathName, file_);
+  _lclose(h);
+}
+
 TEST_F(FileDialog, TypedDirectoriesAndPatternsChangeWhatIsListed) {
   char custom[64] = "Mine";  // the description, then room for the pattern
   ofn_.lpstrCustomFilter = custom;

@@ -352,6 +352,10 @@ TEST(Fonts, AGlyphFarOutsideItsEmIsDrawnClipped) {
     auto start = std::chrono::steady_clock::now();
     // The apex of the 24,000-pixel triangle comes to the middle of the DC.
     EXPECT_TRUE(TextOut(c.dc, 32 - 12000, 0, "A", 1));
+    // Its bitmap is no larger than a glyph image drawn on a DC: refused.
+    GLYPHMETRICS gm;
+    MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    EXPECT_EQ(GetGlyphOutline(c.dc, 'A', GGO_BITMAP, &gm, 0, nullptr, &identity), GDI_ERROR);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_GT(c.CountInk(), 0);  // the part inside the DC is still drawn
   }

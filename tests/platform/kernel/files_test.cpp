@@ -223,6 +223,46 @@ TEST_F(FilesTest, PathsLongerThanTheRecordOpenButAreNotReported) {
   EXPECT_EQ(of.nErrCode, DOSERR_PATH_NOT_FOUND);
 }
 
+// The program names files in ANSI (Windows 1252), the host in UTF-8: a name
+// is created, found and reported under its host spelling, and an ANSI name
+// is never taken for the UTF-8 bytes it happens to hold.
+TEST_F(FilesTest, AnsiNamesAreTheHostsUtf8Names) {
+  struct Case {
+    const char* ansi;
+    const char* host;
+  };
+  const Case cases[] = {
+      {"caf\xE9.kwz", "caf\xC3\xA9.kwz"},            // Latin-1 letters
+      {"\x80uro.kwz", "\xE2\x82\xAC" "uro.kwz"},       // the euro sign of 0x80..0x9F
+      {"\x9F.kwz", "\xC5\xB8.kwz"},                   // y diaeresis
+      {"\x81.kwz", "\xC2\x81.kwz"},                   // a byte 1252 leaves unassigned
+      {"plain.kwz", "plain.kwz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    HFILE h = _lcreat(In(c.ansi).c_str(), 0);
+    ASSERT_NE(h, HFILE_ERROR);
+    _lclose(h);
+    EXPECT_EQ(access(In(c.host).c_str(), F_OK), 0);
+    OFSTRUCT of;
+    ASSERT_NE(OpenFile(In(c.ansi).c_str(), &of, OF_EXIST), HFILE_ERROR);
+    EXPECT_EQ(std::string(of.szPathName), In(c.ansi));
+    char beside[MAX_HOST_PATH];
+    h = KernelCreateFileBeside(In(c.ansi).c_str(), OF_SHARE_DENY_WRITE, beside);
+    ASSERT_NE(h, HFILE_ERROR);
+    _lclose(h);
+    EXPECT_EQ(KernelReplaceFile(beside, In(c.ansi).c_str()), 0u);
+    EXPECT_EQ(access(In(c.host).c_str(), F_OK), 0);
+    EXPECT_NE(OpenFile(In(c.ansi).c_str(), &of, OF_DELETE), HFILE_ERROR);
+    EXPECT_NE(access(In(c.host).c_str(), F_OK), 0);
+  }
+  // The UTF-8 bytes of a name, read as ANSI, name another file.
+  WriteFile(In("caf\xC3\xA9.kwz"), "x");
+  OFSTRUCT of;
+  EXPECT_EQ(OpenFile(In("caf\xC3\xA9.kwz").c_str(), &of, OF_EXIST), HFILE_ERROR);
+  EXPECT_NE(OpenFile(In("caf\xE9.kwz").c_str(), &of, OF_EXIST), HFILE_ERROR);
+}
+
 // A FIFO or device under a file's name is refused at once, never waited
 // on, whatever the access asked.
 TEST_F(FilesTest, NonRegularFilesAreRefusedWithoutBlocking) {
