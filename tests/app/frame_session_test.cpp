@@ -10,6 +10,7 @@
 
 #include "app/commands.h"
 #include "app/docwindow.h"
+#include "app/document.h"
 #include "app/frame.h"
 #include "app/iconbar.h"
 #include "app/iconbarengine.h"
@@ -478,6 +479,44 @@ TEST_F(Session, HomeAndEndMoveTheCaretInAnEditableComboOfADialog) {
             0);
   EXPECT_EQ(typed, "4128");
   EXPECT_EQ(listAfter, listBefore);
+}
+
+// Two views of one drawing, tiled: Ctrl+Tab makes the other view active;
+// Ctrl+F4 closes it, and the one left is maximised again and shows what a
+// full redraw of it paints (no scroll bars of the closed one).
+TEST_F(Session, TheWindowKeysSwitchAndCloseViews) {
+  WriteSettingsFile("");
+  static HWND first, afterTab;
+  static int viewsLeft;
+  static bool zoomed;
+  static std::vector<COLORREF> shown, redrawn;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ChooseMenuCommand(CMD_NEW_OUTLINE); break;  // two views, tiled
+                case 1:
+                  first = ActiveViewWindow;
+                  PressWith(VK_CONTROL, VK_TAB);
+                  break;
+                case 2:
+                  afterTab = ActiveViewWindow;
+                  PressWith(VK_CONTROL, VK_F4);
+                  break;
+                case 3:
+                  viewsLeft = OpenViewCount;
+                  zoomed = IsZoomed(ActiveViewWindow);
+                  shown = ViewPixels();
+                  redrawn = RedrawnViewPixels();
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_NE(afterTab, first);
+  EXPECT_EQ(viewsLeft, 1);
+  EXPECT_TRUE(zoomed);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(shown == redrawn);
 }
 
 }  // namespace
