@@ -17,6 +17,7 @@
 #include "app/res/barglyphs.h"
 #include "app/rulers.h"
 #include "base/iconbar.h"
+#include "base/preferences.h"
 #include "base/res/dialogs.h"
 #include "base/toolevent.h"
 #include "model/select.h"
@@ -515,6 +516,36 @@ TEST_F(Session, TheWindowKeysSwitchAndCloseViews) {
   EXPECT_NE(afterTab, first);
   EXPECT_EQ(viewsLeft, 1);
   EXPECT_TRUE(zoomed);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(shown == redrawn);
+}
+
+// With rulers on, a guide dragged out of the horizontal ruler into the view
+// is drawn where it was let go, and stays after a full redraw of the view.
+TEST_F(Session, AGuideDraggedFromTheRulerIsDrawnAndStays) {
+  WritePreference(IDS_KEY_RULERS, IDS_ON);
+  static size_t shownGuidePixels;
+  static std::vector<COLORREF> shown, redrawn;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: {
+                  RECT r;
+                  HWND ruler = ViewSlots[ActiveViewSlot].rulerH;
+                  GetWindowRect(ruler, &r);
+                  DragBetween(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, PointFromViewMiddle(0, 0));
+                  break;
+                }
+                case 1:
+                  shown = ViewPixels();
+                  shownGuidePixels = size_t(std::count(shown.begin(), shown.end(), kGuideColour));
+                  redrawn = RedrawnViewPixels();
+                  ExitWithoutSaving();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_GT(shownGuidePixels, 100u);  // a line across the view
   ASSERT_FALSE(shown.empty());
   EXPECT_TRUE(shown == redrawn);
 }
