@@ -14,6 +14,7 @@
 #include "app/frame.h"
 #include "app/iconbar.h"
 #include "app/iconbarengine.h"
+#include "app/readout.h"
 #include "app/res/barglyphs.h"
 #include "app/rulers.h"
 #include "base/iconbar.h"
@@ -548,6 +549,63 @@ TEST_F(Session, AGuideDraggedFromTheRulerIsDrawnAndStays) {
   EXPECT_GT(shownGuidePixels, 100u);  // a line across the view
   ASSERT_FALSE(shown.empty());
   EXPECT_TRUE(shown == redrawn);
+}
+
+// A click on a button of the active dialog.
+void ClickDialogButton(int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(GetActiveWindow(), id), &r);
+  ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+// The screen point at the middle of a readout swatch.
+POINT SwatchPoint(int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(ReadoutWindow, id), &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// With a rectangle selected, a click on the readout's fill swatch opens the
+// fill's colour dialog (cancelled: the rectangle stays as it was), one on
+// the line swatch the line's; a colour typed there and confirmed becomes
+// the rectangle's outline.
+TEST_F(Session, TheReadoutSwatchesEditTheSelection) {
+  WriteSettingsFile("");
+  static std::string fillTitle, lineTitle;
+  static std::vector<std::vector<uint16_t>> drawn, afterFill, afterLine;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ClickAt(ToolButtonPoint(kToolRectangle)); break;
+                case 1: DragInView(60, 60, 200, 160); break;
+                case 2:
+                  drawn = Look().objects.begin()->second;
+                  ClickAt(SwatchPoint(kFillSwatchId));
+                  break;
+                case 3:
+                  fillTitle = GetActiveWindow() == FrameWindow ? "" : ActiveWindowTitle();
+                  PressKey(VK_ESCAPE);
+                  break;
+                case 4:
+                  afterFill = Look().objects.begin()->second;
+                  ClickAt(SwatchPoint(kLineSwatchId));
+                  break;
+                case 5:
+                  lineTitle = GetActiveWindow() == FrameWindow ? "" : ActiveWindowTitle();
+                  TypeKeys("40");  // the first channel, its text selected
+                  ClickDialogButton(IDOK);
+                  break;
+                case 6:
+                  afterLine = Look().objects.begin()->second;
+                  ExitWithoutSaving();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_EQ(fillTitle, "Mix Fill Colors");
+  EXPECT_EQ(afterFill, drawn);
+  EXPECT_EQ(lineTitle, "Mix Line Colors");
+  EXPECT_NE(afterLine, drawn);
 }
 
 }  // namespace
