@@ -378,7 +378,10 @@ LRESULT EraseBackground(HWND window, HDC dc) {
 // ---------------------------------------------------------- activation
 
 void Activated(HWND window, int16_t slot) {
-  if (slot < 0 || slot == CurrentViewSlot) return;
+  if (slot < 0) return;
+  // (A new window is current from its creation on, before it is activated.)
+  UpdateToolboxForView(slot);
+  if (slot == CurrentViewSlot) return;
   FinishToolAction();
   MakeCurrent(slot);
   DrawZoomReadout();

@@ -320,9 +320,9 @@ size_t ObjectCount() {
   return n;
 }
 
-bool ButtonEnabled(uint16_t command) {
+bool ButtonEnabled(uint16_t command, uint16_t barId = CommandIconBar) {
   IconBarRequest rq{};
-  rq.barId = CommandIconBar;
+  rq.barId = barId;
   rq.command = command;
   if (IconBarCommand(IB_FIND_COMMAND, &rq) != 0) return false;
   IconBarCommand(IB_GET_STATE, &rq);
@@ -606,6 +606,68 @@ TEST_F(Session, TheReadoutSwatchesEditTheSelection) {
   EXPECT_EQ(afterFill, drawn);
   EXPECT_EQ(lineTitle, "Mix Line Colors");
   EXPECT_NE(afterLine, drawn);
+}
+
+// Which of the Selection, Zoom, Pen and Rectangle tool buttons are enabled.
+std::vector<bool> ToolButtonsEnabled() {
+  std::vector<bool> enabled;
+  for (int16_t tool : {kToolSelection, kToolZoom, kToolPen, kToolRectangle})
+    enabled.push_back(ButtonEnabled(uint16_t(tool), ToolboxIconBar));
+  return enabled;
+}
+
+// The screen point on a window's caption, left of its buttons.
+POINT CaptionPoint(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return POINT{r.left + 3 * GetSystemMetrics(SM_CXSIZE), r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYSIZE) / 2};
+}
+
+// A saved drawing taken into the pattern window (Fill > Pattern, its
+// library button): with that window made current by a click on its caption
+// only Selection and Zoom can be chosen; back in the drawing's view
+// (Ctrl+Tab) every tool can.
+TEST_F(Session, ThePatternWindowKeepsOnlySelectionAndZoom) {
+  ScratchDirectory directory;
+  WriteSessionSettings(directory.path);
+  static std::string saved;
+  saved = directory.path + "/patterns.KWZ";  // the library's dialog starts in the patterns' folder
+  static std::vector<bool> inDrawing, inPatterns, backInDrawing;
+  static bool patternsCurrent, drawingCurrent;
+  static std::string title;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ClickAt(ToolButtonPoint(kToolRectangle)); break;
+                case 1: DragInView(60, 60, 200, 160); break;
+                case 2: ClickAt(ToolButtonPoint(kToolSelection)); break;
+                case 3: ChooseFromTheFileMenu(kMnemonicSaveAs); break;
+                case 4: TypeIntoTheFileDialog("patterns", &title); break;
+                case 5:
+                  inDrawing = ToolButtonsEnabled();
+                  ChooseMenuCommand(CMD_FILL_PATTERN);
+                  break;
+                case 6: ClickDialogButton(IDC_PATTERN_LIBRARY); break;
+                case 7: TypeIntoTheFileDialog(saved.c_str(), &title); break;
+                case 8: ClickAt(CaptionPoint(ViewSlots[kPatternSlot].window)); break;
+                case 9:
+                  patternsCurrent = CurrentViewSlot == kPatternSlot;
+                  inPatterns = ToolButtonsEnabled();
+                  PressWith(VK_CONTROL, VK_TAB);
+                  break;
+                case 10:
+                  drawingCurrent = !IsSymbolOrPatternSlot(CurrentViewSlot);
+                  backInDrawing = ToolButtonsEnabled();
+                  ExitWithoutSaving();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_EQ(inDrawing, (std::vector<bool>{true, true, true, true}));
+  EXPECT_TRUE(patternsCurrent);
+  EXPECT_EQ(inPatterns, (std::vector<bool>{true, true, false, false}));
+  EXPECT_TRUE(drawingCurrent);
+  EXPECT_EQ(backInDrawing, (std::vector<bool>{true, true, true, true}));
 }
 
 }  // namespace
