@@ -137,6 +137,7 @@ HWND CreateMdiClient(HWND frame) {
 
 LRESULT OnCreate(HWND window) {
   Frame.frame = window;
+  Frame.closing = 0;  // (a frame closed earlier in this process left its mark)
   FrameWindow = window;
   InstallFrameServices();
   Frame.nextViewer = SetClipboardViewer(window);
