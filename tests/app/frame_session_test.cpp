@@ -484,41 +484,61 @@ TEST_F(Session, HomeAndEndMoveTheCaretInAnEditableComboOfADialog) {
 }
 
 // Two views of one drawing, tiled: Ctrl+Tab makes the other view active;
-// Ctrl+F4 closes it, and the one left is maximised again and shows what a
-// full redraw of it paints (no scroll bars of the closed one).
+// closing it (Ctrl+F4, or Close from its own system menu opened with Alt+-)
+// leaves one view, maximised again, showing what a full redraw of it paints
+// (no scroll bars of the closed one).
+struct WindowKeysSeen {
+  HWND first, afterTab;
+  int viewsLeft = 0;
+  bool zoomed = false;
+  std::vector<COLORREF> shown, redrawn;
+};
+WindowKeysSeen g_windowKeys;
+bool g_closeFromSystemMenu = false;
+
 TEST_F(Session, TheWindowKeysSwitchAndCloseViews) {
-  WriteSettingsFile("");
-  static HWND first, afterTab;
-  static int viewsLeft;
-  static bool zoomed;
-  static std::vector<COLORREF> shown, redrawn;
-  EXPECT_EQ(Run("", [](int step) {
-              switch (step) {
-                case 0: ChooseMenuCommand(CMD_NEW_OUTLINE); break;  // two views, tiled
-                case 1:
-                  first = ActiveViewWindow;
-                  PressWith(VK_CONTROL, VK_TAB);
-                  break;
-                case 2:
-                  afterTab = ActiveViewWindow;
-                  PressWith(VK_CONTROL, VK_F4);
-                  break;
-                case 3:
-                  viewsLeft = OpenViewCount;
-                  zoomed = IsZoomed(ActiveViewWindow);
-                  shown = ViewPixels();
-                  redrawn = RedrawnViewPixels();
-                  ExitThroughTheFileMenu();
-                  break;
-                default: break;
-              }
-            }),
-            0);
-  EXPECT_NE(afterTab, first);
-  EXPECT_EQ(viewsLeft, 1);
-  EXPECT_TRUE(zoomed);
-  ASSERT_FALSE(shown.empty());
-  EXPECT_TRUE(shown == redrawn);
+  for (bool systemMenu : {false, true}) {
+    SCOPED_TRACE(systemMenu ? "system menu" : "Ctrl+F4");
+    WriteSettingsFile("");
+    g_windowKeys = {};
+    g_closeFromSystemMenu = systemMenu;
+    EXPECT_EQ(Run("", [](int step) {
+                WindowKeysSeen& w = g_windowKeys;
+                switch (step) {
+                  case 0: ChooseMenuCommand(CMD_NEW_OUTLINE); break;  // two views, tiled
+                  case 1:
+                    w.first = ActiveViewWindow;
+                    PressWith(VK_CONTROL, VK_TAB);
+                    break;
+                  case 2:
+                    w.afterTab = ActiveViewWindow;
+                    if (g_closeFromSystemMenu)
+                      PressWith(VK_MENU, VK_SUBTRACT);
+                    else
+                      PressWith(VK_CONTROL, VK_F4);
+                    break;
+                  case 3:
+                    if (g_closeFromSystemMenu) PressKey('C');  // the menu's Close
+                    else UserTestMouseMove(0, 0);
+                    break;
+                  case 4:
+                    w.viewsLeft = OpenViewCount;
+                    w.zoomed = IsZoomed(ActiveViewWindow);
+                    w.shown = ViewPixels();
+                    w.redrawn = RedrawnViewPixels();
+                    ExitThroughTheFileMenu();
+                    break;
+                  default: break;
+                }
+              }),
+              0);
+    const WindowKeysSeen& w = g_windowKeys;
+    EXPECT_NE(w.afterTab, w.first);
+    EXPECT_EQ(w.viewsLeft, 1);
+    EXPECT_TRUE(w.zoomed);
+    ASSERT_FALSE(w.shown.empty());
+    EXPECT_TRUE(w.shown == w.redrawn);
+  }
 }
 
 // With rulers on, a guide dragged out of the horizontal ruler into the view
