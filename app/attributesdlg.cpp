@@ -158,6 +158,16 @@ bool EditCurrentLineAs(HWND owner, uint16_t kind) {
   return true;
 }
 
+void EditFillFromSwatch() {
+  if (EditCurrentFillAs(FrameWindow, CurrentAttributes.fillKind)) ApplyAttributesToSelection(AK_FILL, nullptr);
+}
+
+void EditLineFromSwatch() {
+  if (!EditCurrentLineAs(FrameWindow, CurrentAttributes.lineKind)) return;
+  ApplyAttributesToSelection(AK_LINE, nullptr);
+  TellAttributeViews();
+}
+
 double StepLineWidth(double value, bool up, double minimum, double maximum) {
   if (up && value <= maximum - kSpinStep) value += kSpinStep;
   if (!up && value >= minimum + kSpinStep) value -= kSpinStep;

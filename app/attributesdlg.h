@@ -27,6 +27,12 @@ void SetSolidColour(uint16_t* solidAtom, bool black);
 bool EditCurrentFillAs(HWND owner, uint16_t kind);
 bool EditCurrentLineAs(HWND owner, uint16_t kind);
 
+// The readout's swatches: the current fill (or line) edited in the dialog
+// of its kind under the frame and, when confirmed, applied to the
+// selection's fills (or to every line part).
+void EditFillFromSwatch();
+void EditLineFromSwatch();
+
 // Writes the pattern of a line-style command 420 to 426 into the current
 // dash bytes (only the bytes up to its end); 427 runs the Line Style
 // dialog; anything else does nothing.

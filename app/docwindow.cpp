@@ -232,7 +232,7 @@ void EndRulerDrag(int16_t slot, LPARAM lParam) {
     g.orientation = which == kRulerDragGuideH ? 1 : 0;
     g.x = page[0];
     g.y = page[1];
-    GuideCommand(GO_ADD, &g);
+    if (GuideCommand(GO_ADD, &g) >= 0) DrawGuidesAllViews(1);
   }
   ManageRulers(RO_INVALIDATE);
 }
@@ -354,6 +354,9 @@ void Paint(HWND window, int16_t slot) {
   rq.rect[2] = static_cast<int16_t>(ps.rcPaint.right);
   rq.rect[3] = static_cast<int16_t>(ps.rcPaint.bottom);
   RenderView(1, &rq);
+  // The guides lie over the drawing; the paint's clip keeps them to the
+  // region being painted.
+  DrawGuides(slot, 1, dc);
   SendToolEvent(TE_AFTER_PAINT, slot);
   DrawPointMarker(slot);
   EndPaint(window, &ps);
@@ -375,7 +378,10 @@ LRESULT EraseBackground(HWND window, HDC dc) {
 // ---------------------------------------------------------- activation
 
 void Activated(HWND window, int16_t slot) {
-  if (slot < 0 || slot == CurrentViewSlot) return;
+  if (slot < 0) return;
+  // (A new window is current from its creation on, before it is activated.)
+  UpdateToolboxForView(slot);
+  if (slot == CurrentViewSlot) return;
   FinishToolAction();
   MakeCurrent(slot);
   DrawZoomReadout();

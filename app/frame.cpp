@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "app/attributesdlg.h"
 #include "app/captionhint.h"
 #include "app/colorbar.h"
 #include "app/commands.h"
@@ -43,6 +44,7 @@ HACCEL g_accelerators;
 // come back when it goes.
 FrameServiceTable g_servicesBefore;
 HWND (*g_attributesDialogBefore)() = nullptr;
+ReadoutSwatchHookTable g_swatchHooksBefore{};
 bool g_servicesInstalled = false;
 
 constexpr int kIconResource = 3301;
@@ -92,6 +94,7 @@ void InstallFrameServices() {
   if (!g_servicesInstalled) {
     g_servicesBefore = FrameServices;
     g_attributesDialogBefore = OpenAttributesDialog;
+    g_swatchHooksBefore = ReadoutSwatchHooks;
   }
   g_servicesInstalled = true;
   FrameServices.repaintAllViews = RepaintEveryView;
@@ -99,6 +102,7 @@ void InstallFrameServices() {
   FrameServices.changeMenuItem = ChangeMenuItemText;
   FrameServices.refreshReadout = RefreshReadoutBar;
   OpenAttributesDialog = FrameAttributesDialog;
+  ReadoutSwatchHooks = {EditFillFromSwatch, EditLineFromSwatch};
   InstallCaptionHintServices();
   InstallMenuStateServices();
   CaptionHintRecentFile = RecentFileName;
@@ -107,6 +111,7 @@ void InstallFrameServices() {
 void RemoveFrameServices() {
   if (g_servicesInstalled) FrameServices = g_servicesBefore;
   if (OpenAttributesDialog == FrameAttributesDialog) OpenAttributesDialog = g_attributesDialogBefore;
+  if (g_servicesInstalled) ReadoutSwatchHooks = g_swatchHooksBefore;
   g_servicesInstalled = false;
   CaptionHintRecentFile = nullptr;
 }
@@ -132,6 +137,7 @@ HWND CreateMdiClient(HWND frame) {
 
 LRESULT OnCreate(HWND window) {
   Frame.frame = window;
+  Frame.closing = 0;  // (a frame closed earlier in this process left its mark)
   FrameWindow = window;
   InstallFrameServices();
   Frame.nextViewer = SetClipboardViewer(window);

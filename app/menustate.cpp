@@ -316,9 +316,9 @@ void UpdateIconBarButtons() {
   SetButtonState(CommandIconBar, kButtonPaste, paste ? kIconNormal : kIconDisabled);
 }
 
-void UpdateToolboxForView(int16_t viewKind) {
+void UpdateToolboxForView(int16_t slot) {
   if (HelpPickMode || !ToolboxIconBar) return;
-  bool window = viewKind == kSymbolSlot || viewKind == kPatternSlot;
+  bool window = IsSymbolOrPatternSlot(slot);
   if (window && CurrentToolId != kToolSelection && CurrentToolId != kToolZoom) SetCurrentTool(kToolSelection);
   for (uint16_t tool = 0; tool < kToolCount; ++tool) {
     bool kept = tool == kToolSelection || tool == kToolZoom || tool == static_cast<uint16_t>(CurrentToolId);

@@ -20,9 +20,11 @@ void UpdatePopupMenu(HMENU popup);
 void UpdateViewSystemMenu(HMENU systemMenu, bool drawingView);
 // On every message of the frame: Save and Paste.
 void UpdateIconBarButtons();
-// When a view becomes current: the symbol and pattern windows (kinds 6 and
-// 7) keep only the current tool, Selection and Zoom.
-void UpdateToolboxForView(int16_t viewKind);
+// When a view becomes current: in the symbol and pattern windows (told by
+// their slots, as the pattern window's kind is that of a Preview view) only
+// Selection and Zoom stay enabled, and another current tool gives way to
+// Selection; in drawing views every tool is enabled.
+void UpdateToolboxForView(int16_t slot);
 // Puts the name (none: 0) at the top of the recent drawings and rebuilds
 // their File menu items.
 void UpdateRecentFiles(const char* newName, HWND frame);

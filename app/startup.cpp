@@ -569,7 +569,7 @@ int AppMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
     DropQueuedQuit();
     return 0;
   }
-  MdiClientWindow = GetWindow(FrameWindow, GW_CHILD);
+  MdiClientWindow = Frame.mdiClient;  // (the frame's first child is a bar, not the client)
   SetAppCursor(run.arrow);
   StartupServices.installMessageFilter();
 

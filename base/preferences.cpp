@@ -34,7 +34,7 @@ void CountDisplayColors(int bitsPerPixel, int planes) {
 }
 
 namespace {
-HPEN MakeGuidePen() { return CreatePen(PS_SOLID, 1, RGB(0, 0, 255)); }
+HPEN MakeGuidePen() { return CreatePen(PS_SOLID, 1, kGuideColour); }
 }  // namespace
 
 uint16_t CreateFramePens() {

@@ -66,12 +66,15 @@ extern int16_t DisplayColors;
 // displays of 16 colours or fewer, else 650.
 extern int16_t LightColourThreshold;
 
+// The colour guides are drawn in.
+constexpr COLORREF kGuideColour = RGB(0, 0, 255);
+
 // Pens kept for the run.
 struct FramePenSet {
   HPEN grey;    // greeked characters: solid, 1 pixel, 0x7F7F7F
   HPEN page;    // solid, 1 pixel, red 255
   HPEN margin;  // dotted, 1 pixel, RGB(0, 63, 255)
-  HPEN guide;   // solid blue, 1 pixel
+  HPEN guide;   // solid, 1 pixel, kGuideColour
   HPEN darkRed;     // solid, 1 pixel, red 191: tool feedback
   HPEN dottedGrey;  // dotted, 1 pixel, 0x7F7F7F: tool feedback
 };

@@ -10,12 +10,15 @@
 
 #include "app/commands.h"
 #include "app/docwindow.h"
+#include "app/document.h"
 #include "app/frame.h"
 #include "app/iconbar.h"
 #include "app/iconbarengine.h"
+#include "app/readout.h"
 #include "app/res/barglyphs.h"
 #include "app/rulers.h"
 #include "base/iconbar.h"
+#include "base/preferences.h"
 #include "base/res/dialogs.h"
 #include "base/toolevent.h"
 #include "model/select.h"
@@ -317,9 +320,9 @@ size_t ObjectCount() {
   return n;
 }
 
-bool ButtonEnabled(uint16_t command) {
+bool ButtonEnabled(uint16_t command, uint16_t barId = CommandIconBar) {
   IconBarRequest rq{};
-  rq.barId = CommandIconBar;
+  rq.barId = barId;
   rq.command = command;
   if (IconBarCommand(IB_FIND_COMMAND, &rq) != 0) return false;
   IconBarCommand(IB_GET_STATE, &rq);
@@ -478,6 +481,213 @@ TEST_F(Session, HomeAndEndMoveTheCaretInAnEditableComboOfADialog) {
             0);
   EXPECT_EQ(typed, "4128");
   EXPECT_EQ(listAfter, listBefore);
+}
+
+// Two views of one drawing, tiled: Ctrl+Tab makes the other view active;
+// closing it (Ctrl+F4, or Close from its own system menu opened with Alt+-)
+// leaves one view, maximised again, showing what a full redraw of it paints
+// (no scroll bars of the closed one).
+struct WindowKeysSeen {
+  HWND first, afterTab;
+  int viewsLeft = 0;
+  bool zoomed = false;
+  std::vector<COLORREF> shown, redrawn;
+};
+WindowKeysSeen g_windowKeys;
+bool g_closeFromSystemMenu = false;
+
+TEST_F(Session, TheWindowKeysSwitchAndCloseViews) {
+  for (bool systemMenu : {false, true}) {
+    SCOPED_TRACE(systemMenu ? "system menu" : "Ctrl+F4");
+    WriteSettingsFile("");
+    g_windowKeys = {};
+    g_closeFromSystemMenu = systemMenu;
+    EXPECT_EQ(Run("", [](int step) {
+                WindowKeysSeen& w = g_windowKeys;
+                switch (step) {
+                  case 0: ChooseMenuCommand(CMD_NEW_OUTLINE); break;  // two views, tiled
+                  case 1:
+                    w.first = ActiveViewWindow;
+                    PressWith(VK_CONTROL, VK_TAB);
+                    break;
+                  case 2:
+                    w.afterTab = ActiveViewWindow;
+                    if (g_closeFromSystemMenu)
+                      PressWith(VK_MENU, VK_SUBTRACT);
+                    else
+                      PressWith(VK_CONTROL, VK_F4);
+                    break;
+                  case 3:
+                    if (g_closeFromSystemMenu) PressKey('C');  // the menu's Close
+                    else UserTestMouseMove(0, 0);
+                    break;
+                  case 4:
+                    w.viewsLeft = OpenViewCount;
+                    w.zoomed = IsZoomed(ActiveViewWindow);
+                    w.shown = ViewPixels();
+                    w.redrawn = RedrawnViewPixels();
+                    ExitThroughTheFileMenu();
+                    break;
+                  default: break;
+                }
+              }),
+              0);
+    const WindowKeysSeen& w = g_windowKeys;
+    EXPECT_NE(w.afterTab, w.first);
+    EXPECT_EQ(w.viewsLeft, 1);
+    EXPECT_TRUE(w.zoomed);
+    ASSERT_FALSE(w.shown.empty());
+    EXPECT_TRUE(w.shown == w.redrawn);
+  }
+}
+
+// With rulers on, a guide dragged out of the horizontal ruler into the view
+// is drawn where it was let go, and stays after a full redraw of the view.
+TEST_F(Session, AGuideDraggedFromTheRulerIsDrawnAndStays) {
+  WritePreference(IDS_KEY_RULERS, IDS_ON);
+  static size_t shownGuidePixels;
+  static std::vector<COLORREF> shown, redrawn;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: {
+                  RECT r;
+                  HWND ruler = ViewSlots[ActiveViewSlot].rulerH;
+                  GetWindowRect(ruler, &r);
+                  DragBetween(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, PointFromViewMiddle(0, 0));
+                  break;
+                }
+                case 1:
+                  shown = ViewPixels();
+                  shownGuidePixels = size_t(std::count(shown.begin(), shown.end(), kGuideColour));
+                  redrawn = RedrawnViewPixels();
+                  ExitWithoutSaving();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_GT(shownGuidePixels, 100u);  // a line across the view
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(shown == redrawn);
+}
+
+// A click on a button of the active dialog.
+void ClickDialogButton(int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(GetActiveWindow(), id), &r);
+  ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+// The screen point at the middle of a readout swatch.
+POINT SwatchPoint(int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(ReadoutWindow, id), &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// With a rectangle selected, a click on the readout's fill swatch opens the
+// fill's colour dialog (cancelled: the rectangle stays as it was), one on
+// the line swatch the line's; a colour typed there and confirmed becomes
+// the rectangle's outline.
+TEST_F(Session, TheReadoutSwatchesEditTheSelection) {
+  WriteSettingsFile("");
+  static std::string fillTitle, lineTitle;
+  static std::vector<std::vector<uint16_t>> drawn, afterFill, afterLine;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ClickAt(ToolButtonPoint(kToolRectangle)); break;
+                case 1: DragInView(60, 60, 200, 160); break;
+                case 2:
+                  drawn = Look().objects.begin()->second;
+                  ClickAt(SwatchPoint(kFillSwatchId));
+                  break;
+                case 3:
+                  fillTitle = GetActiveWindow() == FrameWindow ? "" : ActiveWindowTitle();
+                  PressKey(VK_ESCAPE);
+                  break;
+                case 4:
+                  afterFill = Look().objects.begin()->second;
+                  ClickAt(SwatchPoint(kLineSwatchId));
+                  break;
+                case 5:
+                  lineTitle = GetActiveWindow() == FrameWindow ? "" : ActiveWindowTitle();
+                  TypeKeys("40");  // the first channel, its text selected
+                  ClickDialogButton(IDOK);
+                  break;
+                case 6:
+                  afterLine = Look().objects.begin()->second;
+                  ExitWithoutSaving();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_EQ(fillTitle, "Mix Fill Colors");
+  EXPECT_EQ(afterFill, drawn);
+  EXPECT_EQ(lineTitle, "Mix Line Colors");
+  EXPECT_NE(afterLine, drawn);
+}
+
+// Which of the Selection, Zoom, Pen and Rectangle tool buttons are enabled.
+std::vector<bool> ToolButtonsEnabled() {
+  std::vector<bool> enabled;
+  for (int16_t tool : {kToolSelection, kToolZoom, kToolPen, kToolRectangle})
+    enabled.push_back(ButtonEnabled(uint16_t(tool), ToolboxIconBar));
+  return enabled;
+}
+
+// The screen point on a window's caption, left of its buttons.
+POINT CaptionPoint(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return POINT{r.left + 3 * GetSystemMetrics(SM_CXSIZE), r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYSIZE) / 2};
+}
+
+// A saved drawing taken into the pattern window (Fill > Pattern, its
+// library button): with that window made current by a click on its caption
+// only Selection and Zoom can be chosen; back in the drawing's view
+// (Ctrl+Tab) every tool can.
+TEST_F(Session, ThePatternWindowKeepsOnlySelectionAndZoom) {
+  ScratchDirectory directory;
+  WriteSessionSettings(directory.path);
+  static std::string saved;
+  saved = directory.path + "/patterns.KWZ";  // the library's dialog starts in the patterns' folder
+  static std::vector<bool> inDrawing, inPatterns, backInDrawing;
+  static bool patternsCurrent, drawingCurrent;
+  static std::string title;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ClickAt(ToolButtonPoint(kToolRectangle)); break;
+                case 1: DragInView(60, 60, 200, 160); break;
+                case 2: ClickAt(ToolButtonPoint(kToolSelection)); break;
+                case 3: ChooseFromTheFileMenu(kMnemonicSaveAs); break;
+                case 4: TypeIntoTheFileDialog("patterns", &title); break;
+                case 5:
+                  inDrawing = ToolButtonsEnabled();
+                  ChooseMenuCommand(CMD_FILL_PATTERN);
+                  break;
+                case 6: ClickDialogButton(IDC_PATTERN_LIBRARY); break;
+                case 7: TypeIntoTheFileDialog(saved.c_str(), &title); break;
+                case 8: ClickAt(CaptionPoint(ViewSlots[kPatternSlot].window)); break;
+                case 9:
+                  patternsCurrent = CurrentViewSlot == kPatternSlot;
+                  inPatterns = ToolButtonsEnabled();
+                  PressWith(VK_CONTROL, VK_TAB);
+                  break;
+                case 10:
+                  drawingCurrent = !IsSymbolOrPatternSlot(CurrentViewSlot);
+                  backInDrawing = ToolButtonsEnabled();
+                  ExitWithoutSaving();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_EQ(inDrawing, (std::vector<bool>{true, true, true, true}));
+  EXPECT_TRUE(patternsCurrent);
+  EXPECT_EQ(inPatterns, (std::vector<bool>{true, true, false, false}));
+  EXPECT_TRUE(drawingCurrent);
+  EXPECT_EQ(backInDrawing, (std::vector<bool>{true, true, true, true}));
 }
 
 }  // namespace
