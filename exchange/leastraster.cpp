@@ -76,7 +76,9 @@ uint16_t ReadTiffFile(HINSTANCE, HFILE file, HGLOBAL* header, HGLOBAL* bits) {
   uint32_t colours = bitCount > 8 ? 0 : (coloursUsed && coloursUsed < full ? coloursUsed : full);
   uint64_t rowBytes = ((uint64_t(width) * bitCount + 31) / 32) * 4;
   uint64_t imageBytes = rowBytes * uint64_t(height);
-  if (imageBytes > kMaxImageBytes) return RR_TOO_LARGE;
+  // Rows beyond the largest block the heap gives are too large to hold;
+  // refused before anything is read.
+  if (imageBytes > kMaxImageBytes || imageBytes > GlobalCompact(0)) return RR_TOO_LARGE;
 
   // The header block: the information header cut to 40 bytes, then the
   // colour table that follows the file's own header.
