@@ -59,11 +59,6 @@ bool ListInUse(int16_t list) {
 // The drawing's name: its file's full host path, empty while untitled.
 std::string g_documentPath;
 
-bool FileExists(const std::string& path) {
-  OFSTRUCT of{};
-  return !path.empty() && OpenFile(path.c_str(), &of, OF_EXIST | OF_SHARE_DENY_NONE) != HFILE_ERROR;
-}
-
 struct StatusMessage {
   uint16_t status;
   UINT text;
@@ -183,7 +178,7 @@ uint16_t OpenDrawing(int16_t mode, DocRequest& rq) {
     // The store reads an empty or cut file as an invalid stream, as it does
     // a missing one: a file that is there but holds no drawing is one of
     // another type.
-    if (st == FS_INVALID && FileExists(rq.path)) st = FS_NOT_RIFF;
+    if (st == FS_INVALID && FileExists(rq.path.c_str())) st = FS_NOT_RIFF;
   }
   if (IsStatusError(st) && held.image) {
     // A file that cannot be read leaves the drawing that was open as it

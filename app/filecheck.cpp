@@ -28,11 +28,6 @@ constexpr int kHeaderVersionByte = 4;
 constexpr uint8_t kWrittenVersion = 2;
 constexpr int16_t kDrawingCaptionOffset = 2;
 
-bool Exists(const char* path) {
-  OFSTRUCT of;
-  return OpenFile(path, &of, OF_EXIST | OF_SHARE_DENY_NONE) != HFILE_ERROR;
-}
-
 // A drawing file written by an older version (its header's version below 2).
 bool IsOlderDrawing(const char* path) {
   uint8_t header[kHeaderBytes] = {};
@@ -93,7 +88,7 @@ int16_t CheckSaveFileName(std::string* out, const std::string& path, BOOL askRep
     name = WithDefaultExtension(path, "." + std::string(own.empty() ? kDrawingExtension : own));
   }
   const char* file = name.c_str();
-  bool exists = Exists(file);
+  bool exists = FileExists(file);
   bool warnedOld = false;
   if (exists && IsOlderDrawing(file)) {
     if (Ask(captionOffset, IDS_OVERWRITE_OLD_VERSION, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return 0;

@@ -371,14 +371,9 @@ void TypeTaken(HWND dialog) {
 
 // The busy state with its cursor and the file-operation flag.
 struct FileOperation {
-  FileOperation() {
-    BeginWaitCursorFrame(kBusyFrame);
-    FileOperationRunning = 1;
-  }
-  ~FileOperation() {
-    FileOperationRunning = 0;
-    EndWaitCursor();
-  }
+  WaitCursor busy{kBusyFrame};
+  FileOperation() { FileOperationRunning = 1; }
+  ~FileOperation() { FileOperationRunning = 0; }
 };
 
 uint16_t RunDocumentCommand(int16_t mode, const char* path) {
@@ -553,9 +548,7 @@ UINT FILESAVEHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-int16_t OpenChosenFile(const char* chosen) {
-  char path[kFileBufferBytes];
-  Copy(path, sizeof path, chosen);
+int16_t OpenChosenFile(const char* path) {
   uint16_t mode = g_dialog.mode;
   UINT offset = g_dialog.ofn ? g_dialog.ofn->nFileOffset : 0;
   if (!(mode == FDM_OPEN && g_dialog.typedPath)) RememberDirectory(mode, path, offset);

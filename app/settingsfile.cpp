@@ -16,6 +16,7 @@
 #include "base/uihelp.h"
 #include "base/units.h"
 #include "base/viewtable.h"
+#include "base/filename.h"
 #include "color/namedcolors.h"
 #include "model/drawsettings.h"
 #include "model/liststore.h"
@@ -224,11 +225,6 @@ void ReadPaths() {
       CopyInto(k.value, k.size, v.text);
     }
   }
-}
-
-bool FileExists(const char* name) {
-  OFSTRUCT of;
-  return OpenFile(name, &of, OF_EXIST | OF_SHARE_DENY_NONE) != HFILE_ERROR;
 }
 
 void ReadFiles() {

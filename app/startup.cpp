@@ -299,9 +299,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // and no file of the bare name exists.
 std::string DrawingName(std::string_view word) {
   std::string name(word);
-  OFSTRUCT of{};
-  if (!PathExtension(name).empty() || OpenFile(name.c_str(), &of, OF_EXIST | OF_SHARE_DENY_NONE) != HFILE_ERROR)
-    return name;
+  if (!PathExtension(name).empty() || FileExists(name.c_str())) return name;
   return WithDefaultExtension(name, LoadStringStatic(IDS_DEFAULT_EXTENSION));
 }
 

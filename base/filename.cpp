@@ -1,5 +1,7 @@
 #include "base/filename.h"
 
+#include <win16/win16.h>
+
 bool IsPathSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
 
 std::string_view PathDirectory(std::string_view path) {
@@ -36,4 +38,9 @@ std::string WithDefaultExtension(std::string_view path, std::string_view extensi
   std::string out(path);
   if (ExtensionDot(PathFileName(path)) == std::string_view::npos) out += extension;
   return out;
+}
+
+bool FileExists(const char* path) {
+  OFSTRUCT of{};
+  return path && *path && OpenFile(path, &of, OF_EXIST | OF_SHARE_DENY_NONE) != HFILE_ERROR;
 }

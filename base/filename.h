@@ -21,3 +21,6 @@ std::string_view PathExtension(std::string_view path);
 std::string WithDefaultExtension(std::string_view path, std::string_view extension);
 // Whether the character separates directories (or ends a drive).
 bool IsPathSeparator(char c);
+// Whether a file of that name is there, found as the file layer finds it
+// (another case, the Windows and program directories), whoever holds it.
+bool FileExists(const char* path);

@@ -4,17 +4,13 @@
 #include <cstdio>
 
 #include "base/preferences.h"
+#include "base/filename.h"
 
 int16_t PenSupport = 0;
 
 namespace {
 
-constexpr UINT kSearchExisting = OF_EXIST | OF_SHARE_DENY_NONE;
-
-BOOL FindSoundFile(const char* fileName, UINT) {
-  OFSTRUCT of;
-  return OpenFile(fileName, &of, kSearchExisting) != HFILE_ERROR;
-}
+BOOL FindSoundFile(const char* fileName, UINT) { return FileExists(fileName) ? TRUE : FALSE; }
 
 constexpr double kTurn = 65536.0;
 constexpr double kPi = 3.14159265358979323846;
