@@ -47,9 +47,11 @@ void ReleaseSpill(CgiInstance* in) {
   in->spilled = false;
 }
 
+// The header is cleared in the instance's own buffer only: the built-in
+// device's buffer holds the reply its handler has just written there.
 void ResetPacket(CgiInstance* in) {
   ReleaseSpill(in);
-  std::memset(in->packet, 0, kPacketHeaderBytes);
+  if (in->packet == in->ownPacket) std::memset(in->packet, 0, kPacketHeaderBytes);
   in->cursor = in->packet + kPacketHeaderBytes;
   in->length = 0;
   in->tooLong = false;
