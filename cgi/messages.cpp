@@ -171,8 +171,14 @@ int16_t _ESCAPE() {
   CgiCallbackBlock* cb = d->frame.callback;
   int16_t answer = 0;
   if (cb && cb->status) answer = cb->status(cb->hostWord, 0, 0, 0, int16_t(d->progress), 0, nullptr);
+  // The host's messages go on while a long picture is drawn; a quit is
+  // left for the host's own loop.
   MSG msg;
   while (PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(int(msg.wParam));
+      break;
+    }
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
