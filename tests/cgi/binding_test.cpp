@@ -215,9 +215,26 @@ TEST_F(LoadedLibrary, NamingTheLibraryItselfSelectsItsBuiltInDevice) {
   auto open = reinterpret_cast<decltype(&_C_OPENCGI)>(GetProcAddress(lib, "_C_OPENCGI"));
   auto init = reinterpret_cast<decltype(&_C_INIT)>(GetProcAddress(lib, "_C_INIT"));
   auto close = reinterpret_cast<decltype(&_C_CLOSECGI)>(GetProcAddress(lib, "_C_CLOSECGI"));
+  auto term = reinterpret_cast<decltype(&_C_TERM)>(GetProcAddress(lib, "_C_TERM"));
   HGLOBAL h = open();
+  int usage = GetModuleUsage(lib);
   EXPECT_EQ(init(h, "", "ZMGDSF_2.DLL", 0, 0, nullptr), CGI_ERR_NO_DEVICE);
+  term(h);
+  EXPECT_EQ(GetModuleUsage(lib), usage);
   close(h);
+}
+
+TEST_F(LoadedLibrary, DefaultsComeFromTheSettingsFileBesideTheLibrary) {
+  std::string ini = KWZ_CGI_LIBRARY;
+  ini = ini.substr(0, ini.rfind('.')) + ".INI";
+  ASSERT_TRUE(WritePrivateProfileString("cgi_gdi", "Display Status", "ON", ini.c_str()));
+  auto inq = reinterpret_cast<decltype(&_C_INQCGIDEFAULT)>(GetProcAddress(lib, "_C_INQCGIDEFAULT"));
+  char out[32] = {};
+  EXPECT_EQ(inq("cgi_gdi", "Display Status", "OFF", out, sizeof out), 2);
+  EXPECT_STREQ(out, "ON");
+  EXPECT_EQ(inq("cgi_gdi", "Missing", "OFF", out, sizeof out), 3);
+  EXPECT_STREQ(out, "OFF");
+  std::remove(ini.c_str());
 }
 
 }  // namespace

@@ -249,3 +249,52 @@ TEST(DeviceRecord, CreationDefaultsAndFailureKeepsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random packets in random splits against a model of the entry's rule: a
+// packet is handled whole when it fits the packet buffer, or when it is a
+// polyline or polygon that fits the overflow buffer; any other is refused
+// with 300 and the stream goes on.
+TEST(DeviceEntry, RandomStreamsMatchTheModel) {
+  for (unsigned seed : {1u, 2u, 3u, 17u, 99u}) {
+    TestDevice dev;
+    HGLOBAL h = dev.Bind(600, 2000);
+    std::srand(seed);
+    std::vector<Bytes> expectHandled;
+    std::vector<uint16_t> expectRefused;
+    for (int k = 0; k < 60; ++k) {
+      static const uint16_t kOpcodes[] = {OP_POLYLINE, OP_POLYGON, OP_POLYGONSET, OP_TEXT, OP_GDP};
+      uint16_t opcode = kOpcodes[std::rand() % 5];
+      size_t length = size_t(std::rand() % 2600);
+      Bytes p;
+      cgitest::PutWord(p, opcode);
+      cgitest::PutWord(p, int(length));
+      for (size_t i = 0; i < length; ++i) p.push_back(uint8_t(std::rand()));
+      bool fits = p.size() < 600;
+      bool overflows = !fits && (opcode == OP_POLYLINE || opcode == OP_POLYGON) && p.size() <= 2000;
+      if (fits || overflows)
+        expectHandled.push_back(p);
+      else
+        expectRefused.push_back(opcode);
+      for (size_t at = 0; at < p.size();) {
+        size_t n = std::min<size_t>(p.size() - at, 1 + std::rand() % 700);
+        dev.Write(p, at, n);
+        at += n;
+      }
+    }
+    ASSERT_EQ(dev.handled.size(), expectHandled.size()) << seed;
+    for (size_t i = 0; i < expectHandled.size(); ++i) EXPECT_EQ(dev.handled[i].bytes, expectHandled[i]) << seed;
+    // Refusals of one element in a row are one entry; the stack keeps ten.
+    std::vector<uint16_t> entries;
+    for (uint16_t op : expectRefused)
+      if (entries.empty() || entries.back() != op) entries.push_back(op);
+    DeviceFrame& f = dev.Frame();
+    EXPECT_EQ(f.stackCount, std::min<size_t>(entries.size(), 10)) << seed;
+    EXPECT_EQ(f.packet, dev.packet.data());
+    _C_TERM(h);
+    _C_CLOSECGI(h);
+  }
+}
+
+}  // namespace

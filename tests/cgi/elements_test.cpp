@@ -316,6 +316,31 @@ TEST(ElementPackets, InquiriesReadTheDriversReply) {
   EXPECT_EQ(PacketText(b.rec->packets.back()), PacketText(PacketFromText("1537: 0 4 3 4")));
 }
 
+TEST(ElementPackets, TextExtentRepliesAreSignExtended) {
+  RecorderBinding b;
+  b.rec->reply = {0xFE, 0xFF, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0, 9, 0, 0x00, 0x80};
+  VdcPoint extent[5];
+  std::memset(extent, 0xAB, sizeof extent);
+  const VdcPoint at = IntPoint(1, 1);
+  _CINQTEXTEXTENT(b.h, &at, "Hi", extent);
+  EXPECT_EQ(CellLong(extent[0].x), -2);
+  EXPECT_EQ(CellLong(extent[0].y), 2);
+  EXPECT_EQ(CellLong(extent[4].y), -32768);
+  EXPECT_EQ(PacketText(b.rec->packets.back()), PacketText(PacketFromText("4225: 1 1 s'Hi'")));
+}
+
+TEST(ElementPackets, TemporaryBlocksThatCannotBeHadSendNothing) {
+  RecorderBinding b;
+  b.rec->packets.clear();
+  const uint8_t rgb[3] = {1, 2, 3};
+  KernelTestFailAllocation(1);
+  _C_SETDEVCOLRTABLE(b.h, 0, 1, rgb);
+  KernelTestFailAllocation(1);
+  _C_INSERTFILE(b.h, kTwo, 0, "x");
+  KernelTestFailAllocation(0);
+  EXPECT_TRUE(b.rec->packets.empty());
+}
+
 TEST(ElementPackets, PoppedErrorsNeverExceedWhatWasAsked) {
   RecorderBinding b;
   // A driver that answers five entries to a request for two.
