@@ -15,37 +15,52 @@ namespace cgi {
 
 namespace {
 
-// A data record written field by field.
+// A data record written field by field. Records of every escape but the
+// device font list fit the inline bytes, so sending them allocates nothing.
 class Record {
  public:
   Record& Word(int32_t v) {
     uint8_t b[2];
     PutLe16(b, uint16_t(v));
-    bytes_.insert(bytes_.end(), b, b + 2);
-    return *this;
+    return Raw(b, 2);
   }
   Record& Long(int32_t v) {
     uint8_t b[4];
     PutLe32(b, uint32_t(v));
-    bytes_.insert(bytes_.end(), b, b + 4);
-    return *this;
+    return Raw(b, 4);
   }
+  // Null bytes append zeros.
   Record& Raw(const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    if (b)
-      bytes_.insert(bytes_.end(), b, b + n);
-    else
-      bytes_.insert(bytes_.end(), n, 0);
+    if (big_.empty() && size_ + n <= sizeof small_) {
+      if (p)
+        std::memcpy(small_ + size_, p, n);
+      else
+        std::memset(small_ + size_, 0, n);
+    } else {
+      if (big_.empty()) big_.assign(small_, small_ + size_);
+      const auto* b = static_cast<const uint8_t*>(p);
+      if (b)
+        big_.insert(big_.end(), b, b + n);
+      else
+        big_.insert(big_.end(), n, 0);
+    }
+    size_ += n;
     return *this;
   }
-  const uint8_t* data() const { return bytes_.data(); }
-  int16_t size() const { return int16_t(bytes_.size()); }
+  const uint8_t* data() const { return big_.empty() ? small_ : big_.data(); }
+  // Negative when the record is longer than a data record can tell.
+  int16_t size() const { return size_ > 0x7FFF ? int16_t(-1) : int16_t(size_); }
 
  private:
-  std::vector<uint8_t> bytes_;
+  uint8_t small_[192];
+  std::vector<uint8_t> big_;
+  size_t size_ = 0;
 };
 
-int16_t Escape(HGLOBAL h, int16_t id, const Record& r) { return _CESC(h, id, r.size(), r.data()); }
+int16_t Escape(HGLOBAL h, int16_t id, const Record& r) {
+  if (r.size() < 0) return 0;
+  return _CESC(h, id, r.size(), r.data());
+}
 int16_t EscapeWord(HGLOBAL h, int16_t id, int16_t v) { return Escape(h, id, Record().Word(v)); }
 int16_t EscapeEmpty(HGLOBAL h, int16_t id) { return _CESC(h, id, 0, nullptr); }
 
