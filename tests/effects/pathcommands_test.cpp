@@ -342,4 +342,21 @@ TEST_F(PathCommands, AMissingCopyKeepsWhatItWouldCombine) {
              {2, false, nullptr}});
 }
 
+// A record the walk cannot step past: the store's error is told under the
+// command's caption with its location, and nothing changes.
+TEST_F(PathCommands, AStoreErrorInTheWalkIsToldAndChangesNothing) {
+  Place({kA, kB, kC});
+  uint16_t* second = Live(1)[1];
+  const uint16_t length = AtomLength(second);
+  SetAtomLength(second, 1);
+  uint16_t steps = ModifyEngine.undoCount;
+  PathCommand(PC_MELD);
+  SetAtomLength(second, length);
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].text, "Internal memory error. 1302");
+  EXPECT_EQ(MessageBoxJournal()[0].caption, "Path Effect");
+  EXPECT_EQ(ModifyEngine.undoCount, steps);
+  EXPECT_EQ(Live(1).size(), 3u);
+}
+
 }  // namespace
