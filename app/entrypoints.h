@@ -101,7 +101,6 @@ BOOL ConfirmUpdateEmbedded();
 // ---- Effects ---------------------------------------------------------------------------
 void ApplyTextEffect(int16_t code);
 void MakeEnvelopesPermanent(int16_t flags);
-void PathCommand(uint16_t command);
 
 // ---- Attributes ------------------------------------------------------------------------
 // The colour dialogs by template that RunColorDialogByTemplate does not run

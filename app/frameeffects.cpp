@@ -12,6 +12,7 @@
 #include "base/msgbox.h"
 #include "effects/envelope.h"
 #include "effects/extrude.h"
+#include "effects/pathcommands.h"
 #include "model/arrange.h"
 #include "model/combine.h"
 #include "model/modify.h"

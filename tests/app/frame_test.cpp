@@ -116,9 +116,6 @@ const Reach kReaches[] = {
     {454, "MakeEnvelopesPermanent", 3},
     {462, "MakeEnvelopesPermanent", 3},
     {477, "CreateCommandDialog", 2076},
-    {480, "PathCommand", 480},
-    {481, "PathCommand", 481},
-    {484, "PathCommand", 484},
 };
 
 // Cancels the file or print dialog that waits, noting its title.
