@@ -76,7 +76,7 @@ bool GrowBlock(VksStream* s, int64_t needed) {
   return true;
 }
 
-int32_t ReadMemory(VksStream* s, uint8_t* out, int32_t count) {
+int32_t ReadFromMemory(VksStream* s, uint8_t* out, int32_t count) {
   if (s->position > s->lastValid) return 0;
   int32_t take = std::min(count, s->lastValid + 1 - s->position);
   std::memcpy(out, MemoryData(*s) + s->position, static_cast<size_t>(take));
@@ -84,7 +84,7 @@ int32_t ReadMemory(VksStream* s, uint8_t* out, int32_t count) {
   return take;
 }
 
-int32_t WriteMemory(VksStream* s, const uint8_t* data, int32_t count) {
+int32_t WriteToMemory(VksStream* s, const uint8_t* data, int32_t count) {
   if (count == 0) return 0;
   if (int64_t{s->position} + count - 1 > s->capacity && !GrowBlock(s, int64_t{s->position} + count)) return Fail(s);
   std::memcpy(MemoryData(*s) + s->position, data, static_cast<size_t>(count));
@@ -154,7 +154,7 @@ int32_t LoadPage(VksStream* s, uint8_t* page, int32_t offset) {
   return n;
 }
 
-int32_t ReadFile(VksStream* s, uint8_t* out, int32_t count) {
+int32_t ReadFromFile(VksStream* s, uint8_t* out, int32_t count) {
   PageRef page(s->buffer);
   if (!page.bytes) return Fail(s);
   int32_t done = 0;
@@ -175,7 +175,7 @@ int32_t ReadFile(VksStream* s, uint8_t* out, int32_t count) {
   return done;
 }
 
-int32_t WriteFile(VksStream* s, const uint8_t* data, int32_t count) {
+int32_t WriteToFile(VksStream* s, const uint8_t* data, int32_t count) {
   PageRef page(s->buffer);
   if (!page.bytes) return Fail(s);
   int32_t done = 0;
@@ -307,7 +307,7 @@ int32_t VksRead(WORD stream, void* buffer, int32_t count) {
   if (s->callback) return s->callback(s, kVksOpRead, buffer, count, 0);
   if (!buffer || count < 0) return Fail(s);
   auto* out = static_cast<uint8_t*>(buffer);
-  return IsMemory(*s) ? ReadMemory(s, out, count) : ReadFile(s, out, count);
+  return IsMemory(*s) ? ReadFromMemory(s, out, count) : ReadFromFile(s, out, count);
 }
 
 int32_t VksWrite(WORD stream, const void* data, int32_t count) {
@@ -318,7 +318,7 @@ int32_t VksWrite(WORD stream, const void* data, int32_t count) {
   if (s->error) return 0;
   if (!data || count < 0 || !IsWritable(*s)) return Fail(s);
   auto* in = static_cast<const uint8_t*>(data);
-  return IsMemory(*s) ? WriteMemory(s, in, count) : WriteFile(s, in, count);
+  return IsMemory(*s) ? WriteToMemory(s, in, count) : WriteToFile(s, in, count);
 }
 
 int32_t VksSeek(WORD stream, int32_t offset, int16_t origin) {

@@ -237,7 +237,7 @@ uint16_t ComposeFileName(const char* name, const char* defaultDir, const char* d
     dirDrive = UpperLetter(dir[0]);
     dir.remove_prefix(2);
   }
-  char drive = parsed.drive ? parsed.drive : (!dir.empty() || defaultDir ? dirDrive : g_currentDrive);
+  char drive = parsed.drive ? parsed.drive : dirDrive;
 
   std::string path(1, drive);
   path.push_back(':');

@@ -3,6 +3,8 @@
 // window centring.
 #include "cgi/utility.h"
 
+#include "cgi/exports_util.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <set>
 #include <string>
 
 namespace {
@@ -437,6 +440,35 @@ TEST(Utility, CentringAWindow) {
   DestroyWindow(popup);
   DestroyWindow(wide);
   DestroyWindow(parent);
+}
+
+// Every entry of the three families is exported by name, once, with no
+// ordinal, and GetProcAddress-style lookup finds it whatever the case.
+TEST(Utility, ExportRowsNameEveryEntryOnce) {
+  const char* names[] = {
+      "_GETDEFAULT", "_SETDEFAULT", "_GETCD", "_S_GETPATH", "_S_GETNAME", "_S_GETEXT", "_S_GETBODY", "_S_PUTNAME",
+      "_STCCPY", "_ISERR", "_ISNA", "_ISNAN", "__FSPRINTF", "CENTERWINDOW", "_ELIMPTS", "_VKSOPEN",
+      "_OPENVKSBUFFER", "_VKSREAD", "_VKSWRITE", "_VKSSEEK", "_VKSCLOSE", "_VKSERROR", "_GETNATIVEFILEHANDLE",
+      "_SET_TRAN", "_SET_T1AB", "_SET_T2AB", "_SET_T2RL", "_SET_T2TR", "_TRANGEN", "_VTRANGEN", "_TRAN0",
+      "_TRAN90", "_LTRAN0", "_RTRANGEN", "_RVTRANGEN", "_RRVTRANGEN", "_PUSHTRAN", "_POPTRAN", "_VDC2DC",
+      "_HYPOLEN", "_FEQF", "_FEQI"};
+  UINT count = 0;
+  const KwzExport* rows = UtilityExportRows(&count);
+  ASSERT_EQ(count, sizeof names / sizeof names[0]);
+  std::set<std::string> seen;
+  for (UINT i = 0; i < count; ++i) {
+    EXPECT_EQ(rows[i].ordinal, 0);
+    EXPECT_NE(rows[i].proc, nullptr);
+    EXPECT_TRUE(seen.insert(rows[i].name).second) << rows[i].name;
+  }
+  for (const char* n : names) EXPECT_EQ(seen.count(n), 1u) << n;
+  // The row calls the entry itself.
+  auto putName = reinterpret_cast<char* (*)(const char*, const char*, const char*, char*)>(rows[7].proc);
+  char out[kCgiPathBuffer];
+  EXPECT_STREQ(putName("readme", "D:\\DOCS", "TXT", out), "d:\\docs\\readme.txt");
+  auto print = reinterpret_cast<int (*)(char*, const char*, ...)>(rows[12].proc);
+  EXPECT_EQ(print(out, "%,ld", int32_t{1234567}), 9);
+  EXPECT_STREQ(out, "1,234,567");
 }
 
 }  // namespace
