@@ -217,7 +217,15 @@ int16_t CloseFile(VksStream* s) {
   return result;
 }
 
+// Every drive letter names the host's one file system, so a name composed
+// with one ("c:\\dir\\file") is opened without it.
+LPCSTR WithoutDrive(LPCSTR name) {
+  bool letter = (name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z');
+  return letter && name[1] == ':' ? name + 2 : name;
+}
+
 HFILE OpenNamedFile(LPCSTR name, DWORD flags) {
+  name = WithoutDrive(name);
   OFSTRUCT of{};
   UINT style = (flags & kVksCreate) ? OF_CREATE | OF_READWRITE : (flags & kVksReadWrite) ? OF_READWRITE : OF_READ;
   return OpenFile(name, &of, style);
@@ -278,7 +286,7 @@ bool OpenStream(VksStream* s, LPCSTR name, const VksOpenDescriptor* d, DWORD fla
 WORD VksOpen(LPCSTR name, const VksOpenDescriptor* descriptor, DWORD flags) {
   if (flags == kVksDelete) {
     OFSTRUCT of{};
-    return name && OpenFile(name, &of, OF_DELETE) != HFILE_ERROR ? 0 : 0xFFFF;
+    return name && OpenFile(WithoutDrive(name), &of, OF_DELETE) != HFILE_ERROR ? 0 : 0xFFFF;
   }
   HGLOBAL handle = GlobalAlloc(GHND, sizeof(VksStream));
   if (!handle) return 0;

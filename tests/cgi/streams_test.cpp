@@ -3,6 +3,8 @@
 // streams, streams over the caller's handle, and bad input.
 #include "cgi/streams.h"
 
+#include "cgi/utility.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -313,6 +315,19 @@ TEST_F(Streams, AStreamOverTheCallersHandleLeavesItOpen) {
   EXPECT_EQ(_llseek(h, 0, 2), 6);
   EXPECT_EQ(_lclose(h), 0);
   EXPECT_EQ(ReadHostFile(path), (std::vector<uint8_t>{10, 20, 30, 40, 10, 20}));
+}
+
+TEST_F(Streams, ANameComposedWithADriveOpens) {
+  char name[kCgiPathBuffer];
+  ASSERT_EQ(ComposeFileName("Data", dir_.string().c_str(), "BIN", name, sizeof name), kNameOk);
+  ASSERT_EQ(std::string(name, 3), "c:\\");
+  WORD s = VksOpen(name, nullptr, kVksCreate | 2);
+  ASSERT_NE(s, 0);
+  EXPECT_EQ(VksWrite(s, "abc", 3), 3);
+  EXPECT_EQ(VksClose(s), 0);
+  EXPECT_EQ(ReadHostFile(PathOf("data.bin")).size(), 3u);
+  EXPECT_EQ(VksOpen(name, nullptr, kVksDelete), 0);
+  EXPECT_FALSE(fs::exists(PathOf("data.bin")));
 }
 
 TEST_F(Streams, DeletingAFile) {
