@@ -56,7 +56,10 @@ constexpr uint32_t kVksUseHandle = 0xFFFFFFFF;
 constexpr int32_t kVksPageSize = 12288;
 
 // The stream handle's value, 0 on failure; for kVksDelete 0 when the file
-// was deleted and 0xFFFF when not.
+// was deleted and 0xFFFF when not. Without a name (and no callback taking the
+// open) the stream is over the descriptor's block: its data is the given size,
+// held to the block, or nothing with kVksCreate. A name may carry a drive
+// letter, which names the host's one file system.
 WORD VksOpen(LPCSTR name, const VksOpenDescriptor* descriptor, DWORD flags);
 // A stream over the caller's file handle, which close leaves open.
 WORD OpenVksBuffer(HFILE file);
@@ -66,7 +69,8 @@ int32_t VksRead(WORD stream, void* buffer, int32_t count);
 int32_t VksWrite(WORD stream, const void* data, int32_t count);
 // The new offset, -1 on error. Origin 0 start, 1 current, 2 end.
 int32_t VksSeek(WORD stream, int32_t offset, int16_t origin);
-// 0, or -1 for no stream, a failed flush or a failed close.
+// 0, or -1 for no stream, a failed flush or a failed close. A memory stream
+// that was written leaves the caller's block exactly as long as its data.
 int16_t VksClose(WORD stream);
 // The error word, which is then cleared.
 int16_t VksError(WORD stream);
