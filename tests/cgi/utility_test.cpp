@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <set>
 #include <string>
 
@@ -160,6 +161,36 @@ TEST(Utility, BadNamesAreRefusedWithTheirError) {
   char small[10];
   EXPECT_EQ(ComposeFileName("readme", "D:\\DOCS", "TXT", small, sizeof small), kPathInvalid);
   EXPECT_STREQ(small, "");
+}
+
+// Random names of good and bad characters: each is either refused with an
+// empty result or composes to a lower-case path of at most 144 characters.
+TEST(Utility, RandomNamesComposeOrAreRefused) {
+  std::mt19937 rng(144);
+  const std::string pool = "abcXYZ019_~.\\\\:*? \"<>|/\x01\xE9";
+  std::uniform_int_distribution<size_t> pick(0, pool.size() - 1), length(0, 200);
+  int composed = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string name;
+    for (size_t n = length(rng); n > 0; --n) name.push_back(pool[pick(rng)]);
+    char out[kCgiPathBuffer + 1];
+    out[kCgiPathBuffer] = '#';
+    uint16_t st = ComposeFileName(name.c_str(), i % 2 ? "D:\\WORK" : nullptr, i % 3 ? "+TXT" : "=", out,
+                                  kCgiPathBuffer);
+    ASSERT_EQ(out[kCgiPathBuffer], '#');
+    if (st != kNameOk) {
+      ASSERT_TRUE(st == kNameInvalid || st == kPathInvalid) << name;
+      ASSERT_STREQ(out, "") << name;
+      continue;
+    }
+    ++composed;
+    std::string path = out;
+    ASSERT_LE(path.size(), kCgiMaxPath);
+    ASSERT_EQ(path[1], ':');
+    ASSERT_EQ(path, Lower(path));
+    ASSERT_EQ(path.find_first_of(" \"<>|\x01"), std::string::npos) << name;
+  }
+  EXPECT_GT(composed, 0);
 }
 
 TEST(Utility, CountedCopy) {
@@ -357,6 +388,8 @@ TEST(Format, OutputIsBounded) {
   EXPECT_EQ(FormatText(buf, 1, "%d", 5), 0);
   EXPECT_STREQ(buf, "");
   EXPECT_EQ(FormatText(buf, 0, "%d", 5), 0);
+  EXPECT_EQ(FormatText(buf, sizeof buf, nullptr), 0);
+  EXPECT_EQ(FormatText(nullptr, 10, "abc"), 0);
   int16_t count = -1;
   EXPECT_EQ(FormatText(buf, 4, "abcdef%n", &count), 3);
   EXPECT_EQ(count, 3);  // what was written, not what would have been
