@@ -203,7 +203,10 @@ void EmitInteger(Sink* sink, const Spec& spec, va_list& args) {
     magnitude = spec.isLong ? va_arg(args, uint32_t) : static_cast<uint16_t>(va_arg(args, unsigned));
   }
   char buf[40];
-  const char* form = spec.conversion == 'o' ? "%o" : spec.conversion == 'x' ? "%x" : spec.conversion == 'X' ? "%X" : "%u";
+  const char* form = spec.conversion == 'o'   ? "%o"
+                     : spec.conversion == 'x' ? "%x"
+                     : spec.conversion == 'X' ? "%X"
+                                              : "%u";
   std::snprintf(buf, sizeof buf, form, static_cast<unsigned>(magnitude));
   std::string digits = buf;
   if (spec.precision >= 0) {
