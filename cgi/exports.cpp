@@ -2,6 +2,7 @@
 // callers bind it by (0 where callers bind it by name only). Nothing else is
 // visible outside the library.
 #include "cgi/exports.h"
+#include "cgi/exports_util.h"
 
 #include "cgi/elements.h"
 #include "cgi/gdidevice.h"
@@ -188,7 +189,10 @@ ExportBlock CoreExports() { return {kCoreExports, UINT(sizeof kCoreExports / siz
 const std::vector<KwzExport>& LibraryExports() {
   static const std::vector<KwzExport> table = [] {
     std::vector<KwzExport> all;
-    for (ExportBlock block : {CoreExports()}) all.insert(all.end(), block.rows, block.rows + block.count);
+    UINT utilityCount = 0;
+    const KwzExport* utilityRows = UtilityExportRows(&utilityCount);
+    for (ExportBlock block : {CoreExports(), ExportBlock{utilityRows, utilityCount}})
+      all.insert(all.end(), block.rows, block.rows + block.count);
     return all;
   }();
   return table;

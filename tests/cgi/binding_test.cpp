@@ -181,6 +181,9 @@ TEST_F(LoadedLibrary, EveryOrdinalAndNameReachTheSameEntry) {
                   Known{1664, "_C_INQFUNCTIONSUPPORT"}, Known{1665, "_CGETESC"}, Known{639, "_CSETDEVICEVIEWPORT"},
                   Known{3070, "_C_NOOP"}, Known{2562, "_CPOPERRORSTACK"}, Known{1748, "_C_ENDEPSDATA"}})
     EXPECT_EQ(GetProcAddress(lib, MAKEINTRESOURCE(k.ordinal)), GetProcAddress(lib, k.name)) << k.name;
+  // The utility, stream and transform families are in the same table, by name.
+  for (const char* name : {"__FSPRINTF", "_S_PUTNAME", "_VKSOPEN", "_VKSCLOSE", "_SET_TRAN", "_VDC2DC"})
+    EXPECT_NE(GetProcAddress(lib, name), nullptr) << name;
   // Nothing but the export table is visible to the host's loader.
   void* raw = dlopen(KWZ_CGI_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(raw, nullptr);
