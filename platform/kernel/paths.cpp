@@ -365,6 +365,8 @@ UINT CopyDirectory(const std::string& host, LPSTR buffer, UINT size) {
 
 }  // namespace
 
+bool KernelAnsiFromHost(const std::string& host, std::string* ansi) { return kernel::AnsiNameFromHost(host, ansi); }
+
 UINT GetWindowsDirectory(LPSTR buffer, UINT size) { return CopyDirectory(kernel::WindowsDirectory(), buffer, size); }
 
 UINT GetSystemDirectory(LPSTR buffer, UINT size) { return CopyDirectory(kernel::SystemDirectory(), buffer, size); }
