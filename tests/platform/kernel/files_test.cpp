@@ -187,6 +187,15 @@ TEST_F(FilesTest, PathsTakeBothSeparatorsAndAnyCase) {
   WriteFile(In("KWZFONT.IDX"), "idx");
   EXPECT_NE(OpenFile("kwzfont.idx", &of, OF_EXIST), HFILE_ERROR);
   EXPECT_STREQ(of.szPathName, In("KWZFONT.IDX").c_str());
+  // A drive letter names the one file system, for absolute and relative names.
+  EXPECT_NE(OpenFile(("c:" + dosName).c_str(), &of, OF_EXIST), HFILE_ERROR);
+  EXPECT_STREQ(of.szPathName, In("Clip/Shapes.Kwz").c_str());
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(In("Clip").c_str()), 0);
+  EXPECT_NE(OpenFile("D:SHAPES.KWZ", &of, OF_EXIST), HFILE_ERROR);
+  EXPECT_STREQ(of.szPathName, In("Clip/Shapes.Kwz").c_str());
+  ASSERT_EQ(chdir(cwd), 0);
 }
 
 // A path longer than the record is opened, created and deleted all the
