@@ -15,7 +15,10 @@ int main(int argc, char** argv) {
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';
+    // The host's words are UTF-8, the program's texts ANSI; a word ANSI
+    // cannot spell goes as it is and names no file the program finds.
     std::string word = argv[i];
+    KernelAnsiFromHost(argv[i], &word);
     bool blanks = word.find_first_of(" \t") != std::string::npos;
     commandLine += blanks ? '"' + word + '"' : word;
   }

@@ -620,13 +620,16 @@ int GetTempFileName(BYTE, LPCSTR prefix, UINT unique, LPSTR tempFileName) {
   std::string dir;
   for (const char* var : {"TEMP", "TMP"})
     if (const char* v = std::getenv(var); v && *v && dir.empty()) dir = v;
-  if (dir.empty()) dir = "/tmp";
-  dir = kernel::FullHostPath(dir);
+  dir = kernel::FullHostPath(dir.empty() ? "/tmp" : dir);
+  // The name goes back to the program in ANSI: a directory it cannot spell
+  // gives way to /tmp.
+  std::string ansiDir;
+  if (!kernel::AnsiNameFromHost(dir, &ansiDir)) dir = ansiDir = "/tmp";
   std::string pre = prefix ? std::string(prefix).substr(0, 3) : "";
   auto nameFor = [&](unsigned n) {
     char hex[5];
     std::snprintf(hex, sizeof hex, "%04X", n & 0xFFFF);
-    return (dir == "/" ? "" : dir) + "/~" + pre + hex + ".TMP";
+    return (ansiDir == "/" ? "" : ansiDir) + "/~" + pre + hex + ".TMP";
   };
   // Callers provide 144 characters, the longest DOS path and more.
   constexpr size_t kBuffer = 144;
@@ -642,7 +645,7 @@ int GetTempFileName(BYTE, LPCSTR prefix, UINT unique, LPSTR tempFileName) {
     if (n == 0) continue;
     std::string name = nameFor(n);
     if (name.size() >= kBuffer) return 0;
-    int fd = open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    int fd = open(kernel::HostNameFromAnsi(name).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return 0;

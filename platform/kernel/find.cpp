@@ -146,12 +146,15 @@ unsigned _dos_findfirst(LPCSTR pattern, unsigned attrib, find_t* find) {
   std::string root = kernel::FullHostPath(dir);
   std::vector<Match> matches;
   while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
+    std::string hostName = e->d_name;
+    // A name ANSI cannot spell could be neither shown nor opened.
+    std::string name;
+    if (!kernel::AnsiNameFromHost(hostName, &name)) continue;
     bool dots = name == "." || name == "..";
     if (dots ? root == "/" : !IsShortName(name)) continue;
     if (!Matches(namePattern, name)) continue;
     struct stat st;
-    if (stat((dir + "/" + name).c_str(), &st) != 0) continue;
+    if (stat((dir + "/" + hostName).c_str(), &st) != 0) continue;
     Match m;
     m.attrib = S_ISDIR(st.st_mode) ? _A_SUBDIR : 0;
     if ((st.st_mode & S_IWUSR) == 0) m.attrib |= _A_RDONLY;

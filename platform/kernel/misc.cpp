@@ -126,6 +126,9 @@ UINT WinExec(LPCSTR commandLine, UINT) {
   if (!commandLine) return 2;
   std::vector<std::string> words = SplitCommandLine(commandLine);
   if (words.empty()) return 2;
+  // The program spells its command lines in ANSI; the host's programs and
+  // files take UTF-8.
+  for (std::string& w : words) w = kernel::HostNameFromAnsi(w);
   bool exists = false;
   std::string program = FindProgram(words[0], &exists);
   if (program.empty()) return exists ? 11 : 2;

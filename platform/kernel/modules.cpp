@@ -204,7 +204,7 @@ HINSTANCE LoadLibrary(LPCSTR name) {
     return Use(m);
   }
   uint16_t error = 0;
-  std::string path = FindLibraryFile(name, &error);
+  std::string path = FindLibraryFile(kernel::HostNameFromAnsi(name), &error);
   if (path.empty()) return HINSTANCE(error);
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {

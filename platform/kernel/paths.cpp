@@ -1,6 +1,7 @@
 // Host paths, the Windows directory and its first-use seeding.
 #include "kernel/paths.h"
 
+#include <cctype>
 #include <win16/kernel.h>
 
 #include <dirent.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -270,7 +272,11 @@ std::string BaseName(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::string HostPath(const std::string& path) {
+std::string HostPath(const std::string& spelt) {
+  // Every drive letter names the one file system there is: "C:\\dir\\f" is
+  // "/dir/f", and "C:f" is f in the current directory.
+  bool drive = spelt.size() >= 2 && spelt[1] == ':' && std::isalpha(static_cast<unsigned char>(spelt[0]));
+  const std::string path = drive ? spelt.substr(2) : spelt;
   bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
   std::string cur = absolute ? "/" : "";
   bool missing = false;  // once a component is missing, the rest cannot exist
@@ -364,6 +370,8 @@ UINT CopyDirectory(const std::string& host, LPSTR buffer, UINT size) {
 }
 
 }  // namespace
+
+bool KernelAnsiFromHost(const std::string& host, std::string* ansi) { return kernel::AnsiNameFromHost(host, ansi); }
 
 UINT GetWindowsDirectory(LPSTR buffer, UINT size) { return CopyDirectory(kernel::WindowsDirectory(), buffer, size); }
 

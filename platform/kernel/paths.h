@@ -13,7 +13,8 @@ namespace kernel {
 // component that does not exist as spelt is replaced by an entry of its
 // directory that matches it case-insensitively. Components that match
 // nothing stay as given (so a new file is created as named). Relative paths
-// stay relative.
+// stay relative. A leading drive ("C:") is dropped: every letter names the
+// one file system.
 std::string HostPath(const std::string& path);
 // HostPath made absolute against the current directory, with "." and ".."
 // folded.

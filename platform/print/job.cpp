@@ -31,16 +31,17 @@ bool NamesFile(const std::string& port) {
          port.find('.') != std::string::npos;
 }
 
-// The host file a job goes to, or "" for the spool command.
+// The host file a job goes to, or "" for the spool command. The names the
+// program gives (the output file, the EPS file, the port) are ANSI.
 std::string DestinationOf(const Device& d, LPCSTR output) {
   if (d.driver->kind == DriverKind::kPostScript && d.settings.eps && !d.settings.epsFile.empty())
-    return kernel::FullHostPath(d.settings.epsFile);
-  if (output && *output && strcasecmp(output, "FILE:") != 0) return kernel::FullHostPath(output);
+    return kernel::FullHostPathOfAnsi(d.settings.epsFile);
+  if (output && *output && strcasecmp(output, "FILE:") != 0) return kernel::FullHostPathOfAnsi(output);
   if (strcasecmp(d.port.c_str(), "FILE:") == 0 || (output && *output)) {
     const char* name = d.driver->kind == DriverKind::kPostScript ? "OUTPUT.PS" : "OUTPUT.PRN";
     return kernel::WindowsDirectory() + "/" + name;
   }
-  if (NamesFile(d.port)) return kernel::FullHostPath(d.port);
+  if (NamesFile(d.port)) return kernel::FullHostPathOfAnsi(d.port);
   return "";
 }
 

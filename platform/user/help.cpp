@@ -19,7 +19,7 @@ constexpr char kHelpCaption[] = "Help";
 bool HelpFileExists(const std::string& file) {
   if (file.empty()) return false;
   struct stat st{};
-  return stat(kernel::HostPath(file).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return stat(kernel::HostPath(kernel::HostNameFromAnsi(file)).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace

@@ -412,11 +412,15 @@ void OemToAnsi(LPCSTR oem, LPSTR ansi);
 
 #pragma GCC visibility pop
 
-// ---- Debug output journal (tests) ------------------------------------------------------------------
+// ---- Debug output journal (tests) and host texts ------------------------------------------------
 #include <string>
 #include <vector>
 
 #pragma GCC visibility push(default)
 const std::vector<std::string>& KernelDebugOutputJournal();
 void KernelDebugOutputJournalClear();
+// A text of the host (its command line words are UTF-8) as the program spells
+// it, in the ANSI code page. FALSE, with ansi unchanged, when the text is not
+// valid UTF-8 or has a character ANSI lacks.
+bool KernelAnsiFromHost(const std::string& host, std::string* ansi);
 #pragma GCC visibility pop

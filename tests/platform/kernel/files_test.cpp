@@ -187,6 +187,15 @@ TEST_F(FilesTest, PathsTakeBothSeparatorsAndAnyCase) {
   WriteFile(In("KWZFONT.IDX"), "idx");
   EXPECT_NE(OpenFile("kwzfont.idx", &of, OF_EXIST), HFILE_ERROR);
   EXPECT_STREQ(of.szPathName, In("KWZFONT.IDX").c_str());
+  // A drive letter names the one file system, for absolute and relative names.
+  EXPECT_NE(OpenFile(("c:" + dosName).c_str(), &of, OF_EXIST), HFILE_ERROR);
+  EXPECT_STREQ(of.szPathName, In("Clip/Shapes.Kwz").c_str());
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(In("Clip").c_str()), 0);
+  EXPECT_NE(OpenFile("D:SHAPES.KWZ", &of, OF_EXIST), HFILE_ERROR);
+  EXPECT_STREQ(of.szPathName, In("Clip/Shapes.Kwz").c_str());
+  ASSERT_EQ(chdir(cwd), 0);
 }
 
 // A path longer than the record is opened, created and deleted all the
@@ -261,6 +270,46 @@ TEST_F(FilesTest, AnsiNamesAreTheHostsUtf8Names) {
   OFSTRUCT of;
   EXPECT_EQ(OpenFile(In("caf\xC3\xA9.kwz").c_str(), &of, OF_EXIST), HFILE_ERROR);
   EXPECT_NE(OpenFile(In("caf\xE9.kwz").c_str(), &of, OF_EXIST), HFILE_ERROR);
+}
+
+// Every name the platform hands back to the program is ANSI, and every name
+// the program hands it reaches the host file: the directory listing, the
+// temporary names, programs started, and the host's own texts.
+TEST_F(FilesTest, NamesCrossToTheHostInTheirOwnSpelling) {
+  ASSERT_EQ(mkdir(In("caf\xC3\xA9").c_str(), 0777), 0);
+  WriteFile(In("caf\xC3\xA9/d\xC3\xA9j\xC3\xA0.kwz"), "1");
+  WriteFile(In("caf\xC3\xA9/\xE6\x97\xA5.kwz"), "1");  // no ANSI spelling: never offered
+  WriteFile(In("caf\xC3\xA9/bad\xFF.kwz"), "1");          // not UTF-8 at all
+  std::set<std::string> names;
+  find_t f;
+  for (unsigned rc = _dos_findfirst(In("caf\xE9\\*.KWZ").c_str(), _A_NORMAL, &f); rc == 0; rc = _dos_findnext(&f))
+    names.insert(f.name);
+  EXPECT_EQ(names, (std::set<std::string>{"D\xE9J\xE0.KWZ"}));
+
+  setenv("TEMP", In("caf\xC3\xA9").c_str(), 1);
+  char name[144];
+  ASSERT_GT(GetTempFileName(0, "K", 0, name), 0);
+  EXPECT_EQ(std::string(name).rfind(In("caf\xE9/~K"), 0), 0u) << name;
+  OFSTRUCT of;
+  EXPECT_NE(OpenFile(name, &of, OF_EXIST), HFILE_ERROR);
+  setenv("TEMP", In("\xE6\x97\xA5").c_str(), 1);  // a directory ANSI cannot spell
+  ASSERT_GT(GetTempFileName(0, "K", 0, name), 0);
+  EXPECT_EQ(std::string(name).rfind("/tmp/~K", 0), 0u) << name;
+  unlink(name);
+  unsetenv("TEMP");
+
+  // A program started with an ANSI argument gets the host's spelling.
+  ASSERT_GT(WinExec(("TOUCH.EXE " + In("caf\xE9/new\xE9")).c_str(), 1), 31u);
+  KernelTestWaitForPrograms();
+  EXPECT_EQ(access(In("caf\xC3\xA9/new\xC3\xA9").c_str(), F_OK), 0);
+
+  std::string ansi = "unchanged";
+  EXPECT_TRUE(KernelAnsiFromHost("d\xC3\xA9j\xC3\xA0 vu", &ansi));
+  EXPECT_EQ(ansi, "d\xE9j\xE0 vu");
+  ansi = "unchanged";
+  EXPECT_FALSE(KernelAnsiFromHost("\xE6\x97\xA5", &ansi));
+  EXPECT_FALSE(KernelAnsiFromHost("bad\xFF", &ansi));
+  EXPECT_EQ(ansi, "unchanged");
 }
 
 // A FIFO or device under a file's name is refused at once, never waited
