@@ -3,20 +3,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/coloredit.h"
-#include "app/document.h"
-#include "app/filldlgs.h"
+#include "app/dialogs/coloredit.h"
+#include "app/document/document.h"
+#include "app/dialogs/filldlgs.h"
 #include "base/viewtable.h"
 
-#include "app/frame.h"
-#include "app/frameinternal.h"
-#include "app/coloredit.h"
-#include "app/patternfill.h"
-#include "app/textmenu.h"
+#include "app/frame/framewindow.h"
+#include "app/frame/frameinternal.h"
+#include "app/dialogs/coloredit.h"
+#include "app/dialogs/patternfilldlg.h"
+#include "app/dialogs/textmenu.h"
 #include "base/res/dialogs.h"
 #include "model/atoms.h"
 #include "model/currentattributes.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/docwindow.h"
-#include "app/filedialogs.h"
-#include "app/menustate.h"
+#include "app/document/docwindow.h"
+#include "app/document/filedialogs.h"
+#include "app/frame/menustate.h"
 #include "base/coord.h"
 #include "base/toolevent.h"
-#include "text/texttool.h"
+#include "text/ui/texttool.h"
 
 struct ColorRecord;
 

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
-#include "app/frame.h"
-#include "app/msgfilter.h"
+#include "app/frame/framewindow.h"
+#include "app/frame/msgfilter.h"
 #include "app/splash.h"
 
 #include <cstdio>
@@ -9,14 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/iconbar.h"
-#include "app/menustate.h"
-#include "app/msgloop.h"
-#include "app/patternfill.h"
-#include "app/settingsfile.h"
-#include "app/viewhelpers.h"
-#include "base/frame.h"
-#include "base/iconbar.h"
+#include "app/bars/iconbar.h"
+#include "app/frame/menustate.h"
+#include "app/frame/msgloop.h"
+#include "app/dialogs/patternfilldlg.h"
+#include "app/frame/programsettings.h"
+#include "app/document/viewhelpers.h"
+#include "base/frameservices.h"
+#include "base/iconbarcalls.h"
 #include "base/atombuffer.h"
 #include "base/busy.h"
 #include "base/dlghelp.h"
@@ -27,7 +27,7 @@
 #include "base/preferences.h"
 #include "base/res/settingstrings.h"
 #include "base/res/strings.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 #include "base/utilities.h"
 #include "base/viewtable.h"
 #include "model/bitmaps.h"
@@ -39,8 +39,8 @@
 #include "render/print.h"
 #include "render/textures.h"
 #include "render/views.h"
-#include "app/tooldefaults.h"
-#include "app/textmenu.h"
+#include "app/frame/tooldefaults.h"
+#include "app/dialogs/textmenu.h"
 
 HWND MdiClientWindow;
 HACCEL FrameAcceleratorTable;

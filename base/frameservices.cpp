@@ -1,8 +1,8 @@
-#include "base/frame.h"
+#include "base/frameservices.h"
 
-#include "base/iconbar.h"
-#include "base/menus.h"
-#include "base/readout.h"
+#include "base/iconbarcalls.h"
+#include "base/menuitems.h"
+#include "base/readoutcalls.h"
 
 uint16_t DrawingSaved = 1;
 uint32_t RepaintAllViewsCalls = 0;

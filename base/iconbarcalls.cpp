@@ -1,4 +1,4 @@
-#include "base/iconbar.h"
+#include "base/iconbarcalls.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "base/menus.h"
+#include "base/menuitems.h"
 
 #include <cstring>
 #include <map>

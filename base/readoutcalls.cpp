@@ -1,4 +1,4 @@
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 
 #include <cstdio>
 

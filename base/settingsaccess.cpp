@@ -1,4 +1,4 @@
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "color/palette.h"
+#include "color/drawingpalette.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "base/atombuffer.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/globalblock.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"
 #include "base/status.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "base/busy.h"
-#include "base/frame.h"
-#include "base/iconbar.h"
-#include "base/menus.h"
+#include "base/frameservices.h"
+#include "base/iconbarcalls.h"
+#include "base/menuitems.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
 #include "base/res/strings.h"

@@ -1,4 +1,4 @@
-#include "render/palette.h"
+#include "render/outputpalette.h"
 
 #include <cstring>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "base/globalblock.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/uihelp.h"

@@ -1,17 +1,17 @@
-#include "app/colorbar.h"
+#include "app/bars/colorbar.h"
 
 #include <algorithm>
 
-#include "app/coloredit.h"
+#include "app/dialogs/coloredit.h"
 #include "app/entrypoints.h"
-#include "app/helppick.h"
-#include "app/iconbar.h"
+#include "app/frame/helppick.h"
+#include "app/bars/iconbar.h"
 #include "app/res/colorbarbitmaps.h"
 #include "base/busy.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/preferences.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/res/strings.h"
 #include "base/toolevent.h"
 #include "base/viewtable.h"
@@ -20,7 +20,7 @@
 #include "model/atoms.h"
 #include "model/colormodel.h"
 #include "model/select.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 #include "render/renderstate.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "color/palette.h"
+#include "color/drawingpalette.h"
 
 constexpr char kColorBarClass[] = "CLRBAR";
 // The auto-repeat of a held step button.

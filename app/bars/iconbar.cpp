@@ -1,12 +1,12 @@
 // The bar engine's operations: the bar set, the layouts, button states and
 // the reports to each bar's owner.
-#include "app/iconbar.h"
+#include "app/bars/iconbar.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/iconbarengine.h"
-#include "base/frame.h"
+#include "app/bars/iconbarengine.h"
+#include "base/frameservices.h"
 #include "base/res/strings.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "base/iconbar.h"
+#include "base/iconbarcalls.h"
 
 // ---- The engine ---------------------------------------------------------------
 

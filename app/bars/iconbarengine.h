@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/iconbar.h"
+#include "base/iconbarcalls.h"
 
 struct IconButton {
   uint8_t number;          // 1-based position in the bar; the buttons stay sorted by it

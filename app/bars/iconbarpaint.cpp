@@ -2,8 +2,8 @@
 // through their masks, and the floating frame with its caption and close box.
 #include <win16/win16.h>
 
-#include "app/iconbar.h"
-#include "app/iconbarengine.h"
+#include "app/bars/iconbar.h"
+#include "app/bars/iconbarengine.h"
 
 namespace {
 

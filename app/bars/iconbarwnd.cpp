@@ -4,11 +4,11 @@
 // button back as it was.
 #include <win16/win16.h>
 
-#include "app/iconbar.h"
-#include "app/helppick.h"
-#include "app/iconbarengine.h"
+#include "app/bars/iconbar.h"
+#include "app/frame/helppick.h"
+#include "app/bars/iconbarengine.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 
 namespace {
 

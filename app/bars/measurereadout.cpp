@@ -1,7 +1,7 @@
 // The readout bar behind the Measure tool's readings.
-#include "app/readout.h"
+#include "app/bars/readoutbar.h"
 #include "app/services.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "tools/zoomtools.h"
 
 namespace {

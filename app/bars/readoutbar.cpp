@@ -1,12 +1,12 @@
-#include "app/readout.h"
+#include "app/bars/readoutbar.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/msgbox.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/units.h"

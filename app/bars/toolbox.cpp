@@ -8,15 +8,16 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/iconbar.h"
+#include "app/bars/iconbar.h"
 #include "app/res/barglyphs.h"
-#include "app/textmenu.h"
-#include "base/frame.h"
+#include "app/dialogs/textmenu.h"
+#include "base/frameservices.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 #include "base/toolevent.h"
 #include "base/viewtable.h"
+#include "render/ui/zoomdlg.h"
 #include "render/views.h"
 #include "tools/box.h"
 #include "tools/freehand.h"

@@ -1,6 +1,6 @@
 // The About box, Paste Special, the Insert drawing question and the empty
 // dialog procedure.
-#include "app/aboutdlg.h"
+#include "app/dialogs/aboutdlg.h"
 
 #include <cstdio>
 #include <cstring>

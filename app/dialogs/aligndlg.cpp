@@ -1,10 +1,10 @@
 // The Align dialog. Each button changes the drawing's Align settings at
 // once (Cancel keeps the choices but moves nothing) and the preview is
 // painted again; OK runs the alignment.
-#include "app/aligndlg.h"
+#include "app/dialogs/aligndlg.h"
 
 #include "base/dlghelp.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/preferences.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"

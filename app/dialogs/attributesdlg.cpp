@@ -1,4 +1,4 @@
-#include "app/attributesdlg.h"
+#include "app/dialogs/attributesdlg.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,16 +8,16 @@
 
 #include <iterator>
 
-#include "app/coloredit.h"
+#include "app/dialogs/coloredit.h"
 #include "app/entrypoints.h"
-#include "app/frame.h"
-#include "app/ownerdraw.h"
+#include "app/frame/framewindow.h"
+#include "app/dialogs/ownerdraw.h"
 #include "app/startup.h"
-#include "app/swatches.h"
-#include "app/viewhelpers.h"
-#include "base/frame.h"
+#include "app/dialogs/swatches.h"
+#include "app/document/viewhelpers.h"
+#include "base/frameservices.h"
 #include "base/msgbox.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/threedlook.h"
 #include "base/toolevent.h"
 #include "base/trace.h"
@@ -26,7 +26,7 @@
 #include "color/attributeapply.h"
 #include "color/currentfill.h"
 #include "model/atomedit.h"
-#include "text/texttool.h"
+#include "text/ui/texttool.h"
 #include "base/dlgfields.h"
 #include "base/dlghelp.h"
 #include "base/res/dialogs.h"

@@ -1,4 +1,4 @@
-#include "app/bitmapdlg.h"
+#include "app/dialogs/bitmapdlg.h"
 
 #include <cstring>
 

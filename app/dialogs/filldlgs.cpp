@@ -1,13 +1,13 @@
-#include "app/filldlgs.h"
+#include "app/dialogs/filldlgs.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 
-#include "app/coloredit.h"
-#include "app/frame.h"
-#include "app/ownerdraw.h"
+#include "app/dialogs/coloredit.h"
+#include "app/frame/framewindow.h"
+#include "app/dialogs/ownerdraw.h"
 #include "base/dlgfields.h"
 #include "base/dlghelp.h"
 #include "base/msgbox.h"

@@ -1,7 +1,7 @@
 // The Guidelines dialog. The fields remember what was typed for each
 // orientation; OK checks them and leaves its result for
 // ApplyGuidelinesDialog, which the caller runs.
-#include "app/guidedlg.h"
+#include "app/dialogs/guidedlg.h"
 
 #include <cstring>
 

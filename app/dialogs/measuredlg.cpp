@@ -2,14 +2,14 @@
 // a unit button changes the unit at once and shows the fields, typed values
 // included, in the new unit, but the values are committed only by OK.
 // Cancel restores the unit the dialog opened with.
-#include "app/measuredlg.h"
+#include "app/dialogs/measuredlg.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "base/dlgfields.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/preferences.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"

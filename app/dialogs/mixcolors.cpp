@@ -1,4 +1,4 @@
-#include "app/mixcolors.h"
+#include "app/dialogs/mixcolors.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,9 +8,9 @@
 #include <iterator>
 #include <vector>
 
-#include "app/colorbar.h"
-#include "app/coloredit.h"
-#include "app/swatches.h"
+#include "app/bars/colorbar.h"
+#include "app/dialogs/coloredit.h"
+#include "app/dialogs/swatches.h"
 #include "base/coord.h"
 #include "base/dlgfields.h"
 #include "base/dlghelp.h"
@@ -21,19 +21,19 @@
 #include "base/res/dialogs.h"
 #include "base/res/settingstrings.h"
 #include "base/res/strings.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 #include "base/threedlook.h"
 #include "base/trace.h"
 #include "base/uihelp.h"
 #include "base/viewtable.h"
 #include "color/attributeapply.h"
-#include "color/palette.h"
+#include "color/drawingpalette.h"
 #include "model/atoms.h"
 #include "model/attributes.h"
 #include "model/geometry.h"
 #include "model/select.h"
 #include "render/dither.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 
 HGLOBAL MixerInstances;
 

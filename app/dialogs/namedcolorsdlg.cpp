@@ -2,7 +2,7 @@
 // working state is one module record; the set itself lives in its list of
 // the object store and outlasts the dialog, the per-set records keep the
 // file name and the dialog's placement between openings.
-#include "app/namedcolorsdlg.h"
+#include "app/dialogs/namedcolorsdlg.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "app/entrypoints.h"
-#include "app/filedialogs.h"
-#include "app/mixcolors.h"
-#include "app/swatches.h"
+#include "app/document/filedialogs.h"
+#include "app/dialogs/mixcolors.h"
+#include "app/dialogs/swatches.h"
 #include "base/busy.h"
 #include "base/dlghelp.h"
 #include "base/msgbox.h"
 #include "base/msgframe.h"
 #include "base/preferences.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "base/threedlook.h"
@@ -33,7 +33,7 @@
 #include "model/attributes.h"
 #include "model/colormodel.h"
 #include "model/liststore.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 
 NamedColorSetRecord NamedColorSets[kNamedColorsSets];
 

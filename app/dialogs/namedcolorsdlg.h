@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "app/coloredit.h"
+#include "app/dialogs/coloredit.h"
 #include "color/namedcolors.h"
 
 // Which set the dialog shows.

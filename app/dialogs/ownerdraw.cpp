@@ -1,9 +1,9 @@
-#include "app/ownerdraw.h"
+#include "app/dialogs/ownerdraw.h"
 
 #include <cstring>
 
 #include "app/res/effecticons.h"
-#include "app/swatches.h"
+#include "app/dialogs/swatches.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "model/currentattributes.h"

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/colorbar.h"
-#include "app/filedialogs.h"
-#include "app/frame.h"
+#include "app/bars/colorbar.h"
+#include "app/document/filedialogs.h"
+#include "app/frame/framewindow.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
 #include "base/res/dialogs.h"

@@ -2,17 +2,17 @@
 // (its buffer, copying, placing and rescaling) is color/patterntile's; this
 // file adds what needs the views and the frame: the centre of the current
 // view, the pattern library and the dialog.
-#include "app/patternfill.h"
+#include "app/dialogs/patternfilldlg.h"
 
 #include <cstdio>
 
-#include "app/commands.h"
-#include "app/filedialogs.h"
-#include "app/framecommands.h"
+#include "app/frame/commands.h"
+#include "app/document/filedialogs.h"
+#include "app/frame/framecommands.h"
 #include "base/atombuffer.h"
 #include "base/dlgfields.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/globalblock.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
@@ -20,7 +20,7 @@
 #include "base/toolevent.h"
 #include "base/units.h"
 #include "base/viewtable.h"
-#include "app/viewhelpers.h"
+#include "app/document/viewhelpers.h"
 #include "color/attributeapply.h"
 #include "color/patterntile.h"
 #include "model/atoms.h"

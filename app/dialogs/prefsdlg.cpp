@@ -1,7 +1,7 @@
 // The Preferences and Display dialogs.
-#include "app/prefsdlg.h"
+#include "app/dialogs/prefsdlg.h"
 
-#include "app/rulers.h"
+#include "app/document/rulers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,11 +9,11 @@
 #include <iterator>
 
 #include "app/entrypoints.h"
-#include "app/frame.h"
-#include "app/settingsfile.h"
+#include "app/frame/framewindow.h"
+#include "app/frame/programsettings.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
-#include "base/iconbar.h"
+#include "base/frameservices.h"
+#include "base/iconbarcalls.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
 #include "base/res/dialogs.h"
@@ -23,7 +23,7 @@
 #include "base/uihelp.h"
 #include "base/viewtable.h"
 #include "model/modify.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 #include "render/views.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "app/swatches.h"
+#include "app/dialogs/swatches.h"
 
 #include <algorithm>
 #include <iterator>
 #include <vector>
 
-#include "app/viewhelpers.h"
+#include "app/document/viewhelpers.h"
 #include "base/globalblock.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
@@ -15,7 +15,7 @@
 #include "model/currentattributes.h"
 #include "render/blendfills.h"
 #include "render/fills.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 #include "render/renderstate.h"
 #include "render/strokes.h"
 

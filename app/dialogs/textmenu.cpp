@@ -1,18 +1,18 @@
 // The Text menu's popups and commands, and the font items and lists.
-#include "app/textmenu.h"
+#include "app/dialogs/textmenu.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "app/entrypoints.h"
-#include "app/iconbar.h"
+#include "app/bars/iconbar.h"
 #include "app/res/dibimage.h"
-#include "app/swatches.h"
+#include "app/dialogs/swatches.h"
 #include "base/dlgfields.h"
 #include "base/dlghelp.h"
 #include "base/globalblock.h"
-#include "base/menus.h"
+#include "base/menuitems.h"
 #include "base/msgbox.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
@@ -25,7 +25,7 @@
 #include "model/liststore.h"
 #include "text/catalog.h"
 #include "text/fonts.h"
-#include "text/textattributes.h"
+#include "text/ui/textattributes.h"
 #include "text/textobject.h"
 
 namespace {

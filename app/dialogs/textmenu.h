@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "model/textservices.h"
-#include "text/texttool.h"
+#include "text/ui/texttool.h"
 
 // ---- Tables of the popups --------------------------------------------------------------
 

@@ -1,25 +1,25 @@
 // The drawing's life: new, open, save, further views and closing them.
-#include "app/document.h"
+#include "app/document/document.h"
 
-#include "app/filedialogs.h"
+#include "app/document/filedialogs.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/docwindow.h"
+#include "app/document/docwindow.h"
 #include "app/entrypoints.h"
-#include "app/frame.h"
-#include "app/viewhelpers.h"
-#include "app/textmenu.h"
+#include "app/frame/framewindow.h"
+#include "app/document/viewhelpers.h"
+#include "app/dialogs/textmenu.h"
 #include "app/res/filestrings.h"
 #include "base/filename.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/viewtable.h"
 #include "base/status.h"
-#include "color/palette.h"
+#include "color/drawingpalette.h"
 #include "model/bitmaps.h"
 #include "render/bitmapobjects.h"
 #include "model/drawfile.h"

@@ -1,25 +1,25 @@
 // The document windows: the view table's windows, their titles, their
 // activation and closing, and the messages that become tool events,
 // repaints and scrolls.
-#include "app/docwindow.h"
+#include "app/document/docwindow.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "app/document.h"
+#include "app/document/document.h"
 #include "base/filename.h"
 #include "app/entrypoints.h"
-#include "app/frame.h"
-#include "app/frameinternal.h"
-#include "app/helppick.h"
-#include "app/menustate.h"
-#include "app/readout.h"
-#include "app/rulers.h"
-#include "app/viewhelpers.h"
+#include "app/frame/framewindow.h"
+#include "app/frame/frameinternal.h"
+#include "app/frame/helppick.h"
+#include "app/frame/menustate.h"
+#include "app/bars/readoutbar.h"
+#include "app/document/rulers.h"
+#include "app/document/viewhelpers.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"

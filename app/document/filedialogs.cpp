@@ -1,7 +1,7 @@
 // The Open and Save As dialogs and what happens to the chosen file: the
 // dialog records, the hooks that adapt the common dialog to each mode, and
 // the open and save routines by mode and file type.
-#include "app/filedialogs.h"
+#include "app/document/filedialogs.h"
 
 #include <win16/win16.h>
 
@@ -12,16 +12,16 @@
 #include <cstring>
 #include <string>
 
-#include "app/document.h"
+#include "app/document/document.h"
 #include "app/entrypoints.h"
-#include "app/frame.h"
-#include "app/framecommands.h"
+#include "app/frame/framewindow.h"
+#include "app/frame/framecommands.h"
 #include "app/res/filestrings.h"
 #include "base/busy.h"
 #include "base/filename.h"
 #include "base/dlghelp.h"
 #include "base/threedlook.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
 #include "base/res/dialogs.h"

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/filedialogs.h"
+#include "app/document/filedialogs.h"
 #include "app/res/filestrings.h"
 #include "base/filename.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // that was current before is current again.
 #include <win16/win16.h>
 
-#include "app/docwindow.h"
-#include "app/document.h"
-#include "app/viewhelpers.h"
+#include "app/document/docwindow.h"
+#include "app/document/document.h"
+#include "app/document/viewhelpers.h"
 #include "base/viewtable.h"
 #include "render/renderer.h"
 #include "render/views.h"

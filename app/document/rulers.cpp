@@ -8,7 +8,7 @@
 // moved the drag distance the capture goes back and the document window is
 // asked to drag a guideline (or the origin) from there. A click that does
 // not move adds nothing.
-#include "app/rulers.h"
+#include "app/document/rulers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +16,11 @@
 #include <cstring>
 #include <strings.h>
 
-#include "app/docwindow.h"
-#include "app/guidedlg.h"
-#include "app/helppick.h"
+#include "app/document/docwindow.h"
+#include "app/dialogs/guidedlg.h"
+#include "app/frame/helppick.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/settings.h"
 #include "base/units.h"
 #include "base/viewtable.h"

@@ -1,4 +1,4 @@
-#include "app/viewhelpers.h"
+#include "app/document/viewhelpers.h"
 
 #include "app/startup.h"
 #include "base/atombuffer.h"

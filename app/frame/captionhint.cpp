@@ -1,11 +1,11 @@
-#include "app/captionhint.h"
+#include "app/frame/captionhint.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "base/dlghelp.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/preferences.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"

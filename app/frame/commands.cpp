@@ -1,8 +1,8 @@
-#include "app/commands.h"
+#include "app/frame/commands.h"
 
 #include <iterator>
 
-#include "app/framecommands.h"
+#include "app/frame/framecommands.h"
 #include "base/toolevent.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/entrypoints.h"
-#include "app/frame.h"
-#include "app/frameinternal.h"
+#include "app/frame/framewindow.h"
+#include "app/frame/frameinternal.h"
 #include "base/busy.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"

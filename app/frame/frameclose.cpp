@@ -5,12 +5,12 @@
 #include <win16/win16.h>
 
 #include "app/entrypoints.h"
-#include "app/frame.h"
-#include "app/framecommands.h"
-#include "app/frameinternal.h"
+#include "app/frame/framewindow.h"
+#include "app/frame/framecommands.h"
+#include "app/frame/frameinternal.h"
 #include "base/res/strings.h"
-#include "base/frame.h"
-#include "app/iconbar.h"
+#include "base/frameservices.h"
+#include "app/bars/iconbar.h"
 #include "tools/tools.h"
 
 namespace {

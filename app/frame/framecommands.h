@@ -2,7 +2,7 @@
 // vocabulary (app/commands.h), in the files of their menus.
 #pragma once
 
-#include "app/commands.h"
+#include "app/frame/commands.h"
 #include "base/coord.h"
 
 // File (framefile.cpp).

@@ -2,15 +2,15 @@
 // one step of the editing engine, bracketed by the busy state.
 #include <win16/win16.h>
 
-#include "app/aligndlg.h"
+#include "app/dialogs/aligndlg.h"
 #include "app/entrypoints.h"
 #include "base/utilities.h"
-#include "app/frame.h"
-#include "app/framecommands.h"
-#include "app/frameinternal.h"
+#include "app/frame/framewindow.h"
+#include "app/frame/framecommands.h"
+#include "app/frame/frameinternal.h"
 #include "base/busy.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/viewtable.h"
 #include "effects/extrude.h"
 #include "model/arrange.h"

@@ -5,9 +5,9 @@
 
 #include "app/entrypoints.h"
 #include "base/utilities.h"
-#include "app/frame.h"
-#include "app/framecommands.h"
-#include "app/frameinternal.h"
+#include "app/frame/framewindow.h"
+#include "app/frame/framecommands.h"
+#include "app/frame/frameinternal.h"
 #include "base/busy.h"
 #include "base/msgbox.h"
 #include "effects/envelope.h"

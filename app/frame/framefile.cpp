@@ -4,23 +4,23 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/aboutdlg.h"
-#include "app/document.h"
+#include "app/dialogs/aboutdlg.h"
+#include "app/document/document.h"
 #include "app/entrypoints.h"
 #include "base/filename.h"
 #include "base/utilities.h"
-#include "app/frame.h"
-#include "app/framecommands.h"
-#include "app/frameinternal.h"
+#include "app/frame/framewindow.h"
+#include "app/frame/framecommands.h"
+#include "app/frame/frameinternal.h"
 #include "base/busy.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"
 #include "model/drawfileparts.h"
 #include "model/selectservices.h"
 #include "tools/tools.h"
-#include "render/printdlg.h"
+#include "render/ui/printdlg.h"
 #include "render/views.h"
 
 namespace {

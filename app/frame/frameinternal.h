@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "base/preferences.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 
 // WM_CLOSE and WM_QUERYENDSESSION (app/frameclose.cpp): 0 refuses.
 LRESULT OnClose(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);

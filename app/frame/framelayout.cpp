@@ -1,9 +1,9 @@
-#include "app/framelayout.h"
+#include "app/frame/framelayout.h"
 
 #include <cstring>
 
-#include "app/colorbar.h"
-#include "app/iconbar.h"
+#include "app/bars/colorbar.h"
+#include "app/bars/iconbar.h"
 #include "base/preferences.h"
 
 namespace {

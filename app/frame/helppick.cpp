@@ -1,10 +1,10 @@
-#include "app/helppick.h"
+#include "app/frame/helppick.h"
 
 #include <vector>
 
 #include "base/dlghelp.h"
-#include "base/frame.h"
-#include "base/iconbar.h"
+#include "base/frameservices.h"
+#include "base/iconbarcalls.h"
 #include "base/toolevent.h"
 #include "model/modify.h"
 #include "tools/tools.h"

@@ -1,26 +1,26 @@
 // Menu items and buttons enabled, greyed and checked by the program's
 // state, and the recent drawings in the File menu.
-#include "app/menustate.h"
+#include "app/frame/menustate.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/commands.h"
-#include "app/document.h"
+#include "app/frame/commands.h"
+#include "app/document/document.h"
 #include "app/entrypoints.h"
-#include "app/frame.h"
-#include "app/frameinternal.h"
+#include "app/frame/framewindow.h"
+#include "app/frame/frameinternal.h"
 #include "app/res/filestrings.h"
 #include "app/startup.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
-#include "base/iconbar.h"
+#include "base/frameservices.h"
+#include "base/iconbarcalls.h"
 #include "base/res/strings.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
 #include "base/res/settingstrings.h"
 #include "base/settings.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 #include "base/toolevent.h"
 #include "base/uihelp.h"
 #include "base/viewtable.h"

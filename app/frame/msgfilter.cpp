@@ -1,7 +1,7 @@
-#include "app/msgfilter.h"
+#include "app/frame/msgfilter.h"
 
 #include "base/dlghelp.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 
 namespace {
 

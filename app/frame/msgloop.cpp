@@ -1,6 +1,6 @@
-#include "app/msgloop.h"
+#include "app/frame/msgloop.h"
 
-#include "app/helppick.h"
+#include "app/frame/helppick.h"
 #include "app/startup.h"
 #include "base/oleservices.h"
 #include "base/dlghelp.h"

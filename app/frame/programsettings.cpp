@@ -1,18 +1,18 @@
-#include "app/settingsfile.h"
-#include "app/textmenu.h"
+#include "app/frame/programsettings.h"
+#include "app/dialogs/textmenu.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
-#include "base/menus.h"
+#include "base/menuitems.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
 #include "base/res/settingstrings.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 #include "base/uihelp.h"
 #include "base/units.h"
 #include "base/viewtable.h"

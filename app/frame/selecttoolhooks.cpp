@@ -1,7 +1,7 @@
 #include "app/entrypoints.h"
-#include "app/patternfill.h"
+#include "app/dialogs/patternfilldlg.h"
 #include "app/services.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "color/attributeapply.h"
 #include "tools/selecttools.h"
 

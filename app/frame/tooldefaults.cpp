@@ -1,4 +1,4 @@
-#include "app/tooldefaults.h"
+#include "app/frame/tooldefaults.h"
 
 #include "tools/tools.h"
 

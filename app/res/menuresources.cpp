@@ -10,13 +10,13 @@
 // modifiers; none is a plain or shifted printable character except Shift+F
 // and Shift+B, which the frame gives back to the text tool as typing while
 // that tool is current (app/frameedit.cpp).
-#include "app/res/menus.h"
+#include "app/res/menuresources.h"
 
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
+#include "app/frame/commands.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 

@@ -8,17 +8,17 @@
 
 #include "base/dlgfields.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/msgbox.h"
 #include "base/res/dialogs.h"
 #include "base/res/settingstrings.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 #include "base/units.h"
 #include "render/plates.h"
 #include "render/print.h"
-#include "render/printdlg.h"
+#include "render/ui/printdlg.h"
 
 namespace {
 

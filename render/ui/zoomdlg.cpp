@@ -9,6 +9,7 @@
 #include "base/dlghelp.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
+#include "render/ui/zoomdlg.h"
 #include "render/views.h"
 
 int16_t ZoomDialogResult = 0;

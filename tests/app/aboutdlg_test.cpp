@@ -1,6 +1,6 @@
 // The About box's version line and picture, Paste Special over the formats
 // on the clipboard, and the Insert drawing question's buttons.
-#include "app/aboutdlg.h"
+#include "app/dialogs/aboutdlg.h"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "../model/enginefixture.h"
-#include "app/attributesdlg.h"
-#include "app/coloredit.h"
-#include "app/commands.h"
+#include "app/dialogs/attributesdlg.h"
+#include "app/dialogs/coloredit.h"
+#include "app/frame/commands.h"
 #include "app/entrypoints.h"
-#include "app/msgloop.h"
+#include "app/frame/msgloop.h"
 #include "app/startup.h"
 #include "base/dlghelp.h"
 #include "base/threedlook.h"

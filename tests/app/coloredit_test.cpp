@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "app/coloredit.h"
+#include "app/dialogs/coloredit.h"
 #include "app/entrypoints.h"
 #include "model/atoms.h"
 #include "model/attributes.h"

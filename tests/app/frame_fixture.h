@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "app/coloredit.h"
+#include "app/dialogs/coloredit.h"
 #include "app/entrypoints.h"
-#include "app/document.h"
-#include "app/frame.h"
-#include "base/frame.h"
+#include "app/document/document.h"
+#include "app/frame/framewindow.h"
+#include "base/frameservices.h"
 #include "model/liststore.h"
 #include "model/modify.h"
 #include "render/renderer.h"
-#include "app/viewhelpers.h"
+#include "app/document/viewhelpers.h"
 #include "base/utilities.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"

@@ -2,7 +2,7 @@
 // selection into the tile (refusals, a pattern-filled object, objects left
 // out), a pattern from a drawing that does not fit the buffer, placing the
 // tile's objects, and the dialog run on the headless screen.
-#include "app/patternfill.h"
+#include "app/dialogs/patternfilldlg.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../model/enginefixture.h"
-#include "app/msgfilter.h"
+#include "app/frame/msgfilter.h"
 #include "base/dlghelp.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"

@@ -1,7 +1,7 @@
 // The settings file: what shut-down writes start-up reads back the same;
 // missing and malformed values take their defaults; the accessors' busy
 // rule, the reverse key lookup and the frame placement.
-#include "app/settingsfile.h"
+#include "app/frame/programsettings.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "base/preferences.h"
 #include "base/res/settingstrings.h"
 #include "base/settings.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 #include "base/viewtable.h"
 #include "model/liststore.h"
 #include "model/textservices.h"

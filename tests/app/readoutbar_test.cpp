@@ -2,12 +2,12 @@
 // in the current unit relative to the ruler origin, nothing while the bar is
 // hidden or the position suppressed, the message field, the progress gauge
 // through its levels, and the layout words the zoom field is found with.
-#include "app/readout.h"
+#include "app/bars/readoutbar.h"
 
 #include <gtest/gtest.h>
 
-#include "base/frame.h"
-#include "base/readout.h"
+#include "base/frameservices.h"
+#include "base/readoutcalls.h"
 #include "base/settings.h"
 #include "base/units.h"
 #include "base/viewtable.h"

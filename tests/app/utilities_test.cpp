@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "app/viewhelpers.h"
+#include "app/document/viewhelpers.h"
 #include "base/preferences.h"
 #include "base/res/strings.h"
 #include "base/uihelp.h"

@@ -12,7 +12,7 @@
 
 #include "../model/enginefixture.h"
 #include "base/res/strings.h"
-#include "color/palette.h"
+#include "color/drawingpalette.h"
 #include "model/colormodel.h"
 #include "model/currentattributes.h"
 #include "model/geometry.h"

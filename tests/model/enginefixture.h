@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/atombuffer.h"
-#include "base/frame.h"
-#include "base/iconbar.h"
-#include "base/menus.h"
+#include "base/frameservices.h"
+#include "base/iconbarcalls.h"
+#include "base/menuitems.h"
 #include "base/preferences.h"
 #include "model/atoms.h"
 #include "model/liststore.h"

@@ -10,6 +10,7 @@
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
+#include "render/ui/zoomdlg.h"
 #include "tests/support/dialog_script.h"
 #include "view_fixture.h"
 

@@ -2,7 +2,7 @@
 // splitting and merging over the open block and over selected objects,
 // paragraph groups and pending attributes with only a caret, the nearest
 // style of a new face, the off-page roll-back, and undo.
-#include "text/textattributes.h"
+#include "text/ui/textattributes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "model/modify.h"
 #include "model/select.h"
 #include "text/textedit.h"
-#include "text/texttool.h"
+#include "text/ui/texttool.h"
 #include "texttool_fixture.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "model/select.h"
 #include "text/textedit.h"
 #include "text/textobject.h"
-#include "text/texttool.h"
+#include "text/ui/texttool.h"
 #include "textfixture.h"
 
 namespace textfixture {

@@ -1,4 +1,4 @@
-#include "text/texttool.h"
+#include "text/ui/texttool.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "base/atombuffer.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/msgbox.h"
 #include "model/viewservices.h"
 #include "base/preferences.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/viewtable.h"

@@ -1,4 +1,4 @@
-#include "text/textattributes.h"
+#include "text/ui/textattributes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "base/atombuffer.h"
 #include "base/busy.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/globalblock.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
@@ -19,7 +19,7 @@
 #include "text/textedit.h"
 #include "text/textlayout.h"
 #include "text/textobject.h"
-#include "text/texttool.h"
+#include "text/ui/texttool.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "base/iconbar.h"
-#include "base/menus.h"
+#include "base/iconbarcalls.h"
+#include "base/menuitems.h"
 #include "base/viewtable.h"
 #include "model/atoms.h"
 #include "model/viewservices.h"

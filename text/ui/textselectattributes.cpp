@@ -10,7 +10,7 @@
 #include "model/attributes.h"
 #include "text/textedit.h"
 #include "text/textobject.h"
-#include "text/texttool.h"
+#include "text/ui/texttool.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The text tool's handler: the state machine over the tool events, new and
 // opened blocks, ending a block, the frame handles, kerning, tracking and
 // baseline shift, and the requests of the other subsystems.
-#include "text/texttool.h"
+#include "text/ui/texttool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/busy.h"
-#include "base/frame.h"
-#include "base/iconbar.h"
-#include "base/menus.h"
+#include "base/frameservices.h"
+#include "base/iconbarcalls.h"
+#include "base/menuitems.h"
 #include "base/msgbox.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/res/cursors.h"
 #include "base/res/strings.h"
 #include "base/settings.h"

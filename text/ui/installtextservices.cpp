@@ -1,5 +1,10 @@
+// The text subsystem installs its entries into the model's text services:
+// the font catalogue and engine, the text object bounds, the layout and the
+// Text tool's selected characters.
+#include "text/ui/installtextservices.h"
+
 #include "text/fonts.h"
-#include "text/texttool.h"
+#include "text/ui/texttool.h"
 
 #include "text/textlayout.h"
 #include "text/textobject.h"
