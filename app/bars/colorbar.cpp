@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/dialogs/coloredit.h"
-#include "app/entrypoints.h"
 #include "app/frame/helppick.h"
 #include "app/bars/iconbar.h"
 #include "app/res/colorbarbitmaps.h"
@@ -22,6 +21,10 @@
 #include "model/select.h"
 #include "render/outputpalette.h"
 #include "render/renderstate.h"
+#include "app/document/docwindow.h"
+#include "app/document/filedialogs.h"
+#include "text/ui/texttool.h"
+#include "base/coord.h"
 
 namespace {
 

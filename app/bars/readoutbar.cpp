@@ -511,3 +511,4 @@ void ShowReadoutPosition(CoordPoint point, int16_t repeatLast) {
 void ReadoutShowPoint(Coord x, Coord y) { ShowReadoutPosition(CoordPoint{x, y}, 0); }
 
 const ReadoutShownState& ReadoutShown() { return g_readout.shown; }
+void DestroyReadoutResources() {}

@@ -90,3 +90,6 @@ struct ReadoutShownState {
   int gaugeFilledTo;
 };
 const ReadoutShownState& ReadoutShown();
+// Frees what the bar keeps between windows when the frame goes (nothing
+// yet: the bar frees its resources with its window).
+void DestroyReadoutResources();

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/entrypoints.h"
+#include "exchange/clipboard.h"
 #include "app/res/pictures.h"
 #include "app/splash.h"
 #include "base/dlghelp.h"
@@ -14,6 +14,11 @@
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "base/uihelp.h"
+#include "app/document/docwindow.h"
+#include "app/document/filedialogs.h"
+#include "app/frame/menustate.h"
+#include "text/ui/texttool.h"
+#include "base/coord.h"
 
 namespace {
 

@@ -35,3 +35,6 @@ BOOL DUMMYDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // of the button pressed: IDC_INSERT_NEW, IDC_INSERT_EXISTING or IDCANCEL.
 BOOL INSERTDRAWINGDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 int RunInsertDrawingDialog(HWND owner, const char* documentName);
+
+// Paste Special: IDOK with the chosen clipboard format.
+int RunPasteSpecialDialog(UINT templateId, UINT* format);

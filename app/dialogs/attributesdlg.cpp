@@ -9,7 +9,6 @@
 #include <iterator>
 
 #include "app/dialogs/coloredit.h"
-#include "app/entrypoints.h"
 #include "app/frame/framewindow.h"
 #include "app/dialogs/ownerdraw.h"
 #include "app/startup.h"
@@ -37,6 +36,10 @@
 #include "model/currentattributes.h"
 #include "model/geometry.h"
 #include "model/linestyle.h"
+#include "app/document/docwindow.h"
+#include "app/document/filedialogs.h"
+#include "app/frame/menustate.h"
+#include "base/coord.h"
 
 namespace {
 

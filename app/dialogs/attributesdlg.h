@@ -69,6 +69,9 @@ BOOL CALLBACK LINEWIDTHDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 BOOL CALLBACK STYLEOTHERDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs it modally over the owner; its result.
 int RunLineStyleDialog(HWND owner);
+// The Line Width dialog over a width in points (0 to 72); the width it
+// ends with, the one given when cancelled.
+double RunLineWidthDialog(double points);
 
 // The modeless Line and Fill Attributes dialog. It edits the current
 // attributes at once; "Appl&y" and OK apply the groups the user set (or that

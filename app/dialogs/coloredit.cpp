@@ -1,6 +1,5 @@
 #include "app/dialogs/coloredit.h"
 
-#include "app/entrypoints.h"
 #include "app/frame/framewindow.h"
 #include "app/dialogs/mixcolors.h"
 #include "app/dialogs/namedcolorsdlg.h"
@@ -12,6 +11,11 @@
 #include "model/atoms.h"
 #include "model/attributes.h"
 #include "model/geometry.h"
+#include "app/document/docwindow.h"
+#include "app/document/filedialogs.h"
+#include "app/frame/menustate.h"
+#include "text/ui/texttool.h"
+#include "base/toolevent.h"
 
 ColorValue DialogColor;
 int (*ColorDialogRunner)(UINT templateId, HWND parent,

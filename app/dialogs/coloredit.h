@@ -43,9 +43,13 @@ struct ColorDialogRequest {
 // cancelled, -1 when the dialog could not be made (reported, and taken as
 // not confirmed). The default, RunColorDialogByTemplate, runs the Mix
 // Colors and Named Colors dialogs and hands the other templates to
-// RunColorDialog (app/entrypoints); tests put their own in.
+// RunColorDialog; tests put their own in.
 extern int (*ColorDialogRunner)(UINT templateId, HWND parent, const ColorDialogRequest* request);
 int RunColorDialogByTemplate(UINT templateId, HWND parent, const ColorDialogRequest* request);
+// The colour dialogs by template that RunColorDialogByTemplate does not run
+// itself (colordialogs.cpp): the fill dialogs, Textured Line and Pattern
+// Fill run (their result); others answer as cancelled.
+int RunColorDialog(UINT templateId, HWND parent, const ColorDialogRequest* request);
 
 // 1 when confirmed, 0 when cancelled or the owner window went away while
 // the dialog ran. The atom is a line style image; for a textured line

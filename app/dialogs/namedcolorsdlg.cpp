@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/entrypoints.h"
 #include "app/document/filedialogs.h"
 #include "app/dialogs/mixcolors.h"
 #include "app/dialogs/swatches.h"
@@ -34,6 +33,11 @@
 #include "model/colormodel.h"
 #include "model/liststore.h"
 #include "render/outputpalette.h"
+#include "app/document/docwindow.h"
+#include "app/frame/menustate.h"
+#include "text/ui/texttool.h"
+#include "base/coord.h"
+#include "base/toolevent.h"
 
 NamedColorSetRecord NamedColorSets[kNamedColorsSets];
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/entrypoints.h"
+#include "exchange/oleserver.h"
 #include "app/frame/framewindow.h"
 #include "app/frame/programsettings.h"
 #include "base/dlghelp.h"
@@ -25,6 +25,12 @@
 #include "model/modify.h"
 #include "render/outputpalette.h"
 #include "render/views.h"
+#include "app/document/docwindow.h"
+#include "app/document/filedialogs.h"
+#include "app/frame/menustate.h"
+#include "text/ui/texttool.h"
+#include "base/coord.h"
+#include "base/toolevent.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/entrypoints.h"
 #include "app/bars/iconbar.h"
 #include "app/res/dibimage.h"
 #include "app/dialogs/swatches.h"
@@ -27,6 +26,12 @@
 #include "text/fonts.h"
 #include "text/ui/textattributes.h"
 #include "text/textobject.h"
+#include "app/document/docwindow.h"
+#include "app/document/filedialogs.h"
+#include "app/frame/menustate.h"
+#include "text/ui/texttool.h"
+#include "base/coord.h"
+#include "base/toolevent.h"
 
 namespace {
 

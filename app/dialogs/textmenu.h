@@ -57,6 +57,8 @@ enum TextMenuOp : int16_t {
 };
 // menu: the popup for op 1, the frame's menu (or null) for the others.
 void TextMenuCommand(int16_t op, uint16_t command, HMENU menu);
+// The text attributes dialog over the selected text's attributes.
+int RunTextAttributesForSelection();
 
 // Start-up: the tables allocated and the Font popup given its first faces
 // (settingsFont: the settings named a font, which is added; otherwise the

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "app/document/docwindow.h"
-#include "app/entrypoints.h"
 #include "app/frame/framewindow.h"
 #include "app/document/viewhelpers.h"
 #include "app/dialogs/textmenu.h"
@@ -32,6 +31,10 @@
 #include "model/textservices.h"
 #include "render/views.h"
 #include "tools/tools.h"
+#include "app/frame/menustate.h"
+#include "text/ui/texttool.h"
+#include "base/coord.h"
+#include "base/toolevent.h"
 
 int16_t OpenViewCount;
 int16_t RepaintDue;

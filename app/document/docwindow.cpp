@@ -10,7 +10,6 @@
 
 #include "app/document/document.h"
 #include "base/filename.h"
-#include "app/entrypoints.h"
 #include "app/frame/framewindow.h"
 #include "app/frame/frameinternal.h"
 #include "app/frame/helppick.h"
@@ -29,9 +28,13 @@
 #include "model/select.h"
 #include "render/renderer.h"
 #include "render/views.h"
+#include "text/ui/texttool.h"
 #include "tools/pointedit.h"
 #include "tools/tools.h"
 #include "tools/zoomtools.h"
+#include "app/document/filedialogs.h"
+#include "base/coord.h"
+#include "base/toolevent.h"
 
 namespace {
 

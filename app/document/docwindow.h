@@ -32,6 +32,9 @@ uint16_t OpenFullScreenPreview();
 // drawing becomes untitled and clean unless embedded.
 void CloseAllViews();
 void RetitleDocumentWindows();
+// Lays the current view out anew after the frame changed size (a stand-in,
+// base/standins.h, until the layout follows the frame).
+void RelayOutCurrentView();
 // Gives one view window the title of its view kind again.
 void RetitleView(short slot);
 void BuildViewTitle(int16_t slot, int16_t kind);

@@ -13,7 +13,10 @@
 #include <string>
 
 #include "app/document/document.h"
-#include "app/entrypoints.h"
+#include "app/dialogs/commanddialogs.h"
+#include "exchange/cgiexport.h"
+#include "exchange/filterimport.h"
+#include "exchange/importexport.h"
 #include "app/frame/framewindow.h"
 #include "app/frame/framecommands.h"
 #include "app/res/filestrings.h"
@@ -28,11 +31,16 @@
 #include "base/res/strings.h"
 #include "base/toolevent.h"
 #include "base/status.h"
+#include "base/viewtable.h"
 #include "exchange/drawstate.h"
 #include "model/liststore.h"
 #include "model/riff.h"
 #include "render/bitmapobjects.h"
 #include "tools/tools.h"
+#include "app/document/docwindow.h"
+#include "app/frame/menustate.h"
+#include "text/ui/texttool.h"
+#include "base/coord.h"
 
 FileDialogMemory FileDialogChoices;
 int16_t FileOperationRunning;

@@ -9,7 +9,8 @@
 #include "app/dialogs/bitmapdlg.h"
 #include "app/bars/colorbar.h"
 #include "app/dialogs/coloredit.h"
-#include "app/entrypoints.h"
+#include "app/dialogs/commanddialogs.h"
+#include "app/dialogs/textmenu.h"
 #include "color/attributeapply.h"
 #include "color/currentfill.h"
 #include "app/document/viewhelpers.h"
@@ -24,6 +25,12 @@
 #include "model/geometry.h"
 #include "model/linestyle.h"
 #include "model/select.h"
+#include "app/document/docwindow.h"
+#include "app/document/filedialogs.h"
+#include "app/frame/menustate.h"
+#include "text/ui/texttool.h"
+#include "base/coord.h"
+#include "base/toolevent.h"
 
 namespace {
 
@@ -35,9 +42,6 @@ constexpr UINT kTemplatePaletteFile = 2086;
 constexpr int16_t kApplyAll = 3;
 constexpr int16_t kApplyMask = 4;
 constexpr int16_t kCollectFill = 4;
-constexpr int16_t kTextMenuFont = 2;
-constexpr int16_t kTextMenuSize = 3;
-constexpr int16_t kTextMenuStyle = 4;
 constexpr uint16_t kAttributesPickSelection = 302;  // the attributes dialog's own command
 
 constexpr double kLineWidthPoints[] = {0, 0.25, 0.5, 0.75, 1, 1.5, 2, 4, 8};

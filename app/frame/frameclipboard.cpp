@@ -4,14 +4,19 @@
 
 #include <cstring>
 
-#include "app/entrypoints.h"
+#include "render/applicationpalette.h"
 #include "app/frame/framewindow.h"
+#include "exchange/clipboard.h"
 #include "app/frame/frameinternal.h"
 #include "base/busy.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "base/status.h"
 #include "model/liststore.h"
+#include "app/document/docwindow.h"
+#include "app/document/filedialogs.h"
+#include "app/frame/menustate.h"
+#include "text/ui/texttool.h"
 
 namespace {
 

@@ -4,7 +4,10 @@
 // that another program refuses leaves this one running with its drawing.
 #include <win16/win16.h>
 
-#include "app/entrypoints.h"
+#include "exchange/oleserver.h"
+#include "render/applicationpalette.h"
+#include "app/document/docwindow.h"
+#include "app/document/filedialogs.h"
 #include "app/frame/framewindow.h"
 #include "app/frame/framecommands.h"
 #include "app/frame/frameinternal.h"
@@ -12,6 +15,9 @@
 #include "base/frameservices.h"
 #include "app/bars/iconbar.h"
 #include "tools/tools.h"
+#include "app/frame/menustate.h"
+#include "text/ui/texttool.h"
+#include "base/toolevent.h"
 
 namespace {
 

@@ -3,9 +3,12 @@
 #include <win16/win16.h>
 
 #include "app/dialogs/aligndlg.h"
-#include "app/entrypoints.h"
+#include "app/dialogs/aboutdlg.h"
+#include "exchange/clipboard.h"
+#include "exchange/oleserver.h"
 #include "base/utilities.h"
 #include "app/frame/framewindow.h"
+#include "text/ui/texttool.h"
 #include "app/frame/framecommands.h"
 #include "app/frame/frameinternal.h"
 #include "base/busy.h"
@@ -20,6 +23,10 @@
 #include "model/selectservices.h"
 #include "tools/pointedit.h"
 #include "tools/tools.h"
+#include "app/document/docwindow.h"
+#include "app/document/filedialogs.h"
+#include "app/frame/menustate.h"
+#include "base/toolevent.h"
 
 namespace {
 

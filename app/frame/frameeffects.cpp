@@ -3,7 +3,10 @@
 // dialogs, the text and path effects.
 #include <win16/win16.h>
 
-#include "app/entrypoints.h"
+#include "app/dialogs/commanddialogs.h"
+#include "effects/envelopepermanent.h"
+#include "effects/pathcommand.h"
+#include "effects/texteffects.h"
 #include "base/utilities.h"
 #include "app/frame/framewindow.h"
 #include "app/frame/framecommands.h"
@@ -18,6 +21,10 @@
 #include "model/select.h"
 #include "model/selectservices.h"
 #include "tools/tools.h"
+#include "app/document/filedialogs.h"
+#include "app/frame/menustate.h"
+#include "text/ui/texttool.h"
+#include "base/toolevent.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 
 #include "app/dialogs/aboutdlg.h"
 #include "app/document/document.h"
-#include "app/entrypoints.h"
+#include "app/frame/symbollibrary.h"
+#include "exchange/oleserver.h"
 #include "base/filename.h"
 #include "base/utilities.h"
 #include "app/frame/framewindow.h"
@@ -22,6 +23,12 @@
 #include "tools/tools.h"
 #include "render/ui/printdlg.h"
 #include "render/views.h"
+#include "app/document/docwindow.h"
+#include "app/document/filedialogs.h"
+#include "app/frame/menustate.h"
+#include "text/ui/texttool.h"
+#include "base/coord.h"
+#include "base/toolevent.h"
 
 namespace {
 

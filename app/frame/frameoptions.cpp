@@ -8,7 +8,6 @@
 #include "app/dialogs/aboutdlg.h"
 #include "app/document/docwindow.h"
 #include "app/document/document.h"
-#include "app/entrypoints.h"
 #include "app/dialogs/prefsdlg.h"
 #include "base/utilities.h"
 #include "app/frame/framewindow.h"
@@ -27,6 +26,10 @@
 #include "render/views.h"
 #include "tools/tools.h"
 #include "tools/zoomtools.h"
+#include "app/frame/menustate.h"
+#include "text/ui/texttool.h"
+#include "base/coord.h"
+#include "base/toolevent.h"
 
 namespace {
 

@@ -9,7 +9,11 @@
 #include "app/frame/captionhint.h"
 #include "app/bars/colorbar.h"
 #include "app/frame/commands.h"
-#include "app/entrypoints.h"
+#include "app/dialogs/textmenu.h"
+#include "app/document/docwindow.h"
+#include "exchange/clipboard.h"
+#include "exchange/oleserver.h"
+#include "render/applicationpalette.h"
 #include "app/dialogs/ownerdraw.h"
 #include "base/settingsaccess.h"
 #include "app/bars/readoutbar.h"
@@ -32,6 +36,10 @@
 #include "render/hooks.h"
 #include "render/print.h"
 #include "tools/tools.h"
+#include "app/frame/menustate.h"
+#include "text/ui/texttool.h"
+#include "base/coord.h"
+#include "base/toolevent.h"
 
 FrameState Frame;
 void (*ShutDownRoutine)() = nullptr;

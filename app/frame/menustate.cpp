@@ -7,7 +7,9 @@
 
 #include "app/frame/commands.h"
 #include "app/document/document.h"
-#include "app/entrypoints.h"
+#include "app/dialogs/textmenu.h"
+#include "exchange/clipboard.h"
+#include "exchange/oleserver.h"
 #include "app/frame/framewindow.h"
 #include "app/frame/frameinternal.h"
 #include "app/res/filestrings.h"
@@ -31,6 +33,9 @@
 #include "model/select.h"
 #include "model/selectservices.h"
 #include "tools/tools.h"
+#include "app/document/docwindow.h"
+#include "text/ui/texttool.h"
+#include "base/coord.h"
 #include <iterator>
 
 namespace {

@@ -1,9 +1,12 @@
-#include "app/entrypoints.h"
+#include "exchange/clipboard.h"
 #include "app/dialogs/patternfilldlg.h"
 #include "app/services.h"
 #include "base/frameservices.h"
 #include "color/attributeapply.h"
 #include "tools/selecttools.h"
+#include "app/document/filedialogs.h"
+#include "text/ui/texttool.h"
+#include "base/toolevent.h"
 
 namespace {
 // The frame installs its dialog's owner after the hooks: ask it each time.

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/entrypoints.h"
+#include "exchange/clipboard.h"
 #include "base/dlghelp.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "tests/support/dialog_script.h"
+#include "app/document/filedialogs.h"
+#include "text/ui/texttool.h"
 
 namespace {
 

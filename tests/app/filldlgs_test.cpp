@@ -14,7 +14,6 @@
 
 #include "drawing_helpers.h"
 #include "app/dialogs/coloredit.h"
-#include "app/entrypoints.h"
 #include "app/dialogs/ownerdraw.h"
 #include "base/dlghelp.h"
 #include "base/res/dialogs.h"
@@ -26,6 +25,12 @@
 #include "model/currentattributes.h"
 #include "model/geometry.h"
 #include "tests/support/dialog_script.h"
+#include "app/document/docwindow.h"
+#include "app/document/filedialogs.h"
+#include "app/frame/menustate.h"
+#include "text/ui/texttool.h"
+#include "base/coord.h"
+#include "base/toolevent.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/dialogs/coloredit.h"
-#include "app/entrypoints.h"
+#include "base/standins.h"
 #include "app/document/document.h"
 #include "app/frame/framewindow.h"
 #include "base/frameservices.h"
@@ -24,6 +24,11 @@
 #include "base/viewtable.h"
 #include "model/selectservices.h"
 #include "tools/tools.h"
+#include "app/document/docwindow.h"
+#include "app/document/filedialogs.h"
+#include "app/frame/menustate.h"
+#include "text/ui/texttool.h"
+#include "base/toolevent.h"
 
 // A window class that records the WM_COMMAND ids, characters and other
 // messages it is sent.

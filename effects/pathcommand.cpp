@@ -1,0 +1,5 @@
+#include "effects/pathcommand.h"
+
+#include "base/standins.h"
+
+void PathCommand(uint16_t command) { RecordEntryCall("PathCommand", command); }
