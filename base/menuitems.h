@@ -8,19 +8,8 @@
 
 #include <win16/win16.h>
 
-// Menu item flags, as Windows numbers them.
-constexpr UINT kMenuEnabled = 0x0000;
-constexpr UINT kMenuGrayed = 0x0001;
-constexpr UINT kMenuChange = 0x0080;
+#include "base/commandids.h"
 
-// Command ids of the Edit menu items whose texts follow the undo ring.
-constexpr UINT kCommandUndo = 260;
-constexpr UINT kCommandRedo = 261;
-// The Cut and Copy commands, whose buttons follow a text selection.
-constexpr UINT kCommandCut = 262;
-constexpr UINT kCommandCopy = 263;
-// File Save, whose button a change made behind the text editor enables.
-constexpr UINT kCommandSave = 103;
 
 // 1 while the frame window (and with it its menu) exists.
 extern int16_t FrameMenuPresent;

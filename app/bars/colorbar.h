@@ -72,5 +72,3 @@ int16_t ColorBarScrolled(const ColorBarGeometry& g, ColorBarHit button);
 // 0 always.
 BOOL RunPaletteFileDialog(UINT templateId, uint16_t command);
 UINT GETPALETTEHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-constexpr uint16_t kCommandGetPalette = 173;
-constexpr uint16_t kCommandSavePalette = 174;

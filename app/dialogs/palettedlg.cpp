@@ -7,6 +7,7 @@
 #include "app/bars/colorbar.h"
 #include "app/document/filedialogs.h"
 #include "app/frame/framewindow.h"
+#include "base/commandids.h"
 #include "base/dlghelp.h"
 #include "base/frameservices.h"
 #include "base/msgbox.h"
@@ -98,7 +99,7 @@ UINT GETPALETTEHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
       if (wParam == WPARAM(pshHelp)) ShowHelp(kHelpContext, int16_t(g_command));
       return 0;
     case WM_KEYDOWN:
-      if (wParam == kF1 && (g_command == kCommandGetPalette || g_command == kCommandSavePalette))
+      if (wParam == kF1 && (g_command == CMD_PALETTE_GET || g_command == CMD_PALETTE_SAVE))
         ShowHelp(kHelpContext, int16_t(g_command));
       return 0;
   }
@@ -107,7 +108,7 @@ UINT GETPALETTEHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 BOOL RunPaletteFileDialog(UINT templateId, uint16_t command) {
   RegisterProgramDialogs();
-  const bool save = command == kCommandSavePalette;
+  const bool save = command == CMD_PALETTE_SAVE;
   g_command = command;
   static char file[kFileChars], title[kTitleChars], directory[kFileChars], filter[kFilterChars];
   char caption[64], extension[8];

@@ -51,8 +51,6 @@ constexpr UINT kMenuPathEffects = 295;
 constexpr UINT kMenuWarp = 305;
 constexpr UINT kMenuPerspective = 306;
 constexpr UINT kMenuText = 285;
-constexpr UINT kCmdLinkFrame = 274;
-constexpr UINT kCmdCloseView = 269;
 constexpr int kExitMinPosition = 10;
 constexpr int kMenuTextChars = 32;
 constexpr int kRecentItemChars = kRecentFileChars * 2 + 8;
@@ -193,7 +191,7 @@ void UpdateEditPopup(HMENU popup) {
   EnableMenuItem(popup, CMD_PASTE, Grey(pasteable));
   EnableMenuItem(popup, CMD_PASTE_ON_PATH, Grey(privateFormat && ActiveSelection()));
   EnableMenuItem(popup, CMD_PASTE_SPECIAL, Grey(pasteable));
-  EnableMenuItem(popup, kCmdLinkFrame, Grey(ActiveSelection() && IsOleFileDocument()));
+  EnableMenuItem(popup, CMD_LINK_FRAME, Grey(ActiveSelection() && IsOleFileDocument()));
   if (TextToolCurrent()) {
     bool marked = TextBlockHasSelection() != FALSE;
     EnableMenuItem(popup, CMD_CLEAR, Grey(true));
@@ -271,7 +269,7 @@ void UpdateEditMenus() {
   for (const auto& p : kSelectionPopups) EnablePopup(p[0], p[1], active);
   for (UINT id : kSelectionCommands) EnableMenuItem(menu, id, Grey(active && (!PutsOnClipboard(id) || ClipboardAvailable())));
   for (UINT id : kNotBuiltCommands) EnableMenuItem(menu, id, Grey(false));
-  EnableMenuItem(menu, kCmdCloseView, Grey(!InSymbolOrPatternWindow()));
+  EnableMenuItem(menu, CMD_CLOSE_VIEW, Grey(!InSymbolOrPatternWindow()));
   EnableMenuItem(menu, CMD_UNLOCK, Grey(!InSymbolOrPatternWindow()));
   EnableMenuItem(menu, CMD_SELECT_ALL, Grey(CurrentViewSlot != kPatternSlot));
   if (CommandIconBar)

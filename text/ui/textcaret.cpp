@@ -246,8 +246,8 @@ void UpdateSelectionHighlight(int16_t mode, TextEditState* s, uint16_t* oldCaret
       i = j + 1;
     }
   }
-  SetCommandButton(kCommandCut, any);
-  SetCommandButton(kCommandCopy, any);
+  SetCommandButton(CMD_CUT, any);
+  SetCommandButton(CMD_COPY, any);
 }
 
 void InvalidateShownFrame(const TextEditState* s) {

@@ -100,7 +100,7 @@ void EnableSaveButton() {
   if (!CommandIconBar) return;
   IconBarRequest rq{};
   rq.barId = CommandIconBar;
-  rq.command = uint16_t(kCommandSave);
+  rq.command = uint16_t(CMD_SAVE);
   if (IconBarCommand(IB_FIND_COMMAND, &rq) != 0) return;
   rq.state = kIconNormal;
   IconBarCommand(IB_SET_STATE, &rq);
