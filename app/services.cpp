@@ -45,10 +45,7 @@ void InstallProgramServices() {
 }
 
 void InstallTransformToolHooks() {
-  // A press beside the handles picks as the Selection tool does, and the
-  // drag outlines are the pick tool's.
-  TransformToolHooks.pickTool = PickTool;
+  // The drag outlines are the pick tool's.
   TransformToolHooks.toggleDragOutlines = ToggleDragOutlines;
   TransformToolHooks.readoutShown = ReadoutBarShown;
-  TransformToolHooks.mouseMessageWaiting = MouseMessageWaiting;
 }
