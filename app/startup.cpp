@@ -16,6 +16,7 @@
 #include "app/frame/programsettings.h"
 #include "app/document/viewhelpers.h"
 #include "base/frameservices.h"
+#include "base/standins.h"
 #include "base/iconbarcalls.h"
 #include "base/atombuffer.h"
 #include "base/busy.h"
@@ -120,7 +121,11 @@ void Step(const char* name) {
 
 // ---- The least forms of the services the start-up calls ---------------------------------
 
-uint16_t NoDocument(int16_t, const char*) { return 0; }
+// Not installed, no drawing is opened or made: a failure.
+uint16_t NoDocument(int16_t, const char*) {
+  ServiceNotInstalled("StartupServices");
+  return 1;
+}
 void InstallProgramMessageFilter() { InstallMessageFilter(run.instance); }
 
 // ---- Blocks -------------------------------------------------------------------------------
@@ -448,7 +453,7 @@ void DropQueuedQuit() {
 
 }  // namespace
 
-StartupServiceTable StartupServices{NoDocument, MakeToolCurrent, InstallProgramMessageFilter, ShowStartupBox};
+StartupServiceTable StartupServices{NoDocument, ShowStartupBox};
 
 CommandLine ParseCommandLine(const char* text) {
   CommandLine line{};
@@ -569,7 +574,7 @@ int AppMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
   }
   MdiClientWindow = Frame.mdiClient;  // (the frame's first child is a bar, not the client)
   SetAppCursor(run.arrow);
-  StartupServices.installMessageFilter();
+  InstallProgramMessageFilter();
 
   Step("command line");
   StartCommandLine = ParseCommandLine(commandLine);
@@ -583,7 +588,7 @@ int AppMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
   if (frameShow != SW_HIDE) UpdateWindow(FrameWindow);
   OpenFirstDrawing(showCommand);
   Step("selection tool");
-  StartupServices.setCurrentTool(kStartTool);
+  MakeToolCurrent(kStartTool);
   ShowSplash(showCommand);
   if (StartCommandLine.embedding && StartCommandLine.drawing.empty()) SizePending = 1;
   if (StartCommandLine.print) {

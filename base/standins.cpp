@@ -1,5 +1,7 @@
 #include "base/standins.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -16,6 +18,13 @@ bool EntryCalled(const char* name) {
   for (const EntryCall& c : g_calls)
     if (std::strcmp(c.name, name) == 0) return true;
   return false;
+}
+
+void ServiceNotInstalled(const char* table) {
+  std::fprintf(stderr, "kwz: %s was called before its owner installed it\n", table);
+#ifndef NDEBUG
+  std::abort();
+#endif
 }
 
 bool EntryCalled(const char* name, int32_t arg) {

@@ -20,3 +20,10 @@ void RecordEntryCall(const char* name, int32_t arg = 0);
 // Whether the journal holds a call of that name (with that argument).
 bool EntryCalled(const char* name);
 bool EntryCalled(const char* name, int32_t arg);
+
+// What the defaults of a table of upward calls do when they are reached: a
+// default runs only when its owner never installed the table, which is a
+// fault of the program's start-up. It names the table on the error output
+// and, in builds with assertions (the test build), stops the program; the
+// default then does the least.
+void ServiceNotInstalled(const char* table);
