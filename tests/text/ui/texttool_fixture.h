@@ -19,7 +19,7 @@
 #include "text/textedit.h"
 #include "text/textobject.h"
 #include "text/ui/texttool.h"
-#include "textfixture.h"
+#include "tests/text/textfixture.h"
 
 namespace textfixture {
 

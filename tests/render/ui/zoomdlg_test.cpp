@@ -12,7 +12,7 @@
 #include "base/settings.h"
 #include "render/ui/zoomdlg.h"
 #include "tests/support/dialog_script.h"
-#include "view_fixture.h"
+#include "tests/render/view_fixture.h"
 
 namespace {
 
