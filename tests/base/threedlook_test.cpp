@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/msgframe.h"
-#include "frame_fixture.h"
+#include "tests/app/frame_fixture.h"
 
 namespace {
 
