@@ -2,16 +2,16 @@
 
 #include <cstdio>
 
-#include "app/document.h"
-#include "app/patternfill.h"
-#include "app/viewhelpers.h"
-#include "app/readout.h"
-#include "app/rulers.h"
+#include "app/document/document.h"
+#include "app/dialogs/patternfilldlg.h"
+#include "app/document/viewhelpers.h"
+#include "app/bars/readoutbar.h"
+#include "app/document/rulers.h"
 #include "app/startup.h"
-#include "app/ownerdraw.h"
-#include "app/textmenu.h"
-#include "text/textattributes.h"
-#include "base/readout.h"
+#include "app/dialogs/ownerdraw.h"
+#include "app/dialogs/textmenu.h"
+#include "text/ui/textattributes.h"
+#include "base/readoutcalls.h"
 #include "base/uihelp.h"
 
 #include "effects/envelope.h"
@@ -20,6 +20,7 @@
 #include "render/print.h"
 #include "render/renderer.h"
 #include "text/fonts.h"
+#include "text/ui/installtextservices.h"
 #include "tools/selecttools.h"
 #include "tools/tools.h"
 #include "tools/transformtools.h"
@@ -44,10 +45,7 @@ void InstallProgramServices() {
 }
 
 void InstallTransformToolHooks() {
-  // A press beside the handles picks as the Selection tool does, and the
-  // drag outlines are the pick tool's.
-  TransformToolHooks.pickTool = PickTool;
+  // The drag outlines are the pick tool's.
   TransformToolHooks.toggleDragOutlines = ToggleDragOutlines;
   TransformToolHooks.readoutShown = ReadoutBarShown;
-  TransformToolHooks.mouseMessageWaiting = MouseMessageWaiting;
 }

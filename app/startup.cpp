@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
-#include "app/frame.h"
-#include "app/msgfilter.h"
+#include "app/frame/framewindow.h"
+#include "app/frame/msgfilter.h"
 #include "app/splash.h"
 
 #include <cstdio>
@@ -9,14 +9,15 @@
 #include <string>
 #include <string_view>
 
-#include "app/iconbar.h"
-#include "app/menustate.h"
-#include "app/msgloop.h"
-#include "app/patternfill.h"
-#include "app/settingsfile.h"
-#include "app/viewhelpers.h"
-#include "base/frame.h"
-#include "base/iconbar.h"
+#include "app/bars/iconbar.h"
+#include "app/frame/menustate.h"
+#include "app/frame/msgloop.h"
+#include "app/dialogs/patternfilldlg.h"
+#include "app/frame/programsettings.h"
+#include "app/document/viewhelpers.h"
+#include "base/frameservices.h"
+#include "base/standins.h"
+#include "base/iconbarcalls.h"
 #include "base/atombuffer.h"
 #include "base/busy.h"
 #include "base/dlghelp.h"
@@ -27,7 +28,7 @@
 #include "base/preferences.h"
 #include "base/res/settingstrings.h"
 #include "base/res/strings.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 #include "base/utilities.h"
 #include "base/viewtable.h"
 #include "model/bitmaps.h"
@@ -39,8 +40,8 @@
 #include "render/print.h"
 #include "render/textures.h"
 #include "render/views.h"
-#include "app/tooldefaults.h"
-#include "app/textmenu.h"
+#include "app/frame/tooldefaults.h"
+#include "app/dialogs/textmenu.h"
 
 HWND MdiClientWindow;
 HACCEL FrameAcceleratorTable;
@@ -120,7 +121,11 @@ void Step(const char* name) {
 
 // ---- The least forms of the services the start-up calls ---------------------------------
 
-uint16_t NoDocument(int16_t, const char*) { return 0; }
+// Not installed, no drawing is opened or made: a failure.
+uint16_t NoDocument(int16_t, const char*) {
+  ServiceNotInstalled("StartupServices");
+  return 1;
+}
 void InstallProgramMessageFilter() { InstallMessageFilter(run.instance); }
 
 // ---- Blocks -------------------------------------------------------------------------------
@@ -448,7 +453,7 @@ void DropQueuedQuit() {
 
 }  // namespace
 
-StartupServiceTable StartupServices{NoDocument, MakeToolCurrent, InstallProgramMessageFilter, ShowStartupBox};
+StartupServiceTable StartupServices{NoDocument, ShowStartupBox};
 
 CommandLine ParseCommandLine(const char* text) {
   CommandLine line{};
@@ -569,7 +574,7 @@ int AppMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
   }
   MdiClientWindow = Frame.mdiClient;  // (the frame's first child is a bar, not the client)
   SetAppCursor(run.arrow);
-  StartupServices.installMessageFilter();
+  InstallProgramMessageFilter();
 
   Step("command line");
   StartCommandLine = ParseCommandLine(commandLine);
@@ -583,7 +588,7 @@ int AppMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
   if (frameShow != SW_HIDE) UpdateWindow(FrameWindow);
   OpenFirstDrawing(showCommand);
   Step("selection tool");
-  StartupServices.setCurrentTool(kStartTool);
+  MakeToolCurrent(kStartTool);
   ShowSplash(showCommand);
   if (StartCommandLine.embedding && StartCommandLine.drawing.empty()) SizePending = 1;
   if (StartCommandLine.print) {

@@ -10,15 +10,14 @@
 
 // ---- Services of the start-up whose owners come later ----------------------------------
 
-// The owners install their routines; until then the defaults do the least:
-// no drawing is opened or made, there is no message filter and no splash or
-// start-up box. The current tool changes through SetCurrentTool.
+// The document operation and the start-up box, which tests replace. The
+// document operation is installed with the program's services; until then
+// it fails loudly (base/standins.h). The message filter and the first tool
+// are plain calls.
 struct StartupServiceTable {
   // The document operation: mode 2 opens the named drawing, 3 makes a new
   // untitled one; 0 on success.
   uint16_t (*documentCommand)(int16_t mode, const char* name);
-  void (*setCurrentTool)(int16_t tool);
-  void (*installMessageFilter)();
   // The modeless splash box (modal false) or the modal start-up box.
   void (*showStartupBox)(HWND frame, bool modal);
 };

@@ -6,7 +6,7 @@
 #include "base/res/cursors.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 #include "base/filename.h"
 
 HWND FrameWindow;

@@ -10,7 +10,7 @@
 
 #include "base/preferences.h"
 #include "render/dither.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 #include "render/renderstate.h"
 
 namespace {

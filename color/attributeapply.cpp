@@ -4,8 +4,8 @@
 
 #include "base/atombuffer.h"
 #include "base/busy.h"
-#include "base/frame.h"
-#include "base/readout.h"
+#include "base/frameservices.h"
+#include "base/readoutcalls.h"
 #include "base/globalblock.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"

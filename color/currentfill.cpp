@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "model/atoms.h"
 #include "model/geometry.h"
 

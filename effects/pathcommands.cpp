@@ -8,7 +8,7 @@
 #include "base/busy.h"
 #include "base/globalblock.h"
 #include "base/msgbox.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/res/strings.h"
 #include "base/status.h"
 #include "effects/booleans.h"

@@ -10,7 +10,7 @@
 #include <win16/win16.h>
 
 #include "base/atombuffer.h"
-#include "color/palette.h"
+#include "color/drawingpalette.h"
 #include "fuzz_support.h"
 #include "model/liststore.h"
 

@@ -4,8 +4,8 @@
 // setting outside what the program can use.
 #include <win16/win16.h>
 
-#include "app/settingsfile.h"
-#include "base/settingsfile.h"
+#include "app/frame/programsettings.h"
+#include "base/settingsaccess.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/res/settingstrings.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 #include "text/backends.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "base/atombuffer.h"
 #include "base/msgbox.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/res/strings.h"
 #include "base/trace.h"
 #include "model/currentattributes.h"

@@ -1,8 +1,13 @@
 #include "model/envelopeservices.h"
 
+#include "base/standins.h"
+
 namespace {
 
-int16_t NoEnvelope(uint16_t, WarpRequest*) { return 0; }
+int16_t NoEnvelope(uint16_t, WarpRequest*) {
+  ServiceNotInstalled("EnvelopeServices");
+  return 0;
+}
 
 }  // namespace
 

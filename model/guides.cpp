@@ -5,7 +5,7 @@
 // what lay under it.
 #include "model/layers.h"
 
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
 #include "base/res/strings.h"

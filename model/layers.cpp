@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "model/liststore.h"
 #include "model/modify.h"
 #include "model/select.h"

@@ -7,8 +7,8 @@
 
 #include "base/atombuffer.h"
 #include "base/busy.h"
-#include "base/frame.h"
-#include "base/menus.h"
+#include "base/frameservices.h"
+#include "base/menuitems.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
 #include "base/res/strings.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "base/busy.h"
-#include "base/frame.h"
-#include "base/iconbar.h"
-#include "base/menus.h"
+#include "base/frameservices.h"
+#include "base/iconbarcalls.h"
+#include "base/menuitems.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
 #include "base/res/strings.h"
@@ -173,11 +173,11 @@ uint16_t UndoEntryCode(uint16_t level) {
 }
 
 void SetUndoMenuText(HMENU menu, UINT item, uint16_t code) {
-  UINT id = UndoTextId(code) + (item == kCommandRedo ? 1 : 0);
+  UINT id = UndoTextId(code) + (item == CMD_REDO ? 1 : 0);
   char text[65];
   LoadStringInto(id, text, sizeof text);
   if (menu) ChangeFrameMenuItem(menu, item, text, kMenuChange | (code == UC_NOTHING ? kMenuGrayed : kMenuEnabled));
-  if (CommandIconBar && (item == kCommandUndo || item == kCommandRedo)) {
+  if (CommandIconBar && (item == CMD_UNDO || item == CMD_REDO)) {
     IconBarRequest rq{};
     rq.barId = CommandIconBar;
     rq.command = uint16_t(item);
@@ -197,8 +197,8 @@ void StartUndoStep(ModifyFrame* f, uint16_t code) {
   uint16_t* entry = f->ring + ModifyEngine.level * kUndoEntryWords;
   SetAtomWord(entry, 0, code);
   for (int i = 1; i < kUndoEntryWords; ++i) SetAtomWord(entry, i, 0);
-  SetUndoMenuText(f->menu, kCommandRedo, UC_NOTHING);
-  SetUndoMenuText(f->menu, kCommandUndo, code);
+  SetUndoMenuText(f->menu, CMD_REDO, UC_NOTHING);
+  SetUndoMenuText(f->menu, CMD_UNDO, code);
 }
 
 void ReleaseUndoLevel(uint16_t* record) {
@@ -246,8 +246,8 @@ uint16_t InitialiseUndo() {
   ModifyEngine.beforeBox = ModifyEngine.afterBox = kEmptySelectionBox;
   ObjectsSelected = PointsSelected = 0;  // a fresh ring goes with a drawing where nothing is selected
   if (HMENU menu = FrameMenu()) {
-    SetUndoMenuText(menu, kCommandUndo, UC_NOTHING);
-    SetUndoMenuText(menu, kCommandRedo, UC_NOTHING);
+    SetUndoMenuText(menu, CMD_UNDO, UC_NOTHING);
+    SetUndoMenuText(menu, CMD_REDO, UC_NOTHING);
     RefreshEditMenus();
   }
   return 0;
@@ -267,12 +267,12 @@ uint16_t UndoStep(ModifyFrame* f) {
   if (depth < ModifyEngine.undoCount) ModifyEngine.undoCount = depth;
   --ModifyEngine.undoCount;
   DeselectEverything();
-  SetUndoMenuText(f->menu, kCommandRedo, EntryCode(f->ring, ModifyEngine.level));
+  SetUndoMenuText(f->menu, CMD_REDO, EntryCode(f->ring, ModifyEngine.level));
   uint16_t st = SwapLevel(f, true, kLocUndoWalkStart, kLocUndoNext);
   if (IsStatusError(st)) return st;
   SetLevel(LevelAbove(ModifyEngine.level, depth));
   ++ModifyEngine.redoCount;
-  SetUndoMenuText(f->menu, kCommandUndo,
+  SetUndoMenuText(f->menu, CMD_UNDO,
                   ModifyEngine.undoCount > 0 ? EntryCode(f->ring, ModifyEngine.level) : uint16_t(UC_NOTHING));
   return st;
 }
@@ -284,11 +284,11 @@ uint16_t RedoStep(ModifyFrame* f) {
   --ModifyEngine.redoCount;
   ++ModifyEngine.undoCount;
   SetLevel(LevelBelow(ModifyEngine.level, depth));
-  SetUndoMenuText(f->menu, kCommandRedo,
+  SetUndoMenuText(f->menu, CMD_REDO,
                   ModifyEngine.redoCount > 0 ? EntryCode(f->ring, LevelBelow(ModifyEngine.level, depth))
                                              : uint16_t(UC_NOTHING));
   DeselectEverything();
-  SetUndoMenuText(f->menu, kCommandUndo, EntryCode(f->ring, ModifyEngine.level));
+  SetUndoMenuText(f->menu, CMD_UNDO, EntryCode(f->ring, ModifyEngine.level));
   return SwapLevel(f, false, kLocRedoWalkStart, kLocRedoNext);
 }
 
@@ -309,8 +309,8 @@ uint16_t ResetUndo(ModifyFrame* f) {
     st = WalkNext(f, kLocResetNext);
   }
   if (IsStatusError(st)) return st;
-  SetUndoMenuText(f->menu, kCommandUndo, UC_NOTHING);
-  SetUndoMenuText(f->menu, kCommandRedo, UC_NOTHING);
+  SetUndoMenuText(f->menu, CMD_UNDO, UC_NOTHING);
+  SetUndoMenuText(f->menu, CMD_REDO, UC_NOTHING);
   return st;
 }
 

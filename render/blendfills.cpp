@@ -16,7 +16,7 @@
 #include "model/geometry.h"
 #include "render/fills.h"
 #include "render/hooks.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 #include "render/psoperators.h"
 #include "render/separation.h"
 #include "render/renderstate.h"

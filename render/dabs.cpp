@@ -6,7 +6,7 @@
 #include "model/atoms.h"
 #include "render/hooks.h"
 #include "render/linewalk.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 #include "render/random.h"
 #include "render/renderstate.h"
 #include "render/texstroke.h"

@@ -10,7 +10,7 @@
 #include "base/busy.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 #include "model/atoms.h"
 #include "model/geometry.h"
 #include "render/device.h"

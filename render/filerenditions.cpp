@@ -11,7 +11,7 @@
 #include "render/bitmapobjects.h"
 #include "render/device.h"
 #include "render/hooks.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 #include "render/renderer.h"
 
 namespace {

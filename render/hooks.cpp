@@ -1,7 +1,7 @@
 #include "render/hooks.h"
 
 #include "render/bitmapobjects.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 #include "render/separation.h"
 #include "render/strokes.h"
 

@@ -8,7 +8,7 @@
 
 #include "base/busy.h"
 #include "base/settings.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 #include "color/namedcolors.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"

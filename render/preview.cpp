@@ -16,7 +16,7 @@
 #include "render/fills.h"
 #include "render/hooks.h"
 #include "render/objectparts.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 #include "render/renderer.h"
 #include "render/scanfill.h"
 #include "render/strokes.h"

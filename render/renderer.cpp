@@ -15,7 +15,7 @@
 #include "model/atoms.h"
 #include "model/liststore.h"
 #include "render/hooks.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 #include "render/print.h"
 #include "render/renderer.h"
 #include "render/views.h"

@@ -6,7 +6,7 @@
 #include "model/atoms.h"
 #include "model/colormodel.h"
 #include "render/hooks.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 #include "render/random.h"
 #include "render/textures.h"
 #include "render/views.h"

@@ -11,7 +11,7 @@
 #include "render/dither.h"
 #include "render/fills.h"
 #include "render/hooks.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 #include "render/psoperators.h"
 #include "render/random.h"
 #include "render/renderstate.h"

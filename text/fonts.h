@@ -1,6 +1,6 @@
 // The text subsystem's entries for the rest of the program: the font
-// engine and the installation of the text services the drawing model
-// calls. The catalogue itself is catalog.h.
+// engine and the text services the drawing model calls (installed by
+// text/ui/installtextservices.h). The catalogue itself is catalog.h.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +22,3 @@ uint16_t FontEngine(uint16_t code, FontRequest* request);
 void AddCatalogFont(const FontCatalogEntry& entry);
 void ClearCatalogFonts();
 
-// Makes the functions above the model's text services.
-void InstallTextServices();

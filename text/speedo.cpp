@@ -13,7 +13,7 @@
 #include "base/msgbox.h"
 #include "base/res/settingstrings.h"
 #include "base/res/strings.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 #include "text/backends.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "base/msgbox.h"
 #include "base/res/settingstrings.h"
 #include "base/res/strings.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 #include "base/bytes.h"
 
 namespace {

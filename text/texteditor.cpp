@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "base/atombuffer.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "base/settings.h"

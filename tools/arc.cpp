@@ -11,9 +11,9 @@
 #include <cstdlib>
 
 #include "base/busy.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/preferences.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/res/cursors.h"
 #include "base/viewtable.h"
 #include "model/atoms.h"

@@ -14,10 +14,10 @@
 
 #include "base/dlgfields.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "base/settings.h"

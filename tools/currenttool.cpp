@@ -1,5 +1,5 @@
-#include "base/frame.h"
-#include "base/iconbar.h"
+#include "base/frameservices.h"
+#include "base/iconbarcalls.h"
 #include "base/preferences.h"
 #include "base/res/cursors.h"
 #include "base/res/strings.h"
@@ -7,7 +7,7 @@
 #include "effects/extrude.h"
 #include "model/select.h"
 #include "render/views.h"
-#include "text/texttool.h"
+#include "text/ui/texttool.h"
 #include "tools/handlers.h"
 #include "tools/tools.h"
 

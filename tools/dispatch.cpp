@@ -7,7 +7,7 @@
 #include "effects/autotrace.h"
 #include "effects/extrude.h"
 #include "render/views.h"
-#include "text/texttool.h"
+#include "text/ui/texttool.h"
 #include "tools/handlers.h"
 #include "tools/tools.h"
 

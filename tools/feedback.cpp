@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "base/msgbox.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/res/strings.h"
 #include "base/units.h"
 #include "base/viewtable.h"

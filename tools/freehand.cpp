@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "base/busy.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/globalblock.h"
 #include "base/msgbox.h"
 #include "base/res/cursors.h"

@@ -5,9 +5,9 @@
 // path, a click on the last point or a double click ends it, and the right
 // button takes the last segment back. Shift constrains the segment's
 // direction.
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/preferences.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/viewtable.h"
 #include "model/curvebuild.h"
 #include "model/geometry.h"

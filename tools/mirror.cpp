@@ -5,6 +5,7 @@
 // turn); the right button mirrors a copy. There is no drag feedback.
 #include <cstdlib>
 
+#include "base/uihelp.h"
 #include "base/res/cursors.h"
 #include "base/viewtable.h"
 #include "render/views.h"
@@ -126,7 +127,7 @@ void ApplyMirror(int16_t handle, int16_t keys, uint16_t copyFlag) {
 
 void Release(int16_t kind, MouseEvent* e, int16_t keys) {
   if (g.drag == TD_PICK) {
-    TransformToolHooks.pickTool(kind, e);
+    PickTool(kind, e);
     g.drag = TD_NONE;
     g.boxShown = false;
     return;
@@ -150,14 +151,14 @@ void Press(int16_t kind, MouseEvent* e, CoordPoint point) {
   }
   EraseHandles();
   g.drag = TD_PICK;
-  TransformToolHooks.pickTool(kind, e);
+  PickTool(kind, e);
 }
 
 void Finish(MouseEvent* e) {
   ReleaseToolDC(&g.heldDC);
   if (g.drag == TD_PICK) {
     g.drag = TD_NONE;
-    TransformToolHooks.pickTool(TE_FINISH, e);
+    PickTool(TE_FINISH, e);
   } else {
     EraseHandles();
     g.drag = TD_NONE;
@@ -190,25 +191,25 @@ void MirrorTool(int16_t kind, MouseEvent* e) {
     case TE_MOVE:
     case TE_OUTSIDE:
     case TE_MODIFIERS:
-      if (g.drag == TD_PICK) TransformToolHooks.pickTool(kind, e);
+      if (g.drag == TD_PICK) PickTool(kind, e);
       break;
     case TE_LEFT_UP:
     case TE_RIGHT_UP: Release(kind, e, keys); break;
-    case TE_LEFT_DOUBLE: TransformToolHooks.pickTool(kind, e); break;
+    case TE_LEFT_DOUBLE: PickTool(kind, e); break;
     case TE_FINISH: Finish(e); break;
     case TE_BEFORE_PAINT:
-      if (g.drag == TD_PICK) TransformToolHooks.pickTool(kind, e);
+      if (g.drag == TD_PICK) PickTool(kind, e);
       else if (g.drag == TD_NONE) EraseHandles();
       break;
     case TE_AFTER_PAINT:
-      if (g.drag == TD_PICK) TransformToolHooks.pickTool(kind, e);
+      if (g.drag == TD_PICK) PickTool(kind, e);
       else if (g.drag == TD_NONE && g.boxShown && !g.handlesDrawn) ToggleHandles();
       break;
     case TE_NUDGE:
       EraseHandles();
       g.drag = TD_NONE;
       g.boxShown = false;
-      TransformToolHooks.pickTool(kind, e);
+      PickTool(kind, e);
       break;
   }
   EndTransformEvent(kind, ev, &g.keys, &g.previous);

@@ -18,7 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/preferences.h"
 #include "base/viewtable.h"
 #include "model/atoms.h"

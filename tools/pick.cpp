@@ -6,11 +6,12 @@
 #include <cstdlib>
 
 #include "base/atombuffer.h"
+#include "base/commandids.h"
 #include "base/dlghelp.h"
 #include "base/globalblock.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/uihelp.h"
@@ -38,8 +39,6 @@ constexpr int16_t kApplyMaskedAttributes = 4;
 constexpr UINT kAttributesChanged = WM_USER + 13;
 constexpr UINT kAttributesReload = WM_USER + 18;
 constexpr UINT kAttributesDialogUpdate = 302;
-constexpr uint16_t kCommandEditSelectionAttributes = 502;  // the frame's command of that name
-constexpr uint16_t kCommandAllAttributes = 161;
 constexpr int kLinkFrameNameChars = 32;
 // Offsets beyond this are not shown: the moved box would wrap.
 constexpr int kLargestShownOffset = 27648;
@@ -428,7 +427,7 @@ void Release(int16_t kind) {
     case PS_PRESSED:
       g_pick.state = PS_IDLE;
       SelectToolHooks.setSnapActive(0);
-      if (kind == TE_RIGHT_UP && g_pick.rightOnSelection) PostFrameCommand(kCommandEditSelectionAttributes);
+      if (kind == TE_RIGHT_UP && g_pick.rightOnSelection) PostFrameCommand(CMD_EDIT_SELECTION_ATTRIBUTES);
       break;
     case PS_MARQUEE: FinishMarquee(); break;
     case PS_MOVE: FinishMove(kind); break;
@@ -450,7 +449,7 @@ void DoubleClick() {
   } else if (g_pick.query.hit && !InSymbolOrPatternWindow()) {
     HWND dialog = SelectToolHooks.attributesDialog();
     if (!dialog) {
-      PostFrameCommand(kCommandAllAttributes);
+      PostFrameCommand(CMD_ALL_ATTRIBUTES);
     } else {
       SendMessage(dialog, WM_COMMAND, kAttributesDialogUpdate, 0);
       SendMessage(dialog, kAttributesReload, 0, 0);

@@ -13,7 +13,7 @@
 #include "base/atombuffer.h"
 #include "base/busy.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/globalblock.h"
 #include "base/msgbox.h"
 #include "base/res/dialogs.h"

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/uihelp.h"
 #include "base/res/cursors.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"
 #include "model/geometry.h"
 #include "render/views.h"
+#include "tools/selecttools.h"
 #include "tools/handlers.h"
 #include "tools/tools.h"
 #include "tools/transformtools.h"
@@ -162,7 +164,7 @@ void RotateFeedback(int16_t phase, RotateDragState* state) {
       g.shownSine = sine;
       g.shownCosine = cosine;
       g.outlinesLag = true;
-      if (TransformToolHooks.mouseMessageWaiting()) return;
+      if (MouseMessageWaiting()) return;
       ToggleOutlines();
       RotateOutlineCopy(g.centre, sine, cosine);
       g.outlinesLag = !ToggleOutlines();
@@ -202,12 +204,12 @@ void Press(int16_t kind, MouseEvent* e, CoordPoint point, int16_t keys) {
   }
   EraseIdleBox();
   g.drag = TD_PICK;
-  TransformToolHooks.pickTool(kind, e);
+  PickTool(kind, e);
 }
 
 void Release(int16_t kind, MouseEvent* e) {
   if (g.drag == TD_PICK) {
-    TransformToolHooks.pickTool(kind, e);
+    PickTool(kind, e);
     g.drag = TD_NONE;
     g.boxShown = false;
     return;
@@ -234,7 +236,7 @@ void Release(int16_t kind, MouseEvent* e) {
 // starts again at the last point with the exact turn.
 void Restart(int16_t kind, MouseEvent* e, int16_t keys) {
   if (g.drag == TD_PICK) {
-    TransformToolHooks.pickTool(kind, e);
+    PickTool(kind, e);
     return;
   }
   if (g.drag != TD_HANDLE) return;
@@ -256,7 +258,7 @@ void Finish(MouseEvent* e) {
   ReleaseToolDC(&g.heldDC);
   if (g.drag == TD_PICK) {
     g.drag = TD_NONE;
-    TransformToolHooks.pickTool(TE_FINISH, e);
+    PickTool(TE_FINISH, e);
   } else if (g.drag == TD_HANDLE) {
     g.heldDC = GetXorDC();
     RotateFeedback(RF_END, &g.dragState);
@@ -360,7 +362,7 @@ void RotateTool(int16_t kind, MouseEvent* e) {
     case TE_RIGHT_DOWN: Press(kind, e, point, keys); break;
     case TE_MOVE:
       if (g.drag == TD_PICK) {
-        TransformToolHooks.pickTool(kind, e);
+        PickTool(kind, e);
       } else if (g.drag == TD_HANDLE) {
         g.dragState.keys = keys;
         g.dragState.pointer = point;
@@ -369,17 +371,17 @@ void RotateTool(int16_t kind, MouseEvent* e) {
       break;
     case TE_LEFT_UP:
     case TE_RIGHT_UP: Release(kind, e); break;
-    case TE_LEFT_DOUBLE: TransformToolHooks.pickTool(kind, e); break;
+    case TE_LEFT_DOUBLE: PickTool(kind, e); break;
     case TE_MODIFIERS:
     case TE_OUTSIDE: Restart(kind, e, keys); break;
     case TE_FINISH: Finish(e); break;
     case TE_BEFORE_PAINT:
-      if (g.drag == TD_PICK) TransformToolHooks.pickTool(kind, e);
+      if (g.drag == TD_PICK) PickTool(kind, e);
       else if (g.drag == TD_NONE) EraseIdleBox();
       break;
     case TE_AFTER_PAINT:
       if (g.drag == TD_PICK) {
-        TransformToolHooks.pickTool(kind, e);
+        PickTool(kind, e);
       } else if (g.drag == TD_NONE && g.boxShown && !g.boxDrawn) {
         ToggleBox(0.0, 1.0);
         g.boxDrawn = true;
@@ -389,7 +391,7 @@ void RotateTool(int16_t kind, MouseEvent* e) {
       EraseIdleBox();
       g.drag = TD_NONE;
       g.boxShown = false;
-      TransformToolHooks.pickTool(kind, e);
+      PickTool(kind, e);
       break;
   }
   EndTransformEvent(kind, ev, &g.keys, &g.previous);

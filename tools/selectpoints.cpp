@@ -8,9 +8,9 @@
 
 #include "base/atombuffer.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/globalblock.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "base/settings.h"

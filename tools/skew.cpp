@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/uihelp.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"
 #include "model/geometry.h"
 #include "render/views.h"
+#include "tools/selecttools.h"
 #include "tools/handlers.h"
 #include "tools/tools.h"
 #include "tools/transformtools.h"
@@ -249,7 +251,7 @@ void SkewFeedback(int16_t phase, SkewDragState* state) {
       g.shownCode = g.code;
       SetSkewCursor();
       g.outlinesLag = true;
-      if (TransformToolHooks.mouseMessageWaiting()) return;
+      if (MouseMessageWaiting()) return;
       ToggleOutlines();
       SkewOutlineCopy(g.box, g.code, state->amount);
       g.outlinesLag = !ToggleOutlines();
@@ -290,12 +292,12 @@ void Press(int16_t kind, MouseEvent* e, CoordPoint point, int16_t keys) {
   }
   EraseIdleBox();
   g.drag = TD_PICK;
-  TransformToolHooks.pickTool(kind, e);
+  PickTool(kind, e);
 }
 
 void Release(int16_t kind, MouseEvent* e) {
   if (g.drag == TD_PICK) {
-    TransformToolHooks.pickTool(kind, e);
+    PickTool(kind, e);
     g.drag = TD_NONE;
     g.boxShown = false;
     return;
@@ -320,7 +322,7 @@ void Release(int16_t kind, MouseEvent* e) {
 
 void Restart(int16_t kind, MouseEvent* e, int16_t keys) {
   if (g.drag == TD_PICK) {
-    TransformToolHooks.pickTool(kind, e);
+    PickTool(kind, e);
     return;
   }
   if (g.drag != TD_HANDLE) return;
@@ -337,7 +339,7 @@ void Restart(int16_t kind, MouseEvent* e, int16_t keys) {
 void Finish(MouseEvent* e) {
   ReleaseToolDC(&g.heldDC);
   if (g.drag == TD_PICK) {
-    TransformToolHooks.pickTool(TE_FINISH, e);
+    PickTool(TE_FINISH, e);
     g.drag = TD_NONE;
   } else if (g.drag == TD_HANDLE) {
     g.heldDC = GetXorDC();
@@ -455,7 +457,7 @@ void SkewTool(int16_t kind, MouseEvent* e) {
     case TE_RIGHT_DOWN: Press(kind, e, point, keys); break;
     case TE_MOVE:
       if (g.drag == TD_PICK) {
-        TransformToolHooks.pickTool(kind, e);
+        PickTool(kind, e);
       } else if (g.drag == TD_HANDLE) {
         g.dragState.amount = DragAmount(point, keys);
         g.dragState.keys = keys;
@@ -464,17 +466,17 @@ void SkewTool(int16_t kind, MouseEvent* e) {
       break;
     case TE_LEFT_UP:
     case TE_RIGHT_UP: Release(kind, e); break;
-    case TE_LEFT_DOUBLE: TransformToolHooks.pickTool(kind, e); break;
+    case TE_LEFT_DOUBLE: PickTool(kind, e); break;
     case TE_MODIFIERS:
     case TE_OUTSIDE: Restart(kind, e, keys); break;
     case TE_FINISH: Finish(e); break;
     case TE_BEFORE_PAINT:
-      if (g.drag == TD_PICK) TransformToolHooks.pickTool(kind, e);
+      if (g.drag == TD_PICK) PickTool(kind, e);
       else if (g.drag == TD_NONE) EraseIdleBox();
       break;
     case TE_AFTER_PAINT:
       if (g.drag == TD_PICK) {
-        TransformToolHooks.pickTool(kind, e);
+        PickTool(kind, e);
       } else if (g.drag == TD_NONE && g.boxShown && !g.boxDrawn) {
         ToggleBox(SC_TOP, 0);
         g.boxDrawn = true;
@@ -484,7 +486,7 @@ void SkewTool(int16_t kind, MouseEvent* e) {
       EraseIdleBox();
       g.drag = TD_NONE;
       g.boxShown = false;
-      TransformToolHooks.pickTool(kind, e);
+      PickTool(kind, e);
       break;
   }
   EndTransformEvent(kind, ev, &g.keys, &g.previous);

@@ -8,7 +8,7 @@
 
 #include "base/dlgfields.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/msgbox.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/uihelp.h"
 #include "base/atombuffer.h"
 #include "base/busy.h"
 #include "base/globalblock.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/res/cursors.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"
@@ -21,15 +22,13 @@
 
 namespace {
 
-void NoPickTool(int16_t, MouseEvent*) {}
 bool ReadoutHidden() { return false; }
 int16_t NoOutlines(int16_t, int16_t* complete) {
   if (complete) *complete = 1;
   return 0;
 }
-bool NoMouseMessage() { return false; }
 
-constexpr TransformToolHookTable kDefaultHooks{NoPickTool, ShowToolReadoutText, ReadoutHidden, NoOutlines, NoMouseMessage};
+constexpr TransformToolHookTable kDefaultHooks{ShowToolReadoutText, ReadoutHidden, NoOutlines};
 
 // Copies the first half's objects, one at a time, into the outline copy
 // and transforms each with the transform set up; stops before an object
@@ -44,7 +43,7 @@ int16_t TransformOutlineCopy(int16_t kind) {
   for (uint16_t at = 1; at < used;) {
     uint16_t length = AtomLength(buffer + at);
     if (length == 0 || at + length > used) break;
-    if (TransformToolHooks.mouseMessageWaiting()) break;
+    if (MouseMessageWaiting()) break;
     uint16_t* copy = buffer + kOutlineCopyWord + at;
     std::copy(buffer + at, buffer + at + length, copy);
     Box before{}, after{};

@@ -64,12 +64,13 @@ void ShowTransformReadout(const char* text, int16_t mode);
 // "<word>:<angle> deg  " into out (the word a string id).
 void FormatAngleReadout(UINT wordId, double degrees, char* out, size_t size);
 
-// The calls these tools make into units above them or not linked with them.
-// The defaults do the least: no pick tool, no readout. The application
-// installs its own (InstallTransformToolHooks); tests install recorders.
+// The calls these tools make into the readout bar above them, and the drag
+// outlines tests record. A press off the handles goes to the pick tool
+// (PickTool) and a waiting mouse message is asked of the queue
+// (MouseMessageWaiting) directly. The defaults do the least: no readout, no
+// outlines. The application installs its own (InstallTransformToolHooks);
+// tests install recorders.
 struct TransformToolHookTable {
-  // The pick tool (tools/pick.cpp) that takes every press off the handles.
-  void (*pickTool)(int16_t kind, MouseEvent* event);
   // The readout bar's message field, and whether the bar is shown.
   void (*showReadoutMessage)(const char* text, int16_t mode);
   bool (*readoutShown)();
@@ -77,8 +78,6 @@ struct TransformToolHookTable {
   // objects with includeText; complete is 0 when a waiting mouse message
   // stopped the showing (the pick tool's ToggleDragOutlines).
   int16_t (*toggleDragOutlines)(int16_t includeText, int16_t* complete);
-  // A mouse message waits in the queue (not removed).
-  bool (*mouseMessageWaiting)();
 };
 extern TransformToolHookTable TransformToolHooks;
 void ResetTransformToolHooks();

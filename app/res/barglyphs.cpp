@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "app/iconbar.h"
+#include "app/bars/iconbar.h"
 #include "app/res/dibimage.h"
 #include "base/res/strings.h"
 

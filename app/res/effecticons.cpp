@@ -5,7 +5,7 @@
 #include <iterator>
 #include <vector>
 
-#include "app/ownerdraw.h"
+#include "app/dialogs/ownerdraw.h"
 #include "app/res/dibimage.h"
 #include "base/res/strings.h"
 

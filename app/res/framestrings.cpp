@@ -1,6 +1,6 @@
 // The frame's strings: the menu titles it looks popups up by, the system
 // menu's utilities, and the captions and messages of its commands.
-#include "app/res/menus.h"
+#include "app/res/menuresources.h"
 
 #include <iterator>
 

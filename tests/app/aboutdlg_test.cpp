@@ -1,17 +1,19 @@
 // The About box's version line and picture, Paste Special over the formats
 // on the clipboard, and the Insert drawing question's buttons.
-#include "app/aboutdlg.h"
+#include "app/dialogs/aboutdlg.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/entrypoints.h"
+#include "exchange/clipboard.h"
 #include "base/dlghelp.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "tests/support/dialog_script.h"
+#include "app/document/filedialogs.h"
+#include "text/ui/texttool.h"
 
 namespace {
 

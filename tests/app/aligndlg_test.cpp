@@ -1,6 +1,6 @@
 // The Align dialog run modally on the headless screen: it opens on the
 // drawing's choices, the buttons change them at once, Cancel keeps them.
-#include "app/aligndlg.h"
+#include "app/dialogs/aligndlg.h"
 
 #include <gtest/gtest.h>
 

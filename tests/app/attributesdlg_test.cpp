@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "../model/enginefixture.h"
-#include "app/attributesdlg.h"
-#include "app/coloredit.h"
-#include "app/commands.h"
-#include "app/entrypoints.h"
-#include "app/msgloop.h"
+#include "app/dialogs/attributesdlg.h"
+#include "app/dialogs/coloredit.h"
+#include "app/frame/commands.h"
+#include "app/frame/msgloop.h"
 #include "app/startup.h"
 #include "base/dlghelp.h"
 #include "base/threedlook.h"
@@ -29,6 +28,12 @@
 #include "model/colormodel.h"
 #include "model/currentattributes.h"
 #include "model/linestyle.h"
+#include "app/document/docwindow.h"
+#include "app/document/filedialogs.h"
+#include "app/frame/menustate.h"
+#include "text/ui/texttool.h"
+#include "base/coord.h"
+#include "base/toolevent.h"
 
 namespace {
 

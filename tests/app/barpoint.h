@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/iconbarengine.h"
+#include "app/bars/iconbarengine.h"
 
 inline POINT BarButtonPoint(uint16_t barId, uint16_t command) {
   IconBar* bar = FindBar(barId);

@@ -2,7 +2,7 @@
 // check box's three states, OK setting or clearing the outline flag on
 // every selected bitmap (the colour-reference flag kept) as one step,
 // Cancel changing nothing, and a beep without a selected bitmap.
-#include "app/bitmapdlg.h"
+#include "app/dialogs/bitmapdlg.h"
 
 #include <gtest/gtest.h>
 

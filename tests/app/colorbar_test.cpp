@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "../model/enginefixture.h"
-#include "app/colorbar.h"
+#include "app/bars/colorbar.h"
 #include "base/dlghelp.h"
 #include "base/preferences.h"
 #include "base/viewtable.h"
 #include "color/currentfill.h"
-#include "color/palette.h"
+#include "color/drawingpalette.h"
 #include "model/atomedit.h"
 #include "model/colormodel.h"
 #include "model/currentattributes.h"
 #include "model/geometry.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 
 namespace {
 

@@ -5,11 +5,13 @@
 
 #include <cstring>
 
-#include "app/coloredit.h"
-#include "app/entrypoints.h"
+#include "app/dialogs/coloredit.h"
 #include "model/atoms.h"
 #include "model/attributes.h"
 #include "model/geometry.h"
+#include "app/document/docwindow.h"
+#include "app/document/filedialogs.h"
+#include "text/ui/texttool.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/document.h"
-#include "base/frame.h"
+#include "app/document/document.h"
+#include "base/frameservices.h"
 #include "base/toolevent.h"
 #include "session_fixture.h"
 

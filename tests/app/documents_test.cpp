@@ -7,10 +7,10 @@
 #include <string>
 
 #include "../model/enginefixture.h"
-#include "app/commands.h"
-#include "app/docwindow.h"
-#include "app/document.h"
-#include "app/menustate.h"
+#include "app/frame/commands.h"
+#include "app/document/docwindow.h"
+#include "app/document/document.h"
+#include "app/frame/menustate.h"
 #include "base/dlghelp.h"
 #include "base/msgbox.h"
 #include "base/settings.h"

@@ -2,7 +2,7 @@
 // dialog, run through EditFillColor and EditLineColor on the headless
 // screen and driven by scripted steps: the atoms they leave, their previews
 // by pixels, and what Apply and Cancel do to a selected rectangle.
-#include "app/filldlgs.h"
+#include "app/dialogs/filldlgs.h"
 
 #include <gtest/gtest.h>
 #include <win16/win16.h>
@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "drawing_helpers.h"
-#include "app/coloredit.h"
-#include "app/entrypoints.h"
-#include "app/ownerdraw.h"
+#include "app/dialogs/coloredit.h"
+#include "app/dialogs/ownerdraw.h"
 #include "base/dlghelp.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
@@ -26,6 +25,12 @@
 #include "model/currentattributes.h"
 #include "model/geometry.h"
 #include "tests/support/dialog_script.h"
+#include "app/document/docwindow.h"
+#include "app/document/filedialogs.h"
+#include "app/frame/menustate.h"
+#include "text/ui/texttool.h"
+#include "base/coord.h"
+#include "base/toolevent.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The Edit and Arrange commands that the editing engine runs, sent to the
 // frame as the menus send them, over a small drawing of three paths.
 #include "../model/enginefixture.h"
-#include "app/attributesdlg.h"
-#include "app/commands.h"
+#include "app/dialogs/attributesdlg.h"
+#include "app/frame/commands.h"
 #include "base/settings.h"
 #include "frame_fixture.h"
 #include "model/attributes.h"

@@ -10,20 +10,25 @@
 #include <string>
 #include <vector>
 
-#include "app/coloredit.h"
-#include "app/entrypoints.h"
-#include "app/document.h"
-#include "app/frame.h"
-#include "base/frame.h"
+#include "app/dialogs/coloredit.h"
+#include "base/standins.h"
+#include "app/document/document.h"
+#include "app/frame/framewindow.h"
+#include "base/frameservices.h"
 #include "model/liststore.h"
 #include "model/modify.h"
 #include "render/renderer.h"
-#include "app/viewhelpers.h"
+#include "app/document/viewhelpers.h"
 #include "base/utilities.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"
 #include "model/selectservices.h"
 #include "tools/tools.h"
+#include "app/document/docwindow.h"
+#include "app/document/filedialogs.h"
+#include "app/frame/menustate.h"
+#include "text/ui/texttool.h"
+#include "base/toolevent.h"
 
 // A window class that records the WM_COMMAND ids, characters and other
 // messages it is sent.

@@ -8,15 +8,15 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "app/commands.h"
+#include "app/frame/commands.h"
 #include "app/startup.h"
-#include "app/captionhint.h"
+#include "app/frame/captionhint.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
-#include "base/menus.h"
+#include "base/frameservices.h"
+#include "base/menuitems.h"
 #include "base/preferences.h"
 #include "base/res/dialogs.h"
-#include "base/iconbar.h"
+#include "base/iconbarcalls.h"
 #include "base/settings.h"
 #include "effects/envelope.h"
 #include "effects/extrude.h"

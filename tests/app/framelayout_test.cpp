@@ -1,13 +1,13 @@
 // The frame's client area on the headless screen: the bars attached and
 // floating, the readout bar shown and hidden, at two frame sizes.
-#include "app/framelayout.h"
+#include "app/frame/framelayout.h"
 
 #include <gtest/gtest.h>
 
-#include "app/colorbar.h"
-#include "app/iconbar.h"
-#include "app/readout.h"
-#include "base/frame.h"
+#include "app/bars/colorbar.h"
+#include "app/bars/iconbar.h"
+#include "app/bars/readoutbar.h"
+#include "base/frameservices.h"
 #include "base/preferences.h"
 
 namespace {

@@ -1,16 +1,16 @@
 // Help-pick mode across the frame and its bars: Shift+F1 enters it, a menu
 // command or a bar button then asks for its help instead of acting, Esc
 // leaves it, and what the mode enabled is greyed again afterwards.
-#include "app/helppick.h"
+#include "app/frame/helppick.h"
 
-#include "app/commands.h"
-#include "app/iconbar.h"
-#include "app/iconbarengine.h"
-#include "app/msgloop.h"
+#include "app/frame/commands.h"
+#include "app/bars/iconbar.h"
+#include "app/bars/iconbarengine.h"
+#include "app/frame/msgloop.h"
 #include "barpoint.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
-#include "base/iconbar.h"
+#include "base/frameservices.h"
+#include "base/iconbarcalls.h"
 #include "model/select.h"
 #include "frame_fixture.h"
 

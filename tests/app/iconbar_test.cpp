@@ -1,15 +1,15 @@
 // The button bars on the headless screen: clicks on the toolbox select its
 // tools, greyed icon-bar buttons stay silent, floating and docking keep the
 // layout, and the bars' state comes back from the settings file.
-#include "app/iconbar.h"
+#include "app/bars/iconbar.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "app/iconbarengine.h"
+#include "app/bars/iconbarengine.h"
 #include "barpoint.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/res/strings.h"
 #include "tools/tools.h"
 

@@ -2,7 +2,7 @@
 // committed by OK into the settings and the constraint directions, values
 // out of range replaced, a refused field keeping the dialog open, the spin
 // controls, a unit switch shown but not committed, and Cancel.
-#include "app/measuredlg.h"
+#include "app/dialogs/measuredlg.h"
 
 #include <gtest/gtest.h>
 

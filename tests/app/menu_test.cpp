@@ -4,8 +4,8 @@
 #include <cstring>
 #include <map>
 
-#include "app/commands.h"
-#include "app/ownerdraw.h"
+#include "app/frame/commands.h"
+#include "app/dialogs/ownerdraw.h"
 #include "frame_fixture.h"
 
 namespace {

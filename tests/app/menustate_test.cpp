@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "app/commands.h"
-#include "app/menustate.h"
+#include "app/frame/commands.h"
+#include "app/frame/menustate.h"
 #include "app/startup.h"
-#include "base/iconbar.h"
+#include "base/iconbarcalls.h"
 #include "base/preferences.h"
 #include "base/uihelp.h"
 #include "frame_fixture.h"

@@ -2,7 +2,7 @@
 // typed channels and their ranges, Enter in a field, the model from the
 // settings file (and a busy one), picking on the wheel, the wheel's pixels,
 // and Apply followed by Cancel. Also the instance list on its own.
-#include "app/mixcolors.h"
+#include "app/dialogs/mixcolors.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "drawing_helpers.h"
-#include "app/coloredit.h"
-#include "app/namedcolorsdlg.h"
+#include "app/dialogs/coloredit.h"
+#include "app/dialogs/namedcolorsdlg.h"
 #include "base/preferences.h"
-#include "base/settingsfile.h"
-#include "color/palette.h"
+#include "base/settingsaccess.h"
+#include "color/drawingpalette.h"
 #include "model/atomedit.h"
 #include "model/attributes.h"
 #include "model/currentattributes.h"
 #include "model/select.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 #include "tests/support/dialog_script.h"
 
 namespace {

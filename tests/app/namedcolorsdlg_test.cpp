@@ -2,7 +2,7 @@
 // nearest entry taken for a colour the set lacks, the page strip, word-start
 // search, deleting and the save question, the reserved names of the Save As
 // dialog, the sorts and Apply.
-#include "app/namedcolorsdlg.h"
+#include "app/dialogs/namedcolorsdlg.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/ownerdraw.h"
+#include "app/dialogs/ownerdraw.h"
 #include "base/threedlook.h"
 #include "model/linestyle.h"
 

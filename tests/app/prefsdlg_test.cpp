@@ -3,7 +3,7 @@
 // OK, the palette rebuilt only when the dither box changed and the box
 // offered only on a 256-colour screen, a held settings file, help, and the
 // Display dialog's immediate changes and their undoing on Cancel.
-#include "app/prefsdlg.h"
+#include "app/dialogs/prefsdlg.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
-#include "app/iconbar.h"
-#include "app/settingsfile.h"
+#include "app/frame/commands.h"
+#include "app/bars/iconbar.h"
+#include "app/frame/programsettings.h"
 #include "base/atombuffer.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
-#include "base/iconbar.h"
+#include "base/frameservices.h"
+#include "base/iconbarcalls.h"
 #include "base/preferences.h"
 #include "base/res/dialogs.h"
 #include "base/settings.h"
@@ -27,7 +27,7 @@
 #include "frame_fixture.h"
 #include "model/liststore.h"
 #include "model/modify.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 #include "render/views.h"
 #include "startup_fixture.h"
 

@@ -1,7 +1,7 @@
 // The rulers of a document window on the headless screen: ticks and labels
 // read back by pixel columns, the drags they hand to the document window,
 // and the Guidelines dialog.
-#include "app/rulers.h"
+#include "app/document/rulers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "../model/enginefixture.h"
-#include "app/commands.h"
-#include "app/docwindow.h"
-#include "app/guidedlg.h"
+#include "app/frame/commands.h"
+#include "app/document/docwindow.h"
+#include "app/dialogs/guidedlg.h"
 #include "base/preferences.h"
 #include "base/res/dialogs.h"
 #include "base/settings.h"

@@ -20,7 +20,7 @@
 #include "../model/enginefixture.h"
 #include "app/startup.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/msgbox.h"
 #include "base/res/settingstrings.h"
 #include "base/res/strings.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/document.h"
+#include "app/document/document.h"
 #include "base/dlghelp.h"
-#include "base/iconbar.h"
+#include "base/iconbarcalls.h"
 #include "base/res/settingstrings.h"
 #include "base/res/strings.h"
 #include "base/settings.h"

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
-#include "app/document.h"
-#include "app/ownerdraw.h"
-#include "app/readout.h"
+#include "app/frame/commands.h"
+#include "app/document/document.h"
+#include "app/dialogs/ownerdraw.h"
+#include "app/bars/readoutbar.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "base/toolevent.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/aligndlg.h"
-#include "app/frame.h"
-#include "base/frame.h"
+#include "app/dialogs/aligndlg.h"
+#include "app/frame/framewindow.h"
+#include "base/frameservices.h"
 #include "base/res/dialogs.h"
 #include "base/settings.h"
 #include "base/toolevent.h"

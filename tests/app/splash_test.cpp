@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "app/captionhint.h"
+#include "app/frame/captionhint.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/preferences.h"
 #include "base/viewtable.h"
 

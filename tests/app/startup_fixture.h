@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 
 inline std::string WindowsPath(const char* name) {
   char directory[OFS_MAXPATHNAME];

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
-#include "app/msgloop.h"
+#include "app/frame/commands.h"
+#include "app/frame/msgloop.h"
 #include "base/msgbox.h"
 #include "base/dlghelp.h"
 #include "base/res/strings.h"

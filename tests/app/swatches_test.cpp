@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <win16/win16.h>
 
-#include "app/swatches.h"
+#include "app/dialogs/swatches.h"
 #include "base/preferences.h"
 #include "base/threedlook.h"
 #include "model/atoms.h"
 #include "model/currentattributes.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 
 #include <set>
 

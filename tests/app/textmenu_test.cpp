@@ -1,7 +1,7 @@
 // The Text menu's popups, the font items and lists, the fonts of the
 // drawing, and the Select Size and Text Attributes dialogs run modally on
 // the headless screen over the installed fonts.
-#include "app/textmenu.h"
+#include "app/dialogs/textmenu.h"
 
 #include <gtest/gtest.h>
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "../model/enginefixture.h"
-#include "app/commands.h"
-#include "app/docwindow.h"
-#include "app/document.h"
-#include "app/frame.h"
-#include "app/msgloop.h"
-#include "app/readout.h"
+#include "app/frame/commands.h"
+#include "app/document/docwindow.h"
+#include "app/document/document.h"
+#include "app/frame/framewindow.h"
+#include "app/frame/msgloop.h"
+#include "app/bars/readoutbar.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
@@ -32,7 +32,7 @@
 #include "text/textedit.h"
 #include "text/textlayout.h"
 #include "text/textobject.h"
-#include "text/texttool.h"
+#include "text/ui/texttool.h"
 #include "tools/tools.h"
 
 namespace {

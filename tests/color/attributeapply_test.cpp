@@ -9,7 +9,7 @@
 #include "../model/enginefixture.h"
 #include "color/attributeapply.h"
 #include "color/currentfill.h"
-#include "color/palette.h"
+#include "color/drawingpalette.h"
 #include "model/atomedit.h"
 #include "model/colormodel.h"
 #include "model/currentattributes.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../model/enginefixture.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "model/atomedit.h"
 #include "model/bounds.h"
 #include "shapes.h"

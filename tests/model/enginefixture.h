@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/atombuffer.h"
-#include "base/frame.h"
-#include "base/iconbar.h"
-#include "base/menus.h"
+#include "base/frameservices.h"
+#include "base/iconbarcalls.h"
+#include "base/menuitems.h"
 #include "base/preferences.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
@@ -45,7 +45,7 @@ class EngineTest : public ::testing::Test {
     FramePreferences.selectionMarks = 1;
     FrameMenuPresent = 1;
     ResetFrameMenu();
-    const uint16_t commands[] = {kCommandUndo, kCommandRedo};
+    const uint16_t commands[] = {CMD_UNDO, CMD_REDO};
     CreateCommandIconBar(commands, 2);
     ResetModifyHooks();
     ASSERT_EQ(Modify(MK_INITIALISE, nullptr), 0);
@@ -146,8 +146,8 @@ class EngineTest : public ::testing::Test {
 
   bool ownBuffer_ = false;
 
-  static std::string UndoText() { return FrameMenuItemText(kCommandUndo); }
-  static std::string RedoText() { return FrameMenuItemText(kCommandRedo); }
+  static std::string UndoText() { return FrameMenuItemText(CMD_UNDO); }
+  static std::string RedoText() { return FrameMenuItemText(CMD_REDO); }
 };
 
 // The callbacks of kind 11 used by the tests: a copy of the old version with

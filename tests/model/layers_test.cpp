@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/atombuffer.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
 #include "model/modify.h"

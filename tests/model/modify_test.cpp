@@ -162,20 +162,20 @@ TEST_F(Engine, UndoAndRedoTextsFollowTheKind) {
     TearDown();
     SetUp();
     EXPECT_EQ(UndoText(), "&Undo\tCtrl+Z");
-    EXPECT_TRUE(FrameMenuItemGrayed(kCommandUndo));
+    EXPECT_TRUE(FrameMenuItemGrayed(CMD_UNDO));
     Draw(0, 0);
     Draw(100, 0);
     SelectOnly(1, 0);
     c.run();
     EXPECT_EQ(UndoText(), c.undo);
-    EXPECT_FALSE(FrameMenuItemGrayed(kCommandUndo));
+    EXPECT_FALSE(FrameMenuItemGrayed(CMD_UNDO));
     EXPECT_EQ(RedoText(), "&Redo\tCtrl+R");
-    EXPECT_TRUE(FrameMenuItemGrayed(kCommandRedo));
-    EXPECT_EQ(IconButtonState(kCommandRedo), kIconDisabled);
+    EXPECT_TRUE(FrameMenuItemGrayed(CMD_REDO));
+    EXPECT_EQ(IconButtonState(CMD_REDO), kIconDisabled);
     Modify(MK_UNDO, nullptr);
     EXPECT_EQ(UndoText(), "&Undo draw\tCtrl+Z");
     EXPECT_EQ(RedoText(), c.redo);
-    EXPECT_EQ(IconButtonState(kCommandRedo), kIconNormal);
+    EXPECT_EQ(IconButtonState(CMD_REDO), kIconNormal);
     Modify(MK_REDO, nullptr);
     EXPECT_EQ(UndoText(), c.undo);
     EXPECT_EQ(RedoText(), "&Redo\tCtrl+R");
@@ -365,7 +365,7 @@ TEST_F(Engine, AMalformedNewObjectIsRefused) {
   ModifyRequest rq{};
   EXPECT_EQ(Modify(MK_DRAW, &rq), LS_NOTHING_TO_ADD);
   EXPECT_TRUE(Live(1).empty());
-  EXPECT_TRUE(FrameMenuItemGrayed(kCommandUndo));
+  EXPECT_TRUE(FrameMenuItemGrayed(CMD_UNDO));
 }
 
 }  // namespace

@@ -168,9 +168,9 @@ TEST_F(Undo, RandomEditsUndosAndRedosFollowTheSnapshots) {
         }
         if (ModifyEngine.droppedWords < droppedBefore) ++compactions;
         ASSERT_EQ(Shown(), model.states[model.at]);
-        EXPECT_EQ(FrameMenuItemGrayed(kCommandUndo), model.undoable == 0);
-        EXPECT_EQ(FrameMenuItemGrayed(kCommandRedo), model.redoable == 0);
-        EXPECT_EQ(IconButtonState(kCommandUndo), model.undoable == 0 ? kIconDisabled : kIconNormal);
+        EXPECT_EQ(FrameMenuItemGrayed(CMD_UNDO), model.undoable == 0);
+        EXPECT_EQ(FrameMenuItemGrayed(CMD_REDO), model.redoable == 0);
+        EXPECT_EQ(IconButtonState(CMD_UNDO), model.undoable == 0 ? kIconDisabled : kIconNormal);
         EXPECT_LT(ModifyEngine.droppedWords, kCompactionThreshold);
       }
       for (uint32_t i = model.undoable; i > 0; --i) {
@@ -413,19 +413,19 @@ TEST_F(Undo, UndoingEveryStepGivesTheDrawingBefore) {
   for (int i = 0; i < 16; ++i) Modify(MK_UNDO, nullptr);
   EXPECT_EQ(Shown(), before);
   // Nothing is left to undo; the item is greyed.
-  EXPECT_TRUE(FrameMenuItemGrayed(kCommandUndo));
+  EXPECT_TRUE(FrameMenuItemGrayed(CMD_UNDO));
   EXPECT_EQ(UndoText(), "&Undo\tCtrl+Z");
 }
 
 TEST_F(Undo, DepthLimitsHowFarUndoGoes) {
   for (int i = 0; i < 9; ++i) Draw(Coord(i * 100), 0);
   for (int i = 0; i < 8; ++i) {
-    EXPECT_FALSE(FrameMenuItemGrayed(kCommandUndo)) << i;
+    EXPECT_FALSE(FrameMenuItemGrayed(CMD_UNDO)) << i;
     Modify(MK_UNDO, nullptr);
   }
   EXPECT_EQ(Live(1).size(), 1u);
   EXPECT_EQ(UndoText(), "&Undo\tCtrl+Z");
-  EXPECT_TRUE(FrameMenuItemGrayed(kCommandUndo));
+  EXPECT_TRUE(FrameMenuItemGrayed(CMD_UNDO));
   Modify(MK_UNDO, nullptr);
   EXPECT_EQ(Live(1).size(), 1u);
 }
@@ -435,13 +435,13 @@ TEST_F(Undo, NewStepAfterUndoClearsRedo) {
   Draw(100, 0);
   Modify(MK_UNDO, nullptr);
   EXPECT_EQ(RedoText(), "&Redo draw\tCtrl+R");
-  EXPECT_FALSE(FrameMenuItemGrayed(kCommandRedo));
+  EXPECT_FALSE(FrameMenuItemGrayed(CMD_REDO));
   Draw(200, 0);
-  EXPECT_TRUE(FrameMenuItemGrayed(kCommandRedo));
+  EXPECT_TRUE(FrameMenuItemGrayed(CMD_REDO));
   Drawing now = Shown();
   Modify(MK_REDO, nullptr);
   EXPECT_EQ(Shown(), now);
-  EXPECT_EQ(IconButtonState(kCommandRedo), kIconDisabled);
+  EXPECT_EQ(IconButtonState(CMD_REDO), kIconDisabled);
 }
 
 // A step that reuses the oldest step's level releases that level's stamps as
@@ -478,8 +478,8 @@ TEST_F(Undo, ResetForgetsEveryStep) {
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(AtomTypeByte(r[0]), AT_DELETED);
   EXPECT_EQ(UndoMask(r[1]), 0);
-  EXPECT_TRUE(FrameMenuItemGrayed(kCommandUndo));
-  EXPECT_TRUE(FrameMenuItemGrayed(kCommandRedo));
+  EXPECT_TRUE(FrameMenuItemGrayed(CMD_UNDO));
+  EXPECT_TRUE(FrameMenuItemGrayed(CMD_REDO));
   EXPECT_EQ(ModifyEngine.undoCount, 0);
   // Forgetting the steps changes nothing that the drawing shows.
   EXPECT_EQ(DrawingSaved, 1);

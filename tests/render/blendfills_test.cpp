@@ -14,7 +14,7 @@
 #include "render/blendfills.h"
 #include "render/fills.h"
 #include "render/hooks.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 #include "render/psoperators.h"
 #include "render/renderstate.h"
 #include "render/viewmapping.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "../support/printjob.h"
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/settings.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 #include "object_fixture.h"
 #include "render/device.h"
 #include "render/print.h"

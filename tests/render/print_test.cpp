@@ -11,16 +11,16 @@
 
 #include "../support/dialog_script.h"
 #include "../support/printjob.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/res/dialogs.h"
 #include "base/settings.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 #include "color/namedcolors.h"
 #include "object_fixture.h"
 #include "render/device.h"
 #include "render/plates.h"
 #include "render/print.h"
-#include "render/printdlg.h"
+#include "render/ui/printdlg.h"
 #include "render_fixture.h"
 
 namespace {

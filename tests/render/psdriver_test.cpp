@@ -18,7 +18,7 @@
 #include "base/atombuffer.h"
 #include "model/bitmaps.h"
 #include "model/modify.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 #include "model/colormodel.h"
 #include "object_fixture.h"
 #include "ps_capture.h"

@@ -14,7 +14,7 @@
 #include "model/liststore.h"
 #include "render/dither.h"
 #include "render/hooks.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 #include "render/renderer.h"
 #include "render/renderstate.h"
 #include "view_fixture.h"

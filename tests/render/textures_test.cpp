@@ -18,7 +18,7 @@
 #include "object_fixture.h"
 #include "render/dither.h"
 #include "render/fills.h"
-#include "render/palette.h"
+#include "render/outputpalette.h"
 #include "render/random.h"
 #include "render/viewmapping.h"
 #include "render_fixture.h"

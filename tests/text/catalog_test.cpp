@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/res/settingstrings.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 #include "text/fonts.h"
 
 namespace {

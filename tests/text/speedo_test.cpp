@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/res/settingstrings.h"
-#include "base/settingsfile.h"
+#include "base/settingsaccess.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
 #include "speedofont.h"

@@ -12,11 +12,11 @@
 #include "base/settings.h"
 #include "model/atomedit.h"
 #include "base/atombuffer.h"
-#include "base/frame.h"
-#include "base/iconbar.h"
+#include "base/frameservices.h"
+#include "base/iconbarcalls.h"
 #include "base/preferences.h"
 #include "model/modify.h"
-#include "base/menus.h"
+#include "base/menuitems.h"
 #include "model/viewservices.h"
 #include "tests/render/view_fixture.h"
 #include "textfixture.h"
@@ -376,19 +376,19 @@ TEST_F(TextEditorOnView, CaretColumnByPlacement) {
 }
 
 TEST_F(TextEditorOnView, CutAndCopyButtonsFollowTheSelection) {
-  const uint16_t commands[] = {kCommandCut, kCommandCopy};
+  const uint16_t commands[] = {CMD_CUT, CMD_COPY};
   CreateCommandIconBar(commands, 2);
   auto state_of = [](UINT command) { return IconButtonState(uint16_t(command)); };
   Open();
   Type("cut me");
   MoveCaret(&state, kCaretLeft, 1, 1);
   UpdateSelectionHighlight(kHighlightShow, &state, nullptr);
-  EXPECT_EQ(state_of(kCommandCut), kIconNormal);
-  EXPECT_EQ(state_of(kCommandCopy), kIconNormal);
+  EXPECT_EQ(state_of(CMD_CUT), kIconNormal);
+  EXPECT_EQ(state_of(CMD_COPY), kIconNormal);
   MoveCaret(&state, kCaretLeft, 0, 0);
   UpdateSelectionHighlight(kHighlightShow, &state, nullptr);
-  EXPECT_EQ(state_of(kCommandCut), kIconDisabled);
-  EXPECT_EQ(state_of(kCommandCopy), kIconDisabled);
+  EXPECT_EQ(state_of(CMD_CUT), kIconDisabled);
+  EXPECT_EQ(state_of(CMD_COPY), kIconDisabled);
   DestroyCommandIconBar();
 }
 

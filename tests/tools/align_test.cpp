@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../model/enginefixture.h"
-#include "app/aligndlg.h"
+#include "app/dialogs/aligndlg.h"
 #include "base/res/dialogs.h"
 #include "base/settings.h"
 #include "base/viewtable.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/res/cursors.h"
 #include "base/settings.h"
 #include "model/geometry.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/atombuffer.h"
-#include "base/frame.h"
-#include "base/iconbar.h"
+#include "base/frameservices.h"
+#include "base/iconbarcalls.h"
 #include "base/preferences.h"
 #include "base/res/cursors.h"
 #include "base/toolevent.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "base/settings.h"
 #include "model/curvebuild.h"
 #include "model/currentattributes.h"

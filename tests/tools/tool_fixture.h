@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "base/readout.h"
+#include "base/readoutcalls.h"
 #include "model/curvebuild.h"
 #include "model/currentattributes.h"
 #include "tests/model/enginefixture.h"

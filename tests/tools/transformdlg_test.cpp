@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "tests/support/dialog_script.h"

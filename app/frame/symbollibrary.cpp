@@ -1,0 +1,3 @@
+#include "app/frame/symbollibrary.h"
+
+BOOL RaiseSymbolLibraryWindow() { return FALSE; }

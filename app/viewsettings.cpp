@@ -1,7 +1,0 @@
-// The preference the view windows follow when they are made. It lives in
-// a file of its own: the frame's header names the recent-file list the same
-// way the preferences do.
-#include "app/docwindow.h"
-#include "base/preferences.h"
-
-int16_t RulersPreference() { return FramePreferences.rulers; }

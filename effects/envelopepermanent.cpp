@@ -1,0 +1,5 @@
+#include "effects/envelopepermanent.h"
+
+#include "base/standins.h"
+
+void MakeEnvelopesPermanent(int16_t flags) { RecordEntryCall("MakeEnvelopesPermanent", flags); }
