@@ -34,6 +34,8 @@ constexpr Coord kPageCorner = -kPageBias;
 // Drawing units: 16 to a point, 1152 to an inch.
 inline constexpr double kUnitsPerPoint = 16.0;
 inline constexpr double kUnitsPerInch = 72 * kUnitsPerPoint;
+// Angles are kept in tenths of a degree.
+constexpr int16_t kTenthsPerTurn = 3600;
 
 // Rounds half away from zero and clamps to 32767 and -32767; never -32768.
 // A NaN gives 0.

@@ -205,8 +205,8 @@ void TransformTextLine(uint16_t* line, PointTransform t) {
   double a = P.sx, b = P.sx;
   if (P.kind == TK_ROTATE) {
     int32_t angle = int32_t(lineAngle) + P.angle;
-    if (angle > 3600) angle -= 3600;
-    if (angle < 0) angle += 3600;
+    if (angle > kTenthsPerTurn) angle -= kTenthsPerTurn;
+    if (angle < 0) angle += kTenthsPerTurn;
     SetAtomWord(line, kLineSetting, uint16_t(int16_t(angle)));
   } else if (scale) {
     // A text line cannot be mirrored: its glyphs would read backwards.

@@ -33,7 +33,6 @@ constexpr int kBlendHighest = 1000;
 constexpr double kAngleLimitDegrees = 360.0;
 constexpr double kTenthsPerDegree = 10.0;
 constexpr int kTenthsPerDegreeInt = 10;
-constexpr int16_t kFullTurnTenths = 3600;
 constexpr double kRadiansPerTenth = 0.001745329252;
 constexpr double kTenthsPerRadian = 572.9577951289617;
 constexpr int kAngleListStep = 45;
@@ -1055,7 +1054,7 @@ bool SetBlendField(uint16_t* params, BlendField field, int value) {
 
 int16_t GradientAngleOfPoint(int x, int y, int centreX, int centreY) {
   int16_t angle = RoundToShort(std::atan2(double(centreY - y), double(x - centreX)) * kTenthsPerRadian);
-  if (angle < 0) angle = int16_t(angle + kFullTurnTenths);
+  if (angle < 0) angle = int16_t(angle + kTenthsPerTurn);
   return angle;
 }
 

@@ -145,6 +145,18 @@ void OverrideSteps(uint16_t *params, int16_t steps) {
   SetAtomWord(params, kGradEndBlend, uint16_t(steps));
 }
 
+// A sample is laid out in device pixels, whose y axis points down, while a
+// fill's angle and centre are stated with y pointing up, as on the page:
+// mirrored here, the sample shows the fill the way the object shows it.
+void ShowAsOnThePage(uint16_t *fill, int16_t kind) {
+  if (kind == FK_GRADIENT) {
+    const int angle = AtomShort(fill, kGradAngle);
+    SetAtomWord(fill, kGradAngle, uint16_t((kTenthsPerTurn - angle % kTenthsPerTurn) % kTenthsPerTurn));
+  } else {
+    SetAtomWord(fill, kRadCentreY, uint16_t(-AtomShort(fill, kRadCentreY)));
+  }
+}
+
 void DrawSpecialFill(HDC dc, int16_t kind, int16_t stepsOverride,
                      uint16_t *words, const RECT &inside) {
   uint16_t *fill = BeginSamplePath(words, inside);
@@ -166,6 +178,7 @@ void DrawSpecialFill(HDC dc, int16_t kind, int16_t stepsOverride,
   case FK_RADIAL:
     if (stepsOverride)
       OverrideSteps(fill, stepsOverride);
+    ShowAsOnThePage(fill, kind);
     if (kind == FK_GRADIENT)
       RenderGradientFill(dc, words, fill, outline, last, kDeviceScale,
                          FRM_DEVICE, kNoView, -1);

@@ -147,6 +147,48 @@ TEST_F(CurrentSample, AStepsOverrideShowsThatManyBands) {
   }
 }
 
+// A sample shows a fill the way the page does, y pointing up: a gradient at
+// 90 degrees starts at the bottom, and a radial centre set above the middle
+// is drawn above it.
+TEST_F(CurrentSample, SpecialFillsAreDrawnTheWayUpThePageShowsThem) {
+  AttributeState& a = CurrentAttributes;
+  SetColour(a.startColour, kColorDisplayByte, kColorValueByte, ColorValue{200, 0, 0, 200, 200, 128});
+  SetColour(a.endColour, kColorDisplayByte, kColorValueByte, ColorValue{0, 200, 0, 0, 200, 128});
+  auto drawn = [](int16_t kind, int16_t steps, MemorySurface& s) {
+    DRAWITEMSTRUCT item = s.Item(RECT{0, 0, kWidth, kHeight});
+    DrawFillSample(&item, kind, steps, -1, FALSE);
+  };
+  SetAtomWord(a.gradient, kGradAngle, 900);
+  {
+    MemorySurface s;
+    drawn(FK_GRADIENT, 2, s);
+    COLORREF bottom = GetPixel(s.dc, kWidth / 2, kHeight - 4) & 0xFFFFFF, top = GetPixel(s.dc, kWidth / 2, 3) & 0xFFFFFF;
+    EXPECT_GT(GetRValue(bottom), GetRValue(top)) << "the start colour (red) lies at the bottom";
+    EXPECT_GT(GetGValue(top), GetGValue(bottom));
+  }
+  EXPECT_EQ(AtomShort(a.gradient, kGradAngle), 900) << "the current gradient is left as it was";
+
+  auto distance = [](COLORREF p, COLORREF q) {
+    return std::abs(GetRValue(p) - GetRValue(q)) + std::abs(GetGValue(p) - GetGValue(q)) +
+           std::abs(GetBValue(p) - GetBValue(q));
+  };
+  SetAtomWord(a.radial, kRadCentreY, 0);
+  COLORREF centre;
+  {
+    MemorySurface s;
+    drawn(FK_RADIAL, 0, s);
+    centre = GetPixel(s.dc, kWidth / 2, kHeight / 2) & 0xFFFFFF;
+  }
+  SetAtomWord(a.radial, kRadCentreY, 30);
+  MemorySurface s;
+  drawn(FK_RADIAL, 0, s);
+  const int offset = kHeight * 30 / 100;
+  COLORREF above = GetPixel(s.dc, kWidth / 2, kHeight / 2 - offset) & 0xFFFFFF;
+  COLORREF below = GetPixel(s.dc, kWidth / 2, kHeight / 2 + offset) & 0xFFFFFF;
+  EXPECT_LT(distance(above, centre), distance(below, centre)) << "the centre lies above the middle";
+  EXPECT_EQ(AtomShort(a.radial, kRadCentreY), 30);
+}
+
 TEST_F(CurrentSample, SolidFillsAndLinesAreSwatchesOfTheirColour) {
   AttributeState& a = CurrentAttributes;
   ColorValue red{200, 0, 0, 200, 200, 128}, blue{200, 200, 0, 0, 200, 128};
