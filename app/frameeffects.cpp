@@ -9,7 +9,9 @@
 #include "app/framecommands.h"
 #include "app/frameinternal.h"
 #include "base/busy.h"
+#include "base/dlghelp.h"
 #include "base/msgbox.h"
+#include "effects/blend.h"
 #include "effects/envelope.h"
 #include "effects/extrude.h"
 #include "model/arrange.h"
@@ -21,7 +23,6 @@
 
 namespace {
 
-constexpr UINT kTemplateBlend = 2071;
 constexpr UINT kTemplateExtrude = 2072;
 constexpr UINT kTemplateQuickEffects = 2076;
 
@@ -85,7 +86,7 @@ UINT BlendRefusal(const SelectionStats& stats) {
 }  // namespace
 
 void CmdBlend(const CommandCall&) {
-  if (RunCommandDialog(kTemplateBlend) != IDOK) return;
+  if (RunBlendDialog(FrameWindow) != 1) return;
   SelectionStats stats{};
   SelectionQuery query{};
   query.data = &stats;
