@@ -11,6 +11,7 @@
 #include "base/busy.h"
 #include "base/dlghelp.h"
 #include "base/msgbox.h"
+#include "base/res/strings.h"
 #include "effects/blend.h"
 #include "effects/envelope.h"
 #include "effects/extrude.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr UINT kTemplateExtrude = 2072;
 constexpr UINT kTemplateQuickEffects = 2076;
 
-constexpr UINT kCapBlend = 3022;
 constexpr UINT kMsgBlendNotPaths = 4062;
 constexpr UINT kMsgBlendTooFew = 4067;
 constexpr UINT kMsgBlendTooMany = 4068;
@@ -78,8 +78,10 @@ void AddEnvelope(uint16_t code, const uint8_t (&mesh)[4]) {
   if (result == 0) SetCurrentTool(kToolSelectPoints);
 }
 
+// A blend takes two paths and nothing else: no text, no bitmap.
 UINT BlendRefusal(const SelectionStats& stats) {
-  if (stats.texts || stats.selected != stats.paths) return kMsgBlendNotPaths;
+  if (stats.texts || stats.bitmapPaths || stats.selected != stats.paths) return kMsgBlendNotPaths;
+  if (stats.paths == 2) return 0;
   return stats.paths < 2 ? kMsgBlendTooFew : kMsgBlendTooMany;
 }
 
@@ -91,8 +93,8 @@ void CmdBlend(const CommandCall&) {
   SelectionQuery query{};
   query.data = &stats;
   SelectObjects(SK_STATISTICS, &query);
-  if (stats.selected != 2 || stats.paths != 2 || stats.texts) {
-    MessageBoxById(kCapBlend, BlendRefusal(stats), nullptr, kStop);
+  if (UINT refusal = BlendRefusal(stats)) {
+    MessageBoxById(IDS_CAP_BLEND_PATHS, refusal, nullptr, kStop);
     return;
   }
   WaitCursor busy;
