@@ -18,6 +18,7 @@
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
+#include "base/status.h"
 #include "base/utilities.h"
 #include "model/arrange.h"
 #include "model/atomedit.h"
@@ -689,7 +690,7 @@ void BuildBlendSteps(const uint16_t* first, const uint16_t* second, const uint16
     SetStepAttributes(a, b, fill, line, ColourFactor(j, startColorBlend, endColorBlend), model);
     const uint16_t st = AppendStep(buffer, first, fill, line, pointsA, pointsB, t);
     if (st != LS_OK) {
-      if (st > 0x4000) ReportFileStatus(IDS_CAP_BLEND_PATHS, nullptr, kLocAppend, MB_ICONEXCLAMATION, st);
+      if (IsStatusError(st)) ReportFileStatus(IDS_CAP_BLEND_PATHS, nullptr, kLocAppend, MB_ICONEXCLAMATION, st);
       break;
     }
   }
