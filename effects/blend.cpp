@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -44,8 +43,10 @@ constexpr int16_t kMostSteps = 999;
 // the step built from it still fits an atom with its attribute atoms.
 constexpr uint16_t kResampleLimit = 16156;
 
-constexpr uint8_t kOpenPointFlags = 0x80;
-constexpr uint8_t kCurvePointFlags = 0x90;
+// Lines and open starts are written as the tools write them; curves and
+// closed starts also as corners.
+constexpr uint8_t kOpenPointFlags = AF_BUILT;
+constexpr uint8_t kCurvePointFlags = AF_BUILT | PF_CORNER;
 
 // A textured line blended with a plain one runs its effect bytes from or
 // to these.
@@ -203,8 +204,8 @@ int Mix(int x, int y, double c) { return int(x + (y - x) * c); }
 
 ColorValue ToColorValue(const BlendColor& a, const BlendColor& b, double c, int16_t model) {
   if (model == kBlendByHue) {
-    // The hue runs straight from one to the other, never round the circle
-    // the short way.
+    // The hue runs linearly between the two values and never across 0:
+    // from 350 degrees to 10 it passes 180.
     int hue = Mix(a.w[0], b.w[0], c) % 360;
     if (hue < 0) hue += 360;
     int16_t cyan, magenta, yellow, black, tint, sixth;
