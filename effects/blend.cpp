@@ -46,7 +46,7 @@ constexpr uint16_t kResampleLimit = 16156;
 // Lines and open starts are written as the tools write them; curves and
 // closed starts also as corners.
 constexpr uint8_t kOpenPointFlags = AF_BUILT;
-constexpr uint8_t kCurvePointFlags = AF_BUILT | PF_CORNER;
+constexpr uint8_t kCurvePointFlags = uint8_t(AF_BUILT) | uint8_t(PF_CORNER);
 
 // A textured line blended with a plain one runs its effect bytes from or
 // to these.
