@@ -421,6 +421,14 @@ TEST_F(Blend, FillAndLineKindsFollowTheTwoPaths) {
     SetAtomWord(CurrentAttributes.gradient, kGradSteps, uint16_t(steps));
     return a;
   };
+  auto radial = [](int16_t centreX, uint8_t shape, uint16_t flags) {
+    Attributes a;
+    a.fillKind = FK_RADIAL;
+    SetAtomWord(CurrentAttributes.radial, kRadCentreX, uint16_t(centreX));
+    SetAtomByte(CurrentAttributes.radial, kRadShapeByte, shape);
+    SetAtomWord(CurrentAttributes.radial, kRadFlags, flags);
+    return a;
+  };
   struct Case {
     const char* what;
     std::function<std::vector<uint16_t>()> first, second;
@@ -493,6 +501,15 @@ TEST_F(Blend, FillAndLineKindsFollowTheTwoPaths) {
          const uint16_t* fill = FillOf(step);
          EXPECT_EQ(AtomShort(fill, kGradAngle), 450);
          EXPECT_EQ(AtomShort(fill, kGradSteps), 20);
+       }},
+      {"two radials: the centre runs, the shape is the second's, the hue flag the first's",
+       [&] { return MakePath(Rect(0, 0, 100), radial(0, 1, FILL_BLEND_HUE)); },
+       [&] { return MakePath(Rect(500, 0, 100), radial(100, 2, 0)); }, 0, FK_RADIAL, FK_NONE,
+       [](const std::vector<uint16_t>& step) {
+         const uint16_t* fill = FillOf(step);
+         EXPECT_EQ(AtomShort(fill, kRadCentreX), 50);
+         EXPECT_EQ(AtomByte(fill, kRadShapeByte), 2);
+         EXPECT_EQ(AtomWord(fill, kRadFlags) & FILL_BLEND_HUE, FILL_BLEND_HUE);
        }},
       {"solid into a gradient: the gradient's parameters unchanged", [&] { return MakePath(Rect(0, 0, 100)); },
        [&] { return MakePath(Rect(500, 0, 100), gradient(900, 30)); }, 0, FK_GRADIENT, FK_NONE,
