@@ -14,6 +14,7 @@
 #include "base/readoutcalls.h"
 #include "base/uihelp.h"
 
+#include "effects/blend.h"
 #include "effects/envelope.h"
 #include "exchange/drawstate.h"
 #include "render/device.h"
@@ -29,6 +30,7 @@ void InstallProgramServices() {
   InstallViewServices();
   InstallTextServices();
   InstallEnvelopeServices();
+  InstallBlendServices();
   InstallExchangeServices();
   InstallToolServices();
   InstallReadoutServices();

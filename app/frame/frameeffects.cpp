@@ -11,7 +11,10 @@
 #include "app/frame/framecommands.h"
 #include "app/frame/frameinternal.h"
 #include "base/busy.h"
+#include "base/dlghelp.h"
 #include "base/msgbox.h"
+#include "base/res/strings.h"
+#include "effects/blend.h"
 #include "effects/envelope.h"
 #include "effects/extrude.h"
 #include "effects/pathcommands.h"
@@ -28,11 +31,9 @@
 
 namespace {
 
-constexpr UINT kTemplateBlend = 2071;
 constexpr UINT kTemplateExtrude = 2072;
 constexpr UINT kTemplateQuickEffects = 2076;
 
-constexpr UINT kCapBlend = 3022;
 constexpr UINT kMsgBlendNotPaths = 4062;
 constexpr UINT kMsgBlendTooFew = 4067;
 constexpr UINT kMsgBlendTooMany = 4068;
@@ -84,21 +85,23 @@ void AddEnvelope(uint16_t code, const uint8_t (&mesh)[4]) {
   if (result == 0) SetCurrentTool(kToolSelectPoints);
 }
 
+// A blend takes two paths and nothing else: no text, no bitmap.
 UINT BlendRefusal(const SelectionStats& stats) {
-  if (stats.texts || stats.selected != stats.paths) return kMsgBlendNotPaths;
+  if (stats.texts || stats.bitmapPaths || stats.selected != stats.paths) return kMsgBlendNotPaths;
+  if (stats.paths == 2) return 0;
   return stats.paths < 2 ? kMsgBlendTooFew : kMsgBlendTooMany;
 }
 
 }  // namespace
 
 void CmdBlend(const CommandCall&) {
-  if (RunCommandDialog(kTemplateBlend) != IDOK) return;
+  if (RunBlendDialog(FrameWindow) != 1) return;
   SelectionStats stats{};
   SelectionQuery query{};
   query.data = &stats;
   SelectObjects(SK_STATISTICS, &query);
-  if (stats.selected != 2 || stats.paths != 2 || stats.texts) {
-    MessageBoxById(kCapBlend, BlendRefusal(stats), nullptr, kStop);
+  if (UINT refusal = BlendRefusal(stats)) {
+    MessageBoxById(IDS_CAP_BLEND_PATHS, refusal, nullptr, kStop);
     return;
   }
   WaitCursor busy;

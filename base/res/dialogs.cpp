@@ -576,6 +576,23 @@ constexpr DialogControl kLineWidth[] = {
     {112, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
     {112, 42, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
 };
+// "Blend Two Paths": the step count and the colour pace in the "Steps"
+// group, the two boxes below it, the buttons along the right edge.
+constexpr DialogControl kBlend[] = {
+    {6, 4, 136, 62, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Steps"},
+    {12, 18, 80, 8, -1, kText, kStatic, nullptr, "&Number:"},
+    {96, 16, 36, 12, IDC_BLEND_STEPS, kField | WS_GROUP, kEdit, nullptr, ""},
+    {12, 34, 80, 8, -1, kText, kStatic, nullptr, "&Start color blend:"},
+    {96, 32, 36, 12, IDC_BLEND_START, kField | WS_GROUP, kEdit, nullptr, ""},
+    {12, 50, 80, 8, -1, kText, kStatic, nullptr, "&End color blend:"},
+    {96, 48, 36, 12, IDC_BLEND_END, kField | WS_GROUP, kEdit, nullptr, ""},
+    {8, 72, 130, 10, IDC_BLEND_LINE, kChild | BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kButton, nullptr,
+     "Also blend &line"},
+    {8, 86, 130, 10, IDC_BLEND_BY_HUE, kChild | BS_AUTOCHECKBOX | WS_TABSTOP, kButton, nullptr, "Blend b&y hue"},
+    {150, 6, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {150, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {150, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
 // "Bitmap Attributes": whether the selected bitmaps show in outline
 // windows; the box's third state stands for a selection that differs.
 constexpr DialogControl kBitmapAttributes[] = {
@@ -1003,6 +1020,7 @@ constexpr DialogResource kDialogs[] = {
     {IDD_TEXT_ATTRIBUTES, kDialogStyle, 20, 20, 328, 146, "Text Attributes", kTextAttributes,
      std::size(kTextAttributes), nullptr},
     {IDD_MIX_COLORS, kDialogStyle, 20, 20, 290, 134, "Mix Colors", kMixColors, std::size(kMixColors), nullptr},
+    {IDD_BLEND, kDialogStyle, 20, 20, 198, 104, "Blend Two Paths", kBlend, std::size(kBlend), nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }

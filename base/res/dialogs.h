@@ -50,6 +50,16 @@ enum DialogTemplateId : UINT {
   IDD_TEXTURED_LINE = 2050,
   IDD_PATTERN_FILL = 2046,
   IDD_MIX_COLORS = 2042,
+  IDD_BLEND = 2071,
+};
+
+// Controls of the Blend Two Paths dialog (besides OK, Cancel and Help).
+enum BlendDialogControl : int {
+  IDC_BLEND_STEPS = 101,
+  IDC_BLEND_START = 102,
+  IDC_BLEND_END = 103,
+  IDC_BLEND_LINE = 104,
+  IDC_BLEND_BY_HUE = 105,
 };
 
 // The Bitmap Attributes dialog's check box (besides OK, Cancel and Help).

@@ -179,4 +179,72 @@ TEST_F(FrameEngine, EditingTheSelectionsAttributesByWhatIsSelected) {
   EXPECT_FALSE(EntryCalled("RunColorDialog"));
 }
 
+// Blend takes exactly two paths: a single path, three paths, or a text or
+// a bitmap among them are refused after the dialog with their messages and
+// leave the drawing as it was; two paths get their steps, grouped.
+void ConfirmBlendDialog() {
+  HWND dialog = GetActiveWindow();
+  char title[64] = {};
+  GetWindowText(dialog, title, sizeof title);
+  if (std::string(title) == "Blend Two Paths") PostMessage(dialog, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(FrameEngine, BlendTakesTwoPathsAndNothingElse) {
+  ObjectWriter bitmap;  // 'd'
+  bitmap.Path();
+  bitmap.Subpath({300, 350, 0, 50}, SF_BITMAP);
+  bitmap.Bitmap(300, 350, 0, 50);
+  bitmap.CloseAll();
+  ObjectWriter text;  // 'e'
+  text.Text();
+  text.Line({400, 450, 0, 50});
+  text.Char(400, 0, 'A');
+  text.CloseAll();
+  for (ObjectWriter* w : {&bitmap, &text}) {
+    Buffer(w->words());
+    ModifyRequest draw{};
+    ASSERT_LT(Modify(MK_DRAW, &draw), 0x4000);
+  }
+  const int16_t settings[5] = {3, 1, 3, 0, 0};
+  int16_t saved[5];
+  std::memcpy(saved, BlendSettings, sizeof saved);
+  std::memcpy(BlendSettings, settings, sizeof settings);
+  UserTestSetIdleHook(ConfirmBlendDialog);
+  struct Case {
+    const char* selection;
+    const char* message;  // none: blended
+  };
+  const Case cases[] = {
+      {"a", "Select two paths to blend."},
+      {"abc", "More than two paths are selected.\nSelect the two paths to blend and try again."},
+      {"ad", "Can't blend text or bitmaps."},
+      {"ae", "Can't blend text or bitmaps."},
+      {"ac", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection);
+    // By place in the layer: a, b, c, the bitmap d, the text e.
+    const std::string tags = c.selection;
+    SelectWhere([&](int16_t, int i, uint16_t*) { return tags.find(char('a' + i)) != std::string::npos; });
+    ObjectsSelected = 1;
+    MessageBoxJournalClear();
+    const size_t before = Live(1).size();
+    Command(CMD_BLEND);
+    if (c.message) {
+      ASSERT_EQ(MessageBoxJournal().size(), 1u);
+      EXPECT_EQ(MessageBoxJournal()[0].caption, "Blend paths");
+      EXPECT_EQ(MessageBoxJournal()[0].text, c.message);
+      EXPECT_EQ(Live(1).size(), before);
+    } else {
+      EXPECT_TRUE(MessageBoxJournal().empty());
+      EXPECT_EQ(Live(1).size(), before + 3);
+      // The steps lie between the two paths, at 50, 100 and 150, selected
+      // (after b, the bitmap and the text).
+      EXPECT_EQ(Order().substr(3), "aABBc");
+    }
+  }
+  UserTestSetIdleHook(nullptr);
+  std::memcpy(BlendSettings, saved, sizeof saved);
+}
+
 }  // namespace

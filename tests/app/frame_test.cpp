@@ -50,7 +50,7 @@ const Reach kReaches[] = {
     {130, "PlayEventSound", 11},
     {136, "PlayEventSound", 10},
     {137, "PlayEventSound", 10},
-    {140, "RunCommandDialog", 2071},
+    {140, "Dialog Blend Two Paths", 0},
     {141, "RunCommandDialog", 2073},
     {142, "RunCommandDialog", 2074},
     {143, "RunCommandDialog", 2075},
