@@ -275,7 +275,6 @@ uint16_t ForgetView(const DocRequest& rq) {
     ActivateView(rq.nextWindow);
   } else {
     CurrentViewSlot = -1;
-    ActiveViewSlot = -1;
     ActiveViewWindow = HWND();
     OpenViewCount = 0;
   }

@@ -60,7 +60,6 @@ bool g_middleCaptured = false;
 
 void MakeCurrent(int16_t slot) {
   CurrentViewSlot = slot;
-  ActiveViewSlot = slot;
   ActiveViewWindow = IsViewSlotIndex(slot) ? ViewSlots[slot].window : HWND();
 }
 

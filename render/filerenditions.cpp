@@ -32,8 +32,8 @@ WORD ThumbnailDepth(HDC screen) {
 // The view the thumbnail is drawn through: the active drawing view, else
 // the first drawing view in use; -1 when there is none.
 int16_t ThumbnailSlot() {
-  if (ActiveViewSlot >= kFirstDrawingSlot && ActiveViewSlot <= kLastDrawingSlot && ViewSlots[ActiveViewSlot].inUse)
-    return ActiveViewSlot;
+  if (CurrentViewSlot >= kFirstDrawingSlot && CurrentViewSlot <= kLastDrawingSlot && ViewSlots[CurrentViewSlot].inUse)
+    return CurrentViewSlot;
   for (int16_t slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot)
     if (ViewSlots[slot].inUse) return slot;
   return -1;

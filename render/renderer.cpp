@@ -256,7 +256,7 @@ bool SetUpDocumentPass(short mode, const RenderRequest& request, const ViewSlot&
   if (mode != RM_THUMBNAIL) ClipToViewArea(slot, dc);
   Render.ropCode = kRopCopy;
   if (request.rect[0] == request.rect[2] && request.rect[1] == request.rect[3]) *draw = false;
-  if (slot == ActiveViewSlot) {
+  if (slot == CurrentViewSlot) {
     if (view.zoomIndex != LastRenderZoomIndex && RenderServices.paletteEntriesInUse() > kPaletteCrowded &&
         !ColorCubeOptionActive()) {
       RenderServices.initLogicalPalette();

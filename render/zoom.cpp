@@ -418,8 +418,8 @@ void ZoomToMarquee(Coord x1, Coord y1, Coord x2, Coord y2, short slot) {
 
 void DrawPanSegment(HDC dc, CoordPoint start, CoordPoint end) {
   short a[2], b[2];
-  PageToDevicePoint(ActiveViewSlot, start.x, start.y, a);
-  PageToDevicePoint(ActiveViewSlot, end.x, end.y, b);
+  PageToDevicePoint(CurrentViewSlot, start.x, start.y, a);
+  PageToDevicePoint(CurrentViewSlot, end.x, end.y, b);
   MoveTo(dc, a[0], a[1]);
   LineTo(dc, b[0], b[1]);
 }
@@ -461,7 +461,7 @@ short PanDragEvent(short kind, MouseEvent* event) {
         ViewWindows.releaseCapture();
         g_pan.active = false;
         PanViewByDrag(g_pan.press.x, g_pan.press.y, point.x, point.y);
-        SetLastPoint(ActiveViewSlot, g_pan.press);
+        SetLastPoint(CurrentViewSlot, g_pan.press);
       }
       return 0;
     case 9:
@@ -476,7 +476,7 @@ short PanDragEvent(short kind, MouseEvent* event) {
 }
 
 void PanViewByDrag(Coord x0, Coord y0, Coord x1, Coord y1) {
-  short slot = ActiveViewSlot;
+  short slot = CurrentViewSlot;
   if (!UsableSlot(slot)) return;
   ViewSlot& v = ViewSlots[slot];
   int t = DeviceToPageLength(slot, MovementThreshold);
@@ -534,7 +534,7 @@ void AutoScrollView(short direction) {
   g_auto.next = now + kAutoScrollInterval;
   g_auto.stepped = true;
   g_auto.running = true;
-  short slot = ActiveViewSlot;
+  short slot = CurrentViewSlot;
   if (UsableSlot(slot)) {
     if (direction == 1 || direction == 2) AutoScrollVertical(slot, direction);
     if (direction == 3 || direction == 4) AutoScrollHorizontal(slot, direction);

@@ -51,7 +51,7 @@ void Capture() { ViewWindows.setCapture(ActiveViewWindow); }
 void Uncapture() { ViewWindows.releaseCapture(); }
 
 bool WithinMoveThreshold(CoordPoint a, CoordPoint b) {
-  int t = DeviceToPageLength(ActiveViewSlot, MovementThreshold);
+  int t = DeviceToPageLength(CurrentViewSlot, MovementThreshold);
   return std::abs(a.x - b.x) <= t && std::abs(a.y - b.y) <= t;
 }
 
@@ -111,7 +111,7 @@ void StartAt(CoordPoint point) {
   g_measure.markerExists = false;
   RulerOrigin = g_measure.savedOrigin;
   point = SnappedPoint(point);
-  SetLastPoint(ActiveViewSlot, point);
+  SetLastPoint(CurrentViewSlot, point);
   g_measure.origin = g_measure.first = point;
   DrawMeasureMarker(point);
   g_measure.markerExists = g_measure.markerDrawn = true;
@@ -137,19 +137,19 @@ void LeftPress(CoordPoint point) {
 void LeftRelease(CoordPoint point) {
   Uncapture();
   if (g_measure.step == MS_MEASURED) {
-    SetLastPoint(ActiveViewSlot, g_measure.end);
+    SetLastPoint(CurrentViewSlot, g_measure.end);
     return;
   }
   if (g_measure.step != MS_DRAGGING) return;
   if (WithinMoveThreshold(point, g_measure.first)) {
     // Too near the first point to be the end: wait for the next press.
     g_measure.step = MS_FIRST_POINT;
-    SetLastPoint(ActiveViewSlot, g_measure.first);
+    SetLastPoint(CurrentViewSlot, g_measure.first);
     return;
   }
   g_measure.step = MS_MEASURED;
   point = SnappedPoint(point);
-  SetLastPoint(ActiveViewSlot, point);
+  SetLastPoint(CurrentViewSlot, point);
   g_measure.end = point;
   ShowMeasureReadout(point, kMeasureReadoutUpdate);
   // The rulers' zero lies on the first point, so X and Y are the offsets.
@@ -164,7 +164,7 @@ void RightPress() {
     case MS_MEASURED:
       g_measure.step = MS_FIRST_POINT;
       MeasureReadout.holdPosition(0);
-      SetLastPoint(ActiveViewSlot, g_measure.first);
+      SetLastPoint(CurrentViewSlot, g_measure.first);
       return;
     case MS_IDLE:
     case MS_FIRST_POINT:
@@ -214,7 +214,7 @@ void MeasureTool(int16_t kind, MouseEvent* event) {
 }
 
 void DrawMeasureMarker(CoordPoint point) {
-  short slot = ActiveViewSlot;
+  short slot = CurrentViewSlot;
   if (!IsViewSlotIndex(slot)) return;
   HDC dc = ViewWindows.getDC(ActiveViewWindow);
   if (!dc) return;
@@ -245,7 +245,7 @@ void DrawMeasureMarker(CoordPoint point) {
 
 void SetMeasureOrigin(CoordPoint point) {
   g_measure.origin = point;
-  StorePagePoint(ActiveViewSlot, point, &RulerOrigin);
+  StorePagePoint(CurrentViewSlot, point, &RulerOrigin);
   RedrawRulers();
 }
 

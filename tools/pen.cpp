@@ -184,7 +184,7 @@ CoordPoint TangentControl() {
 // The control that a drag to the pointer gives at P1: opposite the pointer.
 CoordPoint ControlFromPointer(CoordPoint pointer) { return AtDistance(g_pen.P1, Reflect(g_pen.P1, pointer), g_pen.d); }
 
-short PointTolerance() { return DeviceToPageLength(ActiveViewSlot, kPointTolerancePixels); }
+short PointTolerance() { return DeviceToPageLength(CurrentViewSlot, kPointTolerancePixels); }
 
 bool Near(CoordPoint a, CoordPoint b, short tolerance) {
   return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
@@ -202,7 +202,7 @@ int16_t FeedbackLevel(const CoordPoint p[4]) {
 void DrawCurve(const CoordPoint p[4]) {
   HDC dc = GetXorDC();
   if (!dc) return;
-  SelectViewMapping(ActiveViewSlot);
+  SelectViewMapping(CurrentViewSlot);
   int16_t level = FeedbackLevel(p);
   POINT points[(1 << kMaxFeedbackLevel) + 1];
   FlattenBezierTo(p[0], p[1], p[2], p[3], level, points);
@@ -805,7 +805,7 @@ CoordPoint ConstraintAnchor() {
   if (s.crossP1.exists) return s.crossP1.at;
   if (s.crossP0.exists) return s.crossP0.at;
   CoordPoint last{0, 0}, origin{0, 0};
-  GetLastPointAndOrigin(ActiveViewSlot, &last, &origin);
+  GetLastPointAndOrigin(CurrentViewSlot, &last, &origin);
   return last;
 }
 
@@ -837,7 +837,7 @@ void EndPath() {
 void RecordLastPoint() {
   const PenToolState& s = g_pen;
   const Marker* newest = s.crossH.exists ? &s.crossH : s.crossP1.exists ? &s.crossP1 : s.crossP0.exists ? &s.crossP0 : nullptr;
-  if (newest) SetLastPoint(ActiveViewSlot, newest->at);
+  if (newest) SetLastPoint(CurrentViewSlot, newest->at);
 }
 
 bool IsHandledKind(int16_t kind) {
@@ -870,7 +870,7 @@ void PenTool(int16_t kind, MouseEvent* event) {
   int16_t keys = takesKeys ? int16_t(event->keys & kModifierBits) : s.modifiers;
   if (kind == TE_MODIFIERS && keys == s.modifiers) return;
   CoordPoint point = HasPoint(kind) ? CoordPoint{event->x, event->y} : s.lastPoint;
-  if (kind == TE_MOVE && s.pressed && Near(point, s.pressPoint, DeviceToPageLength(ActiveViewSlot, kDragThresholdPixels)))
+  if (kind == TE_MOVE && s.pressed && Near(point, s.pressPoint, DeviceToPageLength(CurrentViewSlot, kDragThresholdPixels)))
     return;
   if (keys & kKeyShiftBit) {
     short p[2] = {point.x, point.y};

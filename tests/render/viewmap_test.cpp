@@ -370,7 +370,7 @@ TEST_F(XorFeedbackTest, PointMarkerFollowsTheLastPointAndHides) {
   // call is made for it.
   DrawPointMarker(0);
   EXPECT_FALSE(surface.Changed(before).empty());
-  ActiveViewSlot = 1;
+  CurrentViewSlot = 1;
   DrawPointMarker(0);
   EXPECT_TRUE(surface.Changed(before).empty());
   EXPECT_EQ(MarkerView, -1);
