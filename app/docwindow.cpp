@@ -630,7 +630,7 @@ void CloseAllViews() {
   if (!Frame.embedded) {
     drawfile::ReleaseDocumentFile();
     SetDocumentPath({});
-    DrawingSaved = 1;
+    SetDrawingSaved(1);
   }
   for (int16_t slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot) {
     ViewSlot& v = ViewSlots[slot];

@@ -13,6 +13,7 @@
 #include "base/preferences.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
+#include "model/documentrecord.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ bool ActOnFile(const char* path, bool save) {
     PaletteCommand(PO_SAVE_FILE, &rq);
   } else {
     PaletteCommand(PO_LOAD_FILE, &rq);
-    if (rq.result) DrawingSaved = 0;
+    if (rq.result) SetDrawingSaved(0);
   }
   return rq.result == 1;
 }

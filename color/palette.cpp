@@ -19,6 +19,7 @@
 #include "model/atoms.h"
 #include "model/attributes.h"
 #include "model/colormodel.h"
+#include "model/documentrecord.h"
 #include "model/geometry.h"
 #include "model/liststore.h"
 
@@ -173,7 +174,7 @@ uint16_t ResetFixedEntries() {
   // made: the drawing's saved flag stays as it was.
   uint16_t saved = DrawingSaved;
   for (int16_t i = 0; i < kFixedPaletteEntries; ++i) SetPaletteEntry(i, &fixed[i]);
-  DrawingSaved = saved;
+  SetDrawingSaved(saved);
   return 0;
 }
 
@@ -435,7 +436,7 @@ uint16_t SetPaletteEntry(int16_t index, const ColorRecord* in) {
       replaced = 1;
     return false;
   });
-  if (replaced) DrawingSaved = 0;
+  if (replaced) SetDrawingSaved(0);
   return replaced;
 }
 

@@ -1,6 +1,7 @@
 // The text tool's handler: the state machine over the tool events, new and
 // opened blocks, ending a block, the frame handles, kerning, tracking and
 // baseline shift, and the requests of the other subsystems.
+#include "model/documentrecord.h"
 #include "text/texttool.h"
 
 #include <algorithm>
@@ -1158,7 +1159,7 @@ void TextToolRequest(int16_t kind, TextToolRequestBlock* block) {
       ReReadMarks();
       UpdateEditBufferCount(&g.edit);
       if (DrawingSaved) {
-        DrawingSaved = 0;
+        SetDrawingSaved(0);
         EnableSaveButton();
       }
       [[fallthrough]];

@@ -25,6 +25,7 @@
 #include "base/res/settingstrings.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"
+#include "model/documentrecord.h"
 #include "render/renderer.h"
 #include "render/views.h"
 #include "barpoint.h"

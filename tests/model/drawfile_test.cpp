@@ -158,8 +158,7 @@ class DrawFile : public ::testing::Test {
     MakeObjectHandlerMetafileHook = metafile_;
     KernelTestFailWritesAfter(0xFFFFFFFF);
     KernelTestFailCommits(0);
-    if (DocumentFile != HFILE_ERROR) _lclose(DocumentFile);
-    DocumentFile = HFILE_ERROR;
+    drawfile::ReleaseDocumentFile();
     ListRequest rq{};
     ListMgr(LM_FREE_ALL, &rq);
     FreeBitmaps();
@@ -539,8 +538,7 @@ TEST_F(DrawFile, FileStatusPaths) {
   // Saving over the open drawing again works and keeps it open.
   EXPECT_EQ(Save(LM_SAVE_KEEP_OPEN, Path("a.kwz")), 0);
   EXPECT_NE(DocumentFile, HFILE_ERROR);
-  _lclose(DocumentFile);
-  DocumentFile = HFILE_ERROR;
+  drawfile::ReleaseDocumentFile();
 
   ClearDocument();
   EXPECT_EQ(Open(LM_READ_FILE, Path("missing.kwz")), FS_INVALID);
@@ -995,8 +993,7 @@ TEST_F(DrawFile, ADrawingPastEightThousandBlocksSavesAndOpens) {
   ASSERT_GT(used.size(), 8192u);
   size_t blocks = used.size();
   ASSERT_EQ(Save(LM_SAVE_KEEP_OPEN, Path("big.kwz")), 0);
-  _lclose(DocumentFile);
-  DocumentFile = HFILE_ERROR;
+  drawfile::ReleaseDocumentFile();
   ClearDocument();
   ASSERT_EQ(Open(LM_OPEN_KEEP_OPEN, Path("big.kwz")), 0);
   ASSERT_TRUE(ListBlockUsage(10, &used));
