@@ -518,10 +518,8 @@ int16_t DrawDashedBox(HDC dc, uint32_t corner1, uint32_t corner2) {
   if (!dc || !IsViewSlotIndex(CurrentViewSlot)) return 1;
   const Coord ax = PointX(corner1), ay = PointY(corner1), bx = PointX(corner2), by = PointY(corner2);
   const int flat = ax == bx || ay == by ? 1 : 0;
-  SelectViewMapping(CurrentViewSlot);
-  POINT a, b;
-  CurrentPointMapping.mapper(ax, ay, &a);
-  CurrentPointMapping.mapper(bx, by, &b);
+  const SelectedMapping mapping = MappingOfView(CurrentViewSlot);
+  const POINT a = mapping.Map(ax, ay), b = mapping.Map(bx, by);
   DrawDashedRect(dc, short(std::min(a.x, b.x) - flat), short(std::min(a.y, b.y) - flat),
                  short(std::max(a.x, b.x) + flat), short(std::max(a.y, b.y) + flat));
   return 1;

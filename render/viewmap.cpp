@@ -289,9 +289,7 @@ void XorCrossMark(CoordPoint point) {
   ClipToViewArea(CurrentViewSlot, dc);
   SetROP2(dc, R2_NOTXORPEN);
   HGDIOBJ oldPen = CrossPen ? SelectObject(dc, CrossPen) : HGDIOBJ();
-  SelectViewMapping(CurrentViewSlot);
-  POINT p;
-  CurrentPointMapping.mapper(point.x, point.y, &p);
+  const POINT p = MappingOfView(CurrentViewSlot).Map(point.x, point.y);
   // The vertical bar skips the centre pixel, which the horizontal one drew.
   MoveTo(dc, p.x - 3, p.y);
   LineTo(dc, p.x + 4, p.y);

@@ -75,12 +75,12 @@ void DrawFigure(const PolygonFigure& f) {
   if (Sides() > kPolygonLargestOutlineShown) {
     DrawCircle(dc, f.centre.x, f.centre.y, f.pointer.x, f.pointer.y);
   } else {
-    SelectViewMapping(CurrentViewSlot);
+    const SelectedMapping mapping = MappingOfView(CurrentViewSlot);
     CoordPoint outline[kPolygonPoints];
     PolygonOutline(f.centre, f.pointer, f.modifiers, outline);
     POINT device[kPolygonPoints];
     const int n = Sides() + 1;
-    for (int i = 0; i < n; ++i) CurrentPointMapping.mapper(outline[i].x, outline[i].y, &device[i]);
+    for (int i = 0; i < n; ++i) device[i] = mapping.Map(outline[i].x, outline[i].y);
     Polyline(dc, device, n);
   }
   ReleaseXorDC(dc);
