@@ -561,9 +561,9 @@ void ArcTool(int16_t kind, MouseEvent* event) {
   }
   if (kind != TE_MOVE) {
     if (kind != TE_LEFT_DOWN && s.crossQ.exists)
-      SetLastPoint(CurrentViewSlot, s.Q);
+      SetLastPoint(event->view, s.Q);
     else if (s.crossP.exists)
-      SetLastPoint(CurrentViewSlot, s.P);
+      SetLastPoint(event->view, s.P);
   }
   if (kind >= TE_LEFT_DOWN && kind <= TE_LEFT_UP) s.lastPoint = p;
 }

@@ -323,7 +323,7 @@ void BoxTool_(BoxTool tool, int16_t kind, MouseEvent* e) {
   }
   if (withPoint) s.lastPoint = p;
   bool ends = kind == TE_LEFT_UP || kind == TE_RIGHT_DOWN;
-  if (ends && s.cross.exists) SetLastPoint(CurrentViewSlot, s.A);
+  if (ends && s.cross.exists) SetLastPoint(e->view, s.A);
   if (ends && !s.active && CurrentToolId != kToolText) RevertToSelectionTool();
 }
 
