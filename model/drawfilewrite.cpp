@@ -541,7 +541,8 @@ uint16_t SaveListsToFile(ListRequest* rq) {
 uint16_t SaveDocument(ListRequest* rq, bool keepOpen) {
   std::memcpy(DrawingExtent, kSelectionEmpty, sizeof DrawingExtent);
   BeginSettings();
-  // The document goes out whole, in the document's own range and parts.
+  // The document goes out whole: every document list, every chunk but the
+  // handler's metafile.
   ListRequest own = *rq;
   own.firstList = kDocumentFirst;
   own.lastList = kDocumentLast;
