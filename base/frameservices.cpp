@@ -4,7 +4,6 @@
 #include "base/menuitems.h"
 #include "base/readoutcalls.h"
 
-uint16_t DrawingSaved = 1;
 uint32_t RepaintAllViewsCalls = 0;
 uint32_t FinishToolActionCalls = 0;
 int16_t LastCaptionHint = kHintRestoreTitle;

@@ -30,9 +30,6 @@ struct FrameServiceTable {
 
 extern FrameServiceTable FrameServices;
 
-// 1 while the drawing is unchanged since it was last saved.
-extern uint16_t DrawingSaved;
-
 // Invalidates and updates the colour bar, the readout bar and every open
 // drawing view.
 void RepaintAllViews();

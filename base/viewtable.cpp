@@ -1,9 +1,8 @@
 #include "base/viewtable.h"
 
 ViewSlot ViewSlots[kViewSlotCount];
-int16_t ActiveViewSlot = -1;
-HWND ActiveViewWindow;
 int16_t CurrentViewSlot = -1;
+HWND ActiveViewWindow;
 int16_t DrawingOpen = 0;
 int16_t StartingUp = 1;
 HWND ReadoutWindow;
@@ -16,9 +15,8 @@ int16_t HandleHalfSize = 5;
 
 void ResetViewTable() {
   for (ViewSlot& v : ViewSlots) v = ViewSlot{};
-  ActiveViewSlot = -1;
-  ActiveViewWindow = HWND();
   CurrentViewSlot = -1;
+  ActiveViewWindow = HWND();
   DrawingOpen = 0;
 }
 

@@ -70,11 +70,11 @@ constexpr int16_t kFullScreenPreviewSlot = 9;
 // The symbol and pattern windows are not views of the drawing.
 inline bool IsSymbolOrPatternSlot(int slot) { return slot == kSymbolSlot || slot == kPatternSlot; }
 
-// The active view's slot index (-1 when none) and its window.
-extern int16_t ActiveViewSlot;
-extern HWND ActiveViewWindow;
-// The current slot (-1 when none).
+// The current (active) view's slot index, -1 when none, and its window.
+// The event a view window sends a tool carries the same slot in its view
+// field.
 extern int16_t CurrentViewSlot;
+extern HWND ActiveViewWindow;
 // 1 while a drawing is open.
 extern int16_t DrawingOpen;
 // 1 from load until the message loop starts.

@@ -129,7 +129,7 @@ struct DragView {
     v.originX = -10000;
     v.originY = -10000 + kH * 16;
     v.client = v.drawing = WordRect{0, 0, kW, kH};
-    ActiveViewSlot = CurrentViewSlot = 0;
+    CurrentViewSlot = 0;
     ActiveViewWindow = kWindow;
     BindWindowDC(kWindow, dc);
   }

@@ -30,7 +30,7 @@ class BenchView {
     v.originX = left;
     v.originY = top;
     v.client = v.drawing = WordRect{0, 0, kW, kH};
-    ActiveViewSlot = 0;
+    CurrentViewSlot = 0;
     BindWindowDC(kWindow, dc_);
   }
   ~BenchView() {

@@ -19,6 +19,7 @@
 #include "model/atoms.h"
 #include "model/attributes.h"
 #include "model/colormodel.h"
+#include "model/documentrecord.h"
 #include "model/geometry.h"
 #include "model/liststore.h"
 
@@ -166,14 +167,42 @@ ColorRecord SolidRecord(uint16_t kind, bool black) {
   return r;
 }
 
+// The entry at index replaced by the record's (1), the drawing's clean flag
+// left to the caller; 0 when it could not be.
+uint16_t ReplacePaletteEntry(int16_t index, const ColorRecord* in) {
+  OwnedGlobal work(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kWorkBlockBytes));
+  GlobalLockRef lock(work.handle);
+  auto* buffer = lock.As<uint16_t>();
+  if (!buffer) {
+    ErrorBox(IDS_CAP_PALETTE, IDS_OUT_OF_MEMORY, nullptr, kLocWorkBlock, kExclamation);
+    return 0;
+  }
+  uint16_t words = BuildPaletteEntry(buffer, in);
+  if (!words) return 0;
+  uint16_t replaced = 0;
+  WalkEntries(kLocReplace, [&](const uint16_t*, int16_t at, ListRequest& rq) {
+    if (at != index) return true;
+    // The new entry goes in front of the old one first, so that a refused
+    // insert leaves the old entry in place.
+    rq.data = buffer + 1;
+    rq.count = uint16_t(words - 1);
+    uint16_t st = ListMgr(LM_INSERT_BEFORE, &rq);
+    if (!IsStatusError(st)) st = ListMgr(LM_DELETE, &rq);
+    if (IsStatusError(st))
+      ReportFileStatus(IDS_CAP_PALETTE, nullptr, kLocReplace, kExclamation, st);
+    else
+      replaced = 1;
+    return false;
+  });
+  return replaced;
+}
+
 uint16_t ResetFixedEntries() {
   const ColorRecord fixed[kFixedPaletteEntries] = {SolidRecord(FK_NONE, false), SolidRecord(FK_COLOR, false),
                                                    SolidRecord(FK_COLOR, true)};
   // Putting back what the fixed entries always hold is no change the user
-  // made: the drawing's saved flag stays as it was.
-  uint16_t saved = DrawingSaved;
-  for (int16_t i = 0; i < kFixedPaletteEntries; ++i) SetPaletteEntry(i, &fixed[i]);
-  DrawingSaved = saved;
+  // made: the drawing's saved flag stays as it is.
+  for (int16_t i = 0; i < kFixedPaletteEntries; ++i) ReplacePaletteEntry(i, &fixed[i]);
   return 0;
 }
 
@@ -411,31 +440,8 @@ uint16_t GetPaletteEntry(int16_t index, ColorRecord* out) {
 }
 
 uint16_t SetPaletteEntry(int16_t index, const ColorRecord* in) {
-  OwnedGlobal work(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kWorkBlockBytes));
-  GlobalLockRef lock(work.handle);
-  auto* buffer = lock.As<uint16_t>();
-  if (!buffer) {
-    ErrorBox(IDS_CAP_PALETTE, IDS_OUT_OF_MEMORY, nullptr, kLocWorkBlock, kExclamation);
-    return 0;
-  }
-  uint16_t words = BuildPaletteEntry(buffer, in);
-  if (!words) return 0;
-  uint16_t replaced = 0;
-  WalkEntries(kLocReplace, [&](const uint16_t*, int16_t at, ListRequest& rq) {
-    if (at != index) return true;
-    // The new entry goes in front of the old one first, so that a refused
-    // insert leaves the old entry in place.
-    rq.data = buffer + 1;
-    rq.count = uint16_t(words - 1);
-    uint16_t st = ListMgr(LM_INSERT_BEFORE, &rq);
-    if (!IsStatusError(st)) st = ListMgr(LM_DELETE, &rq);
-    if (IsStatusError(st))
-      ReportFileStatus(IDS_CAP_PALETTE, nullptr, kLocReplace, kExclamation, st);
-    else
-      replaced = 1;
-    return false;
-  });
-  if (replaced) DrawingSaved = 0;
+  uint16_t replaced = ReplacePaletteEntry(index, in);
+  if (replaced) SetDrawingSaved(0);
   return replaced;
 }
 

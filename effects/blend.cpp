@@ -11,7 +11,7 @@
 #include "base/coord.h"
 #include "base/dlgfields.h"
 #include "base/dlghelp.h"
-#include "base/frame.h"
+#include "base/frameservices.h"
 #include "base/globalblock.h"
 #include "base/msgbox.h"
 #include "base/res/dialogs.h"
@@ -26,6 +26,7 @@
 #include "model/bounds.h"
 #include "model/colormodel.h"
 #include "model/currentattributes.h"
+#include "model/documentrecord.h"
 #include "model/geometry.h"
 #include "model/liststore.h"
 
@@ -665,7 +666,7 @@ void BuildBlendSteps(const uint16_t* first, const uint16_t* second, const uint16
   GlobalLockRef lock(AtomBuffer);
   auto* buffer = lock.As<uint16_t>();
   if (!buffer) return;
-  DrawingSaved = 0;
+  SetDrawingSaved(0);
 
   const Side a = ReadSide(first, model), b = ReadSide(second, model);
   const FillPlan fill = PlanFill(a, b);

@@ -12,6 +12,7 @@
 #include "fuzz_support.h"
 #include "model/bitmaps.h"
 #include "model/drawfile.h"
+#include "model/drawfileparts.h"
 #include "model/liststore.h"
 
 namespace {
@@ -39,10 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rq.owner = ListDocumentId;
     rq.fileName = path.c_str();
     ListFileOperation(op, &rq);
-    if (DocumentFile != HFILE_ERROR) {
-      _lclose(DocumentFile);
-      DocumentFile = HFILE_ERROR;
-    }
+    drawfile::ReleaseDocumentFile();
   }
   ResetStore();
   ListRequest create{};

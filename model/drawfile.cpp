@@ -3,12 +3,12 @@
 // transfers. The writer is drawfilewrite.cpp, the readers drawfileread.cpp.
 #include "model/drawfile.h"
 
+#include "model/documentrecord.h"
 #include "model/drawfileparts.h"
 
 #include <cstring>
 #include <string>
 
-HFILE DocumentFile = HFILE_ERROR;
 Coord DrawingExtent[4] = {32670, -32670, 32670, -32670};
 ThumbnailMaker MakeThumbnailHook = nullptr;
 ObjectHandlerMetafileMaker MakeObjectHandlerMetafileHook = nullptr;
@@ -23,7 +23,7 @@ std::string documentFileName;
 namespace drawfile {
 
 void KeepDocumentFile(HFILE file, const char* name) {
-  DocumentFile = file;
+  SetDocumentFile(file);
   documentFileName = name;
 }
 
@@ -39,7 +39,7 @@ bool TakeDocumentFile(const char* name) {
 std::string ReleaseDocumentFile() {
   if (DocumentFile == HFILE_ERROR) return {};
   _lclose(DocumentFile);
-  DocumentFile = HFILE_ERROR;
+  SetDocumentFile(HFILE_ERROR);
   return documentFileName;
 }
 

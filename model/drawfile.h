@@ -20,6 +20,7 @@
 #include <win16/win16.h>
 
 #include "base/coord.h"
+#include "model/documentrecord.h"
 #include "model/liststore.h"
 #include "model/riff.h"
 
@@ -46,9 +47,9 @@ enum : uint16_t {
   LAYR_CURRENT = 0x4000,
 };
 
-// The document's open file: kept open for reading and writing with writers
-// denied after a save (op 13) or an open (op 16); HFILE_ERROR when none.
-extern HFILE DocumentFile;
+// The document's open file (DocumentFile, model/documentrecord.h) is kept
+// open for reading and writing with writers denied after a save (op 13) or
+// an open (op 16); HFILE_ERROR when none.
 // The drawing extent gathered while writing, a box (xmin, xmax, ymin, ymax).
 extern Coord DrawingExtent[4];
 

@@ -16,6 +16,7 @@
 #include "model/atoms.h"
 #include "model/attributes.h"
 #include "model/bitmaps.h"
+#include "model/documentrecord.h"
 #include "model/drawfileparts.h"
 #include "model/drawsettings.h"
 #include "model/exchangeservices.h"
@@ -1128,8 +1129,7 @@ uint16_t LoadForm(RiffStream* s, uint16_t noLayerStatus) {
 void CloseDocumentFile() {
   if (DocumentFile == HFILE_ERROR) return;
   Trace("fhandle still open in openList");
-  _lclose(DocumentFile);
-  DocumentFile = HFILE_ERROR;
+  ReleaseDocumentFile();
 }
 
 // After a drawing was read: its settings, and the glyph-outline cache.

@@ -487,7 +487,7 @@ uint16_t CommitStatus(unsigned dosError) {
 // file, which is touched only by that replacement. The document's open file
 // is given up for the replacement and taken again whatever its outcome;
 // with keepOpen the saved file becomes the document's open file.
-uint16_t WriteListsToFile(ListRequest* rq, bool keepOpen) {
+uint16_t WriteListsToFile(const ListRequest* rq, bool keepOpen) {
   if (!rq->fileName || !*rq->fileName) return FS_OPEN_FAILED;
   // A read-only drawing is not replaced: refused before anything is written.
   if (IsReadOnlyFile(rq->fileName)) return FS_READ_ONLY;
@@ -495,10 +495,10 @@ uint16_t WriteListsToFile(ListRequest* rq, bool keepOpen) {
   HFILE file = KernelCreateFileBeside(rq->fileName, OF_SHARE_DENY_WRITE, temp);
   if (file == HFILE_ERROR) return FS_OPEN_FAILED;
   RiffStream s{0, file, nullptr, HGLOBAL(0), 0, 0};
-  uint16_t saved = rq->flags;
-  rq->flags |= DW_ALL_OBJECTS;
-  uint16_t st = WriteForm(&s, rq);
-  rq->flags = saved;
+  // A file keeps every object, whatever the caller's request says.
+  ListRequest own = *rq;
+  own.flags |= DW_ALL_OBJECTS;
+  uint16_t st = WriteForm(&s, &own);
   // A crash just after the replacement must find the new bytes on the disk.
   if (!st) st = CommitStatus(KernelCommitFile(file));
   if (_lclose(file) != 0 && !st) st = FS_CLOSE_FAILED;
@@ -541,15 +541,13 @@ uint16_t SaveListsToFile(ListRequest* rq) {
 uint16_t SaveDocument(ListRequest* rq, bool keepOpen) {
   std::memcpy(DrawingExtent, kSelectionEmpty, sizeof DrawingExtent);
   BeginSettings();
-  int16_t first = rq->firstList, last = rq->lastList;
-  uint16_t filter = rq->filter;
-  rq->firstList = kDocumentFirst;
-  rq->lastList = kDocumentLast;
-  rq->filter = DF_DOCUMENT;
-  uint16_t st = WriteListsToFile(rq, keepOpen);
-  rq->firstList = first;
-  rq->lastList = last;
-  rq->filter = filter;
+  // The document goes out whole: every document list, every chunk but the
+  // handler's metafile.
+  ListRequest own = *rq;
+  own.firstList = kDocumentFirst;
+  own.lastList = kDocumentLast;
+  own.filter = DF_DOCUMENT;
+  uint16_t st = WriteListsToFile(&own, keepOpen);
   EndSettings();
   return st;
 }

@@ -1,6 +1,7 @@
 // The layer commands. Layer states are set in the store's descriptors; the
 // stacking order changes by moving lists to new numbers (ListMgr 5) or by
 // rotating descriptors among the numbers in use (ListMgr 24 and 25).
+#include "model/documentrecord.h"
 #include "model/layers.h"
 
 #include <cstdlib>
@@ -25,7 +26,7 @@ bool LayerInUse(int n) { return IsUserLayer(n) && Layer(n).inUse; }
 void CommonTail() {
   RepaintAllViews();
   FinishToolAction();
-  DrawingSaved = 0;
+  SetDrawingSaved(0);
 }
 
 void DeselectLayer(int n) {
@@ -67,7 +68,7 @@ uint16_t MakeCurrent(LayerRequest* rq) {
   if (redraw)
     CommonTail();
   else
-    DrawingSaved = 0;
+    SetDrawingSaved(0);
   return 0;
 }
 
@@ -77,7 +78,7 @@ uint16_t Rename(LayerRequest* rq) {
     std::strncpy(name, rq->name, kNameChars);
     name[kNameChars] = 0;
   }
-  DrawingSaved = 0;
+  SetDrawingSaved(0);
   return 0;
 }
 
@@ -97,7 +98,7 @@ uint16_t Insert(LayerRequest* rq) {
   ListMgr(LM_CREATE, &create);
   ListCurrentLayer = int16_t(n);
   rq->layer = int16_t(n);
-  DrawingSaved = 0;
+  SetDrawingSaved(0);
   return 0;
 }
 
@@ -180,7 +181,7 @@ uint16_t MoveSelection(LayerRequest* rq) {
   if (Layer(n).hidden || Layer(n).locked) DeselectLayer(n);
   ListCurrentLayer = saved;
   RepaintAllViews();
-  DrawingSaved = 0;
+  SetDrawingSaved(0);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // The editing engine's call frame and the kinds that insert, delete and
 // edit objects. The undo kinds and the ring are in undo.cpp.
+#include "model/documentrecord.h"
 #include "model/modify.h"
 
 #include <cmath>
@@ -457,7 +458,7 @@ uint16_t Modify(int16_t kind, ModifyRequest* request) {
   CompactDroppedObjects();
   // Only a change makes the drawing differ from its saved file; a link
   // frame is not part of what the drawing shows.
-  if (f.changed && kind != MK_LINK_FRAME) DrawingSaved = 0;
+  if (f.changed && kind != MK_LINK_FRAME) SetDrawingSaved(0);
   if (!ModifyEngine.compoundOpen) {
     InvalidateChangedArea(&ModifyEngine.beforeBox, &ModifyEngine.afterBox);
     if (kind < MK_RESET_UNDO || kind > MK_END_COMPOUND) ModifyServices.notifyLinkClients();

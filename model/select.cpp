@@ -466,7 +466,7 @@ uint16_t SelectObjects(int16_t kind, SelectionQuery* query) {
   query->count = 0;
   SetEmpty(query->box);
   query->handle = query->segment = query->hit = query->selectedPoint = query->curve = 0;
-  w.view = ActiveViewSlot;
+  w.view = CurrentViewSlot;
   w.preview = IsViewSlotIndex(w.view) && ViewSlots[w.view].viewKind == kViewPreview;
   w.pointsTool = CurrentToolId == kToolSelectPoints;
   w.pick = ViewServices.deviceToPageLength(w.view, PickTolerance);

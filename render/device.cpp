@@ -30,6 +30,21 @@ DeviceRenderState DeviceRender{};
 DeviceAbortProc DeviceAbortCallback = nullptr;
 
 namespace {
+// The settings of the rendition being made; null for the user's own.
+const PrintSettings* OwnRenditionSettings = nullptr;
+}  // namespace
+
+const PrintSettings& RenditionSettings() {
+  return OwnRenditionSettings ? *OwnRenditionSettings : CurrentPrintSettings;
+}
+
+RenditionSettingsScope::RenditionSettingsScope(const PrintSettings& own) : previous_(OwnRenditionSettings) {
+  OwnRenditionSettings = &own;
+}
+
+RenditionSettingsScope::~RenditionSettingsScope() { OwnRenditionSettings = previous_; }
+
+namespace {
 
 // ------------------------------------------------------------ constants
 
@@ -183,7 +198,7 @@ void LayerHead(Walk& walk, const uint16_t* head) {
   DeviceStroke.layerColor = r.layerColor;
   Render.layerOverride = r.layerColorOn;
   Render.layerColor = r.layerColor;
-  walk.hideLayer = known && d.hidden && !CurrentPrintSettings.hiddenLayers;
+  walk.hideLayer = known && d.hidden && !RenditionSettings().hiddenLayers;
   UnlockReference();
 }
 
@@ -250,7 +265,7 @@ void DrawSubpath(const Walk& walk, const uint16_t* sub) {
 
 void DrawPath(Walk& walk, const uint16_t* object) {
   uint8_t flags = AtomFlagByte(object);
-  if (walk.drawing() && CurrentPrintSettings.selectedOnly && !RefersToBitmap(object) && !(flags & kObjectSelectedBit))
+  if (walk.drawing() && RenditionSettings().selectedOnly && !RefersToBitmap(object) && !(flags & kObjectSelectedBit))
     return;
   EachObjectPart(object, AT_SUBPATH, kSubpathHeaderWords, &walk.envelope,
                  [&walk](const uint16_t* c) { DrawSubpath(walk, c); });
@@ -416,7 +431,7 @@ void DrawTextLine(TextState& t, const Walk& walk, const uint16_t* lineAtom) {
 void DrawText(Walk& walk, const uint16_t* object) {
   uint8_t flags = AtomFlagByte(object);
   if (!(flags & kObjectDrawn)) return;
-  if (walk.drawing() && CurrentPrintSettings.selectedOnly && !(flags & kObjectSelectedBit)) return;
+  if (walk.drawing() && RenditionSettings().selectedOnly && !(flags & kObjectSelectedBit)) return;
   TextState t;
   EachObjectPart(object, AT_TEXT_LINE, kTextLineHeaderWords, &walk.envelope,
                  [&t, &walk](const uint16_t* c) { DrawTextLine(t, walk, c); });

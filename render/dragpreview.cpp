@@ -515,13 +515,11 @@ void DrawDashedRect(HDC dc, short x1, short y1, short x2, short y2) {
 }
 
 int16_t DrawDashedBox(HDC dc, uint32_t corner1, uint32_t corner2) {
-  if (!dc || !IsViewSlotIndex(ActiveViewSlot)) return 1;
+  if (!dc || !IsViewSlotIndex(CurrentViewSlot)) return 1;
   const Coord ax = PointX(corner1), ay = PointY(corner1), bx = PointX(corner2), by = PointY(corner2);
   const int flat = ax == bx || ay == by ? 1 : 0;
-  SelectViewMapping(ActiveViewSlot);
-  POINT a, b;
-  CurrentPointMapping.mapper(ax, ay, &a);
-  CurrentPointMapping.mapper(bx, by, &b);
+  const SelectedMapping mapping = MappingOfView(CurrentViewSlot);
+  const POINT a = mapping.Map(ax, ay), b = mapping.Map(bx, by);
   DrawDashedRect(dc, short(std::min(a.x, b.x) - flat), short(std::min(a.y, b.y) - flat),
                  short(std::max(a.x, b.x) + flat), short(std::max(a.y, b.y) + flat));
   return 1;
@@ -546,7 +544,7 @@ void DrawWorkBlockObjects(short rop2) {
     const uint8_t type = AtomTypeByte(record);
     if (type == AT_INST || type == AT_INSTTEXT) {
       RenderRequest rq{};
-      rq.viewSlot = ActiveViewSlot;
+      rq.viewSlot = CurrentViewSlot;
       rq.rop = rop2;
       rq.records = record;
       rq.count = 1;
@@ -581,7 +579,7 @@ void MoveSelectedPoints(short dx, short dy, short clickX, short clickY, HGLOBAL 
   d.dx = dx;
   d.dy = dy;
   d.click = CoordPoint{clickX, clickY};
-  d.tolerance = DeviceToPageLength(ActiveViewSlot, MovementThreshold);
+  d.tolerance = DeviceToPageLength(CurrentViewSlot, MovementThreshold);
   d.modifiers = modifiers;
   d.frameDrag = frameDrag;
   const AtomPair block{copy, src};

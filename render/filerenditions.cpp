@@ -12,6 +12,7 @@
 #include "render/device.h"
 #include "render/hooks.h"
 #include "render/outputpalette.h"
+#include "render/print.h"
 #include "render/renderer.h"
 
 namespace {
@@ -31,21 +32,20 @@ WORD ThumbnailDepth(HDC screen) {
 // The view the thumbnail is drawn through: the active drawing view, else
 // the first drawing view in use; -1 when there is none.
 int16_t ThumbnailSlot() {
-  if (ActiveViewSlot >= kFirstDrawingSlot && ActiveViewSlot <= kLastDrawingSlot && ViewSlots[ActiveViewSlot].inUse)
-    return ActiveViewSlot;
+  if (CurrentViewSlot >= kFirstDrawingSlot && CurrentViewSlot <= kLastDrawingSlot && ViewSlots[CurrentViewSlot].inUse)
+    return CurrentViewSlot;
   for (int16_t slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot)
     if (ViewSlots[slot].inUse) return slot;
   return -1;
 }
 
 // The drawing rendered into the 100 x 100 bitmap selected into dc, through
-// the view's record set to a Preview of that size and put back after.
+// a copy of the view's record made a Preview of that size; the live view
+// is not touched.
 void DrawThumbnail(HDC dc) {
   int16_t slot = ThumbnailSlot();
   if (slot < 0) return;
-  ViewSlot& view = ViewSlots[slot];
-  const WordRect savedDrawing = view.drawing;
-  const int16_t savedKind = view.viewKind;
+  ViewSlot view = ViewSlots[slot];
   view.drawing = WordRect{0, 0, kThumbnailPixels - 1, kThumbnailPixels - 1};
   view.viewKind = kViewPreview;
   RenderRequest rq{};
@@ -53,9 +53,7 @@ void DrawThumbnail(HDC dc) {
   rq.dc = dc;
   rq.rect[2] = kThumbnailPixels - 1;
   rq.rect[3] = kThumbnailPixels - 1;
-  RenderView(RM_THUMBNAIL, &rq);
-  view.drawing = savedDrawing;
-  view.viewKind = savedKind;
+  RenderViewThrough(RM_THUMBNAIL, &rq, view);
 }
 
 // The stroked bounds as the device renderer's area: left, top, right,
@@ -63,10 +61,12 @@ void DrawThumbnail(HDC dc) {
 HGLOBAL HandlerMetafile(Coord* area, uint16_t selectedOnly) {
   HDC dc = CreateMetaFile(nullptr);
   if (!dc) return HGLOBAL();
-  const int16_t savedSelectedOnly = CurrentPrintSettings.selectedOnly;
-  CurrentPrintSettings.selectedOnly = selectedOnly ? 1 : 0;
-  RenderToDC(dc, 1.0, 0, "OBJHANDLER", area);
-  CurrentPrintSettings.selectedOnly = savedSelectedOnly;
+  {
+    PrintSettings own = CurrentPrintSettings;
+    own.selectedOnly = selectedOnly ? 1 : 0;
+    RenditionSettingsScope ownSettings(own);
+    RenderToDC(dc, 1.0, 0, "OBJHANDLER", area);
+  }
   HMETAFILE mf = CloseMetaFile(dc);
   if (!mf) return HGLOBAL();
   return GetMetaFileBits(mf);

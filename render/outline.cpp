@@ -393,13 +393,13 @@ void DrawPathOutline(const uint16_t* object, short mode) {
 
 short DrawCircle(HDC hdc, short cx, short cy, short px, short py) {
   if (cx == px && cy == py) return 0;
-  ClipToViewArea(ActiveViewSlot, hdc);
-  if (IsViewSlotIndex(ActiveViewSlot)) SelectViewMapping(ActiveViewSlot);
+  ClipToViewArea(CurrentViewSlot, hdc);
+  if (IsViewSlotIndex(CurrentViewSlot)) SelectViewMapping(CurrentViewSlot);
   CoordPoint pts[13];
   CircleBezierPoints(cx, cy, px, py, pts);
   // The first quarter's size sets the level for all four; the view's zoom
   // adds its increment.
-  int level = BezierLevel(pts[0], pts[1], pts[2], pts[3]) + ViewCurveLevel(ActiveViewSlot);
+  int level = BezierLevel(pts[0], pts[1], pts[2], pts[3]) + ViewCurveLevel(CurrentViewSlot);
   if (level > 5) level = 5;
   POINT out[33];
   for (int q = 0; q < 4; ++q) {

@@ -139,13 +139,13 @@ bool LayOutAxis(double step, double unit, short slot, int origin, int pageExtent
   return true;
 }
 
-void GridDot(HDC dc, int x, int y) {
-  POINT p;
-  CurrentPointMapping.mapper(Coord(x), Coord(y), &p);
-  SetPixel(dc, p.x, p.y, RGB(0, 0, 0));
+void GridDot(const ViewContext& view, int x, int y) {
+  const POINT p = view.mapping.Map(Coord(x), Coord(y));
+  SetPixel(view.dc, p.x, p.y, RGB(0, 0, 0));
 }
 
 void DrawGrid(HDC dc, short slot) {
+  const ViewContext view = ViewContextOf(slot, dc);
   double unit = GridUnit(), stepX = GridSpacing[0], stepY = GridSpacing[1];
   if (!(unit > 0.0 && stepX > 0.0 && stepY > 0.0)) return;
   const ViewSlot& v = ViewSlots[slot];
@@ -161,12 +161,12 @@ void DrawGrid(HDC dc, short slot) {
   // Rows: the dots along each major row.
   for (int y = ay.first; y <= ay.last; y += ay.major)
     for (int x = ax.first; x <= ax.last; x += ax.major)
-      for (int i = 0; i < ax.sub; ++i) GridDot(dc, x + i * ax.minor, y);
+      for (int i = 0; i < ax.sub; ++i) GridDot(view, x + i * ax.minor, y);
   // Columns: the dots between the rows along each major column.
   if (ay.sub > 1)
     for (int x = ax.first; x <= ax.last; x += ax.major)
       for (int y = ay.first; y <= ay.last; y += ay.major)
-        for (int i = 1; i < ay.sub; ++i) GridDot(dc, x, y + i * ay.minor);
+        for (int i = 1; i < ay.sub; ++i) GridDot(view, x, y + i * ay.minor);
 }
 
 }  // namespace
@@ -248,7 +248,6 @@ void DrawPageArea(short viewSlot, HDC hdc) {
     return;
   }
   ClipToViewArea(viewSlot, dc);
-  SelectViewMapping(viewSlot);
   const PrintSettings& ps = CurrentPrintSettings;
   DrawPasteboard(dc, viewSlot, ps.pageHeight, ps.pageWidth);
   bool slide = ps.slideBorder != 0;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/settings.h"
+
 constexpr int kDeviceNameBytes = 36;
 constexpr int kDriverNameBytes = 10;
 constexpr int kPortNameBytes = 130;
@@ -33,6 +35,26 @@ void QueryPrinterCapsOf(HDC dc, PrinterRecord* record);
 // The same for the current printer, from dc, or from an information context
 // made for its device, driver and port when dc is 0.
 void QueryPrinterCaps(HDC dc);
+
+// ------------------------------------------------ a rendition's settings
+
+// The print settings the device renderer, the PostScript writer and the
+// colour separation draw with: CurrentPrintSettings, or, while a rendition
+// that chose otherwise is made (the object handler's metafile of the
+// selection, an EPS job without plates), the rendition's own copy. The
+// user's settings are never changed for a rendition.
+const PrintSettings& RenditionSettings();
+// For its lifetime, the given settings are the rendition's.
+class RenditionSettingsScope {
+ public:
+  explicit RenditionSettingsScope(const PrintSettings& own);
+  ~RenditionSettingsScope();
+  RenditionSettingsScope(const RenditionSettingsScope&) = delete;
+  RenditionSettingsScope& operator=(const RenditionSettingsScope&) = delete;
+
+ private:
+  const PrintSettings* previous_;
+};
 
 // ---------------------------------------------------------- the command
 

@@ -124,7 +124,6 @@ struct Job {
   bool driverMissing = false;
   int error = 0;          // the first SP_ error, 0 for none
   bool eps = false;
-  int16_t savedSeparations = 0;
   ABORTPROC abortProc = nullptr;
 };
 
@@ -169,7 +168,7 @@ bool IsPostScriptDevice(HDC dc) {
 // The drawing's bounds on the printable area in device pixels, centred on
 // the paper (the PostScript writer's page position).
 RECT PostScriptBounds(HDC dc, double scale, const PrinterRecord& p, bool eps) {
-  const PrintSettings& ps = CurrentPrintSettings;
+  const PrintSettings& ps = RenditionSettings();
   const int dpiX = p.caps[LOGPIXELSX], dpiY = p.caps[LOGPIXELSY];
   double paperW = kUnitsPerInch * p.pageWidthInches, paperH = kUnitsPerInch * p.pageHeightInches;
   int xoff = int((paperW - ps.pageWidth * scale) * 0.5), yoff = int((paperH - ps.pageHeight * scale) * 0.5);
@@ -355,65 +354,68 @@ short PrintDocument(const char* outputFile, short copies, double scale, short ep
   PrintCancelDialog = HWND();
   Job job;
   job.eps = epsFlag != 0;
-  job.savedSeparations = CurrentPrintSettings.separations;
-  if (job.eps) CurrentPrintSettings.separations = 0;
-  UINT oldMode = SetErrorMode(kNoOpenFileErrorBox);
-  LoadDeviceMode(job, printer, outputFile, job.eps);
-  if (!job.dc && !job.driverMissing) job.dc = CreateDC(printer.driver, printer.device, printer.port, nullptr);
-  SetErrorMode(oldMode);
-  if (job.dc && !job.eps) QueryPrinterCapsOf(job.dc, &printer);
-  if (!job.dc) {
-    if (job.driverMissing)
-      ErrorBox(IDS_CAP_PRINT, IDS_DRIVER_NOT_LOADED, nullptr, kNoLocation, MB_ICONEXCLAMATION);
-    else
-      ReportJobError(SP_ERROR);
-  } else {
-    int pageCopies = copies < 1 ? 1 : copies;
-    int16_t asked = SETCOPYCOUNT;
-    if (pageCopies > 1 && !job.eps && Escape(job.dc, QUERYESCSUPPORT, sizeof asked, &asked, nullptr) > 0) {
-      int16_t count = int16_t(pageCopies), actual = 0;
-      Escape(job.dc, SETCOPYCOUNT, sizeof count, &count, &actual);
-      pageCopies = 1;
-    }
-    if (FrameWindow) EnableWindow(FrameWindow, FALSE);
-    if (!job.eps) {
-      g_jobPrinter = &printer;
-      PrintCancelDialog = CreateDialog(AppInstance, MAKEINTRESOURCE(IDD_PRINT_CANCEL), FrameWindow, PRINTCANCELDLG);
-      SetAbortProc(job.dc, PRINTABORTPROC);
-      DeviceAbortCallback = PRINTABORTPROC;
-    }
-    bool postScript = IsPostScriptDevice(job.dc);
-    RECT bounds{};
-    if (postScript) {
-      bounds = PostScriptBounds(job.dc, scale, printer, job.eps);
-      Escape(job.dc, SET_BOUNDS, sizeof bounds, &bounds, nullptr);
-    }
-    std::string name = DrawingName();
-    if (name.empty()) name = LoadStringText(IDS_UNTITLED);
-    char docName[kDocNameChars];
-    std::snprintf(docName, sizeof docName, LoadStringText(IDS_PRINT_JOB_NAME).c_str(), name.c_str());
-    DOCINFO di{sizeof(DOCINFO), docName, outputFile};
-    if (StartDoc(job.dc, &di) < 0) job.error = SP_ERROR;
-    int plates = CurrentPrintSettings.separations ? PlatesToPrint() : 1;
-    if (CurrentPrintSettings.separations) BeginPlateOrder();
-    for (int plate = 0; plate < plates && !job.error && !PrintUserAbort; ++plate) {
-      PrintPlate(job, pageCopies, scale, postScript, printer, bounds);
-      if (CurrentPrintSettings.separations) NextPlateInOrder();
-    }
-    if (job.error || PrintUserAbort) {
-      AbortDoc(job.dc);
+  // An EPS file is one composite page: the job draws without plates.
+  PrintSettings jobSettings = CurrentPrintSettings;
+  if (job.eps) jobSettings.separations = 0;
+  {
+    RenditionSettingsScope ownSettings(jobSettings);
+    UINT oldMode = SetErrorMode(kNoOpenFileErrorBox);
+    LoadDeviceMode(job, printer, outputFile, job.eps);
+    if (!job.dc && !job.driverMissing) job.dc = CreateDC(printer.driver, printer.device, printer.port, nullptr);
+    SetErrorMode(oldMode);
+    if (job.dc && !job.eps) QueryPrinterCapsOf(job.dc, &printer);
+    if (!job.dc) {
+      if (job.driverMissing)
+        ErrorBox(IDS_CAP_PRINT, IDS_DRIVER_NOT_LOADED, nullptr, kNoLocation, MB_ICONEXCLAMATION);
+      else
+        ReportJobError(SP_ERROR);
     } else {
-      int r = EndDoc(job.dc);
-      if (r < 0) job.error = r;
+      int pageCopies = copies < 1 ? 1 : copies;
+      int16_t asked = SETCOPYCOUNT;
+      if (pageCopies > 1 && !job.eps && Escape(job.dc, QUERYESCSUPPORT, sizeof asked, &asked, nullptr) > 0) {
+        int16_t count = int16_t(pageCopies), actual = 0;
+        Escape(job.dc, SETCOPYCOUNT, sizeof count, &count, &actual);
+        pageCopies = 1;
+      }
+      if (FrameWindow) EnableWindow(FrameWindow, FALSE);
+      if (!job.eps) {
+        g_jobPrinter = &printer;
+        PrintCancelDialog = CreateDialog(AppInstance, MAKEINTRESOURCE(IDD_PRINT_CANCEL), FrameWindow, PRINTCANCELDLG);
+        SetAbortProc(job.dc, PRINTABORTPROC);
+        DeviceAbortCallback = PRINTABORTPROC;
+      }
+      bool postScript = IsPostScriptDevice(job.dc);
+      RECT bounds{};
+      if (postScript) {
+        bounds = PostScriptBounds(job.dc, scale, printer, job.eps);
+        Escape(job.dc, SET_BOUNDS, sizeof bounds, &bounds, nullptr);
+      }
+      std::string name = DrawingName();
+      if (name.empty()) name = LoadStringText(IDS_UNTITLED);
+      char docName[kDocNameChars];
+      std::snprintf(docName, sizeof docName, LoadStringText(IDS_PRINT_JOB_NAME).c_str(), name.c_str());
+      DOCINFO di{sizeof(DOCINFO), docName, outputFile};
+      if (StartDoc(job.dc, &di) < 0) job.error = SP_ERROR;
+      int plates = jobSettings.separations ? PlatesToPrint() : 1;
+      if (jobSettings.separations) BeginPlateOrder();
+      for (int plate = 0; plate < plates && !job.error && !PrintUserAbort; ++plate) {
+        PrintPlate(job, pageCopies, scale, postScript, printer, bounds);
+        if (jobSettings.separations) NextPlateInOrder();
+      }
+      if (job.error || PrintUserAbort) {
+        AbortDoc(job.dc);
+      } else {
+        int r = EndDoc(job.dc);
+        if (r < 0) job.error = r;
+      }
+      if (FrameWindow) EnableWindow(FrameWindow, TRUE);
+      if (PrintCancelDialog) DestroyWindow(PrintCancelDialog);
+      PrintCancelDialog = HWND();
+      g_jobPrinter = nullptr;
+      if (job.error) ReportJobError(job.error);
+      DeleteDC(job.dc);
     }
-    if (FrameWindow) EnableWindow(FrameWindow, TRUE);
-    if (PrintCancelDialog) DestroyWindow(PrintCancelDialog);
-    PrintCancelDialog = HWND();
-    g_jobPrinter = nullptr;
-    if (job.error) ReportJobError(job.error);
-    DeleteDC(job.dc);
   }
-  if (job.eps) CurrentPrintSettings.separations = job.savedSeparations;
   PrintingInProgress = 0;
   if (PrintRepaintPending) {
     RepaintAllViews();

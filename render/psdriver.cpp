@@ -352,7 +352,7 @@ void DrawSubpath(Page& page, const uint16_t* sub) {
 
 
 bool Chosen(const uint16_t* object) {
-  return !CurrentPrintSettings.selectedOnly || (AtomFlagByte(object) & kObjectSelectedBit);
+  return !RenditionSettings().selectedOnly || (AtomFlagByte(object) & kObjectSelectedBit);
 }
 
 // ---------------------------------------------------------------- text
@@ -511,7 +511,7 @@ void LayerHead(Page& page, const uint16_t* head) {
     PostScript.layerColor = *SeparateColor(0, InksOf(d.layerColour));
     page.layerDisplay = d.layerColour;
   }
-  page.hideLayer = known && d.hidden && !CurrentPrintSettings.hiddenLayers;
+  page.hideLayer = known && d.hidden && !RenditionSettings().hiddenLayers;
   EndClip();
   UnlockReference();
 }

@@ -9,6 +9,7 @@
 #include "model/atoms.h"
 #include "render/hooks.h"
 #include "render/pathwalk.h"
+#include "render/print.h"
 #include "render/separation.h"
 #include "render/strokes.h"
 
@@ -186,7 +187,7 @@ void PSSetColor(const ColorValue& c) {
   if (std::memcmp(&c, &last, sizeof c) == 0) return;
   last = c;
   Line l;
-  if (!CurrentPrintSettings.separations) {
+  if (!RenditionSettings().separations) {
     double t = c.tint * kColorUnit;
     std::snprintf(l.text, sizeof l.text, "%3.3f %3.3f %3.3f %3.3f @CMYK", c.cyan * kColorUnit * t,
                   c.magenta * kColorUnit * t, c.yellow * kColorUnit * t, c.black * kColorUnit * t);

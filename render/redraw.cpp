@@ -197,9 +197,9 @@ void RenderAllViews(short mode, RenderRequest* request) {
   if (!FeedbackMode(mode)) return;
   // Feedback goes to the symbol or pattern window when that is active, and
   // otherwise only to the drawing views.
-  if (SymbolOrPatternSlot(ActiveViewSlot)) {
-    if (!SlotUsed(ActiveViewSlot)) return;
-    request->viewSlot = ActiveViewSlot;
+  if (SymbolOrPatternSlot(CurrentViewSlot)) {
+    if (!SlotUsed(CurrentViewSlot)) return;
+    request->viewSlot = CurrentViewSlot;
     RenderView(mode, request);
     return;
   }
@@ -217,7 +217,7 @@ void RenderViewAsOutline(short mode, RenderRequest* request) {
 
 void RenderViewsAsOutline(short mode, RenderRequest* request) {
   if (!request) return;
-  if (FeedbackMode(mode) && SymbolOrPatternSlot(ActiveViewSlot)) return;
+  if (FeedbackMode(mode) && SymbolOrPatternSlot(CurrentViewSlot)) return;
   for (short slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot) {
     if (!SlotUsed(slot)) continue;
     if (WholeViewMode(mode))
@@ -230,7 +230,7 @@ void RenderViewsAsOutline(short mode, RenderRequest* request) {
 
 void InvalidateOtherViews() {
   for (short slot = 0; slot < kViewSlotCount; ++slot) {
-    if (!SlotUsed(slot) || slot == ActiveViewSlot) continue;
+    if (!SlotUsed(slot) || slot == CurrentViewSlot) continue;
     ViewWindows.invalidateRect(ViewSlots[slot].window, nullptr, TRUE);
   }
 }

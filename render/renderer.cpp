@@ -256,7 +256,7 @@ bool SetUpDocumentPass(short mode, const RenderRequest& request, const ViewSlot&
   if (mode != RM_THUMBNAIL) ClipToViewArea(slot, dc);
   Render.ropCode = kRopCopy;
   if (request.rect[0] == request.rect[2] && request.rect[1] == request.rect[3]) *draw = false;
-  if (slot == ActiveViewSlot) {
+  if (slot == CurrentViewSlot) {
     if (view.zoomIndex != LastRenderZoomIndex && RenderServices.paletteEntriesInUse() > kPaletteCrowded &&
         !ColorCubeOptionActive()) {
       RenderServices.initLogicalPalette();
@@ -365,9 +365,16 @@ uint16_t RenderView(short mode, RenderRequest* request) {
 
 uint16_t RenderViewOfKind(short mode, RenderRequest* request, short viewKind) {
   if (!request || !IsViewSlotIndex(request->viewSlot)) return 0;
+  ViewSlot view = ViewSlots[request->viewSlot];
+  view.viewKind = viewKind;
+  return RenderViewThrough(mode, request, view);
+}
+
+uint16_t RenderViewThrough(short mode, RenderRequest* request, const ViewSlot& view) {
+  if (!request || !IsViewSlotIndex(request->viewSlot)) return 0;
   if (mode < RM_DOCUMENT || mode > RM_MARKS) return 0;
   const short slot = request->viewSlot;
-  const ViewSlot& view = ViewSlots[slot];
+  const short viewKind = view.viewKind;
   if (!ViewWindows.windowShown(view.window)) return 0;
   // While a job prints, the colours map onto its current plate: the view is
   // drawn again once the job has ended.

@@ -25,6 +25,7 @@
 #include <cstdint>
 
 #include "base/coord.h"
+#include "base/viewtable.h"
 #include "model/viewservices.h"
 #include "render/renderstate.h"
 #include "render/viewmapping.h"
@@ -46,6 +47,10 @@ uint16_t RenderView(short mode, RenderRequest* request);
 // RenderView with the view drawn as one of the given kind instead of its
 // own (a Preview view drawn as an Outline one).
 uint16_t RenderViewOfKind(short mode, RenderRequest* request, short viewKind);
+// RenderView through the given record instead of the slot's own: its
+// window, drawing area and kind (a rendition's own copy of a view; the
+// slot's record is left as it is).
+uint16_t RenderViewThrough(short mode, RenderRequest* request, const ViewSlot& view);
 // The layer colour of a layer's descriptor as a COLORREF.
 COLORREF LayerDisplayColor(short layer);
 // In colour modes 7 and 8 the palette-index colour of the nearest palette

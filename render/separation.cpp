@@ -86,7 +86,7 @@ bool DisplayIsPlateSpot(uint8_t kind, uint32_t display, const PlateRecord& plate
 
 }  // namespace
 
-bool SeparationsOn() { return CurrentPrintSettings.separations && CurrentPlate(); }
+bool SeparationsOn() { return RenditionSettings().separations && CurrentPlate(); }
 
 const ColorValue* SeparateColor(uint8_t kind, const ColorValue& c) {
   static ColorValue slot;

@@ -209,7 +209,7 @@ void DrawPointMarker(short view) {
   // A marker left standing in a view that is not the active one is erased
   // (also in view itself when it has stopped being active): once the record
   // says no view shows it, nothing could erase it later.
-  bool viewActive = view == ActiveViewSlot;
+  bool viewActive = view == CurrentViewSlot;
   if (MarkerView != -1 && (MarkerView != view || !viewActive || !SlotInUse(view))) {
     XorMarkerIn(MarkerView, MarkerPosition);
     MarkerView = -1;
@@ -275,7 +275,7 @@ HDC GetXorDC() {
   if (!dc) return HDC();
   SetROP2(dc, R2_NOTXORPEN);
   if (FeedbackPen) SelectObject(dc, FeedbackPen);
-  ClipToViewArea(ActiveViewSlot, dc);
+  ClipToViewArea(CurrentViewSlot, dc);
   return dc;
 }
 
@@ -286,12 +286,10 @@ void ReleaseXorDC(HDC dc) {
 void XorCrossMark(CoordPoint point) {
   HDC dc = ViewWindows.getDC(ActiveViewWindow);
   if (!dc) return;
-  ClipToViewArea(ActiveViewSlot, dc);
+  ClipToViewArea(CurrentViewSlot, dc);
   SetROP2(dc, R2_NOTXORPEN);
   HGDIOBJ oldPen = CrossPen ? SelectObject(dc, CrossPen) : HGDIOBJ();
-  SelectViewMapping(ActiveViewSlot);
-  POINT p;
-  CurrentPointMapping.mapper(point.x, point.y, &p);
+  const POINT p = MappingOfView(CurrentViewSlot).Map(point.x, point.y);
   // The vertical bar skips the centre pixel, which the horizontal one drew.
   MoveTo(dc, p.x - 3, p.y);
   LineTo(dc, p.x + 4, p.y);
@@ -315,7 +313,7 @@ void DrawZoomReadout() {
   if (StartingUp) return;
   // Without a readout bar there is no field to paint (a DC of window 0
   // would be the whole screen's).
-  if (!IsViewSlotIndex(ActiveViewSlot) || !ReadoutWindow) return;
+  if (!IsViewSlotIndex(CurrentViewSlot) || !ReadoutWindow) return;
   HDC dc = ViewWindows.getDC(ReadoutWindow);
   if (!dc) return;
   auto w = [](int offset) { return static_cast<int>(ViewWindows.readoutWord(offset)); };
@@ -328,7 +326,7 @@ void DrawZoomReadout() {
   text.left += w(14) / 2;
   text.right -= w(14) / 2;
   char percent[8];
-  FormatZoomPercent(ViewSlots[ActiveViewSlot].zoomIndex, percent);
+  FormatZoomPercent(ViewSlots[CurrentViewSlot].zoomIndex, percent);
   ViewWindows.paintReadoutField(dc, &field, &text, percent);
   ViewWindows.releaseDC(ReadoutWindow, dc);
 }

@@ -229,18 +229,34 @@ HCURSOR ZoomToolCursor();
 using ViewPointMapper = PointMapper;
 extern const ViewPointMapper ViewPointMappers[kZoomLevels];
 
-// The mapping the point mappers use, set by SelectViewMapping.
+// A view's mapping of page points to its device pixels: its zoom, the
+// zoomed origin and the zoom's point mapper. The point mappers read the
+// origin of CurrentPointMapping (the mapping SelectViewMapping selected, for
+// the curve flattening); Map maps through this mapping's own.
 struct SelectedMapping {
   double f;
   short originXDev;
   short originYDev;
   ViewPointMapper mapper;
+  short zoom;
+  POINT Map(Coord x, Coord y) const;
 };
 extern SelectedMapping CurrentPointMapping;
 
-// Installs the slot's mapping and point mapper (also as the active point
-// mapper of the curve flattening).
+// The slot's mapping (the unzoomed page for no slot) as a value; nothing is
+// selected.
+SelectedMapping MappingOfView(short slot);
+// Makes the slot's mapping the current one (also its point mapper the
+// active point mapper of the curve flattening).
 void SelectViewMapping(short slot);
+
+// What a piece of feedback draws with: the view, its mapping and the DC.
+struct ViewContext {
+  short slot;
+  SelectedMapping mapping;
+  HDC dc;
+};
+inline ViewContext ViewContextOf(short slot, HDC dc) { return ViewContext{slot, MappingOfView(slot), dc}; }
 void UpdateHandleSizes();
 
 // ================================================================ snapping

@@ -17,7 +17,7 @@
 
 short (*DrawingExtentSource)(Coord* xmin, Coord* ymin, Coord* xmax, Coord* ymax) = SelectionDrawingExtent;
 
-SelectedMapping CurrentPointMapping{0.0625, 0, 0, nullptr};
+SelectedMapping CurrentPointMapping{0.0625, 0, 0, nullptr, 3};
 
 namespace {
 
@@ -101,13 +101,24 @@ bool UsableSlot(short slot) { return IsViewSlotIndex(slot) && ViewSlots[slot].in
 // device = floor(v x num / 2^shift + 1/2), formed in 32 bits so that neither
 // the product nor the rounding addend can overflow; y is taken negated, as
 // drawing y grows upward.
+struct MapperScale {
+  int num;
+  int shift;
+};
+constexpr int ScaleAxis(int v, MapperScale s) { return (v * s.num + (s.shift ? 1 << (s.shift - 1) : 0)) >> s.shift; }
+
 template <int kNum, int kShift>
 void MapPoint(Coord x, Coord y, POINT* out) {
-  constexpr int kHalf = kShift ? 1 << (kShift - 1) : 0;
+  constexpr MapperScale s{kNum, kShift};
   const SelectedMapping& m = CurrentPointMapping;
-  out->x = ((x * kNum + kHalf) >> kShift) - m.originXDev;
-  out->y = m.originYDev + ((-y * kNum + kHalf) >> kShift);
+  out->x = ScaleAxis(x, s) - m.originXDev;
+  out->y = m.originYDev + ScaleAxis(-y, s);
 }
+
+// The scales of the point mappers, by zoom index (ViewPointMappers below
+// instantiates MapPoint with the same pairs).
+constexpr MapperScale kMapperScales[kZoomLevels] = {{1, 6}, {1, 5}, {3, 6}, {1, 4}, {3, 5}, {1, 3},
+                                                    {3, 4}, {1, 2}, {3, 3}, {1, 1}, {1, 0}, {1, 7}};
 
 // ------------------------------------------------------------ pan and auto
 
@@ -220,7 +231,7 @@ const ViewPointMapper ViewPointMappers[kZoomLevels] = {
     MapPoint<3, 4>, MapPoint<1, 2>, MapPoint<3, 3>, MapPoint<1, 1>, MapPoint<1, 0>, MapPoint<1, 7>,
 };
 
-void SelectViewMapping(short slot) {
+SelectedMapping MappingOfView(short slot) {
   short zoom = 3;
   Coord ox = 0, oy = 0;
   if (IsViewSlotIndex(slot)) {
@@ -228,12 +239,23 @@ void SelectViewMapping(short slot) {
     ox = ViewSlots[slot].originX;
     oy = ViewSlots[slot].originY;
   }
-  SelectedMapping& m = CurrentPointMapping;
+  SelectedMapping m{};
   m.f = ZoomFactorTable[zoom] * 0.0625;
   m.originXDev = RoundToShort(ox * m.f);
   m.originYDev = RoundToShort(oy * m.f);
   m.mapper = ViewPointMappers[zoom];
-  SetActivePointMapper(m.mapper);
+  m.zoom = zoom;
+  return m;
+}
+
+POINT SelectedMapping::Map(Coord x, Coord y) const {
+  const MapperScale s = kMapperScales[TableZoom(zoom)];
+  return POINT{ScaleAxis(x, s) - originXDev, originYDev + ScaleAxis(-y, s)};
+}
+
+void SelectViewMapping(short slot) {
+  CurrentPointMapping = MappingOfView(slot);
+  SetActivePointMapper(CurrentPointMapping.mapper);
 }
 
 void UpdateHandleSizes() {
@@ -418,8 +440,8 @@ void ZoomToMarquee(Coord x1, Coord y1, Coord x2, Coord y2, short slot) {
 
 void DrawPanSegment(HDC dc, CoordPoint start, CoordPoint end) {
   short a[2], b[2];
-  PageToDevicePoint(ActiveViewSlot, start.x, start.y, a);
-  PageToDevicePoint(ActiveViewSlot, end.x, end.y, b);
+  PageToDevicePoint(CurrentViewSlot, start.x, start.y, a);
+  PageToDevicePoint(CurrentViewSlot, end.x, end.y, b);
   MoveTo(dc, a[0], a[1]);
   LineTo(dc, b[0], b[1]);
 }
@@ -461,7 +483,7 @@ short PanDragEvent(short kind, MouseEvent* event) {
         ViewWindows.releaseCapture();
         g_pan.active = false;
         PanViewByDrag(g_pan.press.x, g_pan.press.y, point.x, point.y);
-        SetLastPoint(ActiveViewSlot, g_pan.press);
+        SetLastPoint(CurrentViewSlot, g_pan.press);
       }
       return 0;
     case 9:
@@ -476,7 +498,7 @@ short PanDragEvent(short kind, MouseEvent* event) {
 }
 
 void PanViewByDrag(Coord x0, Coord y0, Coord x1, Coord y1) {
-  short slot = ActiveViewSlot;
+  short slot = CurrentViewSlot;
   if (!UsableSlot(slot)) return;
   ViewSlot& v = ViewSlots[slot];
   int t = DeviceToPageLength(slot, MovementThreshold);
@@ -534,7 +556,7 @@ void AutoScrollView(short direction) {
   g_auto.next = now + kAutoScrollInterval;
   g_auto.stepped = true;
   g_auto.running = true;
-  short slot = ActiveViewSlot;
+  short slot = CurrentViewSlot;
   if (UsableSlot(slot)) {
     if (direction == 1 || direction == 2) AutoScrollVertical(slot, direction);
     if (direction == 3 || direction == 4) AutoScrollHorizontal(slot, direction);

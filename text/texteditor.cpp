@@ -18,6 +18,7 @@
 #include "model/atoms.h"
 #include "model/bounds.h"
 #include "model/currentattributes.h"
+#include "model/documentrecord.h"
 #include "model/invalidatebox.h"
 #include "model/modify.h"
 #include "text/fonts.h"
@@ -150,7 +151,7 @@ void InvalidateBlock(TextEditState* s) {
   InvalidateBox(&box, 1);
 }
 
-void MarkDrawingChanged() { DrawingSaved = 0; }
+void MarkDrawingChanged() { SetDrawingSaved(0); }
 
 // Puts the caret at a position after the block's words moved.
 void PlaceCaretAt(TextEditState* s, int position) {

@@ -195,7 +195,7 @@ void DrawArcFigure(const ArcFeedbackState& f) {
   if (!ArcBeziers(f.Q, f.P, f.R, f.side, &count, pieces)) return;
   HDC dc = GetXorDC();
   if (!dc) return;
-  SelectViewMapping(ActiveViewSlot);
+  SelectViewMapping(CurrentViewSlot);
   POINT points[(1 << kMaxFeedbackLevel) + 1];
   CoordPoint from = f.P;
   for (int i = 0; i < count; ++i) {
@@ -561,9 +561,9 @@ void ArcTool(int16_t kind, MouseEvent* event) {
   }
   if (kind != TE_MOVE) {
     if (kind != TE_LEFT_DOWN && s.crossQ.exists)
-      SetLastPoint(ActiveViewSlot, s.Q);
+      SetLastPoint(event->view, s.Q);
     else if (s.crossP.exists)
-      SetLastPoint(ActiveViewSlot, s.P);
+      SetLastPoint(event->view, s.P);
   }
   if (kind >= TE_LEFT_DOWN && kind <= TE_LEFT_UP) s.lastPoint = p;
 }

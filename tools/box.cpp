@@ -99,16 +99,16 @@ void DrawQuarters(HDC dc, const CoordPoint* p) {
     for (int i = 0; i <= (1 << level); ++i) LineTo(dc, points[i].x, points[i].y);
   }
   short first[2];
-  PageToDevicePoint(ActiveViewSlot, p[0].x, p[0].y, first);
+  PageToDevicePoint(CurrentViewSlot, p[0].x, p[0].y, first);
   LineTo(dc, first[0], first[1]);
 }
 
 void DrawBox(HDC dc, CoordPoint a, CoordPoint b) {
   short p[4][2];
-  PageToDevicePoint(ActiveViewSlot, a.x, a.y, p[0]);
-  PageToDevicePoint(ActiveViewSlot, a.x, b.y, p[1]);
-  PageToDevicePoint(ActiveViewSlot, b.x, b.y, p[2]);
-  PageToDevicePoint(ActiveViewSlot, b.x, a.y, p[3]);
+  PageToDevicePoint(CurrentViewSlot, a.x, a.y, p[0]);
+  PageToDevicePoint(CurrentViewSlot, a.x, b.y, p[1]);
+  PageToDevicePoint(CurrentViewSlot, b.x, b.y, p[2]);
+  PageToDevicePoint(CurrentViewSlot, b.x, a.y, p[3]);
   MoveTo(dc, p[0][0], p[0][1]);
   for (int i = 1; i <= 4; ++i) LineTo(dc, p[i % 4][0], p[i % 4][1]);
 }
@@ -119,7 +119,7 @@ void DrawFigure(BoxTool tool, const BoxFigure& f) {
   if (tool == kRectangle && flat) return;
   HDC dc = GetXorDC();
   if (!dc) return;
-  SelectViewMapping(ActiveViewSlot);
+  SelectViewMapping(CurrentViewSlot);
   if (tool == kOval) {
     CoordPoint q[16];
     EllipseToBeziers(a, b, q);
@@ -268,7 +268,7 @@ void Release(BoxTool tool, CoordPoint p) {
   if (WithinPixels(s.A, s.B, kToolPointTolerancePixels) || (flat && !(s.modifiers & kKeyShiftBit)) ||
       TextToolDrags(tool))
     return;
-  SetLastPoint(ActiveViewSlot, s.B);
+  SetLastPoint(CurrentViewSlot, s.B);
   Build(tool);
 }
 
@@ -323,7 +323,7 @@ void BoxTool_(BoxTool tool, int16_t kind, MouseEvent* e) {
   }
   if (withPoint) s.lastPoint = p;
   bool ends = kind == TE_LEFT_UP || kind == TE_RIGHT_DOWN;
-  if (ends && s.cross.exists) SetLastPoint(ActiveViewSlot, s.A);
+  if (ends && s.cross.exists) SetLastPoint(e->view, s.A);
   if (ends && !s.active && CurrentToolId != kToolText) RevertToSelectionTool();
 }
 

@@ -23,7 +23,7 @@ constexpr int kNumberChars = 16;
 
 }  // namespace
 
-short ToolPixels(short pixels) { return DeviceToPageLength(ActiveViewSlot, pixels); }
+short ToolPixels(short pixels) { return DeviceToPageLength(CurrentViewSlot, pixels); }
 
 bool WithinPixels(CoordPoint a, CoordPoint b, short pixels) {
   int tolerance = ToolPixels(pixels);
@@ -34,7 +34,7 @@ bool SameCoordPoint(CoordPoint a, CoordPoint b) { return a.x == b.x && a.y == b.
 
 CoordPoint ViewLastPoint() {
   CoordPoint last{0, 0}, origin{0, 0};
-  GetLastPointAndOrigin(ActiveViewSlot, &last, &origin);
+  GetLastPointAndOrigin(CurrentViewSlot, &last, &origin);
   return last;
 }
 
@@ -60,8 +60,8 @@ void DrawXorLine(CoordPoint a, CoordPoint b) {
   HDC dc = GetXorDC();
   if (!dc) return;
   short pa[2], pb[2];
-  PageToDevicePoint(ActiveViewSlot, a.x, a.y, pa);
-  PageToDevicePoint(ActiveViewSlot, b.x, b.y, pb);
+  PageToDevicePoint(CurrentViewSlot, a.x, a.y, pa);
+  PageToDevicePoint(CurrentViewSlot, b.x, b.y, pb);
   MoveTo(dc, pa[0], pa[1]);
   LineTo(dc, pb[0], pb[1]);
   ReleaseXorDC(dc);
@@ -69,8 +69,8 @@ void DrawXorLine(CoordPoint a, CoordPoint b) {
 
 void DrawXorArrow(CoordPoint from, CoordPoint toward, bool twoSided) {
   short a[2], b[2];
-  PageToDevicePoint(ActiveViewSlot, from.x, from.y, a);
-  PageToDevicePoint(ActiveViewSlot, toward.x, toward.y, b);
+  PageToDevicePoint(CurrentViewSlot, from.x, from.y, a);
+  PageToDevicePoint(CurrentViewSlot, toward.x, toward.y, b);
   double dx = double(b[0]) - a[0], dy = double(b[1]) - a[1], length = std::hypot(dx, dy);
   if (length == 0) return;
   HDC dc = GetXorDC();

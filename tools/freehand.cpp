@@ -88,8 +88,8 @@ void FreehandLine(CoordPoint a, CoordPoint b) {
   if (!dc) return;
   HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
   short pa[2], pb[2];
-  PageToDevicePoint(ActiveViewSlot, a.x, a.y, pa);
-  PageToDevicePoint(ActiveViewSlot, b.x, b.y, pb);
+  PageToDevicePoint(CurrentViewSlot, a.x, a.y, pa);
+  PageToDevicePoint(CurrentViewSlot, b.x, b.y, pb);
   MoveTo(dc, pa[0], pa[1]);
   LineTo(dc, pb[0], pb[1]);
   SelectObject(dc, old);
@@ -150,7 +150,7 @@ void Press(CoordPoint p) {
     points.As<CoordPoint>()[0] = p;
     s.count = 1;
     s.crossAt = p;
-    SetLastPoint(ActiveViewSlot, p);
+    SetLastPoint(CurrentViewSlot, p);
     XorCrossMark(p);
     TellAttributesDialogToolStarts(CurrentToolId);
   } else {

@@ -236,6 +236,6 @@ void LineTool(int16_t kind, MouseEvent* event) {
     case TE_AFTER_PAINT: ShowFigures(true); return;
     default: return;
   }
-  if ((kind == TE_LEFT_UP || kind == TE_RIGHT_DOWN) && s.cross.exists) SetLastPoint(ActiveViewSlot, s.A);
+  if ((kind == TE_LEFT_UP || kind == TE_RIGHT_DOWN) && s.cross.exists) SetLastPoint(event->view, s.A);
   if (kind >= TE_LEFT_DOWN && kind <= TE_LEFT_UP) s.lastPoint = p;
 }

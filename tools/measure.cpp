@@ -50,8 +50,8 @@ void NoPositionHold(int16_t) {}
 void Capture() { ViewWindows.setCapture(ActiveViewWindow); }
 void Uncapture() { ViewWindows.releaseCapture(); }
 
-bool WithinMoveThreshold(CoordPoint a, CoordPoint b) {
-  int t = DeviceToPageLength(ActiveViewSlot, MovementThreshold);
+bool WithinMoveThreshold(int16_t view, CoordPoint a, CoordPoint b) {
+  int t = DeviceToPageLength(view, MovementThreshold);
   return std::abs(a.x - b.x) <= t && std::abs(a.y - b.y) <= t;
 }
 
@@ -103,7 +103,7 @@ void Cancel() {
 }
 
 // A new first point: the marker moves there and the rulers' zero with it.
-void StartAt(CoordPoint point) {
+void StartAt(int16_t view, CoordPoint point) {
   g_measure.step = MS_DRAGGING;
   Capture();
   MeasureReadout.holdPosition(0);
@@ -111,7 +111,7 @@ void StartAt(CoordPoint point) {
   g_measure.markerExists = false;
   RulerOrigin = g_measure.savedOrigin;
   point = SnappedPoint(point);
-  SetLastPoint(ActiveViewSlot, point);
+  SetLastPoint(view, point);
   g_measure.origin = g_measure.first = point;
   DrawMeasureMarker(point);
   g_measure.markerExists = g_measure.markerDrawn = true;
@@ -119,7 +119,8 @@ void StartAt(CoordPoint point) {
   ShowMeasureReadout(point, kMeasureReadoutStart);
 }
 
-void LeftPress(CoordPoint point) {
+// The press, release and back-step of the event's view.
+void LeftPress(int16_t view, CoordPoint point) {
   switch (g_measure.step) {
     case MS_FIRST_POINT:
       g_measure.step = MS_DRAGGING;
@@ -128,28 +129,28 @@ void LeftPress(CoordPoint point) {
     case MS_DRAGGING: return;
     case MS_IDLE:
       if (!g_measure.measuring) BeginMeasuring();
-      StartAt(point);
+      StartAt(view, point);
       return;
-    case MS_MEASURED: StartAt(point); return;
+    case MS_MEASURED: StartAt(view, point); return;
   }
 }
 
-void LeftRelease(CoordPoint point) {
+void LeftRelease(int16_t view, CoordPoint point) {
   Uncapture();
   if (g_measure.step == MS_MEASURED) {
-    SetLastPoint(ActiveViewSlot, g_measure.end);
+    SetLastPoint(view, g_measure.end);
     return;
   }
   if (g_measure.step != MS_DRAGGING) return;
-  if (WithinMoveThreshold(point, g_measure.first)) {
+  if (WithinMoveThreshold(view, point, g_measure.first)) {
     // Too near the first point to be the end: wait for the next press.
     g_measure.step = MS_FIRST_POINT;
-    SetLastPoint(ActiveViewSlot, g_measure.first);
+    SetLastPoint(view, g_measure.first);
     return;
   }
   g_measure.step = MS_MEASURED;
   point = SnappedPoint(point);
-  SetLastPoint(ActiveViewSlot, point);
+  SetLastPoint(view, point);
   g_measure.end = point;
   ShowMeasureReadout(point, kMeasureReadoutUpdate);
   // The rulers' zero lies on the first point, so X and Y are the offsets.
@@ -159,12 +160,12 @@ void LeftRelease(CoordPoint point) {
 
 // The back-step: after a measurement the next press measures again from
 // the same first point; before one, it cancels.
-void RightPress() {
+void RightPress(int16_t view) {
   switch (g_measure.step) {
     case MS_MEASURED:
       g_measure.step = MS_FIRST_POINT;
       MeasureReadout.holdPosition(0);
-      SetLastPoint(ActiveViewSlot, g_measure.first);
+      SetLastPoint(view, g_measure.first);
       return;
     case MS_IDLE:
     case MS_FIRST_POINT:
@@ -194,13 +195,13 @@ void ResetMeasureReadout() {
 void MeasureTool(int16_t kind, MouseEvent* event) {
   CoordPoint point{event->x, event->y};
   switch (kind) {
-    case TE_LEFT_DOWN: LeftPress(point); return;
+    case TE_LEFT_DOWN: LeftPress(event->view, point); return;
     case TE_MOVE:
       if (g_measure.step == MS_FIRST_POINT || g_measure.step == MS_DRAGGING)
         ShowMeasureReadout(point, kMeasureReadoutUpdate);
       return;
-    case TE_LEFT_UP: LeftRelease(point); return;
-    case TE_RIGHT_DOWN: RightPress(); return;
+    case TE_LEFT_UP: LeftRelease(event->view, point); return;
+    case TE_RIGHT_DOWN: RightPress(event->view); return;
     case TE_FINISH:
       if (!g_measure.measuring) return;
       if (g_measure.step == MS_DRAGGING) Uncapture();
@@ -214,7 +215,7 @@ void MeasureTool(int16_t kind, MouseEvent* event) {
 }
 
 void DrawMeasureMarker(CoordPoint point) {
-  short slot = ActiveViewSlot;
+  short slot = CurrentViewSlot;
   if (!IsViewSlotIndex(slot)) return;
   HDC dc = ViewWindows.getDC(ActiveViewWindow);
   if (!dc) return;
@@ -245,7 +246,7 @@ void DrawMeasureMarker(CoordPoint point) {
 
 void SetMeasureOrigin(CoordPoint point) {
   g_measure.origin = point;
-  StorePagePoint(ActiveViewSlot, point, &RulerOrigin);
+  StorePagePoint(CurrentViewSlot, point, &RulerOrigin);
   RedrawRulers();
 }
 

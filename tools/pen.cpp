@@ -184,7 +184,7 @@ CoordPoint TangentControl() {
 // The control that a drag to the pointer gives at P1: opposite the pointer.
 CoordPoint ControlFromPointer(CoordPoint pointer) { return AtDistance(g_pen.P1, Reflect(g_pen.P1, pointer), g_pen.d); }
 
-short PointTolerance() { return DeviceToPageLength(ActiveViewSlot, kPointTolerancePixels); }
+short PointTolerance() { return DeviceToPageLength(CurrentViewSlot, kPointTolerancePixels); }
 
 bool Near(CoordPoint a, CoordPoint b, short tolerance) {
   return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
@@ -202,7 +202,7 @@ int16_t FeedbackLevel(const CoordPoint p[4]) {
 void DrawCurve(const CoordPoint p[4]) {
   HDC dc = GetXorDC();
   if (!dc) return;
-  SelectViewMapping(ActiveViewSlot);
+  SelectViewMapping(CurrentViewSlot);
   int16_t level = FeedbackLevel(p);
   POINT points[(1 << kMaxFeedbackLevel) + 1];
   FlattenBezierTo(p[0], p[1], p[2], p[3], level, points);
@@ -798,14 +798,14 @@ void ScrollOutside(int16_t side) {
 bool HasPoint(int16_t kind) { return kind == TE_LEFT_DOWN || kind == TE_MOVE || kind == TE_LEFT_UP; }
 
 // The point constraints are measured from: the newest point in work, else
-// the view's last point.
-CoordPoint ConstraintAnchor() {
+// the last point of the event's view.
+CoordPoint ConstraintAnchor(int16_t view) {
   const PenToolState& s = g_pen;
   if (s.crossH.exists) return s.crossH.at;
   if (s.crossP1.exists) return s.crossP1.at;
   if (s.crossP0.exists) return s.crossP0.at;
   CoordPoint last{0, 0}, origin{0, 0};
-  GetLastPointAndOrigin(ActiveViewSlot, &last, &origin);
+  GetLastPointAndOrigin(view, &last, &origin);
   return last;
 }
 
@@ -834,10 +834,10 @@ void EndPath() {
   RevertToSelectionTool();
 }
 
-void RecordLastPoint() {
+void RecordLastPoint(int16_t view) {
   const PenToolState& s = g_pen;
   const Marker* newest = s.crossH.exists ? &s.crossH : s.crossP1.exists ? &s.crossP1 : s.crossP0.exists ? &s.crossP0 : nullptr;
-  if (newest) SetLastPoint(ActiveViewSlot, newest->at);
+  if (newest) SetLastPoint(view, newest->at);
 }
 
 bool IsHandledKind(int16_t kind) {
@@ -870,11 +870,11 @@ void PenTool(int16_t kind, MouseEvent* event) {
   int16_t keys = takesKeys ? int16_t(event->keys & kModifierBits) : s.modifiers;
   if (kind == TE_MODIFIERS && keys == s.modifiers) return;
   CoordPoint point = HasPoint(kind) ? CoordPoint{event->x, event->y} : s.lastPoint;
-  if (kind == TE_MOVE && s.pressed && Near(point, s.pressPoint, DeviceToPageLength(ActiveViewSlot, kDragThresholdPixels)))
+  if (kind == TE_MOVE && s.pressed && Near(point, s.pressPoint, DeviceToPageLength(event->view, kDragThresholdPixels)))
     return;
   if (keys & kKeyShiftBit) {
     short p[2] = {point.x, point.y};
-    ConstrainPoint(ConstraintAnchor(), p);
+    ConstrainPoint(ConstraintAnchor(event->view), p);
     point = FromShorts(p);
   }
   s.modifiers = keys;
@@ -896,7 +896,7 @@ void PenTool(int16_t kind, MouseEvent* event) {
     default: break;
   }
 
-  if (kind == TE_LEFT_DOWN || kind == TE_LEFT_UP || kind == TE_RIGHT_DOWN) RecordLastPoint();
+  if (kind == TE_LEFT_DOWN || kind == TE_LEFT_UP || kind == TE_RIGHT_DOWN) RecordLastPoint(event->view);
   if (HasPoint(kind)) s.lastPoint = point;
   if (!s.active) EndPath();
 }

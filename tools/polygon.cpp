@@ -75,12 +75,12 @@ void DrawFigure(const PolygonFigure& f) {
   if (Sides() > kPolygonLargestOutlineShown) {
     DrawCircle(dc, f.centre.x, f.centre.y, f.pointer.x, f.pointer.y);
   } else {
-    SelectViewMapping(ActiveViewSlot);
+    const SelectedMapping mapping = MappingOfView(CurrentViewSlot);
     CoordPoint outline[kPolygonPoints];
     PolygonOutline(f.centre, f.pointer, f.modifiers, outline);
     POINT device[kPolygonPoints];
     const int n = Sides() + 1;
-    for (int i = 0; i < n; ++i) CurrentPointMapping.mapper(outline[i].x, outline[i].y, &device[i]);
+    for (int i = 0; i < n; ++i) device[i] = mapping.Map(outline[i].x, outline[i].y);
     Polyline(dc, device, n);
   }
   ReleaseXorDC(dc);
@@ -188,7 +188,7 @@ void Release(CoordPoint p) {
   EraseCross(s.cross);
   s.B = p;
   EndFeedback();
-  SetLastPoint(ActiveViewSlot, s.B);
+  SetLastPoint(CurrentViewSlot, s.B);
   s.active = false;
   s.state = kFirstDown;
   if (WithinPixels(s.A, s.B, kToolPointTolerancePixels)) return;
@@ -313,7 +313,7 @@ void PolygonTool(int16_t kind, MouseEvent* e) {
   }
   if (withPoint) s.lastPoint = p;
   const bool ends = kind == TE_LEFT_UP || kind == TE_RIGHT_DOWN;
-  if (ends && s.cross.exists) SetLastPoint(ActiveViewSlot, s.A);
+  if (ends && s.cross.exists) SetLastPoint(CurrentViewSlot, s.A);
   if (kind == TE_LEFT_UP && !s.active) RevertToSelectionTool();
 }
 

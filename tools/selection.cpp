@@ -398,21 +398,18 @@ int16_t DrawSelectionHandles(HDC dc, CoordPoint corner1, CoordPoint corner2, int
   if (corner1.x == corner2.x || corner1.y == corner2.y) return 0;
   if (InSymbolOrPatternWindow() || !dc) return 1;
   *drawn = !*drawn;
-  SelectViewMapping(CurrentViewSlot);
+  const SelectedMapping mapping = MappingOfView(CurrentViewSlot);
   CoordPoint centres[kHandleCount];
   ComputeHandleRects(corner1, corner2, centres);
   if (g_sel.frameFlag) {
-    POINT a, b;
-    CurrentPointMapping.mapper(corner1.x, corner1.y, &a);
-    CurrentPointMapping.mapper(corner2.x, corner2.y, &b);
+    const POINT a = mapping.Map(corner1.x, corner1.y), b = mapping.Map(corner2.x, corner2.y);
     DrawDashedRect(dc, short(a.x), short(a.y), short(b.x), short(b.y));
   }
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DKGRAY_BRUSH));
   int h = HandleHalfSize - 2;
   for (const CoordPoint& c : centres) {
-    POINT p;
-    CurrentPointMapping.mapper(c.x, c.y, &p);
+    const POINT p = mapping.Map(c.x, c.y);
     Rectangle(dc, p.x - h, p.y - h, p.x + h + 1, p.y + h + 1);
   }
   SelectObject(dc, oldBrush);

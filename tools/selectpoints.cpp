@@ -125,7 +125,7 @@ void RebuildAt(CoordPoint end) {
 
 void BeginFeedback() {
   PointsFeedback& f = g_tool.feedback;
-  SelectViewMapping(ActiveViewSlot);
+  SelectViewMapping(CurrentViewSlot);
   f.dc = GetXorDCDotted();
   f.end = g_tool.current;
   f.shown = f.behind = false;
@@ -205,7 +205,7 @@ void Press() {
     // anchor in the last point.
     g_tool.press = CoordPoint{g_tool.points[0], g_tool.points[1]};
     CoordPoint origin{};
-    GetLastPointAndOrigin(ActiveViewSlot, &g_tool.anchor, &origin);
+    GetLastPointAndOrigin(CurrentViewSlot, &g_tool.anchor, &origin);
   } else if (q.segment) {
     g_tool.hitMode = PDM_SEGMENT;
   }
@@ -238,7 +238,7 @@ void StartDrag() {
 void Move() {
   switch (g_tool.state) {
     case PT_PRESSED: {
-      const int threshold = DeviceToPageLength(ActiveViewSlot, MovementThreshold);
+      const int threshold = DeviceToPageLength(CurrentViewSlot, MovementThreshold);
       if (std::abs(g_tool.current.x - g_tool.press.x) <= threshold &&
           std::abs(g_tool.current.y - g_tool.press.y) <= threshold)
         return;
@@ -279,7 +279,7 @@ void EndRightCapture() {
 
 void Release(int16_t kind) {
   if (kind == TE_RIGHT_UP) {
-    SetLastPoint(ActiveViewSlot, g_tool.current);
+    SetLastPoint(CurrentViewSlot, g_tool.current);
     EndRightCapture();
   }
   switch (g_tool.state) {

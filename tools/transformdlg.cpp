@@ -124,7 +124,7 @@ CoordPoint CentreOf(const Box& box, int16_t choice) {
     case CC_LOWER_LEFT: return CoordPoint{box.xmin, box.ymin};
     case CC_LAST_POINT: {
       CoordPoint last = RulerOrigin, origin = RulerOrigin;
-      GetLastPointAndOrigin(ActiveViewSlot, &last, &origin);
+      GetLastPointAndOrigin(CurrentViewSlot, &last, &origin);
       return last;
     }
   }

@@ -68,7 +68,7 @@ void SetZoomCursorForView(short slot) { SetCursorInForce(AtLargestZoom(slot) ? I
 // A change of the current view shows its cursor; the plain magnifier gives
 // way once the view can zoom in again.
 void FollowCurrentView() {
-  short slot = ActiveViewSlot;
+  short slot = CurrentViewSlot;
   if (slot != g_zoom.seenView) {
     SetZoomCursorForView(slot);
     g_zoom.seenView = slot;
@@ -78,7 +78,7 @@ void FollowCurrentView() {
 }
 
 bool WithinMoveThreshold(CoordPoint a, CoordPoint b) {
-  int t = DeviceToPageLength(ActiveViewSlot, MovementThreshold);
+  int t = DeviceToPageLength(CurrentViewSlot, MovementThreshold);
   return std::abs(a.x - b.x) <= t && std::abs(a.y - b.y) <= t;
 }
 
@@ -116,7 +116,7 @@ void EndDrag(MouseEvent* event) {
     g_zoom.panning = false;
   } else {
     ZoomMarqueeFeedback(kMarqueeEnd, g_zoom.press, CoordPoint{event->x, event->y});
-    ZoomToMarquee(g_zoom.press.x, g_zoom.press.y, event->x, event->y, ActiveViewSlot);
+    ZoomToMarquee(g_zoom.press.x, g_zoom.press.y, event->x, event->y, CurrentViewSlot);
   }
   g_zoom.dragging = false;
   ViewWindows.releaseCapture();
@@ -125,7 +125,7 @@ void EndDrag(MouseEvent* event) {
 
 // A quick preset, unless the view is there already.
 void JumpToPreset(int16_t preset, CoordPoint point) {
-  short slot = ActiveViewSlot;
+  short slot = CurrentViewSlot;
   if (!AtZoom(slot, preset)) QuickZoomAt(preset, point, slot);
 }
 
@@ -145,8 +145,8 @@ void LeftRelease(MouseEvent* event) {
     JumpToPreset(QuickZoom[0], point);
     return;
   }
-  ZoomInAt(point, ActiveViewSlot);
-  SetZoomCursorForView(ActiveViewSlot);
+  ZoomInAt(point, CurrentViewSlot);
+  SetZoomCursorForView(CurrentViewSlot);
 }
 
 void RightRelease(MouseEvent* event) {
@@ -155,17 +155,17 @@ void RightRelease(MouseEvent* event) {
   if (ShiftAlone(event->keys)) {
     JumpToPreset(QuickZoom[1], point);
   } else {
-    ZoomOutAt(point, ActiveViewSlot);
+    ZoomOutAt(point, CurrentViewSlot);
     SetCursorInForce(IDC_ZOOM_IN);
   }
-  SetLastPoint(ActiveViewSlot, point);
+  SetLastPoint(CurrentViewSlot, point);
 }
 
 void ModifiersChanged(MouseEvent* event) {
   if (ShiftAlone(event->keys)) {
     if (!(g_zoom.dragging && g_zoom.panning)) ShowPassingCursor(IDC_ZOOM_ARROW);
   } else if (!g_zoom.dragging) {
-    SetZoomCursorForView(ActiveViewSlot);
+    SetZoomCursorForView(CurrentViewSlot);
   }
 }
 
@@ -180,7 +180,7 @@ void Finish(MouseEvent* event) {
   }
   g_zoom.pressed = false;
   // A zoom click cut the last redraw short: the view is painted whole.
-  short slot = ActiveViewSlot;
+  short slot = CurrentViewSlot;
   if (UserAbortRequested() && IsViewSlotIndex(slot)) {
     const WordRect& d = ViewSlots[slot].drawing;
     RECT area{d.left, d.top, d.right, d.bottom};
@@ -213,7 +213,7 @@ void ZoomTool(int16_t kind, MouseEvent* event) {
     case TE_RIGHT_UP: RightRelease(event); break;
     case TE_MODIFIERS: ModifiersChanged(event); break;
     case TE_FINISH: Finish(event); break;
-    case TE_OTHER_VIEW_CLICK: CenterViewAt(CoordPoint{event->x, event->y}, ActiveViewSlot); break;
+    case TE_OTHER_VIEW_CLICK: CenterViewAt(CoordPoint{event->x, event->y}, CurrentViewSlot); break;
     case TE_OUTSIDE: Outside(event); break;
     default: break;
   }
@@ -222,8 +222,8 @@ void ZoomTool(int16_t kind, MouseEvent* event) {
 int16_t DrawZoomMarquee(HDC dc, CoordPoint start, CoordPoint point) {
   if (start.x == point.x || start.y == point.y) return 0;
   short a[2], b[2];
-  PageToDevicePoint(ActiveViewSlot, start.x, start.y, a);
-  PageToDevicePoint(ActiveViewSlot, point.x, point.y, b);
+  PageToDevicePoint(CurrentViewSlot, start.x, start.y, a);
+  PageToDevicePoint(CurrentViewSlot, point.x, point.y, b);
   int left = a[0] < b[0] ? a[0] : b[0], right = a[0] < b[0] ? b[0] : a[0];
   int top = a[1] < b[1] ? a[1] : b[1], bottom = a[1] < b[1] ? b[1] : a[1];
   MoveTo(dc, left, top);
@@ -239,7 +239,7 @@ void ZoomMarqueeFeedback(int16_t phase, CoordPoint start, CoordPoint point) {
   switch (phase) {
     case kMarqueeStart:
       if (m.dc) ZoomMarqueeFeedback(kMarqueeEnd, m.start, m.corner);
-      SelectViewMapping(ActiveViewSlot);
+      SelectViewMapping(CurrentViewSlot);
       m.dc = GetXorDC();
       if (!m.dc) return;
       m.start = start;

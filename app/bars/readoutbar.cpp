@@ -502,7 +502,7 @@ void ShowReadoutPosition(CoordPoint point, int16_t repeatLast) {
   if (g_readout.lastPoint.x == kNoPoint && g_readout.lastPoint.y == kNoPoint) g_readout.lastPoint = PageCentre();
   if (!repeatLast) g_readout.lastPoint = point;
   double units[2];
-  WorldPointToUnits(ActiveViewSlot, g_readout.lastPoint.x, g_readout.lastPoint.y, units);
+  WorldPointToUnits(CurrentViewSlot, g_readout.lastPoint.x, g_readout.lastPoint.y, units);
   FormatReadoutValue(units[0], g_readout.shown.x, sizeof g_readout.shown.x);
   FormatReadoutValue(units[1], g_readout.shown.y, sizeof g_readout.shown.y);
   WithReadoutDC(PaintPosition);

@@ -14,6 +14,7 @@
 #include "base/preferences.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
+#include "model/documentrecord.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ bool ActOnFile(const char* path, bool save) {
     PaletteCommand(PO_SAVE_FILE, &rq);
   } else {
     PaletteCommand(PO_LOAD_FILE, &rq);
-    if (rq.result) DrawingSaved = 0;
+    if (rq.result) SetDrawingSaved(0);
   }
   return rq.result == 1;
 }

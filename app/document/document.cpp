@@ -59,9 +59,6 @@ bool ListInUse(int16_t list) {
   return d && d->inUse;
 }
 
-// The drawing's name: its file's full host path, empty while untitled.
-std::string g_documentPath;
-
 struct StatusMessage {
   uint16_t status;
   UINT text;
@@ -147,7 +144,7 @@ HeldDrawing HoldDrawing() {
   rq.filter = DF_DOCUMENT;
   rq.flags = DW_ALL_OBJECTS;
   if (ListMgr(LM_SAVE_MEMORY, &rq) == 0) held.image = rq.memory;
-  held.path = g_documentPath;
+  held.path = DocumentPath();
   held.saved = DrawingSaved;
   held.viewKind = IsViewSlotIndex(CurrentViewSlot) ? ViewSlots[CurrentViewSlot].viewKind : kViewPreview;
   return held;
@@ -160,7 +157,7 @@ void RestoreDrawing(const HeldDrawing& held) {
   rq.memory = held.image;
   ListMgr(LM_READ_MEMORY, &rq);
   SetDocumentPath(held.path);
-  DrawingSaved = held.saved;
+  SetDrawingSaved(held.saved);
   if (!held.path.empty()) drawfile::TakeDocumentFile(held.path.c_str());
   CreateViewWindow(held.viewKind, 1, 1, -1);
 }
@@ -217,7 +214,7 @@ uint16_t SaveDrawing(int16_t mode, DocRequest& rq) {
     // The drawing takes the name it was saved under only once the file is
     // there: a failed save leaves it named as it was.
     SetDocumentPath(PathAsOnDisk(rq.path));
-    DrawingSaved = 1;
+    SetDrawingSaved(1);
     RetitleDocumentWindows();
   } else {
     drawfile::ReleaseDocumentFile();
@@ -278,7 +275,6 @@ uint16_t ForgetView(const DocRequest& rq) {
     ActivateView(rq.nextWindow);
   } else {
     CurrentViewSlot = -1;
-    ActiveViewSlot = -1;
     ActiveViewWindow = HWND();
     OpenViewCount = 0;
   }
@@ -386,10 +382,6 @@ DocRequest RequestForFile(std::string_view path, int16_t viewKind) {
   return rq;
 }
 
-const std::string& DocumentPath() { return g_documentPath; }
-
-void SetDocumentPath(std::string_view path) { g_documentPath = path; }
-
 std::string PathAsOnDisk(std::string_view path) {
   std::string name(path);
   OFSTRUCT of{};
@@ -398,8 +390,8 @@ std::string PathAsOnDisk(std::string_view path) {
 }
 
 uint16_t RevertDocument() {
-  if (g_documentPath.empty()) return 1;
-  DocRequest rq = RequestForFile(g_documentPath, kViewPreview);
+  if (DocumentPath().empty()) return 1;
+  DocRequest rq = RequestForFile(DocumentPath(), kViewPreview);
   return DocumentCommand(DM_OPEN, &rq);
 }
 

@@ -1,9 +1,8 @@
 // The one drawing the program holds and its windows: new drawings, opening,
 // saving, further views, the symbol and pattern windows, the full-screen
 // preview and closing a view all go through DocumentCommand. The drawing's
-// name is DocumentPath(), the full host path of its file with the case it
-// has on disk; empty while the drawing is untitled. DrawingSaved is its
-// clean flag.
+// name (DocumentPath()), clean flag (DrawingSaved) and open file are the
+// fields of its record, model/documentrecord.h.
 #pragma once
 
 #include <win16/win16.h>
@@ -11,6 +10,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "model/documentrecord.h"
 
 // The request handed to DocumentCommand.
 struct DocRequest {
@@ -51,11 +52,6 @@ void ReportDocumentStatus(uint16_t status, std::string_view path = {});
 
 // A request for the file at the path, opened in a view of the kind.
 DocRequest RequestForFile(std::string_view path, int16_t viewKind);
-// The drawing's name: its file's full host path, empty when untitled.
-const std::string& DocumentPath();
-// The one writer of the name (an open, a save under a new name, a new
-// drawing clearing it).
-void SetDocumentPath(std::string_view path);
 // The full host path of a file as it is spelt on the disk (a name typed in
 // another case finds the file in that case); the name itself when it names
 // no file.

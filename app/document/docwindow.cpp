@@ -63,7 +63,6 @@ bool g_middleCaptured = false;
 
 void MakeCurrent(int16_t slot) {
   CurrentViewSlot = slot;
-  ActiveViewSlot = slot;
   ActiveViewWindow = IsViewSlotIndex(slot) ? ViewSlots[slot].window : HWND();
 }
 
@@ -634,7 +633,7 @@ void CloseAllViews() {
   if (!Frame.embedded) {
     drawfile::ReleaseDocumentFile();
     SetDocumentPath({});
-    DrawingSaved = 1;
+    SetDrawingSaved(1);
   }
   for (int16_t slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot) {
     ViewSlot& v = ViewSlots[slot];

@@ -407,7 +407,7 @@ int16_t OpenDrawingByMode(const char* path) {
     uint16_t st = RunDocumentCommand(copy || fresh ? DM_OPEN_COPY : DM_OPEN, path);
     if (IsStatusError(st)) return 1;
     if (copy) {
-      DrawingSaved = 0;
+      SetDrawingSaved(0);
       ListRequest rq{};
       rq.owner = ListDocumentId;
       rq.list = LIST_LINK_FRAMES;
@@ -425,7 +425,7 @@ int16_t OpenDrawingByMode(const char* path) {
     rq.firstList = LIST_FIRST_LAYER;
     rq.lastList = LIST_LAST_LAYER;
     uint16_t st = ListMgr(LM_READ_LISTS_FILE, &rq);
-    DrawingSaved = 0;
+    SetDrawingSaved(0);
     RepaintAllViews();
     RestoreDrawingState();
     return IsStatusError(st) ? 1 : 0;

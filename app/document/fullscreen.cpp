@@ -56,7 +56,6 @@ void Closed(HWND window) {
   int16_t previous = static_cast<int16_t>(GetWindowWord(window, kPreviousSlotWord));
   ViewSlots[kFullScreenPreviewSlot] = ViewSlot{};
   CurrentViewSlot = previous;
-  ActiveViewSlot = previous;
   ActiveViewWindow = IsViewSlotIndex(previous) ? ViewSlots[previous].window : HWND();
 }
 
@@ -109,7 +108,6 @@ uint16_t OpenFullScreenPreview() {
   v.drawing = v.client;
   SetWindowWord(window, kPreviousSlotWord, static_cast<WORD>(previous));
   CurrentViewSlot = kFullScreenPreviewSlot;
-  ActiveViewSlot = kFullScreenPreviewSlot;
   ActiveViewWindow = window;
   ZoomToFit(kFullScreenPreviewSlot);
   ShowWindow(window, SW_SHOW);

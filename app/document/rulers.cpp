@@ -398,7 +398,7 @@ void ButtonDown(HWND window, RulerKind kind, LPARAM lParam) {
   }
   const int16_t slot = SlotOfRuler(window);
   if (slot < 0) return;
-  if (slot != ActiveViewSlot) {
+  if (slot != CurrentViewSlot) {
     ActivateView(ViewSlots[slot].window);
     return;
   }

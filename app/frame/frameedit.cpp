@@ -127,8 +127,13 @@ void CmdCopy(const CommandCall&) { ClipboardCommand(CMD_COPY); }
 void CmdPaste(const CommandCall& call) { ClipboardCommand(call.id); }
 
 void CmdSelectAll(const CommandCall&) {
-  SelectOverLayers(SK_SELECT_ALL);
-  if (CurrentView() == kSymbolSlot && ObjectsSelected) ClipboardCommand(CMD_COPY);
+  SelectionQuery query{};
+  query.firstList = kFirstLayerList;
+  query.lastList = kLastLayerList;
+  SelectObjects(SK_SELECT_ALL, &query);
+  // In the symbol window the walk takes the window's own list and leaves the
+  // drawing's selection state alone: what it selected is in the count.
+  if (CurrentView() == kSymbolSlot && query.count) ClipboardCommand(CMD_COPY);
 }
 
 void CmdDuplicate(const CommandCall&) { EngineStep(MK_DUPLICATE, 0, 0); }

@@ -124,7 +124,7 @@ void CmdSave(const CommandCall& call) {
   OleServerSaved();
   CloseKeptFile();
   if (Frame.embedded) {
-    DrawingSaved = 1;
+    SetDrawingSaved(1);
     return;
   }
   if (!DocumentPath().empty()) {
@@ -221,7 +221,7 @@ void CmdOleInsert(const CommandCall& call) {
   int answer = RunInsertDrawingDialog(call.frame, nullptr);
   if (answer == IDCANCEL) {
     OleServerShutDown();
-    DrawingSaved = 1;
+    SetDrawingSaved(1);
   } else if (answer != kInsertNewDrawing) {
     RunOpenDialog(AppInstance, kTemplateFileOpen, call.frame, FILEOPENHOOKPROC, CMD_OLE_INSERT);
   }

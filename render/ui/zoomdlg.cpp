@@ -26,7 +26,7 @@ struct ZoomDialogState {
 ZoomDialogState g_dlg{};
 
 short CurrentZoom() {
-  short zoom = IsViewSlotIndex(ActiveViewSlot) ? ViewSlots[ActiveViewSlot].zoomIndex : 3;
+  short zoom = IsViewSlotIndex(CurrentViewSlot) ? ViewSlots[CurrentViewSlot].zoomIndex : 3;
   return zoom < 0 ? 0 : zoom > kLargestZoom ? kLargestZoom : zoom;
 }
 

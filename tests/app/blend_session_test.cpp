@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
+#include "base/commandids.h"
 #include "base/res/dialogs.h"
 #include "base/toolevent.h"
 #include "session_fixture.h"

@@ -127,6 +127,14 @@ TEST_F(FrameEngine, CutKeepsWhatTheClipboardDidNotTakeAndClearDeletes) {
 }
 
 TEST_F(FrameEngine, SelectAllInTheSymbolWindowCopiesTheSymbols) {
+  // The symbol window shows its own list: a copy of path a is there.
+  std::vector<uint16_t> symbol(Live(1)[0], Live(1)[0] + AtomLength(Live(1)[0]));
+  ListRequest rq{};
+  rq.list = LIST_SYMBOLS;
+  ListMgr(LM_CREATE, &rq);
+  rq.data = symbol.data();
+  rq.count = uint16_t(symbol.size());
+  ASSERT_EQ(ListMgr(LM_APPEND, &rq), 0u);
   Select("");
   CurrentViewSlot = kSymbolSlot;
   Command(CMD_SELECT_ALL);

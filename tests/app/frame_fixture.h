@@ -157,7 +157,7 @@ class FrameTest : public ::testing::Test {
     ClearEntryCallJournal();
     ToolEvents().clear();
     // No drawing with changes to ask about is left from an earlier test.
-    DrawingSaved = 1;
+    SetDrawingSaved(1);
   }
   void TearDown() override {
     // The commands open real views (and the full-screen preview).

@@ -148,7 +148,7 @@ TEST_F(Session, AnAddedViewGetsItsOwnRulers) {
                 case 1: {
                   for (int16_t slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot)
                     if (ViewSlots[slot].inUse) rulers.push_back(RulerChildren(ViewSlots[slot].window));
-                  const ViewSlot& added = ViewSlots[ActiveViewSlot];
+                  const ViewSlot& added = ViewSlots[CurrentViewSlot];
                   if (added.rulerH) {
                     RECT r;
                     GetClientRect(added.rulerH, &r);
@@ -215,12 +215,12 @@ TEST_F(Session, AMaximisedTiledViewIsRedrawnWhole) {
               switch (step) {
                 case 0: ChooseMenuCommand(CMD_NEW_OUTLINE); break;  // two views, tiled
                 case 1:
-                  CentreOfView(ActiveViewSlot, &before);
+                  CentreOfView(CurrentViewSlot, &before);
                   ClickAt(MaximiseBoxPoint(ActiveViewWindow));
                   break;
                 case 2:
                   zoomed = IsZoomed(ActiveViewWindow);
-                  CentreOfView(ActiveViewSlot, &after);
+                  CentreOfView(CurrentViewSlot, &after);
                   shown = ViewPixels();
                   redrawn = RedrawnViewPixels();
                   ExitThroughTheFileMenu();
@@ -551,7 +551,7 @@ TEST_F(Session, AGuideDraggedFromTheRulerIsDrawnAndStays) {
               switch (step) {
                 case 0: {
                   RECT r;
-                  HWND ruler = ViewSlots[ActiveViewSlot].rulerH;
+                  HWND ruler = ViewSlots[CurrentViewSlot].rulerH;
                   GetWindowRect(ruler, &r);
                   DragBetween(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, PointFromViewMiddle(0, 0));
                   break;

@@ -23,6 +23,7 @@
 #include "frame_fixture.h"
 #include "model/colormodel.h"
 #include "model/currentattributes.h"
+#include "model/documentrecord.h"
 #include "model/linestyle.h"
 #include "render/hooks.h"
 
@@ -398,7 +399,7 @@ TEST_F(FrameTest, SessionQueryAsksAndTheEndTearsDown) {
   Command(CMD_NEW);
   ASSERT_TRUE(ViewSlots[0].inUse);
   ClearEntryCallJournal();
-  DrawingSaved = 0;
+  SetDrawingSaved(0);
   MessageBoxScriptAnswers({IDNO});
   EXPECT_EQ(SendMessage(frame_, WM_QUERYENDSESSION, 0, 0), 1);
   ASSERT_EQ(MessageBoxJournal().size(), 1u);

@@ -91,7 +91,7 @@ void PrintWithSeparations(int step) {
     case 2: TypeIntoTheFileDialog(PrintFile().c_str(), &g_fileDialogTitle); break;
     case 3: {
       short at[2];
-      PageToDevicePoint(ActiveViewSlot, Coord((kSquareX0 + kSquareX1) / 2), Coord((kSquareY0 + kSquareY1) / 2), at);
+      PageToDevicePoint(CurrentViewSlot, Coord((kSquareX0 + kSquareX1) / 2), Coord((kSquareY0 + kSquareY1) / 2), at);
       HDC dc = GetDC(ActiveViewWindow);
       g_squareOnScreen = GetPixel(dc, at[0], at[1]) & 0xFFFFFF;
       ReleaseDC(ActiveViewWindow, dc);

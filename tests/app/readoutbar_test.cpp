@@ -21,7 +21,7 @@ class ReadoutTest : public ::testing::Test {
     ResetViewTable();
     ViewSlots[0].inUse = 1;
     ViewSlots[0].viewKind = kViewOutline;
-    ActiveViewSlot = 0;
+    CurrentViewSlot = 0;
     RulerOrigin = CoordPoint{0, 0};
     KernelTestSetClock(500000);
     frame_ = CreateWindow("STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 300, HWND(), HMENU(), HINSTANCE(),

@@ -216,7 +216,7 @@ TEST(RulerTables, LabelsAndSubdivisions) {
 // box's drag moves the zero point.
 TEST_F(Rulers, DragsPastTheDistanceGoToTheDocumentWindow) {
   HWND h = View().rulerH, doc = View().window;
-  ASSERT_EQ(ActiveViewSlot, slot_);
+  ASSERT_EQ(CurrentViewSlot, slot_);
   const int d = MovementThreshold;
 
   Press(h, 100, 8);

@@ -25,6 +25,7 @@
 #include "base/res/settingstrings.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"
+#include "model/documentrecord.h"
 #include "render/renderer.h"
 #include "render/views.h"
 #include "barpoint.h"
@@ -138,9 +139,9 @@ inline Seen Look() {
       seen.objects[n].push_back(w);
     }
   }
-  if (!IsViewSlotIndex(ActiveViewSlot)) return seen;
+  if (!IsViewSlotIndex(CurrentViewSlot)) return seen;
   DrawPointMarker(-1);
-  const WordRect& area = ViewSlots[ActiveViewSlot].drawing;
+  const WordRect& area = ViewSlots[CurrentViewSlot].drawing;
   HDC dc = GetDC(ActiveViewWindow);
   for (int y = area.top; y < area.bottom; ++y)
     for (int x = area.left; x < area.right; ++x) seen.pixels.push_back(GetPixel(dc, x, y));
@@ -160,11 +161,11 @@ inline POINT ViewPoint(int16_t slot, int dx, int dy) {
   ClientToScreen(ViewSlots[slot].window, &p);
   return p;
 }
-inline POINT PointInView(int dx, int dy) { return ViewPoint(ActiveViewSlot, dx, dy); }
+inline POINT PointInView(int dx, int dy) { return ViewPoint(CurrentViewSlot, dx, dy); }
 // The screen point at an offset from the middle of the active view's
 // drawing area (which lies on the page's paper at every screen size).
 inline POINT PointFromViewMiddle(int dx, int dy) {
-  const WordRect& area = ViewSlots[ActiveViewSlot].drawing;
+  const WordRect& area = ViewSlots[CurrentViewSlot].drawing;
   return PointInView((area.right - area.left) / 2 + dx, (area.bottom - area.top) / 2 + dy);
 }
 

@@ -113,7 +113,7 @@ TEST_F(Session, ANewDrawingShowsItsPage) {
   EXPECT_EQ(Run("", [](int step) {
               if (step != 0) return;
               short at[2];
-              PageToDevicePoint(ActiveViewSlot, Coord(-13824), Coord(CurrentPrintSettings.pageHeight / 2 - 13824), at);
+              PageToDevicePoint(CurrentViewSlot, Coord(-13824), Coord(CurrentPrintSettings.pageHeight / 2 - 13824), at);
               HDC dc = GetDC(ActiveViewWindow);
               corner = GetPixel(dc, at[0], at[1]);
               ReleaseDC(ActiveViewWindow, dc);

@@ -588,7 +588,7 @@ TEST_F(Session, AHandleDragLeavesNoOldHandles) {
                 case 4: ClickAt(ToolButtonPoint(kToolSelection)); break;
                 case 5: {
                   // Over the view, the Selection tool shows the selection's box.
-                  const WordRect& area = ViewSlots[ActiveViewSlot].drawing;
+                  const WordRect& area = ViewSlots[CurrentViewSlot].drawing;
                   POINT p{area.left + 500, area.top + 400};
                   ClientToScreen(ActiveViewWindow, &p);
                   UserTestMouseMove(p.x, p.y);

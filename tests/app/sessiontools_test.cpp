@@ -604,14 +604,14 @@ Placement PlacementOf(const std::vector<uint16_t>& object) {
 CoordPoint PageAt(POINT screen) {
   ScreenToClient(ActiveViewWindow, &screen);
   short page[2];
-  DeviceToPagePoint2(ActiveViewSlot, short(screen.x), short(screen.y), page);
+  DeviceToPagePoint2(CurrentViewSlot, short(screen.x), short(screen.y), page);
   return CoordPoint{page[0], page[1]};
 }
 
 // The screen point of a drawing point in the active view.
 POINT ScreenAt(int x, int y) {
   short device[2];
-  PageToDevicePoint(ActiveViewSlot, Coord(x), Coord(y), device);
+  PageToDevicePoint(CurrentViewSlot, Coord(x), Coord(y), device);
   POINT p{device[0], device[1]};
   ClientToScreen(ActiveViewWindow, &p);
   return p;

@@ -125,7 +125,7 @@ class TextToolWindow : public EngineTest {
       RouteMessage(targets, &m);
     }
   }
-  static int16_t Slot() { return ActiveViewSlot; }
+  static int16_t Slot() { return CurrentViewSlot; }
   static HWND View() { return ViewSlots[Slot()].window; }
   // A pixel of the drawing area (from its top-left corner) and its page point.
   static POINT Pixel(int dx, int dy) {

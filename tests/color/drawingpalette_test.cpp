@@ -15,6 +15,7 @@
 #include "color/drawingpalette.h"
 #include "model/colormodel.h"
 #include "model/currentattributes.h"
+#include "model/documentrecord.h"
 #include "model/geometry.h"
 
 namespace {

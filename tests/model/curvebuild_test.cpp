@@ -12,6 +12,7 @@
 #include "enginefixture.h"
 #include "model/bounds.h"
 #include "model/currentattributes.h"
+#include "model/documentrecord.h"
 #include "render/hooks.h"
 #include "render/renderer.h"
 #include "tests/render/view_fixture.h"

@@ -158,8 +158,7 @@ class DrawFile : public ::testing::Test {
     MakeObjectHandlerMetafileHook = metafile_;
     KernelTestFailWritesAfter(0xFFFFFFFF);
     KernelTestFailCommits(0);
-    if (DocumentFile != HFILE_ERROR) _lclose(DocumentFile);
-    DocumentFile = HFILE_ERROR;
+    drawfile::ReleaseDocumentFile();
     ListRequest rq{};
     ListMgr(LM_FREE_ALL, &rq);
     FreeBitmaps();
@@ -526,6 +525,45 @@ TEST_F(DrawFile, ClipboardCopyLeavesOutHiddenLayersAndUnselectedObjects) {
   EXPECT_EQ(image[0], Image0_) << "list 0 is written whole";
 }
 
+// The thumbnail maker of the test notes the caller's request as the writer
+// sees it while it writes.
+const ListRequest* g_callerRequest = nullptr;
+ListRequest g_callerSeen{};
+HGLOBAL NoteCallersRequest() {
+  if (g_callerRequest) g_callerSeen = *g_callerRequest;
+  return HGLOBAL();
+}
+
+TEST_F(DrawFile, ASaveLeavesItsCallersRequestAsItWasGiven) {
+  BuildDrawing();
+  MakeThumbnailHook = NoteCallersRequest;
+  const std::string name = Path("request.kwz");
+  struct Case {
+    uint16_t op;
+    int16_t firstList, lastList;
+    uint16_t filter;
+  } cases[] = {{LM_SAVE, 1, 1, DF_THUMBNAIL}, {LM_SAVE_LISTS, 1, 2, DF_THUMBNAIL}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.op);
+    ListRequest rq{};
+    rq.owner = ListDocumentId;
+    rq.fileName = name.c_str();
+    rq.firstList = c.firstList;
+    rq.lastList = c.lastList;
+    rq.filter = c.filter;
+    rq.flags = 0;
+    g_callerRequest = &rq;
+    g_callerSeen = ListRequest{};
+    ASSERT_EQ(ListMgr(c.op, &rq), 0);
+    g_callerRequest = nullptr;
+    EXPECT_EQ(g_callerSeen.fileName, name.c_str()) << "the writer made the thumbnail";
+    EXPECT_EQ(g_callerSeen.firstList, c.firstList);
+    EXPECT_EQ(g_callerSeen.lastList, c.lastList);
+    EXPECT_EQ(g_callerSeen.filter, c.filter);
+    EXPECT_EQ(g_callerSeen.flags, 0);
+  }
+}
+
 TEST_F(DrawFile, FileStatusPaths) {
   BuildDrawing();
   ASSERT_EQ(Save(LM_SAVE_KEEP_OPEN, Path("a.kwz")), 0);
@@ -539,8 +577,7 @@ TEST_F(DrawFile, FileStatusPaths) {
   // Saving over the open drawing again works and keeps it open.
   EXPECT_EQ(Save(LM_SAVE_KEEP_OPEN, Path("a.kwz")), 0);
   EXPECT_NE(DocumentFile, HFILE_ERROR);
-  _lclose(DocumentFile);
-  DocumentFile = HFILE_ERROR;
+  drawfile::ReleaseDocumentFile();
 
   ClearDocument();
   EXPECT_EQ(Open(LM_READ_FILE, Path("missing.kwz")), FS_INVALID);
@@ -995,8 +1032,7 @@ TEST_F(DrawFile, ADrawingPastEightThousandBlocksSavesAndOpens) {
   ASSERT_GT(used.size(), 8192u);
   size_t blocks = used.size();
   ASSERT_EQ(Save(LM_SAVE_KEEP_OPEN, Path("big.kwz")), 0);
-  _lclose(DocumentFile);
-  DocumentFile = HFILE_ERROR;
+  drawfile::ReleaseDocumentFile();
   ClearDocument();
   ASSERT_EQ(Open(LM_OPEN_KEEP_OPEN, Path("big.kwz")), 0);
   ASSERT_TRUE(ListBlockUsage(10, &used));

@@ -16,6 +16,7 @@
 #include "base/menuitems.h"
 #include "base/preferences.h"
 #include "model/atoms.h"
+#include "model/documentrecord.h"
 #include "model/liststore.h"
 #include "model/modify.h"
 #include "model/select.h"
@@ -49,7 +50,7 @@ class EngineTest : public ::testing::Test {
     CreateCommandIconBar(commands, 2);
     ResetModifyHooks();
     ASSERT_EQ(Modify(MK_INITIALISE, nullptr), 0);
-    DrawingSaved = 1;
+    SetDrawingSaved(1);
   }
   void TearDown() override {
     KernelTestFailAllocation(0);

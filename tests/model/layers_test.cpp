@@ -1,3 +1,4 @@
+#include "model/documentrecord.h"
 #include "model/layers.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ class Layers : public ::testing::Test {
       }
     }
     ListCurrentLayer = int16_t(current);
-    DrawingSaved = 1;
+    SetDrawingSaved(1);
     RepaintAllViewsCalls = FinishToolActionCalls = 0;
   }
 

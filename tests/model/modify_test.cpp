@@ -1,6 +1,7 @@
 // The editing engine's kinds: new objects, series, cut, callback edits and
 // regrouping, link frames, the Undo and Redo texts after each kind, the
 // drawing-saved flag, the changed-area invalidation and the failures.
+#include "model/documentrecord.h"
 #include "model/modify.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,7 @@ TEST_F(Engine, LinkFrameSelectsWhatItCovers) {
   Coord box[4] = {0, 20, 0, 14};
   MakeLinkFrameAtom(frame.data(), "frame", box, 0);
   Buffer(frame);
-  DrawingSaved = 1;
+  SetDrawingSaved(1);
   Modify(MK_LINK_FRAME, nullptr);
   std::vector<uint16_t*> r = Live(1);
   EXPECT_TRUE(AtomFlagByte(r[0]) & AF_SELECTED);
@@ -198,13 +199,13 @@ TEST_F(Engine, OnlyAChangeClearsDrawingSaved) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DrawingSaved = 1;
+    SetDrawingSaved(1);
     for (int16_t k : c.kinds)
       if (k >= 0) Modify(k, nullptr);
     EXPECT_EQ(DrawingSaved, 1);
   }
   Draw(0, 0);
-  DrawingSaved = 1;
+  SetDrawingSaved(1);
   Modify(MK_UNDO, nullptr);
   EXPECT_EQ(DrawingSaved, 0);
 }

@@ -143,7 +143,7 @@ class Select : public ::testing::Test {
     ViewSlots[0].inUse = 1;
     ViewSlots[0].viewKind = kViewOutline;
     ViewSlots[0].zoomIndex = 3;  // 100 %: 16 drawing units a pixel
-    ActiveViewSlot = 0;
+    CurrentViewSlot = 0;
     DrawingOpen = 1;
     UpdateHandleSizes();         // pick 3 pixels, snap 4 pixels
     ListCurrentLayer = 1;
@@ -580,7 +580,7 @@ TEST_F(Select, SymbolWindowWalksItsOwnList) {
   Append(LIST_SYMBOLS, Square(42, 0, 0, 100));
   ViewSlots[6].inUse = 1;
   ViewSlots[6].zoomIndex = 3;
-  ActiveViewSlot = 6;
+  CurrentViewSlot = 6;
   ObjectsSelected = 1;
   SelectionQuery q = Run(SK_SELECT_ALL);
   EXPECT_EQ(q.count, 1);

@@ -1,5 +1,6 @@
 // The shape builder: the exact object of each shape kind as it lands in the
 // current layer, the rounding of polygon corners, and one undo step per shape.
+#include "model/documentrecord.h"
 #include "model/shapebuild.h"
 
 #include <cmath>

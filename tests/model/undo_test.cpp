@@ -11,6 +11,7 @@
 #include "enginefixture.h"
 #include "model/arrange.h"
 #include "model/combine.h"
+#include "model/documentrecord.h"
 #include "model/layers.h"
 
 namespace {
@@ -472,7 +473,7 @@ TEST_F(Undo, ResetForgetsEveryStep) {
   SelectOnly(1, 0);
   Modify(MK_CUT, nullptr);
   Draw(0, 100);
-  DrawingSaved = 1;
+  SetDrawingSaved(1);
   EXPECT_EQ(Modify(MK_RESET_UNDO, nullptr), LS_END);
   std::vector<uint16_t*> r = Records(1);
   ASSERT_EQ(r.size(), 2u);

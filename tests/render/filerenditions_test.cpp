@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -364,6 +365,34 @@ TEST_F(FileRenditionsTest, SavedThumbnailIsReadBack) {
     at += 8 + length + (length & 1);
   }
   EXPECT_EQ(ids, (std::vector<std::string>{"DRHD", "GUDU", "GUDV", "TBNL", "LAYR"}));
+}
+
+// The test's brush maker notes, once, the live view records as the
+// thumbnail's drawing sees them.
+bool g_viewsNoted = false;
+ViewSlot g_viewsWhileDrawing[kViewSlotCount];
+HBRUSH NoteViewsOnFirstBrush(COLORREF colour) {
+  if (!g_viewsNoted) {
+    g_viewsNoted = true;
+    std::memcpy(g_viewsWhileDrawing, ViewSlots, sizeof ViewSlots);
+  }
+  return CreateSolidBrush(colour);
+}
+
+TEST_F(FileRenditionsTest, TheThumbnailDrawsThroughItsOwnViewRecord) {
+  Object square = FilledRect(-12000, -8000, -10000, -6000, SolidFill(kRed));
+  AppendToLayer(square);
+  ViewSlot before[kViewSlotCount];
+  std::memcpy(before, ViewSlots, sizeof ViewSlots);
+  g_viewsNoted = false;
+  RenderServices.createPaletteBrush = NoteViewsOnFirstBrush;
+  HGLOBAL dib = MakeThumbnail();
+  ResetRenderHooks();
+  ASSERT_TRUE(dib);
+  GlobalFree(dib);
+  ASSERT_TRUE(g_viewsNoted);
+  EXPECT_EQ(std::memcmp(g_viewsWhileDrawing, before, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(ViewSlots, before, sizeof before), 0);
 }
 
 // The thumbnail: 100 x 100 at the display's depth (a colour table up to

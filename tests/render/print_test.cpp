@@ -395,6 +395,37 @@ HBRUSH PaintTheViewOnFirstBrush(COLORREF colour) {
   return CreateSolidBrush(colour);
 }
 
+// The test's brush maker notes, once while the job prints, whether the job
+// draws with plates and whether the user's settings still ask for them.
+int16_t g_jobSeparations = -1, g_userSeparations = -1;
+HBRUSH NoteSeparationsOnFirstBrush(COLORREF colour) {
+  if (g_jobSeparations < 0 && PrintingInProgress) {
+    g_jobSeparations = RenditionSettings().separations;
+    g_userSeparations = CurrentPrintSettings.separations;
+  }
+  return CreateSolidBrush(colour);
+}
+
+TEST_F(PrintTest, AnEpsJobDrawsWithoutPlatesAndLeavesTheUsersSettingsAlone) {
+  AddSquare(Coord(kPage + 1152), kPage + 1152, Coord(kPage + 3456), kPage + 3456, InkFill(200, 0, 0, 200, RGB(255, 0, 0)));
+  char argument[kChosenPortOffset + kPortNameBytes] = "Raster Printer";
+  std::strcpy(argument + kChosenPortOffset, "FILE:");
+  PrinterService(kPrinterChoose, argument);
+  CurrentPrintSettings.separations = 1;
+  BuildPlateList(HWND(), 0);
+  CommitPlateSelection();
+  ASSERT_GT(PlatesToPrint(), 1);
+  g_jobSeparations = g_userSeparations = -1;
+  RenderServices.createPaletteBrush = NoteSeparationsOnFirstBrush;
+  std::string out = Scratch("eps-job.ppm");
+  std::remove(out.c_str());
+  EXPECT_EQ(PrintDocument(out.c_str(), 1, 1.0, 1, CurrentPrinter), kPrintDone);
+  ResetRenderHooks();
+  EXPECT_EQ(g_jobSeparations, 0);
+  EXPECT_EQ(g_userSeparations, 1);
+  EXPECT_EQ(CurrentPrintSettings.separations, 1);
+}
+
 TEST_F(PrintTest, AfterASeparatedPrintTheViewsShowTheDrawingsColours) {
   ViewSlots[0].viewKind = kViewPreview;
   const Coord x0 = kPage + 1152, y0 = kPage + 1152;

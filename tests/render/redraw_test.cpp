@@ -88,7 +88,7 @@ TEST_F(RedrawTest, FeedbackToAllViewsAndToThePatternWindow) {
   EXPECT_EQ(redIn(other), 0);
 
   Clear();
-  ActiveViewSlot = 7;
+  CurrentViewSlot = 7;
   RenderAllViews(RM_RECORDS, &rq);
   EXPECT_EQ(redIn(dc), 0);
   EXPECT_EQ(redIn(other), 188);

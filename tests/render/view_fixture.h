@@ -52,7 +52,7 @@ class ViewTest : public ::testing::Test {
     HandleSizeChoice = 1;
     UpdateHandleSizes();
     OpenView(0, kViewWindow, kViewOutline, 3, 0, 0, 800, 600);
-    ActiveViewSlot = 0;
+    CurrentViewSlot = 0;
     ActiveViewWindow = kViewWindow;
     ClearUserAbort();
   }
@@ -127,7 +127,7 @@ class StripedDrawingView {
     DrawingOpen = 1;
     StartingUp = 0;
     OpenView(0, kViewWindow, kViewOutline, 3, ox, oy, short(w), short(h));
-    ActiveViewSlot = 0;
+    CurrentViewSlot = 0;
     ActiveViewWindow = kViewWindow;
     surface = new MemorySurface(w, h);
     BindWindowDC(kViewWindow, surface->dc());

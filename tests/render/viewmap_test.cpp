@@ -67,6 +67,42 @@ TEST_F(ViewMapTest, PageToDeviceAgreesWithThePointMappersAtEveryZoom) {
   }
 }
 
+TEST_F(ViewMapTest, AViewsMappingValueMapsAsItsSelectedMapperWithoutSelectingIt) {
+  // Slot 1 is selected; slot 0's mapping is taken as a value: it maps as
+  // slot 0's point mapper does once selected, and leaves slot 1's selected.
+  ViewSlots[1] = ViewSlots[0];
+  ViewSlots[1].zoomIndex = 5;
+  ViewSlots[1].originX = -700;
+  ViewSlots[1].originY = 900;
+  for (short zoom = 0; zoom < kZoomLevels; ++zoom) {
+    for (CoordPoint origin : {CoordPoint{0, 0}, CoordPoint{-20000, 15000}, CoordPoint{-13833, 3001}}) {
+      ViewSlots[0].zoomIndex = zoom;
+      ViewSlots[0].originX = origin.x;
+      ViewSlots[0].originY = origin.y;
+      SelectViewMapping(0);
+      std::vector<POINT> expected;
+      for (CoordPoint p : MappingPoints()) {
+        POINT m;
+        ActivePointMapper()(p.x, p.y, &m);
+        expected.push_back(m);
+      }
+      SelectViewMapping(1);
+      const SelectedMapping before = CurrentPointMapping;
+      const SelectedMapping mapping = MappingOfView(0);
+      size_t i = 0;
+      for (CoordPoint p : MappingPoints()) {
+        const POINT m = mapping.Map(p.x, p.y);
+        EXPECT_EQ(m.x, expected[i].x) << "zoom " << zoom << " x " << p.x;
+        EXPECT_EQ(m.y, expected[i].y) << "zoom " << zoom << " y " << p.y;
+        ++i;
+      }
+      EXPECT_EQ(CurrentPointMapping.originXDev, before.originXDev);
+      EXPECT_EQ(CurrentPointMapping.originYDev, before.originYDev);
+      EXPECT_EQ(ActivePointMapper(), ViewPointMappers[5]);
+    }
+  }
+}
+
 TEST_F(ViewMapTest, DeviceToPageAndBackAtEveryZoom) {
   for (short zoom = 0; zoom < kZoomLevels; ++zoom) {
     ViewSlots[0].zoomIndex = zoom;
@@ -370,7 +406,7 @@ TEST_F(XorFeedbackTest, PointMarkerFollowsTheLastPointAndHides) {
   // call is made for it.
   DrawPointMarker(0);
   EXPECT_FALSE(surface.Changed(before).empty());
-  ActiveViewSlot = 1;
+  CurrentViewSlot = 1;
   DrawPointMarker(0);
   EXPECT_TRUE(surface.Changed(before).empty());
   EXPECT_EQ(MarkerView, -1);

@@ -1,3 +1,4 @@
+#include "model/documentrecord.h"
 #include "text/textedit.h"
 
 #include <gtest/gtest.h>
@@ -442,7 +443,7 @@ class TextEditorCommit : public TextEditor {
     FramePreferences.undoSteps = 8;
     ResetModifyHooks();
     ASSERT_EQ(Modify(MK_INITIALISE, nullptr), 0);
-    DrawingSaved = 1;
+    SetDrawingSaved(1);
   }
   void TearDown() override {
     Modify(MK_FREE, nullptr);

@@ -248,7 +248,7 @@ TEST_F(CurrentTool, SelectionFormFollowsTheTool) {
   ASSERT_EQ(AllocAtomBuffer(), 0u);
   InitDrawingSettings(false);
   ViewSlots[0].inUse = 1;
-  ActiveViewSlot = 0;
+  CurrentViewSlot = 0;
   DrawingOpen = 1;
   ListCurrentLayer = 1;
   rq.list = 1;

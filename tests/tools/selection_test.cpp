@@ -316,6 +316,14 @@ TEST_F(SelectTool, PicksInTheSymbolAndPatternWindows) {
     SCOPED_TRACE(c.slot);
     OpenView(c.slot, kViewWindow, kViewSymbol, 3, -1000, 2500, kViewWidth, kViewHeight);
     CurrentViewSlot = c.slot;
+    // The window shows its own list: the square is there as well.
+    const std::vector<uint16_t> square = Square(0, 0);
+    ListRequest rq{};
+    rq.list = c.slot == kSymbolSlot ? LIST_SYMBOLS : LIST_PATTERN;
+    ListMgr(LM_CREATE, &rq);
+    rq.data = square.data();
+    rq.count = uint16_t(square.size());
+    ASSERT_EQ(ListMgr(LM_APPEND, &rq), 0u);
     picks.clear();
     ResetSelectionTool();
     CurrentAttributes.fillKind = FK_COLOR;

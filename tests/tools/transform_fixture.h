@@ -49,7 +49,6 @@ class TransformTest : public EngineTest {
     HandleSizeChoice = 1;
     UpdateHandleSizes();
     OpenView(0, kViewWindow, kViewOutline, 3, 0, kViewOriginY, kSurfaceWidth, kSurfaceHeight);
-    ActiveViewSlot = 0;
     CurrentViewSlot = 0;
     ActiveViewWindow = kViewWindow;
     surface_ = new MemorySurface(kSurfaceWidth, kSurfaceHeight);

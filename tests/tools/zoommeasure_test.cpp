@@ -56,7 +56,7 @@ void RecordMessage(const char* text, int16_t mode) {
 }
 void RecordPosition(CoordPoint p) {
   double units[2];
-  WorldPointToUnits(ActiveViewSlot, p.x, p.y, units);
+  WorldPointToUnits(CurrentViewSlot, p.x, p.y, units);
   ++g_readout.positions;
   g_readout.x = units[0];
   g_readout.y = units[1];
@@ -127,7 +127,7 @@ class ToolOnView : public ::testing::Test {
   std::vector<POINT> ChangedByTool(const std::vector<COLORREF>& before) {
     DrawPointMarker(-1);
     std::vector<POINT> changed = surface->Changed(before);
-    DrawPointMarker(ActiveViewSlot);
+    DrawPointMarker(CurrentViewSlot);
     return changed;
   }
   static CoordPoint Offset(CoordPoint p, int dx, int dy) { return CoordPoint{Coord(p.x + dx), Coord(p.y + dy)}; }

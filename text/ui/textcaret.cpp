@@ -104,7 +104,7 @@ void ScrollCaretIntoView(int16_t slot, CoordPoint p, int16_t size) {
 }  // namespace
 
 HDC GetXorViewDC() {
-  int16_t slot = ActiveViewSlot;
+  int16_t slot = CurrentViewSlot;
   if (!IsViewSlotIndex(slot) || !ViewSlots[slot].inUse || !ViewWindows.getDC) return HDC();
   HDC dc = ViewWindows.getDC(ViewSlots[slot].window);
   if (!dc) return dc;
@@ -116,7 +116,7 @@ HDC GetXorViewDC() {
 }
 
 void ReleaseXorViewDC(HDC dc) {
-  int16_t slot = ActiveViewSlot;
+  int16_t slot = CurrentViewSlot;
   if (dc && IsViewSlotIndex(slot) && ViewWindows.releaseDC) ViewWindows.releaseDC(ViewSlots[slot].window, dc);
 }
 
@@ -159,7 +159,7 @@ CoordPoint CaretPlacement(TextEditState* s, int16_t* size) {
 
 void ShowCaret(int16_t mode, TextEditState* s) {
   if (!s->block) return;
-  int16_t slot = ActiveViewSlot;
+  int16_t slot = CurrentViewSlot;
   if (mode == kCaretHide) {
     if (caretMark.shown) XorLine(caretMark.from, caretMark.to);
     caretMark.shown = false;
@@ -177,7 +177,7 @@ void ShowCaret(int16_t mode, TextEditState* s) {
 
 void XorSelectionHighlight(uint16_t* line, uint16_t* from, uint16_t* to, int16_t size, int16_t options) {
   (void)options;
-  int16_t slot = ActiveViewSlot;
+  int16_t slot = CurrentViewSlot;
   std::vector<RECT> rects;
   int32_t xmin = INT32_MAX, xmax = INT32_MIN, ymin = INT32_MAX, ymax = INT32_MIN;
   int16_t largest = size;
@@ -251,14 +251,14 @@ void UpdateSelectionHighlight(int16_t mode, TextEditState* s, uint16_t* oldCaret
 }
 
 void InvalidateShownFrame(const TextEditState* s) {
-  int16_t slot = ActiveViewSlot;
+  int16_t slot = CurrentViewSlot;
   if (s->frameState != 1 || !IsViewSlotIndex(slot) || !ViewSlots[slot].inUse) return;
   InvalidateRect(ViewSlots[slot].window, &s->shownArea, TRUE);
 }
 
 void ShowTextFrame(TextEditState* s) {
   uint16_t* line = s->block;
-  int16_t slot = ActiveViewSlot;
+  int16_t slot = CurrentViewSlot;
   if (!line || !IsViewSlotIndex(slot) || !ViewSlots[slot].inUse || !ViewWindows.getDC) return;
   HDC dc = ViewWindows.getDC(ViewSlots[slot].window);
   if (!dc) return;

@@ -3,6 +3,8 @@
 // baseline shift, and the requests of the other subsystems.
 #include "text/ui/texttool.h"
 
+#include "model/documentrecord.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -107,8 +109,8 @@ void EnableSaveButton() {
 }
 
 int16_t PixelsToUnits(int16_t pixels) {
-  if (!ViewServices.deviceToPageLength || !IsViewSlotIndex(ActiveViewSlot)) return pixels;
-  return ViewServices.deviceToPageLength(ActiveViewSlot, pixels);
+  if (!ViewServices.deviceToPageLength || !IsViewSlotIndex(CurrentViewSlot)) return pixels;
+  return ViewServices.deviceToPageLength(CurrentViewSlot, pixels);
 }
 
 bool InsideFrame(CoordPoint p) {
@@ -209,8 +211,8 @@ void ToggleOutline() {
   if (!dc) return;
   short a[2] = {0, 0}, b[2] = {0, 0};
   if (ViewServices.pageToDevicePoint) {
-    ViewServices.pageToDevicePoint(ActiveViewSlot, g.outline.left, g.outline.top, a);
-    ViewServices.pageToDevicePoint(ActiveViewSlot, g.outline.right, g.outline.bottom, b);
+    ViewServices.pageToDevicePoint(CurrentViewSlot, g.outline.left, g.outline.top, a);
+    ViewServices.pageToDevicePoint(CurrentViewSlot, g.outline.right, g.outline.bottom, b);
   }
   HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
   HGDIOBJ oldPen = SelectObject(dc, pen);
@@ -236,7 +238,7 @@ void ShowOutline() {
 }
 
 HWND ActiveViewWindowOfSlot() {
-  return IsViewSlotIndex(ActiveViewSlot) ? ViewSlots[ActiveViewSlot].window : HWND();
+  return IsViewSlotIndex(CurrentViewSlot) ? ViewSlots[CurrentViewSlot].window : HWND();
 }
 
 void BeginHandleDrag(int16_t h, CoordPoint p, int16_t keys) {
@@ -1158,7 +1160,7 @@ void TextToolRequest(int16_t kind, TextToolRequestBlock* block) {
       ReReadMarks();
       UpdateEditBufferCount(&g.edit);
       if (DrawingSaved) {
-        DrawingSaved = 0;
+        SetDrawingSaved(0);
         EnableSaveButton();
       }
       [[fallthrough]];
