@@ -379,8 +379,10 @@ double SideLength(CoordPoint a, CoordPoint b) {
   return IntHypotWide(dx, dy);
 }
 
-Coord Offset(Coord from, int32_t d, double fraction) {
-  return Coord(std::clamp<int64_t>(from + int64_t(std::trunc(d * fraction)), -32768, 32767));
+// from + d x (thirds x r / 3), the offset truncated towards zero; dividing
+// last keeps whole thirds of a side exact.
+Coord Offset(Coord from, int32_t d, double r, int thirds) {
+  return Coord(std::clamp<int64_t>(from + int64_t(std::trunc(d * (thirds * r) / 3.0)), -32768, 32767));
 }
 
 // The two control points of the side s -> e, on the side, at r/3 and 2r/3
@@ -389,11 +391,11 @@ void PlaceControls(uint16_t* curve, CoordPoint s, CoordPoint e, double r, bool f
   int32_t dx = int32_t{e.x} - s.x, dy = int32_t{e.y} - s.y;
   CoordPoint c1, c2;
   if (fromEnd) {
-    c1 = CoordPoint{Offset(e.x, -dx, 2.0 * r / 3.0), Offset(e.y, -dy, 2.0 * r / 3.0)};
-    c2 = CoordPoint{Offset(e.x, -dx, r / 3.0), Offset(e.y, -dy, r / 3.0)};
+    c1 = CoordPoint{Offset(e.x, -dx, r, 2), Offset(e.y, -dy, r, 2)};
+    c2 = CoordPoint{Offset(e.x, -dx, r, 1), Offset(e.y, -dy, r, 1)};
   } else {
-    c1 = CoordPoint{Offset(s.x, dx, r / 3.0), Offset(s.y, dy, r / 3.0)};
-    c2 = CoordPoint{Offset(s.x, dx, 2.0 * r / 3.0), Offset(s.y, dy, 2.0 * r / 3.0)};
+    c1 = CoordPoint{Offset(s.x, dx, r, 1), Offset(s.y, dy, r, 1)};
+    c2 = CoordPoint{Offset(s.x, dx, r, 2), Offset(s.y, dy, r, 2)};
   }
   SetAtomWord(curve, kCurveC1X, uint16_t(c1.x));
   SetAtomWord(curve, kCurveC1Y, uint16_t(c1.y));
