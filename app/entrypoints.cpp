@@ -139,7 +139,6 @@ BOOL ConfirmUpdateEmbedded() {
 
 // ---- Effects -------------------------------------------------------------------------
 void ApplyTextEffect(int16_t code) { Reached("ApplyTextEffect", code); }
-void MakeEnvelopesPermanent(int16_t flags) { Reached("MakeEnvelopesPermanent", flags); }
 void PathCommand(uint16_t command) { Reached("PathCommand", command); }
 
 // ---- Attributes ----------------------------------------------------------------------

@@ -100,7 +100,6 @@ BOOL ConfirmUpdateEmbedded();
 
 // ---- Effects ---------------------------------------------------------------------------
 void ApplyTextEffect(int16_t code);
-void MakeEnvelopesPermanent(int16_t flags);
 void PathCommand(uint16_t command);
 
 // ---- Attributes ------------------------------------------------------------------------

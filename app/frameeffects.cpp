@@ -10,7 +10,10 @@
 #include "app/frameinternal.h"
 #include "base/busy.h"
 #include "base/msgbox.h"
+#include "base/atombuffer.h"
+#include "base/globalblock.h"
 #include "effects/envelope.h"
+#include "effects/envelopecommands.h"
 #include "effects/extrude.h"
 #include "model/arrange.h"
 #include "model/combine.h"
@@ -33,7 +36,6 @@ constexpr UINT kStop = 0x10;
 
 constexpr int16_t kSoundWarp = 14;
 constexpr uint16_t kEngineFailure = 0x8000;
-constexpr int16_t kPermanentFlags = 3;
 
 constexpr int16_t kConvertToPathsEffect = 103;
 constexpr int16_t kFirstPathTextEffect = 104;  // 150 to 153: 104 to 107
@@ -49,11 +51,11 @@ constexpr CopyCommand kCopies[] = {
     {CMD_CIRCULAR_COPY, 2075, AS_CIRCULAR_COPIES},
 };
 
-struct EnvelopeCommand {
+struct EnvelopeItem {
   uint16_t id;
   uint16_t code;
 };
-constexpr EnvelopeCommand kEnvelopeCommands[] = {
+constexpr EnvelopeItem kEnvelopeCommands[] = {
     {CMD_WARP_REMOVE, WC_REMOVE_WARP},           {CMD_COPY_WARP, WC_COPY_WARP},
     {CMD_PASTE_WARP, WC_PASTE_WARP},             {CMD_PERSPECTIVE_REMOVE, WC_REMOVE_PERSPECTIVE},
     {CMD_COPY_PERSPECTIVE, WC_COPY_PERSPECTIVE}, {CMD_PASTE_PERSPECTIVE, WC_PASTE_PERSPECTIVE},
@@ -126,7 +128,7 @@ void CmdWarpAdd(const CommandCall&) {
 void CmdPerspectiveAdd(const CommandCall&) { AddEnvelope(WC_ADD_PERSPECTIVE, {1, 8, 1, 8}); }
 
 void CmdEnvelopeCommand(const CommandCall& call) {
-  for (const EnvelopeCommand& command : kEnvelopeCommands) {
+  for (const EnvelopeItem& command : kEnvelopeCommands) {
     if (command.id != call.id) continue;
     WarpRequest request{};
     WaitCursor busy;
@@ -135,9 +137,11 @@ void CmdEnvelopeCommand(const CommandCall& call) {
   }
 }
 
+// Both Permanent items bake whatever envelope each selected object carries.
 void CmdEnvelopePermanent(const CommandCall&) {
   WaitCursor busy;
-  MakeEnvelopesPermanent(kPermanentFlags);
+  GlobalLockRef buffer(AtomBuffer);
+  MakeEnvelopesPermanent(buffer.As<uint16_t>(), kPermanentText | kPermanentPaths);
 }
 
 void CmdExtrude(const CommandCall&) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/globalblock.h"
+#include "effects/envelopecommands.h"
 #include "model/atoms.h"
 #include "model/geometry.h"
 
@@ -47,10 +48,6 @@ GridEntry gridStack[kGridStackEntries];
 int stackTop = -1;     // index of the top grid, -1 when empty
 int overflowDepth = 0;  // builds beyond the stack's room, each popped in turn
 ActiveGrid active{};
-
-// The envelopes the copy commands took, one of each kind.
-HGLOBAL copiedWarp;
-HGLOBAL copiedPerspective;
 
 // A record for the tests, bounded so that the repaints of a long session do
 // not grow it.
@@ -323,8 +320,7 @@ int16_t FreeAll() {
   for (int i = 0; i <= stackTop; ++i) FreeBlock(&gridStack[i].grid);
   stackTop = -1;
   overflowDepth = 0;
-  FreeBlock(&copiedWarp);
-  FreeBlock(&copiedPerspective);
+  FreeCopiedEnvelopes();
   return 0;
 }
 
@@ -520,7 +516,7 @@ int16_t WarpCommand(uint16_t code, WarpRequest* request) {
     case WC_REMOVE_PERSPECTIVE:
     case WC_COPY_PERSPECTIVE:
     case WC_PASTE_PERSPECTIVE:
-      return kWarpNotBuilt;
+      return EnvelopeCommand(code, request);
   }
   return 0;
 }
@@ -529,4 +525,15 @@ const std::vector<uint16_t>& WarpCommandJournal() { return journal; }
 void WarpCommandJournalClear() { journal.clear(); }
 int WarpStackDepth() { return stackTop + 1 + overflowDepth; }
 
-void InstallEnvelopeServices() { EnvelopeServices.warpCommand = WarpCommand; }
+void InstallEnvelopeServices() {
+  EnvelopeServices.warpCommand = WarpCommand;
+  EnvelopeServices.pointInWarpedText = [](const uint16_t* text, Coord x, Coord y) -> uint16_t {
+    int16_t index;
+    return PointInWarpedText(text, CoordPoint{x, y}, &index);
+  };
+  EnvelopeServices.pointNearWarpedText = [](const uint16_t* text, Coord x, Coord y, int16_t tolerance) -> uint16_t {
+    int16_t index;
+    return PointNearWarpedText(text, x, y, tolerance, &index);
+  };
+  EnvelopeServices.pointNearWarpedPath = PointNearWarpedPath;
+}
