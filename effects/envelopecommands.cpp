@@ -631,13 +631,10 @@ uint16_t MakeEnvelopesPermanent(uint16_t* buffer, int16_t flags) {
     }
   }
   ModifyRequest cut{};
-  if (!failed) {
-    if (Select(SK_SELECT_BY_MARKS, kMarkOriginal, SO_EXACT_MARKS) == 0 && ObjectsSelected) Modify(MK_CUT, &cut);
-    Select(SK_SELECT_BY_MARKS, kMarkBaked, SO_EXACT_MARKS);
-  } else {
-    if (Select(SK_SELECT_BY_MARKS, kMarkBaked, SO_EXACT_MARKS) == 0 && ObjectsSelected) Modify(MK_CUT, &cut);
-    Select(SK_SELECT_BY_MARKS, kMarkOriginal, SO_EXACT_MARKS);
-  }
+  // The ones to go are selected and cut, then the ones to stay selected.
+  const uint8_t go = failed ? kMarkBaked : kMarkOriginal, stay = failed ? kMarkOriginal : kMarkBaked;
+  if (!IsStatusError(Select(SK_SELECT_BY_MARKS, go, SO_EXACT_MARKS)) && ObjectsSelected) Modify(MK_CUT, &cut);
+  Select(SK_SELECT_BY_MARKS, stay, SO_EXACT_MARKS);
   Modify(MK_END_COMPOUND, &compound);
   if (failed) return 1;
   InvalidateBoxInViews(area);
