@@ -12,6 +12,8 @@
 #include "effects/envelope.h"
 #include "model/bounds.h"
 #include "model/textservices.h"
+#include "text/catalog.h"
+#include "text/fonts.h"
 
 namespace {
 
@@ -382,6 +384,37 @@ TEST_F(EnvelopeCommands, PermanentTextGivesAPathPerVisibleCharacter) {
   std::vector<const uint16_t*> first = FirstSubpathChildren(live[0]);
   EXPECT_EQ(PointOf(first[2], kPointX).x, 4000);
   EXPECT_EQ(PointOf(first[2], kPointX).y, 0);
+}
+
+// The same with the program's own font engine and the default face (Arial,
+// served by Liberation Sans): real glyph outlines, one path each.
+TEST_F(EnvelopeCommands, PermanentTextInTheDefaultFace) {
+  BuildFontCatalog();
+  FontRequest none{};
+  FontEngine(FE_PROBE, &none);
+  ASSERT_EQ(FontEngine(FE_RESET_CACHE, &none), 0);
+  FontCatalogEntry saved = CurrentFont;
+  ASSERT_EQ(FindFontByName("Arial", &CurrentFont), 0);
+  Insert(Text("Ab c"));
+  CurrentFont = saved;
+  uint16_t result = Permanent();
+  FontEngine(FE_DISCARD_CACHE, &none);
+  FontEngine(FE_RELEASE_BACKENDS, &none);
+  FreeFontCatalog();
+  ASSERT_EQ(result, 0);
+  std::vector<uint16_t*> live = Live(1);
+  ASSERT_EQ(live.size(), 3u);
+  for (uint16_t* o : live) {
+    std::vector<const uint16_t*> children = FirstSubpathChildren(o);
+    ASSERT_GE(children.size(), 6u);
+    EXPECT_EQ(AtomTypeByte(children[0]), AT_LINE_STYLE);
+    EXPECT_EQ(AtomTypeByte(children[1]), AT_FILL);
+    EXPECT_EQ(AtomTypeByte(children[2]), AT_MOVE_TO);
+    Box box;
+    ObjectBounds(o, &box);
+    EXPECT_GT(box.xmax - box.xmin, 50) << "a glyph of some size";
+    EXPECT_LT(box.xmax - box.xmin, 600);
+  }
 }
 
 // A glyph refused at the third character, or no block for the glyphs: the
