@@ -575,25 +575,29 @@ uint16_t GatherBakedCopies(int16_t flags, std::vector<std::vector<uint16_t>>* co
       return st;
     }
     if (st != LS_OK) return 0;
-    uint16_t* object = walk.rq.atom;
-    if (!(AtomFlagByte(object) & kMarkOriginal)) continue;
-    uint8_t type = AtomTypeByte(object);
+    const uint16_t* stored = walk.rq.atom;
+    if (!(AtomFlagByte(stored) & kMarkOriginal)) continue;
+    uint8_t type = AtomTypeByte(stored);
     bool path = type == AT_INST && (flags & kPermanentPaths);
     bool text = type == AT_INSTTEXT && (flags & kPermanentText);
     if (!path && !text) continue;
-    RecalcObjectBounds(object);
+    // The font engine keeps its glyphs in the store, so a text is read from
+    // a copy that no store operation can move.
+    std::vector<uint16_t> object(stored, stored + AtomLength(stored));
+    RecalcObjectBounds(object.data());
     Box box;
-    ObjectBounds(object, &box);
+    ObjectBounds(object.data(), &box);
     UnionBox(area, &box);
     uint16_t result;
     if (path) {
       std::vector<uint16_t> o;
-      result = BakePath(object, &o);
+      result = BakePath(object.data(), &o);
       if (!result) copies->push_back(std::move(o));
     } else {
-      result = BakeText(object, copies);
+      result = BakeText(object.data(), copies);
     }
-    if (result) SetAtomFlagByte(object, uint8_t(AtomFlagByte(object) & ~kMarkOriginal));
+    if (result && ListMgr(LM_CURRENT, &walk.rq) == LS_OK)
+      SetAtomFlagByte(walk.rq.atom, uint8_t(AtomFlagByte(walk.rq.atom) & ~kMarkOriginal));
   }
 }
 
