@@ -9,6 +9,8 @@
 
 #include "../model/enginefixture.h"
 #include "base/globalblock.h"
+#include "base/viewtable.h"
+#include "model/currentattributes.h"
 #include "effects/envelope.h"
 #include "model/bounds.h"
 #include "model/textservices.h"
@@ -469,6 +471,47 @@ TEST_F(EnvelopeCommands, WarpedObjectsAreHitWhereTheyAreDrawn) {
     EXPECT_EQ(PointNearWarpedPath(path.data(), c.x, c.y, 16), c.nearPath);
     EXPECT_EQ(PointInWarpedText(unfilled.data(), CoordPoint{c.x, c.y}, &index), 0) << "an unfilled glyph";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The redraw after Permanent: every open view, the box grown by the handle
+// size, in Preview views also by six line widths; an empty box redraws
+// nothing.
+TEST(InvalidateBoxInViews, GrowsByHandlesAndInPreviewsByLineWidths) {
+  static std::vector<std::pair<HWND, RECT>> rects;
+  rects.clear();
+  ResetViewTable();
+  UseStandInViewWindows();
+  ViewWindows.invalidateRect = [](HWND w, const RECT* r, BOOL) { rects.push_back({w, *r}); };
+  const int16_t kinds[] = {kViewOutline, kViewPreview};
+  for (int16_t slot : {0, 1}) {
+    ViewSlots[slot].inUse = 1;
+    ViewSlots[slot].window = HWND(uint16_t(100 + slot));
+    ViewSlots[slot].viewKind = kinds[slot];
+    ViewSlots[slot].zoomIndex = 3;  // 16 drawing units a pixel
+    ViewSlots[slot].originX = -1600;
+    ViewSlots[slot].originY = 1600;
+  }
+  ViewSlots[2].inUse = 1;  // no window: not redrawn
+  uint16_t savedWidth = CurrentAttributes.lineWidth;
+  CurrentAttributes.lineWidth = 32;
+  InvalidateBoxInViews(Box{0, 1600, 0, 800});
+  InvalidateBoxInViews(Box{10, 0, 0, 800});
+  CurrentAttributes.lineWidth = savedWidth;
+  ASSERT_EQ(rects.size(), 2u);
+  const RECT& outline = rects[0].second;
+  const RECT& preview = rects[1].second;
+  EXPECT_EQ(outline.right - outline.left, 1600 / 16 + 4 * HandleHalfSize);
+  EXPECT_EQ(outline.bottom - outline.top, 800 / 16 + 4 * HandleHalfSize);
+  const int lineWidths = 6 * 32 / 16;
+  EXPECT_EQ(preview.left, outline.left - lineWidths);
+  EXPECT_EQ(preview.right, outline.right + lineWidths);
+  EXPECT_EQ(preview.top, outline.top - lineWidths);
+  ResetViewTable();
+  ResetViewWindowServices();
 }
 
 }  // namespace
