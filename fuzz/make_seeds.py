@@ -610,6 +610,32 @@ def write_speedo_seeds():
     put("speedo", "leading-too-long.spd", speedo_font(chars, [], leading_override=65536))
 
 
+def envelope_record(type_, box, columns, rows, subdivisions):
+    """An envelope record with a straight outline on the box's sides."""
+    xmin, xmax, ymin, ymax = box
+    mesh = w(0x2500, 8, xmin, xmax, ymin, ymax) + bytes([columns, rows, subdivisions, subdivisions])
+    body = mesh + w(0x0480, 4, xmin, ymax)
+    corners = [(xmax, ymax), (xmax, ymin), (xmin, ymin), (xmin, ymax)]
+    start = (xmin, ymax)
+    for side, end in enumerate(corners):
+        count = columns if side % 2 == 0 else rows
+        for k in range(count):
+            t0, t1 = k / count, (k + 1) / count
+            p = lambda t: (round(start[0] + (end[0] - start[0]) * t), round(start[1] + (end[1] - start[1]) * t))
+            e, c1, c2 = p(t1), p(t0 + (t1 - t0) / 3), p(t0 + 2 * (t1 - t0) / 3)
+            flags = 0x90 if k == count - 1 else 0x80
+            body += w(0x0600 | flags, 9, e[0], e[1], c1[0], c1[1], c2[0], c2[1], 0)
+        start = end
+    length = 7 + len(body) // 2
+    return w(0x0080 | (type_ << 8), length, 0, xmin, xmax, ymin, ymax) + body
+
+
+def write_envelope_seeds():
+    put("envelope", "warp.bin", b"\x01\x00" + envelope_record(14, (0, 2400, 0, 2400), 2, 2, 8))
+    put("envelope", "perspective.bin", b"\x00\x00" + envelope_record(15, (-800, 800, 100, 900), 1, 1, 8))
+    put("envelope", "odd_mesh.bin", b"\x01\x00" + envelope_record(14, (0, 111, 0, 70), 3, 1, 9))
+
+
 if __name__ == "__main__":
     write_dialogs()
     write_resources()
@@ -619,3 +645,4 @@ if __name__ == "__main__":
     write_font_catalogue_seeds()
     write_text_objects()
     write_speedo_seeds()
+    write_envelope_seeds()

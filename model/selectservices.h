@@ -1,12 +1,13 @@
 // What the selection manager needs of other subsystems: the renderer's
 // redraw of selection marks (RenderAllViews mode 5 by default), and, not
 // linked yet, the frame's Edit menu
-// update and window invalidation, the envelope hit tests of the effects,
-// the current tool and two display preferences.
+// update and window invalidation, the envelope hit tests of the effects
+// (by default those of the envelope service table), the current tool and
+// two display preferences.
 //
 // The routines are reached through SelectServices, a table of pointers whose
-// other defaults do nothing (hit tests answer "no hit"); the subsystem that owns a
-// service installs its routine at start-up and tests install recorders.
+// other defaults do nothing; the subsystem that owns a service installs its
+// routine at start-up and tests install recorders.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,11 @@
-// Services of other subsystems, not yet built, that the renderer calls
-// through pointers: the separation colour of the plate being printed, the envelope mapping of points, the line-end
-// decorations, the palette-aware pens and brushes and the plate label text.
-// Each pointer starts at a plain default (colours and points unchanged, no label), so the
-// renderer works and can be tested on its own; the subsystem that owns a
-// service installs its routine at start-up, and tests install recorders.
+// Services of other subsystems that the renderer calls through pointers:
+// the separation colour of the plate being printed, the envelope mapping of
+// points, the line-end decorations, the palette-aware pens and brushes and
+// the plate label text. Each pointer starts at a default (the envelope
+// mapping goes to the model's envelope service, which the effects install),
+// so the renderer works and can be tested on its own; the subsystem that
+// owns a service installs its routine at start-up, and tests install
+// recorders.
 // The pens, brushes and palette routines are this folder's own
 // (render/palette.h) and are the defaults.
 #pragma once

@@ -35,6 +35,9 @@ void EachObjectPart(const uint16_t* object, uint8_t partType, int minWords, bool
     if (length < 2 || length > end - c) break;
     uint8_t type = AtomTypeByte(c);
     if (type == AT_WARP || type == AT_PERSPECTIVE) {
+      // A second envelope (a damaged object) takes the first one's place,
+      // so the one pop after the object leaves the grid stack as it was.
+      if (*envelope) RenderServices.warpCommand(kEnvelopePop, nullptr);
       ActivateEnvelopeAtom(c);
       *envelope = true;
     } else if (type == partType && length >= minWords) {

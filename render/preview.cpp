@@ -440,6 +440,7 @@ uint16_t DrawPathPreview(const uint16_t* object, short viewSlot) {
     if (length < 2 || length > end - c) break;
     uint8_t type = AtomTypeByte(c);
     if (type == AT_WARP || type == AT_PERSPECTIVE) {
+      if (envelope) RenderServices.warpCommand(kEnvelopePop, nullptr);  // one grid per object
       ActivateEnvelopeAtom(c);
       envelope = 1;
     } else if (type == AT_SUBPATH && length >= kSubpathHeaderWords) {

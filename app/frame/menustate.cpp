@@ -58,17 +58,15 @@ constexpr uint8_t kFullInk = 200;
 constexpr const char kPresentationClass[] = "JYRPres20";
 
 // The commands that need objects selected in a drawing view.
-constexpr UINT kSelectionCommands[] = {262, 263, 268, 271, 126, 127, 131, 132, 135, 141, 142, 143,
-                                       144, 145, 140, 171, 480, 481, 482, 483, 484};
+constexpr UINT kSelectionCommands[] = {262, 263, 268, 271, 126, 127, 131, 132, 135, 141, 142, 143, 144, 145, 140,
+                                       171, 480, 481, 482, 483, 484, CMD_WARP_ADD, CMD_WARP_REMOVE,
+                                       CMD_WARP_PERMANENT, CMD_COPY_WARP, CMD_PASTE_WARP, CMD_PERSPECTIVE_ADD,
+                                       CMD_PERSPECTIVE_REMOVE, CMD_PERSPECTIVE_PERMANENT, CMD_COPY_PERSPECTIVE,
+                                       CMD_PASTE_PERSPECTIVE};
 // Popups of the Arrange and Effects menus enabled likewise.
 constexpr UINT kSelectionPopups[][2] = {
     {kMenuArrange, kMenuMove}, {kMenuEffects, kMenuPathEffects}, {kMenuEffects, kMenuWarp},
     {kMenuEffects, kMenuPerspective}};
-// Commands whose work is not built yet: always greyed.
-constexpr UINT kNotBuiltCommands[] = {CMD_WARP_ADD,         CMD_WARP_REMOVE,        CMD_WARP_PERMANENT,
-                                      CMD_COPY_WARP,        CMD_PASTE_WARP,         CMD_PERSPECTIVE_ADD,
-                                      CMD_PERSPECTIVE_REMOVE, CMD_PERSPECTIVE_PERMANENT, CMD_COPY_PERSPECTIVE,
-                                      CMD_PASTE_PERSPECTIVE};
 // Icon bar buttons that follow the selection.
 constexpr uint16_t kSelectionButtons[] = {262, 263, 126, 127, 135, 128, 129, 136, 137};
 constexpr uint16_t kButtonSave = 103;
@@ -268,7 +266,6 @@ void UpdateEditMenus() {
   bool active = ActiveSelection();
   for (const auto& p : kSelectionPopups) EnablePopup(p[0], p[1], active);
   for (UINT id : kSelectionCommands) EnableMenuItem(menu, id, Grey(active && (!PutsOnClipboard(id) || ClipboardAvailable())));
-  for (UINT id : kNotBuiltCommands) EnableMenuItem(menu, id, Grey(false));
   EnableMenuItem(menu, CMD_CLOSE_VIEW, Grey(!InSymbolOrPatternWindow()));
   EnableMenuItem(menu, CMD_UNLOCK, Grey(!InSymbolOrPatternWindow()));
   EnableMenuItem(menu, CMD_SELECT_ALL, Grey(CurrentViewSlot != kPatternSlot));

@@ -304,6 +304,11 @@ const StringResource kStrings[] = {
     {IDS_MIX_LINE_COLORS, "Mix Line Colors"},
     {IDS_MIX_FILL_COLORS, "Mix Fill Colors"},
     {IDS_UNNAMED_COLOUR, "Unnamed"},
+    {IDS_CAP_WARP, "Warp"},
+    {IDS_CAP_PERSPECTIVE, "Perspective"},
+    {IDS_CAP_TEXT_EFFECTS, "Text effects"},
+    {IDS_NOT_FOR_BITMAPS, "This effect can't be applied to bitmap objects."},
+    {IDS_SELECT_ONE_PATH_OR_TEXT, "Select one path or text object before applying this effect."},
 };
 
 bool registered = false;

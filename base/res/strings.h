@@ -253,6 +253,12 @@ enum StringId : UINT {
   IDS_MIX_LINE_COLORS = 597,
   IDS_MIX_FILL_COLORS = 598,
   IDS_UNNAMED_COLOUR = 4107,
+  // The Warp and Perspective commands.
+  IDS_CAP_WARP = 3111,
+  IDS_CAP_PERSPECTIVE = 3112,
+  IDS_CAP_TEXT_EFFECTS = 3021,
+  IDS_NOT_FOR_BITMAPS = 4113,
+  IDS_SELECT_ONE_PATH_OR_TEXT = 4114,
 };
 
 // The program's module handle, under which its resources are registered.

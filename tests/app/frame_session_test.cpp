@@ -387,42 +387,76 @@ TEST_F(Session, SelectionCommandsFollowTheDrawing) {
   EXPECT_FALSE(afterDelete.undo);
 }
 
-// With a rectangle selected, the envelope commands that are not built yet
-// are greyed; choosing Warp Add leaves the drawing and the tool as they were.
-TEST_F(Session, EnvelopeCommandsAreGreyedUntilBuilt) {
+// The Warp items follow the selection. Warp Add puts an envelope in front of
+// the selected rectangle and makes Select Points current; Copy warp takes
+// it, and Paste warp onto a second rectangle moves that one's image onto
+// the copied outline, so the second rectangle's place is drawn empty.
+TEST_F(Session, WarpAddCopyAndPasteMoveTheImageOntoTheCopiedOutline) {
   WriteSettingsFile("");
-  static std::vector<UINT> enabled;
-  static std::vector<std::vector<uint16_t>> before, after;
+  static std::vector<UINT> greyed;
+  static std::vector<std::vector<uint16_t>> objects;
   static int16_t tool;
-  enabled.clear();
+  static int inkBefore, inkAfter, inkOfFirst;
+  greyed.clear();
+  // The dark pixels of a rectangle of the view's drawing area.
+  static auto ink = [](const std::vector<COLORREF>& pixels, RECT r) {
+    const WordRect& area = ViewSlots[CurrentViewSlot].drawing;
+    int width = area.right - area.left, n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        COLORREF c = pixels[size_t(y * width + x)];
+        n += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128;
+      }
+    return n;
+  };
+  static const RECT kFirst{50, 50, 210, 170}, kSecond{50, 190, 210, 270};
   EXPECT_EQ(Run("", [](int step) {
               switch (step) {
                 case 0: ClickAt(ToolButtonPoint(kToolRectangle)); break;
                 case 1: DragInView(60, 60, 200, 160); break;
-                case 2:
-                  before = Look().objects.begin()->second;
-                  OpenMenuAt(CMD_WARP_ADD);
-                  break;
+                case 2: OpenMenuAt(CMD_WARP_ADD); break;
                 case 3:
                   for (UINT id : {UINT(CMD_WARP_ADD), UINT(CMD_WARP_REMOVE), UINT(CMD_WARP_PERMANENT),
-                                  UINT(CMD_PERSPECTIVE_ADD), UINT(CMD_PASTE_PERSPECTIVE)})
-                    if (!MenuCommandGreyed(id)) enabled.push_back(id);
+                                  UINT(CMD_COPY_WARP), UINT(CMD_PERSPECTIVE_ADD)})
+                    if (MenuCommandGreyed(id)) greyed.push_back(id);
                   PressKey(VK_RETURN);
-                  for (int level = 0; level < 3; ++level) PressKey(VK_ESCAPE);
                   break;
                 case 4:
-                  after = Look().objects.begin()->second;
+                  // The Select Points tool takes letter keys for itself;
+                  // the menus are reached from the Selection tool.
                   tool = CurrentToolId;
+                  ClickAt(ToolButtonPoint(kToolSelection));
+                  break;
+                case 5: ChooseMenuCommand(CMD_COPY_WARP); break;
+                case 6: ClickAt(ToolButtonPoint(kToolRectangle)); break;
+                case 7: DragInView(60, 200, 200, 260); break;
+                case 8:
+                  inkBefore = ink(RedrawnViewPixels(), kSecond);
+                  ChooseMenuCommand(CMD_PASTE_WARP);
+                  break;
+                case 9: {
+                  std::vector<COLORREF> pixels = RedrawnViewPixels();
+                  inkAfter = ink(pixels, kSecond);
+                  inkOfFirst = ink(pixels, kFirst);
+                  objects = Look().objects.begin()->second;
                   MessageBoxScriptAnswers({IDNO});
                   ExitThroughTheFileMenu();
                   break;
+                }
                 default: break;
               }
             }),
             0);
-  EXPECT_TRUE(enabled.empty()) << ::testing::PrintToString(enabled);
-  EXPECT_EQ(after, before);
-  EXPECT_NE(tool, kToolSelectPoints);
+  EXPECT_TRUE(greyed.empty()) << ::testing::PrintToString(greyed);
+  EXPECT_EQ(tool, kToolSelectPoints);
+  ASSERT_EQ(objects.size(), 2u);
+  for (const std::vector<uint16_t>& o : objects) {
+    ASSERT_GT(o.size(), size_t(kInstHeaderWords + 2));
+    EXPECT_EQ(AtomTypeByte(o.data() + kInstHeaderWords), AT_WARP) << "an envelope stands first";
+  }
+  EXPECT_GT(inkBefore, 100) << "the second rectangle is drawn before the paste";
+  EXPECT_EQ(inkAfter, 0) << "its image left its own place";
+  EXPECT_GT(inkOfFirst, 100);
 }
 
 // A double click on a tool's button opens the tool's dialog: the Text

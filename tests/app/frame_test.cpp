@@ -114,8 +114,6 @@ const Reach kReaches[] = {
     {430, "ApplyAttributesToSelection", 4},
     {438, "ApplyAttributesToSelection", 4},
     {439, "Dialog Line Width", 0},
-    {454, "MakeEnvelopesPermanent", 3},
-    {462, "MakeEnvelopesPermanent", 3},
     {477, "CreateCommandDialog", 2076},
 };
 
