@@ -346,15 +346,36 @@ uint16_t RescaleMillimetres(GdiDevice* d, GdiDrawState* s) {
   return uint16_t(kMaxUnitsPerInch);
 }
 
+// The largest record after the placeholder, in words (0 when none): the
+// header's largest-record field must not name the placeholder, which goes,
+// or readers that size their record buffer by it read past the file's end.
+uint32_t LargestRecordAfterPlaceholder(WORD stream) {
+  uint32_t largest = 0;
+  int32_t at = kMetaHeaderBytes + kPlaceableBytes;
+  uint8_t head[6];
+  while (VksSeek(stream, at, 0) == at && VksRead(stream, head, 6) == 6) {
+    uint32_t words = uint32_t(head[0] | head[1] << 8 | head[2] << 16 | uint32_t(head[3]) << 24);
+    if (words < 3 || words > 0x3FFFFFFF) break;
+    largest = std::max(largest, words);
+    if ((head[4] | head[5] << 8) == 0) break;  // the end record
+    at += int32_t(words * 2);
+  }
+  return largest;
+}
+
+uint32_t ReadLong(const uint8_t* at) { return uint32_t(at[0] | at[1] << 8 | at[2] << 16 | uint32_t(at[3]) << 24); }
+void PutLong(uint8_t* at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
+}
+
 // Turns the first 40 bytes (the metafile header and the placeholder
 // record) into the placeable header and the header, whose size loses the
 // placeholder's 11 words. False when the stream fails.
 bool WritePlaceableHeader(const PlaceableHeader& placeable, WORD stream) {
   uint8_t header[kMetaHeaderBytes];
   if (VksRead(stream, header, kMetaHeaderBytes) != kMetaHeaderBytes) return false;
-  uint32_t words = uint32_t(header[6] | header[7] << 8 | header[8] << 16 | uint32_t(header[9]) << 24);
-  words -= kPlaceableBytes / 2;
-  for (int i = 0; i < 4; ++i) header[6 + i] = uint8_t(words >> (8 * i));
+  PutLong(header + 6, ReadLong(header + 6) - kPlaceableBytes / 2);
+  PutLong(header + 12, LargestRecordAfterPlaceholder(stream));
   return VksSeek(stream, 0, 0) == 0 && VksWrite(stream, placeable.bytes, kPlaceableBytes) == kPlaceableBytes &&
          VksWrite(stream, header, kMetaHeaderBytes) == kMetaHeaderBytes;
 }
@@ -407,11 +428,14 @@ void HandResults(GdiDevice* d, GdiDrawState* s, HMETAFILE metafile, const int16_
     s->setup->hostResult->metafile = metafile.value;
   else if (CgiCallbackBlock* cb = d->frame.callback)
     cb->memory = metafile.value;
+  else if (metafile)
+    DeleteMetaFile(metafile);  // nobody to take it: the file (if any) is the result
 }
 
 // Closes the job or the metafile and hands the results back; pushes 303
-// when the metafile cannot be closed or rewritten. True when it did.
-bool FinishOutput(GdiDevice* d, GdiDrawState* s) {
+// when the metafile cannot be closed or rewritten. After a refused open
+// the metafile is discarded instead: the host never saw the device.
+bool FinishOutput(GdiDevice* d, GdiDrawState* s, bool discard = false) {
   FreePatternTable();
   d->pendingText[0] = d->pendingText[1] = 0;
   bool failed = false;
@@ -429,7 +453,11 @@ bool FinishOutput(GdiDevice* d, GdiDrawState* s) {
   const int16_t bounds[4] = {v[0], int16_t(v[3] + 1), v[2], int16_t(v[1] + 1)};
   if (d->deviceType == kTypePlaceable && metafile && !RewritePlaceable(d, metafile, BuildPlaceableHeader(bounds, upi)))
     failed = true;
-  HandResults(d, s, metafile, bounds, millimetres ? upi : 0);
+  if (discard) {
+    if (metafile) DeleteMetaFile(metafile);
+  } else {
+    HandResults(d, s, metafile, bounds, millimetres ? upi : 0);
+  }
   if (failed) PushError(d->frame, OP_ENDMF, CGI_ERR_GDI);
   d->frame.state = kStateInitialised;
   if (failed && s->fileCreated) DeleteNamedFile(d->outputName);
@@ -460,14 +488,26 @@ void ReleaseSetup(GdiDrawState* s) {
   s->setup = nullptr;
 }
 
-const BuiltinDeviceOps kGdiDeviceOps = {OpenGdiDevice, CloseGdiDevice, FindElementHandler, DirectElementHandler};
-
-// The library carries its device: it is there as soon as the library is.
-[[maybe_unused]] const bool kInstalled = (InstallBuiltinDevice(&kGdiDeviceOps), true);
+void ReleaseDevice(GdiDevice* d, GdiDrawState* s, bool discard) {
+  // An output context still held (the device was opened but never told to
+  // open and close) is finished too, so no metafile or job is left open.
+  if (d->frame.state != kStateInitialised || s->outputDc) FinishOutput(d, s, discard);
+  FreePatternTable();
+  d->frame.packet = d->frame.overflow = nullptr;
+  d->frame.packetCapacity = d->frame.overflowCapacity = 0;
+  FreeBuffer(d->packetBuffer);
+  FreeBuffer(d->figureBuffer);
+  FreeBuffer(d->workBuffer);
+  FreeLocked(&s->framesHandle, &s->frames);
+  FreeLocked(&s->colorTableHandle, &s->colorTable);
+  FreeLocked(&s->drawnTableHandle, &s->drawnTable);
+  FreeLocked(&s->colorListHandle, &s->colorList);
+  FreeObjectBlock(s);
+  ReleaseSetup(s);
+  ReleaseDeviceRecord();
+}
 
 }  // namespace
-
-const BuiltinDeviceOps* GdiDeviceOps() { return &kGdiDeviceOps; }
 
 int16_t OpenGdiDevice(DeviceOpenBlock* block) {
   if (!block) return CGI_ERR_NO_DEVICE;
@@ -482,7 +522,7 @@ int16_t OpenGdiDevice(DeviceOpenBlock* block) {
   // Only a file this device wrote is removed: a file that was there before
   // a refused open stays as it was.
   std::string created = s->fileCreated ? d->outputName : "";
-  CloseGdiDevice();
+  ReleaseDevice(d, s, true);
   DeleteNamedFile(created.c_str());
   return result;
 }
@@ -490,25 +530,20 @@ int16_t OpenGdiDevice(DeviceOpenBlock* block) {
 int16_t CloseGdiDevice() {
   GdiDevice* d = TheDevice();
   GdiDrawState* s = TheDrawState();
-  if (!d || !s) return CGI_OK;
-  // An output context still held (the device was opened but never told to
-  // open and close) is finished too, so no metafile or job is left open.
-  if (d->frame.state != kStateInitialised || s->outputDc) FinishOutput(d, s);
-  FreePatternTable();
-  d->frame.packet = d->frame.overflow = nullptr;
-  d->frame.packetCapacity = d->frame.overflowCapacity = 0;
-  FreeBuffer(d->packetBuffer);
-  FreeBuffer(d->figureBuffer);
-  FreeBuffer(d->workBuffer);
-  FreeLocked(&s->framesHandle, &s->frames);
-  FreeLocked(&s->colorTableHandle, &s->colorTable);
-  FreeLocked(&s->drawnTableHandle, &s->drawnTable);
-  FreeLocked(&s->colorListHandle, &s->colorList);
-  FreeObjectBlock(s);
-  ReleaseSetup(s);
-  ReleaseDeviceRecord();
+  if (d && s) ReleaseDevice(d, s, false);
   return CGI_OK;
 }
+
+namespace {
+
+const BuiltinDeviceOps kGdiDeviceOps = {OpenGdiDevice, CloseGdiDevice, FindElementHandler, DirectElementHandler};
+
+// The library carries its device: it is there as soon as the library is.
+[[maybe_unused]] const bool kInstalled = (InstallBuiltinDevice(&kGdiDeviceOps), true);
+
+}  // namespace
+
+const BuiltinDeviceOps* GdiDeviceOps() { return &kGdiDeviceOps; }
 
 void FinishGdiOutput(const uint8_t*) {
   GdiDevice* d = TheDevice();
