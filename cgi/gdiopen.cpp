@@ -438,6 +438,9 @@ void HandResults(GdiDevice* d, GdiDrawState* s, HMETAFILE metafile, const int16_
 bool FinishOutput(GdiDevice* d, GdiDrawState* s, bool discard = false) {
   FreePatternTable();
   d->pendingText[0] = d->pendingText[1] = 0;
+  // A second close device after another open device has no output left:
+  // the results of the first stay where the host has them.
+  bool hadOutput = bool(s->outputDc);
   bool failed = false;
   if (IsPrinterType(d->deviceType)) EndPrinterJob(s);
   uint16_t upi = uint16_t(kMaxUnitsPerInch);
@@ -455,7 +458,7 @@ bool FinishOutput(GdiDevice* d, GdiDrawState* s, bool discard = false) {
     failed = true;
   if (discard) {
     if (metafile) DeleteMetaFile(metafile);
-  } else {
+  } else if (hadOutput) {
     HandResults(d, s, metafile, bounds, millimetres ? upi : 0);
   }
   if (failed) PushError(d->frame, OP_ENDMF, CGI_ERR_GDI);

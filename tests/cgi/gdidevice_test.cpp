@@ -645,6 +645,41 @@ TEST_F(GdiDeviceTest, InquiriesAnswerThroughTheDeviceEntry) {
   EXPECT_TRUE(Exchange("4227:").empty());
 }
 
+TEST_F(GdiDeviceTest, ElementFunctionsReachTheHandlersWithoutTheStateTest) {
+  GdiBinding b("cgi_gdi.3", "", nullptr);
+  ASSERT_EQ(b.result, CGI_OK);
+  ASSERT_EQ(TheDevice()->frame.state, kStateInitialised);
+  // Through the entry the display surface is not asked before open device;
+  // an element function calls its handler in place.
+  VdcCell limits[4] = {};
+  int32_t size[2] = {-1, -1};
+  _CINQDISPSURF(b.h, limits, size);
+  EXPECT_EQ(CellWord(limits[2]), 32767);
+  EXPECT_EQ(CellWord(limits[3]), 32767);
+  EXPECT_EQ(size[0] & 0xFFFF, 0);
+  // Open and close device through the instance.
+  _C_OPENDEVICE(b.h, "");
+  EXPECT_EQ(TheDevice()->frame.state, kStateOpen);
+  _C_CLOSEDEVICE(b.h);
+  EXPECT_EQ(TheDevice()->frame.state, kStateInitialised);
+}
+
+TEST_F(GdiDeviceTest, ASecondCloseDeviceKeepsTheFirstResults) {
+  CgiCallbackBlock cb{};
+  GdiBinding b("cgi_gdi.3", "", &cb);
+  ASSERT_EQ(b.result, CGI_OK);
+  Exchange("1:");
+  Exchange("2:");
+  uint16_t first = cb.memory;
+  ASSERT_NE(first, 0);
+  Exchange("1:");
+  Exchange("2:");
+  EXPECT_EQ(cb.memory, first);
+  b.Close();
+  EXPECT_EQ(cb.memory, first);
+  DeleteMetaFile(HMETAFILE(first));
+}
+
 TEST_F(GdiDeviceTest, OpenDeviceEmptiesTheErrorStack) {
   GdiBinding b("cgi_gdi.3", "", nullptr);
   ASSERT_EQ(b.result, CGI_OK);
