@@ -8,6 +8,7 @@
 #include "cgi_fixture.h"
 
 #include <cgipacket.h>
+#include <win16/atm.h>
 
 #include <array>
 #include <cstdio>
@@ -247,6 +248,25 @@ TEST_F(GdiDeviceTest, BandRasterComesFromTheLibrarySettings) {
     bool on = !value || std::string(value) == "TRUE";
     EXPECT_EQ(TheDrawState()->bandRaster, on ? 1 : 0) << (value ? value : "(absent)");
   }
+}
+
+TEST_F(GdiDeviceTest, TypeManagerFontsAreUsableFromVersion15) {
+  struct Case {
+    bool loaded;
+    WORD version;  // major in the low byte
+    int16_t usable;
+  } cases[] = {{true, 0x0501, 1}, {true, 0x0401, 0}, {true, 0x0002, 1}, {true, 0x0901, 1}, {false, 0x0502, 0}};
+  for (const Case& c : cases) {
+    AtmTestSetLoaded(c.loaded ? TRUE : FALSE);
+    AtmTestSetVersion(c.version);
+    {
+      GdiBinding b("cgi_gdi.3", "", nullptr);
+      ASSERT_EQ(b.result, CGI_OK);
+      EXPECT_EQ(TheDrawState()->atmUsable, c.usable) << std::hex << c.version;
+    }
+  }
+  AtmTestSetLoaded(TRUE);
+  AtmTestSetVersion(0);
 }
 
 TEST_F(GdiDeviceTest, AllocationFailuresAtOpenFreeEverything) {
@@ -524,7 +544,7 @@ TEST_F(GdiDeviceTest, AHostDcIsDrawnIntoAndKept) {
   HDC host = CreateCompatibleDC(HDC());
   HBITMAP bm = CreateBitmap(32, 32, 1, 24, nullptr);
   HGDIOBJ old = SelectObject(host, bm);
-  for (const char* spec : {"cgi_gdi.5", "cgi_gdi.3"}) {
+  for (const char* spec : {"cgi_gdi.5", "cgi_gdi.4", "cgi_gdi.3"}) {
     CgiCallbackBlock cb{};
     cb.outputDc = host.value;
     cb.memory = 99;
