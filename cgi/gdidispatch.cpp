@@ -153,8 +153,10 @@ ElementHandler DirectElementHandler(uint16_t opcode) {
     case OP_MARKERIND:
     case OP_TEXTIND:
     case OP_FILLIND:
-    case OP_EDGEIND: return SetBundleIndex;
-    case OP_ASFS: return SetAspectSourceFlags;
+    case OP_EDGEIND:
+      return SetBundleIndex;
+    case OP_ASFS:
+      return SetAspectSourceFlags;
   }
   // The metafile descriptor elements, the picture descriptor modes, the VDC
   // precisions, the character set indices, message, application data and

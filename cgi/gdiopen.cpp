@@ -20,7 +20,7 @@ namespace cgi {
 namespace {
 
 constexpr uint16_t kObjectBlockBytes = 18;
-constexpr int kPlaceholderBytes = 12;      // data of the comment the placeable header replaces
+constexpr int kPlaceholderBytes = 12;  // data of the comment the placeable header replaces
 constexpr int kMetaHeaderBytes = 18;
 constexpr int kPlaceableBytes = 22;
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
@@ -137,7 +137,7 @@ BOOL KeepPrinting(HDC, int) {
 }
 
 void FillProcedures(GdiDevice* d) {
-  d->procs = {DrawDisjointPolyline, DrawStyledPolyline, DrawFilledPolygon, DrawRectangleShape,
+  d->procs = {DrawDisjointPolyline,  DrawStyledPolyline,    DrawFilledPolygon,     DrawRectangleShape,
               ResolveEdgeAttributes, ResolveFillAttributes, ResolveLineAttributes, [] {}};
   SetTransform(&d->transform, 1, 1, 0, 0, 1, 0, 1, 1);
   d->figureProcs = {CloseSubpath, BeginFigure, EndFigure};
@@ -278,8 +278,7 @@ int16_t OpenSteps(DeviceOpenBlock* b, GdiDevice* d, GdiDrawState* s) {
   // A cancel at this point still completes the records, so that closing
   // them frees everything.
   int16_t result = CGI_OK;
-  if (b->callback && b->callback->status &&
-      b->callback->status(b->callback->hostWord, 0, -2, 100, 0, 0, nullptr) != 0)
+  if (b->callback && b->callback->status && b->callback->status(b->callback->hostWord, 0, -2, 100, 0, 0, nullptr) != 0)
     result = CGI_ERR_CANCEL;
   if (int16_t st = AllocateBuffers(b, d, s)) return st;
   if (int16_t st = CopyNames(b, d, s)) return st;
@@ -334,8 +333,7 @@ uint16_t RescaleMillimetres(GdiDevice* d, GdiDrawState* s) {
   if (viewportX > 0) s->metricScale *= double(vdcX) / double(viewportX);
   if (!(s->metricScale > 0)) return uint16_t(kMaxUnitsPerInch);
   double limit = kMillimetresPerInch / kMaxUnitsPerInch;
-  if (kMillimetresPerInch / s->metricScale <= kMaxUnitsPerInch)
-    return uint16_t(kMillimetresPerInch / s->metricScale);
+  if (kMillimetresPerInch / s->metricScale <= kMaxUnitsPerInch) return uint16_t(kMillimetresPerInch / s->metricScale);
   double r = limit / s->metricScale;
   s->metricScale = limit;
   int32_t width = std::abs(int32_t(v[0]) - v[2]), height = std::abs(int32_t(v[1]) - v[3]);

@@ -68,10 +68,10 @@ struct FilterSetup {
   uint16_t paletteCount;
   PALETTEENTRY palette[kPaletteEntries];
   // Read by the built-in device.
-  int16_t gradientComment;    // a filter library's set-up may set it
+  int16_t gradientComment;  // a filter library's set-up may set it
   int16_t postscriptPassThrough;
   uint16_t referenceDc;
-  CgiCallbackBlock* callback;  // copied in at open
+  CgiCallbackBlock* callback;    // copied in at open
   HostResultRecord* hostResult;  // or null: the results go to the callback block
 };
 

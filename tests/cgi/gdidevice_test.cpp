@@ -107,7 +107,9 @@ double SvgLength(const std::string& svg, const std::string& name) {
   if (at == std::string::npos || attr == std::string::npos || attr > end) return 0;
   return std::atof(svg.c_str() + attr + name.size() + 3);
 }
-bool Installed(const char* program) { return std::system((std::string("command -v ") + program + " >/dev/null").c_str()) == 0; }
+bool Installed(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null").c_str()) == 0;
+}
 
 // ---- Opening -----------------------------------------------------------------------
 
@@ -117,10 +119,15 @@ TEST_F(GdiDeviceTest, DeviceSpecificationsGiveTheirTypeOrRefuse) {
     int16_t result;
     int16_t type;
   } cases[] = {
-      {"cgi_gdi.3", CGI_OK, 3},  {"cgi_gdi.2", CGI_OK, 2},  {"cgi_gdi.1", CGI_OK, 1},
-      {"cgi_gdi.3;other.2", CGI_OK, 3},  {"cgi_gdi.7", CGI_ERR_NO_DEVICE, 7},
-      {"cgi_gdi.", CGI_ERR_NO_DEVICE, -1},  {"cgi_gdi", CGI_ERR_NO_DEVICE, -1},
-      {"cgi_gdi.0", CGI_ERR_NO_DEVICE, -1}, {"cgi_gdi;x.2", CGI_ERR_NO_DEVICE, -1},
+      {"cgi_gdi.3", CGI_OK, 3},
+      {"cgi_gdi.2", CGI_OK, 2},
+      {"cgi_gdi.1", CGI_OK, 1},
+      {"cgi_gdi.3;other.2", CGI_OK, 3},
+      {"cgi_gdi.7", CGI_ERR_NO_DEVICE, 7},
+      {"cgi_gdi.", CGI_ERR_NO_DEVICE, -1},
+      {"cgi_gdi", CGI_ERR_NO_DEVICE, -1},
+      {"cgi_gdi.0", CGI_ERR_NO_DEVICE, -1},
+      {"cgi_gdi;x.2", CGI_ERR_NO_DEVICE, -1},
   };
   for (const Case& c : cases) {
     unsigned before = KernelTestLiveGlobalBlocks();
@@ -337,8 +344,10 @@ TEST_F(GdiDeviceTest, AFilePresentBeforeAFailedOpenSurvivesIt) {
     const char* spec;
     CgiCallbackBlock* cb;
     int16_t result;
-  } cases[] = {{"cgi_gdi.7", nullptr, CGI_ERR_NO_DEVICE}, {"cgi_gdi", nullptr, CGI_ERR_NO_DEVICE},
-               {"cgi_gdi.3", &cancel, CGI_ERR_CANCEL}, {"cgi_gdi.4", nullptr, CGI_ERR_NO_DEVICE}};
+  } cases[] = {{"cgi_gdi.7", nullptr, CGI_ERR_NO_DEVICE},
+               {"cgi_gdi", nullptr, CGI_ERR_NO_DEVICE},
+               {"cgi_gdi.3", &cancel, CGI_ERR_CANCEL},
+               {"cgi_gdi.4", nullptr, CGI_ERR_NO_DEVICE}};
   for (const Case& c : cases) {
     WriteHostFile(path, "the user's file");
     {
@@ -580,18 +589,18 @@ TEST_F(GdiDeviceTest, StatesDecideWhichElementsAreHandled) {
     uint16_t opcode;
     bool handled;
   } cases[] = {
-      {0x0001, OP_BEGINMF, true},        {0x0002, OP_BEGINMF, false},      {0x0001, OP_SETUP, true},
-      {0x0001, OP_ENDMF, false},         {0x0002, OP_ENDMF, true},         {0x0040, OP_ENDMF, true},
-      {0x0002, OP_POLYLINE, false},      {0x0004, OP_POLYLINE, false},     {0x0008, OP_POLYLINE, true},
-      {0x0020, OP_POLYLINE, true},       {0x0100, OP_POLYLINE, true},      {0x0008, OP_POLYMARKER, true},
-      {0x0020, OP_POLYMARKER, false},    {0x0010, OP_BEGINPIC, true},      {0x0008, OP_BEGINPIC, false},
-      {0x0008, OP_ENDFIGURE, false},     {0x0020, OP_ENDFIGURE, true},     {0x0100, OP_NEWREGION, true},
-      {0x0040, OP_APPENDTEXT, true},     {0x0080, OP_LINECOLR, true},      {0x0080, OP_VDCEXTENT, true},
-      {0x0040, OP_TEXTFONTIND, true},    {0x0040, OP_LINECOLR, false},     {0x0002, OP_FONTLIST, true},
-      {0x0004, OP_FONTLIST, false},      {0x0010, OP_INQBACKGCOLR, false}, {0x0008, OP_INQBACKGCOLR, true},
-      {0x0001, OP_ESCAPE, true},         {0x0100, OP_PATTABLE, true},      {0x8000, OP_PATTABLE, false},
-      {0x8000, OP_LINECOLR, true},       {0x0001, OP_INQDEVICESPEC, false}, {0x0100, OP_INQDEVICESPEC, true},
-      {0x0008, OP_LINEIND, false},       {0x0008, OP_ASFS, false},         {0x0008, OP_PELARRAY, false},
+      {0x0001, OP_BEGINMF, true},     {0x0002, OP_BEGINMF, false},       {0x0001, OP_SETUP, true},
+      {0x0001, OP_ENDMF, false},      {0x0002, OP_ENDMF, true},          {0x0040, OP_ENDMF, true},
+      {0x0002, OP_POLYLINE, false},   {0x0004, OP_POLYLINE, false},      {0x0008, OP_POLYLINE, true},
+      {0x0020, OP_POLYLINE, true},    {0x0100, OP_POLYLINE, true},       {0x0008, OP_POLYMARKER, true},
+      {0x0020, OP_POLYMARKER, false}, {0x0010, OP_BEGINPIC, true},       {0x0008, OP_BEGINPIC, false},
+      {0x0008, OP_ENDFIGURE, false},  {0x0020, OP_ENDFIGURE, true},      {0x0100, OP_NEWREGION, true},
+      {0x0040, OP_APPENDTEXT, true},  {0x0080, OP_LINECOLR, true},       {0x0080, OP_VDCEXTENT, true},
+      {0x0040, OP_TEXTFONTIND, true}, {0x0040, OP_LINECOLR, false},      {0x0002, OP_FONTLIST, true},
+      {0x0004, OP_FONTLIST, false},   {0x0010, OP_INQBACKGCOLR, false},  {0x0008, OP_INQBACKGCOLR, true},
+      {0x0001, OP_ESCAPE, true},      {0x0100, OP_PATTABLE, true},       {0x8000, OP_PATTABLE, false},
+      {0x8000, OP_LINECOLR, true},    {0x0001, OP_INQDEVICESPEC, false}, {0x0100, OP_INQDEVICESPEC, true},
+      {0x0008, OP_LINEIND, false},    {0x0008, OP_ASFS, false},          {0x0008, OP_PELARRAY, false},
       {0x0008, OP_NOOP, false},
   };
   for (const Case& c : cases) {
