@@ -333,14 +333,17 @@ uint16_t RescaleMillimetres(GdiDevice* d, GdiDrawState* s) {
   if (viewportX > 0) s->metricScale *= double(vdcX) / double(viewportX);
   if (!(s->metricScale > 0)) return uint16_t(kMaxUnitsPerInch);
   double limit = kMillimetresPerInch / kMaxUnitsPerInch;
-  if (kMillimetresPerInch / s->metricScale <= kMaxUnitsPerInch) return uint16_t(kMillimetresPerInch / s->metricScale);
+  // A factor so coarse that not one unit falls in an inch still tells 1:
+  // readers divide by the units per inch.
+  if (kMillimetresPerInch / s->metricScale <= kMaxUnitsPerInch)
+    return uint16_t(std::max(1.0, kMillimetresPerInch / s->metricScale));
   double r = limit / s->metricScale;
   s->metricScale = limit;
   int32_t width = std::abs(int32_t(v[0]) - v[2]), height = std::abs(int32_t(v[1]) - v[3]);
   v[0] = 0;
   v[3] = 0;
-  v[2] = int16_t(double(width) / r);
-  v[1] = int16_t(double(height) / r);
+  v[2] = int16_t(std::min(32767.0, double(width) / r));
+  v[1] = int16_t(std::min(32767.0, double(height) / r));
   return uint16_t(kMaxUnitsPerInch);
 }
 

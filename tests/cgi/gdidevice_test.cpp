@@ -424,7 +424,7 @@ TEST_F(GdiDeviceTest, MillimetreModeIsHeldTo1440UnitsPerInch) {
     double unitsPerInch;
     uint16_t header;
     int16_t right, bottom;
-  } cases[] = {{2880, 1440, 500, 501}, {1440, 1440, 1000, 1001}, {720, 720, 1000, 1001}};
+  } cases[] = {{2880, 1440, 500, 501}, {1440, 1440, 1000, 1001}, {720, 720, 1000, 1001}, {0.5, 1, 1000, 1001}};
   for (const Case& c : cases) {
     std::string path = PathOf("mm.wmf");
     CgiCallbackBlock cb{};
@@ -508,7 +508,10 @@ TEST_F(GdiDeviceTest, OutsideReadersTakeTheMetafilesAtTheirSize) {
       std::string out = RunCommand("identify -format '%w %h' " + path + " 2>/dev/null");
       int w = 0, h = 0;
       ASSERT_EQ(std::sscanf(out.c_str(), "%d %d", &w, &h), 2) << spec << ": " << out;
-      EXPECT_NEAR(double(w) / h, 2.0, 0.05) << spec << ": " << out;
+      // 2 by 1 inches at ImageMagick's 72 dots per inch (the standard
+      // metafile's box is that of the rectangle drawn, with its pen).
+      EXPECT_NEAR(w, 144, 1.5) << spec << ": " << out;
+      EXPECT_NEAR(h, 72, 1.5) << spec << ": " << out;
     }
   }
 }
