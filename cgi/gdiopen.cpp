@@ -221,7 +221,11 @@ int16_t OpenPrinterOutput(GdiDevice* d, GdiDrawState* s) {
 }
 
 int16_t OpenMetafileOutput(GdiDevice* d, GdiDrawState* s) {
-  if (d->outputName[0] && !std::strchr(d->outputName, '.')) {
+  // The extension is the file name's: a point in a directory is not one.
+  const char* fileName = d->outputName;
+  for (const char* p = d->outputName; *p; ++p)
+    if (*p == '/' || *p == '\\') fileName = p + 1;
+  if (fileName[0] && !std::strchr(fileName, '.')) {
     if (std::strlen(d->outputName) + 4 >= sizeof d->outputName) return CGI_ERR_NO_DEVICE;
     std::strcat(d->outputName, ".wmf");
   }

@@ -154,7 +154,11 @@ TEST_F(GdiDeviceTest, OutputNamesGetTheMetafileExtensionOnlyWithoutOne) {
   struct Case {
     const char* given;
     const char* written;
-  } cases[] = {{"picture", "picture.wmf"}, {"picture.dat", "picture.dat"}, {"picture.wmf", "picture.wmf"}};
+  } cases[] = {{"picture", "picture.wmf"},
+               {"picture.dat", "picture.dat"},
+               {"picture.wmf", "picture.wmf"},
+               {"in.dir/picture", "in.dir/picture.wmf"}};
+  fs::create_directories(dir_ / "in.dir");
   for (const Case& c : cases) {
     {
       GdiBinding b("cgi_gdi.3", PathOf(c.given), nullptr);
