@@ -636,6 +636,32 @@ def write_envelope_seeds():
     put("envelope", "odd_mesh.bin", b"\x01\x00" + envelope_record(14, (0, 111, 0, 70), 3, 1, 9))
 
 
+def packet(opcode, payload=b""):
+    return w(opcode, len(payload)) + payload
+
+
+def write_cgi_device_seeds():
+    # Head: packet size 1024, overflow 4096, cut seed; then the stream.
+    head = bytes([2, 2, 0x35, 0x12])
+    picture = b"".join([
+        packet(1),                                 # open device
+        packet(3), packet(518, w(0, 0, 1000, 1000)),  # begin picture, VDC extent
+        packet(4),                                 # begin picture body
+        packet(1284, w(1)), packet(1025, w(0, 0, 1000, 1000, 0, 1000)),
+        packet(646), packet(648), packet(2051), packet(647), packet(4226), packet(4227), packet(4228),
+        packet(5), packet(2),                      # end picture, close device
+    ])
+    put("cgi_device", "picture.bin", head + picture)
+    # A polyline too long for a small packet buffer moves to the overflow buffer.
+    long_line = packet(1025, w(*range(2 * 600)))
+    put("cgi_device", "overflow.bin", bytes([0, 3, 0x01, 0x00]) + packet(1) + packet(3) + packet(4) + long_line)
+    # Error stack, set-up message and a header that promises more than comes.
+    put("cgi_device", "errors.bin", head + packet(3843) + packet(3841) + packet(3842, w(5)) +
+        packet(255, w(5) + b"Hello") + packet(1, b"") + w(1025, 60000) + w(1, 2))
+    # Closing twice with an open device between.
+    put("cgi_device", "reopen.bin", head + packet(1) + packet(2) + packet(1) + packet(2) + packet(1))
+
+
 if __name__ == "__main__":
     write_dialogs()
     write_resources()
@@ -646,3 +672,4 @@ if __name__ == "__main__":
     write_text_objects()
     write_speedo_seeds()
     write_envelope_seeds()
+    write_cgi_device_seeds()
