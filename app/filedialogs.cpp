@@ -28,7 +28,7 @@
 #include "base/res/strings.h"
 #include "base/toolevent.h"
 #include "base/status.h"
-#include "exchange/drawstate.h"
+#include "model/exchangeservices.h"
 #include "model/liststore.h"
 #include "model/riff.h"
 #include "render/bitmapobjects.h"
@@ -410,7 +410,7 @@ int16_t OpenDrawingByMode(const char* path) {
     return 0;
   }
   if (mode == FDM_IMPORT) {
-    SaveDrawingState();
+    KeptDrawingState kept;
     ListRequest rq{};
     rq.owner = ListDocumentId;
     rq.fileName = path;
@@ -419,7 +419,6 @@ int16_t OpenDrawingByMode(const char* path) {
     uint16_t st = ListMgr(LM_READ_LISTS_FILE, &rq);
     DrawingSaved = 0;
     RepaintAllViews();
-    RestoreDrawingState();
     return IsStatusError(st) ? 1 : 0;
   }
   int16_t load = mode == FDM_GET_SYMBOLS ? DM_LOAD_SYMBOLS : DM_LOAD_PATTERN;

@@ -478,7 +478,7 @@ uint16_t DuplicateSelection(ModifyFrame* f) {
     }
     st = WalkNext(f, kLocDupNext);
   }
-  if (st < 0x4000) {
+  if (!IsStatusError(st)) {
     int16_t highest = 0;
     st = WalkScratch(&f->scratch, kLocDupScratchStart, kLocDupScratchNext, [&](uint16_t* r) {
       uint16_t* copy = f->buffer + 1;
@@ -543,7 +543,7 @@ uint16_t ArrangeSelection(ModifyFrame* f, const ModifyRequest* rq) {
     st = WalkNext(f, kLocArrNext);
   }
 
-  if (st < 0x4000 && total > 0) {
+  if (!IsStatusError(st) && total > 0) {
     switch (sub) {
       case AS_RECTANGULAR_COPIES: RectangularCopies(&ModifyEngine.afterBox); break;
       case AS_LINEAR_COPIES: LinearCopies(&ModifyEngine.afterBox); break;

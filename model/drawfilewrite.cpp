@@ -342,7 +342,7 @@ void StrokeBounds(Coord* area) {
     out[kAreaYMin] = std::min(out[kAreaYMin], box.ymin);
     out[kAreaYMax] = std::max(out[kAreaYMax], box.ymax);
   }
-  if (uint16_t error = walk.Error(); error > kStoreErrorAbove) {
+  if (uint16_t error = walk.Error(); IsStatusError(error)) {
     ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, first ? kStrokeBoundsFirstLocation : kStrokeBoundsNextLocation,
                      MB_ICONEXCLAMATION, error);
     return;
@@ -778,7 +778,7 @@ uint32_t WriteLayerChunks(RiffStream* s, int16_t list, ListRequest* rq) {
   LayerWrite w{rq, list, AnyBitmapImages(), bool(rq->filter & DF_METAFILE), {}, &chunk};
   if (w.limited) LayerWriteExtent(w.extent, s, list, rq);
   uint16_t st = ListWalkBlocks(list, WalkFilter(list, rq), WriteBlockAtoms, &w);
-  if (w.ok && st > kStoreErrorAbove) writer.status = st;
+  if (w.ok && IsStatusError(st)) writer.status = st;
   if (w.ok && !writer.status) chunk.End();
   return chunk.bytes;
 }

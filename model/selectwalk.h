@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/coord.h"
+#include "base/status.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
@@ -53,7 +54,7 @@ uint16_t WalkLists(Walk& w, int16_t first, int16_t last, uint16_t filter, int lo
     st = ListMgr(LM_NEXT, &w.rq);
     location = locNext;
   }
-  if (st > 0x4000) ReportWalkError(st, location);
+  if (IsStatusError(st)) ReportWalkError(st, location);
   return st;
 }
 template <typename Visit>

@@ -259,7 +259,7 @@ uint16_t BuildOutlines(const FontRequest& request) {
     if (st) {
       // The glyphs of the rounds before stay cached.
       if (uint16_t appended = AppendRecord(work.data())) return Report(appended, kLocBuildAppend);
-      return st >= kStatusErrorAbove ? st : 0;
+      return IsStatusError(st) ? st : 0;
     }
     if (rq.done) break;
     if (rq.written == 0 && rq.nextIndex == 0) {
@@ -401,7 +401,7 @@ uint16_t Metrics(FontRequest* request) {
       request->kerning[i] = 0;
     }
   }
-  return st >= kStatusErrorAbove ? st : 0;
+  return IsStatusError(st) ? st : 0;
 }
 
 uint16_t MarkRunFont(const uint16_t* run) {
@@ -529,5 +529,5 @@ uint16_t FontEngine(uint16_t code, FontRequest* request) {
     default: break;
   }
   if (st == kGlyphNotCached) return st;
-  return st < kStatusErrorAbove ? 0 : st;
+  return IsStatusError(st) ? st : 0;
 }
