@@ -105,15 +105,13 @@ bool FillAtomsFit(const uint16_t* fill, const uint16_t* end) {
 // included, until it returns false; the store's error or 0.
 template <typename Visit>
 uint16_t WalkListZero(Visit visit) {
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+  StoreCursor walk;
+  ListRequest& rq = walk.rq;
   if (!rq.cursor) return LS_BAD_CURSOR;
   rq.firstList = rq.lastList = LIST_DOCUMENT;
   rq.filter = LF_ALL;
   uint16_t st = ListMgr(LM_FIRST, &rq);
   while (st == LS_OK && visit(rq.atom, rq)) st = ListMgr(LM_NEXT, &rq);
-  ListMgr(LM_CLOSE_CURSOR, &rq);
   return IsStatusError(st) ? st : uint16_t(0);
 }
 

@@ -210,18 +210,14 @@ uint16_t WalkFilter(int16_t list, const ListRequest* rq) {
 
 // A walk over a range of lists with a cursor of its own, closed on every path.
 struct ListWalk {
-  ListRequest rq{};
+  StoreCursor cursor;
+  ListRequest& rq = cursor.rq;
   uint16_t status = LS_END;
   ListWalk(int16_t firstList, int16_t lastList, uint16_t filter) {
-    rq.owner = ListDocumentId;
     rq.firstList = firstList;
     rq.lastList = lastList;
     rq.filter = filter;
-    rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
     status = rq.cursor ? ListMgr(LM_FIRST, &rq) : uint16_t(LS_BAD_CURSOR);
-  }
-  ~ListWalk() {
-    if (rq.cursor) ListMgr(LM_CLOSE_CURSOR, &rq);
   }
   bool More() const { return status == LS_OK; }
   void Next() { status = ListMgr(LM_NEXT, &rq); }

@@ -212,9 +212,8 @@ uint16_t TransformCopy(ModifyFrame* f, int16_t kind, uint16_t widthFlag, int16_t
 // The copies go from the scratch list to the current layer (link frames to
 // their own list), and the scratch list is deleted.
 uint16_t PlaceCopies() {
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+  StoreCursor walk;
+  ListRequest& rq = walk.rq;
   uint16_t st = rq.cursor ? uint16_t(LS_OK) : uint16_t(LS_BAD_CURSOR);
   if (st == LS_OK) {
     rq.firstList = rq.lastList = LIST_SCRATCH;
@@ -240,7 +239,7 @@ uint16_t PlaceCopies() {
     st = ListMgr(LM_NEXT, &rq);
     if (IsStatusError(st)) Report(kLocScratchNext, st);
   }
-  if (rq.cursor) ListMgr(LM_CLOSE_CURSOR, &rq);
+  walk.Close();  // the scratch list is deleted with no cursor on it
   ListRequest del{};
   del.owner = ListDocumentId;
   del.list = LIST_SCRATCH;

@@ -443,9 +443,8 @@ int32_t CountRecords(ListRequest& lr, short source) {
 }
 
 void WalkObjects(short source) {
-  ListRequest lr{};
-  lr.owner = ListDocumentId;
-  ListMgr(LM_OPEN_CURSOR, &lr);
+  StoreCursor cursor;
+  ListRequest& lr = cursor.rq;
   if (!lr.cursor) return;
   lr.firstList = lr.lastList = source ? LIST_CLIPBOARD : LIST_FIRST_LAYER;
   if (!source) lr.lastList = LIST_LAST_LAYER;
@@ -473,7 +472,6 @@ void WalkObjects(short source) {
     st = Step(lr, LM_NEXT, kNextLocation);
   }
   if (done < total) ShowReadoutProgress(0, total, total);
-  ListMgr(LM_CLOSE_CURSOR, &lr);
 }
 
 // -------------------------------------------------------------- set-ups

@@ -255,9 +255,8 @@ void AddPlatesForColor(uint8_t kind, const uint8_t colour[6]) {
 
 void CollectPlates() {
   WaitCursor busy;
-  ListRequest lr{};
-  lr.owner = ListDocumentId;
-  ListMgr(LM_OPEN_CURSOR, &lr);
+  StoreCursor cursor;
+  ListRequest& lr = cursor.rq;
   if (lr.cursor) {
     lr.firstList = LIST_FIRST_LAYER;
     lr.lastList = LIST_LINK_FRAMES;
@@ -266,7 +265,6 @@ void CollectPlates() {
       uint8_t type = AtomTypeByte(lr.atom);
       if (type == AT_INST || type == AT_INSTTEXT) CollectObject(lr.atom);
     }
-    ListMgr(LM_CLOSE_CURSOR, &lr);
   }
 }
 

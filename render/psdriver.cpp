@@ -525,9 +525,8 @@ uint16_t Step(ListRequest& lr, uint16_t op, UINT caption, int location) {
 }
 
 short WalkObjects(Page& page) {
-  ListRequest lr{};
-  lr.owner = ListDocumentId;
-  ListMgr(LM_OPEN_CURSOR, &lr);
+  StoreCursor cursor;
+  ListRequest& lr = cursor.rq;
   if (!lr.cursor) return 0;
   lr.firstList = LIST_FIRST_LAYER;
   lr.lastList = LIST_LAST_LAYER;
@@ -557,7 +556,6 @@ short WalkObjects(Page& page) {
     CheckUserAbort();
     ShowReadoutProgress(0, ++done, total);
   }
-  ListMgr(LM_CLOSE_CURSOR, &lr);
   return IsStatusError(first) ? short(first) : 0;
 }
 

@@ -417,12 +417,11 @@ uint16_t MarkRunFont(const uint16_t* run) {
 }
 
 uint16_t MarkFontsInUse() {
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
+  StoreCursor walk;
+  ListRequest& rq = walk.rq;
   rq.firstList = LIST_FIRST_LAYER;
   rq.lastList = LIST_LAST_LAYER;
   rq.filter = LF_ALL;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
   if (!rq.cursor) return LS_BAD_CURSOR;
   uint16_t st = ListMgr(LM_FIRST, &rq);
   for (; st == LS_OK; st = ListMgr(LM_NEXT, &rq)) {
@@ -444,7 +443,6 @@ uint16_t MarkFontsInUse() {
     }
     if (st) break;
   }
-  ListMgr(LM_CLOSE_CURSOR, &rq);
   return st == LS_END ? 0 : st;
 }
 

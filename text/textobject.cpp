@@ -536,12 +536,11 @@ void InsertCharAtom(uint16_t* object, uint16_t* line, uint16_t* position, uint16
 // ---- Every text block of the drawing ----------------------------------------------------------
 
 void RecalcAllTextBlocks() {
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
+  StoreCursor walk;
+  ListRequest& rq = walk.rq;
   rq.firstList = LIST_FIRST_LAYER;
   rq.lastList = LIST_LAST_LAYER;
   rq.filter = LF_SKIP_HIDDEN_LOCKED;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
   if (!rq.cursor) {
     ReportFileStatus(IDS_CAP_TEXT, nullptr, kLocRecalcOpen, MB_OK, LS_BAD_CURSOR);
     return;
@@ -552,5 +551,4 @@ void RecalcAllTextBlocks() {
     if (uint16_t* line = FirstTextLineAtom(rq.atom)) RecalcTextBlock(rq.atom, line);
   }
   if (st != LS_END && IsStatusError(st)) ReportFileStatus(IDS_CAP_TEXT, nullptr, kLocRecalcWalk, MB_OK, st);
-  ListMgr(LM_CLOSE_CURSOR, &rq);
 }
