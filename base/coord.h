@@ -34,6 +34,12 @@ constexpr Coord kPageCorner = -kPageBias;
 // Drawing units: 16 to a point, 1152 to an inch.
 inline constexpr double kUnitsPerPoint = 16.0;
 inline constexpr double kUnitsPerInch = 72 * kUnitsPerPoint;
+// Resolutions in pixels per metre. The program converts its own at 39.37
+// pixels per metre for each pixel per inch, so that a whole dpi comes back
+// whole; the resolution in a raster file's header is read with the exact
+// inch of 0.0254 metres.
+inline constexpr double kInchesPerMetre = 39.37;
+inline constexpr double kMetresPerInch = 0.0254;
 
 // Rounds half away from zero and clamps to 32767 and -32767; never -32768.
 // A NaN gives 0.

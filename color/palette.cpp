@@ -28,8 +28,6 @@ HWND MixColorsDialog;
 
 namespace {
 
-constexpr uint16_t kFileErrorLimit = 0x8000;
-constexpr UINT kExclamation = MB_ICONEXCLAMATION;
 // Where a report comes from, shown with object-store errors.
 constexpr int kLocWalk = 7301;
 constexpr int kLocClear = 7302;
@@ -124,7 +122,7 @@ uint16_t WalkEntries(int location, Visit visit) {
     if (AtomTypeByte(atom) != AT_PALETTE) return true;
     return visit(atom, index++, rq);
   });
-  if (st) ReportFileStatus(IDS_CAP_PALETTE, nullptr, location, kExclamation, st);
+  if (st) ReportFileStatus(IDS_CAP_PALETTE, nullptr, location, MB_ICONEXCLAMATION, st);
   return st;
 }
 
@@ -234,7 +232,7 @@ uint16_t BuildDefaultPalette() {
   for (const ColorRecord& r : records) {
     uint16_t st = AppendEntry(buffer, r);
     if (IsStatusError(st)) {
-      ReportFileStatus(IDS_CAP_PALETTE, nullptr, kLocAppend, kExclamation, st);
+      ReportFileStatus(IDS_CAP_PALETTE, nullptr, kLocAppend, MB_ICONEXCLAMATION, st);
       break;
     }
     ++count;
@@ -266,7 +264,7 @@ void PutBackListZero(const std::vector<uint16_t>& held) {
     rq.count = AtomLength(&held[at]);
     uint16_t st = ListMgr(LM_APPEND, &rq);
     if (IsStatusError(st)) {
-      ReportFileStatus(IDS_CAP_PALETTE, nullptr, kLocAppend, kExclamation, st);
+      ReportFileStatus(IDS_CAP_PALETTE, nullptr, kLocAppend, MB_ICONEXCLAMATION, st);
       return;
     }
   }
@@ -295,8 +293,8 @@ uint16_t LoadPaletteFile(PaletteRequest* rq) {
   lr.firstList = lr.lastList = LIST_DOCUMENT;
   lr.fileName = rq->fileName;
   uint16_t st = ListMgr(LM_READ_LISTS_FILE, &lr);
-  if (st >= kFileErrorLimit || !LoadedEntriesSound()) {
-    MessageBoxById(IDS_CAP_PALETTE, IDS_INCOMPATIBLE_FILE, rq->fileName, kExclamation);
+  if (IsStatusError(st) || !LoadedEntriesSound()) {
+    MessageBoxById(IDS_CAP_PALETTE, IDS_INCOMPATIBLE_FILE, rq->fileName, MB_ICONEXCLAMATION);
     PutBackListZero(held);
     PaletteColorCount = CountPaletteColors();
     // A drawing without a palette (as at its creation) gets the default.
@@ -320,7 +318,7 @@ uint16_t SavePaletteFile(PaletteRequest* rq) {
   lr.filter = 0;
   lr.fileName = rq->fileName;
   uint16_t st = ListMgr(LM_SAVE_LISTS, &lr);
-  rq->result = st < kFileErrorLimit ? 1 : 0;
+  rq->result = IsStatusError(st) ? 0 : 1;
   return rq->result;
 }
 
@@ -413,7 +411,7 @@ uint16_t SetPaletteEntry(int16_t index, const ColorRecord* in) {
   GlobalLockRef lock(work.handle);
   auto* buffer = lock.As<uint16_t>();
   if (!buffer) {
-    ErrorBox(IDS_CAP_PALETTE, IDS_OUT_OF_MEMORY, nullptr, kLocWorkBlock, kExclamation);
+    ErrorBox(IDS_CAP_PALETTE, IDS_OUT_OF_MEMORY, nullptr, kLocWorkBlock, MB_ICONEXCLAMATION);
     return 0;
   }
   uint16_t words = BuildPaletteEntry(buffer, in);
@@ -428,7 +426,7 @@ uint16_t SetPaletteEntry(int16_t index, const ColorRecord* in) {
     uint16_t st = ListMgr(LM_INSERT_BEFORE, &rq);
     if (!IsStatusError(st)) st = ListMgr(LM_DELETE, &rq);
     if (IsStatusError(st))
-      ReportFileStatus(IDS_CAP_PALETTE, nullptr, kLocReplace, kExclamation, st);
+      ReportFileStatus(IDS_CAP_PALETTE, nullptr, kLocReplace, MB_ICONEXCLAMATION, st);
     else
       replaced = 1;
     return false;
@@ -460,10 +458,10 @@ void ClearPaletteList() {
   rq.list = LIST_DOCUMENT;
   if (ListZeroInUse()) {
     uint16_t st = ListMgr(LM_DELETE_LIST, &rq);
-    if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocClear, kExclamation, st);
+    if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocClear, MB_ICONEXCLAMATION, st);
   }
   uint16_t st = ListMgr(LM_CREATE, &rq);
-  if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocClear, kExclamation, st);
+  if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocClear, MB_ICONEXCLAMATION, st);
   if (ListDescriptor* d = ListDescriptorOf(LIST_DOCUMENT)) d->hidden = 1;
 }
 

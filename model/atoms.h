@@ -14,6 +14,7 @@
 
 #include <win16/win16.h>
 
+#include "base/bytes.h"
 #include "base/coord.h"
 
 struct ColorValue;
@@ -28,10 +29,11 @@ constexpr uint16_t kMaxAtomWords = 16256;
 inline uint16_t AtomWord(const uint16_t* a, int index) {
   uint8_t b[2];
   std::memcpy(b, a + index, 2);
-  return uint16_t(b[0] | b[1] << 8);
+  return Le16(b);
 }
 inline void SetAtomWord(uint16_t* a, int index, uint16_t value) {
-  uint8_t b[2] = {uint8_t(value), uint8_t(value >> 8)};
+  uint8_t b[2];
+  PutLe16(b, value);
   std::memcpy(a + index, b, 2);
 }
 inline int16_t AtomShort(const uint16_t* a, int index) { return static_cast<int16_t>(AtomWord(a, index)); }

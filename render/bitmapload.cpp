@@ -19,7 +19,6 @@ namespace {
 
 // Raster reader results.
 constexpr uint16_t kReadNoMemory = 1, kReadError = 2, kReadTooLarge = 4;
-constexpr double kMetresPerInch = 0.0254;
 constexpr double kDefaultPixelsPerInch = 75;
 // Page coordinates start 12 inches left of and below the page's centre line.
 // Beyond the page the pasteboard reaches 9216 units (8 inches) on each side.

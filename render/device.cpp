@@ -41,7 +41,6 @@ constexpr double kMetafileScale = 0.25;
 constexpr short kMetafileMaxSteps = 32;
 constexpr int kPrinterMaxSteps = 256;
 constexpr double kStepDpiDivisor = 45.0;
-constexpr double kMetresPerInch = 0.0254000508001016;
 constexpr Coord kDeskMin = -23040;         // where page space starts
 constexpr int kDeskMargin = 4608;          // page space ends this far inside the page's far edges
 constexpr int kPrinterVisibleLeft = -14976, kPrinterVisibleRightInset = 12672;
@@ -493,7 +492,7 @@ void SetUpBitmap(HDC dc, double resolution, const char* target, const Coord area
   DeviceRenderState& r = DeviceRender;
   Render.colorMode = BitmapTargetColorMode(target);
   RenderServices.setMaxFillSteps(Render.colorMode);
-  int dpi = int(resolution * kMetresPerInch);
+  int dpi = int(resolution / kInchesPerMetre);
   double s = dpi / kUnitsPerInch;
   r.scale = s;
   const int width = area[2] - area[0] + 1, height = area[1] - area[3] + 1;
