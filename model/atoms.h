@@ -68,6 +68,53 @@ inline void SetAtomHeader(uint16_t* a, uint8_t flags, uint8_t type, uint16_t len
 inline void GrowAtomLength(uint16_t* lengthWord, uint16_t words) {
   SetAtomWord(lengthWord, 0, uint16_t(AtomWord(lengthWord, 0) + words));
 }
+// The atoms laid one after another from `first` up to `end`, for a range
+// for: the walk ends at `end`, and at an atom shorter than two words or one
+// reaching past `end` (nothing after it can be trusted). Word is uint16_t,
+// or const uint16_t for a walk that only reads.
+template <typename Word>
+class AtomRun {
+ public:
+  class Iterator {
+   public:
+    Iterator(Word* at, const uint16_t* end) : at_(Whole(at, end) ? at : nullptr), end_(end) {}
+    Word* operator*() const { return at_; }
+    Iterator& operator++() {
+      Word* next = at_ + AtomLength(at_);
+      at_ = Whole(next, end_) ? next : nullptr;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+   private:
+    static bool Whole(const uint16_t* at, const uint16_t* end) {
+      if (!at || end - at < 2) return false;
+      const uint16_t length = AtomLength(at);
+      return length >= 2 && length <= end - at;
+    }
+    Word* at_;
+    const uint16_t* end_;
+  };
+  AtomRun(Word* first, const uint16_t* end) : first_(first), end_(end) {}
+  Iterator begin() const { return Iterator(first_, end_); }
+  Iterator end() const { return Iterator(nullptr, end_); }
+
+ private:
+  Word* first_;
+  const uint16_t* end_;
+};
+// The atoms from `first` up to `end`.
+template <typename Word>
+AtomRun<Word> AtomsBetween(Word* first, const uint16_t* end) {
+  return AtomRun<Word>(first, end);
+}
+// The children of an atom: what follows its header of `headerWords` words,
+// up to the atom's own length.
+template <typename Word>
+AtomRun<Word> ChildAtoms(Word* atom, int headerWords) {
+  return AtomRun<Word>(atom + headerWords, atom + AtomLength(atom));
+}
+
 // An old version kept for undo has bit 7 of its type byte set.
 inline bool IsOldVersion(const uint16_t* a) { return static_cast<int8_t>(AtomTypeByte(a)) < 0; }
 

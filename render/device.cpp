@@ -379,9 +379,8 @@ void DrawTextLine(TextState& t, const Walk& walk, const uint16_t* lineAtom) {
                     : 1;
   if (!walk.envelope && Skipped(lineAtom, kLineBox, r.lineWidth)) return;
   int skip = 0;
-  for (const uint16_t* c = lineAtom + kTextLineHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(lineAtom + kTextLineHeaderWords, end)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
     if (skip > 0) {
       --skip;
@@ -408,7 +407,6 @@ void DrawTextLine(TextState& t, const Walk& walk, const uint16_t* lineAtom) {
     } else if (type == AT_TEXT_CHAR && length >= kTextCharWords) {
       DrawCharacter(t, walk, c);
     }
-    c += length;
   }
 }
 

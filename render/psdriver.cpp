@@ -463,9 +463,8 @@ void TextFill(TextState& t, const uint16_t* c, uint16_t length) {
 void DrawTextLine(Page& page, TextState& t, const uint16_t* lineAtom) {
   const uint16_t* end = lineAtom + AtomLength(lineAtom);
   int skip = 0;
-  for (const uint16_t* c = lineAtom + kTextLineHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(lineAtom + kTextLineHeaderWords, end)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
     if (skip > 0) {
       --skip;
@@ -481,7 +480,6 @@ void DrawTextLine(Page& page, TextState& t, const uint16_t* lineAtom) {
     } else if (type == AT_TEXT_CHAR && length >= kTextCharWords) {
       DrawCharacter(page, t, lineAtom, c);
     }
-    c += length;
   }
 }
 

@@ -147,16 +147,11 @@ std::string DistinctCharacters(const char* text, uint16_t style) {
 }
 
 void RemoveCached(const uint16_t* record, std::string* wanted) {
-  uint16_t length = AtomLength(record);
-  for (uint16_t at = kRecordHeaderWords; at + 2 <= length;) {
-    const uint16_t* g = record + at;
-    uint16_t n = AtomLength(g);
-    if (n < 2 || n > length - at) return;
-    if (AtomTypeByte(g) == AT_GLYPH_SUBPATH && n > kGlyphValue) {
+  for (const uint16_t* g : ChildAtoms(record, kRecordHeaderWords)) {
+    if (AtomTypeByte(g) == AT_GLYPH_SUBPATH && AtomLength(g) > kGlyphValue) {
       size_t pos = wanted->find(char(AtomWord(g, kGlyphValue)));
       if (pos != std::string::npos) wanted->erase(pos, 1);
     }
-    at = uint16_t(at + n);
   }
 }
 
@@ -302,32 +297,24 @@ void TransformPoint(uint16_t* atom, int xi) {
 }
 
 void TransformGlyph(uint16_t* glyph) {
-  uint16_t length = AtomLength(glyph);
-  for (uint16_t at = kGlyphHeaderWords; at + 2 <= length;) {
-    uint16_t* a = glyph + at;
-    uint16_t n = AtomLength(a);
-    if (n < 2 || n > length - at) return;
+  for (uint16_t* a : ChildAtoms(glyph, kGlyphHeaderWords)) {
     uint8_t type = AtomTypeByte(a);
+    uint16_t n = AtomLength(a);
     if ((type == AT_START_POINT || type == AT_MOVE_TO || type == AT_LINE_TO) && n >= kPointWords) {
       TransformPoint(a, kPointX);
     } else if (type == AT_CURVE_TO && n >= kCurveWords) {
       for (int p : {kCurveEndX, kCurveC1X, kCurveC2X}) TransformPoint(a, p);
     }
-    at = uint16_t(at + n);
   }
 }
 
 bool CopyGlyph(const uint16_t* record, uint16_t ch, uint16_t* destination) {
-  uint16_t length = AtomLength(record);
-  for (uint16_t at = kRecordHeaderWords; at + 2 <= length;) {
-    const uint16_t* g = record + at;
+  for (const uint16_t* g : ChildAtoms(record, kRecordHeaderWords)) {
     uint16_t n = AtomLength(g);
-    if (n < 2 || n > length - at) return false;
     if (AtomTypeByte(g) == AT_GLYPH_SUBPATH && n > kGlyphValue && AtomWord(g, kGlyphValue) == ch) {
       std::memcpy(destination, g, n * 2u);
       return true;
     }
-    at = uint16_t(at + n);
   }
   return false;
 }
@@ -427,19 +414,11 @@ uint16_t MarkFontsInUse() {
   for (; st == LS_OK; st = ListMgr(LM_NEXT, &rq)) {
     const uint16_t* object = rq.atom;
     if (AtomTypeByte(object) != AT_INSTTEXT) continue;
-    uint16_t end = AtomLength(object);
-    for (uint16_t at = kInstHeaderWords; at + 2 <= end && st == LS_OK;) {
-      const uint16_t* line = object + at;
-      uint16_t n = AtomLength(line);
-      if (n < 2 || n > end - at) break;
-      for (uint16_t c = kTextLineHeaderWords; AtomTypeByte(line) == AT_TEXT_LINE && c + 2 <= n;) {
-        const uint16_t* run = line + c;
-        uint16_t rn = AtomLength(run);
-        if (rn < 2 || rn > n - c) break;
-        if (AtomTypeByte(run) == AT_TEXT_RUN && rn >= kTextRunWords && (st = MarkRunFont(run))) break;
-        c = uint16_t(c + rn);
-      }
-      at = uint16_t(at + n);
+    for (const uint16_t* line : ChildAtoms(object, kInstHeaderWords)) {
+      if (AtomTypeByte(line) != AT_TEXT_LINE) continue;
+      for (const uint16_t* run : ChildAtoms(line, kTextLineHeaderWords))
+        if (AtomTypeByte(run) == AT_TEXT_RUN && AtomLength(run) >= kTextRunWords && (st = MarkRunFont(run))) break;
+      if (st != LS_OK) break;
     }
     if (st) break;
   }
