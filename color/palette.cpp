@@ -71,14 +71,10 @@ bool IsSolidColourAtom(const uint16_t* atom, const uint16_t* end) {
 // The wrapper child of type 4 whose first atom is a fill atom; null when
 // the entry's children do not nest or none is found.
 const uint16_t* FindFillWrapper(const uint16_t* entry, uint16_t length) {
-  const uint16_t* end = entry + length;
-  for (const uint16_t* c = entry + kEntryWrapper; end - c >= 2;) {
-    uint16_t childLength = AtomLength(c);
-    if (childLength < 2 || childLength > end - c) return nullptr;
-    if (AtomTypeByte(c) == AT_ENTRY && childLength >= kEntryHeaderWords + 2 &&
+  for (const uint16_t* c : AtomsBetween(entry + kEntryWrapper, entry + length)) {
+    if (AtomTypeByte(c) == AT_ENTRY && AtomLength(c) >= kEntryHeaderWords + 2 &&
         AtomTypeByte(c + kEntryHeaderWords) == AT_FILL)
       return c;
-    c += childLength;
   }
   return nullptr;
 }
