@@ -205,6 +205,11 @@ enum SubpathFlagBits : uint16_t {
 };
 // PathPointAtom (3, 4, 5).
 constexpr int kPointX = 2, kPointY = 3, kPointWords = 4;
+// The point an atom holds at its x word and the word after (a point
+// atom's own point by default).
+inline CoordPoint AtomPoint(const uint16_t* a, int xIndex = kPointX) {
+  return CoordPoint{AtomShort(a, xIndex), AtomShort(a, xIndex + 1)};
+}
 // CurveToAtom (6).
 constexpr int kCurveEndX = 2, kCurveEndY = 3, kCurveC1X = 4, kCurveC1Y = 5, kCurveC2X = 6, kCurveC2Y = 7, kCurveLevel = 8, kCurveWords = 9;
 // Bitmap atom (32): key bytes 4..17, placement words, table reference.

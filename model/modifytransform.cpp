@@ -37,10 +37,6 @@ enum : int {
   kLocNext = 3026,
 };
 
-void Report(int location, uint16_t status) {
-  ReportFileStatus(IDS_CAP_MODIFYING, nullptr, location, MB_ICONEXCLAMATION, status);
-}
-
 // The kinds each object type takes part in; Duplicate and the copies of
 // kind 15 take path and text objects.
 bool TakesPart(uint8_t type, int16_t kind) {
@@ -179,7 +175,7 @@ uint16_t TransformKeepingVersion(ModifyFrame* f, int16_t kind, uint16_t widthFla
   f->walk.data = copy;
   f->walk.count = AtomLength(copy);
   if (uint16_t st = ListMgr(LM_INSERT_BALANCED, &f->walk); IsStatusError(st)) {
-    Report(kLocInsert, st);
+    ReportModifyStatus(kLocInsert, st);
     return st;
   }
   MakeOldVersion(f->walk.atom, maskBefore);  // the insert may have moved the record
@@ -205,7 +201,7 @@ uint16_t TransformCopy(ModifyFrame* f, int16_t kind, uint16_t widthFlag, int16_t
   add.data = copy;
   add.count = AtomLength(copy);
   uint16_t st = ListMgr(LM_APPEND, &add);
-  if (IsStatusError(st)) Report(kLocAppendCopy, st);
+  if (IsStatusError(st)) ReportModifyStatus(kLocAppendCopy, st);
   return st;
 }
 
@@ -219,7 +215,7 @@ uint16_t PlaceCopies() {
     rq.firstList = rq.lastList = LIST_SCRATCH;
     rq.filter = LF_ALL;
     st = ListMgr(LM_FIRST, &rq);
-    if (IsStatusError(st)) Report(kLocScratchWalk, st);
+    if (IsStatusError(st)) ReportModifyStatus(kLocScratchWalk, st);
   }
   while (st == LS_OK) {
     const uint16_t* r = rq.atom;
@@ -231,13 +227,13 @@ uint16_t PlaceCopies() {
       add.data = r;
       add.count = AtomLength(r);
       if (uint16_t a = ListMgr(LM_APPEND, &add); IsStatusError(a)) {
-        Report(kLocLayerAppend, a);
+        ReportModifyStatus(kLocLayerAppend, a);
         st = a;
         break;
       }
     }
     st = ListMgr(LM_NEXT, &rq);
-    if (IsStatusError(st)) Report(kLocScratchNext, st);
+    if (IsStatusError(st)) ReportModifyStatus(kLocScratchNext, st);
   }
   walk.Close();  // the scratch list is deleted with no cursor on it
   ListRequest del{};
@@ -253,7 +249,7 @@ uint16_t CreateScratchList() {
   rq.list = LIST_SCRATCH;
   uint16_t st = ListMgr(LM_CREATE, &rq);
   if (IsStatusError(st)) {
-    Report(kLocCreateScratch, st);
+    ReportModifyStatus(kLocCreateScratch, st);
     return st;
   }
   if (ListDescriptor* d = ListDescriptorOf(LIST_SCRATCH)) d->hidden = 1;

@@ -14,20 +14,8 @@ namespace selectwalk {
 
 namespace {
 
-CoordPoint PointOf(const uint16_t* a) { return CoordPoint{AtomShort(a, kPointX), AtomShort(a, kPointY)}; }
 CoordPoint Control1(const uint16_t* a) { return CoordPoint{AtomShort(a, kCurveC1X), AtomShort(a, kCurveC1Y)}; }
 CoordPoint Control2(const uint16_t* a) { return CoordPoint{AtomShort(a, kCurveC2X), AtomShort(a, kCurveC2Y)}; }
-
-bool Near(CoordPoint p, Coord x, Coord y, int tolerance) {
-  return std::abs(p.x - x) <= tolerance && std::abs(p.y - y) <= tolerance;
-}
-
-// The placed rectangle of a bitmap atom (its words are x, x, y, y in any order).
-Box BitmapRect(const uint16_t* a) {
-  Coord x1 = AtomShort(a, kBitmapPlacement), x2 = AtomShort(a, kBitmapPlacement + 1);
-  Coord y1 = AtomShort(a, kBitmapPlacement + 2), y2 = AtomShort(a, kBitmapPlacement + 3);
-  return Box{std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2)};
-}
 
 bool NearBitmapEdge(const Box& r, Coord x, Coord y, int tol) {
   return PointNearSegment(r.xmin, r.ymin, r.xmax, r.ymin, x, y, short(tol)) ||
@@ -50,13 +38,13 @@ bool SubpathHit(const Walk& w, uint16_t* subpath, const EnvelopeMap& map, Coord 
   ForEachChild(subpath, [&](uint16_t* a) {
     uint8_t type = AtomTypeByte(a);
     if (IsStart(type)) {
-      prev = map.Map(PointOf(a));
+      prev = map.Map(AtomPoint(a));
     } else if (type == AT_LINE_TO) {
-      CoordPoint p = map.Map(PointOf(a));
+      CoordPoint p = map.Map(AtomPoint(a));
       hit = PointNearSegment(prev.x, prev.y, p.x, p.y, x, y, w.pick);
       prev = p;
     } else if (type == AT_CURVE_TO) {
-      CoordPoint p = map.Map(PointOf(a));
+      CoordPoint p = map.Map(AtomPoint(a));
       hit = BezierNearPoint(prev, p, map.Map(Control1(a)), map.Map(Control2(a)), x, y, w.pick);
       prev = p;
     } else if (type == AT_BITMAP) {
@@ -278,10 +266,10 @@ bool SelectedSubpathHit(Walk& w, uint16_t* subpath, const EnvelopeMap& map, bool
   ForEachChild(subpath, [&](uint16_t* a) {
     uint8_t type = AtomTypeByte(a);
     if (IsStart(type)) {
-      prev = map.Map(PointOf(a));
+      prev = map.Map(AtomPoint(a));
       done = endPointHit(a, prev, false);
     } else if (type == AT_LINE_TO) {
-      CoordPoint p = map.Map(PointOf(a));
+      CoordPoint p = map.Map(AtomPoint(a));
       if (endPointHit(a, p, true)) {
         done = true;
       } else if (((Flags(a) & PF_SEGMENT_SELECTED) || !open) && PointNearSegment(prev.x, prev.y, p.x, p.y, x, y, w.pick)) {
@@ -291,7 +279,7 @@ bool SelectedSubpathHit(Walk& w, uint16_t* subpath, const EnvelopeMap& map, bool
       }
       prev = p;
     } else if (type == AT_CURVE_TO) {
-      CoordPoint p = map.Map(PointOf(a));
+      CoordPoint p = map.Map(AtomPoint(a));
       CoordPoint c1 = map.Map(Control1(a)), c2 = map.Map(Control2(a));
       if (endPointHit(a, p, false)) {
         done = true;
