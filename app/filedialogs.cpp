@@ -150,8 +150,7 @@ void SetTitleById(HWND dialog, UINT id) { SetWindowText(dialog, LoadStringStatic
 void ReplaceExtension(HWND dialog, const char* extension) {
   char name[kFileBufferBytes];
   GetDlgItemText(dialog, edt1, name, sizeof name);
-  char* file = name + std::strlen(name);
-  while (file > name && file[-1] != '\\' && file[-1] != '/' && file[-1] != ':') --file;
+  char* file = name + PathDirectory(name).size();
   if (char* dot = std::strchr(file, '.')) *dot = 0;
   char lower[8];
   Copy(lower, sizeof lower, extension);
