@@ -68,15 +68,10 @@ struct Subpath {
 // the walk.
 template <typename Fn>
 void ForEachSubpath(uint16_t* object, Fn fn) {
-  const uint16_t length = AtomLength(object);
-  for (uint16_t at = kInstHeaderWords; at < length;) {
-    uint16_t* c = object + at;
-    const uint16_t n = AtomLength(c);
-    if (n < 2 || uint32_t(at) + n > length) return;
+  for (uint16_t* c : ChildAtoms(object, kInstHeaderWords)) {
     const uint8_t type = AtomTypeByte(c);
-    if ((type == AT_SUBPATH || type == AT_WARP) && n >= kSubpathHeaderWords)
+    if ((type == AT_SUBPATH || type == AT_WARP) && AtomLength(c) >= kSubpathHeaderWords)
       if (fn(c)) return;
-    at = uint16_t(at + n);
   }
 }
 
@@ -85,15 +80,11 @@ void ForEachSubpath(uint16_t* object, Fn fn) {
 void ReadSubpath(uint16_t* container, Subpath* s) {
   s->container = container;
   s->count = 0;
-  const uint16_t length = AtomLength(container);
-  for (uint16_t at = kSubpathHeaderWords; at < length;) {
-    uint16_t* a = container + at;
-    const uint16_t n = AtomLength(a);
-    if (n < 2 || uint32_t(at) + n > length) return;
+  for (uint16_t* a : ChildAtoms(container, kSubpathHeaderWords)) {
     const uint8_t type = AtomTypeByte(a);
     if (type == AT_BITMAP) return;
-    if (IsPointType(type) && n >= (type == AT_CURVE_TO ? kCurveWords : kPointWords)) s->points[s->count++] = a;
-    at = uint16_t(at + n);
+    if (IsPointType(type) && AtomLength(a) >= (type == AT_CURVE_TO ? kCurveWords : kPointWords))
+      s->points[s->count++] = a;
   }
 }
 
@@ -320,14 +311,8 @@ uint16_t WriteNodes(const NodeList& nodes, uint16_t* dst) {
 // one, then the nodes.
 std::vector<uint16_t> ContainerWith(const uint16_t* container, const NodeList& nodes) {
   std::vector<uint16_t> out(container, container + kSubpathHeaderWords);
-  const uint16_t length = AtomLength(container);
-  for (uint16_t at = kSubpathHeaderWords; at < length;) {
-    const uint16_t* a = container + at;
-    const uint16_t n = AtomLength(a);
-    if (n < 2 || uint32_t(at) + n > length) break;
-    if (!IsPointType(AtomTypeByte(a))) out.insert(out.end(), a, a + n);
-    at = uint16_t(at + n);
-  }
+  for (const uint16_t* a : ChildAtoms(container, kSubpathHeaderWords))
+    if (!IsPointType(AtomTypeByte(a))) out.insert(out.end(), a, a + AtomLength(a));
   const size_t head = out.size();
   out.resize(head + nodes.size() * kCurveWords);
   out.resize(head + WriteNodes(nodes, out.data() + head));
