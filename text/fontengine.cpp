@@ -82,20 +82,13 @@ bool SameFont(const uint16_t* record, const FontCatalogEntry& f) { return SameFo
 
 // A walk over list 252 with a cursor of its own, closed at the end.
 struct CacheWalk {
-  ListRequest rq{};
+  StoreCursor cursor;
+  ListRequest& rq = cursor.rq;
   uint16_t status = LS_END;
   // A new cursor, or a duplicate of the cursor `from`.
-  explicit CacheWalk(uint16_t from = 0) {
-    rq.owner = ListDocumentId;
+  explicit CacheWalk(uint16_t from = 0) : cursor(from) {
     rq.firstList = rq.lastList = LIST_GLYPH_CACHE;
     rq.filter = LF_ALL;
-    rq.cursor = from;
-    rq.cursor = from ? ListMgr(LM_CLONE_CURSOR, &rq) : ListMgr(LM_OPEN_CURSOR, &rq);
-  }
-  CacheWalk(const CacheWalk&) = delete;
-  CacheWalk& operator=(const CacheWalk&) = delete;
-  ~CacheWalk() {
-    if (rq.cursor) ListMgr(LM_CLOSE_CURSOR, &rq);
   }
   uint16_t First() { return status = rq.cursor ? ListMgr(LM_FIRST, &rq) : uint16_t(LS_BAD_CURSOR); }
   uint16_t Current() { return status = rq.cursor ? ListMgr(LM_CURRENT, &rq) : uint16_t(LS_BAD_CURSOR); }
