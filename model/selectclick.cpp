@@ -4,6 +4,7 @@
 // text object taken for editing (14).
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "base/preferences.h"
 #include "base/settings.h"
@@ -196,32 +197,19 @@ uint16_t Click(Walk& w, bool topmost) {
 
   // Find the object: the first hit, or the last one for the topmost; a clone
   // of the walk's cursor remembers it.
-  uint16_t found = 0;
+  std::optional<StoreCursor> found;
   uint16_t st = WalkRange(w, locFirst, locNext, [&](uint16_t* r, int16_t) {
     if (IsFrame(r)) ClearBits(r, kEither);
     if (!IsObject(r) || (Flags(r) & AF_LOCKED) || !ClickHitsObject(w, r, x, y)) return false;
-    if (found) {
-      ListRequest close = w.rq;
-      close.cursor = found;
-      ListMgr(LM_CLOSE_CURSOR, &close);
-    }
-    ListRequest clone = w.rq;
-    found = ListMgr(LM_CLONE_CURSOR, &clone);
+    found.emplace(w.rq.cursor);  // the hit before is let go first
     return !topmost;
   });
-  if (IsStatusError(st) || !found) {
-    if (found) {
-      ListRequest close = w.rq;
-      close.cursor = found;
-      ListMgr(LM_CLOSE_CURSOR, &close);
-    }
-    return st;
-  }
+  if (IsStatusError(st) || !found || !found->rq.cursor) return st;
   ListRequest at = w.rq;
-  at.cursor = found;
+  at.cursor = found->rq.cursor;
   st = ListMgr(LM_CURRENT, &at);
   uint16_t* target = st == LS_OK ? at.atom : nullptr;
-  ListMgr(LM_CLOSE_CURSOR, &at);
+  found.reset();
   if (!target) {
     if (IsStatusError(st)) ReportWalkError(st, topmost ? 5219 : 5217);
     return st;

@@ -10,6 +10,7 @@
 // itself is selected.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "model/selectwalk.h"
 #include "base/status.h"
@@ -258,34 +259,22 @@ uint16_t PointsClick(Walk& w, bool topmost) {
   const auto* d = static_cast<const int16_t*>(w.q->data);
   if (!d) return 0;
   Coord x = d[0], y = d[1];
-  uint16_t found = 0;
-  auto closeFound = [&]() {
-    if (!found) return;
-    ListRequest close = w.rq;
-    close.cursor = found;
-    ListMgr(LM_CLOSE_CURSOR, &close);
-    found = 0;
-  };
+  std::optional<StoreCursor> found;
   uint16_t st = WalkRange(w, 5214, 5215, [&](uint16_t* r, int16_t) {
     if (!IsObject(r) || (Flags(r) & AF_LOCKED) || !ClassifyObject(w, r, x, y).object) return false;
-    closeFound();
-    ListRequest clone = w.rq;
-    found = ListMgr(LM_CLONE_CURSOR, &clone);
+    found.emplace(w.rq.cursor);  // the hit before is let go first
     return !topmost;
   });
-  if (IsStatusError(st)) {
-    closeFound();
-    return st;
-  }
+  if (IsStatusError(st)) return st;
   uint16_t* target = nullptr;
-  if (found) {
+  if (found && found->rq.cursor) {
     ListRequest at = w.rq;
-    at.cursor = found;
+    at.cursor = found->rq.cursor;
     uint16_t cur = ListMgr(LM_CURRENT, &at);
     if (cur == LS_OK) target = at.atom;
     else if (IsStatusError(cur)) ReportWalkError(cur, 5216);
-    closeFound();
   }
+  found.reset();
   if (target) ApplyPointHit(w, target, ClassifyObject(w, target, x, y));
   if (w.q->extend) return st;
   // Without extend the objects not hit leave point editing.
