@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "base/busy.h"
 #include "exchange/leastraster.h"
 #include "model/attributes.h"
 #include "text/fonts.h"
@@ -17,7 +16,6 @@ uint16_t savedTextSetting = 0;
 }  // namespace
 
 void SaveDrawingState() {
-  BeginWaitCursor();
   SaveAttributes(&savedAttributes);
   savedFont = CurrentFont;
   savedFontFamily = CurrentFontFamily;
@@ -29,7 +27,6 @@ void RestoreDrawingState() {
   CurrentFont = savedFont;
   CurrentFontFamily = savedFontFamily;
   CurrentTextSetting = savedTextSetting;
-  EndWaitCursor();
 }
 
 void NotifyLinkClients() {}

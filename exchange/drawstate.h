@@ -7,7 +7,8 @@
 #include <cstdint>
 
 // Saves the current attributes and the current font; RestoreDrawingState
-// puts them back. Calls pair up; they do not nest.
+// puts them back. Calls pair up; they do not nest. KeptDrawingState
+// (model/exchangeservices.h) pairs them for a scope, busy meanwhile.
 void SaveDrawingState();
 void RestoreDrawingState();
 // Makes the two calls above and the raster reader the model's exchange

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "base/bytes.h"
 #include "base/globalblock.h"
 #include "model/riff.h"
 
@@ -28,9 +29,6 @@ constexpr uint32_t kLongestHeaderBytes = 124;
 // Pixel rows beyond this many bytes are refused as too large.
 constexpr uint64_t kMaxImageBytes = 64ull << 20;
 constexpr int32_t kMaxSide = 0x7FFF;
-
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 bool ReadAt(HFILE file, uint32_t offset, void* buffer, uint32_t count) {
   if (_llseek(file, LONG(offset), 0) != LONG(offset)) return false;

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "base/busy.h"
+
 struct ExchangeServiceTable {
   // Saves the current attributes and the current font; restoreDrawingState
   // puts them back. Calls pair up; they do not nest.
@@ -22,3 +24,16 @@ struct ExchangeServiceTable {
 };
 
 extern ExchangeServiceTable ExchangeServices;
+
+// The drawing state kept for one scope, busy all the while: saved when
+// made, put back when it ends, on every way out.
+class KeptDrawingState {
+ public:
+  KeptDrawingState() { ExchangeServices.saveDrawingState(); }
+  ~KeptDrawingState() { ExchangeServices.restoreDrawingState(); }
+  KeptDrawingState(const KeptDrawingState&) = delete;
+  KeptDrawingState& operator=(const KeptDrawingState&) = delete;
+
+ private:
+  WaitCursor busy_;  // made before the state is saved, ended after it is back
+};

@@ -244,3 +244,6 @@ uint16_t EndCompound(ModifyFrame* frame);
 // At the end of every call: compacts layers 1 to 251 once 16001 words or
 // more have been discarded.
 void CompactDroppedObjects();
+// Shows a store status met while modifying (caption "Modifying", the place
+// it was met); returns the status.
+uint16_t ReportModifyStatus(int location, uint16_t status);

@@ -30,9 +30,8 @@ inline void ActivateEnvelopeAtom(const uint16_t* atom) {
 template <typename Draw>
 void EachObjectPart(const uint16_t* object, uint8_t partType, int minWords, bool* envelope, Draw draw) {
   const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* c = object + kInstHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(object + kInstHeaderWords, end)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
     if (type == AT_WARP || type == AT_PERSPECTIVE) {
       // A second envelope (a damaged object) takes the first one's place,
@@ -43,6 +42,5 @@ void EachObjectPart(const uint16_t* object, uint8_t partType, int minWords, bool
     } else if (type == partType && length >= minWords) {
       draw(c);
     }
-    c += length;
   }
 }

@@ -196,9 +196,8 @@ void DrawGlyphLines(const uint16_t* glyph, short dx, short dy, bool envelope) {
   auto at = [dx, dy](const uint16_t* c, int word) {
     return CoordPoint{Coord(AtomShort(c, word) + dx), Coord(AtomShort(c, word + 1) + dy)};
   };
-  for (const uint16_t* c = glyph + kGlyphHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(glyph + kGlyphHeaderWords, end)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
     if ((type == AT_START_POINT || type == AT_MOVE_TO) && length >= kPointWords) {
       g.Flush();
@@ -218,7 +217,6 @@ void DrawGlyphLines(const uint16_t* glyph, short dx, short dy, bool envelope) {
       g.raw = at(c, kCurveEndX);
       g.Curve(g.Through(at(c, kCurveC1X)), g.Through(at(c, kCurveC2X)), g.Through(g.raw), AtomShort(c, kCurveLevel));
     }
-    c += length;
   }
   g.Flush();
 }
@@ -283,9 +281,8 @@ void OutlineCharacter(const OutlineLine& l, RunState& run, const uint16_t* ch) {
 void OutlineTextLine(OutlineLine l, RunState& run, const uint16_t* line, const uint16_t* end) {
   Render.requestedWidth = 0;
   SetOutlinePen(l, 0);
-  for (const uint16_t* c = line + kTextLineHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(line + kTextLineHeaderWords, end)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
     if (type == AT_TEXT_RUN && length >= kTextRunWords) {
       bool deviceText = Render.ropCode != R2_NOTXORPEN && !Render.previewFlag && !l.envelope && l.mode != RM_MARKS;
@@ -313,7 +310,6 @@ void OutlineTextLine(OutlineLine l, RunState& run, const uint16_t* line, const u
     } else if (type == AT_TEXT_CHAR && length >= kTextCharWords) {
       OutlineCharacter(l, run, c);
     }
-    c += length;
   }
 }
 
@@ -373,9 +369,8 @@ int ColourAtomsBehind(const uint16_t* fill, uint8_t kind) {
 
 uint16_t PreviewTextLine(PreviewLine l, RunState& run, const uint16_t* line, const uint16_t* end) {
   int skipColours = 0;
-  for (const uint16_t* c = line + kTextLineHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(line + kTextLineHeaderWords, end)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
     if (type == AT_FILL && skipColours > 0) {
       --skipColours;
@@ -405,7 +400,6 @@ uint16_t PreviewTextLine(PreviewLine l, RunState& run, const uint16_t* line, con
       uint16_t result = PreviewCharacter(l, run, line, c);
       if (result) return result;
     }
-    c += length;
   }
   return 0;
 }
@@ -430,9 +424,8 @@ void DrawTextOutline(const uint16_t* object, short mode) {
   bool envelope = false;
   RunScope scope;
   const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* c = object + kInstHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(object + kInstHeaderWords, end)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
     if ((type == AT_WARP || type == AT_PERSPECTIVE) && !envelope) {
       if (flags & kObjectOpen) DrawPathOutline(object, kEnvelopeMarksMode);
@@ -445,7 +438,6 @@ void DrawTextOutline(const uint16_t* object, short mode) {
       bool culled = !envelope && mode != RM_SELECTED && mode != RM_MARKS && LineOutsidePageClip(c);
       if (!culled) OutlineTextLine(OutlineLine{mode, envelope}, scope.run, c, c + length);
     }
-    c += length;
   }
   if (envelope) RenderServices.warpCommand(kEnvelopePop, nullptr);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/busy.h"
+#include "base/bytes.h"
 #include "base/dlghelp.h"
 #include "text/fontscope.h"
 #include "text/backends.h"
@@ -46,10 +47,7 @@ State state;
 
 int16_t Round16(int32_t v) { return int16_t((v >> 16) + ((v >> 15) & 1)); }
 
-int32_t ReadLong(const uint8_t* p) {
-  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-uint16_t ReadWord(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+int32_t ReadLong(const uint8_t* p) { return int32_t(Le32(p)); }
 
 // The font of the request at an em of its design units.
 HFONT MakeFont(const FontCatalogEntry& font) {
@@ -109,7 +107,7 @@ uint16_t ConvertPolygon(PathSink* sink, const uint8_t* p, uint32_t size) {
   SinkMoveTo(sink, Round16(start.x), Round16(start.y));
   for (uint32_t at = kPolygonHeaderBytes; at < size;) {
     if (size - at < kCurveHeaderBytes) return TT_BAD_OUTLINE;
-    uint16_t type = ReadWord(p + at), n = ReadWord(p + at + 2);
+    uint16_t type = Le16(p + at), n = Le16(p + at + 2);
     uint32_t bytes = kCurveHeaderBytes + 8u * n;
     if ((type != TT_PRIM_LINE && type != TT_PRIM_QSPLINE) || n == 0 || bytes > size - at) return TT_BAD_OUTLINE;
     ConvertCurve(sink, &current, type, p + at + kCurveHeaderBytes, n);

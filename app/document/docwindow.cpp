@@ -39,7 +39,6 @@
 namespace {
 
 constexpr int kErrorLocationViews = 5101;
-constexpr UINT kExclamation = 0x30;
 constexpr int16_t kHiddenLeft = 5000;
 constexpr int kHiddenTop = 10000;
 constexpr int kScrollRange = 10000;
@@ -542,7 +541,7 @@ uint16_t CreateViewWindow(int16_t kind, int16_t show, int16_t maximise, int16_t 
     for (int16_t s = kFirstDrawingSlot; s <= kLastDrawingSlot && slot < 0; ++s)
       if (!ViewSlots[s].inUse) slot = s;
     if (slot < 0) {
-      ErrorBox(IDS_CAP_DRAWING, IDS_TOO_MANY_VIEWS, nullptr, kErrorLocationViews, kExclamation);
+      ErrorBox(IDS_CAP_DRAWING, IDS_TOO_MANY_VIEWS, nullptr, kErrorLocationViews, MB_ICONEXCLAMATION);
       return 1;
     }
   }

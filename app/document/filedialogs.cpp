@@ -33,6 +33,7 @@
 #include "base/status.h"
 #include "base/viewtable.h"
 #include "exchange/drawstate.h"
+#include "model/exchangeservices.h"
 #include "model/liststore.h"
 #include "model/riff.h"
 #include "render/bitmapobjects.h"
@@ -158,8 +159,7 @@ void SetTitleById(HWND dialog, UINT id) { SetWindowText(dialog, LoadStringStatic
 void ReplaceExtension(HWND dialog, const char* extension) {
   char name[kFileBufferBytes];
   GetDlgItemText(dialog, edt1, name, sizeof name);
-  char* file = name + std::strlen(name);
-  while (file > name && file[-1] != '\\' && file[-1] != '/' && file[-1] != ':') --file;
+  char* file = name + PathDirectory(name).size();
   if (char* dot = std::strchr(file, '.')) *dot = 0;
   char lower[8];
   Copy(lower, sizeof lower, extension);
@@ -418,7 +418,7 @@ int16_t OpenDrawingByMode(const char* path) {
     return 0;
   }
   if (mode == FDM_IMPORT) {
-    SaveDrawingState();
+    KeptDrawingState kept;
     ListRequest rq{};
     rq.owner = ListDocumentId;
     rq.fileName = path;
@@ -427,7 +427,6 @@ int16_t OpenDrawingByMode(const char* path) {
     uint16_t st = ListMgr(LM_READ_LISTS_FILE, &rq);
     SetDrawingSaved(0);
     RepaintAllViews();
-    RestoreDrawingState();
     return IsStatusError(st) ? 1 : 0;
   }
   int16_t load = mode == FDM_GET_SYMBOLS ? DM_LOAD_SYMBOLS : DM_LOAD_PATTERN;
