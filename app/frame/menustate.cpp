@@ -12,6 +12,7 @@
 #include "exchange/oleserver.h"
 #include "app/frame/framewindow.h"
 #include "app/frame/frameinternal.h"
+#include "app/bars/iconbar.h"
 #include "app/res/filestrings.h"
 #include "app/startup.h"
 #include "base/dlghelp.h"
@@ -40,7 +41,25 @@
 
 namespace {
 
-BOOL NoOleClass(const char*) { return FALSE; }
+// The registration library and its entry that answers whether a class is
+// in the registration database.
+constexpr char kRegistrationLibrary[] = "ZMCREG.DLL";
+constexpr WORD kOrdinalIsInRegisterDatabase = 6;
+constexpr UINT kFirstLibraryHandle = 32;  // LoadLibrary answers errors below it
+
+// Asks the registration library; a library that cannot be loaded, or
+// lacks the entry, counts as the class not being registered.
+BOOL ClassInRegistrationDatabase(const char* className) {
+  UINT oldMode = SetErrorMode(SEM_NOOPENFILEERRORBOX);
+  HINSTANCE library = LoadLibrary(kRegistrationLibrary);
+  SetErrorMode(oldMode);
+  if (static_cast<UINT>(library) < kFirstLibraryHandle) return FALSE;
+  auto isRegistered = reinterpret_cast<int (*)(LPCSTR)>(
+      GetProcAddress(library, MAKEINTRESOURCE(kOrdinalIsInRegisterDatabase)));
+  BOOL registered = isRegistered && isRegistered(className) ? TRUE : FALSE;
+  FreeLibrary(library);
+  return registered;
+}
 
 constexpr UINT kMenuFile = 283;
 constexpr UINT kMenuHelp = 307;
@@ -245,6 +264,9 @@ void PutOnTop(const char* name) {
   std::snprintf(RecentFiles.names[0], kRecentFileChars, "%s", name);
 }
 
+// The icon bar's question for its presentation buttons.
+int16_t PresentationProgramRegistered() { return IsOleClassRegistered(kPresentationClass) ? 1 : 0; }
+
 int PositionOfCommand(HMENU popup, UINT command) {
   int count = GetMenuItemCount(popup);
   for (int i = 0; i < count; ++i)
@@ -254,7 +276,7 @@ int PositionOfCommand(HMENU popup, UINT command) {
 
 }  // namespace
 
-BOOL (*IsOleClassRegistered)(const char* className) = NoOleClass;
+BOOL (*IsOleClassRegistered)(const char* className) = ClassInRegistrationDatabase;
 
 void UpdateEditMenus() {
   if (HelpPickMode) return;
@@ -368,4 +390,7 @@ void AddOnlineBooksMenuItem() {
                        LoadStringStatic(IDS_ONLINE_BOOKS_ITEM));
 }
 
-void InstallMenuStateServices() { SelectServices.updateEditMenus = UpdateEditMenus; }
+void InstallMenuStateServices() {
+  SelectServices.updateEditMenus = UpdateEditMenus;
+  BarHooks.presentationRegistered = PresentationProgramRegistered;
+}
