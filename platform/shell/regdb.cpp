@@ -147,27 +147,13 @@ DbState ReadFileBytes(const std::string& path, std::string* data) {
   return state;
 }
 
-// Writes the text into a new file beside target and renames it over
-// target. The test hook stops the write half-way, as a failing disk would.
+// The text in target's place; the test hook stops the write half-way, as a
+// failing disk would.
 bool WriteBeside(const std::string& target, const std::string& text, bool failMidway) {
   struct stat st;
   mode_t mode = 0644;
   if (stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  size_t cut = target.rfind('/');
-  std::string dir = cut == std::string::npos ? "." : target.substr(0, cut == 0 ? 1 : cut);
-  std::string temp = dir + "/." + kernel::BaseName(target) + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) return false;
-  size_t bytes = failMidway ? text.size() / 2 : text.size();
-  bool ok = write(fd, text.data(), bytes) == static_cast<ssize_t>(bytes) && !failMidway;
-  ok = fchmod(fd, mode) == 0 && ok;
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(name.data(), target.c_str()) == 0;
-  if (!ok) unlink(name.data());
-  return ok;
+  return kernel::ReplaceFileWithText(target, text, mode, failMidway);
 }
 
 }  // namespace
