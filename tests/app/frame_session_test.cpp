@@ -724,4 +724,39 @@ TEST_F(Session, ThePatternWindowKeepsOnlySelectionAndZoom) {
   EXPECT_EQ(backInDrawing, (std::vector<bool>{true, true, true, true}));
 }
 
+// The pattern library loaded from the Pattern Fill dialog leaves the
+// pattern window current, with the focus, when the dialog has gone.
+TEST_F(Session, ThePatternLibraryTakesTheFocusWhenItLoads) {
+  ScratchDirectory directory;
+  WriteSessionSettings(directory.path);
+  static std::string saved;
+  saved = directory.path + "/patterns.KWZ";
+  static bool patternsCurrent, patternsFocused;
+  static std::string title;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ClickAt(ToolButtonPoint(kToolRectangle)); break;
+                case 1: DragInView(60, 60, 200, 160); break;
+                case 2: ChooseFromTheFileMenu(kMnemonicSaveAs); break;
+                case 3: TypeIntoTheFileDialog("patterns", &title); break;
+                case 4: ChooseMenuCommand(CMD_FILL_PATTERN); break;
+                case 5: ClickDialogButton(IDC_PATTERN_LIBRARY); break;
+                case 6: TypeIntoTheFileDialog(saved.c_str(), &title); break;
+                case 7: UserTestMouseMove(0, 0); break;
+                case 8: {
+                  HWND patterns = ViewSlots[kPatternSlot].window;
+                  patternsCurrent = CurrentViewSlot == kPatternSlot && ActiveViewWindow == patterns;
+                  HWND focus = GetFocus();
+                  patternsFocused = focus && (focus == patterns || IsChild(patterns, focus));
+                  ExitWithoutSaving();
+                  break;
+                }
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_TRUE(patternsCurrent);
+  EXPECT_TRUE(patternsFocused);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/frame/commands.h"
 #include "base/commandids.h"
 #include "base/toolevent.h"
+#include "model/currentattributes.h"
 #include "session_fixture.h"
 
 namespace {
@@ -93,6 +94,9 @@ TEST_F(Session, EveryRepaintLeavesWhatAFullRedrawDraws) {
     g_shown.clear();
     g_redrawn.clear();
     ASSERT_EQ(Run("", RunTheCase), 0);
+    // The fill chosen from the menu stays the program's current one; the
+    // other sessions of this program start from the defaults.
+    InitAttributeDefaults();
     EXPECT_GE(g_objects, 1u) << "the edit left something to look at";
     ASSERT_FALSE(g_shown.empty());
     ASSERT_EQ(g_shown.size(), g_redrawn.size());
