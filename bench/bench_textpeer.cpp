@@ -2,7 +2,8 @@
 //  - laying out 10,000 characters of Arial at 10 pt in five frame blocks
 //    (the metrics of every character, then the greedy breaks and the
 //    placement), against cairo's glyphs of the same text, FreeType's pair
-//    kerning and the same greedy breaks;
+//    kerning and the same greedy breaks; the metrics from each line
+//    measured in stretches, or one request per character;
 //  - redrawing those blocks in a Preview and an Outline view of 1024 x 768
 //    at 100 % (device text), against cairo_show_glyphs of the same glyphs
 //    at the same places;
@@ -73,23 +74,34 @@ Block MakeBlock(int index, const FontCatalogEntry& font) {
   return b;
 }
 
-// The metrics of every character, then the block re-wrapped from its start.
-void LayOut(Block& b) {
+// The metrics of every character, then the block re-wrapped from its
+// start. The metrics come from the line measured in stretches (as imported
+// text is), or from one request per character (as the editor asks).
+void LayOut(Block& b, bool oneByOne = false) {
   uint16_t* line = b.line();
   uint16_t* first = NextCharacter(line, nullptr, nullptr);
   uint16_t* firstRun = FindRunBefore(line, first);
-  uint16_t *previous = nullptr, *previousRun = nullptr, *run = firstRun;
-  for (uint16_t* c = first; c;) {
-    uint16_t* nextRun = run;
-    uint16_t* next = NextCharacter(line, c, &nextRun);
-    CharMetrics m{};
-    GetCharacterMetrics(previous, previousRun, run, line, c, next, nextRun, &m);
-    SetAtomWord(c, kCharKerning, uint16_t(m.kerningPrevious));
-    SetAtomWord(c, kCharAdvance, uint16_t(m.advance));
-    previous = c;
-    previousRun = run;
-    run = nextRun;
-    c = next;
+  if (oneByOne) {
+    uint16_t *previous = nullptr, *previousRun = nullptr, *run = firstRun;
+    for (uint16_t* c = first; c;) {
+      uint16_t* nextRun = run;
+      uint16_t* next = NextCharacter(line, c, &nextRun);
+      CharMetrics m{};
+      GetCharacterMetrics(previous, previousRun, run, line, c, next, nextRun, &m);
+      SetAtomWord(c, kCharKerning, uint16_t(m.kerningPrevious));
+      SetAtomWord(c, kCharAdvance, uint16_t(m.advance));
+      previous = c;
+      previousRun = run;
+      run = nextRun;
+      c = next;
+    }
+  } else {
+    static std::vector<MeasuredCharacter> measured;
+    MeasureLineCharacters(line, &measured);
+    for (const MeasuredCharacter& e : measured) {
+      SetAtomWord(e.character, kCharKerning, uint16_t(e.metrics.kerningPrevious));
+      SetAtomWord(e.character, kCharAdvance, uint16_t(e.metrics.advance));
+    }
   }
   RewrapRequest rq{};
   rq.limit = kFrameWidth;
@@ -182,7 +194,9 @@ void PeerLayOut(cairo_scaled_font_t* sf, const std::string& text, std::vector<ca
 
 // ---- Layout -----------------------------------------------------------------------
 
+// range(0): 1 for one request per character.
 void BM_LayOut10000Characters(benchmark::State& state) {
+  bool oneByOne = state.range(0) != 0;
   Fonts fonts;
   CairoFont cairo;
   cairo_scaled_font_t* sf = cairo.Scaled(kSize);
@@ -197,7 +211,7 @@ void BM_LayOut10000Characters(benchmark::State& state) {
   for (auto _ : state)
     rounds.Round(
         [&] {
-          for (Block& b : blocks) LayOut(b);
+          for (Block& b : blocks) LayOut(b, oneByOne);
         },
         [&] {
           for (const std::string& t : texts) PeerLayOut(sf, t, &placed);
@@ -206,7 +220,7 @@ void BM_LayOut10000Characters(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBlocks * kBlockCharacters);
   cairo_scaled_font_destroy(sf);
 }
-BENCHMARK(BM_LayOut10000Characters)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayOut10000Characters)->ArgName("oneByOne")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // ---- Redraw -----------------------------------------------------------------------
 

@@ -221,9 +221,13 @@ void LoadKerningPairs(HDC dc, FaceMetrics* m) {
   }
 }
 
+// The first pair of the two characters in GDI's order, as TrueTypeKerning
+// finds it.
 int16_t PairKerning(const FaceMetrics& m, uint8_t first, uint8_t second) {
-  uint16_t from = m.pairsFrom[first], to = m.pairsFrom[first + 1];
-  return TrueTypeKerning(m.pairs.data() + from, uint16_t(to - from), first, second);
+  const KERNINGPAIR *from = m.pairs.data() + m.pairsFrom[first], *to = m.pairs.data() + m.pairsFrom[first + 1];
+  const KERNINGPAIR* p =
+      std::lower_bound(from, to, second, [](const KERNINGPAIR& k, unsigned s) { return k.wSecond < s; });
+  return p != to && p->wSecond == second ? p->iKernAmount : 0;
 }
 
 // The font's entry, made (with its kerning pairs) on first use.
