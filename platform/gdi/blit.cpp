@@ -56,6 +56,11 @@ inline uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
   return r;
 }
 
+// The pattern or source row never overlaps the destination row.
+void XorRow(uint32_t* __restrict d, const uint32_t* __restrict p, int n) {
+  for (int i = 0; i < n; ++i) d[i] ^= p[i];
+}
+
 void Rop3Row(uint8_t code, const uint32_t* p, const uint32_t* s, uint32_t* d, int n, uint32_t mask) {
   switch (code) {
     case 0xCC: std::memcpy(d, s, sizeof(uint32_t) * static_cast<size_t>(n)); return;
@@ -69,7 +74,7 @@ void Rop3Row(uint8_t code, const uint32_t* p, const uint32_t* s, uint32_t* d, in
     case 0x99: for (int i = 0; i < n; ++i) d[i] = ~(d[i] ^ s[i]) & mask; return;
     case 0x33: for (int i = 0; i < n; ++i) d[i] = ~s[i] & mask; return;
     case 0x55: for (int i = 0; i < n; ++i) d[i] = ~d[i] & mask; return;
-    case 0x5A: for (int i = 0; i < n; ++i) d[i] ^= p[i]; return;
+    case 0x5A: XorRow(d, p, n); return;
     case 0xC0: for (int i = 0; i < n; ++i) d[i] = p[i] & s[i]; return;
     default:
       for (int i = 0; i < n; ++i) d[i] = Rop3(code, p ? p[i] : 0, s ? s[i] : 0, d[i]) & mask;
