@@ -39,15 +39,47 @@ bool PlainKind(uint8_t kind) { return kind == FK_COLOR || kind == FK_NAMED_259 |
 
 // ------------------------------------------------------------ run state
 
+// Device characters of one run that share a baseline, gathered into one
+// ExtTextOut with each character's own spacing. Only where that call puts
+// every glyph where a call per character would: an unrotated font, a DC
+// drawing device pixels in MM_TEXT (not a metafile or a printer), left
+// alignment and no current position. The gathered characters are drawn
+// before anything else is, so the order of what reaches the DC is kept.
+struct DeviceTextBatch {
+  static constexpr int kMax = 256;
+  bool enabled = false;
+  int count = 0;
+  POINT first{}, last{};
+  char text[kMax];
+  int dx[kMax];
+};
+
 struct RunState {
   FontRequest request{};
   int16_t size = 0;      // drawing units
   uint16_t style = 0;
   bool haveRun = false;
   int savedBkMode = 0;
+  DeviceTextBatch batch;
 };
 
+void FlushDeviceText(RunState& run) {
+  DeviceTextBatch& b = run.batch;
+  if (b.count == 0) return;
+  b.dx[b.count - 1] = 0;
+  ExtTextOut(Render.dc, b.first.x, b.first.y, ETO_CLIPPED, &Render.deviceClip, b.text, UINT(b.count), b.dx);
+  b.count = 0;
+}
+
+bool CanGatherDeviceText(int16_t escapement) {
+  HDC dc = Render.dc;
+  return escapement == 0 && GetMapMode(dc) == MM_TEXT && GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY &&
+         (GetTextAlign(dc) & (TA_UPDATECP | TA_CENTER)) == 0;
+}
+
 void ReleaseRunFont(RunState& run) {
+  FlushDeviceText(run);
+  run.batch.enabled = false;
   if (!Render.font) return;
   SelectObject(Render.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(Render.font);
@@ -110,6 +142,7 @@ void BeginRun(RunState& run, const uint16_t* run_atom, int16_t escapement, bool 
       Render.font = font;
       SelectObject(Render.dc, font);
       run.savedBkMode = SetBkMode(Render.dc, TRANSPARENT);
+      run.batch.enabled = CanGatherDeviceText(escapement);
     }
   }
   FillGlyphRequest(&run.request, run_atom, escapement);
@@ -133,11 +166,20 @@ void DrawGreekedCharacter(short x, short y, int16_t size) {
   if (brush) SelectObject(Render.dc, brush);
 }
 
-void DrawDeviceCharacter(const RunState& run, short x, short y, uint16_t code) {
+void DrawDeviceCharacter(RunState& run, short x, short y, uint16_t code) {
   char text[2] = {char(code), 0};
   if (run.style & kStyleCapitals) AnsiUpper(text);
   POINT p = MapViewPoint(x, y);
-  ExtTextOut(Render.dc, p.x, p.y, ETO_CLIPPED, &Render.deviceClip, text, 1, nullptr);
+  DeviceTextBatch& b = run.batch;
+  if (!b.enabled) {
+    ExtTextOut(Render.dc, p.x, p.y, ETO_CLIPPED, &Render.deviceClip, text, 1, nullptr);
+    return;
+  }
+  if (b.count > 0 && (p.y != b.last.y || b.count == DeviceTextBatch::kMax)) FlushDeviceText(run);
+  if (b.count == 0) b.first = p;
+  else b.dx[b.count - 1] = p.x - b.last.x;
+  b.text[b.count++] = text[0];
+  b.last = p;
 }
 
 // The glyph outline of a character in the glyph buffer; null when the
@@ -260,6 +302,7 @@ void OutlineCharacter(const OutlineLine& l, RunState& run, const uint16_t* ch) {
   if (!l.envelope && CharOutsidePageClip(x, y, run.size)) return;
   bool secondPreviewPass = Render.previewFlag != 0;
   if (!l.envelope && MapViewLength(std::abs(int(run.size))) < kGreekBelowPixels) {
+    FlushDeviceText(run);
     if (!secondPreviewPass) DrawGreekedCharacter(x, y, run.size);
     return;
   }
@@ -267,6 +310,7 @@ void OutlineCharacter(const OutlineLine& l, RunState& run, const uint16_t* ch) {
     DrawDeviceCharacter(run, x, y, code);
     return;
   }
+  FlushDeviceText(run);
   // Where the polylines would not be drawn (the marks of a Preview view, the
   // marks-only mode) the outline is not asked for.
   if (secondPreviewPass || l.mode == RM_MARKS) return;
@@ -284,6 +328,7 @@ void OutlineTextLine(OutlineLine l, RunState& run, const uint16_t* line, const u
   for (const uint16_t* c : AtomsBetween(line + kTextLineHeaderWords, end)) {
     const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
+    if (type != AT_TEXT_CHAR) FlushDeviceText(run);
     if (type == AT_TEXT_RUN && length >= kTextRunWords) {
       bool deviceText = Render.ropCode != R2_NOTXORPEN && !Render.previewFlag && !l.envelope && l.mode != RM_MARKS;
       BeginRun(run, c, AtomShort(line, kLineEscapement), deviceText);
@@ -311,6 +356,7 @@ void OutlineTextLine(OutlineLine l, RunState& run, const uint16_t* line, const u
       OutlineCharacter(l, run, c);
     }
   }
+  FlushDeviceText(run);
 }
 
 // ------------------------------------------------------------ Preview style
@@ -331,6 +377,7 @@ uint16_t PreviewCharacter(const PreviewLine& l, RunState& run, const uint16_t* l
   short x = AtomShort(ch, kCharX), y = AtomShort(ch, kCharY);
   if (!l.envelope && CharOutsidePageClip(x, y, run.size)) return 0;
   if (!l.envelope && MapViewLength(std::abs(int(run.size))) < kGreekBelowPixels) {
+    FlushDeviceText(run);
     DrawGreekedCharacter(x, y, run.size);
     return 0;
   }
@@ -338,6 +385,7 @@ uint16_t PreviewCharacter(const PreviewLine& l, RunState& run, const uint16_t* l
     DrawDeviceCharacter(run, x, y, code);
     return 0;
   }
+  FlushDeviceText(run);
   const uint16_t* glyph = GlyphOutline(run, code);
   if (!glyph) {
     if (!l.envelope) DrawGreekedCharacter(x, y, run.size);
@@ -372,6 +420,7 @@ uint16_t PreviewTextLine(PreviewLine l, RunState& run, const uint16_t* line, con
   for (const uint16_t* c : AtomsBetween(line + kTextLineHeaderWords, end)) {
     const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
+    if (type != AT_TEXT_CHAR) FlushDeviceText(run);
     if (type == AT_FILL && skipColours > 0) {
       --skipColours;
     } else if (type == AT_FILL) {
@@ -401,6 +450,7 @@ uint16_t PreviewTextLine(PreviewLine l, RunState& run, const uint16_t* line, con
       if (result) return result;
     }
   }
+  FlushDeviceText(run);
   return 0;
 }
 

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config
-          libgtest-dev libgmock-dev libbenchmark-dev libpolyclipping-dev
+          libgtest-dev libgmock-dev libbenchmark-dev libpolyclipping-dev libcairo2-dev
           libfreetype-dev libsdl2-dev
           fonts-liberation2 fonts-dejavu-core fonts-urw-base35
           imagemagick ghostscript netpbm libwmf-bin)
