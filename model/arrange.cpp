@@ -19,6 +19,14 @@
 
 ArrangeHooks ArrangeServices;
 
+void RenumberCopyGroup(uint16_t* record, int16_t base, int16_t* highest) {
+  int16_t g = AtomShort(record, kInstGroupId);
+  if (g == 0) return;
+  int16_t id = int16_t(g + base - 1000);
+  SetAtomWord(record, kInstGroupId, uint16_t(id));
+  if (id > *highest) *highest = id;
+}
+
 namespace {
 
 void NoBlend(const uint16_t*, const uint16_t*) {}
@@ -79,16 +87,6 @@ void JoinBounds(const uint16_t* record, Box* box) {
   Box b;
   ObjectBoundsWithLine(record, &b);
   UnionBox(box, &b);
-}
-
-// Copies are grouped apart from their originals: group g becomes
-// g + base - 1000, base being at least the next free group id.
-void RenumberGroup(uint16_t* record, int16_t base, int16_t* highest) {
-  int16_t g = AtomShort(record, kInstGroupId);
-  if (g == 0) return;
-  int16_t id = int16_t(g + base - 1000);
-  SetAtomWord(record, kInstGroupId, uint16_t(id));
-  if (id > *highest) *highest = id;
 }
 
 SelectionStats Statistics(SelectionQuery* q) {
@@ -245,7 +243,7 @@ uint16_t CopyScratch(ListRequest* c, uint16_t* buffer, Coord dx, Coord dy, int16
       uint16_t* copy = buffer + 1;
       if (IsPathOrText(AtomTypeByte(copy))) {
         OffsetObject(copy, PackPoint(dx, dy), afterBox);
-        RenumberGroup(copy, base, highest);
+        RenumberCopyGroup(copy, base, highest);
         ListRequest add{};
         add.owner = ListDocumentId;
         add.list = ListCurrentLayer;
@@ -483,7 +481,7 @@ uint16_t DuplicateSelection(ModifyFrame* f) {
     st = WalkScratch(&f->scratch, kLocDupScratchStart, kLocDupScratchNext, [&](uint16_t* r) {
       uint16_t* copy = f->buffer + 1;
       std::memcpy(copy, r, size_t(AtomLength(r)) * 2);
-      RenumberGroup(copy, stats.nextGroup, &highest);
+      RenumberCopyGroup(copy, stats.nextGroup, &highest);
       SetUndoMask(copy, ModifyEngine.levelBit);
       JoinBounds(copy, &ModifyEngine.beforeBox);
       OffsetObject(copy, PackPoint(dx, dy), &ModifyEngine.afterBox);
