@@ -74,17 +74,19 @@ bool ReadReal(HWND dialog, int id, double* out) {
   return GetDlgFieldReal(out, text, dialog, id) == 0;
 }
 
-// A count of 0 becomes 1 with a beep; false then and for a count beyond the
-// range (told with 4036), the focus back on its field.
-bool CountInRange(HWND dialog, int id, int16_t* count, int16_t most) {
-  if (*count == 0) {
+// The count as stored: a count of 0 is taken as 1.
+int16_t AtLeastOne(int16_t count) { return count == 0 ? int16_t(1) : count; }
+
+// A count of 0 becomes 1 in its field with a beep; false then and for a
+// count beyond the range (told with 4036), the focus back on its field.
+bool CountInRange(HWND dialog, int id, int16_t count, int16_t most) {
+  if (count == 0) {
     MessageBeep(0);
-    *count = 1;
     SetDlgItemInt(dialog, id, 1, TRUE);
     FocusAndSelect(dialog, id);
     return false;
   }
-  if (*count < 1 || *count > most) {
+  if (count < 1 || count > most) {
     MessageBoxById(IDS_CAP_COPY_SELECTED, IDS_TOO_MANY_COPIES, nullptr, MB_OK);
     FocusAndSelect(dialog, id);
     return false;
@@ -167,10 +169,10 @@ void LinearOk(HWND dialog) {
     dx = GetDlgItemMeasure(dialog, IDC_COPY_X);
     dy = GetDlgItemMeasure(dialog, IDC_COPY_Y);
   }
-  const bool countOk = CountInRange(dialog, IDC_COPY_COUNT, &count, kMostLinearCopies);
-  const int16_t values[4] = {count, mode, dx, dy};
+  // Stored before the checks, as typed; Cancel puts back the earlier ones.
+  const int16_t values[4] = {AtLeastOne(count), mode, dx, dy};
   std::memcpy(LinearCopySettings, values, sizeof values);
-  if (!countOk) return;
+  if (!CountInRange(dialog, IDC_COPY_COUNT, count, kMostLinearCopies)) return;
   if (dx == 0 && dy == 0) {
     MessageBoxById(IDS_CAP_COPY_SELECTED, IDS_COPY_SPACING, nullptr, MB_OK);
     return;
@@ -198,12 +200,11 @@ void RectangularOk(HWND dialog) {
     return;
   const Coord rowSpacing = GetDlgItemMeasure(dialog, IDC_COPY_ROW_SPACING);
   const Coord columnSpacing = GetDlgItemMeasure(dialog, IDC_COPY_COLUMN_SPACING);
-  const bool rowsOk = CountInRange(dialog, IDC_COPY_ROWS, &rows, kMostRowsOrColumns);
-  const bool columnsOk = rowsOk && CountInRange(dialog, IDC_COPY_COLUMNS, &columns, kMostRowsOrColumns);
-  if (rowsOk && columns == 0) columns = 1;  // refused above, but stored as the field now shows
-  const int16_t values[4] = {rows, columns, rowSpacing, columnSpacing};
+  const int16_t values[4] = {AtLeastOne(rows), AtLeastOne(columns), rowSpacing, columnSpacing};
   std::memcpy(RectangularCopySettings, values, sizeof values);
-  if (!rowsOk || !columnsOk) return;
+  if (!CountInRange(dialog, IDC_COPY_ROWS, rows, kMostRowsOrColumns) ||
+      !CountInRange(dialog, IDC_COPY_COLUMNS, columns, kMostRowsOrColumns))
+    return;
   if (rowSpacing == 0 || columnSpacing == 0) {
     MessageBoxById(IDS_CAP_COPY_SELECTED, IDS_COPY_SPACING, nullptr, MB_OK);
     return;
@@ -252,9 +253,8 @@ void CircularOk(HWND dialog) {
   double unused = 0;
   if (!ReadInt(dialog, IDC_COPY_COUNT, &count)) return;
   if (at && (!ReadReal(dialog, IDC_COPY_X, &unused) || !ReadReal(dialog, IDC_COPY_Y, &unused))) return;
-  const bool countOk = CountInRange(dialog, IDC_COPY_COUNT, &count, kMostCircularCopies);
-  CircularCopySettings[0] = count;
-  if (!countOk) return;
+  CircularCopySettings[0] = AtLeastOne(count);
+  if (!CountInRange(dialog, IDC_COPY_COUNT, count, kMostCircularCopies)) return;
   const PointAndOrigin p = LastPointAndOrigin();
   CoordPoint centre = p.last;
   if (at) {
