@@ -344,6 +344,31 @@ TEST_F(CircularCopies, TheCommandIsOneUndoStep) {
   EXPECT_EQ(Shown(), copied);
 }
 
+// When the store can take no more, the append is reported under the copy
+// caption and the command ends; the copies written so far stay, and Undo
+// still gives back the drawing as it was.
+TEST_F(CircularCopies, AFullStoreEndsTheCommandAndUndoStillRestores) {
+  Buffer(Rectangle(1000, 500));
+  ModifyRequest draw{};
+  ASSERT_LT(Modify(MK_DRAW, &draw), 0x4000);
+  const Drawing before = Shown();
+  ArrangeServices.circularCopy = [](Box* afterBox) {
+    KernelTestFailAllocations(1, 1u << 30);
+    CircularCopy(afterBox);
+    KernelTestFailAllocation(0);
+  };
+  CopyAround({}, 3600);
+  const size_t written = Live(1).size();
+  EXPECT_GT(written, 0u);
+  EXPECT_LT(written, 3600u);
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].caption, "Copy selected items");
+  EXPECT_NE(MessageBoxJournal()[0].text.find("400"), std::string::npos) << MessageBoxJournal()[0].text;
+  ModifyRequest none{};
+  ASSERT_LT(Modify(MK_UNDO, &none), 0x4000);
+  EXPECT_EQ(Shown(), before);
+}
+
 // Until the effect is installed the command leaves the drawing alone.
 TEST_F(CircularCopies, WithoutTheEffectNothingChanges) {
   ResetArrangeHooks();
