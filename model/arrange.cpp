@@ -19,6 +19,14 @@
 
 ArrangeHooks ArrangeServices;
 
+void RenumberCopyGroup(uint16_t* record, int16_t base, int16_t* highest) {
+  int16_t g = AtomShort(record, kInstGroupId);
+  if (g == 0) return;
+  int16_t id = int16_t(g + base - 1000);
+  SetAtomWord(record, kInstGroupId, uint16_t(id));
+  if (id > *highest) *highest = id;
+}
+
 namespace {
 
 void NoBlend(const uint16_t*, const uint16_t*) {}
@@ -68,16 +76,6 @@ bool IsHeadOrEnd(uint8_t type) { return type == AT_HEAD || type == AT_HEAD_OLD |
 // A live path or text object selected as a whole.
 bool IsSelectedObject(const uint16_t* r) {
   return IsPathOrText(AtomTypeByte(r)) && (AtomFlagByte(r) & AF_SELECTED);
-}
-
-// Copies are grouped apart from their originals: group g becomes
-// g + base - 1000, base being at least the next free group id.
-void RenumberGroup(uint16_t* record, int16_t base, int16_t* highest) {
-  int16_t g = AtomShort(record, kInstGroupId);
-  if (g == 0) return;
-  int16_t id = int16_t(g + base - 1000);
-  SetAtomWord(record, kInstGroupId, uint16_t(id));
-  if (id > *highest) *highest = id;
 }
 
 SelectionStats Statistics(SelectionQuery* q) {
@@ -234,7 +232,7 @@ uint16_t CopyScratch(ListRequest* c, uint16_t* buffer, Coord dx, Coord dy, int16
       uint16_t* copy = buffer + 1;
       if (IsPathOrText(AtomTypeByte(copy))) {
         OffsetObject(copy, PackPoint(dx, dy), afterBox);
-        RenumberGroup(copy, base, highest);
+        RenumberCopyGroup(copy, base, highest);
         ListRequest add{};
         add.owner = ListDocumentId;
         add.list = ListCurrentLayer;
@@ -472,7 +470,7 @@ uint16_t DuplicateSelection(ModifyFrame* f) {
     st = WalkScratch(&f->scratch, kLocDupScratchStart, kLocDupScratchNext, [&](uint16_t* r) {
       uint16_t* copy = f->buffer + 1;
       std::memcpy(copy, r, size_t(AtomLength(r)) * 2);
-      RenumberGroup(copy, stats.nextGroup, &highest);
+      RenumberCopyGroup(copy, stats.nextGroup, &highest);
       SetUndoMask(copy, ModifyEngine.levelBit);
       JoinObjectBounds(copy, &ModifyEngine.beforeBox);
       OffsetObject(copy, PackPoint(dx, dy), &ModifyEngine.afterBox);

@@ -55,6 +55,11 @@ uint16_t BackwardByOne(ModifyFrame* frame);
 void LinearCopies(Box* afterBox);
 void RectangularCopies(Box* afterBox);
 
+// Copies are grouped apart from their originals: a non-zero group g becomes
+// g + base - 1000, base being at least the next free group id; highest keeps
+// the largest id given, the base of the next copy.
+void RenumberCopyGroup(uint16_t* record, int16_t base, int16_t* highest);
+
 // The effects that kind 15 hands its gathered objects to, reached through
 // pointers until the effects are linked. The blend starts as a do-nothing
 // default; circular copies start as none, and until one is installed the
@@ -64,7 +69,7 @@ struct ArrangeHooks {
   // to the second and inserts them into the drawing.
   void (*blendPaths)(const uint16_t* first, const uint16_t* second);
   // Copies the objects of list 256 about the set centre; resets and grows
-  // afterBox by their extent.
+  // afterBox by their extent (effects/copies.h).
   void (*circularCopy)(Box* afterBox);
 };
 extern ArrangeHooks ArrangeServices;

@@ -10,6 +10,8 @@
 
 #include <win16/win16.h>
 
+#include "base/coord.h"
+
 // One font of the catalogue: the common head of its records.
 struct FontCatalogEntry {
   uint32_t id;         // complement of a CRC-32 over the technology letter and the face name
@@ -104,6 +106,10 @@ struct TextServiceTable {
   // answers 1 when it took the request, 0 when no block is open.
   int16_t (*applyToSelectedCharacters)(const AttributeMask* mask);
   int16_t (*matchSelectedCharacters)();
+  // Turns a text object's frame corners, origins and characters
+  // counter-clockwise about the centre by degrees and recomputes its boxes;
+  // the lines' rotation words are the caller's.
+  void (*rotateTextObject)(uint16_t* object, Coord cx, Coord cy, double degrees);
 };
 
 extern TextServiceTable TextServices;

@@ -4,6 +4,7 @@
 #include <win16/win16.h>
 
 #include "app/dialogs/commanddialogs.h"
+#include "app/dialogs/copydialogs.h"
 #include "effects/texteffects.h"
 #include "base/utilities.h"
 #include "app/frame/framewindow.h"
@@ -49,13 +50,12 @@ constexpr int16_t kFirstPathTextEffect = 104;  // 150 to 153: 104 to 107
 
 struct CopyCommand {
   uint16_t id;
-  UINT dialog;
   uint16_t subOperation;
 };
 constexpr CopyCommand kCopies[] = {
-    {CMD_LINEAR_COPY, 2073, AS_LINEAR_COPIES},
-    {CMD_RECTANGULAR_COPY, 2074, AS_RECTANGULAR_COPIES},
-    {CMD_CIRCULAR_COPY, 2075, AS_CIRCULAR_COPIES},
+    {CMD_LINEAR_COPY, AS_LINEAR_COPIES},
+    {CMD_RECTANGULAR_COPY, AS_RECTANGULAR_COPIES},
+    {CMD_CIRCULAR_COPY, AS_CIRCULAR_COPIES},
 };
 
 struct EnvelopeItem {
@@ -115,7 +115,7 @@ void CmdBlend(const CommandCall&) {
 void CmdCopies(const CommandCall& call) {
   for (const CopyCommand& copy : kCopies) {
     if (copy.id != call.id) continue;
-    if (RunCommandDialog(copy.dialog) != IDOK) return;
+    if (RunCopyDialog(copy.subOperation, FrameWindow) != 1) return;
     WaitCursor busy;
     ArrangeStep(copy.subOperation);
     return;

@@ -101,6 +101,10 @@ enum StringId : UINT {
   IDS_SELECT_TWO_PATHS = 4101,
   IDS_UNNAMED_LAYER = 4106,
   IDS_BLEND_ENVELOPES = 4115,
+  // The copy dialogs' refusals and the circular copy's bitmap notice.
+  IDS_TOO_MANY_COPIES = 4036,
+  IDS_COPY_SPACING = 4037,
+  IDS_BITMAP_REFUSED = 4080,
   // The limits and placement refusals of text blocks.
   IDS_TEXT_TOO_MANY_CHARACTERS = 4016,
   IDS_TEXT_TOO_COMPLEX_FONTS = 4019,
@@ -109,6 +113,10 @@ enum StringId : UINT {
 
   // Unit names beside dialog fields, the words of the tools' readouts and
   // the readout bar's labels.
+  IDS_LABEL_DISTANCE = 5004,
+  IDS_LABEL_ANGLE = 5005,
+  IDS_LABEL_HORIZONTAL = 5006,
+  IDS_LABEL_VERTICAL = 5007,
   IDS_UNIT_INCHES = 5008,
   IDS_UNIT_DEGREES = 5009,
   IDS_UNIT_CENTIMETRES = 5010,
