@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "base/busy.h"
-#include "exchange/leastraster.h"
+#include "exchange/rasterread.h"
+#include "exchange/res/huffman.h"
 #include "model/attributes.h"
 #include "text/fonts.h"
 
@@ -45,5 +46,6 @@ int16_t RoundDoubleToInt(double value) {
 void InstallExchangeServices() {
   ExchangeServices.saveDrawingState = SaveDrawingState;
   ExchangeServices.restoreDrawingState = RestoreDrawingState;
-  ExchangeServices.readRasterFile = ReadTiffFile;
+  ExchangeServices.readRasterFile = ReadRasterFile;
+  RegisterRasterResources();
 }
