@@ -180,23 +180,27 @@ void DecodeLzwRow(RasterReadState* st, uint32_t count) {
 
 // ---- BMP run-length -----------------------------------------------------------------------------
 
-// The place of the next pixel in the whole image, rows bottom-up. A run
-// that passes the end of a row goes on at the start of the next one; the
-// move to it waits for the next pixel, so an end-of-line code right after a
-// full row ends only that row.
+// The place of the next pixel in the whole image, rows bottom-up. A row
+// holds as many pixels as its padded bytes, as writers count them, so runs
+// over the padding stay in it; a run that passes the end of the padding goes
+// on at the start of the next row. The move to it waits for the next pixel,
+// so an end-of-line code right after a full row ends only that row.
 struct RunCursor {
   RasterReadState* st;
+  uint32_t rowPixels;
+  bool nibbles;
   uint32_t row = 0, column = 0;
 
+  RunCursor(RasterReadState* s, bool n) : st(s), rowPixels(s->dibRowBytes * (n ? 2 : 1)), nibbles(n) {}
   bool Done() const { return row >= uint32_t(st->height); }
-  void Put(uint8_t value, bool nibble) {
-    if (column >= uint32_t(st->width)) {
+  void Put(uint8_t value) {
+    if (column >= rowPixels) {
       column = 0;
       ++row;
     }
     if (Done()) return;
     uint8_t* rowBytes = st->dibBits + size_t(row) * st->dibRowBytes;
-    if (nibble) {
+    if (nibbles) {
       uint8_t& b = rowBytes[column / 2];
       b = column % 2 ? uint8_t((b & 0xF0) | (value & 0x0F)) : uint8_t((b & 0x0F) | value << 4);
     } else {
@@ -210,20 +214,21 @@ struct RunCursor {
   }
   void Move(uint32_t right, uint32_t up) {
     uint64_t at = uint64_t(column) + right;
-    uint64_t rows = uint64_t(row) + up + at / uint32_t(st->width);
+    uint64_t rows = uint64_t(row) + up + at / rowPixels;
     row = rows > uint32_t(st->height) ? uint32_t(st->height) : uint32_t(rows);
-    column = uint32_t(at % uint32_t(st->width));
+    column = uint32_t(at % rowPixels);
   }
 };
 
 void DecodeBmpRunLength(RasterReadState* st, bool nibbles) {
-  RunCursor at{st};
+  if (st->dibRowBytes == 0) return;
+  RunCursor at(st, nibbles);
   while (!at.Done()) {
     uint8_t count = RawByte(st), value = RawByte(st);
     if (count) {
       for (uint32_t k = 0; k < count; ++k) {
         uint8_t pixel = nibbles ? uint8_t(k % 2 ? value & 0x0F : value >> 4) : value;
-        at.Put(pixel, nibbles);
+        at.Put(pixel);
       }
       continue;
     }
@@ -242,11 +247,11 @@ void DecodeBmpRunLength(RasterReadState* st, bool nibbles) {
     uint8_t b = 0;
     for (uint32_t k = 0; k < value; ++k) {
       if (!nibbles) {
-        at.Put(RawByte(st), false);
+        at.Put(RawByte(st));
         continue;
       }
       if (k % 2 == 0) b = RawByte(st);
-      at.Put(uint8_t(k % 2 ? b & 0x0F : b >> 4), true);
+      at.Put(uint8_t(k % 2 ? b & 0x0F : b >> 4));
     }
     if (bytes % 2) RawByte(st);
   }
