@@ -409,7 +409,7 @@ uint16_t WriteTiff(HFILE file, int16_t colourType, int16_t dotsPerInch, int16_t 
     PutRaster32(&out, 1);
   }
   for (uint32_t c = 0; c < 3; ++c)
-    for (uint32_t i = 0; i < form.mapEntries; ++i) PutRaster16(&out, uint16_t(planes[0].Entry(i)[2 - c] << 8));
+    for (uint32_t i = 0; i < form.mapEntries; ++i) PutRaster16(&out, uint16_t(planes[0].Entry(i)[2 - c] * 257));
   if (form.samples == 3)
     for (int i = 0; i < 3; ++i) PutRaster16(&out, 8);
   if (!layout.offsetsInField)
