@@ -403,7 +403,11 @@ uint16_t TiffStripOffsets(RasterRead* rd, const TiffEntry& e) {
   if (st->stripCount > 1) {
     st->stripOffsets = reinterpret_cast<uint32_t*>(rd->strips.Allocate(uint64_t(st->stripCount) * 4, GMEM_FIXED));
     if (!st->stripOffsets) return RR_NO_MEMORY;
-    for (uint32_t i = 0; i < st->stripCount; ++i) st->stripOffsets[i] = TiffValue(st, e, i);
+    // One seek, then the values in a row.
+    const uint32_t size = TiffTypeBytes(e.type);
+    SeekWide(st, TiffValuesAt(st, e));
+    for (uint32_t i = 0; i < st->stripCount; ++i)
+      st->stripOffsets[i] = size == 1 ? ReadByte(st) : size == 2 ? Read16(st) : Read32(st);
   }
   return RR_OK;
 }
