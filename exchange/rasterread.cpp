@@ -644,8 +644,14 @@ void ChooseDecoderAndStore(RasterReadState* st) {
 
 // ---- Row loops --------------------------------------------------------------------------------
 
+// Past the end of the file every byte reads as 0, and every decoder makes
+// zeros of zeros: once a row has met the end (and no string of it waits for
+// the next row), the rows after it stay zero without being decoded, so a
+// header that claims far more data than the file holds costs nothing.
+bool DataEnded(const RasterReadState* st) { return st->readStatus != 0 && st->lzwPending == 0; }
+
 void DecodeRows(RasterReadState* st, uint32_t first, uint32_t end, uint8_t planeValue) {
-  for (uint32_t r = first; r < end; ++r) {
+  for (uint32_t r = first; r < end && !DataEnded(st); ++r) {
     st->decoder(st, RD_ROW, st->fileRowBytes);
     st->store(st, st->line, r, planeValue);
   }
@@ -693,7 +699,7 @@ void ReadRows(RasterReadState* st) {
     case RL_PLANE_ROWS:
       SeekRaster(st, st->imageOffset);
       st->decoder(st, RD_START, 0);
-      for (uint32_t r = 0; r < height; ++r) {
+      for (uint32_t r = 0; r < height && !DataEnded(st); ++r) {
         st->decoder(st, RD_ROW, st->planes * st->fileRowBytes);
         for (uint32_t p = 0; p < st->planes && p < 4; ++p)
           st->store(st, st->line + p * st->fileRowBytes, r, st->planeTable[p]);
@@ -705,7 +711,7 @@ void ReadRows(RasterReadState* st) {
       st->decoder(st, RD_START, 0);
       static const uint32_t kPassStart[4] = {0, 4, 2, 1}, kPassStep[4] = {8, 8, 4, 2};
       for (int pass = 0; pass < 4; ++pass)
-        for (uint32_t r = kPassStart[pass]; r < height; r += kPassStep[pass]) {
+        for (uint32_t r = kPassStart[pass]; r < height && !DataEnded(st); r += kPassStep[pass]) {
           st->decoder(st, RD_ROW, st->fileRowBytes);
           st->store(st, st->line, r, st->planeTable[0]);
         }
