@@ -644,11 +644,15 @@ void ChooseDecoderAndStore(RasterReadState* st) {
 
 // ---- Row loops --------------------------------------------------------------------------------
 
-// Past the end of the file every byte reads as 0, and every decoder makes
-// zeros of zeros: once a row has met the end (and no string of it waits for
-// the next row), the rows after it stay zero without being decoded, so a
-// header that claims far more data than the file holds costs nothing.
-bool DataEnded(const RasterReadState* st) { return st->readStatus != 0 && st->lzwPending == 0; }
+// Past the end of the file (or of a GIF's sub-blocks) every byte reads as
+// 0, and every decoder makes zeros of zeros; an LZW stream that ended or
+// broke gives zeros too. Once a row has met such an end (and no string of it
+// waits for the next row), the rows after it stay zero without being
+// decoded, so a header that claims far more data than the file holds costs
+// nothing.
+bool DataEnded(const RasterReadState* st) {
+  return (st->readStatus != 0 || st->subBlocksEnded || st->lzwBroken) && st->lzwPending == 0;
+}
 
 void DecodeRows(RasterReadState* st, uint32_t first, uint32_t end, uint8_t planeValue) {
   for (uint32_t r = first; r < end && !DataEnded(st); ++r) {
