@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-#include "exchange/leastraster.h"
+#include "exchange/rasterread.h"
+#include "exchange/res/huffman.h"
 #include "model/attributes.h"
 #include "text/fonts.h"
 
@@ -42,5 +43,6 @@ int16_t RoundDoubleToInt(double value) {
 void InstallExchangeServices() {
   ExchangeServices.saveDrawingState = SaveDrawingState;
   ExchangeServices.restoreDrawingState = RestoreDrawingState;
-  ExchangeServices.readRasterFile = ReadTiffFile;
+  ExchangeServices.readRasterFile = ReadRasterFile;
+  RegisterRasterResources();
 }

@@ -12,7 +12,8 @@
 void SaveDrawingState();
 void RestoreDrawingState();
 // Makes the two calls above and the raster reader the model's exchange
-// services.
+// services, and registers the reader's "HUFFMAN" resource under the
+// program's module.
 void InstallExchangeServices();
 
 // Tells the OLE link clients of a registered drawing about a change. No
