@@ -18,8 +18,9 @@ struct ExchangeServiceTable {
   void (*restoreDrawingState)();
   // Reads the raster image of an open file into a DIB: the header block
   // (BITMAPINFOHEADER and colour table) and the rows block, both moveable
-  // and the caller's. 0 on success, else 1 or 4 out of memory, 2 read error,
-  // 3, 5, 6 or 7 a file it cannot read (then no block is returned).
+  // and the caller's. 0 on success, else 1 out of memory, 2 read error, 3 not
+  // a format it reads, 4 too large, 5 an unsupported variant, 6 an
+  // unsupported compression (then no block is returned).
   uint16_t (*readRasterFile)(HINSTANCE instance, HFILE file, HGLOBAL* header, HGLOBAL* bits);
 };
 
