@@ -724,6 +724,63 @@ TEST_F(Session, ThePatternWindowKeepsOnlySelectionAndZoom) {
   EXPECT_EQ(backInDrawing, (std::vector<bool>{true, true, true, true}));
 }
 
+// While a guide is dragged out of the horizontal ruler a line across the
+// view follows the pointer; once it is let go only the guide is left.
+TEST_F(Session, AGuideBeingDraggedShowsWhereItWillGo) {
+  WritePreference(IDS_KEY_RULERS, IDS_ON);
+  static std::vector<COLORREF> before, during, shown, redrawn;
+  static int rowWidth;
+  static int rowY;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: {
+                  before = ViewPixels();
+                  const WordRect& area = ViewSlots[CurrentViewSlot].drawing;
+                  rowWidth = area.right - area.left;
+                  rowY = (area.bottom - area.top) / 2 + 40;
+                  RECT r;
+                  GetWindowRect(ViewSlots[CurrentViewSlot].rulerH, &r);
+                  POINT from{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, to = PointFromViewMiddle(0, 40);
+                  // (Moves waiting in the queue are one: each step moves once.)
+                  KernelTestAdvanceClock(2000);
+                  UserTestMouseMove(from.x, from.y);
+                  UserTestMouseButton(VK_LBUTTON, TRUE);
+                  KernelTestAdvanceClock(500);
+                  // Out of the ruler into the view: the ruler hands the drag on.
+                  UserTestMouseMove(from.x + (to.x - from.x) / 4, from.y + (to.y - from.y) / 4);
+                  break;
+                }
+                case 1: {
+                  POINT to = PointFromViewMiddle(0, 40);
+                  UserTestMouseMove(to.x, to.y);
+                  break;
+                }
+                case 2:
+                  during = ViewPixels();
+                  UserTestMouseButton(VK_LBUTTON, FALSE);
+                  break;
+                case 3:
+                  shown = ViewPixels();
+                  redrawn = RedrawnViewPixels();
+                  ExitWithoutSaving();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  ASSERT_EQ(before.size(), during.size());
+  int changedOnTheRow = 0, changedElsewhere = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (before[i] == during[i]) continue;
+    int y = int(i) / rowWidth;
+    (y == rowY ? changedOnTheRow : changedElsewhere)++;
+  }
+  EXPECT_GT(changedOnTheRow, rowWidth / 4) << "a dotted line across the view at the pointer";
+  EXPECT_LT(changedElsewhere, rowWidth / 4) << "nothing much besides (the ruler marks)";
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(shown == redrawn) << "the feedback leaves no trace once the guide is placed";
+}
+
 // The pattern library loaded from the Pattern Fill dialog leaves the
 // pattern window current, with the focus, when the dialog has gone.
 TEST_F(Session, ThePatternLibraryTakesTheFocusWhenItLoads) {
