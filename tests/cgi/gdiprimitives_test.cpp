@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <tuple>
 #include <utility>
@@ -56,7 +57,8 @@ Bytes ColorTablePacket(int start = 0, std::initializer_list<COLORREF> colors = {
 // and a device viewport 800 units high (hatch base spacing 10).
 class DeviceOnDc {
  public:
-  explicit DeviceOnDc(bool metafile = false, int16_t fillMode = kFillDevice) {
+  explicit DeviceOnDc(bool metafile = false, int16_t fillMode = kFillDevice, const char* metafileSpec = "cgi_gdi.3",
+                      const std::string& output = "") {
     if (!metafile) {
       dc_ = CreateCompatibleDC(HDC());
       bitmap_ = CreateBitmap(kSize, kSize, 1, 24, nullptr);
@@ -67,13 +69,13 @@ class DeviceOnDc {
     }
     setup_ = CreateDefaultSetup();
     if (auto* s = static_cast<FilterSetup*>(GlobalLock(setup_))) {
-      std::snprintf(s->deviceSpec, sizeof s->deviceSpec, "%s", metafile ? "cgi_gdi.3" : "cgi_gdi.5");
+      std::snprintf(s->deviceSpec, sizeof s->deviceSpec, "%s", metafile ? metafileSpec : "cgi_gdi.5");
       s->fillMode = fillMode;
       GlobalUnlock(setup_);
     }
     h_ = _C_OPENCGI();
     char spec[] = "CGIPRIM";
-    result = _C_INIT(h_, "", spec, 0, setup_.value, &callback_);
+    result = _C_INIT(h_, output.c_str(), spec, 0, setup_.value, &callback_);
     if (result != CGI_OK) return;
     GdiDevice* d = TheDevice();
     d->frame.state = kStateBody;
@@ -100,6 +102,7 @@ class DeviceOnDc {
     closed_ = true;
   }
 
+  static void SetViewport(std::initializer_list<int16_t> v) { std::copy(v.begin(), v.end(), TheDevice()->deviceViewport); }
   static void Send(const Bytes& packet) { DirectElementHandler(PacketOpcode(packet.data()))(packet.data()); }
   COLORREF Pixel(int x, int y) const { return GetPixel(dc_, x, y) & 0xFFFFFF; }
   int CountPixels(COLORREF color) const {
@@ -411,6 +414,88 @@ TEST_F(PrivateHatch, MotifMinusThirtySevenShiftsOddRowsByHalfACell) {
   for (auto [x, y, drawn] : {std::tuple{30, 10, true}, {110, 10, true}, {70, 10, false}, {70, 50, true},
                              {30, 50, false}, {5, 50, true}, {30, 90, true}})
     EXPECT_EQ(device.Pixel(x, y), drawn ? kBlack : kWhite) << x << "," << y;
+}
+
+// ---- Outside readers -------------------------------------------------------------------
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// A placeable metafile of primitives and fills, drawn by ImageMagick
+// (through libwmf) and by the platform's playback, agrees at points well
+// inside and outside the shapes.
+TEST(GdiPrimitives, OutsideAndOwnPlaybackOfAPictureAgree) {
+  if (std::system("command -v convert >/dev/null") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+  std::string dir = ::testing::TempDir();
+  std::string wmf = dir + "/cgiprims_scene.wmf", ppm = dir + "/cgiprims_scene.ppm";
+  {
+    DeviceOnDc device(true, kFillDevice, "cgi_gdi.2", wmf);
+    ASSERT_EQ(device.result, CGI_OK);
+    DeviceOnDc::SetViewport({0, 199, 200, -1});  // a 200 by 200 box
+    // A frame round the picture: readers that size the picture by what it
+    // draws see the whole box.
+    DeviceOnDc::Send(Packet(OP_POLYLINE, {0, 0, 199, 0, 199, 199, 0, 199, 0, 0}));
+    DeviceOnDc::Send(Packet(OP_FILLINTSTYLE, {1}));
+    DeviceOnDc::Send(Packet(OP_FILLCOLR, {2}));
+    DeviceOnDc::Send(Packet(OP_RECT, {20, 20, 90, 90}));
+    DeviceOnDc::Send(Packet(OP_FILLCOLR, {4}));
+    DeviceOnDc::Send(Packet(OP_POLYGON, {110, 20, 190, 20, 150, 90}));
+    DeviceOnDc::Send(Packet(OP_FILLCOLR, {3}));
+    DeviceOnDc::Send(Packet(OP_CIRCLE, {60, 150, 30}));
+    DeviceOnDc::Send(Packet(OP_FILLCOLR, {1}));
+    DeviceOnDc::Send(Packet(OP_POLYGONSET, {110, 110, 1, 140, 110, 1, 140, 140, 1, 110, 140, 3,  //
+                                            160, 160, 1, 190, 160, 1, 190, 190, 1, 160, 190, 3}));
+  }
+  std::system(("convert -density 1440 " + wmf + " -background white -flatten -depth 8 " + ppm + " 2>/dev/null").c_str());
+  std::string image = Output("cat " + ppm);
+  int w = 0, h = 0, max = 0, used = 0;
+  ASSERT_EQ(std::sscanf(image.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used), 3) << image.substr(0, 40);
+  ASSERT_EQ(max, 255);
+  const uint8_t* pixels = reinterpret_cast<const uint8_t*>(image.data()) + used + 1;
+  ASSERT_GE(image.size(), size_t(used + 1 + 3 * w * h));
+  auto outside = [&](int x, int y) {
+    const uint8_t* p = pixels + 3 * (size_t(y) * size_t(w) + size_t(x));
+    return RGB(p[0], p[1], p[2]);
+  };
+  HDC dc = CreateCompatibleDC(HDC());
+  HBITMAP bitmap = CreateBitmap(kSize, kSize, 1, 24, nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all{0, 0, kSize, kSize};
+  FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+  // The platform plays the metafile after its placeable header.
+  std::string file = Output("cat " + wmf);
+  ASSERT_GT(file.size(), 40u);
+  HGLOBAL bits = GlobalAlloc(GHND, DWORD(file.size() - 22));
+  std::memcpy(GlobalLock(bits), file.data() + 22, file.size() - 22);
+  GlobalUnlock(bits);
+  HMETAFILE mf = SetMetaFileBits(bits);
+  ASSERT_TRUE(mf);
+  PlayMetaFile(dc, mf);
+  DeleteMetaFile(mf);
+  struct Sample {
+    int x, y;
+    COLORREF color;
+  } samples[] = {{55, 55, kRed},   {150, 35, kBlue},  {60, 150, RGB(0, 255, 0)}, {125, 125, kBlack},
+                 {175, 175, kBlack}, {150, 150, kWhite}, {10, 10, kWhite},         {100, 185, kWhite}};
+  for (const Sample& s : samples) {
+    EXPECT_EQ(GetPixel(dc, s.x, s.y) & 0xFFFFFF, s.color) << "own playback at " << s.x << "," << s.y;
+    int x = s.x * w / kSize, y = s.y * h / kSize;
+    EXPECT_EQ(outside(x, y), s.color) << "ImageMagick at " << s.x << "," << s.y << " of " << w << "x" << h;
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  if (!::testing::Test::HasFailure()) {
+    std::remove(wmf.c_str());
+    std::remove(ppm.c_str());
+  }
 }
 
 // ---- Bad input ---------------------------------------------------------------------------
