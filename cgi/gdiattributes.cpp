@@ -407,7 +407,9 @@ void SetTransparency(const uint8_t* packet) {
   GdiDevice* d = TheDevice();
   GdiDrawState* s = TheDrawState();
   if (!d || !s->frames || !PayloadHas(packet, 2)) return;
-  int16_t mode = WordAt(PacketPayload(packet), 0);
+  // Any value but 1 (transparent) is opaque, and is kept as 0 so that
+  // every test of the mode sees the same.
+  int16_t mode = WordAt(PacketPayload(packet), 0) == 1 ? 1 : 0;
   GdiAttributeFrame& f = CurrentFrame();
   if (mode == f.backgroundMode) return;
   if (s->outputDc) SetBkMode(s->outputDc, mode == 1 ? TRANSPARENT : OPAQUE);
