@@ -355,6 +355,7 @@ void DrawClipped(const Shape& shape, Vec a, Vec b) {
 }
 
 constexpr long kMostCells = 1L << 20;
+constexpr double kMostClipTests = double(1L << 30);
 
 void DrawMotif(const Shape& shape, int16_t n, const CgiPoint16* points, const Motif& m) {
   GdiDevice* d = TheDevice();
@@ -376,7 +377,12 @@ void DrawMotif(const Shape& shape, int16_t n, const CgiPoint16* points, const Mo
   for (int i = 0; i < n; ++i)
     x1 = std::min(x1, points[i].x), x2 = std::max(x2, points[i].x), y1 = std::min(y1, points[i].y),
     y2 = std::max(y2, points[i].y);
-  if ((long(x2) - x1) / cellW * ((long(y2) - y1) / cellH) > kMostCells) return;
+  // A grid too fine for the box, or one whose clipping would take too
+  // long for any host to wait for, is not drawn.
+  long cells = ((long(x2) - x1) / cellW + 2) * ((long(y2) - y1) / cellH + 2);
+  long edges = 0;
+  for (int c : shape.counts) edges += c;
+  if (cells > kMostCells || double(cells) * double(segments.size() / 2) * double(edges) > kMostClipTests) return;
   Vec r = ReferencePoint();
   long startX = x1, startY = y1;
   if (long(r.x) != 0) startX -= std::labs(cellW % long(r.x));

@@ -352,6 +352,22 @@ TEST(GdiBrushes, OneBitPatternCellsShowFillAndAuxiliaryColours) {
   EXPECT_EQ(device.Pixel(21, 20), kBlue);
 }
 
+TEST(GdiBrushes, PatternsOfMoreBitsTakeThePaletteTable) {
+  DeviceOnDc device;
+  ASSERT_EQ(device.result, CGI_OK);
+  Bytes pattern;
+  PutWord(pattern, OP_PATTABLE);
+  PutWord(pattern, 8 + 64);
+  for (int w : {10, 8, 8, 8}) PutWord(pattern, w);
+  for (int i = 0; i < 64; ++i) pattern.push_back(i % 8 < 4 ? 2 : 4);  // red, then blue
+  DeviceOnDc::Send(pattern);
+  DeviceOnDc::Send(Packet(OP_FILLINTSTYLE, {2}));
+  DeviceOnDc::Send(Packet(OP_FILLPATIND, {10}));
+  DeviceOnDc::Send(Packet(OP_RECT, {0, 0, 64, 64}));
+  EXPECT_EQ(device.Pixel(17, 20), kRed);
+  EXPECT_EQ(device.Pixel(21, 20), kBlue);
+}
+
 TEST(GdiBrushes, HatchIndicesGiveTheirGdiStyles) {
   struct Case {
     int16_t index;
@@ -380,6 +396,16 @@ TEST_F(PrivateHatch, HatchOneDrawsLinesAtTheBaseSpacing) {
   Fill(1, {20, 20, 180, 20, 180, 180, 20, 180});
   for (int y = 30; y < 180; ++y) EXPECT_EQ(device.Pixel(100, y), y % 10 == 0 ? kBlack : kWhite) << y;
   EXPECT_EQ(device.Pixel(100, 10), kWhite);
+}
+
+TEST_F(PrivateHatch, AnOpaqueBackgroundLiesUnderTheLinesInTheAuxiliaryColour) {
+  ASSERT_EQ(device.result, CGI_OK);
+  DeviceOnDc::Send(Packet(OP_TRAN, {0}));
+  DeviceOnDc::Send(Packet(OP_AUXCOLR, {4}));
+  Fill(1, {20, 20, 180, 20, 180, 180, 20, 180});
+  EXPECT_EQ(device.Pixel(100, 25), kBlue);
+  EXPECT_EQ(device.Pixel(100, 30), kBlack);
+  EXPECT_EQ(device.Pixel(10, 10), kWhite);
 }
 
 TEST_F(PrivateHatch, HatchMinusOneDrawsPairsAQuarterApart) {
