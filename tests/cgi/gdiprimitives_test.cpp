@@ -177,6 +177,11 @@ TEST(GdiPrimitives, PolygonsAndLinesGiveTheirRecords) {
       {"one-point polyline", Packet(OP_POLYLINE, {5, 5}), META_POLYLINE, 0, 0},
       {"disjoint of 4 points", Packet(OP_DISJLINE, {0, 0, 10, 10, 20, 20, 30, 30}), META_POLYLINE, 2, 2},
       {"disjoint of 5 points", Packet(OP_DISJLINE, {0, 0, 10, 10, 20, 20, 30, 30, 40, 40}), META_POLYLINE, 0, 0},
+      // Ellipse and round rectangle records start with the box's bottom
+      // and the corner ellipse's height.
+      {"circle", Packet(OP_CIRCLE, {50, 50, 20}), META_ELLIPSE, 1, 70},
+      {"round rectangle", Packet(OP_GDP, {-4, 3, 10, 10, 90, 60, 5, 7, 0}), META_ROUNDRECT, 1, 14},
+      {"curve GDPs wait for the curve code", Packet(OP_GDP, {-1, 2, 0, 0, 9, 9, 2, 1}), META_POLYLINE, 0, 0},
   };
   for (const Case& c : cases) {
     DeviceOnDc device(true);
@@ -332,6 +337,39 @@ TEST(GdiAttributes, DrawingModesCombinePenAndDestination) {
   EXPECT_EQ(DrawingModeRop2(16), 0);
 }
 
+// The rule that decides whether the device draws a line itself.
+TEST(GdiAttributes, LinesAreDrawnByTheDeviceOrEmulated) {
+  DeviceOnDc device;
+  ASSERT_EQ(device.result, CGI_OK);
+  struct Case {
+    int16_t lineMode, emulation, type, width, join, endType, capType;
+    double capFactor;
+    bool device;
+  } cases[] = {
+      {kLineDevice, 0, -2, 9, 0, 3, 1, 3.0, true},     {kLineEmulated, 0, 1, 5, 1, 0, 0, 1.0, true},
+      {kLineEmulated, 0, 1, 6, 1, 0, 0, 1.0, false},   {kLineEmulated, 0, 2, 1, 1, 0, 0, 1.0, true},
+      {kLineEmulated, 0, 2, 2, 1, 0, 0, 1.0, false},   {kLineEmulated, 0, -1, 0, 1, 0, 0, 1.0, false},
+      {kLineEmulated, 0, 1, 1, 1, 2, 0, 1.0, false},   {kLineEmulated, 1, 1, 1, 1, 2, 0, 1.0, true},
+      {kLineEmulated, 0, 1, 1, 1, 0, 4, 1.5, false},   {kLineEmulated, 0, 1, 1, 1, 0, 2, 1.5, true},
+      {kLineEmulated, 2, 1, 9, 1, 0, 0, 1.0, true},    {kLineEmulated, 2, 1, 9, 2, 0, 0, 1.0, false},
+      {kLineEmulated, 2, 3, 1, 1, 0, 0, 1.0, false},
+  };
+  GdiAttributeFrame& f = CurrentFrame();
+  GdiDrawState* s = TheDrawState();
+  for (const Case& c : cases) {
+    s->setup->lineMode = c.lineMode;
+    s->lineEmulation = c.emulation;
+    f.outlineType = c.type;
+    f.outlineWidth = c.width;
+    f.join = c.join;
+    f.endEnd.type = c.endType;
+    f.startCap = {c.capType, c.capFactor, 1.0};
+    EXPECT_EQ(LineDrawnByDevice(), c.device) << c.lineMode << " " << c.emulation << " type " << c.type << " width "
+                                             << c.width << " join " << c.join;
+  }
+  s->lineEmulation = 0;
+}
+
 // ---- Brushes ---------------------------------------------------------------------------
 
 TEST(GdiBrushes, OneBitPatternCellsShowFillAndAuxiliaryColours) {
@@ -406,6 +444,17 @@ TEST_F(PrivateHatch, AnOpaqueBackgroundLiesUnderTheLinesInTheAuxiliaryColour) {
   EXPECT_EQ(device.Pixel(100, 25), kBlue);
   EXPECT_EQ(device.Pixel(100, 30), kBlack);
   EXPECT_EQ(device.Pixel(10, 10), kWhite);
+}
+
+TEST_F(PrivateHatch, TheHostMayStopAHatch) {
+  ASSERT_EQ(device.result, CGI_OK);
+  TheDevice()->frame.callback->status = [](uint16_t, int16_t, int16_t, int16_t, int16_t, int16_t, void*) {
+    return int16_t(1);
+  };
+  Fill(1, {20, 20, 180, 20, 180, 180, 20, 180});
+  TheDevice()->frame.callback->status = nullptr;
+  EXPECT_EQ(device.Pixel(100, 30), kWhite);
+  EXPECT_EQ(device.Pixel(100, 20), kBlack) << "the outline is drawn";
 }
 
 TEST_F(PrivateHatch, HatchMinusOneDrawsPairsAQuarterApart) {
