@@ -8,6 +8,7 @@
 #pragma once
 
 #include "cgi/cgipoints.h"
+#include "cgi/gdiattributes.h"
 #include "cgi/setup.h"
 #include "cgi/transforms.h"
 
@@ -77,13 +78,45 @@ struct GdiPatternEntry {
   HGLOBAL previous;
 };
 
-// The drawing state of one clip level: the GDI objects selected for the
-// shape being drawn. The resolved attributes join these fields when the
-// attribute handlers come.
+// The drawing state of one clip level: the attributes resolved for the
+// shape being drawn and the GDI objects made for them.
 struct GdiAttributeFrame {
+  // From the line block before a line, from the edge block before a fill;
+  // the width in device units.
+  int16_t outlineType, outlineWidth, outlineColor, join;
+  GdiEndRecord startCap, endCap;
+  GdiEndRecord startEnd, endEnd;
+  int16_t backgroundMode;  // 1 transparent, 0 opaque
+  int16_t auxColor;
+  int16_t fillColor;
+  int16_t dcTextColor, dcBackColor;  // colour indices last given to the DC, -1 none yet
+  int16_t wantedTextColor, wantedBackColor;
+  int16_t interiorStyle;
+  int16_t hatchIndex, patternIndex;
+  int16_t fillReference[2];
+  int16_t edgeVisible;
   HPEN pen;
   HBRUSH brush;
-  HBRUSH patternBrush;
+  HBITMAP patternBitmap;  // of the one-bit pattern brush; deleted at close with the pen and brush
+  GdiInterpolatedInterior interpolated;
+};
+
+// The pen and brush the current objects were made for.
+struct GdiPenCache {
+  int16_t width, style, color;
+};
+struct GdiBrushCache {
+  int16_t kind;  // the interior style it was made for, -1 none
+  int16_t color;
+  int16_t index;  // hatch or pattern index
+};
+
+// While a motif hatch is drawn: the polygon its strokes are clipped to.
+struct GdiHatchClip {
+  int16_t count;  // 0 when no motif is being drawn
+  const CgiPoint16* points;
+  const uint16_t* subpathCounts;  // null: one ring
+  uint16_t subpaths;
 };
 
 constexpr int kColorTableBytes = 768;  // 256 RGB triples
@@ -126,6 +159,15 @@ struct GdiDrawState {
   int16_t clipLevel;
   HGLOBAL setupHandle;
   FilterSetup* setup;
+  // Attributes, pens and brushes.
+  GdiPenCache penCache;
+  GdiBrushCache brushCache;
+  int16_t colorTableChanged;
+  int16_t oneBitPattern;
+  uint16_t drawnMark, paletteMark;  // entries defined in the drawing and palette tables
+  int16_t lineEmulation;  // 0 none, 1 an emulated line draws its pieces, 2 a polygon draws its edges
+  int16_t restrictedText;
+  GdiHatchClip hatchClip;
 };
 
 // The device's drawing procedures: the device, the outline text code and
@@ -221,8 +263,10 @@ struct GdiDevice {
   int16_t hatchMin, hatchMax;      // accepted hatch indices
   int16_t patternMin, patternMax;  // accepted pattern indices
   GdiFigureProcedures figureProcs;
-  // The attribute blocks with their bundle tables and aspect source flags
-  // follow here when the attribute handlers come.
+  // The attribute blocks with their bundle tables and aspect source
+  // flags, and the defaults they are reset from at begin picture.
+  GdiAttributeBlocks attributes;
+  GdiAttributeBlocks defaults;
 };
 
 // The built-in device's own operations: open and close, the handler a

@@ -115,10 +115,56 @@ void CloseSubpath();
 void BeginFigure();
 void EndFigure();
 
+// ---- Attribute state, pens and brushes (gdiattributes.cpp, gdibrushes.cpp) -------
+// Copies the default tables into the blocks (begin picture, element 776).
+void ResetAttributeBlocks();
+// A fresh frame: type 1, width 1, colour 1, join 1, caps and line ends type
+// 0 with factors 1.0, transparent, auxiliary colour 0, fill colour 1, no
+// DC colours yet.
+void ResetAttributeFrame(GdiAttributeFrame& frame);
+GdiAttributeFrame& CurrentFrame();
+// Translates an RGB triple in place by the set-up's colour translation
+// (0 Normal, 1 Inverse, 2 Inverse Grays Only, 3 Gray Scale, 4 Inverse Gray Scale).
+void TranslateColor(int16_t translation, uint8_t rgb[3]);
+// The drawing table's colour of the index as a palette-relative colour.
+COLORREF ColorIndexToRgb(int16_t index);
+// The raster operation of drawing modes 0 to 15; 0 for any other mode.
+int DrawingModeRop2(int16_t mode);
+// The GDI hatch style a hatch brush of the index draws.
+int HatchStyleOfIndex(int16_t index);
+// True when the frame's hatch is drawn by a GDI hatch brush.
+bool GdiDrawsHatch(int16_t hatchIndex);
+void SelectLinePen();
+// Selects the pen for a fill's edge; true when that call draws the edge.
+bool SelectEdgePen(int16_t interiorStyle);
+void SelectFillBrush();
+void SetHatchBackground();
+// Gives the DC the colour of the index as its background colour unless it
+// has it already.
+void SetDcBackgroundColor(int16_t index);
+void SetPatternColors();
+// Whether the device draws the frame's line itself (else it is emulated).
+bool LineDrawnByDevice();
+// Draws the frame's private hatch (fill mode 123) over a polygon or a
+// polygon set (subpathCounts non-null) of device points.
+void DrawPrivateHatch(int16_t n, const CgiPoint16* points, const uint16_t* subpathCounts, uint16_t subpaths);
+// The round rectangle of the GDP, in VDC corners and radii.
+void DrawRoundRectangle(CgiPoint16 corner1, CgiPoint16 corner2, int16_t rx, int16_t ry);
+
 // ---- The pattern table (gdipatterns.cpp) ---------------------------------------------
 // Appends a pattern of one bit per cell with its rows (one byte per row of
 // 8 cells); false when out of memory.
 bool AppendOneBitPattern(int16_t index, const uint8_t rows[8]);
+// Puts a pattern block (header and rows) into the chain: an entry of the
+// same index is replaced in place, else it is appended. False when out of
+// memory.
+bool StorePattern(const GdiPatternEntry& header, const uint8_t* rows, uint32_t rowBytes);
+// The block of the pattern index (locked; unlock with GlobalUnlock on its
+// handle), or the first entry when none has it (missing set true).
+HGLOBAL FindPattern(int16_t index, bool* missing);
+// Bytes of one row of a pattern: padded to 2 bytes for one bit per cell,
+// to 4 bytes otherwise.
+uint32_t PatternStride(int16_t width, int16_t precision);
 void FreePatternTable();
 
 }  // namespace cgi

@@ -295,6 +295,10 @@ int16_t OpenSteps(DeviceOpenBlock* b, GdiDevice* d, GdiDrawState* s) {
   }
   if (result == CGI_OK) SetDisplaySurface(d, s);
   s->drawingMode = 3;  // copy
+  ResetAttributeFrame(s->frames[0]);
+  d->defaults = DefaultAttributeBlocks();
+  d->attributes = d->defaults;
+  s->brushCache.kind = -1;
   d->hatchMin = -37;
   d->hatchMax = 6;
   d->patternMin = 0;
@@ -409,9 +413,14 @@ bool RewritePlaceable(GdiDevice* d, HMETAFILE metafile, const PlaceableHeader& p
 void DeleteFrameObjects(GdiDrawState* s) {
   if (!s->frames) return;
   GdiAttributeFrame& f = s->frames[0];
+  // A host's DC outlives the device: it gets its stock objects back first.
+  if (s->hostDc && s->outputDc) {
+    SelectObject(s->outputDc, GetStockObject(BLACK_PEN));
+    SelectObject(s->outputDc, GetStockObject(WHITE_BRUSH));
+  }
   if (f.pen) DeleteObject(f.pen);
   if (f.brush) DeleteObject(f.brush);
-  if (f.patternBrush) DeleteObject(f.patternBrush);
+  if (f.patternBitmap) DeleteObject(f.patternBitmap);
   f = GdiAttributeFrame{};
 }
 

@@ -18,20 +18,10 @@ void DeviceEscape(const uint8_t*) {}
 
 // Fonts and text.
 void SetFontList(const uint8_t*) {}
-void DrawTextElement(const uint8_t*) {}
-void DrawRestrictedTextElement(const uint8_t*) {}
-void AppendTextElement(const uint8_t*) {}
 void InquireTextExtent(const uint8_t*) {}
 
 // Primitives.
-void DrawPolylineElement(const uint8_t*) {}
-void DrawDisjointPolylineElement(const uint8_t*) {}
 void DrawPolymarkerElement(const uint8_t*) {}
-void DrawPolygonElement(const uint8_t*) {}
-void DrawPolygonSetElement(const uint8_t*) {}
-void DrawGdpElement(const uint8_t*) {}
-void DrawRectangleElement(const uint8_t*) {}
-void DrawCircleElement(const uint8_t*) {}
 void DrawArc3PointElement(const uint8_t*) {}
 void DrawArc3PointCloseElement(const uint8_t*) {}
 void DrawArcCentreElement(const uint8_t*) {}
@@ -40,7 +30,6 @@ void DrawEllipseElement(const uint8_t*) {}
 void DrawEllipticalArcElement(const uint8_t*) {}
 void DrawEllipticalArcCloseElement(const uint8_t*) {}
 void DrawCellArrayElement(const uint8_t*) {}
-void SetDrawingMode(const uint8_t*) {}
 
 // Figures and clipping.
 void BeginFigureElement(const uint8_t*) {}
@@ -49,24 +38,7 @@ void NewRegionElement(const uint8_t*) {}
 void SetClipRectangle(const uint8_t*) {}
 void SetClipIndicator(const uint8_t*) {}
 
-// Attributes.
-void SetBackgroundColor(const uint8_t*) {}
-void SetAuxiliaryColor(const uint8_t*) {}
-void SetTransparency(const uint8_t*) {}
-void SetAttribute(const uint8_t*) {}
-void SetPatternTable(const uint8_t*) {}
-void SetColorTable(const uint8_t*) {}
-void SetBundleIndex(const uint8_t*) {}
-void SetAspectSourceFlags(const uint8_t*) {}
-
-// Drawing procedures.
-void DrawDisjointPolyline(int16_t, CgiPoint16*) {}
-void DrawStyledPolyline(int16_t, CgiPoint16*) {}
-void DrawFilledPolygon(int16_t, CgiPoint16*) {}
-void DrawRectangleShape(int16_t, int16_t, int16_t, int16_t) {}
-void ResolveEdgeAttributes() {}
-void ResolveFillAttributes() {}
-void ResolveLineAttributes() {}
+// Figures of the drawing procedures.
 void CloseSubpath() {}
 void BeginFigure() {}
 void EndFigure() {}

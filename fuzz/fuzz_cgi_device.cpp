@@ -4,7 +4,10 @@
 // packets split anywhere, overflow, and replies are taken as they come.
 //
 // Input: byte 0 picks the packet buffer's size, byte 1 the overflow
-// buffer's, bytes 2 and 3 seed the cut points; the rest is the stream.
+// buffer's (bits 0 and 1) and whether the stream starts in a picture body
+// (bit 2), so that the drawing and attribute handlers take the elements
+// whatever the picture control does; bytes 2 and 3 seed the cut points;
+// the rest is the stream.
 #include "cgi/gdihandlers.h"
 
 #include <cgipacket.h>
@@ -37,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   block.overflowSize = kOverflowSizes[data[1] & 3];
   block.callback = &callback;
   if (DD_ENTRY(DD_OPEN, &block, sizeof block) != CGI_OK) return 0;
+  if (data[1] & 4) {
+    // The open device element, then the state a picture body leaves.
+    HandleOpenDevice(nullptr);
+    TheDevice()->frame.state = kStateBody;
+  }
   uint32_t seed = uint32_t(data[2] | data[3] << 8) | 1;
   const uint8_t* stream = data + 4;
   size_t left = size - 4;

@@ -658,6 +658,25 @@ def write_cgi_device_seeds():
     # Error stack, set-up message and a header that promises more than comes.
     put("cgi_device", "errors.bin", head + packet(3843) + packet(3841) + packet(3842, w(5)) +
         packet(255, w(5) + b"Hello") + packet(1, b"") + w(1025, 60000) + w(1, 2))
+    # Primitives and attributes in a picture body (byte 1, bit 2), with
+    # emulated fills off: colour and pattern tables, bundles, hatches,
+    # polygon sets, GDPs, and packets whose counts promise more than comes.
+    body = bytes([2, 6, 0x11, 0x07])
+    colours = packet(1314, w(0) + bytes([255, 255, 255, 0, 0, 0, 255, 0, 0]))
+    pattern = packet(1312, w(9, 8, 8, 0) + bytes([0xF0] * 8))
+    prims = b"".join([
+        colours, pattern, packet(1281, w(20)), packet(1315, w(2, 1, 12, 0)), packet(771, w(2)), packet(772, w(0)),
+        packet(2310, w(6)), packet(1302, w(3)), packet(1304, w(-17)), packet(1310, w(1)),
+        packet(1031, w(10, 10, 500, 10, 250, 400)),
+        packet(1304, w(-1)), packet(1035, w(0, 0, 300, 300)),
+        packet(1302, w(2)), packet(1305, w(9)), packet(1036, w(200, 200, 80)),
+        packet(1032, w(10, 10, 1, 50, 10, 1, 50, 50, 3, 60, 60, 1, 90, 60, 1, 90, 90, 1, 10, 10, 3)),
+        packet(1034, w(-4, 3, 10, 10, 200, 100, 20, 20, 0)), packet(1034, w(-1, 2, 0, 0, 9, 9, 2, 6)),
+        packet(1034, w(-4, 300, 1, 1, 0)), packet(1026, w(0, 0, 5, 5, 9, 9)),
+        packet(1028, w(10, 10, 0, 2) + b"ab"), packet(1030, w(1, 1) + b"c"),
+        packet(1025, w(0, 0, 100, 100, 100, 0)), packet(5), packet(2),
+    ])
+    put("cgi_device", "primitives.bin", body + prims)
     # Closing twice with an open device between.
     put("cgi_device", "reopen.bin", head + packet(1) + packet(2) + packet(1) + packet(2) + packet(1))
 
