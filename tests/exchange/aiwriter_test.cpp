@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -494,6 +495,30 @@ TEST_F(AiWriterTest, AFullDiskIsReportedAndThePartialFileDeleted) {
     ASSERT_EQ(MessageBoxJournal().size(), 1u);
     EXPECT_EQ(MessageBoxJournal()[0].text, "Insufficient disk space.");
   }
+}
+
+// With every cursor of the store taken, neither walk can start: both report
+// it, and the export fails and leaves no file instead of a file without
+// objects.
+TEST_F(AiWriterTest, AStoreErrorEndsTheExportAsAFailure) {
+  Object o = ClosedRect();
+  AppendObject(o);
+  std::vector<std::unique_ptr<StoreCursor>> taken;
+  for (int i = 1; i < kCursorSlots; ++i) taken.push_back(std::make_unique<StoreCursor>());
+  ASSERT_NE(taken.back()->rq.cursor, 0);
+  EXPECT_EQ(ExportIllustratorFile(path.c_str(), 0), LS_BAD_CURSOR);
+  taken.clear();
+  std::ifstream left(path);
+  EXPECT_FALSE(left.good());
+  // The font collection, the bounds (the selection's own report) and the
+  // object walk each say so.
+  std::vector<std::string> seen;
+  for (const MessageBoxRecord& box : MessageBoxJournal()) seen.push_back(box.caption + ": " + box.text);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].rfind("Export: ", 0), 0u) << seen[0];
+  EXPECT_NE(seen[0].find("11304"), std::string::npos) << seen[0];
+  EXPECT_EQ(seen[2].rfind("Memory manager: ", 0), 0u) << seen[2];
+  EXPECT_NE(seen[2].find("11301"), std::string::npos) << seen[2];
 }
 
 // ---- Ghostscript ---------------------------------------------------------------------------
