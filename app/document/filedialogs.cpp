@@ -14,6 +14,7 @@
 
 #include "app/document/document.h"
 #include "app/dialogs/commanddialogs.h"
+#include "exchange/aiwriter.h"
 #include "exchange/cgiexport.h"
 #include "exchange/filterimport.h"
 #include "exchange/importexport.h"
@@ -459,10 +460,10 @@ int16_t ExportByType(int16_t type, const char* path) {
     GetFilterEntry(type, kExportSection, fileType, module);
     return CgiExport(path, fileType, module, FileDialogChoices.selectedOnly, Frame.frame) == kFilterSuccess ? 0 : 1;
   }
+  // The Illustrator writer shows its own failures.
+  if (type == kTypeIllustrator) return ExportIllustratorFile(path, FileDialogChoices.selectedOnly) ? 1 : 0;
   uint16_t status = 0;
-  if (type == kTypeIllustrator)
-    status = ExportIllustratorFile(path);
-  else if (type == kTypeEps)
+  if (type == kTypeEps)
     status = ExportEpsFile(path, FileDialogChoices.epsPreview);
   else if (type == kTypeMetafile)
     status = ExportMetafileFile(path);
@@ -650,7 +651,7 @@ int16_t RunSaveDialog(HINSTANCE instance, UINT templateId, HWND owner, LPOFNHOOK
   PrepareRecord(&b, instance, templateId, owner, hook);
   b.ofn.Flags |= OFN_OVERWRITEPROMPT;
   char titleText[64];
-  LoadString(AppInstance, mode == FDM_EXPORT ? IDS_TITLE_EXPORT : IDS_TITLE_SAVE_AS, titleText, sizeof titleText);
+  LoadString(AppInstance, mode == FDM_EXPORT ? UINT(IDS_TITLE_EXPORT) : UINT(IDS_TITLE_SAVE_AS), titleText, sizeof titleText);
   b.ofn.lpstrTitle = titleText;
   char extension[5] = ".KWZ";
   if (mode == FDM_EXPORT) {

@@ -316,6 +316,15 @@ const StringResource kStrings[] = {
     {IDS_CAP_TEXT_EFFECTS, "Text effects"},
     {IDS_NOT_FOR_BITMAPS, "This effect can't be applied to bitmap objects."},
     {IDS_SELECT_ONE_PATH_OR_TEXT, "Select one path or text object before applying this effect."},
+    {IDS_TITLE_EXPORT, "Export"},
+    {IDS_AI_CREATOR, "%%Creator: Orlavan Vexo 1.10"},
+    {IDS_AI_TITLE, "%%%%Title: %s"},
+    {IDS_AI_END_COMMENTS, "%%EndComments"},
+    {IDS_AI_CREATION_DATE, "%%CreationDate: None"},
+    {IDS_AI_PROC_SETS, "%%DocumentProcSets: Adobe_Illustrator_1.1 0 0"},
+    {IDS_AI_DOCUMENT_FONTS, "%%DocumentFonts:"},
+    {IDS_AI_END_PROLOG, "%%EndProlog"},
+    {IDS_AI_BEGIN_SETUP, "%%BeginSetup"},
 };
 
 bool registered = false;

@@ -267,6 +267,18 @@ enum StringId : UINT {
   IDS_CAP_TEXT_EFFECTS = 3021,
   IDS_NOT_FOR_BITMAPS = 4113,
   IDS_SELECT_ONE_PATH_OR_TEXT = 4114,
+  // The Export command's caption (its file dialog's title and its messages).
+  IDS_TITLE_EXPORT = 3053,
+  // The header comments of an Illustrator file, each a line of its own; the
+  // title line is a format taking the file name.
+  IDS_AI_CREATOR = 105,
+  IDS_AI_TITLE = 106,
+  IDS_AI_END_COMMENTS = 107,
+  IDS_AI_CREATION_DATE = 139,
+  IDS_AI_PROC_SETS = 140,
+  IDS_AI_DOCUMENT_FONTS = 141,
+  IDS_AI_END_PROLOG = 142,
+  IDS_AI_BEGIN_SETUP = 143,
 };
 
 // The program's module handle, under which its resources are registered.
