@@ -2,6 +2,7 @@
 // pieces, and the face records with their visibility and captured colours.
 #include "effects/extrudefaces.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -199,10 +200,11 @@ void SplitIntoPieces(uint16_t* object, uint16_t* curve, CoordPoint start, SplitS
     CoordPoint p = FromFixed(s[k]);
     SetFlag(piece, kSplitMark);
     uint16_t ok = 0;
-    double t = SplitCurveAt(object, p.x, p.y, 0, &ok);
+    double t = SplitCurveAt(object, p.x, p.y, kBandEnd, &ok);
     if (!ok) {
       ClearFlag(piece, kSplitMark);
       st.goOn = false;
+      st.restart = true;
       return;
     }
     if (t > 0 && t < 1) {
@@ -348,6 +350,27 @@ bool FacesOfSubpath(FaceWalk& fw, const uint16_t* sub) {
   return false;
 }
 
+// The nearest parameter samples the curve at 65 points and answers an end
+// for a point nearest to an end sample; a point inside the first or last
+// sixty-fourth (the first and last pieces of a fine flattening) would then
+// never cut the curve. There the nearest parameter is looked for again,
+// finely, between the end and the next sample.
+double NearestNearEnd(CoordPoint p, CoordPoint p0, CoordPoint p1, CoordPoint p2, CoordPoint p3, double t) {
+  const bool atStart = t <= 0.0;
+  if ((atStart && Same(p, p0)) || (!atStart && Same(p, p3))) return t;
+  const double lo = atStart ? 0.0 : 63.0 / 64.0;
+  constexpr int kSteps = 64;
+  double best = t, bestD = PointDistance(p, atStart ? p0 : p3);
+  for (int i = 1; i < kSteps; ++i) {
+    double u = lo + i / (64.0 * kSteps), v = 1.0 - u;
+    double x = v * v * v * p0.x + 3 * v * v * u * p1.x + 3 * v * u * u * p2.x + u * u * u * p3.x;
+    double y = v * v * v * p0.y + 3 * v * v * u * p1.y + 3 * v * u * u * p2.y + u * u * u * p3.y;
+    double d = std::hypot(x - p.x, y - p.y);
+    if (d < bestD) best = u, bestD = d;
+  }
+  return best;
+}
+
 }  // namespace
 
 // ---- Turn angles ---------------------------------------------------------------------------
@@ -440,6 +463,7 @@ double SplitCurveAt(uint16_t* object, Coord x, Coord y, uint8_t bandFlags, uint1
   CoordPoint start = EndOf(before), c1 = Control1(curve), c2 = Control2(curve), end = EndOf(curve);
   SetFlag(object, AF_OPEN);
   double t = BezierNearestParameter(CoordPoint{x, y}, start, c1, c2, end);
+  if (t <= 0.0 || t >= 1.0) t = NearestNearEnd(CoordPoint{x, y}, start, c1, c2, end, t);
   if (t > 0 && t < 1) {
     CoordPoint q[7];
     SplitBezier(t, start, c1, c2, end, q);
