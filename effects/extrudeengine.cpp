@@ -504,9 +504,10 @@ uint16_t Step(ExtrudeWork& w, const uint16_t* object, uint16_t* buffer, bool* ag
   }
 }
 
+// The editing engine answers 1 for a walk that ran to the end of the
+// layers, which is how every whole extrusion ends: 0 and 1 are success.
 uint16_t ModifyStatusCode(uint16_t status) {
-  if (status == 0) return 0;
-  if (status == 1) return kExtrudeModifyEnd;
+  if (status == 0 || status == 1) return 0;
   if (status == 0x4000) return kExtrudeModify4000;
   if (status >= 0x8000 && status <= 0x8007) return uint16_t(kExtrudeModify8000 + (status - 0x8000));
   return kExtrudeModifyOther;

@@ -124,7 +124,7 @@ struct ExtrudeWork {
 enum ExtrudeCode : uint16_t {
   kExtrudeLockFailed = 5601,
   kExtrudeNoBlock = 5602,
-  kExtrudeModifyEnd = 5603,       // Modify returned 1
+  kExtrudeModifyEnd = 5603,       // not given: the engine's 1 is the end of a whole walk
   kExtrudeModify4000 = 5604,      // Modify returned 0x4000
   kExtrudeModify8000 = 5605,      // 5605 + (status - 0x8000) up to 0x8007
   kExtrudeModifyOther = 5613,     // any other nonzero status
