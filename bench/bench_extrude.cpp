@@ -8,11 +8,14 @@
 // glyph outlines and the path engine's simplification included.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "base/atombuffer.h"
+#include "base/standins.h"
 #include "effects/extrudeengine.h"
 #include "effects/extrudefaces.h"
 #include "empty_drawing.h"
@@ -75,6 +78,9 @@ BENCHMARK(BM_ShadedCircleFaces)->Arg(288)->Arg(1152)->Arg(7000)->Unit(benchmark:
 // One selected text object of 20 characters, size 384 units (24 points).
 void PlaceText() {
   StartEmptyDrawingWithEngine(kLayer);
+  // The font engine keeps its glyphs in the store, which was just emptied.
+  FontRequest none{};
+  FontEngine(FE_RESET_CACHE, &none);
   std::vector<uint16_t> w(1024);
   uint16_t* lineLength = nullptr;
   uint16_t pos = MakeTextInstHeader(w.data(), nullptr, 0);
@@ -84,7 +90,7 @@ void PlaceText() {
   pos += MakeTextRunAtom(w.data() + pos, 384, 0, &CurrentFont, 0, 0, 0, 0, 1.0, 0, 0);
   pos += MakeFillAtom(w.data() + pos, FK_COLOR);
   const char* text = "Extruded Shade Test!";
-  for (int i = 0; text[i]; ++i) pos += MakeTextCharAtom(w.data() + pos, 0, Coord(380 * i), 0, 380, uint8_t(text[i]));
+  for (int i = 0; text[i]; ++i) pos += MakeTextCharAtom(w.data() + pos, AT_TEXT_CHAR, Coord(380 * i), 0, 380, uint8_t(text[i]));
   SetAtomLength(w.data() + line, uint16_t(pos - line));
   SetAtomLength(w.data(), pos);
   w.resize(pos);
@@ -98,6 +104,8 @@ void PlaceText() {
 
 void BM_ShadedTextExtrusion(benchmark::State& state) {
   BuildFontCatalog();
+  FontRequest none{};
+  FontEngine(FE_PROBE, &none);
   FindFontByName("Arial", &CurrentFont);
   ExtrudeRequest rq{};
   rq.projection = kExtrudeParallel;
@@ -109,10 +117,23 @@ void BM_ShadedTextExtrusion(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     PlaceText();
+    ClearEntryCallJournal();
     state.ResumeTiming();
     result = ExtrudeSelection(1, &rq);
   }
   state.counters["result"] = result;
+  state.counters["characters_with_faces"] = double(std::count_if(EntryCallJournal().begin(), EntryCallJournal().end(),
+                                                 [](const EntryCall& c) { return std::string(c.name) == "SortFaces"; }));
+  ListRequest lq{};
+  lq.owner = ListDocumentId;
+  lq.cursor = ListMgr(LM_OPEN_CURSOR, &lq);
+  lq.firstList = lq.lastList = kLayer;
+  lq.filter = LF_ALL;
+  int objects = 0;
+  for (uint16_t st = ListMgr(LM_FIRST, &lq); st == LS_OK; st = ListMgr(LM_NEXT, &lq))
+    objects += AtomTypeByte(lq.atom) == AT_INSTTEXT;
+  ListMgr(LM_CLOSE_CURSOR, &lq);
+  state.counters["text_copies"] = objects;
 }
 BENCHMARK(BM_ShadedTextExtrusion)->Unit(benchmark::kMillisecond);
 
