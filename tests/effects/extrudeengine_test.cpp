@@ -14,6 +14,7 @@
 #include "base/busy.h"
 #include "base/readoutcalls.h"
 #include "base/standins.h"
+#include "effects/envelope.h"
 #include "model/atomedit.h"
 #include "model/bounds.h"
 #include "model/textservices.h"
@@ -249,20 +250,67 @@ TEST_F(Extrude, SeveralObjectsEachInFrontOfItself) {
   EXPECT_EQ(top[2].total, 2);
 }
 
+std::vector<uint16_t> WithEnvelope(std::vector<uint16_t> object, uint8_t type) {
+  std::vector<uint16_t> e(EnvelopeRecordWords(kWarpMesh));
+  MakeEnvelopeRecord(e.data(), type, Box{0, 1000, 0, 1000}, kWarpMesh);
+  object.insert(object.begin() + kInstHeaderWords, e.begin(), e.end());
+  SetAtomLength(object.data(), uint16_t(object.size()));
+  return object;
+}
+
 // Bitmaps, warped objects and objects with perspective are refused with a
-// message each; nothing changes and the result is 0.
+// message each, in that order; nothing changes and the result is 0.
 TEST_F(Extrude, RefusalsChangeNothing) {
-  Place({Square(), MakeBitmapObject(2000, 3000, 0, 1000)});
-  const Drawing before = Shown();
-  const std::string undo = UndoText();
-  ExtrudeRequest rq = ParallelRequest(45, 500);
-  EXPECT_EQ(ExtrudeSelection(1, &rq), 0);
-  ASSERT_EQ(MessageBoxJournal().size(), 1u);
-  EXPECT_EQ(MessageBoxJournal()[0].caption, "Extrude");
-  EXPECT_EQ(MessageBoxJournal()[0].text, "Deselect any bitmaps before trying to\nextrude selected objects.");
-  EXPECT_EQ(Shown(), before);
-  EXPECT_EQ(Records(1).size(), 2u);
-  EXPECT_EQ(UndoText(), undo);
+  const char* bitmaps = "Deselect any bitmaps before trying to\nextrude selected objects.";
+  const char* warped = "Make any warped objects permanent before\ntrying to extrude selected objects.";
+  const char* perspective = "Make any objects that have perspective\npermanent before trying to extrude selected objects.";
+  struct Case {
+    std::vector<std::vector<uint16_t>> objects;
+    std::vector<const char*> messages;
+  };
+  const Case cases[] = {
+      {{Square(), MakeBitmapObject(2000, 3000, 0, 1000)}, {bitmaps}},
+      {{WithEnvelope(Square(), AT_WARP)}, {warped}},
+      {{WithEnvelope(Square(), AT_PERSPECTIVE), Square(3000)}, {perspective}},
+      {{WithEnvelope(Square(), AT_PERSPECTIVE), MakeBitmapObject(2000, 3000, 0, 1000), WithEnvelope(Square(), AT_WARP)},
+       {bitmaps, warped, perspective}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.messages.back());
+    TearDown();
+    SetUp();
+    Place(c.objects);
+    const Drawing before = Shown();
+    const std::string undo = UndoText();
+    ExtrudeRequest rq = ParallelRequest(45, 500);
+    EXPECT_EQ(ExtrudeSelection(1, &rq), 0);
+    ASSERT_EQ(MessageBoxJournal().size(), c.messages.size());
+    for (size_t i = 0; i < c.messages.size(); ++i) {
+      EXPECT_EQ(MessageBoxJournal()[i].caption, "Extrude");
+      EXPECT_EQ(MessageBoxJournal()[i].text, c.messages[i]);
+    }
+    EXPECT_EQ(Shown(), before);
+    EXPECT_EQ(Records(1).size(), c.objects.size());
+    EXPECT_EQ(UndoText(), undo);
+  }
+}
+
+// A perspective back copy of a text scales its lines, characters and the
+// sizes and spacings of its runs about the vanishing point.
+TEST(ScaleObjectAbout, TextPositionsAndSizes) {
+  std::vector<uint16_t> text = TextOf("AB");
+  ScaleObjectAbout(text.data(), 1000, -1000, 0.5);
+  std::vector<CoordPoint> chars = CharsOf(text.data());
+  ASSERT_EQ(chars.size(), 2u);
+  EXPECT_EQ(chars[0].x, 500);
+  EXPECT_EQ(chars[0].y, -500);
+  EXPECT_EQ(chars[1].x, 750);
+  const uint16_t* line = text.data() + kInstHeaderWords;
+  EXPECT_EQ(AtomShort(line, kLineBox + kBoxXMin), 500);
+  EXPECT_EQ(AtomShort(line, kLineBox + kBoxXMax + 0), 1500);
+  const uint16_t* run = line + kTextLineHeaderWords;
+  ASSERT_EQ(AtomTypeByte(run), AT_TEXT_RUN);
+  EXPECT_EQ(AtomShort(run, kRunSize), 200);
 }
 
 // Without a work block the engine answers 5602 and nothing happens.
