@@ -25,6 +25,14 @@ constexpr int32_t kFaceGauge = kMaxExtrudeFaces;
 
 bool IsStart(uint8_t type) { return type == AT_START_POINT || type == AT_MOVE_TO; }
 bool IsPointAtom(uint8_t type) { return type >= AT_START_POINT && type <= AT_CURVE_TO; }
+// The type the walks go by: a point atom too short for its points (a damaged
+// drawing) counts as no point at all.
+uint8_t WalkType(const uint16_t* a) {
+  uint8_t type = AtomTypeByte(a);
+  if (type == AT_CURVE_TO) return AtomLength(a) >= kCurveWords ? type : 0;
+  if (IsPointAtom(type)) return AtomLength(a) >= kPointWords ? type : 0;
+  return type;
+}
 bool Same(CoordPoint a, CoordPoint b) { return a.x == b.x && a.y == b.y; }
 
 CoordPoint EndOf(const uint16_t* a) { return AtomPoint(a, kPointX); }
@@ -282,7 +290,7 @@ void AddDeferred(FaceWalk& fw, const uint16_t* from, const uint16_t* wrapEnd, Co
                  const uint16_t* subEnd) {
   for (const uint16_t* a = from; a < wrapEnd && a < subEnd; a += AtomLength(a)) {
     if (AtomLength(a) < 2) return;
-    uint8_t type = AtomTypeByte(a);
+    uint8_t type = WalkType(a);
     if (type == AT_START_POINT) {
       fw.CloseOpenFace();
       *current = EndOf(a);
@@ -308,7 +316,7 @@ bool FacesOfSubpath(FaceWalk& fw, const uint16_t* sub) {
       Gauge(fw.level, kFaceGauge);
       return true;
     }
-    uint8_t type = AtomTypeByte(a);
+    uint8_t type = WalkType(a);
     if (IsStart(type)) {
       justStarted = true;
       if (wrapEnd) AddDeferred(fw, figure, wrapEnd, &current, subEnd);
@@ -443,7 +451,7 @@ double SplitCurveAt(uint16_t* object, Coord x, Coord y, uint8_t bandFlags, uint1
     uint16_t* figure = nullptr;
     const uint16_t* subEnd = sub + AtomLength(sub);
     for (uint16_t* a : ChildAtoms(sub, kSubpathHeaderWords)) {
-      uint8_t type = AtomTypeByte(a);
+      uint8_t type = WalkType(a);
       if (!IsPointAtom(type)) continue;
       if (IsStart(type)) figure = a;
       if (AtomFlagByte(a) & kSplitMark) {
@@ -531,7 +539,7 @@ void BuildSideCurves(ExtrudeWork& w, uint16_t* object) {
           w.abort = 1;
           break;
         }
-        uint8_t type = AtomTypeByte(a);
+        uint8_t type = WalkType(a);
         if (IsStart(type)) {
           figure = a;
           current = EndOf(a);
