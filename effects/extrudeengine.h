@@ -132,7 +132,7 @@ enum ExtrudeCode : uint16_t {
 };
 extern uint16_t ExtrudeEngineError;
 
-// The callback's states named by the chains.
+// The callback's states: the fixed ones and the first of each chain.
 enum ExtrudeState : uint16_t {
   kExtrudeSetUp = 0,
   kExtrudeBackCopy = 1,
