@@ -692,32 +692,67 @@ void TakeBackOwnSteps(int steps) {
   DropRedoSteps();
 }
 
-// Puts the text back where the characters could not all go in, inside a
-// compound step that the caller owns: the characters placed so far are
-// cut and the text is drawn again from its copy.
-void RestoreInCallersStep(const uint16_t* text, bool textCut, bool anyPlaced) {
-  ModifyRequest rq{};
-  if (anyPlaced) Modify(MK_CUT, &rq);
-  if (!textCut) return;
-  GlobalLockRef buffer(AtomBuffer);
-  if (!buffer.data) return;
-  uint16_t* b = buffer.As<uint16_t>();
-  std::copy(text, text + AtomLength(text), b + 1);
-  SetAtomWord(b, 0, uint16_t(AtomLength(text) + 1));
-  buffer.Release();
-  Modify(MK_DRAW, &rq);
+// The same object as the copy, whatever its selection and undo stamps.
+bool SameObject(const uint16_t* r, const std::vector<uint16_t>& copy) {
+  uint16_t length = AtomLength(r);
+  if (length != copy.size() || AtomTypeByte(r) != AtomTypeByte(copy.data())) return false;
+  for (uint16_t i = 1; i < length; ++i)
+    if (i != kInstUndoMask && r[i] != copy[i]) return false;
+  return true;
+}
+
+// Makes exactly the objects that match one of the copies the selection.
+void SelectExactly(const std::vector<std::vector<uint16_t>>& copies) {
+  StoreCursor walk;
+  if (!walk.rq.cursor) return;
+  walk.rq.firstList = kFirstLayer;
+  walk.rq.lastList = kLastLayer;
+  walk.rq.filter = LF_SKIP_HIDDEN_LOCKED;
+  ObjectsSelected = 0;
+  for (uint16_t st = ListMgr(LM_FIRST, &walk.rq); st == LS_OK; st = ListMgr(LM_NEXT, &walk.rq)) {
+    uint16_t* r = walk.rq.atom;
+    uint8_t type = AtomTypeByte(r);
+    if (type != AT_INST && type != AT_INSTTEXT) continue;
+    bool pick = std::any_of(copies.begin(), copies.end(), [&](const std::vector<uint16_t>& c) { return SameObject(r, c); });
+    SetAtomFlagByte(r, uint8_t(pick ? (AtomFlagByte(r) & ~AF_OPEN) | AF_SELECTED : AtomFlagByte(r) & ~AF_SELECTION));
+    if (pick) ObjectsSelected = 1;
+  }
+}
+
+// Inside a compound step the caller holds open (a quick effect), Undo is
+// not to be had: the characters go in first and the text is cut only when
+// all of them are in; a failure cuts the characters placed so far, so the
+// text never moves.
+uint16_t ReplaceInCallersStep(const uint16_t* text, const std::vector<std::vector<uint16_t>>& objects) {
+  const std::vector<std::vector<uint16_t>> textCopy{std::vector<uint16_t>(text, text + AtomLength(text))};
+  size_t placed = 0;
+  uint16_t st = InsertCharacters(objects, &placed);
+  const std::vector<std::vector<uint16_t>> inserted(objects.begin(), objects.begin() + long(placed));
+  ModifyRequest cut{};
+  if (IsStatusError(st)) {
+    SelectExactly(inserted);
+    if (ObjectsSelected) Modify(MK_CUT, &cut);
+    SelectExactly(textCopy);
+    return st;
+  }
+  SelectExactly(textCopy);
+  st = Modify(MK_CUT, &cut);
+  SelectExactly(inserted);
+  return st;
 }
 
 // Removes the text (the selection, by now) and puts the characters in. A
 // failure part-way leaves the drawing as it was: the command's own steps
-// are taken back, or inside a caller's compound step the characters are
-// cut again and the text drawn back.
+// are taken back.
 void ReplaceTextByCharacters(const uint16_t* text, const std::vector<std::vector<uint16_t>>& objects,
                              const Box& area, bool withUndo) {
-  const bool ownSteps = withUndo || !ModifyEngine.compoundOpen;
+  InvalidateBoxInViews(area);
+  if (!withUndo && ModifyEngine.compoundOpen) {
+    if (!IsStatusError(ReplaceInCallersStep(text, objects))) InvalidateSelectionBounds();
+    return;
+  }
   ModifyRequest compound{};
   if (withUndo) Modify(MK_BEGIN_COMPOUND, &compound);
-  InvalidateBoxInViews(area);
   ModifyRequest cut{};
   const uint16_t cutStatus = Modify(MK_CUT, &cut);
   const bool textCut = !IsStatusError(cutStatus);
@@ -726,10 +761,6 @@ void ReplaceTextByCharacters(const uint16_t* text, const std::vector<std::vector
   if (withUndo) Modify(MK_END_COMPOUND, &compound);
   if (!IsStatusError(st)) {
     InvalidateSelectionBounds();
-    return;
-  }
-  if (!ownSteps) {
-    RestoreInCallersStep(text, textCut, placed > 0);
     return;
   }
   // Without a compound the cut and the series (begun even when its first

@@ -357,6 +357,36 @@ TEST_F(TextEffects, FitToALineStandsOrHangsTheCharacters) {
   }
 }
 
+// Inside a quick effect's compound step (no step of its own): the same
+// characters, selected, the text gone; the quick effect's one Undo
+// restores the drawing.
+TEST_F(TextEffects, InsideACallersStepTheEffectTakesNoStepOfItsOwn) {
+  Insert(Polyline({{0, 2000}, {4000, 2000}}));
+  Insert(Text("AHB", 1000, 0));
+  Run(kTextFitAbovePath);
+  const std::vector<std::vector<uint16_t>> own = Characters(1);
+  Fresh();
+  Insert(Polyline({{0, 2000}, {4000, 2000}}));
+  Insert(Text("AHB", 1000, 0));
+  Drawing before = Shown();
+  SelectWhere([](int16_t, int, uint16_t*) { return true; });
+  ModifyRequest compound{};
+  Modify(MK_BEGIN_COMPOUND, &compound);
+  ApplyTextEffect(kTextFitAbovePath, 0);
+  Modify(MK_END_COMPOUND, &compound);
+  std::vector<std::vector<uint16_t>> placed = Characters(1);
+  ASSERT_EQ(placed.size(), own.size());
+  for (size_t i = 0; i < own.size(); ++i) {
+    EXPECT_TRUE(AtomFlagByte(Live(1)[i + 1]) & AF_SELECTED) << i;
+    SetAtomFlagByte(placed[i].data(), AtomFlagByte(own[i].data()));
+    SetUndoMask(placed[i].data(), UndoMask(own[i].data()));
+    EXPECT_EQ(placed[i], own[i]) << i;
+  }
+  ModifyRequest rq{};
+  Modify(MK_UNDO, &rq);
+  EXPECT_EQ(Shown(), before);
+}
+
 // On a circle the characters wrap past its start point (at the top, just
 // where the text's centre stands); past an open path's end they all sit at
 // the end point with the last angle found.
@@ -563,16 +593,19 @@ TEST_F(TextEffects, AFailedPlacementLeavesTheDrawingAsBefore) {
   const int twoFit = int(placed[0].size() + placed[1].size());
 
   auto (*saved)(uint16_t, FontRequest*) = TextServices.fontEngine;
-  bool failedAtThird = false;
+  bool failedAtThird = false, failedInCallersStep = false;
   // The characters go to layer 2, whose only block is filled so that the
   // first two fit and the third needs a new block (a few sizes round the
   // reckoning, for the words a list keeps besides its records).
-  for (int slack = -4; slack <= 4; ++slack) {
+  // Run by the frame with its own undo step, and by a quick effect inside
+  // the compound step the quick effect holds open.
+  for (int slack = -4; slack <= 8; ++slack) {
+    const bool callers = slack > 4;
     SCOPED_TRACE(slack);
     Fresh();
     Insert(guide);
     ListCurrentLayer = 2;
-    const int filler = int(kBlockAtomWords) - 6 - twoFit + slack;
+    const int filler = int(kBlockAtomWords) - 6 - twoFit + (callers ? slack - 6 : slack);
     ObjectWriter f;
     f.Path();
     f.Subpath({0, 0, 0, 0});
@@ -598,11 +631,26 @@ TEST_F(TextEffects, AFailedPlacementLeavesTheDrawingAsBefore) {
     MessageBoxJournalClear();
     g_glyphsLeft = 8;  // measured, then placed
     TextServices.fontEngine = ArmingEngine;
-    ApplyTextEffect(kTextFitAbovePath, 1);
+    ModifyRequest compound{};
+    if (callers) Modify(MK_BEGIN_COMPOUND, &compound);
+    ApplyTextEffect(kTextFitAbovePath, callers ? 0 : 1);
     KernelTestFailAllocation(0);
     TextServices.fontEngine = saved;
     ListCurrentLayer = 1;
     size_t placedNow = Live(2).size() - 1;
+    if (callers) {
+      if (placedNow == 4) {
+        Modify(MK_END_COMPOUND, &compound);
+        continue;
+      }
+      failedInCallersStep = true;
+      EXPECT_EQ(Shown(), before);
+      Modify(MK_END_COMPOUND, &compound);
+      ModifyRequest rq{};
+      Modify(MK_UNDO, &rq);
+      EXPECT_EQ(Shown(), before) << "the caller's step holds nothing the user sees";
+      continue;
+    }
     if (placedNow == 4) continue;  // all fitted after all
     failedAtThird = true;
     EXPECT_EQ(Shown(), before);
@@ -616,6 +664,7 @@ TEST_F(TextEffects, AFailedPlacementLeavesTheDrawingAsBefore) {
     EXPECT_EQ(AtomTypeByte(left[0]), AT_INST);
   }
   EXPECT_TRUE(failedAtThird);
+  EXPECT_TRUE(failedInCallersStep);
 }
 
 }  // namespace
