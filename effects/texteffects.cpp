@@ -621,9 +621,12 @@ Built BuildCharacters(int16_t kind, const uint16_t* text, Tracks& t, std::vector
     }
   } else {
     const int32_t textCentre = (int32_t(lines.ymin) + lines.ymax) / 2;
+    // The heights are taken over the whole list, every subpath.
     for (int i = 0; i < 2 && t.track[i]; ++i) {
       const Box& b = t.track[i]->box;
       t.track[i]->mode = textCentre < (int32_t(b.ymin) + b.ymax) / 2 ? 1 : 0;
+      t.track[i]->first = 0;
+      t.track[i]->last = t.track[i]->count - 1;
     }
   }
   bool missed, built = true;
