@@ -139,6 +139,10 @@ struct ModifyState {
 };
 extern ModifyState ModifyEngine;
 
+// Forgets the steps Redo would bring back, for a command that took its own
+// failed steps back with Undo: what it did must not come back.
+void DropRedoSteps();
+
 // The code recorded at a ring level (0 when the ring is missing).
 uint16_t UndoEntryCode(uint16_t level);
 

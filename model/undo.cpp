@@ -282,6 +282,14 @@ uint16_t RedoStep(ModifyFrame* f) {
   return SwapLevel(f, false, kLocRedoWalkStart, kLocRedoNext);
 }
 
+void DropRedoSteps() {
+  ModifyEngine.redoCount = 0;
+  if (HMENU menu = FrameMenu()) {
+    SetUndoMenuText(menu, CMD_REDO, UC_NOTHING);
+    RefreshEditMenus();
+  }
+}
+
 uint16_t ResetUndo(ModifyFrame* f) {
   ModifyEngine.depth = PreferredDepth();
   SetLevel(0);

@@ -122,11 +122,12 @@ void CmdCopies(const CommandCall& call) {
   }
 }
 
+// The Text menu's effects, each one undo step.
 void CmdTextEffect(const CommandCall& call) {
   if (call.id == CMD_CONVERT_TO_PATHS)
-    ApplyTextEffect(kConvertToPathsEffect);
+    ApplyTextEffect(kConvertToPathsEffect, 1);
   else
-    ApplyTextEffect(static_cast<int16_t>(kFirstPathTextEffect + call.id - CMD_SHAPE_TO_PATH));
+    ApplyTextEffect(static_cast<int16_t>(kFirstPathTextEffect + call.id - CMD_SHAPE_TO_PATH), 1);
 }
 
 void CmdWarpAdd(const CommandCall&) {

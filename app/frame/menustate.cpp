@@ -78,7 +78,8 @@ constexpr const char kPresentationClass[] = "JYRPres20";
 
 // The commands that need objects selected in a drawing view.
 constexpr UINT kSelectionCommands[] = {262, 263, 268, 271, 126, 127, 131, 132, 135, 141, 142, 143, 144, 145, 140,
-                                       171, 480, 481, 482, 483, 484, CMD_WARP_ADD, CMD_WARP_REMOVE,
+                                       171, 480, 481, 482, 483, 484, CMD_SHAPE_TO_PATH, CMD_SHAPE_BETWEEN_PATHS,
+                                       CMD_FIT_ABOVE_PATH, CMD_FIT_BELOW_PATH, CMD_WARP_ADD, CMD_WARP_REMOVE,
                                        CMD_WARP_PERMANENT, CMD_COPY_WARP, CMD_PASTE_WARP, CMD_PERSPECTIVE_ADD,
                                        CMD_PERSPECTIVE_REMOVE, CMD_PERSPECTIVE_PERMANENT, CMD_COPY_PERSPECTIVE,
                                        CMD_PASTE_PERSPECTIVE};

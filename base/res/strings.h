@@ -115,6 +115,12 @@ enum StringId : UINT {
   IDS_TEXT_TOO_COMPLEX_FONTS = 4019,
   IDS_TEXT_TOO_FAR_OFF_PAGE = 4023,
   IDS_TEXT_TOO_COMPLEX_COLORS = 4024,
+  // The text effects' refusals.
+  IDS_SELECT_ONE_TEXT = 4050,
+  IDS_SELECT_TEXT_AND_ONE_PATH = 4013,
+  IDS_SELECT_TEXT_AND_TWO_PATHS = 4012,
+  IDS_TEXT_MUST_BE_HORIZONTAL = 4015,
+  IDS_TEXT_CENTRE_OFF_PATH = 4072,
 
   // Unit names beside dialog fields, the words of the tools' readouts and
   // the readout bar's labels.

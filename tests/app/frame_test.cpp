@@ -55,13 +55,8 @@ const Reach kReaches[] = {
     {141, "Dialog Linear Copy", 0},
     {142, "Dialog Rectangular Copy", 0},
     {143, "Dialog Circular Copy", 0},
-    {144, "ApplyTextEffect", 103},
     {146, "PlayEventSound", 14},
     {149, "CreateCommandDialog", 2072},
-    {150, "ApplyTextEffect", 104},
-    {151, "ApplyTextEffect", 105},
-    {152, "ApplyTextEffect", 106},
-    {153, "ApplyTextEffect", 107},
     {162, "MatchAttributes", 0},
     {163, "ApplyAttributesToSelection", 3},
     {165, "Dialog Text Attributes", 0},
@@ -189,6 +184,24 @@ TEST_F(FrameTest, TheAttributesDialogOpensOnceAndComesForward) {
   SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
   EXPECT_FALSE(Frame.attributesDialog);
   EXPECT_FALSE(AllAttributesDialog);
+}
+
+// The text effects reach their engine: with nothing selected each refuses
+// with its own message.
+TEST_F(FrameTest, TextEffectsRefuseAnEmptySelection) {
+  const std::pair<uint16_t, const char*> commands[] = {
+      {144, "Select one block of text."},
+      {150, "Select one block of text and one path."},
+      {151, "Select one block of text and two paths."},
+      {152, "Select one block of text and one path."},
+      {153, "Select one block of text and one path."}};
+  for (const auto& [id, text] : commands) {
+    MessageBoxJournalClear();
+    EXPECT_EQ(Command(id), 0) << id;
+    ASSERT_EQ(MessageBoxJournal().size(), 1u) << id;
+    EXPECT_EQ(MessageBoxJournal()[0].caption, "Text effects") << id;
+    EXPECT_EQ(MessageBoxJournal()[0].text, text) << id;
+  }
 }
 
 TEST_F(FrameTest, EnvelopeCommandsReachTheEffectsDispatcher) {
