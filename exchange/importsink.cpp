@@ -1,7 +1,9 @@
 #include "exchange/importsink.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/atombuffer.h"
 #include "base/msgbox.h"
@@ -81,6 +83,26 @@ struct CharacterWriter {
     length = uint16_t(length + n);
     if (code >= 32) visible = true;
   }
+};
+
+// A text or bitmap is built at the words of the buffer that an open path
+// object (a figure still collecting contours) occupies: the open object's
+// words are kept aside for the insertion and put back after it, so the
+// figure goes on where it was.
+class KeptOpenObject {
+ public:
+  KeptOpenObject() {
+    const ImportObject& o = OpenImportObject;
+    if (o.buffer) words_.assign(o.buffer, o.buffer + o.position);
+  }
+  ~KeptOpenObject() {
+    if (OpenImportObject.buffer) std::copy(words_.begin(), words_.end(), OpenImportObject.buffer);
+  }
+  KeptOpenObject(const KeptOpenObject&) = delete;
+  KeptOpenObject& operator=(const KeptOpenObject&) = delete;
+
+ private:
+  std::vector<uint16_t> words_;
 };
 
 }  // namespace
@@ -186,6 +208,7 @@ uint16_t BuildImportedText(uint16_t* buffer, Coord x, Coord y, int16_t angle, ui
 }
 
 uint16_t InsertImportedText(Coord x, Coord y, int16_t angle, uint8_t alignment, int16_t height, const char* text) {
+  KeptOpenObject kept;
   uint16_t* buffer = LockAtomBuffer();
   if (!buffer) {
     ReportBufferLocked(kLocImportText);
@@ -200,6 +223,7 @@ uint16_t InsertImportedText(Coord x, Coord y, int16_t angle, uint8_t alignment, 
 // ---- Bitmap objects ----------------------------------------------------------------
 
 uint16_t InsertImportedBitmap(HGLOBAL header, HGLOBAL bits, Coord left, Coord top, Coord width, Coord height) {
+  KeptOpenObject kept;
   uint16_t* buffer = LockAtomBuffer();
   if (!buffer) {
     ReportBufferLocked(kLocImportBitmap);

@@ -78,7 +78,8 @@ uint16_t EndImportObject();
 uint16_t BuildImportedText(uint16_t* buffer, Coord x, Coord y, int16_t angle, uint8_t alignment, int16_t height,
                            const char* text);
 // Builds the text as above and inserts it: the engine's result, 1 when the
-// buffer cannot be locked, or kImportTextNotBuilt.
+// buffer cannot be locked, or kImportTextNotBuilt. An open path object
+// survives it (as it does InsertImportedBitmap).
 uint16_t InsertImportedText(Coord x, Coord y, int16_t angle, uint8_t alignment, int16_t height, const char* text);
 
 // Inserts a bitmap object of the DIB (header with colour table, and pixels)

@@ -22,6 +22,10 @@ class ImportSink : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    // The font check builds the outlines into the glyph cache.
+    ListRequest rq{};
+    rq.list = LIST_GLYPH_CACHE;
+    ASSERT_EQ(ListMgr(LM_CREATE, &rq), 0);
     BuildFontCatalog();
     FontRequest none{};
     FontEngine(FE_PROBE, &none);
@@ -265,6 +269,44 @@ TEST_F(ImportSink, RoundPointPairRoundsHalvesAwayFromZeroAndClamps) {
     EXPECT_EQ(p[0], c.px);
     EXPECT_EQ(p[1], c.py);
   }
+}
+
+// A text and a bitmap that arrive inside a figure are inserted without
+// disturbing the figure's open object, which ends whole after them.
+TEST_F(ImportSink, ATextOrBitmapInsideAFigureLeavesTheFigureWhole) {
+  SaveDrawingState();
+  ImportMergeFlag = 1;
+  ASSERT_EQ(BeginImportObject(), 0);
+  ImportObject& o = OpenImportObject;
+  GrowImportObject(MakeMoveToAtom(o.buffer + o.position, PackPoint(0, 0), 0));
+  GrowImportObject(MakeLineToAtom(o.buffer + o.position, PackPoint(400, 0), 0));
+  EXPECT_EQ(InsertImportedText(0, 1000, 0, 0, 400, "Inside"), 0);
+  HGLOBAL header = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 64);
+  HGLOBAL bits = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 64);
+  EXPECT_EQ(InsertImportedBitmap(header, bits, 0, 0, 10, 10), 0);
+  GrowImportObject(MakeLineToAtom(o.buffer + o.position, PackPoint(400, 400), 0));
+  ASSERT_EQ(EndImportObject(), 0);
+  ImportMergeFlag = 0;
+  RestoreDrawingState();
+
+  std::vector<uint16_t*> live = Live(1);
+  ASSERT_EQ(live.size(), 3u);
+  EXPECT_EQ(Characters(live[0]), "Inside");
+  const uint16_t* path = live[2];
+  ASSERT_EQ(AtomTypeByte(path), AT_INST);
+  std::vector<uint8_t> types;
+  const uint16_t* subpath = path + kInstHeaderWords;
+  const uint16_t* end = subpath + AtomLength(subpath);
+  for (const uint16_t* a = subpath + kSubpathHeaderWords; a < end; a += AtomLength(a)) types.push_back(AtomTypeByte(a));
+  ASSERT_EQ(types.size(), 5u);
+  EXPECT_EQ(types[0], AT_LINE_STYLE);
+  EXPECT_EQ(types[1], AT_FILL);
+  EXPECT_EQ(types[2], AT_MOVE_TO);
+  EXPECT_EQ(types[3], types[4]) << "both line-tos";
+  Box box;
+  ObjectBounds(path, &box);
+  EXPECT_EQ(box.xmax, 400);
+  EXPECT_EQ(box.ymax, 400);
 }
 
 // Without an open object there is nothing to end.
