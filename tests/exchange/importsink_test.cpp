@@ -309,6 +309,36 @@ TEST_F(ImportSink, ATextOrBitmapInsideAFigureLeavesTheFigureWhole) {
   EXPECT_EQ(box.ymax, 400);
 }
 
+// An atom buffer that cannot be locked: each operation says so with its own
+// location code and inserts nothing.
+TEST_F(ImportSink, ALockedAwayBufferIsReportedWithTheOperationsLocation) {
+  const struct {
+    const char* operation;
+    const char* location;
+    uint16_t (*run)();
+  } cases[] = {
+      {"path", "9106", [] { return BeginImportObject(); }},
+      {"text", "9103", [] { return InsertImportedText(0, 0, 0, 0, 400, "x"); }},
+      {"bitmap", "9104", [] { return InsertImportedBitmap(HGLOBAL(0), HGLOBAL(0), 0, 0, 10, 10); }},
+  };
+  SaveDrawingState();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation);
+    MessageBoxJournalClear();
+    HGLOBAL buffer = AtomBuffer;
+    AtomBuffer = HGLOBAL(0);
+    uint16_t result = c.run();
+    AtomBuffer = buffer;
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(MessageBoxJournal().size(), 1u);
+    EXPECT_EQ(MessageBoxJournal()[0].caption, "Import");
+    EXPECT_NE(MessageBoxJournal()[0].text.find("Out of memory."), std::string::npos);
+    EXPECT_NE(MessageBoxJournal()[0].text.find(c.location), std::string::npos);
+  }
+  RestoreDrawingState();
+  EXPECT_TRUE(Live(1).empty());
+}
+
 // Without an open object there is nothing to end.
 TEST_F(ImportSink, EndWithoutAnOpenObjectInsertsNothing) {
   SaveDrawingState();
