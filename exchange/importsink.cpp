@@ -67,7 +67,6 @@ bool FontServes(int16_t height, int16_t angle, const char* text) {
 // limit; the first one that does not fit drops the rest with a warning.
 struct CharacterWriter {
   uint16_t* object;
-  uint16_t* line;
   uint16_t length;  // words of the object so far
   bool visible = false;
   bool full = false;
@@ -193,7 +192,7 @@ uint16_t BuildImportedText(uint16_t* buffer, Coord x, Coord y, int16_t angle, ui
   const TextDrawingSettings& t = TextSettings;
   l = uint16_t(l + MakeTextRunAtom(line + l, height, 0, &CurrentFont, t.words[0], t.words[1], t.words[2], alignment,
                                    1.0, int16_t(t.byteSetting * 2), t.byte2));
-  CharacterWriter chars{object, line, uint16_t(n + l)};
+  CharacterWriter chars{object, uint16_t(n + l)};
   for (const char* c = text; *c; ++c) chars.Add(uint8_t(*c));
   // An empty or blank text stays visible and selectable.
   if (!chars.visible) chars.Add(kBlankText);
