@@ -114,7 +114,6 @@ const Reach kReaches[] = {
     {430, "ApplyAttributesToSelection", 4},
     {438, "ApplyAttributesToSelection", 4},
     {439, "Dialog Line Width", 0},
-    {477, "CreateCommandDialog", 2076},
 };
 
 // Cancels the file or print dialog that waits, noting its title.
