@@ -10,6 +10,7 @@
 #include "base/commandids.h"
 #include "base/res/dialogs.h"
 #include "effects/quickeffects.h"
+#include "../model/enginefixture.h"
 #include "frame_fixture.h"
 
 namespace {
@@ -131,28 +132,65 @@ TEST(QuickEffectPreview, LargerPicturesShrinkKeepingTheirAspectSmallerOnesSitCen
   }
 }
 
-// Recipes standing for the three ways a recipe ends.
-uint16_t FailsSilently() { return 0x8000; }
+// Recipes standing for the ways a recipe ends; the failing ones duplicate
+// the selection twice first, so that their partial result shows.
+uint16_t DuplicateTwice() {
+  ModifyRequest request{};
+  Modify(MK_DUPLICATE, &request);
+  Modify(MK_DUPLICATE, &request);
+  return 0;
+}
+uint16_t FailsSilently() {
+  DuplicateTwice();
+  return 0x8000;
+}
 uint16_t RefusesWithItsOwnMessage() {
   QuickEffectFailed = 1;
   return 0;
 }
 uint16_t FailsAfterItsOwnMessage() {
+  DuplicateTwice();
   QuickEffectFailed = 1;
   return 2;
 }
 
-TEST_F(FrameTest, ApplyReportsAFailureOnlyWhenTheRecipeShowedNoMessage) {
-  RegisterQuickEffectStrings();
+class QuickApply : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    UserTestReset();
+    ResetFrameState();
+    savedSounds_ = SoundServices;
+    SoundServices.playSound = RecordSound;
+    frame_ = CreateTestFrame();
+    ASSERT_TRUE(frame_);
+    RegisterQuickEffectStrings();
+    ASSERT_LT(Draw(0, 0), 0x4000);
+    SelectOnly(1, 0);
+    MessageBoxJournalClear();
+  }
+  void TearDown() override {
+    SoundServices = savedSounds_;
+    UserTestReset();
+    ResetFrameState();
+    EngineTest::TearDown();
+  }
+  HWND frame_;
+  decltype(SoundServices) savedSounds_;
+};
+
+TEST_F(QuickApply, AFailureIsReportedOnlyWhenTheRecipeShowedNoMessageAndUndoesAsOneStep) {
   struct Case {
     QuickEffectRecipe recipe;
     bool message;
     bool sound;
+    size_t objects;  // after the recipe
   };
   const Case cases[] = {
-      {FailsSilently, true, false},
-      {RefusesWithItsOwnMessage, false, true},
-      {FailsAfterItsOwnMessage, false, false},
+      {FailsSilently, true, false, 3},
+      {RefusesWithItsOwnMessage, false, true, 1},
+      {FailsAfterItsOwnMessage, false, false, 3},
+      {DuplicateTwice, false, true, 3},
   };
   for (const Case& c : cases) {
     MessageBoxJournalClear();
@@ -160,7 +198,7 @@ TEST_F(FrameTest, ApplyReportsAFailureOnlyWhenTheRecipeShowedNoMessage) {
     QuickEffectFailed = 1;  // cleared before the recipe runs
     const QuickEffectRow glow{176, "  Glow", 3206, 7, c.recipe};
     ApplyQuickEffect(glow);
-    ASSERT_EQ(MessageBoxJournal().size(), c.message ? 1u : 0u) << c.message << c.sound;
+    ASSERT_EQ(MessageBoxJournal().size(), c.message ? 1u : 0u) << c.objects << c.sound;
     if (c.message) {
       EXPECT_EQ(MessageBoxJournal()[0].caption, "  Glow");
       EXPECT_EQ(MessageBoxJournal()[0].text,
@@ -168,6 +206,13 @@ TEST_F(FrameTest, ApplyReportsAFailureOnlyWhenTheRecipeShowedNoMessage) {
       EXPECT_TRUE(MessageBoxJournal()[0].type & MB_ICONEXCLAMATION);
     }
     EXPECT_EQ(EntryCalled("PlayEventSound", 7), c.sound);
+    EXPECT_EQ(Live(1).size(), c.objects);
+    if (c.objects == 1) continue;
+    // What the recipe did before it failed is one step.
+    ModifyRequest undo{};
+    Modify(MK_UNDO, &undo);
+    EXPECT_EQ(Live(1).size(), 1u);
+    SelectOnly(1, 0);
   }
   // A heading runs nothing and says nothing.
   MessageBoxJournalClear();
