@@ -1,6 +1,6 @@
 // The Quick Vexo dialog as a user meets it: opened from the Effects menu
 // with Chrome selected, a heading chosen from the keyboard, an effect
-// applied by a double click and by Apply, the icon bar's button pressed
+// applied by a double click and by Apply, help by the Help button, the icon bar's button pressed
 // while the dialog is open, and Close.
 #include <gtest/gtest.h>
 #include <win16/win16.h>
@@ -10,6 +10,7 @@
 
 #include "app/startup.h"
 #include "base/commandids.h"
+#include "base/dlghelp.h"
 #include "base/iconbarcalls.h"
 #include "base/res/dialogs.h"
 #include "base/standins.h"
@@ -31,6 +32,8 @@ DialogState g_opened, g_heading, g_effect;
 std::vector<MessageBoxRecord> g_afterDoubleClick, g_afterApply;
 bool g_recipeRan = false, g_sameDialog = false, g_closed = false;
 int g_dialogsOpen = 0;
+uint32_t g_helpBefore = 0;
+bool g_helpByButton = false;
 
 DialogState LookAtDialog() {
   DialogState s;
@@ -107,15 +110,22 @@ TEST_F(Session, QuickVexoDialogListsEffectsPreviewsThemAndAppliesTheSelectedOne)
                   break;
                 case 5:
                   g_afterApply = MessageBoxJournal();
-                  ClickBarButton(CommandIconBar, CMD_QUICK_EFFECTS);
+                  g_helpBefore = HelpRequestCount;
+                  ClickAt(ControlPoint(IDC_QUICK_HELP));
                   break;
                 case 6:
+                  g_helpByButton = HelpRequestCount == g_helpBefore + 1 && LastHelpRequest.context == 477 &&
+                                   LastHelpRequest.kind == kHelpContext;
+                  PressKey(VK_RETURN);  // the headless screen's note that there is no help viewer
+                  break;
+                case 7: ClickBarButton(CommandIconBar, CMD_QUICK_EFFECTS); break;
+                case 8:
                   g_sameDialog = QuickEffectsDialog == g_dialog && IsWindow(g_dialog);
                   g_dialogsOpen = 0;
                   EnumWindows(CountQuickDialogs, 0);
                   ClickAt(ControlPoint(IDCANCEL));
                   break;
-                case 7:
+                case 9:
                   g_closed = !QuickEffectsDialog && !IsWindow(g_dialog);
                   ExitWithoutSaving();
                   break;
@@ -149,6 +159,7 @@ TEST_F(Session, QuickVexoDialogListsEffectsPreviewsThemAndAppliesTheSelectedOne)
   EXPECT_EQ(g_afterApply[0].caption, g_afterDoubleClick[0].caption);
   EXPECT_EQ(g_afterApply[0].text, g_afterDoubleClick[0].text);
 
+  EXPECT_TRUE(g_helpByButton);
   EXPECT_TRUE(g_sameDialog);
   EXPECT_EQ(g_dialogsOpen, 1);
   EXPECT_TRUE(g_closed);

@@ -8,6 +8,7 @@
 #include "app/dialogs/quickeffectsdlg.h"
 #include "app/startup.h"
 #include "base/commandids.h"
+#include "base/dlghelp.h"
 #include "base/res/dialogs.h"
 #include "effects/quickeffects.h"
 #include "../model/enginefixture.h"
@@ -86,7 +87,7 @@ TEST_F(FrameTest, QuickEffectsListTheRowsAndOfferApplyOnlyForEffects) {
   EXPECT_FALSE(IsWindow(dialog));
 }
 
-TEST_F(FrameTest, QuickEffectsDialogAnswersItsPrivateMessagesAndRollsUp) {
+TEST_F(FrameTest, QuickEffectsDialogAnswersF1AndItsPrivateMessagesAndRollsUp) {
   Command(CMD_QUICK_EFFECTS);
   HWND dialog = QuickEffectsDialog;
   ASSERT_TRUE(dialog);
@@ -96,6 +97,13 @@ TEST_F(FrameTest, QuickEffectsDialogAnswersItsPrivateMessagesAndRollsUp) {
     EXPECT_EQ(word, 0) << message;
     EXPECT_EQ(GetWindowLong(dialog, DWL_MSGRESULT), 1) << message;
   }
+  // F1 pressed in the dialog (the message filter forwards it from a
+  // control) asks for the dialog's help.
+  const uint32_t helpBefore = HelpRequestCount;
+  SendMessage(dialog, WM_KEYDOWN, VK_F1, 0);
+  EXPECT_EQ(HelpRequestCount, helpBefore + 1);
+  EXPECT_EQ(LastHelpRequest.context, 477);
+  EXPECT_EQ(LastHelpRequest.kind, kHelpContext);
   RECT full, rolled, back;
   GetWindowRect(dialog, &full);
   SendMessage(dialog, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
