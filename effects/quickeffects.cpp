@@ -55,7 +55,8 @@ void RegisterQuickEffectStrings() {
   if (registered) return;
   registered = true;
   static StringResource strings[kQuickEffectRows + 1];
-  for (int i = 0; i < kQuickEffectRows; ++i) strings[i] = StringResource{QuickEffectTable[i].name, QuickEffectTable[i].text};
+  for (int i = 0; i < kQuickEffectRows; ++i)
+    strings[i] = StringResource{QuickEffectTable[i].name, QuickEffectTable[i].text};
   strings[kQuickEffectRows] = StringResource{kQuickEffectFailedMessage,
                                              "This quick effect has failed.  Use\nUndo (under the Edit menu)\nto "
                                              "reverse the effect."};

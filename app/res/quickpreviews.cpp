@@ -56,7 +56,9 @@ void Draw(DibImage& image, Group group, Rgb colour) {
           break;
         }
         case kBitmaps:
-          if (x >= 12 && x < 84 && y >= 8 && y < 56) image.Set(x, y, Scaled(colour, 0.6 + 0.15 * ((x / 8 * 7 + y / 8 * 3) % 5)));
+          // Cells of 8 pixels in five lightnesses.
+          if (x >= 12 && x < 84 && y >= 8 && y < 56)
+            image.Set(x, y, Scaled(colour, 0.6 + 0.15 * ((x / 8 * 7 + y / 8 * 3) % 5)));
           break;
       }
     }
@@ -86,7 +88,8 @@ void RegisterQuickEffectPreviews() {
       continue;
     }
     bitmaps[i] = BuildPreview(Group(group), inGroup++);
-    entries.push_back(ResourceEntry{RT_BITMAP, MAKEINTRESOURCE(row.preview), bitmaps[i].data(), DWORD(bitmaps[i].size())});
+    entries.push_back(
+        ResourceEntry{RT_BITMAP, MAKEINTRESOURCE(row.preview), bitmaps[i].data(), DWORD(bitmaps[i].size())});
   }
   KernelRegisterResources(AppInstance, entries.data(), entries.size());
 }
