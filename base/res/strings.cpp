@@ -316,6 +316,7 @@ const StringResource kStrings[] = {
     {IDS_CAP_TEXT_EFFECTS, "Text effects"},
     {IDS_NOT_FOR_BITMAPS, "This effect can't be applied to bitmap objects."},
     {IDS_SELECT_ONE_PATH_OR_TEXT, "Select one path or text object before applying this effect."},
+    {IDS_CAP_EXPORT, "Export"},
 };
 
 bool registered = false;

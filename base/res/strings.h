@@ -267,6 +267,7 @@ enum StringId : UINT {
   IDS_CAP_TEXT_EFFECTS = 3021,
   IDS_NOT_FOR_BITMAPS = 4113,
   IDS_SELECT_ONE_PATH_OR_TEXT = 4114,
+  IDS_CAP_EXPORT = 3053,  // the caption of the rendered exports' messages
 };
 
 // The program's module handle, under which its resources are registered.
