@@ -149,7 +149,8 @@ bool DrawIntoDib(void* dib, int width, int height, int16_t type, int16_t dpi, co
   PatBlt(dc, 0, 0, width, height, WHITENESS);
   {
     OutputPaletteScope output(palette);
-    RenditionSettingsScope settings(SettingsWithSelection(selectedOnly));
+    const PrintSettings own = SettingsWithSelection(selectedOnly);
+    RenditionSettingsScope settings(own);
     char target[16];
     std::snprintf(target, sizeof target, "BITMAP%d", type);
     // The renderer takes the resolution in pixels per metre and truncates
@@ -187,7 +188,8 @@ HMETAFILE RecordMetafile(const Coord area[4], int16_t selectedOnly) {
   HDC mdc = CreateMetaFile(nullptr);
   if (!mdc) return HMETAFILE();
   {
-    RenditionSettingsScope settings(SettingsWithSelection(selectedOnly));
+    const PrintSettings own = SettingsWithSelection(selectedOnly);
+    RenditionSettingsScope settings(own);
     RenderToDC(mdc, 1.0, 0, "METAFILE", area);
   }
   return CloseMetaFile(mdc);
