@@ -21,7 +21,3 @@ uint16_t ExportIllustratorFile(const char*) {
   RecordEntryCall("ExportIllustratorFile");
   return kWriteError;
 }
-uint16_t ExportEpsFile(const char*, int16_t preview) {
-  RecordEntryCall("ExportEpsFile", preview);
-  return kWriteError;
-}

@@ -19,6 +19,8 @@ constexpr uint16_t kExportOutOfMemory = 1;
 constexpr uint16_t kExportDiskFull = 3;
 constexpr uint16_t kExportReported = 0xFFFF;
 uint16_t ExportIllustratorFile(const char* path);
+// The Encapsulated PostScript file (exchange/renderexport.cpp): preview 0
+// none, 1 a Windows metafile, 2 a TIFF picture behind a DOS EPS header.
 uint16_t ExportEpsFile(const char* path, int16_t preview);
 // The rendered exports (exchange/renderexport.cpp): the drawing, or its
 // selected objects with selectedOnly, as a placeable metafile file, and as

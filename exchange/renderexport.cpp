@@ -521,6 +521,164 @@ uint16_t ExportBitmapFile(const char* path, int16_t type, int16_t selectedOnly) 
   return WriteRasterFile(type, path, colour, dpi, o.compression, o.byteOrder, dibs.dib[0], HGLOBAL(), HGLOBAL());
 }
 
+// ---- Encapsulated PostScript -------------------------------------------------------------
+
+namespace {
+
+constexpr int kEpsHeaderBytes = 30;
+constexpr uint32_t kEpsKey = 0xC6D3D0C5;  // the bytes C5 D0 D3 C6
+constexpr int kEpsDpi = 300;
+constexpr int16_t kEpsPreviewMetafile = 1;
+constexpr int16_t kEpsPreviewTiff = 2;
+// The states of an EPS export.
+constexpr uint16_t kEpsWriteFailed = 1;
+constexpr uint16_t kEpsCreateFailed = 5;
+
+struct EpsHeader {
+  uint32_t postScriptOffset = 0, postScriptLength = 0;
+  uint32_t metafileOffset = 0, metafileLength = 0;
+  uint32_t tiffOffset = 0, tiffLength = 0;
+};
+
+void EncodeEpsHeader(const EpsHeader& e, uint8_t* h) {
+  PutLe32(h, kEpsKey);
+  PutLe32(h + 4, e.postScriptOffset);
+  PutLe32(h + 8, e.postScriptLength);
+  PutLe32(h + 12, e.metafileOffset);
+  PutLe32(h + 16, e.metafileLength);
+  PutLe32(h + 20, e.tiffOffset);
+  PutLe32(h + 24, e.tiffLength);
+  PutLe16(h + 28, 0xFFFF);  // no checksum
+}
+
+// A temporary file of the prefix, deleted with its owner.
+struct TempFile {
+  char name[MAX_HOST_PATH] = "";
+  explicit TempFile(const char* prefix) {
+    if (!GetTempFileName(0, prefix, 0, name)) name[0] = 0;
+  }
+  ~TempFile() {
+    if (name[0]) std::remove(name);
+  }
+};
+
+// Appends the whole of a file to the target; the bytes copied, or the
+// state of the failure.
+uint16_t AppendFile(HFILE target, const char* from, uint32_t* copied) {
+  OFSTRUCT of{};
+  HFILE in = OpenFile(from, &of, OF_READ);
+  if (in == HFILE_ERROR) return kEpsCreateFailed;
+  std::vector<char> chunk(32768);
+  uint16_t st = 0;
+  *copied = 0;
+  for (;;) {
+    UINT n = _lread(in, chunk.data(), UINT(chunk.size()));
+    if (n == UINT(HFILE_ERROR)) {
+      st = kEpsWriteFailed;
+      break;
+    }
+    if (n == 0) break;
+    if (_lwrite(target, chunk.data(), n) != n) {
+      st = kEpsWriteFailed;
+      break;
+    }
+    *copied += n;
+  }
+  _lclose(in);
+  return st;
+}
+
+bool PrintEps(const char* file) {
+  PrinterRecord p{};
+  std::snprintf(p.device, sizeof p.device, "%s", "PostScript Printer");
+  std::snprintf(p.driver, sizeof p.driver, "%s", "PSCRIPT");
+  std::snprintf(p.port, sizeof p.port, "%s", "NUL");
+  p.caps[LOGPIXELSX] = kEpsDpi;
+  p.caps[LOGPIXELSY] = kEpsDpi;
+  p.pageWidthInches = CurrentPrintSettings.pageWidth / kUnitsPerInch;
+  p.pageHeightInches = CurrentPrintSettings.pageHeight / kUnitsPerInch;
+  p.physWidth = int16_t(p.pageWidthInches * kEpsDpi);
+  p.physHeight = int16_t(p.pageHeightInches * kEpsDpi);
+  p.scalingFactor = 1;
+  return PrintDocument(file, 1, 1.0, 1, p) == kPrintDone;
+}
+
+uint16_t AppendTiffPreview(HFILE target, EpsHeader* e) {
+  e->tiffOffset = uint32_t(_llseek(target, 0, 1));
+  HGLOBAL dib = RenderToDib(kDefaultExportResolution, RT_GREYS16);
+  if (!dib) return 0;  // no picture: the offset stays, the length 0
+  OwnedGlobal owned(dib);
+  TempFile tiff("TIF");
+  if (!tiff.name[0]) return kEpsCreateFailed;
+  if (WriteRasterFile(RF_TIFF, tiff.name, RT_GREYS16, kDefaultExportResolution, kTiffNoCompression, kTiffIntel, dib,
+                      HGLOBAL(), HGLOBAL()))
+    return kEpsWriteFailed;
+  return AppendFile(target, tiff.name, &e->tiffLength);
+}
+
+uint16_t AppendMetafilePreview(HFILE target, EpsHeader* e) {
+  Coord area[4];
+  DrawingBounds(CurrentPrintSettings.selectedOnly, area);
+  HMETAFILE mf = RecordMetafile(area, CurrentPrintSettings.selectedOnly);
+  if (!mf) return 0;
+  HGLOBAL bits = GetMetaFileBits(mf);
+  OwnedGlobal owned(bits);
+  GlobalLockRef lock(bits);
+  if (!lock.data) return 0;
+  const uint32_t size = uint32_t(GlobalSize(bits));
+  e->metafileOffset = uint32_t(_llseek(target, 0, 1));
+  if (_lwrite(target, static_cast<LPCSTR>(lock.data), UINT(size)) != size) return kEpsWriteFailed;
+  e->metafileLength = size;
+  return 0;
+}
+
+uint16_t WriteEps(HFILE target, const char* postScript, int16_t preview) {
+  EpsHeader e;
+  uint8_t header[kEpsHeaderBytes] = {};
+  const bool withPreview = preview == kEpsPreviewMetafile || preview == kEpsPreviewTiff;
+  if (withPreview) {
+    EncodeEpsHeader(e, header);
+    if (_lwrite(target, reinterpret_cast<LPCSTR>(header), kEpsHeaderBytes) != kEpsHeaderBytes) return kEpsWriteFailed;
+    e.postScriptOffset = kEpsHeaderBytes;
+  }
+  if (uint16_t st = AppendFile(target, postScript, &e.postScriptLength)) return st;
+  if (!withPreview) return 0;
+  uint16_t st = preview == kEpsPreviewTiff ? AppendTiffPreview(target, &e) : AppendMetafilePreview(target, &e);
+  if (st) return st;
+  EncodeEpsHeader(e, header);
+  _llseek(target, 0, 0);
+  return _lwrite(target, reinterpret_cast<LPCSTR>(header), kEpsHeaderBytes) == kEpsHeaderBytes ? 0 : kEpsWriteFailed;
+}
+
+}  // namespace
+
+uint16_t ExportEpsFile(const char* path, int16_t preview) {
+  WaitCursor busy;
+  uint16_t st = 0;
+  {
+    TempFile postScript("EPS");
+    if (!postScript.name[0]) {
+      st = kEpsCreateFailed;
+    } else if (!PrintEps(postScript.name)) {
+      st = kEpsWriteFailed;
+    } else {
+      OFSTRUCT of{};
+      HFILE target = OpenFile(path, &of, OF_CREATE | OF_READWRITE | OF_SHARE_EXCLUSIVE);
+      if (target == HFILE_ERROR) {
+        st = kEpsCreateFailed;
+      } else {
+        st = WriteEps(target, postScript.name, preview);
+        _lclose(target);
+        if (st == kEpsWriteFailed) OpenFile(path, &of, OF_DELETE);
+      }
+    }
+  }
+  if (!st) return 0;
+  MessageBoxById(IDS_CAP_EXPORT, st == kEpsCreateFailed ? IDS_ERROR_CREATING_FILE : IDS_ERROR_WRITING_FILE, nullptr,
+                 MB_OK | MB_ICONHAND);
+  return kExportReported;
+}
+
 // ---- The dialogs -------------------------------------------------------------------------
 
 BOOL BITOPTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

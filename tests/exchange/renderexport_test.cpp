@@ -427,3 +427,104 @@ TEST_F(ExportDialogTest, EpsOptionsShowAndStoreThePreview) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Encapsulated PostScript ------------------------------------------------------------
+
+class EpsExportTest : public RenderExportTest {
+ protected:
+  void SetUp() override {
+    RenderExportTest::SetUp();
+    CurrentPrintSettings.pageWidth = 9792;
+    CurrentPrintSettings.pageHeight = 12672;
+    CurrentPrintSettings.scale = 1.0;
+    CurrentPrintSettings.separations = 0;
+    for (int16_t& m : CurrentPrintSettings.marks) m = 0;
+    Object o = FilledRect(Coord(kPageCorner + 1152), Coord(kPageCorner + 1152), Coord(kPageCorner + 2304),
+                          Coord(kPageCorner + 1728), kRed);
+    AppendToLayer(o);
+  }
+  static bool Have(const char* tool) {
+    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+  }
+};
+
+TEST_F(EpsExportTest, WithoutAPreviewTheFileIsThePostScriptOfThePrintJob) {
+  const std::string path = In("BARE.EPS");
+  ASSERT_EQ(ExportEpsFile(path.c_str(), 0), 0);
+  const std::string file = Read(path);
+  EXPECT_EQ(file.compare(0, 4, "%!PS"), 0);
+  EXPECT_TRUE(MessageBoxJournal().empty());
+  if (Have("gs"))
+    EXPECT_EQ(std::system(("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage '" + path + "' >/dev/null 2>&1").c_str()),
+              0);
+}
+
+TEST_F(EpsExportTest, ATiffPreviewFollowsThePostScriptBehindTheHeader) {
+  const std::string path = In("TIFF.EPS");
+  ASSERT_EQ(ExportEpsFile(path.c_str(), 2), 0);
+  const std::string file = Read(path);
+  ASSERT_GT(file.size(), 30u);
+  const uint8_t* h = reinterpret_cast<const uint8_t*>(file.data());
+  EXPECT_EQ(Le32(h), 0xC6D3D0C5u);
+  const uint32_t psOffset = Le32(h + 4), psLength = Le32(h + 8);
+  EXPECT_EQ(psOffset, 30u);
+  EXPECT_EQ(Le32(h + 12), 0u);  // no metafile
+  EXPECT_EQ(Le32(h + 16), 0u);
+  const uint32_t tiffOffset = Le32(h + 20), tiffLength = Le32(h + 24);
+  EXPECT_EQ(Le16(h + 28), 0xFFFF);
+  EXPECT_EQ(file.compare(psOffset, 4, "%!PS"), 0);
+  EXPECT_EQ(tiffOffset, psOffset + psLength);
+  ASSERT_EQ(size_t(tiffOffset) + tiffLength, file.size());
+  EXPECT_EQ(file.compare(tiffOffset, 2, "II"), 0);
+  const std::string tiff = In("PREVIEW.TIF"), ps = In("SECTION.PS");
+  std::ofstream(tiff, std::ios::binary) << file.substr(tiffOffset, tiffLength);
+  std::ofstream(ps, std::ios::binary) << file.substr(psOffset, psLength);
+  if (Have("identify")) {
+    const std::string out = In("tiff.txt");
+    std::system(("identify -format '%w %h %z %x' '" + tiff + "' > '" + out + "' 2>/dev/null").c_str());
+    // 1153 x 577 units at 75 dpi, 4 bits.
+    EXPECT_EQ(Read(out).substr(0, 10), "75 38 4 75");
+  }
+  if (Have("tiffinfo")) {
+    const std::string out = In("tiffinfo.txt");
+    std::system(("tiffinfo '" + tiff + "' > '" + out + "' 2>&1").c_str());
+    const std::string info = Read(out);
+    EXPECT_NE(info.find("Bits/Sample: 4"), std::string::npos) << info;
+    EXPECT_NE(info.find("Compression Scheme: None"), std::string::npos) << info;
+  }
+  if (Have("gs"))
+    EXPECT_EQ(std::system(("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage '" + ps + "' >/dev/null 2>&1").c_str()), 0);
+}
+
+TEST_F(EpsExportTest, AMetafilePreviewIsAStandardMetafile) {
+  const std::string path = In("WMF.EPS");
+  ASSERT_EQ(ExportEpsFile(path.c_str(), 1), 0);
+  const std::string file = Read(path);
+  ASSERT_GT(file.size(), 30u);
+  const uint8_t* h = reinterpret_cast<const uint8_t*>(file.data());
+  const uint32_t mfOffset = Le32(h + 12), mfLength = Le32(h + 16);
+  EXPECT_EQ(mfOffset, 30u + Le32(h + 8));
+  ASSERT_EQ(size_t(mfOffset) + mfLength, file.size());
+  EXPECT_EQ(Le32(h + 20), 0u);
+  // The metafile's header counts its own size in words.
+  EXPECT_EQ(Le32(h + mfOffset + 6) * 2, mfLength);
+  HGLOBAL bits = GlobalAlloc(GMEM_MOVEABLE, mfLength);
+  {
+    GlobalLockRef lock(bits);
+    std::memcpy(lock.data, file.data() + mfOffset, mfLength);
+  }
+  HMETAFILE mf = SetMetaFileBits(bits);
+  ASSERT_TRUE(mf);
+  EXPECT_TRUE(PlayMetaFile(dc, mf));
+  DeleteMetaFile(mf);
+}
+
+TEST_F(EpsExportTest, AnUnwritableTargetSaysSoAndLeavesNothing) {
+  EXPECT_EQ(ExportEpsFile(In("NONE/X.EPS").c_str(), 2), kExportReported);
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].text, "Error creating file.");
+}
+
+}  // namespace
