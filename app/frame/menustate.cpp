@@ -87,6 +87,18 @@ constexpr UINT kSelectionCommands[] = {262, 263, 268, 271, 126, 127, 131, 132, 1
 constexpr UINT kSelectionPopups[][2] = {
     {kMenuArrange, kMenuMove}, {kMenuEffects, kMenuPathEffects}, {kMenuEffects, kMenuWarp},
     {kMenuEffects, kMenuPerspective}};
+// Commands and tools whose work is not built yet: always greyed, so that
+// none of them answers as if it had done something. (The Extrude command
+// opens a dialog that is not built; the Autotrace tool traces nothing.)
+constexpr UINT kNotBuiltCommands[] = {CMD_EXTRUDE};
+constexpr uint16_t kNotBuiltTools[] = {static_cast<uint16_t>(kToolAutotrace)};
+
+bool ToolBuilt(uint16_t tool) {
+  for (uint16_t t : kNotBuiltTools)
+    if (t == tool) return false;
+  return true;
+}
+
 // Icon bar buttons that follow the selection.
 constexpr uint16_t kSelectionButtons[] = {262, 263, 126, 127, 135, 128, 129, 136, 137};
 constexpr uint16_t kButtonSave = 103;
@@ -289,6 +301,7 @@ void UpdateEditMenus() {
   bool active = ActiveSelection();
   for (const auto& p : kSelectionPopups) EnablePopup(p[0], p[1], active);
   for (UINT id : kSelectionCommands) EnableMenuItem(menu, id, Grey(active && (!PutsOnClipboard(id) || ClipboardAvailable())));
+  for (UINT id : kNotBuiltCommands) EnableMenuItem(menu, id, Grey(false));
   EnableMenuItem(menu, CMD_CLOSE_VIEW, Grey(!InSymbolOrPatternWindow()));
   EnableMenuItem(menu, CMD_UNLOCK, Grey(!InSymbolOrPatternWindow()));
   EnableMenuItem(menu, CMD_SELECT_ALL, Grey(CurrentViewSlot != kPatternSlot));
@@ -323,6 +336,7 @@ void UpdatePopupMenu(HMENU popup) {
   } else if (FirstItemIs(popup, IDS_POPUP_EFFECTS_FIRST)) {
     EnableMenuItem(popup, CMD_QUICK_EFFECTS, Grey(!QuickEffectsDialog));
     EnableMenuItem(popup, CMD_EXTRUDE, Grey(!ExtrudeDialog));
+    for (UINT id : kNotBuiltCommands) EnableMenuItem(popup, id, Grey(false));
   } else if (FirstItemIs(popup, IDS_POPUP_OPTIONS_FIRST)) {
     UpdateOptionsPopup(popup);
   } else {
@@ -345,7 +359,8 @@ void UpdateToolboxForView(int16_t slot) {
   if (window && CurrentToolId != kToolSelection && CurrentToolId != kToolZoom) SetCurrentTool(kToolSelection);
   for (uint16_t tool = 0; tool < kToolCount; ++tool) {
     bool kept = tool == kToolSelection || tool == kToolZoom || tool == static_cast<uint16_t>(CurrentToolId);
-    SetButtonState(ToolboxIconBar, tool, window && !kept ? kIconDisabled : kIconNormal);
+    bool enabled = ToolBuilt(tool) && (!window || kept);
+    SetButtonState(ToolboxIconBar, tool, enabled ? kIconNormal : kIconDisabled);
   }
 }
 

@@ -724,6 +724,35 @@ TEST_F(Session, ThePatternWindowKeepsOnlySelectionAndZoom) {
   EXPECT_EQ(backInDrawing, (std::vector<bool>{true, true, true, true}));
 }
 
+// What is not built yet says so by being greyed: the Extrude command, whose
+// dialog is not built, even with a path selected, and the Autotrace tool;
+// the effects that are built follow the selection.
+TEST_F(Session, CommandsNotBuiltYetAreGreyed) {
+  WriteSettingsFile("");
+  static bool extrudeGreyed, blendGreyed, autotraceEnabled, rectangleEnabled;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ClickAt(ToolButtonPoint(kToolRectangle)); break;
+                case 1: DragInView(60, 60, 200, 160); break;
+                case 2: OpenMenuAt(CMD_EXTRUDE); break;
+                case 3:
+                  extrudeGreyed = MenuCommandGreyed(CMD_EXTRUDE);
+                  blendGreyed = MenuCommandGreyed(CMD_BLEND);
+                  autotraceEnabled = ButtonEnabled(uint16_t(kToolAutotrace), ToolboxIconBar);
+                  rectangleEnabled = ButtonEnabled(uint16_t(kToolRectangle), ToolboxIconBar);
+                  for (int level = 0; level < 3; ++level) PressKey(VK_ESCAPE);
+                  break;
+                case 4: ExitWithoutSaving(); break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_TRUE(extrudeGreyed);
+  EXPECT_FALSE(blendGreyed);
+  EXPECT_FALSE(autotraceEnabled);
+  EXPECT_TRUE(rectangleEnabled);
+}
+
 // While a guide is dragged out of the horizontal ruler a line across the
 // view follows the pointer; once it is let go only the guide is left.
 TEST_F(Session, AGuideBeingDraggedShowsWhereItWillGo) {

@@ -155,8 +155,9 @@ TEST_F(MenuState, SymbolAndPatternWindowsKeepOnlySelectionAndZoom) {
       EXPECT_EQ(ButtonStateOf(ToolboxIconBar, tool) == kIconDisabled, !kept) << window << " " << tool;
     }
     UpdateToolboxForView(0);
+    // In a drawing's view every tool can be chosen but the one not built yet.
     for (uint16_t tool = 0; tool < kToolCount; ++tool)
-      EXPECT_NE(ButtonStateOf(ToolboxIconBar, tool), kIconDisabled) << tool;
+      EXPECT_EQ(ButtonStateOf(ToolboxIconBar, tool) == kIconDisabled, tool == kToolAutotrace) << tool;
     SetCurrentTool(kToolPen);
   }
   SetCurrentTool(kToolSelection);
@@ -170,7 +171,9 @@ TEST_F(MenuState, ExtrudeIsGreyedWhileItsDialogIsOpen) {
   EXPECT_TRUE(GetMenuState(effects, CMD_EXTRUDE, MF_BYCOMMAND) & MF_GRAYED);
   ExtrudeDialog = HWND();
   UpdatePopupMenu(effects);
-  EXPECT_FALSE(GetMenuState(effects, CMD_EXTRUDE, MF_BYCOMMAND) & MF_GRAYED);
+  // Until the Extrude dialog is built the command stays greyed when it is
+  // closed too, so that choosing it never seems to do nothing.
+  EXPECT_TRUE(GetMenuState(effects, CMD_EXTRUDE, MF_BYCOMMAND) & MF_GRAYED);
 }
 
 }  // namespace
