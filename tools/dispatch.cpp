@@ -78,6 +78,19 @@ int PasteboardHigh(int pageExtent) {
   return std::max(kLowestPasteboardCoord, kPageCorner + pageExtent + kPasteboardBeyondPage);
 }
 
+int16_t ToolView(int16_t kind, const MouseEvent& event) {
+  switch (kind) {
+    case TE_BEFORE_PAINT:
+    case TE_AFTER_PAINT:
+    case TE_CHARACTER:
+    case TE_OTHER_VIEW_CLICK:
+    case TE_OTHER_VIEW_DOUBLE:
+    case TE_DISABLE:
+    case TE_ENABLE: return CurrentViewSlot;
+    default: return event.view;
+  }
+}
+
 void DispatchToolEvent(int16_t kind, MouseEvent* event) {
   if (kind == TE_ENABLE) ToolInputEnabled = 1;
   if (!ToolInputEnabled) return;

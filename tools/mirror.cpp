@@ -45,7 +45,7 @@ bool IsCorner(int16_t handle) { return handle % 2 == 0; }
 
 void DrawMirrorHandles(HDC dc) {
   if (!dc || !g.handlesValid) return;
-  SelectViewMapping(CurrentViewSlot);
+  SelectViewMapping(TransformToolView());
   if (g.frame) {
     POINT frame[4] = {ToDevice({g.box.xmin, g.box.ymax}), ToDevice({g.box.xmin, g.box.ymin}),
                       ToDevice({g.box.xmax, g.box.ymin}), ToDevice({g.box.xmax, g.box.ymax})};
@@ -74,14 +74,15 @@ void EraseHandles() {
 
 int16_t HitHandle(CoordPoint point) {
   int16_t hit = -1;
-  return g.handlesValid && HitTestHandles(point, g.handles, &hit) ? hit : int16_t(-1);
+  return g.handlesValid && HitTestHandles(TransformToolView(), point, g.handles, &hit) ? hit : int16_t(-1);
 }
 
 void ShowIdleHandles() {
   TransformSelectionBox(&g.box);
   g.frame = true;
   // A flat box has no handles.
-  g.handlesValid = ComputeHandleRects({g.box.xmin, g.box.ymin}, {g.box.xmax, g.box.ymax}, g.handles) != 0;
+  g.handlesValid =
+      ComputeHandleRects(TransformToolView(), {g.box.xmin, g.box.ymin}, {g.box.xmax, g.box.ymax}, g.handles) != 0;
   g.handlesDrawn = false;
   ToggleHandles();
   g.boxShown = true;
@@ -182,7 +183,7 @@ void MirrorTool(int16_t kind, MouseEvent* e) {
     else
       SetSelectionCursor();
   }
-  if (g.boxShown && g.drag == TD_NONE && kind == TE_MOVE && WithinMoveThreshold(point, g.previous)) return;
+  if (g.boxShown && g.drag == TD_NONE && kind == TE_MOVE && WithinMoveThreshold(ev.view, point, g.previous)) return;
   if (!g.boxShown && kind != TE_FINISH) ShowIdleHandles();
 
   switch (kind) {

@@ -77,19 +77,20 @@ void ResetSelectionTool();
 constexpr int kHandleCount = 8;
 // 0 for a flat box; else 1 with the centres of the eight handles, numbered
 // counter-clockwise from the top-left corner, each outside the box by the
-// handle half-size of the current view.
-int16_t ComputeHandleRects(CoordPoint corner1, CoordPoint corner2, CoordPoint out[kHandleCount]);
-// 1 with the first handle whose centre lies within the half-size of the
-// point in x and in y; else 0.
-int16_t HitTestHandles(CoordPoint point, const CoordPoint handles[kHandleCount], int16_t* index);
+// handle half-size of the view.
+int16_t ComputeHandleRects(short view, CoordPoint corner1, CoordPoint corner2, CoordPoint out[kHandleCount]);
+// 1 with the first handle whose centre lies within the view's half-size of
+// the point in x and in y; else 0.
+int16_t HitTestHandles(short view, CoordPoint point, const CoordPoint handles[kHandleCount], int16_t* index);
 // Orders the corners so that corner 2 is the one the handle drags and
 // corner 1 the fixed one.
 void SwapCornersForHandle(CoordPoint corners[2], int16_t handle);
 // With Shift, moves the dragged corner so that the box keeps the
 // proportions of the box the drag started from, seen from the fixed corner.
 void ConstrainScaleCorner(int16_t keys, CoordPoint* corner2);
-// Draws (or, drawn again, erases) the eight handles, with the dashed frame
-// of the box while the Selection tool shows them; 0 for a flat box.
+// Draws (or, drawn again, erases) the eight handles in the Selection tool's
+// view, with the dashed frame of the box while the tool shows them; 0 for a
+// flat box.
 int16_t DrawSelectionHandles(HDC dc, CoordPoint corner1, CoordPoint corner2, int16_t* drawn);
 
 // What a handle drag ends with.

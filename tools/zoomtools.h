@@ -24,8 +24,8 @@ constexpr int16_t kMarqueeStart = 1;
 constexpr int16_t kMarqueeMove = 2;
 constexpr int16_t kMarqueeEnd = 3;
 void ZoomMarqueeFeedback(int16_t phase, CoordPoint start, CoordPoint point);
-// The outline of the rectangle between the corners in the active view's
-// pixels; a flat rectangle (equal x or equal y) is not drawn and gives 0.
+// The outline of the rectangle between the corners in the pixels of the
+// view of the Zoom tool's last event; a flat rectangle (equal x or equal y) is not drawn and gives 0.
 int16_t DrawZoomMarquee(HDC dc, CoordPoint start, CoordPoint point);
 // The Zoom tool idle, no rectangle shown, the view seen last forgotten.
 void ResetZoomTool();
