@@ -39,7 +39,6 @@ void InstallProgramServices() {
   StartupServices.documentCommand = StartupDocumentCommand;
   InstallSelectToolHooks();
   InstallTransformToolHooks();
-  PrintServices.drawingName = [](char* out, size_t size) { std::snprintf(out, size, "%s", DocumentPath().c_str()); };
   InstallFileRenditions();
   FrameHelperServices.patternTileCommand = PatternTileForView;
   InstallTextAttributeServices();
