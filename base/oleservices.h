@@ -6,14 +6,8 @@
 
 #include <cstdint>
 
-struct OleServerServiceTable {
-  void (*block)();       // hold back OLE requests
-  void (*unblock)();     // release the requests held back
-  int16_t (*init)();     // register the server; negative after its own message
-  void (*shutDown)();    // revoke the documents and the server
-};
+#include "base/upcalls.h"
 
-extern OleServerServiceTable OleServerServices;
 
 void BlockOleServer();
 void UnblockOleServer();

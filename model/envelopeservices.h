@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include "model/upcalls.h"
 
 // A count and a pointer: the points to map (x, y word pairs) or the envelope
 // atom to build from; the add commands also pass the four mesh bytes.
@@ -39,9 +40,3 @@ enum WarpCode : uint16_t {
 // The answer to a code the dispatcher does not carry out yet.
 constexpr int16_t kWarpNotBuilt = -1;
 
-struct EnvelopeServiceTable {
-  // -1 when an add command refused the selection, otherwise 0.
-  int16_t (*warpCommand)(uint16_t code, WarpRequest* request);
-};
-
-extern EnvelopeServiceTable EnvelopeServices;

@@ -1,24 +1,6 @@
-// What the drawing model asks of import and export: the drawing state saved
-// around the reading of an older drawing, whose records are rebuilt from the
-// current attributes, and the raster file reader that bitmap objects are
-// loaded through. The exchange subsystem installs the calls at start-up;
-// until then nothing is saved or restored and no raster file is read.
+// ExchangeServices, the calls the drawing model makes on import and export,
+// is declared with the other tables of model/ in model/upcalls.h. This name
+// stays for the exchange folder's includes.
 #pragma once
 
-#include <win16/win16.h>
-
-#include <cstdint>
-
-struct ExchangeServiceTable {
-  // Saves the current attributes and the current font; restoreDrawingState
-  // puts them back. Calls pair up; they do not nest.
-  void (*saveDrawingState)();
-  void (*restoreDrawingState)();
-  // Reads the raster image of an open file into a DIB: the header block
-  // (BITMAPINFOHEADER and colour table) and the rows block, both moveable
-  // and the caller's. 0 on success, else 1 or 4 out of memory, 2 read error,
-  // 3, 5, 6 or 7 a file it cannot read (then no block is returned).
-  uint16_t (*readRasterFile)(HINSTANCE instance, HFILE file, HGLOBAL* header, HGLOBAL* bits);
-};
-
-extern ExchangeServiceTable ExchangeServices;
+#include "model/upcalls.h"

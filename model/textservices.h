@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include <win16/win16.h>
+#include "model/upcalls.h"
 
 // One font of the catalogue: the common head of its records.
 struct FontCatalogEntry {
@@ -84,26 +85,3 @@ constexpr uint16_t kGlyphNotCached = 0x8001;
 
 struct AttributeMask;
 
-struct TextServiceTable {
-  // SetDefaultCatalogFont: the default face.
-  void (*setDefaultCatalogFont)(FontCatalogEntry* entry);
-  // The catalogue font of one technology ('A', 'B' or 'T') with the given 8.3
-  // file name (compared without regard to case); the id kNoFontId when none.
-  void (*findFontByFile)(char technology, const char* fileName, FontCatalogEntry* entry);
-  // The font engine: 0 on success, else an error status.
-  uint16_t (*fontEngine)(uint16_t code, FontRequest* request);
-  // Recomputes the boxes of a text object's lines from the glyph outlines;
-  // returns the number of characters.
-  uint16_t (*recalcTextInkBounds)(uint16_t* object);
-  // Recomputes the boxes of unrotated lines from their character cells.
-  void (*recalcTextCellBounds)(uint16_t* object);
-  // Fits a text line's frame, origin and bottom to its laid-out characters.
-  void (*recalcTextBlock)(uint16_t* object, uint16_t* line);
-  // While the text tool has a block open: applying (the mask is an
-  // AttributeMask) and matching work on its selected characters; each
-  // answers 1 when it took the request, 0 when no block is open.
-  int16_t (*applyToSelectedCharacters)(const AttributeMask* mask);
-  int16_t (*matchSelectedCharacters)();
-};
-
-extern TextServiceTable TextServices;

@@ -17,6 +17,7 @@
 
 #include "base/coord.h"
 #include "base/toolevent.h"
+#include "tools/upcalls.h"
 
 struct AttributeMask;
 
@@ -112,31 +113,6 @@ void ShowScaleReadout(double sx, double sy, int16_t phase);
 
 // ---- Services of other units ----------------------------------------------------------
 
-// The calls these tools make into units above them or not linked yet. The
-// defaults snap through SnapPoint, show the readout only while its window is
-// shown and copy or take nothing as a pattern. The application installs its
-// own (InstallSelectToolHooks); tests install recorders.
-struct SelectToolHookTable {
-  // Snaps the point (SnapPoint); the snap result, 4 on a vertical guide and
-  // 3 on a horizontal one.
-  int16_t (*snapPoint)(int16_t kind, CoordPoint* point);
-  // The snap-active word the document windows read.
-  void (*setSnapActive)(int16_t active);
-  void (*showReadoutMessage)(const char* text, int16_t mode);
-  bool (*readoutShown)();
-  // The time of the message being handled (GetMessageTime).
-  DWORD (*messageTime)();
-  // A mouse message waits in the queue (not removed).
-  bool (*mouseMessageWaiting)();
-  // The symbol window's pick: the clipboard command (263, Copy).
-  uint16_t (*clipboardCommand)(uint16_t command);
-  // The pattern window's pick: operation 3 takes the selection into the
-  // pattern tile; nonzero when it did.
-  int16_t (*patternTileCommand)(int16_t op);
-  void (*applyAttributesToSelection)(int16_t kind, const AttributeMask* mask);
-  // The line and fill attributes dialog when it is open, else 0.
-  HWND (*attributesDialog)();
-};
-extern SelectToolHookTable SelectToolHooks;
-void ResetSelectToolHooks();
+// The calls these tools make into the frame and the seams tests replace:
+// SelectToolHooks (tools/upcalls.h).
 

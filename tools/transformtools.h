@@ -17,6 +17,7 @@
 #include "base/coord.h"
 #include "base/toolevent.h"
 #include "model/modify.h"
+#include "tools/upcalls.h"
 
 // ---- Shared helpers ------------------------------------------------------------------
 
@@ -65,23 +66,10 @@ void ShowTransformReadout(const char* text, int16_t mode);
 // "<word>:<angle> deg  " into out (the word a string id).
 void FormatAngleReadout(UINT wordId, double degrees, char* out, size_t size);
 
-// The calls these tools make into the readout bar above them, and the drag
-// outlines tests record. A press off the handles goes to the pick tool
+// The readout and the drag outlines go through TransformToolHooks
+// (tools/upcalls.h). A press off the handles goes to the pick tool
 // (PickTool) and a waiting mouse message is asked of the queue
-// (MouseMessageWaiting) directly. The defaults do the least: no readout, no
-// outlines. The application installs its own (InstallTransformToolHooks);
-// tests install recorders.
-struct TransformToolHookTable {
-  // The readout bar's message field, and whether the bar is shown.
-  void (*showReadoutMessage)(const char* text, int16_t mode);
-  bool (*readoutShown)();
-  // Shows or hides (each call flips) the outlines of the outline copy, text
-  // objects with includeText; complete is 0 when a waiting mouse message
-  // stopped the showing (the pick tool's ToggleDragOutlines).
-  int16_t (*toggleDragOutlines)(int16_t includeText, int16_t* complete);
-};
-extern TransformToolHookTable TransformToolHooks;
-void ResetTransformToolHooks();
+// (MouseMessageWaiting) directly.
 
 // Drag words of the three tools.
 enum TransformDrag : int16_t { TD_NONE = 0, TD_HANDLE = 1, TD_PICK = 2 };
