@@ -1,11 +1,11 @@
-// Services of other subsystems, not yet built, that the renderer calls
-// through pointers: the separation colour of the plate being printed, the envelope mapping of points, the line-end
-// decorations, the palette-aware pens and brushes and the plate label text.
-// Each pointer starts at a plain default (colours and points unchanged, no label), so the
-// renderer works and can be tested on its own; the subsystem that owns a
-// service installs its routine at start-up, and tests install recorders.
-// The pens, brushes and palette routines are this folder's own
-// (render/palette.h) and are the defaults.
+// A seam for tests, not a table of upward calls: no entry reaches a folder
+// above render/ and nothing in the program installs one. The defaults are
+// the renderer's own routines (the separation colours, the line ends, the
+// palette-aware pens and brushes and the palette of render/outputpalette.h,
+// the plate label, the bitmap drawing, the platform's metrics) and, for the
+// parts not built yet, the least they can do: the envelope mapping leaves
+// points as they are and the colour reference bitmap is never locked.
+// Tests install recorders and put the defaults back with ResetRenderHooks.
 #pragma once
 
 #include <win16/win16.h>
