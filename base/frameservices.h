@@ -3,10 +3,10 @@
 // the frame's menu items, the command icon bar, the readout bar and the
 // hints in the frame's caption.
 //
-// The calls go through FrameServices, which the frame installs when it is
-// created. Until then the defaults are stand-ins: the repaint does nothing,
-// the hints are kept, and the menu and icon bar are the tables of
-// base/menus.h and base/iconbar.h. The repaint and the finish are counted
+// The calls go through FrameServices (base/upcalls.h), which the frame
+// installs when it is created. Until then the defaults are stand-ins: the
+// repaint does nothing, the hints are kept, and the menu and icon bar are the
+// tables of base/menuitems.h and base/iconbarcalls.h. The repaint and the finish are counted
 // whoever serves them, so that callers can be checked for making them.
 #pragma once
 

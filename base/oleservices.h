@@ -1,7 +1,8 @@
 // The OLE server's calls that the message boxes, the busy state and the
 // start-up make. The server belongs to exchange/, which installs its
-// routines into OleServerServices; until then the defaults do nothing (no
-// client can be connected) and start-up finds the server ready.
+// routines into OleServerServices (base/upcalls.h); until then the defaults
+// do nothing (no client can be connected) and start-up finds the server
+// ready.
 #pragma once
 
 #include <cstdint>

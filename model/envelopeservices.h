@@ -2,11 +2,13 @@
 // perspective (type 15) envelopes bend the points of the object they stand
 // in front of. Whoever walks such an object builds and pushes the
 // envelope's grid (12 or 22), activates it (14), maps every point through it
-// (15) and pops it (16) when the object is done. The effects install the
-// dispatcher at start-up; until then no envelope bends anything.
+// (15) and pops it (16) when the object is done. The codes and the request
+// block are here, the table EnvelopeServices in model/upcalls.h; the effects
+// install the dispatcher at start-up (InstallEnvelopeServices).
 #pragma once
 
 #include <cstdint>
+
 #include "model/upcalls.h"
 
 // A count and a pointer: the points to map (x, y word pairs) or the envelope

@@ -1,14 +1,16 @@
 // What the drawing model holds and asks of the text subsystem: the font
 // record that text runs and drawing files store, the current font and text
 // setting that new text takes, and the calls it makes of the font catalogue,
-// the font engine and the text layout. The text subsystem installs the calls
-// at start-up (InstallTextServices); until then fonts are never found, the
-// engine holds no cache and text boxes are left as they are.
+// the font engine and the text layout (the table TextServices, in
+// model/upcalls.h). The text subsystem installs the calls at start-up
+// (InstallTextServices); a default reached before that names the table and
+// stops the test build, and otherwise finds no font and changes no box.
 #pragma once
 
 #include <cstdint>
 
 #include <win16/win16.h>
+
 #include "model/upcalls.h"
 
 // One font of the catalogue: the common head of its records.

@@ -1,7 +1,8 @@
 // What the drawing model asks of the views: redraws of records and marks,
-// and the view mapping of a slot. The renderer owns these and installs them
-// at start-up (InstallViewServices); until then the defaults draw nothing
-// and map nothing, so the model runs without any view.
+// and the view mapping of a slot: the request block and its modes here, the
+// table ViewServices in model/upcalls.h. The renderer installs it at
+// start-up (InstallViewServices); a default reached before that names the
+// table and stops the test build.
 #pragma once
 
 #include <win16/win16.h>

@@ -51,8 +51,8 @@ bool ToolTakesAnyPoint(int16_t tool) {
 
 // In the symbol and pattern windows only the Selection and Zoom tools work,
 // and nothing there has a pending operation to finish.
-bool DroppedInSymbolOrPattern(int16_t kind) {
-  if (!IsSymbolOrPatternSlot(CurrentViewSlot)) return false;
+bool DroppedInSymbolOrPattern(int16_t kind, const MouseEvent& event) {
+  if (!IsSymbolOrPatternSlot(ToolView(kind, event))) return false;
   if (kind == TE_FINISH) return true;
   return CurrentToolId != kToolSelection && CurrentToolId != kToolZoom;
 }
@@ -100,9 +100,9 @@ void DispatchToolEvent(int16_t kind, MouseEvent* event) {
   }
   if (IsDroppedKind(kind) || !event) return;
   // A release records the last point even when no tool hears of it.
-  if (kind == TE_LEFT_UP) SetLastPoint(CurrentViewSlot, CoordPoint{event->x, event->y});
+  if (kind == TE_LEFT_UP) SetLastPoint(event->view, CoordPoint{event->x, event->y});
   if (RulerDragActive) return;
-  if (DroppedInSymbolOrPattern(kind)) return;
+  if (DroppedInSymbolOrPattern(kind, *event)) return;
   if (IsPointKind(kind) && !ToolTakesAnyPoint(CurrentToolId) && !KeepOnPasteboard(kind, event)) return;
   ToolHandler handler = HandlerOfTool(CurrentToolId);
   if (handler) handler(kind, event);
