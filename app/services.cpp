@@ -15,6 +15,7 @@
 #include "base/uihelp.h"
 
 #include "effects/blend.h"
+#include "effects/copies.h"
 #include "effects/envelope.h"
 #include "exchange/drawstate.h"
 #include "render/device.h"
@@ -31,6 +32,7 @@ void InstallProgramServices() {
   InstallTextServices();
   InstallEnvelopeServices();
   InstallBlendServices();
+  InstallCopyServices();
   InstallExchangeServices();
   InstallToolServices();
   InstallReadoutServices();

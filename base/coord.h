@@ -36,6 +36,12 @@ inline constexpr double kUnitsPerPoint = 16.0;
 inline constexpr double kUnitsPerInch = 72 * kUnitsPerPoint;
 // Angles are kept in tenths of a degree.
 constexpr int16_t kTenthsPerTurn = 3600;
+// Resolutions in pixels per metre. The program converts its own at 39.37
+// pixels per metre for each pixel per inch, so that a whole dpi comes back
+// whole; the resolution in a raster file's header is read with the exact
+// inch of 0.0254 metres.
+inline constexpr double kInchesPerMetre = 39.37;
+inline constexpr double kMetresPerInch = 0.0254;
 
 // Rounds half away from zero and clamps to 32767 and -32767; never -32768.
 // A NaN gives 0.

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+#include "bench_pair.h"
+
 #ifdef KWZ_BENCH_CAIRO
 #include <cairo.h>
 #endif
@@ -73,6 +75,34 @@ void BM_PatBltHatch(benchmark::State& st) {
   DeleteObject(b);
 }
 BENCHMARK(BM_PatBltHatch);
+
+// The hatch inverted over the surface beside a plain loop that xors an
+// 8 x 8 pattern into a buffer of the same pixels.
+void BM_PatBltHatchOverXor(benchmark::State& st) {
+  Surface dst;
+  HBRUSH b = CreateHatchBrush(HS_DIAGCROSS, RGB(10, 20, 30));
+  HGDIOBJ old = SelectObject(dst.dc, b);
+  std::vector<uint32_t> pixels(size_t(kW) * kH, 0xFFFFFF);
+  // The pattern's eight rows across the width, made before the timing.
+  std::vector<uint32_t> pattern(size_t(8) * kW);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < kW; ++x) pattern[size_t(y) * kW + x] = ((x & 7) == y || (x & 7) == 7 - y) ? 0x0A141E : 0xFFFFFF;
+  PairedRounds rounds;
+  for (auto _ : st)
+    rounds.Round([&] { PatBlt(dst.dc, 0, 0, kW, kH, PATINVERT); },
+                 [&] {
+                   for (int y = 0; y < kH; ++y) {
+                     uint32_t* row = pixels.data() + size_t(y) * kW;
+                     const uint32_t* p = pattern.data() + size_t(y & 7) * kW;
+                     for (int x = 0; x < kW; ++x) row[x] ^= p[x];
+                   }
+                   benchmark::DoNotOptimize(pixels.data());
+                 });
+  rounds.Report(st);
+  SelectObject(dst.dc, old);
+  DeleteObject(b);
+}
+BENCHMARK(BM_PatBltHatchOverXor);
 
 void BM_Polygon1000(benchmark::State& st) {
   Surface dst;

@@ -53,6 +53,8 @@ class BenchView {
     RenderView(RM_DOCUMENT, &r);
   }
 
+  HDC dc() const { return dc_; }
+
  private:
   static constexpr HWND kWindow{0x200};
   HDC dc_;

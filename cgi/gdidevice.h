@@ -7,6 +7,11 @@
 // InstallBuiltinDevice; until they do, opening the device fails with 22.
 #pragma once
 
+#include "cgi/cgipoints.h"
+#include "cgi/gdiattributes.h"
+#include "cgi/setup.h"
+#include "cgi/transforms.h"
+
 #include <ddentry.h>
 
 #include <cstdint>
@@ -25,6 +30,7 @@ struct ErrorEntry {
 constexpr uint16_t kErrorStackCapacity = 10;
 constexpr uint16_t kDeviceClosed = 0xFFFF;  // state word from allocation to the end of open
 constexpr uint16_t kStateFigureOpen = 0x0020;
+constexpr int kDevicePathChars = 128;
 
 // The reassembly of the packet in progress: which buffer holds it, how many
 // of its bytes came, and whether it was refused.
@@ -59,25 +65,208 @@ struct DeviceFrame {
   PacketAssembly assembly;
 };
 
-// The Windows side of the built-in device; its fields arrive with the
-// device's output.
+// One pattern of the pattern table, a chain of global blocks, one per
+// pattern index. The block holds this header followed by the rows, each
+// padded to 2 bytes (one bit per cell) or to 4 bytes (more bits per cell).
+struct GdiPatternEntry {
+  uint16_t format;  // 2
+  int16_t index;
+  int16_t width;
+  int16_t height;
+  int16_t precision;  // bits per cell; 0 = one bit per cell, a monochrome bitmap
+  HGLOBAL next;
+  HGLOBAL previous;
+};
+
+// The drawing state of one clip level: the attributes resolved for the
+// shape being drawn and the GDI objects made for them.
+struct GdiAttributeFrame {
+  // From the line block before a line, from the edge block before a fill;
+  // the width in device units.
+  int16_t outlineType, outlineWidth, outlineColor, join;
+  GdiEndRecord startCap, endCap;
+  GdiEndRecord startEnd, endEnd;
+  int16_t backgroundMode;  // 1 transparent, 0 opaque
+  int16_t auxColor;
+  int16_t fillColor;
+  int16_t dcTextColor, dcBackColor;  // colour indices last given to the DC, -1 none yet
+  int16_t wantedTextColor, wantedBackColor;
+  int16_t interiorStyle;
+  int16_t hatchIndex, patternIndex;
+  int16_t fillReference[2];
+  int16_t edgeVisible;
+  HPEN pen;
+  HBRUSH brush;
+  HBITMAP patternBitmap;  // of the one-bit pattern brush; deleted at close with the pen and brush
+  GdiInterpolatedInterior interpolated;
+};
+
+// The pen and brush the current objects were made for.
+struct GdiPenCache {
+  int16_t width, style, color;
+};
+struct GdiBrushCache {
+  int16_t kind;  // the interior style it was made for, -1 none
+  int16_t color;
+  int16_t index;  // hatch or pattern index
+};
+
+// While a motif hatch is drawn: the polygon its strokes are clipped to.
+struct GdiHatchClip {
+  int16_t count;  // 0 when no motif is being drawn
+  const CgiPoint16* points;
+  const uint16_t* subpathCounts;  // null: one ring
+  uint16_t subpaths;
+};
+
+constexpr int kColorTableBytes = 768;  // 256 RGB triples
+constexpr int kDeviceNameChars = 144;
+
+// The Windows side of the built-in device.
 struct GdiDrawState {
+  int16_t originX, originY;  // answered by the inquire-origin escape
+  HGLOBAL framesHandle;
+  GdiAttributeFrame* frames;  // one frame per clip level
+  int16_t devVpSpecMode;      // 0 fraction, 1 millimetres with scale factor, 2 device units
+  double metricScale;         // millimetres per device-viewport unit, in mode 1
+  int16_t deviceWidth, deviceHeight;  // HORZRES and VERTRES of the reference DC
+  HGLOBAL colorTableHandle;
+  uint8_t* colorTable;  // as set by the stream
+  HGLOBAL drawnTableHandle;
+  uint8_t* drawnTable;  // translated: what is drawn with
+  HGLOBAL colorListHandle;
+  uint8_t* colorList;  // colours collected for palette reduction
+  uint16_t colorListCount;
   int16_t dashUnitFloor;  // the least dash unit of emulated dashed lines, in device units
   HGLOBAL polygonSetHandle;
   uint16_t* polygonSetCounts;
   uint16_t polygonSetCount;
   uint16_t polygonSetCapacity;
-  // The draw state of the device's output follows here.
+  HDC outputDc;
+  HDC referenceDc;
+  HGLOBAL patternTable;  // head of the chain of GdiPatternEntry blocks
+  HGLOBAL objectBlock;   // 18 bytes; its first three words are global handles freed at close
+  int16_t drawingMode;   // 3 (copy) after open
+  int16_t colorTranslation;  // 0 Normal, 1 Inverse, 2 Inverse Grays Only, 3 Gray Scale, 4 Inverse Gray Scale
+  int16_t setupCreated;      // 1 when this device made the set-up and destroys it
+  int16_t hostDc;            // 1 when the output DC is the host's: never deleted here
+  int16_t printerDcCreated;  // 1 when this device created the printer DC
+  int16_t fileCreated;       // 1 when this device wrote the named output file
+  int16_t bandRaster;
+  int16_t atmUsable;
+  ABORTPROC abortProc;  // the procedure instance handed to the printer job
+  char printerDriver[kDeviceNameChars];  // the driver specification's text after ':'
+  int16_t clipLevel;
+  HGLOBAL setupHandle;
+  FilterSetup* setup;
+  // Attributes, pens and brushes.
+  GdiPenCache penCache;
+  GdiBrushCache brushCache;
+  int16_t colorTableChanged;
+  int16_t oneBitPattern;
+  uint16_t drawnMark, paletteMark;  // entries defined in the drawing and palette tables
+  int16_t lineEmulation;  // 0 none, 1 an emulated line draws its pieces, 2 a polygon draws its edges
+  int16_t restrictedText;
+  GdiHatchClip hatchClip;
 };
+
+// The device's drawing procedures: the device, the outline text code and
+// the emulation routines all draw through them, so a shape built from
+// polygons takes part in figures and clipping like any other.
+using PointsProc = void (*)(int16_t n, CgiPoint16* points);
+using RectangleProc = void (*)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+using PlainProc = void (*)();
+struct GdiProcedures {
+  PointsProc disjointPolyline;
+  PointsProc polyline;
+  PointsProc polygon;
+  RectangleProc rectangle;
+  PlainProc resolveEdge;
+  PlainProc resolveFill;
+  PlainProc resolveLine;
+  PlainProc spare;  // no code calls it
+};
+struct GdiFigureProcedures {
+  PlainProc newRegion;
+  PlainProc beginFigure;
+  PlainProc endFigure;
+};
+
+// A buffer of the device: its block, where it is locked and its size.
+struct GdiBuffer {
+  HGLOBAL handle;
+  uint8_t* data;
+  uint16_t capacity;
+};
+
+// What the device writes, from its set-up's device specification.
+enum GdiDeviceType : int16_t {
+  kTypeMetafile = 1,           // display surface from the VDC extent
+  kTypePlaceable = 2,          // placeable metafile; reference device's size
+  kTypeMetafileReference = 3,  // metafile; reference device's size
+  kTypePrinter = 4,            // printer job, or the host's DC
+  kTypeHostDc = 5,             // the host's DC, or a printer job without one
+};
+
+// DeviceState bits: an element is dispatched only when the state word and
+// its table mask share a bit.
+constexpr uint16_t kStateInitialised = 0x0001;  // open ended, or the device was closed
+constexpr uint16_t kStateOpen = 0x0002;         // open device, no picture
+constexpr uint16_t kStateDescriptor = 0x0004;   // begin picture
+constexpr uint16_t kStateBody = 0x0008;         // begin picture body
+constexpr uint16_t kStateEnded = 0x0010;        // end picture
+constexpr uint16_t kStateTextPending = 0x0040;
+constexpr uint16_t kStateDefaults = 0x0080;  // attribute handlers store the picture defaults
+constexpr uint16_t kStateRegion = 0x0100;    // region collection
+constexpr uint16_t kStateAccepted = 0x8000;
 
 struct GdiDevice {
   uint16_t firstWord;  // 3
-  DeviceFrame frame;
+  DeviceFrame frame;   // frame.state is the device's state word
   int16_t deviceType;  // -1 until the open parses it
   int16_t deviceWord;  // -1 at creation
   uint16_t progress;   // reported to the host by _ESCAPE
-  // The device's dispatch, output, picture geometry and attribute fields
-  // follow here.
+  // The frame's packet and overflow pointers are the first two buffers.
+  GdiBuffer packetBuffer;
+  GdiBuffer figureBuffer;  // also the point buffer of figures
+  GdiBuffer workBuffer;
+  char outputName[kDeviceNameChars];  // empty: a memory metafile
+  char deviceSpec[kDeviceNameChars];  // copied from the set-up
+  char filterDirectory[kDevicePathChars];
+  char fontDirectory[kDevicePathChars];
+  char driverPath[kDevicePathChars];
+  char secondDirectory[kDevicePathChars];
+  // Display surface
+  int16_t deviceClass;       // 0 after a reference DC was asked, 4 without one
+  int16_t surfaceLimits[4];  // x min, y min, x max, y max
+  int16_t surfaceWidth, surfaceHeight;
+  int16_t colorsH, colorsV;
+  int16_t retainsColors;
+  int16_t raster;
+  int16_t backgroundSet;
+  // Picture geometry
+  int16_t vdcExtent[4];       // x1, y1, x2, y2
+  int16_t deviceViewport[4];  // x1, y1, x2, y2
+  int16_t savedViewport[4];
+  double xScale, yScale;
+  int16_t axisSwap;
+  int16_t clipIndicator;
+  int16_t clipRect[4];
+  // Procedure table; the transform's vdcToDevice is its VDC-to-device slot.
+  GdiProcedures procs;
+  CgiTransform transform;
+  // Modes
+  int16_t backgroundMode;  // 1 transparent, 0 opaque
+  int16_t auxColorIndex;
+  int16_t underlineMode, scriptMode, shadowMode, charMode;
+  int16_t pendingText[2];
+  int16_t hatchMin, hatchMax;      // accepted hatch indices
+  int16_t patternMin, patternMax;  // accepted pattern indices
+  GdiFigureProcedures figureProcs;
+  // The attribute blocks with their bundle tables and aspect source
+  // flags, and the defaults they are reset from at begin picture.
+  GdiAttributeBlocks attributes;
+  GdiAttributeBlocks defaults;
 };
 
 // The built-in device's own operations: open and close, the handler a

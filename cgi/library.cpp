@@ -8,11 +8,12 @@ std::string LibraryIniPath() {
   char path[1024];
   HINSTANCE self = OwnModule();
   if (!self || GetModuleFileName(self, path, sizeof path) <= 0) return std::string(kModuleName) + ".INI";
+  // The module's name, whatever the host calls its file, in the library's
+  // directory.
   std::string file = path;
-  // The extension of the file name, not a dot in one of its directories.
   size_t slash = file.find_last_of("/\\");
-  size_t dot = file.find('.', slash == std::string::npos ? 0 : slash + 1);
-  return file.substr(0, dot) + ".INI";
+  std::string directory = slash == std::string::npos ? "" : file.substr(0, slash + 1);
+  return directory + kModuleName + ".INI";
 }
 
 }  // namespace cgi

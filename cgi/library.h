@@ -12,8 +12,8 @@ constexpr const char* kModuleName = "ZMGDSF_2";
 
 // 0 while the library is not loaded as a module (linked into a test).
 HINSTANCE OwnModule();
-// The module file name with the extension of its file name replaced by
-// ".INI"; "ZMGDSF_2.INI" (in the Windows directory) when the file is unknown.
+// "ZMGDSF_2.INI" in the directory of the module file; in the Windows
+// directory when the file is unknown.
 std::string LibraryIniPath();
 
 }  // namespace cgi

@@ -254,9 +254,8 @@ uint16_t GetSelectionAttributes(int16_t mode, uint8_t* data) {
   AttributeMask scratch;
   run.mask = mode == kCollectAttributes && data ? reinterpret_cast<AttributeMask*>(data) : &scratch;
   if (mode == kCollectAttributes) SetAttributeMaskAll(run.mask);
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+  StoreCursor walk;
+  ListRequest& rq = walk.rq;
   if (!rq.cursor) return LS_BAD_CURSOR;
   rq.firstList = LIST_FIRST_LAYER;
   rq.lastList = LIST_LAST_LAYER;
@@ -271,7 +270,6 @@ uint16_t GetSelectionAttributes(int16_t mode, uint8_t* data) {
     st = ListMgr(LM_NEXT, &rq);
   }
   if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, location, MB_ICONEXCLAMATION, st);
-  ListMgr(LM_CLOSE_CURSOR, &rq);
   return IsStatusError(st) ? st : uint16_t(0);
 }
 

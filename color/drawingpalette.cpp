@@ -29,8 +29,6 @@ HWND MixColorsDialog;
 
 namespace {
 
-constexpr uint16_t kFileErrorLimit = 0x8000;
-constexpr UINT kExclamation = MB_ICONEXCLAMATION;
 // Where a report comes from, shown with object-store errors.
 constexpr int kLocWalk = 7301;
 constexpr int kLocClear = 7302;
@@ -74,14 +72,10 @@ bool IsSolidColourAtom(const uint16_t* atom, const uint16_t* end) {
 // The wrapper child of type 4 whose first atom is a fill atom; null when
 // the entry's children do not nest or none is found.
 const uint16_t* FindFillWrapper(const uint16_t* entry, uint16_t length) {
-  const uint16_t* end = entry + length;
-  for (const uint16_t* c = entry + kEntryWrapper; end - c >= 2;) {
-    uint16_t childLength = AtomLength(c);
-    if (childLength < 2 || childLength > end - c) return nullptr;
-    if (AtomTypeByte(c) == AT_ENTRY && childLength >= kEntryHeaderWords + 2 &&
+  for (const uint16_t* c : AtomsBetween(entry + kEntryWrapper, entry + length)) {
+    if (AtomTypeByte(c) == AT_ENTRY && AtomLength(c) >= kEntryHeaderWords + 2 &&
         AtomTypeByte(c + kEntryHeaderWords) == AT_FILL)
       return c;
-    c += childLength;
   }
   return nullptr;
 }
@@ -106,15 +100,13 @@ bool FillAtomsFit(const uint16_t* fill, const uint16_t* end) {
 // included, until it returns false; the store's error or 0.
 template <typename Visit>
 uint16_t WalkListZero(Visit visit) {
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+  StoreCursor walk;
+  ListRequest& rq = walk.rq;
   if (!rq.cursor) return LS_BAD_CURSOR;
   rq.firstList = rq.lastList = LIST_DOCUMENT;
   rq.filter = LF_ALL;
   uint16_t st = ListMgr(LM_FIRST, &rq);
   while (st == LS_OK && visit(rq.atom, rq)) st = ListMgr(LM_NEXT, &rq);
-  ListMgr(LM_CLOSE_CURSOR, &rq);
   return IsStatusError(st) ? st : uint16_t(0);
 }
 
@@ -127,7 +119,7 @@ uint16_t WalkEntries(int location, Visit visit) {
     if (AtomTypeByte(atom) != AT_PALETTE) return true;
     return visit(atom, index++, rq);
   });
-  if (st) ReportFileStatus(IDS_CAP_PALETTE, nullptr, location, kExclamation, st);
+  if (st) ReportFileStatus(IDS_CAP_PALETTE, nullptr, location, MB_ICONEXCLAMATION, st);
   return st;
 }
 
@@ -174,7 +166,7 @@ uint16_t ReplacePaletteEntry(int16_t index, const ColorRecord* in) {
   GlobalLockRef lock(work.handle);
   auto* buffer = lock.As<uint16_t>();
   if (!buffer) {
-    ErrorBox(IDS_CAP_PALETTE, IDS_OUT_OF_MEMORY, nullptr, kLocWorkBlock, kExclamation);
+    ErrorBox(IDS_CAP_PALETTE, IDS_OUT_OF_MEMORY, nullptr, kLocWorkBlock, MB_ICONEXCLAMATION);
     return 0;
   }
   uint16_t words = BuildPaletteEntry(buffer, in);
@@ -189,7 +181,7 @@ uint16_t ReplacePaletteEntry(int16_t index, const ColorRecord* in) {
     uint16_t st = ListMgr(LM_INSERT_BEFORE, &rq);
     if (!IsStatusError(st)) st = ListMgr(LM_DELETE, &rq);
     if (IsStatusError(st))
-      ReportFileStatus(IDS_CAP_PALETTE, nullptr, kLocReplace, kExclamation, st);
+      ReportFileStatus(IDS_CAP_PALETTE, nullptr, kLocReplace, MB_ICONEXCLAMATION, st);
     else
       replaced = 1;
     return false;
@@ -265,7 +257,7 @@ uint16_t BuildDefaultPalette() {
   for (const ColorRecord& r : records) {
     uint16_t st = AppendEntry(buffer, r);
     if (IsStatusError(st)) {
-      ReportFileStatus(IDS_CAP_PALETTE, nullptr, kLocAppend, kExclamation, st);
+      ReportFileStatus(IDS_CAP_PALETTE, nullptr, kLocAppend, MB_ICONEXCLAMATION, st);
       break;
     }
     ++count;
@@ -297,7 +289,7 @@ void PutBackListZero(const std::vector<uint16_t>& held) {
     rq.count = AtomLength(&held[at]);
     uint16_t st = ListMgr(LM_APPEND, &rq);
     if (IsStatusError(st)) {
-      ReportFileStatus(IDS_CAP_PALETTE, nullptr, kLocAppend, kExclamation, st);
+      ReportFileStatus(IDS_CAP_PALETTE, nullptr, kLocAppend, MB_ICONEXCLAMATION, st);
       return;
     }
   }
@@ -326,8 +318,8 @@ uint16_t LoadPaletteFile(PaletteRequest* rq) {
   lr.firstList = lr.lastList = LIST_DOCUMENT;
   lr.fileName = rq->fileName;
   uint16_t st = ListMgr(LM_READ_LISTS_FILE, &lr);
-  if (st >= kFileErrorLimit || !LoadedEntriesSound()) {
-    MessageBoxById(IDS_CAP_PALETTE, IDS_INCOMPATIBLE_FILE, rq->fileName, kExclamation);
+  if (IsStatusError(st) || !LoadedEntriesSound()) {
+    MessageBoxById(IDS_CAP_PALETTE, IDS_INCOMPATIBLE_FILE, rq->fileName, MB_ICONEXCLAMATION);
     PutBackListZero(held);
     PaletteColorCount = CountPaletteColors();
     // A drawing without a palette (as at its creation) gets the default.
@@ -351,7 +343,7 @@ uint16_t SavePaletteFile(PaletteRequest* rq) {
   lr.filter = 0;
   lr.fileName = rq->fileName;
   uint16_t st = ListMgr(LM_SAVE_LISTS, &lr);
-  rq->result = st < kFileErrorLimit ? 1 : 0;
+  rq->result = IsStatusError(st) ? 0 : 1;
   return rq->result;
 }
 
@@ -468,10 +460,10 @@ void ClearPaletteList() {
   rq.list = LIST_DOCUMENT;
   if (ListZeroInUse()) {
     uint16_t st = ListMgr(LM_DELETE_LIST, &rq);
-    if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocClear, kExclamation, st);
+    if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocClear, MB_ICONEXCLAMATION, st);
   }
   uint16_t st = ListMgr(LM_CREATE, &rq);
-  if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocClear, kExclamation, st);
+  if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocClear, MB_ICONEXCLAMATION, st);
   if (ListDescriptor* d = ListDescriptorOf(LIST_DOCUMENT)) d->hidden = 1;
 }
 

@@ -17,8 +17,6 @@ namespace {
 
 using AtomWords = std::vector<uint16_t>;
 
-constexpr UINT kExclamation = MB_ICONEXCLAMATION;
-
 // Set atom layout in words: header, entry wrapper, entries.
 constexpr int kSetWrapper = kColorSetHeaderWords;
 constexpr int kSetEntries = kSetWrapper + kEntryHeaderWords;
@@ -197,7 +195,7 @@ uint16_t WriteSetAtoms(int16_t list, std::vector<AtomWords> atoms, const SetHead
 
 // Store errors are shown at once and passed on as 6603.
 uint16_t StoreFailed(ColorSetRequest* rq, int location, uint16_t st) {
-  ReportFileStatus(IDS_CAP_NAMED_COLORS, rq->fileName, location, kExclamation, st);
+  ReportFileStatus(IDS_CAP_NAMED_COLORS, rq->fileName, location, MB_ICONEXCLAMATION, st);
   rq->status = CSS_STORE_ERROR;
   return 0;
 }
@@ -300,7 +298,7 @@ uint16_t AddEntry(ColorSetRequest* rq) {
   int32_t total = CountEntries(atoms);
   if (total >= kMaxSetEntries) {
     rq->status = CSS_ATOM_FULL;
-    MessageBoxById(IDS_CAP_NAMED_COLORS, IDS_TOO_MANY_POINTS, nullptr, kExclamation);
+    MessageBoxById(IDS_CAP_NAMED_COLORS, IDS_TOO_MANY_POINTS, nullptr, MB_ICONEXCLAMATION);
     return 0;
   }
   SetHeader header;
@@ -483,7 +481,7 @@ uint16_t LoadBinary(ColorSetRequest* rq) {
   DefaultHeader(&h);
   if (!IsStatusError(st)) st = WriteSetAtoms(rq->list, std::move(atoms), h);
   if (IsStatusError(st)) {
-    ReportFileStatus(IDS_CAP_NAMED_COLORS, rq->fileName, kLocBinaryLoad, kExclamation, st);
+    ReportFileStatus(IDS_CAP_NAMED_COLORS, rq->fileName, kLocBinaryLoad, MB_ICONEXCLAMATION, st);
     ClearKeepingName(rq);
     rq->status = CSS_STORE_ERROR;
     return 0;
@@ -691,7 +689,7 @@ struct FileCloser {
 
 uint16_t TextFailed(ColorSetRequest* rq, int16_t status, UINT message) {
   rq->status = status;
-  MessageBoxById(IDS_CAP_NAMED_COLORS, message, rq->fileName, kExclamation);
+  MessageBoxById(IDS_CAP_NAMED_COLORS, message, rq->fileName, MB_ICONEXCLAMATION);
   return 0;
 }
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "base/busy.h"
-#include "exchange/leastraster.h"
+#include "exchange/rasterread.h"
+#include "exchange/res/huffman.h"
 #include "model/attributes.h"
 #include "text/fonts.h"
 
@@ -17,7 +17,6 @@ uint16_t savedTextSetting = 0;
 }  // namespace
 
 void SaveDrawingState() {
-  BeginWaitCursor();
   SaveAttributes(&savedAttributes);
   savedFont = CurrentFont;
   savedFontFamily = CurrentFontFamily;
@@ -29,7 +28,6 @@ void RestoreDrawingState() {
   CurrentFont = savedFont;
   CurrentFontFamily = savedFontFamily;
   CurrentTextSetting = savedTextSetting;
-  EndWaitCursor();
 }
 
 void NotifyLinkClients() {}
@@ -45,5 +43,6 @@ int16_t RoundDoubleToInt(double value) {
 void InstallExchangeServices() {
   ExchangeServices.saveDrawingState = SaveDrawingState;
   ExchangeServices.restoreDrawingState = RestoreDrawingState;
-  ExchangeServices.readRasterFile = ReadTiffFile;
+  ExchangeServices.readRasterFile = ReadRasterFile;
+  RegisterRasterResources();
 }

@@ -7,11 +7,13 @@
 #include <cstdint>
 
 // Saves the current attributes and the current font; RestoreDrawingState
-// puts them back. Calls pair up; they do not nest.
+// puts them back. Calls pair up; they do not nest. KeptDrawingState
+// (model/exchangeservices.h) pairs them for a scope, busy meanwhile.
 void SaveDrawingState();
 void RestoreDrawingState();
 // Makes the two calls above and the raster reader the model's exchange
-// services.
+// services, and registers the reader's "HUFFMAN" resource under the
+// program's module.
 void InstallExchangeServices();
 
 // Tells the OLE link clients of a registered drawing about a change. No

@@ -17,10 +17,6 @@ uint16_t ImportMetafile(const char*) {
   RecordEntryCall("ImportMetafile");
   return kImportFailed;
 }
-uint16_t ExportIllustratorFile(const char*) {
-  RecordEntryCall("ExportIllustratorFile");
-  return kWriteError;
-}
 uint16_t ExportEpsFile(const char*, int16_t preview) {
   RecordEntryCall("ExportEpsFile", preview);
   return kWriteError;

@@ -12,8 +12,8 @@
 uint16_t ImportIllustratorFile(const char* path);
 uint16_t ImportMetafile(const char* path);
 // The exporters: 0 when written, else 1 out of memory, 3 disk full or
-// another error; the stand-ins write nothing and report a write error.
-uint16_t ExportIllustratorFile(const char* path);
+// another error; the stand-ins write nothing and report a write error. (The
+// Illustrator writer is exchange/aiwriter.h.)
 uint16_t ExportEpsFile(const char* path, int16_t preview);
 uint16_t ExportMetafileFile(const char* path);
 uint16_t ExportBitmapFile(const char* path, int16_t type);

@@ -610,6 +610,77 @@ def write_speedo_seeds():
     put("speedo", "leading-too-long.spd", speedo_font(chars, [], leading_override=65536))
 
 
+def envelope_record(type_, box, columns, rows, subdivisions):
+    """An envelope record with a straight outline on the box's sides."""
+    xmin, xmax, ymin, ymax = box
+    mesh = w(0x2500, 8, xmin, xmax, ymin, ymax) + bytes([columns, rows, subdivisions, subdivisions])
+    body = mesh + w(0x0480, 4, xmin, ymax)
+    corners = [(xmax, ymax), (xmax, ymin), (xmin, ymin), (xmin, ymax)]
+    start = (xmin, ymax)
+    for side, end in enumerate(corners):
+        count = columns if side % 2 == 0 else rows
+        for k in range(count):
+            t0, t1 = k / count, (k + 1) / count
+            p = lambda t: (round(start[0] + (end[0] - start[0]) * t), round(start[1] + (end[1] - start[1]) * t))
+            e, c1, c2 = p(t1), p(t0 + (t1 - t0) / 3), p(t0 + 2 * (t1 - t0) / 3)
+            flags = 0x90 if k == count - 1 else 0x80
+            body += w(0x0600 | flags, 9, e[0], e[1], c1[0], c1[1], c2[0], c2[1], 0)
+        start = end
+    length = 7 + len(body) // 2
+    return w(0x0080 | (type_ << 8), length, 0, xmin, xmax, ymin, ymax) + body
+
+
+def write_envelope_seeds():
+    put("envelope", "warp.bin", b"\x01\x00" + envelope_record(14, (0, 2400, 0, 2400), 2, 2, 8))
+    put("envelope", "perspective.bin", b"\x00\x00" + envelope_record(15, (-800, 800, 100, 900), 1, 1, 8))
+    put("envelope", "odd_mesh.bin", b"\x01\x00" + envelope_record(14, (0, 111, 0, 70), 3, 1, 9))
+
+
+def packet(opcode, payload=b""):
+    return w(opcode, len(payload)) + payload
+
+
+def write_cgi_device_seeds():
+    # Head: packet size 1024, overflow 4096, cut seed; then the stream.
+    head = bytes([2, 2, 0x35, 0x12])
+    picture = b"".join([
+        packet(1),                                 # open device
+        packet(3), packet(518, w(0, 0, 1000, 1000)),  # begin picture, VDC extent
+        packet(4),                                 # begin picture body
+        packet(1284, w(1)), packet(1025, w(0, 0, 1000, 1000, 0, 1000)),
+        packet(646), packet(648), packet(2051), packet(647), packet(4226), packet(4227), packet(4228),
+        packet(5), packet(2),                      # end picture, close device
+    ])
+    put("cgi_device", "picture.bin", head + picture)
+    # A polyline too long for a small packet buffer moves to the overflow buffer.
+    long_line = packet(1025, w(*range(2 * 600)))
+    put("cgi_device", "overflow.bin", bytes([0, 3, 0x01, 0x00]) + packet(1) + packet(3) + packet(4) + long_line)
+    # Error stack, set-up message and a header that promises more than comes.
+    put("cgi_device", "errors.bin", head + packet(3843) + packet(3841) + packet(3842, w(5)) +
+        packet(255, w(5) + b"Hello") + packet(1, b"") + w(1025, 60000) + w(1, 2))
+    # Primitives and attributes in a picture body (byte 1, bit 2), with
+    # emulated fills off: colour and pattern tables, bundles, hatches,
+    # polygon sets, GDPs, and packets whose counts promise more than comes.
+    body = bytes([2, 6, 0x11, 0x07])
+    colours = packet(1314, w(0) + bytes([255, 255, 255, 0, 0, 0, 255, 0, 0]))
+    pattern = packet(1312, w(9, 8, 8, 0) + bytes([0xF0] * 8))
+    prims = b"".join([
+        colours, pattern, packet(1281, w(20)), packet(1315, w(2, 1, 12, 0)), packet(771, w(2)), packet(772, w(0)),
+        packet(2310, w(6)), packet(1302, w(3)), packet(1304, w(-17)), packet(1310, w(1)),
+        packet(1031, w(10, 10, 500, 10, 250, 400)),
+        packet(1304, w(-1)), packet(1035, w(0, 0, 300, 300)),
+        packet(1302, w(2)), packet(1305, w(9)), packet(1036, w(200, 200, 80)),
+        packet(1032, w(10, 10, 1, 50, 10, 1, 50, 50, 3, 60, 60, 1, 90, 60, 1, 90, 90, 1, 10, 10, 3)),
+        packet(1034, w(-4, 3, 10, 10, 200, 100, 20, 20, 0)), packet(1034, w(-1, 2, 0, 0, 9, 9, 2, 6)),
+        packet(1034, w(-4, 300, 1, 1, 0)), packet(1026, w(0, 0, 5, 5, 9, 9)),
+        packet(1028, w(10, 10, 0, 2) + b"ab"), packet(1030, w(1, 1) + b"c"),
+        packet(1025, w(0, 0, 100, 100, 100, 0)), packet(5), packet(2),
+    ])
+    put("cgi_device", "primitives.bin", body + prims)
+    # Closing twice with an open device between.
+    put("cgi_device", "reopen.bin", head + packet(1) + packet(2) + packet(1) + packet(2) + packet(1))
+
+
 if __name__ == "__main__":
     write_dialogs()
     write_resources()
@@ -619,3 +690,5 @@ if __name__ == "__main__":
     write_font_catalogue_seeds()
     write_text_objects()
     write_speedo_seeds()
+    write_envelope_seeds()
+    write_cgi_device_seeds()

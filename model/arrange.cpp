@@ -19,6 +19,14 @@
 
 ArrangeHooks ArrangeServices;
 
+void RenumberCopyGroup(uint16_t* record, int16_t base, int16_t* highest) {
+  int16_t g = AtomShort(record, kInstGroupId);
+  if (g == 0) return;
+  int16_t id = int16_t(g + base - 1000);
+  SetAtomWord(record, kInstGroupId, uint16_t(id));
+  if (id > *highest) *highest = id;
+}
+
 namespace {
 
 void NoBlend(const uint16_t*, const uint16_t*) {}
@@ -70,27 +78,6 @@ bool IsSelectedObject(const uint16_t* r) {
   return IsPathOrText(AtomTypeByte(r)) && (AtomFlagByte(r) & AF_SELECTED);
 }
 
-uint16_t Report(int location, uint16_t status) {
-  ReportFileStatus(IDS_CAP_MODIFYING, nullptr, location, MB_ICONEXCLAMATION, status);
-  return status;
-}
-
-void JoinBounds(const uint16_t* record, Box* box) {
-  Box b;
-  ObjectBoundsWithLine(record, &b);
-  UnionBox(box, &b);
-}
-
-// Copies are grouped apart from their originals: group g becomes
-// g + base - 1000, base being at least the next free group id.
-void RenumberGroup(uint16_t* record, int16_t base, int16_t* highest) {
-  int16_t g = AtomShort(record, kInstGroupId);
-  if (g == 0) return;
-  int16_t id = int16_t(g + base - 1000);
-  SetAtomWord(record, kInstGroupId, uint16_t(id));
-  if (id > *highest) *highest = id;
-}
-
 SelectionStats Statistics(SelectionQuery* q) {
   SelectionStats stats{};
   q->data = &stats;
@@ -106,7 +93,7 @@ uint16_t Append(int16_t list, const uint16_t* data, int location) {
   add.data = data;
   add.count = AtomLength(data);
   uint16_t st = ListMgr(LM_APPEND, &add);
-  return IsStatusError(st) ? Report(location, st) : uint16_t(LS_OK);
+  return IsStatusError(st) ? ReportModifyStatus(location, st) : uint16_t(LS_OK);
 }
 
 // ---- The scratch list --------------------------------------------------------------
@@ -116,7 +103,7 @@ uint16_t CreateScratch(int location) {
   rq.owner = ListDocumentId;
   rq.list = LIST_SCRATCH;
   uint16_t st = ListMgr(LM_CREATE, &rq);
-  if (IsStatusError(st)) return Report(location, st);
+  if (IsStatusError(st)) return ReportModifyStatus(location, st);
   ListDescriptorOf(LIST_SCRATCH)->hidden = 1;
   return LS_OK;
 }
@@ -147,7 +134,7 @@ uint16_t WalkScratch(ListRequest* c, int locStart, int locNext, Visit visit) {
     st = ListMgr(LM_NEXT, c);
     location = locNext;
   }
-  if (IsStatusError(st)) Report(location, st);
+  if (IsStatusError(st)) ReportModifyStatus(location, st);
   return st;
 }
 
@@ -161,7 +148,7 @@ uint16_t Gather(ModifyFrame* f, uint16_t* r) {
   std::memcpy(f->buffer + 1, r, size_t(length) * 2);
   SetUndoMask(f->buffer + 1, ModifyEngine.levelBit);
   if (uint16_t st = Append(LIST_SCRATCH, f->buffer + 1, kLocArrGather)) return st;
-  JoinBounds(r, &ModifyEngine.beforeBox);
+  JoinObjectBounds(r, &ModifyEngine.beforeBox);
   MakeOldVersion(r, maskBefore);
   f->changed = true;
   return LS_OK;
@@ -177,14 +164,14 @@ uint16_t PlaceInLayer(ModifyFrame* f, uint16_t sub, int16_t list) {
     uint16_t st = ListMgr(LM_FIRST, &f->walk);
     f->walk.firstList = LIST_FIRST_LAYER;
     f->walk.lastList = LIST_LINK_FRAMES;
-    if (IsStatusError(st)) return Report(kLocArrPlaceStart, st);
+    if (IsStatusError(st)) return ReportModifyStatus(kLocArrPlaceStart, st);
   }
   const uint16_t op = sub == AS_TO_FRONT ? LM_INSERT_BEFORE : LM_INSERT_AFTER;
   uint16_t st = WalkScratch(&f->scratch, kLocArrScratchStart, kLocArrScratchNext, [&](uint16_t* copy) {
     f->walk.data = copy;
     f->walk.count = AtomLength(copy);
     uint16_t ins = ListMgr(op, &f->walk);
-    return IsStatusError(ins) ? Report(kLocArrInsert, ins) : uint16_t(LS_OK);
+    return IsStatusError(ins) ? ReportModifyStatus(kLocArrInsert, ins) : uint16_t(LS_OK);
   });
   return IsStatusError(st) ? st : uint16_t(LS_OK);
 }
@@ -245,7 +232,7 @@ uint16_t CopyScratch(ListRequest* c, uint16_t* buffer, Coord dx, Coord dy, int16
       uint16_t* copy = buffer + 1;
       if (IsPathOrText(AtomTypeByte(copy))) {
         OffsetObject(copy, PackPoint(dx, dy), afterBox);
-        RenumberGroup(copy, base, highest);
+        RenumberCopyGroup(copy, base, highest);
         ListRequest add{};
         add.owner = ListDocumentId;
         add.list = ListCurrentLayer;
@@ -310,7 +297,7 @@ uint16_t InsertRun(ModifyFrame* f, uint16_t* u) {
   uint16_t st = ListMgr(LM_INSERT_BALANCED, &f->walk);
   *u = 1;
   SetAtomWord(f->buffer, 0, 1);
-  return IsStatusError(st) ? Report(kLocFwdInsert, st) : uint16_t(LS_OK);
+  return IsStatusError(st) ? ReportModifyStatus(kLocFwdInsert, st) : uint16_t(LS_OK);
 }
 
 // A record that belongs behind the one before it: its old versions and
@@ -363,7 +350,7 @@ uint16_t ForwardWalk(ModifyFrame* f) {
         // walk comes back here to gather anew.
         ListRequest back = f->walk;
         back.cursor = ListMgr(LM_CLONE_CURSOR, &f->walk);
-        if (!back.cursor) return Report(kLocFwdCursor, LS_BAD_CURSOR);
+        if (!back.cursor) return ReportModifyStatus(kLocFwdCursor, LS_BAD_CURSOR);
         while (st == LS_OK && (IsSelectedObject(f->walk.atom) || Trailing(f->walk.atom)) &&
                AtomTypeByte(f->walk.atom) != AT_END)
           st = WalkNext(f, kLocFwdSkip);
@@ -375,7 +362,7 @@ uint16_t ForwardWalk(ModifyFrame* f) {
         ListMgr(LM_CLOSE_CURSOR, &f->walk);
         f->walk.cursor = back.cursor;
         if (IsStatusError(st)) return st;
-        if (uint16_t cur = ListMgr(LM_CURRENT, &f->walk); IsStatusError(cur)) return Report(kLocFwdCursor, cur);
+        if (uint16_t cur = ListMgr(LM_CURRENT, &f->walk); IsStatusError(cur)) return ReportModifyStatus(kLocFwdCursor, cur);
         r = f->walk.atom;
       }
       uint16_t* copy = f->buffer + u;
@@ -385,7 +372,7 @@ uint16_t ForwardWalk(ModifyFrame* f) {
       u = uint16_t(u + length);
       SetAtomWord(f->buffer, 0, u);
       uint16_t maskBefore = UndoMask(r);
-      JoinBounds(r, &ModifyEngine.beforeBox);
+      JoinObjectBounds(r, &ModifyEngine.beforeBox);
       MakeOldVersion(r, maskBefore);
       f->changed = true;
     } else if (u > 1 && (IsPathOrText(type) || type == AT_END)) {
@@ -478,16 +465,16 @@ uint16_t DuplicateSelection(ModifyFrame* f) {
     }
     st = WalkNext(f, kLocDupNext);
   }
-  if (st < 0x4000) {
+  if (!IsStatusError(st)) {
     int16_t highest = 0;
     st = WalkScratch(&f->scratch, kLocDupScratchStart, kLocDupScratchNext, [&](uint16_t* r) {
       uint16_t* copy = f->buffer + 1;
       std::memcpy(copy, r, size_t(AtomLength(r)) * 2);
-      RenumberGroup(copy, stats.nextGroup, &highest);
+      RenumberCopyGroup(copy, stats.nextGroup, &highest);
       SetUndoMask(copy, ModifyEngine.levelBit);
-      JoinBounds(copy, &ModifyEngine.beforeBox);
+      JoinObjectBounds(copy, &ModifyEngine.beforeBox);
       OffsetObject(copy, PackPoint(dx, dy), &ModifyEngine.afterBox);
-      JoinBounds(copy, &ModifyEngine.afterBox);
+      JoinObjectBounds(copy, &ModifyEngine.afterBox);
       return Append(ListCurrentLayer, copy, AtomTypeByte(copy) == AT_INST ? kLocDupAppendPath : kLocDupAppendText);
     });
   }
@@ -543,7 +530,7 @@ uint16_t ArrangeSelection(ModifyFrame* f, const ModifyRequest* rq) {
     st = WalkNext(f, kLocArrNext);
   }
 
-  if (st < 0x4000 && total > 0) {
+  if (!IsStatusError(st) && total > 0) {
     switch (sub) {
       case AS_RECTANGULAR_COPIES: RectangularCopies(&ModifyEngine.afterBox); break;
       case AS_LINEAR_COPIES: LinearCopies(&ModifyEngine.afterBox); break;
@@ -615,16 +602,16 @@ uint16_t BackwardByOne(ModifyFrame* f) {
         std::memcpy(copy, r, size_t(length) * 2);
         SetUndoMask(copy, ModifyEngine.levelBit);
         uint16_t maskBefore = UndoMask(r);
-        JoinBounds(r, &ModifyEngine.beforeBox);
+        JoinObjectBounds(r, &ModifyEngine.beforeBox);
         below.data = copy;
         below.count = length;
         if (uint16_t ins = ListMgr(LM_INSERT_BALANCED, &below); IsStatusError(ins)) {
-          st = Report(kLocBackInsert, ins);
+          st = ReportModifyStatus(kLocBackInsert, ins);
           break;
         }
         // The insert may have moved the record the walk stands on.
         if (uint16_t cur = ListMgr(LM_CURRENT, &f->walk); IsStatusError(cur)) {
-          st = Report(kLocBackNext, cur);
+          st = ReportModifyStatus(kLocBackNext, cur);
           break;
         }
         MakeOldVersion(f->walk.atom, maskBefore);

@@ -56,5 +56,10 @@ uint16_t BackwardByOne(ModifyFrame* frame);
 void LinearCopies(Box* afterBox);
 void RectangularCopies(Box* afterBox);
 
+// Copies are grouped apart from their originals: a non-zero group g becomes
+// g + base - 1000, base being at least the next free group id; highest keeps
+// the largest id given, the base of the next copy.
+void RenumberCopyGroup(uint16_t* record, int16_t base, int16_t* highest);
+
 // The blend and the circular copies of kind 15 are the effects', reached
 // through ArrangeServices (model/upcalls.h).

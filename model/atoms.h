@@ -14,6 +14,7 @@
 
 #include <win16/win16.h>
 
+#include "base/bytes.h"
 #include "base/coord.h"
 
 struct ColorValue;
@@ -28,10 +29,11 @@ constexpr uint16_t kMaxAtomWords = 16256;
 inline uint16_t AtomWord(const uint16_t* a, int index) {
   uint8_t b[2];
   std::memcpy(b, a + index, 2);
-  return uint16_t(b[0] | b[1] << 8);
+  return Le16(b);
 }
 inline void SetAtomWord(uint16_t* a, int index, uint16_t value) {
-  uint8_t b[2] = {uint8_t(value), uint8_t(value >> 8)};
+  uint8_t b[2];
+  PutLe16(b, value);
   std::memcpy(a + index, b, 2);
 }
 inline int16_t AtomShort(const uint16_t* a, int index) { return static_cast<int16_t>(AtomWord(a, index)); }
@@ -66,6 +68,53 @@ inline void SetAtomHeader(uint16_t* a, uint8_t flags, uint8_t type, uint16_t len
 inline void GrowAtomLength(uint16_t* lengthWord, uint16_t words) {
   SetAtomWord(lengthWord, 0, uint16_t(AtomWord(lengthWord, 0) + words));
 }
+// The atoms laid one after another from `first` up to `end`, for a range
+// for: the walk ends at `end`, and at an atom shorter than two words or one
+// reaching past `end` (nothing after it can be trusted). Word is uint16_t,
+// or const uint16_t for a walk that only reads.
+template <typename Word>
+class AtomRun {
+ public:
+  class Iterator {
+   public:
+    Iterator(Word* at, const uint16_t* end) : at_(Whole(at, end) ? at : nullptr), end_(end) {}
+    Word* operator*() const { return at_; }
+    Iterator& operator++() {
+      Word* next = at_ + AtomLength(at_);
+      at_ = Whole(next, end_) ? next : nullptr;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+   private:
+    static bool Whole(const uint16_t* at, const uint16_t* end) {
+      if (!at || end - at < 2) return false;
+      const uint16_t length = AtomLength(at);
+      return length >= 2 && length <= end - at;
+    }
+    Word* at_;
+    const uint16_t* end_;
+  };
+  AtomRun(Word* first, const uint16_t* end) : first_(first), end_(end) {}
+  Iterator begin() const { return Iterator(first_, end_); }
+  Iterator end() const { return Iterator(nullptr, end_); }
+
+ private:
+  Word* first_;
+  const uint16_t* end_;
+};
+// The atoms from `first` up to `end`.
+template <typename Word>
+AtomRun<Word> AtomsBetween(Word* first, const uint16_t* end) {
+  return AtomRun<Word>(first, end);
+}
+// The children of an atom: what follows its header of `headerWords` words,
+// up to the atom's own length.
+template <typename Word>
+AtomRun<Word> ChildAtoms(Word* atom, int headerWords) {
+  return AtomRun<Word>(atom + headerWords, atom + AtomLength(atom));
+}
+
 // An old version kept for undo has bit 7 of its type byte set.
 inline bool IsOldVersion(const uint16_t* a) { return static_cast<int8_t>(AtomTypeByte(a)) < 0; }
 
@@ -156,6 +205,11 @@ enum SubpathFlagBits : uint16_t {
 };
 // PathPointAtom (3, 4, 5).
 constexpr int kPointX = 2, kPointY = 3, kPointWords = 4;
+// The point an atom holds at its x word and the word after (a point
+// atom's own point by default).
+inline CoordPoint AtomPoint(const uint16_t* a, int xIndex = kPointX) {
+  return CoordPoint{AtomShort(a, xIndex), AtomShort(a, xIndex + 1)};
+}
 // CurveToAtom (6).
 constexpr int kCurveEndX = 2, kCurveEndY = 3, kCurveC1X = 4, kCurveC1Y = 5, kCurveC2X = 6, kCurveC2Y = 7, kCurveLevel = 8, kCurveWords = 9;
 // Bitmap atom (32): key bytes 4..17, placement words, table reference.

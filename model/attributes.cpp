@@ -27,11 +27,7 @@ uint16_t* FindContainer(uint16_t* object, const uint16_t* atom) {
   if (type != AT_INST && type != AT_INSTTEXT) return nullptr;
   uint16_t objectLength = AtomLength(object);
   if (objectLength > kMaxAtomWords) return nullptr;
-  uint16_t at = kInstHeaderWords;
-  while (at + 2 <= objectLength) {
-    uint16_t* top = object + at;
-    uint16_t length = AtomLength(top);
-    if (length < 2 || length > objectLength - at) return nullptr;
+  for (uint16_t* top : ChildAtoms(object, kInstHeaderWords)) {
     uint16_t header = 0;
     switch (AtomTypeByte(top)) {
       case AT_SUBPATH:
@@ -44,16 +40,9 @@ uint16_t* FindContainer(uint16_t* object, const uint16_t* atom) {
         break;
     }
     if (header) {
-      uint16_t c = header;
-      while (c + 2 <= length) {
-        const uint16_t* child = top + c;
-        uint16_t childLength = AtomLength(child);
-        if (childLength < 2 || childLength > length - c) break;
+      for (const uint16_t* child : ChildAtoms(top, header))
         if (child == atom) return top;
-        c = uint16_t(c + childLength);
-      }
     }
-    at = uint16_t(at + length);
   }
   return nullptr;
 }

@@ -102,6 +102,12 @@ void UnionBox(Box* box, const Box* other) {
   box->ymax = std::max(box->ymax, other->ymax);
 }
 
+void JoinObjectBounds(const uint16_t* object, Box* box) {
+  Box b;
+  ObjectBoundsWithLine(object, &b);
+  UnionBox(box, &b);
+}
+
 Box StoredBox(const uint16_t* a, const uint16_t*) {
   return AtomBox(a, AtomTypeByte(a) == AT_TEXT_LINE ? kLineBox : kSubpathBox);
 }

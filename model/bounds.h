@@ -34,6 +34,8 @@ void WellFormedObjectBounds(const uint16_t* object, Box* out);
 // times that for a subpath with a line end, so that arrowheads are inside);
 // a text line's corner points are merged in as well.
 void ObjectBoundsWithLine(const uint16_t* object, Box* out);
+// Grows the box by the object's ObjectBoundsWithLine.
+void JoinObjectBounds(const uint16_t* object, Box* box);
 // The union of the stored boxes of the object's containers, grown on every
 // side by half the widest visible line among them (when wider than 1); an
 // envelope's box stands for the whole object. *first gets the stored box

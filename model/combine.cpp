@@ -123,9 +123,8 @@ Gathering TakePath(uint16_t* buffer, const uint16_t* r, bool first, uint16_t* ta
 // editable layers, in the order the engine will hand them over.
 Gathering BuildCombinedPath(uint16_t* buffer) {
   SetAtomWord(buffer, 0, 1);
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+  StoreCursor walk;
+  ListRequest& rq = walk.rq;
   if (!rq.cursor) return Gathering::kFailed;
   rq.firstList = LIST_FIRST_LAYER;
   rq.lastList = LIST_LAST_LAYER;
@@ -149,7 +148,7 @@ Gathering BuildCombinedPath(uint16_t* buffer) {
       location = kLocCombineNext;
     }
   }
-  ListMgr(LM_CLOSE_CURSOR, &rq);
+  walk.Close();
   if (IsStatusError(st)) {
     ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, location, MB_ICONEXCLAMATION, st);
     return Gathering::kFailed;

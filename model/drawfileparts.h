@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/bytes.h"
+#include "base/status.h"
 #include "model/drawfile.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
@@ -26,8 +27,6 @@ inline constexpr int16_t kDocumentFirst = LIST_DOCUMENT, kDocumentLast = LIST_DO
 // Objects are packed into chunks that each fit one list block.
 inline constexpr uint16_t kChunkLimit = kBlockAtomWords;
 inline constexpr uint16_t kHeadEndWords = 3;
-// Store and file statuses above this are errors.
-inline constexpr uint16_t kStoreErrorAbove = 0x4000;
 
 inline bool IsLayer(int list) { return list >= LIST_FIRST_LAYER && list <= LIST_LAST_LAYER; }
 inline bool IsHead(uint8_t type) { return type == AT_HEAD_DOCUMENT || type == AT_HEAD || type == AT_HEAD_OLD; }

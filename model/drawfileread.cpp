@@ -131,7 +131,7 @@ void ResetLoad(bool append) {
 // A RiffRead result as the load's status: the stream's own error, a read
 // that came short as FS_READ_ERROR, 0 when everything was read.
 uint16_t ReadStatus(uint16_t st) {
-  return st > kStoreErrorAbove ? st : st ? uint16_t(FS_READ_ERROR) : uint16_t(0);
+  return IsStatusError(st) ? st : st ? uint16_t(FS_READ_ERROR) : uint16_t(0);
 }
 
 // Reads up to size bytes of the body into a zero-filled buffer.
@@ -974,7 +974,7 @@ uint16_t RebuildChain(uint16_t block, ChainBuilder* out) {
       if (type == AT_END) {
         st = out->Add(atom, AtomLength(atom));
       } else if (uint16_t rebuilt = AtomRebuild(buffer, atom)) {
-        st = rebuilt > kStoreErrorAbove ? rebuilt : out->Add(buffer, AtomLength(buffer));
+        st = IsStatusError(rebuilt) ? rebuilt : out->Add(buffer, AtomLength(buffer));
       }
       CheckUserAbort();
     }
@@ -1000,7 +1000,7 @@ uint16_t AppendedChain() {
 uint16_t RebuildAppended() {
   uint16_t appended = AppendedChain();
   if (!appended) return 0;
-  ExchangeServices.saveDrawingState();
+  KeptDrawingState kept;
   bool madeCache = false;
   if (!InUse(LIST_GLYPH_CACHE)) {
     ListRequest rq{};
@@ -1037,7 +1037,6 @@ uint16_t RebuildAppended() {
       ListMgr(LM_DELETE_LIST, &rq);
     }
   }
-  ExchangeServices.restoreDrawingState();
   return st;
 }
 
@@ -1053,7 +1052,7 @@ uint16_t RebuildOlderDrawing() {
   if (!CheckLoadedLists()) return FS_INVALID;
   // The rebuild rewrites the blocks: later checks walk them afresh.
   load.shapes.clear();
-  ExchangeServices.saveDrawingState();
+  KeptDrawingState kept;
   ListRequest rq{};
   rq.owner = ListDocumentId;
   if (!InUse(LIST_GLYPH_CACHE)) {
@@ -1069,13 +1068,12 @@ uint16_t RebuildOlderDrawing() {
   uint16_t st = 0;
   for (int16_t list : load.created) {
     rq.firstList = rq.lastList = list;
-    if ((st = ListMgr(LM_COMPACT, &rq)) > kStoreErrorAbove) {
+    if (IsStatusError(st = ListMgr(LM_COMPACT, &rq))) {
       Trace("Cleanuplayer failed");
       break;
     }
     st = 0;
   }
-  ExchangeServices.restoreDrawingState();
   return st;
 }
 
@@ -1088,7 +1086,7 @@ int LoadVisitor(RiffStream* s, uint32_t id, uint32_t length) {
   else if (id == kChunk) st = load.append ? ReadAppendChunk(s, length) : ReadDrawingChunk(s, length);
   else if (id == kBitmap) st = ReadBitmap(s, length);
   else if (id == kEnd) st = RebuildOlderDrawing();
-  if (st > kStoreErrorAbove) {
+  if (IsStatusError(st)) {
     load.error = st;
     return -1;
   }

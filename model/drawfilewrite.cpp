@@ -210,18 +210,14 @@ uint16_t WalkFilter(int16_t list, const ListRequest* rq) {
 
 // A walk over a range of lists with a cursor of its own, closed on every path.
 struct ListWalk {
-  ListRequest rq{};
+  StoreCursor cursor;
+  ListRequest& rq = cursor.rq;
   uint16_t status = LS_END;
   ListWalk(int16_t firstList, int16_t lastList, uint16_t filter) {
-    rq.owner = ListDocumentId;
     rq.firstList = firstList;
     rq.lastList = lastList;
     rq.filter = filter;
-    rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
     status = rq.cursor ? ListMgr(LM_FIRST, &rq) : uint16_t(LS_BAD_CURSOR);
-  }
-  ~ListWalk() {
-    if (rq.cursor) ListMgr(LM_CLOSE_CURSOR, &rq);
   }
   bool More() const { return status == LS_OK; }
   void Next() { status = ListMgr(LM_NEXT, &rq); }
@@ -342,7 +338,7 @@ void StrokeBounds(Coord* area) {
     out[kAreaYMin] = std::min(out[kAreaYMin], box.ymin);
     out[kAreaYMax] = std::max(out[kAreaYMax], box.ymax);
   }
-  if (uint16_t error = walk.Error(); error > kStoreErrorAbove) {
+  if (uint16_t error = walk.Error(); IsStatusError(error)) {
     ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, first ? kStrokeBoundsFirstLocation : kStrokeBoundsNextLocation,
                      MB_ICONEXCLAMATION, error);
     return;
@@ -776,7 +772,7 @@ uint32_t WriteLayerChunks(RiffStream* s, int16_t list, ListRequest* rq) {
   LayerWrite w{rq, list, AnyBitmapImages(), bool(rq->filter & DF_METAFILE), {}, &chunk};
   if (w.limited) LayerWriteExtent(w.extent, s, list, rq);
   uint16_t st = ListWalkBlocks(list, WalkFilter(list, rq), WriteBlockAtoms, &w);
-  if (w.ok && st > kStoreErrorAbove) writer.status = st;
+  if (w.ok && IsStatusError(st)) writer.status = st;
   if (w.ok && !writer.status) chunk.End();
   return chunk.bytes;
 }

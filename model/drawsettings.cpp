@@ -338,9 +338,8 @@ uint16_t ExtractSettings() {
   std::memset(buffer, 0, kAtomBufferBytes);
   GatherSettings(buffer);
 
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+  StoreCursor walk;
+  ListRequest& rq = walk.rq;
   rq.firstList = rq.lastList = LIST_DOCUMENT;
   rq.filter = LF_ALL;
   uint16_t result = 0;
@@ -374,7 +373,7 @@ uint16_t ExtractSettings() {
     st = ListMgr(LM_NEXT, &rq);
   }
   if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, location, MB_ICONEXCLAMATION, st);
-  if (rq.cursor) ListMgr(LM_CLOSE_CURSOR, &rq);
+  walk.Close();
   GlobalUnlock(AtomBuffer);
   return result;
 }

@@ -4,7 +4,9 @@
 // envelope's grid (12 or 22), activates it (14), maps every point through it
 // (15) and pops it (16) when the object is done. The codes and the request
 // block are here, the table EnvelopeServices in model/upcalls.h; the effects
-// install the dispatcher at start-up (InstallEnvelopeServices).
+// install the dispatcher and the hit tests of warped objects at start-up
+// (InstallEnvelopeServices); until then no envelope bends anything and
+// warped objects are never hit.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +41,3 @@ enum WarpCode : uint16_t {
   WC_PASTE_PERSPECTIVE = 29,
   WC_RECALC_PERSPECTIVE = 30,
 };
-// The answer to a code the dispatcher does not carry out yet.
-constexpr int16_t kWarpNotBuilt = -1;
-

@@ -98,6 +98,10 @@ double IntHypot(short dx, short dy) {
   return static_cast<double>(IntRoot(int64_t{dx} * dx + int64_t{dy} * dy));
 }
 
+double IntHypotWide(int32_t dx, int32_t dy) {
+  return static_cast<double>(IntRoot(int64_t{dx} * dx + int64_t{dy} * dy));
+}
+
 short PseudoAngle(CoordPoint p1, CoordPoint p2) {
   return static_cast<short>(PseudoAngleOf(p2.x - p1.x, p2.y - p1.y));
 }

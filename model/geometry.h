@@ -52,6 +52,8 @@ void CopyWordsBackward(void* dest, const void* src, uint16_t count);
 // Integer square root of dx*dx + dy*dy by Newton's iteration (may lie up to
 // about 2 above the true root).
 double IntHypot(short dx, short dy);
+// The same for differences that need more than 16 bits.
+double IntHypotWide(int32_t dx, int32_t dy);
 // Direction of p1 -> p2 on the 32000-unit circle; equal points give 0.
 short PseudoAngle(CoordPoint p1, CoordPoint p2);
 // A vector along direction a on the square of half side 4000.

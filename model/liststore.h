@@ -141,9 +141,13 @@ extern int16_t ListCurrentLayer;
 // walk's own: set its lists and filter and step it with ListMgr.
 struct StoreCursor {
   ListRequest rq{};
-  StoreCursor() {
+  StoreCursor() : StoreCursor(uint16_t(0)) {}
+  // A duplicate of the cursor `from`, at its place; a new cursor when
+  // `from` is 0.
+  explicit StoreCursor(uint16_t from) {
     rq.owner = ListDocumentId;
-    rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+    rq.cursor = from;
+    rq.cursor = ListMgr(from ? LM_CLONE_CURSOR : LM_OPEN_CURSOR, &rq);
   }
   ~StoreCursor() { Close(); }
   StoreCursor(const StoreCursor&) = delete;

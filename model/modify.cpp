@@ -56,16 +56,6 @@ enum : int {
 bool IsObject(uint8_t type) { return type == AT_INST || type == AT_INSTTEXT || type == AT_LINK_FRAME; }
 bool IsPathOrText(uint8_t type) { return type == AT_INST || type == AT_INSTTEXT; }
 
-void Report(int location, uint16_t status) {
-  ReportFileStatus(IDS_CAP_MODIFYING, nullptr, location, MB_ICONEXCLAMATION, status);
-}
-
-void JoinBounds(const uint16_t* record, Box* box) {
-  Box b;
-  ObjectBoundsWithLine(record, &b);
-  UnionBox(box, &b);
-}
-
 void Deselect(uint16_t* record, bool redrawMarks) {
   if (redrawMarks && SelectServices.renderAllViews) SelectServices.renderAllViews(record);
   SetAtomFlagByte(record, uint8_t(AtomFlagByte(record) & ~AF_SELECTION));
@@ -96,7 +86,7 @@ uint16_t AppendNewObject(ModifyFrame* f, int16_t kind, uint16_t* record, int loc
   RecalcObjectBounds(record);
   ObjectsSelected = 1;
   PointsSelected = 0;
-  if (kind != MK_INSERT_FIRST && kind != MK_INSERT_NEXT) JoinBounds(record, &ModifyEngine.afterBox);
+  if (kind != MK_INSERT_FIRST && kind != MK_INSERT_NEXT) JoinObjectBounds(record, &ModifyEngine.afterBox);
   ListRequest add{};
   add.owner = ListDocumentId;
   add.list = kind == MK_LINK_FRAME ? int16_t(LIST_LINK_FRAMES) : ListCurrentLayer;
@@ -104,7 +94,7 @@ uint16_t AppendNewObject(ModifyFrame* f, int16_t kind, uint16_t* record, int loc
   add.count = AtomLength(record);
   uint16_t st = ListMgr(LM_APPEND, &add);
   if (IsStatusError(st)) {
-    Report(location, st);
+    ReportModifyStatus(location, st);
     return st;
   }
   f->changed = true;
@@ -138,7 +128,7 @@ uint16_t NewObject(ModifyFrame* f, int16_t kind) {
         if (!BoxIsEmpty(b) && Inside(b, frameBox)) {
           if (!(flags & (AF_SELECTED | AF_LOCKED))) {
             SetAtomFlagByte(r, uint8_t(flags | AF_SELECTED));
-            JoinBounds(r, &ModifyEngine.afterBox);
+            JoinObjectBounds(r, &ModifyEngine.afterBox);
           }
         } else if ((flags & AF_SELECTED) && !(flags & AF_LOCKED)) {
           Deselect(r, true);
@@ -169,7 +159,7 @@ uint16_t CutSelection(ModifyFrame* f) {
     if (IsObject(AtomTypeByte(r)) && (AtomFlagByte(r) & AF_SELECTED) && EditableLayer(f->walk.currentList)) {
       // Inside a compound step the area is gathered as well: the views are
       // redrawn once, at its end, and must lose the removed object too.
-      JoinBounds(r, &ModifyEngine.beforeBox);
+      JoinObjectBounds(r, &ModifyEngine.beforeBox);
       MakeOldVersion(r, UndoMask(r));
       f->changed = true;
     }
@@ -239,7 +229,7 @@ uint16_t EditThroughCallback(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
         EditableLayer(f->walk.currentList)) {
       if (edit) {
         RecalcObjectBounds(r);
-        JoinBounds(r, &ModifyEngine.beforeBox);
+        JoinObjectBounds(r, &ModifyEngine.beforeBox);
       }
       uint16_t maskBefore = UndoMask(r);
       SetAtomTypeByte(r, uint8_t(AtomTypeByte(r) | 0x80));
@@ -260,7 +250,7 @@ uint16_t EditThroughCallback(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
             SetUndoMask(out, ModifyEngine.levelBit);
             if (edit) {
               RecalcObjectBounds(out);
-              JoinBounds(out, &ModifyEngine.afterBox);
+              JoinObjectBounds(out, &ModifyEngine.afterBox);
             }
           }
           st = InsertOutput(f, words);
@@ -278,7 +268,7 @@ uint16_t EditThroughCallback(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
           if (edit)
             ErrorBox(IDS_CAP_MODIFYING, IDS_INTERNAL_MEMORY_ERROR, nullptr, kLocEditInsert, MB_ICONSTOP);
           else
-            Report(kLocGroupInsert, st);
+            ReportModifyStatus(kLocGroupInsert, st);
           return st;
         }
       } while (again);
@@ -366,19 +356,24 @@ uint16_t RunKind(int16_t kind, ModifyRequest* rq, ModifyFrame* f) {
 
 }  // namespace
 
+uint16_t ReportModifyStatus(int location, uint16_t status) {
+  ReportFileStatus(IDS_CAP_MODIFYING, nullptr, location, MB_ICONEXCLAMATION, status);
+  return status;
+}
+
 // Walks that run to their end return 1; an error is reported at its location.
 uint16_t WalkFirst(ModifyFrame* f, int location) {
   f->walk.firstList = LIST_FIRST_LAYER;
   f->walk.lastList = LIST_LINK_FRAMES;
   f->walk.filter = kWalkFilter;
   uint16_t st = ListMgr(LM_FIRST, &f->walk);
-  if (IsStatusError(st)) Report(location, st);
+  if (IsStatusError(st)) ReportModifyStatus(location, st);
   return st;
 }
 
 uint16_t WalkNext(ModifyFrame* f, int location) {
   uint16_t st = ListMgr(LM_NEXT, &f->walk);
-  if (IsStatusError(st)) Report(location, st);
+  if (IsStatusError(st)) ReportModifyStatus(location, st);
   return st;
 }
 

@@ -140,6 +140,10 @@ struct ModifyState {
 };
 extern ModifyState ModifyEngine;
 
+// Forgets the steps Redo would bring back, for a command that took its own
+// failed steps back with Undo: what it did must not come back.
+void DropRedoSteps();
+
 // The code recorded at a ring level (0 when the ring is missing).
 uint16_t UndoEntryCode(uint16_t level);
 
@@ -237,3 +241,6 @@ uint16_t EndCompound(ModifyFrame* frame);
 // At the end of every call: compacts layers 1 to 251 once 16001 words or
 // more have been discarded.
 void CompactDroppedObjects();
+// Shows a store status met while modifying (caption "Modifying", the place
+// it was met); returns the status.
+uint16_t ReportModifyStatus(int location, uint16_t status);

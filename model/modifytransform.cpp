@@ -37,10 +37,6 @@ enum : int {
   kLocNext = 3026,
 };
 
-void Report(int location, uint16_t status) {
-  ReportFileStatus(IDS_CAP_MODIFYING, nullptr, location, MB_ICONEXCLAMATION, status);
-}
-
 // The kinds each object type takes part in; Duplicate and the copies of
 // kind 15 take path and text objects.
 bool TakesPart(uint8_t type, int16_t kind) {
@@ -179,7 +175,7 @@ uint16_t TransformKeepingVersion(ModifyFrame* f, int16_t kind, uint16_t widthFla
   f->walk.data = copy;
   f->walk.count = AtomLength(copy);
   if (uint16_t st = ListMgr(LM_INSERT_BALANCED, &f->walk); IsStatusError(st)) {
-    Report(kLocInsert, st);
+    ReportModifyStatus(kLocInsert, st);
     return st;
   }
   MakeOldVersion(f->walk.atom, maskBefore);  // the insert may have moved the record
@@ -205,22 +201,21 @@ uint16_t TransformCopy(ModifyFrame* f, int16_t kind, uint16_t widthFlag, int16_t
   add.data = copy;
   add.count = AtomLength(copy);
   uint16_t st = ListMgr(LM_APPEND, &add);
-  if (IsStatusError(st)) Report(kLocAppendCopy, st);
+  if (IsStatusError(st)) ReportModifyStatus(kLocAppendCopy, st);
   return st;
 }
 
 // The copies go from the scratch list to the current layer (link frames to
 // their own list), and the scratch list is deleted.
 uint16_t PlaceCopies() {
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+  StoreCursor walk;
+  ListRequest& rq = walk.rq;
   uint16_t st = rq.cursor ? uint16_t(LS_OK) : uint16_t(LS_BAD_CURSOR);
   if (st == LS_OK) {
     rq.firstList = rq.lastList = LIST_SCRATCH;
     rq.filter = LF_ALL;
     st = ListMgr(LM_FIRST, &rq);
-    if (IsStatusError(st)) Report(kLocScratchWalk, st);
+    if (IsStatusError(st)) ReportModifyStatus(kLocScratchWalk, st);
   }
   while (st == LS_OK) {
     const uint16_t* r = rq.atom;
@@ -232,15 +227,15 @@ uint16_t PlaceCopies() {
       add.data = r;
       add.count = AtomLength(r);
       if (uint16_t a = ListMgr(LM_APPEND, &add); IsStatusError(a)) {
-        Report(kLocLayerAppend, a);
+        ReportModifyStatus(kLocLayerAppend, a);
         st = a;
         break;
       }
     }
     st = ListMgr(LM_NEXT, &rq);
-    if (IsStatusError(st)) Report(kLocScratchNext, st);
+    if (IsStatusError(st)) ReportModifyStatus(kLocScratchNext, st);
   }
-  if (rq.cursor) ListMgr(LM_CLOSE_CURSOR, &rq);
+  walk.Close();  // the scratch list is deleted with no cursor on it
   ListRequest del{};
   del.owner = ListDocumentId;
   del.list = LIST_SCRATCH;
@@ -254,7 +249,7 @@ uint16_t CreateScratchList() {
   rq.list = LIST_SCRATCH;
   uint16_t st = ListMgr(LM_CREATE, &rq);
   if (IsStatusError(st)) {
-    Report(kLocCreateScratch, st);
+    ReportModifyStatus(kLocCreateScratch, st);
     return st;
   }
   if (ListDescriptor* d = ListDescriptorOf(LIST_SCRATCH)) d->hidden = 1;

@@ -10,6 +10,7 @@
 // itself is selected.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "model/selectwalk.h"
 #include "base/status.h"
@@ -18,17 +19,6 @@ namespace selectwalk {
 
 namespace {
 
-CoordPoint PointOf(const uint16_t* a) { return CoordPoint{AtomShort(a, kPointX), AtomShort(a, kPointY)}; }
-
-bool Near(CoordPoint p, Coord x, Coord y, int tolerance) {
-  return std::abs(p.x - x) <= tolerance && std::abs(p.y - y) <= tolerance;
-}
-
-Box BitmapRect(const uint16_t* a) {
-  Coord x1 = AtomShort(a, kBitmapPlacement), x2 = AtomShort(a, kBitmapPlacement + 1);
-  Coord y1 = AtomShort(a, kBitmapPlacement + 2), y2 = AtomShort(a, kBitmapPlacement + 3);
-  return Box{std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2)};
-}
 
 // The atom after a child within its container, or null at the end.
 uint16_t* NextChild(uint16_t* container, uint16_t* a) {
@@ -114,13 +104,13 @@ PointHit ClassifySubpath(const Walk& w, uint16_t* subpath, Coord x, Coord y) {
     int cls = PH_NONE;
     if (IsStart(type)) {
       start = a;
-      if (type == AT_START_POINT && Near(PointOf(a), x, y, w.pick)) cls = PH_POINT;
+      if (type == AT_START_POINT && Near(AtomPoint(a), x, y, w.pick)) cls = PH_POINT;
     } else if (type == AT_LINE_TO && prev) {
-      CoordPoint p = PointOf(a), q = PointOf(prev);
+      CoordPoint p = AtomPoint(a), q = AtomPoint(prev);
       if (Near(p, x, y, w.pick)) cls = PH_POINT;
       else if (!Near(q, x, y, w.pick) && PointNearSegment(q.x, q.y, p.x, p.y, x, y, w.pick)) cls = PH_LINE;
     } else if (type == AT_CURVE_TO && prev) {
-      CoordPoint p = PointOf(a), q = PointOf(prev);
+      CoordPoint p = AtomPoint(a), q = AtomPoint(prev);
       CoordPoint c1{AtomShort(a, kCurveC1X), AtomShort(a, kCurveC1Y)};
       CoordPoint c2{AtomShort(a, kCurveC2X), AtomShort(a, kCurveC2Y)};
       if (Near(p, x, y, w.pick)) cls = PH_CURVE_END;
@@ -144,8 +134,8 @@ PointHit ClassifySubpath(const Walk& w, uint16_t* subpath, Coord x, Coord y) {
       // A line closing a closed subpath onto its start point selects that
       // start as well; it does not count as a point of its own.
       h.closingStart = type == AT_LINE_TO && start && AtomTypeByte(start) == AT_MOVE_TO &&
-                       NextChild(subpath, a) == nullptr && PointOf(a).x == PointOf(start).x &&
-                       PointOf(a).y == PointOf(start).y;
+                       NextChild(subpath, a) == nullptr && AtomPoint(a).x == AtomPoint(start).x &&
+                       AtomPoint(a).y == AtomPoint(start).y;
       return true;
     }
     if (IsPointAtom(type)) prev = a;
@@ -269,34 +259,22 @@ uint16_t PointsClick(Walk& w, bool topmost) {
   const auto* d = static_cast<const int16_t*>(w.q->data);
   if (!d) return 0;
   Coord x = d[0], y = d[1];
-  uint16_t found = 0;
-  auto closeFound = [&]() {
-    if (!found) return;
-    ListRequest close = w.rq;
-    close.cursor = found;
-    ListMgr(LM_CLOSE_CURSOR, &close);
-    found = 0;
-  };
+  std::optional<StoreCursor> found;
   uint16_t st = WalkRange(w, 5214, 5215, [&](uint16_t* r, int16_t) {
     if (!IsObject(r) || (Flags(r) & AF_LOCKED) || !ClassifyObject(w, r, x, y).object) return false;
-    closeFound();
-    ListRequest clone = w.rq;
-    found = ListMgr(LM_CLONE_CURSOR, &clone);
+    found.emplace(w.rq.cursor);  // the hit before is let go first
     return !topmost;
   });
-  if (IsStatusError(st)) {
-    closeFound();
-    return st;
-  }
+  if (IsStatusError(st)) return st;
   uint16_t* target = nullptr;
-  if (found) {
+  if (found && found->rq.cursor) {
     ListRequest at = w.rq;
-    at.cursor = found;
+    at.cursor = found->rq.cursor;
     uint16_t cur = ListMgr(LM_CURRENT, &at);
     if (cur == LS_OK) target = at.atom;
     else if (IsStatusError(cur)) ReportWalkError(cur, 5216);
-    closeFound();
   }
+  found.reset();
   if (target) ApplyPointHit(w, target, ClassifyObject(w, target, x, y));
   if (w.q->extend) return st;
   // Without extend the objects not hit leave point editing.
@@ -342,12 +320,12 @@ uint16_t FindPoint(Walk& w, bool openEndsOnly) {
         if (!IsPointAtom(t)) return false;
         if (!first) first = a;
         last = a;
-        if (!openEndsOnly) test(PointOf(a));
+        if (!openEndsOnly) test(AtomPoint(a));
         return false;
       });
       if (openEndsOnly && first && AtomTypeByte(first) == AT_START_POINT) {
-        test(PointOf(first));
-        if (last != first) test(PointOf(last));
+        test(AtomPoint(first));
+        if (last != first) test(AtomPoint(last));
       }
       return false;
     });

@@ -262,7 +262,7 @@ int BlockVisitor(RiffStream* s, uint32_t id, uint32_t length) {
 int HeaderVisitor(RiffStream* s, uint32_t id, uint32_t length) {
   if (id != RiffId("DRHD")) return 0;
   uint16_t st = RiffRead(s, headerBuffer, std::min<uint32_t>(length, 256));
-  headerFound = st < 0x4000;
+  headerFound = !IsStatusError(st);
   return -1;
 }
 

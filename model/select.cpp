@@ -36,10 +36,20 @@ void RenderObjectMarks(const uint16_t* object) {
 }
 void NoMenus() {}
 void NoInvalidate(const Box*, int16_t) {}
-uint16_t NoTextHit(const uint16_t*, Coord, Coord) { return 0; }
-uint16_t NoNearHit(const uint16_t*, Coord, Coord, int16_t) { return 0; }
+// The hit tests of warped objects are the effects', through the envelope
+// service table.
+uint16_t WarpedTextHit(const uint16_t* text, Coord x, Coord y) {
+  return EnvelopeServices.pointInWarpedText(text, x, y);
+}
+uint16_t WarpedTextNear(const uint16_t* text, Coord x, Coord y, int16_t tolerance) {
+  return EnvelopeServices.pointNearWarpedText(text, x, y, tolerance);
+}
+uint16_t WarpedPathNear(const uint16_t* path, Coord x, Coord y, int16_t tolerance) {
+  return EnvelopeServices.pointNearWarpedPath(path, x, y, tolerance);
+}
 
-constexpr SelectServiceTable kServiceDefaults{RenderObjectMarks, NoMenus, NoInvalidate, NoTextHit, NoNearHit, NoNearHit};
+constexpr SelectServiceTable kServiceDefaults{RenderObjectMarks, NoMenus,        NoInvalidate,
+                                              WarpedTextHit,     WarpedTextNear, WarpedPathNear};
 
 // Caption of the store errors met during a walk.
 constexpr UINT kMemoryManagerCaption = 3001;

@@ -4,6 +4,7 @@
 // text object taken for editing (14).
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "base/preferences.h"
 #include "base/settings.h"
@@ -14,20 +15,8 @@ namespace selectwalk {
 
 namespace {
 
-CoordPoint PointOf(const uint16_t* a) { return CoordPoint{AtomShort(a, kPointX), AtomShort(a, kPointY)}; }
 CoordPoint Control1(const uint16_t* a) { return CoordPoint{AtomShort(a, kCurveC1X), AtomShort(a, kCurveC1Y)}; }
 CoordPoint Control2(const uint16_t* a) { return CoordPoint{AtomShort(a, kCurveC2X), AtomShort(a, kCurveC2Y)}; }
-
-bool Near(CoordPoint p, Coord x, Coord y, int tolerance) {
-  return std::abs(p.x - x) <= tolerance && std::abs(p.y - y) <= tolerance;
-}
-
-// The placed rectangle of a bitmap atom (its words are x, x, y, y in any order).
-Box BitmapRect(const uint16_t* a) {
-  Coord x1 = AtomShort(a, kBitmapPlacement), x2 = AtomShort(a, kBitmapPlacement + 1);
-  Coord y1 = AtomShort(a, kBitmapPlacement + 2), y2 = AtomShort(a, kBitmapPlacement + 3);
-  return Box{std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2)};
-}
 
 bool NearBitmapEdge(const Box& r, Coord x, Coord y, int tol) {
   return PointNearSegment(r.xmin, r.ymin, r.xmax, r.ymin, x, y, short(tol)) ||
@@ -50,13 +39,13 @@ bool SubpathHit(const Walk& w, uint16_t* subpath, const EnvelopeMap& map, Coord 
   ForEachChild(subpath, [&](uint16_t* a) {
     uint8_t type = AtomTypeByte(a);
     if (IsStart(type)) {
-      prev = map.Map(PointOf(a));
+      prev = map.Map(AtomPoint(a));
     } else if (type == AT_LINE_TO) {
-      CoordPoint p = map.Map(PointOf(a));
+      CoordPoint p = map.Map(AtomPoint(a));
       hit = PointNearSegment(prev.x, prev.y, p.x, p.y, x, y, w.pick);
       prev = p;
     } else if (type == AT_CURVE_TO) {
-      CoordPoint p = map.Map(PointOf(a));
+      CoordPoint p = map.Map(AtomPoint(a));
       hit = BezierNearPoint(prev, p, map.Map(Control1(a)), map.Map(Control2(a)), x, y, w.pick);
       prev = p;
     } else if (type == AT_BITMAP) {
@@ -208,32 +197,19 @@ uint16_t Click(Walk& w, bool topmost) {
 
   // Find the object: the first hit, or the last one for the topmost; a clone
   // of the walk's cursor remembers it.
-  uint16_t found = 0;
+  std::optional<StoreCursor> found;
   uint16_t st = WalkRange(w, locFirst, locNext, [&](uint16_t* r, int16_t) {
     if (IsFrame(r)) ClearBits(r, kEither);
     if (!IsObject(r) || (Flags(r) & AF_LOCKED) || !ClickHitsObject(w, r, x, y)) return false;
-    if (found) {
-      ListRequest close = w.rq;
-      close.cursor = found;
-      ListMgr(LM_CLOSE_CURSOR, &close);
-    }
-    ListRequest clone = w.rq;
-    found = ListMgr(LM_CLONE_CURSOR, &clone);
+    found.emplace(w.rq.cursor);  // the hit before is let go first
     return !topmost;
   });
-  if (IsStatusError(st) || !found) {
-    if (found) {
-      ListRequest close = w.rq;
-      close.cursor = found;
-      ListMgr(LM_CLOSE_CURSOR, &close);
-    }
-    return st;
-  }
+  if (IsStatusError(st) || !found || !found->rq.cursor) return st;
   ListRequest at = w.rq;
-  at.cursor = found;
+  at.cursor = found->rq.cursor;
   st = ListMgr(LM_CURRENT, &at);
   uint16_t* target = st == LS_OK ? at.atom : nullptr;
-  ListMgr(LM_CLOSE_CURSOR, &at);
+  found.reset();
   if (!target) {
     if (IsStatusError(st)) ReportWalkError(st, topmost ? 5219 : 5217);
     return st;
@@ -278,10 +254,10 @@ bool SelectedSubpathHit(Walk& w, uint16_t* subpath, const EnvelopeMap& map, bool
   ForEachChild(subpath, [&](uint16_t* a) {
     uint8_t type = AtomTypeByte(a);
     if (IsStart(type)) {
-      prev = map.Map(PointOf(a));
+      prev = map.Map(AtomPoint(a));
       done = endPointHit(a, prev, false);
     } else if (type == AT_LINE_TO) {
-      CoordPoint p = map.Map(PointOf(a));
+      CoordPoint p = map.Map(AtomPoint(a));
       if (endPointHit(a, p, true)) {
         done = true;
       } else if (((Flags(a) & PF_SEGMENT_SELECTED) || !open) && PointNearSegment(prev.x, prev.y, p.x, p.y, x, y, w.pick)) {
@@ -291,7 +267,7 @@ bool SelectedSubpathHit(Walk& w, uint16_t* subpath, const EnvelopeMap& map, bool
       }
       prev = p;
     } else if (type == AT_CURVE_TO) {
-      CoordPoint p = map.Map(PointOf(a));
+      CoordPoint p = map.Map(AtomPoint(a));
       CoordPoint c1 = map.Map(Control1(a)), c2 = map.Map(Control2(a));
       if (endPointHit(a, p, false)) {
         done = true;

@@ -225,8 +225,8 @@ bool ContainerMatches(uint16_t* c, uint8_t wanted) {
 
 uint16_t SelectByColour(Walk& w) {
   uint8_t wanted = w.q->colourChoice == 1 ? AT_LINE_STYLE : AT_FILL;
-  BeginWaitCursor();
-  uint16_t st = WalkRange(w, 5210, 5211, [&](uint16_t* r, int16_t) {
+  WaitCursor busy;
+  return WalkRange(w, 5210, 5211, [&](uint16_t* r, int16_t) {
     CheckUserAbort();
     if (!IsObject(r) || (Flags(r) & AF_LOCKED)) return false;
     ForEachContainer(r, [&](uint16_t* c) {
@@ -244,8 +244,6 @@ uint16_t SelectByColour(Walk& w) {
     });
     return false;
   });
-  EndWaitCursor();
-  return st;
 }
 
 // ---- Kind 21: bounds -------------------------------------------------------------------------

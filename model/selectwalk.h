@@ -4,9 +4,12 @@
 // uses. Not for use outside the selection manager.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "base/coord.h"
+#include "base/status.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
@@ -53,7 +56,7 @@ uint16_t WalkLists(Walk& w, int16_t first, int16_t last, uint16_t filter, int lo
     st = ListMgr(LM_NEXT, &w.rq);
     location = locNext;
   }
-  if (st > 0x4000) ReportWalkError(st, location);
+  if (IsStatusError(st)) ReportWalkError(st, location);
   return st;
 }
 template <typename Visit>
@@ -94,6 +97,16 @@ inline bool IsStart(uint8_t type) { return type == AT_START_POINT || type == AT_
 // The stored box of a container (subpath, envelope or text line).
 inline Box ContainerBox(const uint16_t* c) {
   return AtomBox(c, AtomTypeByte(c) == AT_TEXT_LINE ? kLineBox : kSubpathBox);
+}
+// The point lies within the tolerance of (x, y) in x and in y.
+inline bool Near(CoordPoint p, Coord x, Coord y, int tolerance) {
+  return std::abs(p.x - x) <= tolerance && std::abs(p.y - y) <= tolerance;
+}
+// The placed rectangle of a bitmap atom (its words are x, x, y, y in any order).
+inline Box BitmapRect(const uint16_t* a) {
+  Coord x1 = AtomShort(a, kBitmapPlacement), x2 = AtomShort(a, kBitmapPlacement + 1);
+  Coord y1 = AtomShort(a, kBitmapPlacement + 2), y2 = AtomShort(a, kBitmapPlacement + 3);
+  return Box{std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2)};
 }
 inline bool Holds(const Box& b, Coord x, Coord y, int grow) {
   return x >= b.xmin - grow && x <= b.xmax + grow && y >= b.ymin - grow && y <= b.ymax + grow;

@@ -27,6 +27,7 @@ uint16_t NoInkBounds(uint16_t*) {
 }
 void NoCellBounds(uint16_t*) { ServiceNotInstalled(kTable); }
 void NoBlock(uint16_t*, uint16_t*) { ServiceNotInstalled(kTable); }
+void NoRotate(uint16_t*, Coord, Coord, double) { ServiceNotInstalled(kTable); }
 
 }  // namespace
 
@@ -34,4 +35,4 @@ FontCatalogEntry CurrentFont = kDefaultFont;
 uint8_t CurrentFontFamily = 0x20;
 uint16_t CurrentTextSetting = 0;
 
-TextServiceTable TextServices{DefaultFont, NoFont, NoEngine, NoInkBounds, NoCellBounds, NoBlock, nullptr, nullptr};
+TextServiceTable TextServices{DefaultFont, NoFont, NoEngine, NoInkBounds, NoCellBounds, NoBlock, nullptr, nullptr, NoRotate};

@@ -82,16 +82,6 @@ UINT UndoTextId(uint16_t code) {
 
 bool IsObject(uint8_t type) { return type == AT_INST || type == AT_INSTTEXT || type == AT_LINK_FRAME; }
 
-void Report(int location, uint16_t status) {
-  ReportFileStatus(IDS_CAP_MODIFYING, nullptr, location, MB_ICONEXCLAMATION, status);
-}
-
-void JoinBounds(const uint16_t* record, Box* box) {
-  Box b;
-  ObjectBoundsWithLine(record, &b);
-  UnionBox(box, &b);
-}
-
 // The steps whose records are restored by exchanging versions; the others
 // (the transforms of paths) apply the inverse transform in place.
 bool SwapsVersions(uint16_t code, const uint16_t* entry, const uint16_t* record) {
@@ -135,9 +125,9 @@ uint16_t SwapLevel(ModifyFrame* f, bool undo, int walkStart, int nextLocation) {
         if (IsOldVersion(r)) {
           SetAtomTypeByte(r, uint8_t(AtomTypeByte(r) & 0x7F));
           if (undo) SetAtomFlagByte(r, uint8_t(AtomFlagByte(r) | AF_BUILT));
-          JoinBounds(r, &ModifyEngine.afterBox);
+          JoinObjectBounds(r, &ModifyEngine.afterBox);
         } else {
-          JoinBounds(r, &ModifyEngine.beforeBox);
+          JoinObjectBounds(r, &ModifyEngine.beforeBox);
           SetAtomTypeByte(r, uint8_t(AtomTypeByte(r) | 0x80));
         }
       } else if (!IsOldVersion(r) && transform != TK_NONE) {
@@ -292,6 +282,14 @@ uint16_t RedoStep(ModifyFrame* f) {
   return SwapLevel(f, false, kLocRedoWalkStart, kLocRedoNext);
 }
 
+void DropRedoSteps() {
+  ModifyEngine.redoCount = 0;
+  if (HMENU menu = FrameMenu()) {
+    SetUndoMenuText(menu, CMD_REDO, UC_NOTHING);
+    RefreshEditMenus();
+  }
+}
+
 uint16_t ResetUndo(ModifyFrame* f) {
   ModifyEngine.depth = PreferredDepth();
   SetLevel(0);
@@ -335,7 +333,7 @@ uint16_t BeginCompound(ModifyFrame* f) {
       f->walk.data = f->buffer + 1;
       f->walk.count = length;
       if (uint16_t ins = ListMgr(LM_INSERT_BALANCED, &f->walk); IsStatusError(ins)) {
-        Report(kLocCompoundInsert, ins);
+        ReportModifyStatus(kLocCompoundInsert, ins);
         st = ins;
         break;
       }

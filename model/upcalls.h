@@ -7,16 +7,19 @@
 //   TextServices      the text subsystem: InstallTextServices
 //                     (text/ui/installtextservices.h)
 //   EnvelopeServices  the envelope effects: InstallEnvelopeServices
-//                     (effects/envelope.h)
+//                     (effects/envelope.h), the dispatcher and the hit tests
+//                     of warped objects
 //   ExchangeServices  import and export: InstallExchangeServices
 //                     (exchange/drawstate.h)
 //   ArrangeServices   the blend: InstallBlendServices (effects/blend.h); the
-//                     circular copies are none until their owner installs them
+//                     circular copies: InstallCopyServices (effects/copies.h),
+//                     until then none, and the command changes nothing
 //   ModifyServices    the OLE link clients (exchange/), once built
 //   SelectServices    the Edit menu update: InstallMenuStateServices
 //                     (app/frame/menustate.cpp); the mark redraws and box
 //                     invalidations reach the views through ViewServices by
-//                     default; the envelope hit tests answer "no hit"
+//                     default; the envelope hit tests call those of
+//                     EnvelopeServices
 //   GuideViews        a seam for tests: its defaults are the view table, the
 //                     view mapping through ViewServices and the window calls
 //                     of ViewWindows, which is what the program uses
@@ -24,8 +27,8 @@
 // The defaults of ViewServices, TextServices, EnvelopeServices and
 // ExchangeServices name their table (ServiceNotInstalled, base/standins.h),
 // which stops the test build: a forgotten install is a fault, not a silent
-// change. The others do the least (nothing changes, nothing is hit) and
-// tests rely on that.
+// change. The others, and the envelope hit tests, do the least (nothing
+// changes, nothing is hit) and tests rely on that.
 #pragma once
 
 #include <win16/win16.h>
@@ -86,6 +89,10 @@ struct TextServiceTable {
   // answers 1 when it took the request, 0 when no block is open.
   int16_t (*applyToSelectedCharacters)(const AttributeMask* mask);
   int16_t (*matchSelectedCharacters)();
+  // Turns a text object's frame corners, origins and characters
+  // counter-clockwise about the centre by degrees and recomputes its boxes;
+  // the lines' rotation words are the caller's.
+  void (*rotateTextObject)(uint16_t* object, Coord cx, Coord cy, double degrees);
 };
 
 extern TextServiceTable TextServices;
@@ -95,11 +102,18 @@ extern TextServiceTable TextServices;
 struct EnvelopeServiceTable {
   // -1 when an add command refused the selection, otherwise 0.
   int16_t (*warpCommand)(uint16_t code, WarpRequest* request);
+  // The hit tests of warped objects (the selection manager's defaults call
+  // them): inside a character outline of a warped text, within the
+  // tolerance of its mapped outlines, within the tolerance of a warped
+  // path's mapped segments; 1 = hit.
+  uint16_t (*pointInWarpedText)(const uint16_t* text, Coord x, Coord y);
+  uint16_t (*pointNearWarpedText)(const uint16_t* text, Coord x, Coord y, int16_t tolerance);
+  uint16_t (*pointNearWarpedPath)(const uint16_t* path, Coord x, Coord y, int16_t tolerance);
 };
 
 extern EnvelopeServiceTable EnvelopeServices;
 
-// ---- ExchangeServices ----------------------------------------------------------------
+// ---- ExchangeServices (KeptDrawingState in model/exchangeservices.h) ----------------
 
 struct ExchangeServiceTable {
   // Saves the current attributes and the current font; restoreDrawingState
@@ -108,8 +122,9 @@ struct ExchangeServiceTable {
   void (*restoreDrawingState)();
   // Reads the raster image of an open file into a DIB: the header block
   // (BITMAPINFOHEADER and colour table) and the rows block, both moveable
-  // and the caller's. 0 on success, else 1 or 4 out of memory, 2 read error,
-  // 3, 5, 6 or 7 a file it cannot read (then no block is returned).
+  // and the caller's. 0 on success, else 1 out of memory, 2 read error, 3 not
+  // a format it reads, 4 too large, 5 an unsupported variant, 6 an
+  // unsupported compression (then no block is returned).
   uint16_t (*readRasterFile)(HINSTANCE instance, HFILE file, HGLOBAL* header, HGLOBAL* bits);
 };
 
@@ -120,7 +135,7 @@ extern ExchangeServiceTable ExchangeServices;
 // What the selection manager needs of other subsystems: the renderer's
 // redraw of selection marks (RenderAllViews mode 5 by default), the frame's
 // Edit menu update and window invalidation, and the envelope hit tests of
-// the effects (none yet: they answer "no hit"). The current tool
+// the effects (by default those of EnvelopeServices). The current tool
 // (CurrentToolId, base/toolevent.h) decides whether selecting works on
 // points or on objects; the "Selection marks" and "Draw bitmaps in outline"
 // preferences are the frame's (FramePreferences).
@@ -156,7 +171,7 @@ struct ArrangeHooks {
   // to the second and inserts them into the drawing.
   void (*blendPaths)(const uint16_t* first, const uint16_t* second);
   // Copies the objects of list 256 about the set centre; resets and grows
-  // afterBox by their extent.
+  // afterBox by their extent (effects/copies.h).
   void (*circularCopy)(Box* afterBox);
 };
 extern ArrangeHooks ArrangeServices;

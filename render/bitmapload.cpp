@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/atombuffer.h"
+#include "base/filename.h"
 #include "base/globalblock.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
@@ -19,7 +20,6 @@ namespace {
 
 // Raster reader results.
 constexpr uint16_t kReadNoMemory = 1, kReadError = 2, kReadTooLarge = 4;
-constexpr double kMetresPerInch = 0.0254;
 constexpr double kDefaultPixelsPerInch = 75;
 // Page coordinates start 12 inches left of and below the page's centre line.
 // Beyond the page the pasteboard reaches 9216 units (8 inches) on each side.
@@ -51,9 +51,7 @@ void FitExtents(int32_t width, int32_t height, int32_t maxWidth, int32_t maxHeig
 // The key of a path: the name after its last directory separator, cut to
 // fit with its terminating zero.
 void KeyFromPath(const char* path, uint8_t* key) {
-  const char* name = path;
-  for (const char* p = path; *p; ++p)
-    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+  const char* name = path + PathDirectory(path).size();
   std::memset(key, 0, kBitmapKeyBytes);
   size_t n = std::min(std::strlen(name), size_t(kBitmapKeyBytes - 1));
   std::memcpy(key, name, n);

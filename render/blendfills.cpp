@@ -471,9 +471,8 @@ class RadialDrawer {
     auto atY = [&](const uint16_t* a, int word) {
       return Clamp16(std::trunc((AtomShort(a, word) - q.y) * g.k + q.y));
     };
-    for (const uint16_t* a = c + header; end - a >= 2;) {
-      uint16_t length = AtomLength(a);
-      if (length < 2 || length > end - a) break;
+    for (const uint16_t* a : AtomsBetween(c + header, end)) {
+      const uint16_t length = AtomLength(a);
       uint8_t type = AtomTypeByte(a);
       if ((type == AT_START_POINT || type == AT_MOVE_TO) && length >= kPointWords) {
         PSMoveTo(at(a, kPointX), atY(a, kPointY));
@@ -483,7 +482,6 @@ class RadialDrawer {
         PSCurveTo(at(a, kCurveC1X), atY(a, kCurveC1Y), at(a, kCurveC2X), atY(a, kCurveC2Y), at(a, kCurveEndX),
                   atY(a, kCurveEndY));
       }
-      a += length;
     }
     PSFill();
   }

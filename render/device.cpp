@@ -56,7 +56,6 @@ constexpr double kMetafileScale = 0.25;
 constexpr short kMetafileMaxSteps = 32;
 constexpr int kPrinterMaxSteps = 256;
 constexpr double kStepDpiDivisor = 45.0;
-constexpr double kMetresPerInch = 0.0254000508001016;
 constexpr Coord kDeskMin = -23040;         // where page space starts
 constexpr int kDeskMargin = 4608;          // page space ends this far inside the page's far edges
 constexpr int kPrinterVisibleLeft = -14976, kPrinterVisibleRightInset = 12672;
@@ -395,9 +394,8 @@ void DrawTextLine(TextState& t, const Walk& walk, const uint16_t* lineAtom) {
                     : 1;
   if (!walk.envelope && Skipped(lineAtom, kLineBox, r.lineWidth)) return;
   int skip = 0;
-  for (const uint16_t* c = lineAtom + kTextLineHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(lineAtom + kTextLineHeaderWords, end)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
     if (skip > 0) {
       --skip;
@@ -424,7 +422,6 @@ void DrawTextLine(TextState& t, const Walk& walk, const uint16_t* lineAtom) {
     } else if (type == AT_TEXT_CHAR && length >= kTextCharWords) {
       DrawCharacter(t, walk, c);
     }
-    c += length;
   }
 }
 
@@ -458,9 +455,8 @@ int32_t CountRecords(ListRequest& lr, short source) {
 }
 
 void WalkObjects(short source) {
-  ListRequest lr{};
-  lr.owner = ListDocumentId;
-  ListMgr(LM_OPEN_CURSOR, &lr);
+  StoreCursor cursor;
+  ListRequest& lr = cursor.rq;
   if (!lr.cursor) return;
   lr.firstList = lr.lastList = source ? LIST_CLIPBOARD : LIST_FIRST_LAYER;
   if (!source) lr.lastList = LIST_LAST_LAYER;
@@ -488,7 +484,6 @@ void WalkObjects(short source) {
     st = Step(lr, LM_NEXT, kNextLocation);
   }
   if (done < total) ShowReadoutProgress(0, total, total);
-  ListMgr(LM_CLOSE_CURSOR, &lr);
 }
 
 // -------------------------------------------------------------- set-ups
@@ -510,7 +505,7 @@ void SetUpBitmap(HDC dc, double resolution, const char* target, const Coord area
   DeviceRenderState& r = DeviceRender;
   Render.colorMode = BitmapTargetColorMode(target);
   RenderServices.setMaxFillSteps(Render.colorMode);
-  int dpi = int(resolution * kMetresPerInch);
+  int dpi = int(resolution / kInchesPerMetre);
   double s = dpi / kUnitsPerInch;
   r.scale = s;
   const int width = area[2] - area[0] + 1, height = area[1] - area[3] + 1;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "base/globalblock.h"
 #include "render/renderstate.h"
 
@@ -61,17 +62,6 @@ unsigned Level4(int x, int y, unsigned v) {
 unsigned Bit8(int x, int y, unsigned v) { return T8(x, y) < ((65 * v) >> 8) ? 1 : 0; }
 
 uint8_t DiffuseLevel(unsigned v) { return v >= 255 ? 3 : kDiffuseLevelOfSixtyFourths[(v >> 6) & 3]; }
-
-uint16_t Rd16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Rd32(const uint8_t* p) { return uint32_t(Rd16(p)) | (uint32_t(Rd16(p + 2)) << 16); }
-void Wr16(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-void Wr32(uint8_t* p, uint32_t v) {
-  Wr16(p, v & 0xFFFF);
-  Wr16(p + 2, v >> 16);
-}
 
 // DitherPixel for a given colour output mode.
 uint16_t DitherPixelInMode(short mode, int16_t x, int16_t y, uint8_t red, uint8_t green, uint8_t blue) {
@@ -326,7 +316,7 @@ int16_t DitherBitmap(const uint8_t* sourceBits, const uint8_t* sourceTable, int1
 
 void FillStandardColorTable(uint8_t* out, int16_t mode) {
   if (mode == 8 || mode == 9) {
-    for (int i = 0; i < 256; ++i) Wr16(out + 2 * i, uint32_t(i));
+    for (int i = 0; i < 256; ++i) PutLe16(out + 2 * i, uint16_t(i));
     return;
   }
   std::memset(out, 0, 64);
@@ -350,32 +340,32 @@ void FillStandardColorTable(uint8_t* out, int16_t mode) {
 
 BITMAPINFOHEADER ReadDibHeader(const uint8_t* p) {
   BITMAPINFOHEADER h{};
-  h.biSize = Rd32(p);
-  h.biWidth = LONG(int32_t(Rd32(p + 4)));
-  h.biHeight = LONG(int32_t(Rd32(p + 8)));
-  h.biPlanes = Rd16(p + 12);
-  h.biBitCount = Rd16(p + 14);
-  h.biCompression = Rd32(p + 16);
-  h.biSizeImage = Rd32(p + 20);
-  h.biXPelsPerMeter = LONG(int32_t(Rd32(p + 24)));
-  h.biYPelsPerMeter = LONG(int32_t(Rd32(p + 28)));
-  h.biClrUsed = Rd32(p + 32);
-  h.biClrImportant = Rd32(p + 36);
+  h.biSize = Le32(p);
+  h.biWidth = LONG(int32_t(Le32(p + 4)));
+  h.biHeight = LONG(int32_t(Le32(p + 8)));
+  h.biPlanes = Le16(p + 12);
+  h.biBitCount = Le16(p + 14);
+  h.biCompression = Le32(p + 16);
+  h.biSizeImage = Le32(p + 20);
+  h.biXPelsPerMeter = LONG(int32_t(Le32(p + 24)));
+  h.biYPelsPerMeter = LONG(int32_t(Le32(p + 28)));
+  h.biClrUsed = Le32(p + 32);
+  h.biClrImportant = Le32(p + 36);
   return h;
 }
 
 void WriteDibHeader(uint8_t* p, const BITMAPINFOHEADER& h) {
-  Wr32(p, h.biSize);
-  Wr32(p + 4, uint32_t(h.biWidth));
-  Wr32(p + 8, uint32_t(h.biHeight));
-  Wr16(p + 12, h.biPlanes);
-  Wr16(p + 14, h.biBitCount);
-  Wr32(p + 16, h.biCompression);
-  Wr32(p + 20, h.biSizeImage);
-  Wr32(p + 24, uint32_t(h.biXPelsPerMeter));
-  Wr32(p + 28, uint32_t(h.biYPelsPerMeter));
-  Wr32(p + 32, h.biClrUsed);
-  Wr32(p + 36, h.biClrImportant);
+  PutLe32(p, h.biSize);
+  PutLe32(p + 4, uint32_t(h.biWidth));
+  PutLe32(p + 8, uint32_t(h.biHeight));
+  PutLe16(p + 12, h.biPlanes);
+  PutLe16(p + 14, h.biBitCount);
+  PutLe32(p + 16, h.biCompression);
+  PutLe32(p + 20, h.biSizeImage);
+  PutLe32(p + 24, uint32_t(h.biXPelsPerMeter));
+  PutLe32(p + 28, uint32_t(h.biYPelsPerMeter));
+  PutLe32(p + 32, h.biClrUsed);
+  PutLe32(p + 36, h.biClrImportant);
 }
 
 uint32_t DibColorCount(const BITMAPINFOHEADER& h) {
@@ -532,7 +522,7 @@ int StretchDibForOutput(HDC dc, int x, int y, int width, int height, int sourceX
   // Only DIBs with an information header are converted; core headers keep
   // their bit count elsewhere and are drawn as they are.
   const auto* infoBytes = reinterpret_cast<const uint8_t*>(info);
-  uint16_t bitCount = Rd32(infoBytes) >= 40 ? Rd16(infoBytes + 14) : 1;
+  uint16_t bitCount = Le32(infoBytes) >= 40 ? Le16(infoBytes + 14) : 1;
   if (usage == DIB_RGB_COLORS && bitCount > 1) {
     short mode = Render.colorMode;
     int done = 0;

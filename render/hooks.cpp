@@ -1,5 +1,6 @@
 #include "render/hooks.h"
 
+#include "model/envelopeservices.h"
 #include "render/bitmapobjects.h"
 #include "render/outputpalette.h"
 #include "render/separation.h"
@@ -7,9 +8,21 @@
 
 namespace {
 
-void NoEnvelope(short*, short*) {}
+// The envelope mapping is the effects' dispatcher, reached through the
+// model's table that the effects install.
+void EnvelopePoint(short* x, short* y) {
+  int16_t xy[2] = {*x, *y};
+  WarpRequest rq{1, xy, {}};
+  EnvelopeServices.warpCommand(WC_MAP_POINTS, &rq);
+  *x = xy[0];
+  *y = xy[1];
+}
 
-int16_t NoWarp(uint16_t, const uint16_t*) { return 0; }
+int16_t EnvelopeWarp(uint16_t code, const uint16_t* envelope) {
+  // Building, activating and popping grids only read the envelope.
+  WarpRequest rq{0, const_cast<uint16_t*>(envelope), {}};
+  return EnvelopeServices.warpCommand(code, &rq);
+}
 void DrawBitmapImage(const uint16_t* atom, HDC dc, double scale, short mode) { DrawBitmapObject(atom, dc, scale, mode); }
 int16_t NoReferenceLock(const uint16_t*) { return 0; }
 int32_t NoReferenceColor(short, short) { return -1; }
@@ -21,9 +34,9 @@ uint16_t NearestAppPaletteIndex(COLORREF colour) {
 int SystemMetric(int index) { return GetSystemMetrics(index); }
 COLORREF SystemColor(int index) { return COLORREF(GetSysColor(index)); }
 
-constexpr RenderHooks kDefaults{SeparateRgbColor,      NoEnvelope,             DrawLineEnd,
+constexpr RenderHooks kDefaults{SeparateRgbColor,      EnvelopePoint,             DrawLineEnd,
                                 CreatePalettePen,      CreatePaletteBrush,     PlateLabelText,
-                                NoWarp,                DrawBitmapImage,        NoReferenceLock,
+                                EnvelopeWarp,          DrawBitmapImage,        NoReferenceLock,
                                 NoReferenceColor,      NoReference,            SelectRealizePalette,
                                 RestoreOldPalette,     RebuildLogicalPalette,  PaletteEntriesInUse,
                                 SetMaxFillSteps,       ColorsMatchAtStep,      NearestAppPaletteIndex,

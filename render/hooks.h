@@ -2,9 +2,10 @@
 // above render/ and nothing in the program installs one. The defaults are
 // the renderer's own routines (the separation colours, the line ends, the
 // palette-aware pens and brushes and the palette of render/outputpalette.h,
-// the plate label, the bitmap drawing, the platform's metrics) and, for the
-// parts not built yet, the least they can do: the envelope mapping leaves
-// points as they are and the colour reference bitmap is never locked.
+// the plate label, the bitmap drawing, the platform's metrics), the
+// envelope mapping through the model's EnvelopeServices (model/upcalls.h),
+// which the effects install, and, for the part not built yet, the least it
+// can do: the colour reference bitmap is never locked.
 // Tests install recorders and put the defaults back with ResetRenderHooks.
 #pragma once
 

@@ -30,16 +30,17 @@ inline void ActivateEnvelopeAtom(const uint16_t* atom) {
 template <typename Draw>
 void EachObjectPart(const uint16_t* object, uint8_t partType, int minWords, bool* envelope, Draw draw) {
   const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* c = object + kInstHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(object + kInstHeaderWords, end)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
     if (type == AT_WARP || type == AT_PERSPECTIVE) {
+      // A second envelope (a damaged object) takes the first one's place,
+      // so the one pop after the object leaves the grid stack as it was.
+      if (*envelope) RenderServices.warpCommand(kEnvelopePop, nullptr);
       ActivateEnvelopeAtom(c);
       *envelope = true;
     } else if (type == partType && length >= minWords) {
       draw(c);
     }
-    c += length;
   }
 }

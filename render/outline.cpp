@@ -229,13 +229,10 @@ void SelectSubpathPen(const uint16_t* subpath, const uint16_t* end, bool dotted)
   }
   const uint16_t* line = nullptr;
   const uint16_t* fill = nullptr;
-  for (const uint16_t* c = subpath + kSubpathHeaderWords; c + 2 <= end;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || c + length > end) break;
+  for (const uint16_t* c : AtomsBetween(subpath + kSubpathHeaderWords, end)) {
     uint8_t type = AtomTypeByte(c);
     if (type == AT_LINE_STYLE && !line) line = c;
     if (type == AT_FILL && !fill) fill = c;
-    c += length;
   }
   const uint16_t* colour = nullptr;
   if (line && AtomFlagByte(line) != FK_NONE && AtomLength(line) >= 4) {
@@ -267,9 +264,8 @@ void DrawSubpath(OutlineWalk& w, const uint16_t* subpath, const uint16_t* end) {
   SelectSubpathPen(subpath, end, w.markMode);
   w.k = -1;
   w.prevShown = false;
-  for (const uint16_t* c = subpath + kSubpathHeaderWords; c + 2 <= end;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || c + length > end) break;
+  for (const uint16_t* c : AtomsBetween(subpath + kSubpathHeaderWords, end)) {
+    const uint16_t length = AtomLength(c);
     if (w.k >= kLastIndex) FlushBatch(w);
     uint8_t type = AtomTypeByte(c), flags = AtomFlagByte(c);
     bool shown = (flags & kPointShown) != 0;
@@ -339,7 +335,6 @@ void DrawSubpath(OutlineWalk& w, const uint16_t* subpath, const uint16_t* end) {
         // Line style, fill and mesh atoms.
         break;
     }
-    c += length;
   }
   DrawPending(w);
   w.k = -1;
@@ -367,9 +362,8 @@ void DrawPathOutline(const uint16_t* object, short mode) {
   bool text = AtomTypeByte(object) == AT_INSTTEXT;
   const uint16_t* end = object + AtomLength(object);
   bool activated = false;
-  for (const uint16_t* c = object + kInstHeaderWords; c + 2 <= end;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || c + length > end) break;
+  for (const uint16_t* c : AtomsBetween(object + kInstHeaderWords, end)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
     if ((type == AT_WARP || type == AT_PERSPECTIVE) && !activated) {
       RenderServices.warpCommand(type == AT_WARP ? 12 : 22, c);
@@ -386,7 +380,6 @@ void DrawPathOutline(const uint16_t* object, short mode) {
     } else if (type == AT_SUBPATH && !text) {
       DrawSubpath(w, c, c + length);
     }
-    c += length;
   }
   if (activated) RenderServices.warpCommand(16, nullptr);
 }

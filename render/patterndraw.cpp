@@ -345,11 +345,8 @@ void DrawTileContainer(PatternCall& call, const uint16_t* container, int x, int 
 void DrawCopy(PatternCall& call, const uint16_t* fill, int x, int y) {
   ForEachTileObject(fill, [&](const uint16_t* object) {
     const uint16_t* end = object + AtomLength(object);
-    for (const uint16_t* c = object + kInstHeaderWords; end - c >= 2;) {
-      uint16_t length = AtomLength(c);
-      if (length < 2 || length > end - c) break;
+    for (const uint16_t* c : AtomsBetween(object + kInstHeaderWords, end)) {
       DrawTileContainer(call, c, x, y);
-      c += length;
     }
     return true;
   });

@@ -67,9 +67,8 @@ void CollectTileObjects(const uint16_t* pattern);
 // tile are collected as objects of the drawing.
 void CollectFromAtoms(const uint16_t* container, const uint16_t* first) {
   const uint16_t* end = container + AtomLength(container);
-  for (const uint16_t* c = first; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(first, end)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
     uint8_t kind = AtomFlagByte(c);
     bool plain = kind == FK_COLOR || kind == FK_NAMED_259 || kind == FK_NAMED_258;
@@ -79,26 +78,21 @@ void CollectFromAtoms(const uint16_t* container, const uint16_t* first) {
       AddPlatesForColor(plain ? kind : uint8_t(FK_COLOR), reinterpret_cast<const uint8_t*>(c) + kLineColorValueByte);
     else if (kind == FK_PATTERN && type == AT_FILL && length > kPatternHeaderWords)
       CollectTileObjects(c);
-    c += length;
   }
 }
 
 void CollectTileObjects(const uint16_t* pattern) {
   const uint16_t* end = pattern + AtomLength(pattern);
-  for (const uint16_t* c = pattern + kPatternHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(pattern + kPatternHeaderWords, end)) {
     uint8_t type = AtomTypeByte(c);
     if (type == AT_INST || type == AT_INSTTEXT) CollectObject(c);
-    c += length;
   }
 }
 
 void CollectObject(const uint16_t* object) {
   const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* c = object + kInstHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(object + kInstHeaderWords, end)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
     if (type == AT_SUBPATH && length >= kSubpathHeaderWords) {
       if (AtomWord(c, kSubpathFlags) & SF_BITMAP) {
@@ -110,7 +104,6 @@ void CollectObject(const uint16_t* object) {
     } else if (type == AT_TEXT_LINE && length >= kTextLineHeaderWords) {
       CollectFromAtoms(c, c + kTextLineHeaderWords);
     }
-    c += length;
   }
 }
 
@@ -255,9 +248,8 @@ void AddPlatesForColor(uint8_t kind, const uint8_t colour[6]) {
 
 void CollectPlates() {
   WaitCursor busy;
-  ListRequest lr{};
-  lr.owner = ListDocumentId;
-  ListMgr(LM_OPEN_CURSOR, &lr);
+  StoreCursor cursor;
+  ListRequest& lr = cursor.rq;
   if (lr.cursor) {
     lr.firstList = LIST_FIRST_LAYER;
     lr.lastList = LIST_LINK_FRAMES;
@@ -266,7 +258,6 @@ void CollectPlates() {
       uint8_t type = AtomTypeByte(lr.atom);
       if (type == AT_INST || type == AT_INSTTEXT) CollectObject(lr.atom);
     }
-    ListMgr(LM_CLOSE_CURSOR, &lr);
   }
 }
 

@@ -435,11 +435,11 @@ uint16_t DrawPathPreview(const uint16_t* object, short viewSlot) {
   const uint16_t* end = object + AtomLength(object);
   uint16_t result = 0;
   short envelope = 0;
-  for (const uint16_t* c = object + kInstHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(object + kInstHeaderWords, end)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
     if (type == AT_WARP || type == AT_PERSPECTIVE) {
+      if (envelope) RenderServices.warpCommand(kEnvelopePop, nullptr);  // one grid per object
       ActivateEnvelopeAtom(c);
       envelope = 1;
     } else if (type == AT_SUBPATH && length >= kSubpathHeaderWords) {
@@ -477,7 +477,6 @@ uint16_t DrawPathPreview(const uint16_t* object, short viewSlot) {
         }
       }
     }
-    c += length;
   }
   if (envelope) {
     DrawEnvelopeGrid(Render.dc, object, viewSlot);
@@ -495,15 +494,13 @@ void DrawEnvelopeGrid(HDC dc, const uint16_t* object, short viewSlot) {
   int k = 0;
   CoordPoint cur{};
   const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* e = object + kInstHeaderWords; end - e >= 2;) {
-    uint16_t length = AtomLength(e);
-    if (length < 2 || length > end - e) break;
+  for (const uint16_t* e : AtomsBetween(object + kInstHeaderWords, end)) {
+    const uint16_t length = AtomLength(e);
     uint8_t type = AtomTypeByte(e);
     if (type == AT_WARP || type == AT_PERSPECTIVE) {
       const uint16_t* eEnd = e + length;
-      for (const uint16_t* c = e + kSubpathHeaderWords; eEnd - c >= 2;) {
-        uint16_t cl = AtomLength(c);
-        if (cl < 2 || cl > eEnd - c) break;
+      for (const uint16_t* c : AtomsBetween(e + kSubpathHeaderWords, eEnd)) {
+        const uint16_t cl = AtomLength(c);
         uint8_t ct = AtomTypeByte(c);
         if ((ct == AT_START_POINT || ct == AT_MOVE_TO) && cl >= kPointWords) {
           cur = CoordPoint{AtomShort(c, kPointX), AtomShort(c, kPointY)};
@@ -525,10 +522,8 @@ void DrawEnvelopeGrid(HDC dc, const uint16_t* object, short viewSlot) {
           k += CurveLevelPoints[level] - 1;
           cur = to;
         }
-        c += cl;
       }
     }
-    e += length;
   }
   if (k) Polyline(dc, a, k + 1);
   SelectObject(dc, previous ? previous : GetStockObject(BLACK_PEN));

@@ -344,7 +344,7 @@ BOOL PRINTABORTPROC(HDC, int) {
 // ------------------------------------------------------------------ job
 
 short PrintDocument(const char* outputFile, short copies, double scale, short epsFlag, PrinterRecord printer) {
-  BeginWaitCursor();
+  WaitCursor busy;
   PrintUserAbort = 0;
   PrintingInProgress = 1;
   DeviceAbortCallback = nullptr;
@@ -418,7 +418,6 @@ short PrintDocument(const char* outputFile, short copies, double scale, short ep
     RepaintAllViews();
     PrintRepaintPending = 0;
   }
-  EndWaitCursor();
   DeviceAbortCallback = nullptr;
   if (PrintUserAbort) return kPrintCancelled;
   return job.dc && !job.error ? kPrintDone : kPrintFailed;

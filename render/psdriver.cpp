@@ -463,9 +463,8 @@ void TextFill(TextState& t, const uint16_t* c, uint16_t length) {
 void DrawTextLine(Page& page, TextState& t, const uint16_t* lineAtom) {
   const uint16_t* end = lineAtom + AtomLength(lineAtom);
   int skip = 0;
-  for (const uint16_t* c = lineAtom + kTextLineHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(lineAtom + kTextLineHeaderWords, end)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
     if (skip > 0) {
       --skip;
@@ -481,7 +480,6 @@ void DrawTextLine(Page& page, TextState& t, const uint16_t* lineAtom) {
     } else if (type == AT_TEXT_CHAR && length >= kTextCharWords) {
       DrawCharacter(page, t, lineAtom, c);
     }
-    c += length;
   }
 }
 
@@ -525,9 +523,8 @@ uint16_t Step(ListRequest& lr, uint16_t op, UINT caption, int location) {
 }
 
 short WalkObjects(Page& page) {
-  ListRequest lr{};
-  lr.owner = ListDocumentId;
-  ListMgr(LM_OPEN_CURSOR, &lr);
+  StoreCursor cursor;
+  ListRequest& lr = cursor.rq;
   if (!lr.cursor) return 0;
   lr.firstList = LIST_FIRST_LAYER;
   lr.lastList = LIST_LAST_LAYER;
@@ -557,7 +554,6 @@ short WalkObjects(Page& page) {
     CheckUserAbort();
     ShowReadoutProgress(0, ++done, total);
   }
-  ListMgr(LM_CLOSE_CURSOR, &lr);
   return IsStatusError(first) ? short(first) : 0;
 }
 

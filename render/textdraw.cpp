@@ -39,15 +39,47 @@ bool PlainKind(uint8_t kind) { return kind == FK_COLOR || kind == FK_NAMED_259 |
 
 // ------------------------------------------------------------ run state
 
+// Device characters of one run that share a baseline, gathered into one
+// ExtTextOut with each character's own spacing. Only where that call puts
+// every glyph where a call per character would: an unrotated font, a DC
+// drawing device pixels in MM_TEXT (not a metafile or a printer), left
+// alignment and no current position. The gathered characters are drawn
+// before anything else is, so the order of what reaches the DC is kept.
+struct DeviceTextBatch {
+  static constexpr int kMax = 256;
+  bool enabled = false;
+  int count = 0;
+  POINT first{}, last{};
+  char text[kMax];
+  int dx[kMax];
+};
+
 struct RunState {
   FontRequest request{};
   int16_t size = 0;      // drawing units
   uint16_t style = 0;
   bool haveRun = false;
   int savedBkMode = 0;
+  DeviceTextBatch batch;
 };
 
+void FlushDeviceText(RunState& run) {
+  DeviceTextBatch& b = run.batch;
+  if (b.count == 0) return;
+  b.dx[b.count - 1] = 0;
+  ExtTextOut(Render.dc, b.first.x, b.first.y, ETO_CLIPPED, &Render.deviceClip, b.text, UINT(b.count), b.dx);
+  b.count = 0;
+}
+
+bool CanGatherDeviceText(int16_t escapement) {
+  HDC dc = Render.dc;
+  return escapement == 0 && GetMapMode(dc) == MM_TEXT && GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY &&
+         (GetTextAlign(dc) & (TA_UPDATECP | TA_CENTER)) == 0;
+}
+
 void ReleaseRunFont(RunState& run) {
+  FlushDeviceText(run);
+  run.batch.enabled = false;
   if (!Render.font) return;
   SelectObject(Render.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(Render.font);
@@ -110,6 +142,7 @@ void BeginRun(RunState& run, const uint16_t* run_atom, int16_t escapement, bool 
       Render.font = font;
       SelectObject(Render.dc, font);
       run.savedBkMode = SetBkMode(Render.dc, TRANSPARENT);
+      run.batch.enabled = CanGatherDeviceText(escapement);
     }
   }
   FillGlyphRequest(&run.request, run_atom, escapement);
@@ -133,11 +166,20 @@ void DrawGreekedCharacter(short x, short y, int16_t size) {
   if (brush) SelectObject(Render.dc, brush);
 }
 
-void DrawDeviceCharacter(const RunState& run, short x, short y, uint16_t code) {
+void DrawDeviceCharacter(RunState& run, short x, short y, uint16_t code) {
   char text[2] = {char(code), 0};
   if (run.style & kStyleCapitals) AnsiUpper(text);
   POINT p = MapViewPoint(x, y);
-  ExtTextOut(Render.dc, p.x, p.y, ETO_CLIPPED, &Render.deviceClip, text, 1, nullptr);
+  DeviceTextBatch& b = run.batch;
+  if (!b.enabled) {
+    ExtTextOut(Render.dc, p.x, p.y, ETO_CLIPPED, &Render.deviceClip, text, 1, nullptr);
+    return;
+  }
+  if (b.count > 0 && (p.y != b.last.y || b.count == DeviceTextBatch::kMax)) FlushDeviceText(run);
+  if (b.count == 0) b.first = p;
+  else b.dx[b.count - 1] = p.x - b.last.x;
+  b.text[b.count++] = text[0];
+  b.last = p;
 }
 
 // The glyph outline of a character in the glyph buffer; null when the
@@ -196,9 +238,8 @@ void DrawGlyphLines(const uint16_t* glyph, short dx, short dy, bool envelope) {
   auto at = [dx, dy](const uint16_t* c, int word) {
     return CoordPoint{Coord(AtomShort(c, word) + dx), Coord(AtomShort(c, word + 1) + dy)};
   };
-  for (const uint16_t* c = glyph + kGlyphHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(glyph + kGlyphHeaderWords, end)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
     if ((type == AT_START_POINT || type == AT_MOVE_TO) && length >= kPointWords) {
       g.Flush();
@@ -218,7 +259,6 @@ void DrawGlyphLines(const uint16_t* glyph, short dx, short dy, bool envelope) {
       g.raw = at(c, kCurveEndX);
       g.Curve(g.Through(at(c, kCurveC1X)), g.Through(at(c, kCurveC2X)), g.Through(g.raw), AtomShort(c, kCurveLevel));
     }
-    c += length;
   }
   g.Flush();
 }
@@ -262,6 +302,7 @@ void OutlineCharacter(const OutlineLine& l, RunState& run, const uint16_t* ch) {
   if (!l.envelope && CharOutsidePageClip(x, y, run.size)) return;
   bool secondPreviewPass = Render.previewFlag != 0;
   if (!l.envelope && MapViewLength(std::abs(int(run.size))) < kGreekBelowPixels) {
+    FlushDeviceText(run);
     if (!secondPreviewPass) DrawGreekedCharacter(x, y, run.size);
     return;
   }
@@ -269,6 +310,7 @@ void OutlineCharacter(const OutlineLine& l, RunState& run, const uint16_t* ch) {
     DrawDeviceCharacter(run, x, y, code);
     return;
   }
+  FlushDeviceText(run);
   // Where the polylines would not be drawn (the marks of a Preview view, the
   // marks-only mode) the outline is not asked for.
   if (secondPreviewPass || l.mode == RM_MARKS) return;
@@ -283,10 +325,10 @@ void OutlineCharacter(const OutlineLine& l, RunState& run, const uint16_t* ch) {
 void OutlineTextLine(OutlineLine l, RunState& run, const uint16_t* line, const uint16_t* end) {
   Render.requestedWidth = 0;
   SetOutlinePen(l, 0);
-  for (const uint16_t* c = line + kTextLineHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(line + kTextLineHeaderWords, end)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
+    if (type != AT_TEXT_CHAR) FlushDeviceText(run);
     if (type == AT_TEXT_RUN && length >= kTextRunWords) {
       bool deviceText = Render.ropCode != R2_NOTXORPEN && !Render.previewFlag && !l.envelope && l.mode != RM_MARKS;
       BeginRun(run, c, AtomShort(line, kLineEscapement), deviceText);
@@ -313,8 +355,8 @@ void OutlineTextLine(OutlineLine l, RunState& run, const uint16_t* line, const u
     } else if (type == AT_TEXT_CHAR && length >= kTextCharWords) {
       OutlineCharacter(l, run, c);
     }
-    c += length;
   }
+  FlushDeviceText(run);
 }
 
 // ------------------------------------------------------------ Preview style
@@ -335,6 +377,7 @@ uint16_t PreviewCharacter(const PreviewLine& l, RunState& run, const uint16_t* l
   short x = AtomShort(ch, kCharX), y = AtomShort(ch, kCharY);
   if (!l.envelope && CharOutsidePageClip(x, y, run.size)) return 0;
   if (!l.envelope && MapViewLength(std::abs(int(run.size))) < kGreekBelowPixels) {
+    FlushDeviceText(run);
     DrawGreekedCharacter(x, y, run.size);
     return 0;
   }
@@ -342,6 +385,7 @@ uint16_t PreviewCharacter(const PreviewLine& l, RunState& run, const uint16_t* l
     DrawDeviceCharacter(run, x, y, code);
     return 0;
   }
+  FlushDeviceText(run);
   const uint16_t* glyph = GlyphOutline(run, code);
   if (!glyph) {
     if (!l.envelope) DrawGreekedCharacter(x, y, run.size);
@@ -373,10 +417,10 @@ int ColourAtomsBehind(const uint16_t* fill, uint8_t kind) {
 
 uint16_t PreviewTextLine(PreviewLine l, RunState& run, const uint16_t* line, const uint16_t* end) {
   int skipColours = 0;
-  for (const uint16_t* c = line + kTextLineHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(line + kTextLineHeaderWords, end)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
+    if (type != AT_TEXT_CHAR) FlushDeviceText(run);
     if (type == AT_FILL && skipColours > 0) {
       --skipColours;
     } else if (type == AT_FILL) {
@@ -405,8 +449,8 @@ uint16_t PreviewTextLine(PreviewLine l, RunState& run, const uint16_t* line, con
       uint16_t result = PreviewCharacter(l, run, line, c);
       if (result) return result;
     }
-    c += length;
   }
+  FlushDeviceText(run);
   return 0;
 }
 
@@ -430,9 +474,8 @@ void DrawTextOutline(const uint16_t* object, short mode) {
   bool envelope = false;
   RunScope scope;
   const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* c = object + kInstHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(object + kInstHeaderWords, end)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
     if ((type == AT_WARP || type == AT_PERSPECTIVE) && !envelope) {
       if (flags & kObjectOpen) DrawPathOutline(object, kEnvelopeMarksMode);
@@ -445,7 +488,6 @@ void DrawTextOutline(const uint16_t* object, short mode) {
       bool culled = !envelope && mode != RM_SELECTED && mode != RM_MARKS && LineOutsidePageClip(c);
       if (!culled) OutlineTextLine(OutlineLine{mode, envelope}, scope.run, c, c + length);
     }
-    c += length;
   }
   if (envelope) RenderServices.warpCommand(kEnvelopePop, nullptr);
 }

@@ -2,10 +2,10 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config
-          libgtest-dev libgmock-dev libbenchmark-dev libpolyclipping-dev
+          libgtest-dev libgmock-dev libbenchmark-dev libpolyclipping-dev libcairo2-dev
           libfreetype-dev libsdl2-dev
           fonts-liberation2 fonts-dejavu-core fonts-urw-base35
-          imagemagick ghostscript netpbm libwmf-bin)
+          imagemagick ghostscript netpbm libwmf-bin libtiff-tools python3-pil)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/dlghelp.h"
+#include "base/filename.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "text/atm.h"
@@ -184,9 +185,7 @@ void ResolveType1File(CatalogRecord& r, char* value) {
     std::snprintf(r.postScriptName, sizeof r.postScriptName, "%s%s%s%s", r.head.faceName,
                   bold || italic ? "-" : "", bold ? "Bold" : "", italic ? "Italic" : "");
   }
-  const char* base = path;
-  for (const char* p = path; *p; ++p)
-    if (*p == '\\' || *p == ':' || *p == '/') base = p + 1;
+  const char* base = path + PathDirectory(path).size();
   // Host file names may be longer than 8.3; the field keeps what fits.
   CopyText(r.head.fileName, sizeof r.head.fileName, base);
   for (char* p = r.head.fileName; *p; ++p)

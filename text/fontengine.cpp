@@ -82,20 +82,13 @@ bool SameFont(const uint16_t* record, const FontCatalogEntry& f) { return SameFo
 
 // A walk over list 252 with a cursor of its own, closed at the end.
 struct CacheWalk {
-  ListRequest rq{};
+  StoreCursor cursor;
+  ListRequest& rq = cursor.rq;
   uint16_t status = LS_END;
   // A new cursor, or a duplicate of the cursor `from`.
-  explicit CacheWalk(uint16_t from = 0) {
-    rq.owner = ListDocumentId;
+  explicit CacheWalk(uint16_t from = 0) : cursor(from) {
     rq.firstList = rq.lastList = LIST_GLYPH_CACHE;
     rq.filter = LF_ALL;
-    rq.cursor = from;
-    rq.cursor = from ? ListMgr(LM_CLONE_CURSOR, &rq) : ListMgr(LM_OPEN_CURSOR, &rq);
-  }
-  CacheWalk(const CacheWalk&) = delete;
-  CacheWalk& operator=(const CacheWalk&) = delete;
-  ~CacheWalk() {
-    if (rq.cursor) ListMgr(LM_CLOSE_CURSOR, &rq);
   }
   uint16_t First() { return status = rq.cursor ? ListMgr(LM_FIRST, &rq) : uint16_t(LS_BAD_CURSOR); }
   uint16_t Current() { return status = rq.cursor ? ListMgr(LM_CURRENT, &rq) : uint16_t(LS_BAD_CURSOR); }
@@ -147,16 +140,11 @@ std::string DistinctCharacters(const char* text, uint16_t style) {
 }
 
 void RemoveCached(const uint16_t* record, std::string* wanted) {
-  uint16_t length = AtomLength(record);
-  for (uint16_t at = kRecordHeaderWords; at + 2 <= length;) {
-    const uint16_t* g = record + at;
-    uint16_t n = AtomLength(g);
-    if (n < 2 || n > length - at) return;
-    if (AtomTypeByte(g) == AT_GLYPH_SUBPATH && n > kGlyphValue) {
+  for (const uint16_t* g : ChildAtoms(record, kRecordHeaderWords)) {
+    if (AtomTypeByte(g) == AT_GLYPH_SUBPATH && AtomLength(g) > kGlyphValue) {
       size_t pos = wanted->find(char(AtomWord(g, kGlyphValue)));
       if (pos != std::string::npos) wanted->erase(pos, 1);
     }
-    at = uint16_t(at + n);
   }
 }
 
@@ -259,7 +247,7 @@ uint16_t BuildOutlines(const FontRequest& request) {
     if (st) {
       // The glyphs of the rounds before stay cached.
       if (uint16_t appended = AppendRecord(work.data())) return Report(appended, kLocBuildAppend);
-      return st >= kStatusErrorAbove ? st : 0;
+      return IsStatusError(st) ? st : 0;
     }
     if (rq.done) break;
     if (rq.written == 0 && rq.nextIndex == 0) {
@@ -302,32 +290,24 @@ void TransformPoint(uint16_t* atom, int xi) {
 }
 
 void TransformGlyph(uint16_t* glyph) {
-  uint16_t length = AtomLength(glyph);
-  for (uint16_t at = kGlyphHeaderWords; at + 2 <= length;) {
-    uint16_t* a = glyph + at;
-    uint16_t n = AtomLength(a);
-    if (n < 2 || n > length - at) return;
+  for (uint16_t* a : ChildAtoms(glyph, kGlyphHeaderWords)) {
     uint8_t type = AtomTypeByte(a);
+    uint16_t n = AtomLength(a);
     if ((type == AT_START_POINT || type == AT_MOVE_TO || type == AT_LINE_TO) && n >= kPointWords) {
       TransformPoint(a, kPointX);
     } else if (type == AT_CURVE_TO && n >= kCurveWords) {
       for (int p : {kCurveEndX, kCurveC1X, kCurveC2X}) TransformPoint(a, p);
     }
-    at = uint16_t(at + n);
   }
 }
 
 bool CopyGlyph(const uint16_t* record, uint16_t ch, uint16_t* destination) {
-  uint16_t length = AtomLength(record);
-  for (uint16_t at = kRecordHeaderWords; at + 2 <= length;) {
-    const uint16_t* g = record + at;
+  for (const uint16_t* g : ChildAtoms(record, kRecordHeaderWords)) {
     uint16_t n = AtomLength(g);
-    if (n < 2 || n > length - at) return false;
     if (AtomTypeByte(g) == AT_GLYPH_SUBPATH && n > kGlyphValue && AtomWord(g, kGlyphValue) == ch) {
       std::memcpy(destination, g, n * 2u);
       return true;
     }
-    at = uint16_t(at + n);
   }
   return false;
 }
@@ -401,7 +381,7 @@ uint16_t Metrics(FontRequest* request) {
       request->kerning[i] = 0;
     }
   }
-  return st >= kStatusErrorAbove ? st : 0;
+  return IsStatusError(st) ? st : 0;
 }
 
 uint16_t MarkRunFont(const uint16_t* run) {
@@ -417,34 +397,24 @@ uint16_t MarkRunFont(const uint16_t* run) {
 }
 
 uint16_t MarkFontsInUse() {
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
+  StoreCursor walk;
+  ListRequest& rq = walk.rq;
   rq.firstList = LIST_FIRST_LAYER;
   rq.lastList = LIST_LAST_LAYER;
   rq.filter = LF_ALL;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
   if (!rq.cursor) return LS_BAD_CURSOR;
   uint16_t st = ListMgr(LM_FIRST, &rq);
   for (; st == LS_OK; st = ListMgr(LM_NEXT, &rq)) {
     const uint16_t* object = rq.atom;
     if (AtomTypeByte(object) != AT_INSTTEXT) continue;
-    uint16_t end = AtomLength(object);
-    for (uint16_t at = kInstHeaderWords; at + 2 <= end && st == LS_OK;) {
-      const uint16_t* line = object + at;
-      uint16_t n = AtomLength(line);
-      if (n < 2 || n > end - at) break;
-      for (uint16_t c = kTextLineHeaderWords; AtomTypeByte(line) == AT_TEXT_LINE && c + 2 <= n;) {
-        const uint16_t* run = line + c;
-        uint16_t rn = AtomLength(run);
-        if (rn < 2 || rn > n - c) break;
-        if (AtomTypeByte(run) == AT_TEXT_RUN && rn >= kTextRunWords && (st = MarkRunFont(run))) break;
-        c = uint16_t(c + rn);
-      }
-      at = uint16_t(at + n);
+    for (const uint16_t* line : ChildAtoms(object, kInstHeaderWords)) {
+      if (AtomTypeByte(line) != AT_TEXT_LINE) continue;
+      for (const uint16_t* run : ChildAtoms(line, kTextLineHeaderWords))
+        if (AtomTypeByte(run) == AT_TEXT_RUN && AtomLength(run) >= kTextRunWords && (st = MarkRunFont(run))) break;
+      if (st != LS_OK) break;
     }
     if (st) break;
   }
-  ListMgr(LM_CLOSE_CURSOR, &rq);
   return st == LS_END ? 0 : st;
 }
 
@@ -529,5 +499,5 @@ uint16_t FontEngine(uint16_t code, FontRequest* request) {
     default: break;
   }
   if (st == kGlyphNotCached) return st;
-  return st < kStatusErrorAbove ? 0 : st;
+  return IsStatusError(st) ? st : 0;
 }

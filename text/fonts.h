@@ -12,7 +12,7 @@
 
 // The font engine: one operation code and a request (FontEngineCode).
 // Results below 0x4000 are returned as 0; kGlyphNotCached when a glyph
-// could not be had; 0x4000 and above are object-store or back-end errors.
+// could not be had; above 0x4000 object-store or back-end errors.
 uint16_t FontEngine(uint16_t code, FontRequest* request);
 
 // RecalcTextInkBounds and the other text object operations: textobject.h.

@@ -3,6 +3,7 @@
 #include "text/textlayout.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "base/settings.h"
 #include "base/viewtable.h"
@@ -10,6 +11,7 @@
 #include "model/bounds.h"
 #include "model/invalidatebox.h"
 #include "model/viewservices.h"
+#include "text/catalog.h"
 #include "text/fonts.h"
 #include "text/textedit.h"
 #include "text/textobject.h"
@@ -47,32 +49,22 @@ int16_t ScaleAdvance(int32_t advance, const uint16_t* run) {
 
 // ---- Metrics ------------------------------------------------------------------------------
 
-uint16_t GetCharacterMetrics(const uint16_t* previous, const uint16_t* previousRun, const uint16_t* run,
-                             const uint16_t* line, const uint16_t* character, const uint16_t* next,
-                             const uint16_t* nextRun, CharMetrics* out) {
-  uint8_t code = CharCode(character);
-  int16_t storedPrevious = previous ? AtomShort(previous, kCharAdvance) : 0;
-  if (code == kCharReturn || code < kCharReturn || !run) {
-    *out = CharMetrics{};
-    out->widthPrevious = storedPrevious;
-    return 0;
-  }
+namespace {
+
+// The metrics of a character from the engine's advances and kerning of the
+// text (previous, character, next), where the neighbours stand in as
+// spaces when they are not in the character's font.
+CharMetrics MetricsFromEngine(const uint16_t* previous, const uint16_t* previousRun, const uint16_t* run,
+                              uint8_t code, const uint16_t* next, const uint16_t* nextRun, const int16_t advances[3],
+                              const int16_t kerning[3]) {
   bool previousNear = previous && SameFont(previousRun, run);
   bool nextNear = next && SameFont(nextRun, run);
-  char text[4] = {previousNear ? char(CharCode(previous)) : ' ', char(code), nextNear ? char(CharCode(next)) : ' ', 0};
-  int16_t advances[3] = {}, kerning[3] = {};
-  FontRequest rq{};
-  SetFontRequestFromRun(&rq, run);
-  rq.word2 = AtomShort(line, kLineSetting);
-  rq.text = text;
-  rq.advances = advances;
-  rq.kerning = kerning;
-  if (uint16_t st = FontEngine(FE_METRICS, &rq)) return st;
   CharMetrics m{};
   m.advance = ScaleAdvance(advances[1], run);
   m.kerningPrevious = previousNear ? kerning[0] : 0;
   bool sameScale = previousNear && AtomShort(previousRun, kRunSize) == AtomShort(run, kRunSize) &&
                    AtomShort(previousRun, kRunScaled) == AtomShort(run, kRunScaled);
+  int16_t storedPrevious = previous ? AtomShort(previous, kCharAdvance) : 0;
   m.widthPrevious = sameScale ? ScaleAdvance(advances[0], run) : storedPrevious;
   bool previousSpace = previous && IsSpace(previous);
   if (code == kCharSpace) m.spacing = previousSpace ? 0 : AtomShort(run, kRunWordSpacing);
@@ -80,8 +72,130 @@ uint16_t GetCharacterMetrics(const uint16_t* previous, const uint16_t* previousR
   if (next && nextRun)
     m.spacingNext = IsSpace(next) ? AtomShort(nextRun, kRunWordSpacing) : AtomShort(nextRun, kRunLetterSpacing);
   m.kerningNext = nextNear ? kerning[1] : 0;
-  *out = m;
+  return m;
+}
+
+// A character the engine is not asked about: its metrics are zero.
+bool Unmeasured(uint8_t code, const uint16_t* run) { return code == kCharReturn || code < kCharReturn || !run; }
+
+// The engine's advances and kerning of text (kerning[i]: of text[i]
+// against text[i + 1]) in the run's font, size and the line's setting.
+uint16_t EngineMetrics(const uint16_t* run, const uint16_t* line, char* text, int16_t* advances, int16_t* kerning) {
+  FontRequest rq{};
+  SetFontRequestFromRun(&rq, run);
+  rq.word2 = AtomShort(line, kLineSetting);
+  rq.text = text;
+  rq.advances = advances;
+  rq.kerning = kerning;
+  return FontEngine(FE_METRICS, &rq);
+}
+
+}  // namespace
+
+uint16_t GetCharacterMetrics(const uint16_t* previous, const uint16_t* previousRun, const uint16_t* run,
+                             const uint16_t* line, const uint16_t* character, const uint16_t* next,
+                             const uint16_t* nextRun, CharMetrics* out) {
+  uint8_t code = CharCode(character);
+  if (Unmeasured(code, run)) {
+    *out = CharMetrics{};
+    out->widthPrevious = previous ? AtomShort(previous, kCharAdvance) : 0;
+    return 0;
+  }
+  bool previousNear = previous && SameFont(previousRun, run);
+  bool nextNear = next && SameFont(nextRun, run);
+  char text[4] = {previousNear ? char(CharCode(previous)) : ' ', char(code), nextNear ? char(CharCode(next)) : ' ', 0};
+  int16_t advances[3] = {}, kerning[3] = {};
+  if (uint16_t st = EngineMetrics(run, line, text, advances, kerning)) return st;
+  *out = MetricsFromEngine(previous, previousRun, run, code, next, nextRun, advances, kerning);
   return 0;
+}
+
+namespace {
+
+struct Placed {
+  uint16_t* character;
+  uint16_t* run;  // in force at the character
+};
+
+// Whether the run's font is a TrueType face: the one back-end whose
+// advance of a character and kerning of a pair do not depend on the rest
+// of the text, so that a stretch can be asked for in one request.
+bool MeasuresCharacterByCharacter(const uint16_t* run) {
+  FontCatalogEntry found{}, resolved{};
+  FindFontById(AtomLong(run, kRunFontId), &found);
+  FindNearestFontStyle(&found, AtomWord(run, kRunWeight), (AtomWord(run, kRunStyle) & kStyleItalic) != 0, &resolved);
+  return resolved.technology == kTrueTypeLetter;
+}
+
+// The characters [from, to) of one run, each with both neighbours in the
+// run, from one request per piece: the text of a piece holds its neighbours
+// too. A piece the engine does not answer in full is asked for one
+// character at a time, as GetCharacterMetrics asks.
+void MeasureStretch(const uint16_t* line, const std::vector<Placed>& chars, size_t from, size_t to,
+                    std::vector<MeasuredCharacter>* out) {
+  constexpr size_t kPiece = 250;
+  constexpr int16_t kUnwritten = INT16_MIN;
+  char text[kPiece + 3];
+  int16_t advances[kPiece + 2], kerning[kPiece + 2];
+  for (size_t a = from; a < to; a += kPiece) {
+    size_t b = std::min(to, a + kPiece), n = b - a + 2;  // a - 1 .. b
+    for (size_t i = 0; i < n; ++i) text[i] = char(CharCode(chars[a - 1 + i].character));
+    text[n] = 0;
+    std::fill(advances, advances + n, kUnwritten);
+    std::fill(kerning, kerning + n, kUnwritten);
+    const uint16_t* run = chars[a].run;
+    bool whole = EngineMetrics(run, line, text, advances, kerning) == 0 &&
+                 std::find(advances, advances + n, kUnwritten) == advances + n &&
+                 std::find(kerning, kerning + n - 1, kUnwritten) == kerning + n - 1;
+    for (size_t i = a; i < b; ++i) {
+      MeasuredCharacter& e = (*out)[i];
+      const Placed &p = chars[i - 1], &c = chars[i], &q = chars[i + 1];
+      if (!whole || Unmeasured(CharCode(c.character), c.run)) {
+        e.status = GetCharacterMetrics(p.character, p.run, c.run, line, c.character, q.character, q.run, &e.metrics);
+        continue;
+      }
+      size_t j = i - a + 1;
+      e.status = 0;
+      e.metrics = MetricsFromEngine(p.character, p.run, c.run, CharCode(c.character), q.character, q.run,
+                                    advances + j - 1, kerning + j - 1);
+    }
+  }
+}
+
+}  // namespace
+
+void MeasureLineCharacters(uint16_t* line, std::vector<MeasuredCharacter>* out) {
+  std::vector<Placed> chars;
+  uint16_t* run = FindRunBefore(line, NextCharacter(line, nullptr, nullptr));
+  for (uint16_t* c = NextCharacter(line, nullptr, nullptr); c;) {
+    chars.push_back(Placed{c, run});
+    c = NextCharacter(line, c, &run);
+  }
+  out->assign(chars.size(), MeasuredCharacter{});
+  auto one = [&](size_t i) {
+    const Placed* p = i > 0 ? &chars[i - 1] : nullptr;
+    const Placed* q = i + 1 < chars.size() ? &chars[i + 1] : nullptr;
+    MeasuredCharacter& e = (*out)[i];
+    e.character = chars[i].character;
+    e.status = GetCharacterMetrics(p ? p->character : nullptr, p ? p->run : nullptr, chars[i].run, line,
+                                   chars[i].character, q ? q->character : nullptr, q ? q->run : nullptr, &e.metrics);
+  };
+  for (size_t start = 0; start < chars.size();) {
+    size_t end = start + 1;
+    while (end < chars.size() && chars[end].run == chars[start].run) ++end;
+    // The run's first and last characters may have neighbours in other
+    // runs: those are asked for one by one, the ones between in stretches.
+    one(start);
+    if (end - start > 1) one(end - 1);
+    if (end - start > 2) {
+      for (size_t i = start + 1; i + 1 < end; ++i) (*out)[i].character = chars[i].character;
+      if (chars[start].run && MeasuresCharacterByCharacter(chars[start].run))
+        MeasureStretch(line, chars, start + 1, end - 1, out);
+      else
+        for (size_t i = start + 1; i + 1 < end; ++i) one(i);
+    }
+    start = end;
+  }
 }
 
 // ---- Measuring and breaking -------------------------------------------------------------
@@ -512,28 +626,21 @@ void MeasureTextBlockWidth(int16_t view, uint16_t* line) {
   if (!first) return;
   uint16_t* firstRun = FindRunBefore(line, first);
   // Metrics of every character in order, and the widest paragraph.
+  std::vector<MeasuredCharacter> measured;
+  MeasureLineCharacters(line, &measured);
   int32_t widest = 0, width = 0;
-  uint16_t* previous = nullptr;
-  uint16_t* previousRun = nullptr;
-  uint16_t* run = firstRun;
-  for (uint16_t* c = first; c;) {
-    uint16_t* nextRun = run;
-    uint16_t* next = NextCharacter(line, c, &nextRun);
-    CharMetrics m{};
-    if (GetCharacterMetrics(previous, previousRun, run, line, c, next, nextRun, &m) == 0) {
-      SetAtomWord(c, kCharKerning, uint16_t(m.kerningPrevious));
-      SetAtomWord(c, kCharAdvance, uint16_t(m.advance));
+  for (const MeasuredCharacter& e : measured) {
+    const CharMetrics& m = e.metrics;
+    if (e.status == 0) {
+      SetAtomWord(e.character, kCharKerning, uint16_t(m.kerningPrevious));
+      SetAtomWord(e.character, kCharAdvance, uint16_t(m.advance));
     }
-    if (IsReturn(c)) {
+    if (IsReturn(e.character)) {
       widest = std::max(widest, width);
       width = 0;
     } else {
       width += m.kerningPrevious + m.spacing + m.advance;
     }
-    previous = c;
-    previousRun = run;
-    run = nextRun;
-    c = next;
   }
   widest = std::max(widest, width);
   int32_t originX = AtomShort(line, kLineRefX), originY = AtomShort(line, kLineRefY);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/coord.h"
 
@@ -30,6 +31,17 @@ struct CharMetrics {
 uint16_t GetCharacterMetrics(const uint16_t* previous, const uint16_t* previousRun, const uint16_t* run,
                              const uint16_t* line, const uint16_t* character, const uint16_t* next,
                              const uint16_t* nextRun, CharMetrics* out);
+
+// GetCharacterMetrics of every character of the line atom in order, with
+// its status, all from the characters as they are stored now (nothing is
+// stored). The characters of one TrueType run between its first and last
+// go to the font engine in a few requests instead of one each.
+struct MeasuredCharacter {
+  uint16_t* character = nullptr;
+  uint16_t status = 0;
+  CharMetrics metrics{};
+};
+void MeasureLineCharacters(uint16_t* line, std::vector<MeasuredCharacter>* out);
 
 // How a line ended.
 enum LineBreakKind : int16_t { kBreakBlockEnd = 1, kBreakWrapped = 2, kBreakReturn = 3 };

@@ -264,17 +264,15 @@ void MergePoint(Box* box, int32_t x, int32_t y) {
 // points included), offset by the character's position.
 void MergeGlyph(Box* box, Coord x, Coord y) {
   int length = std::min<int>(AtomLength(glyphBuffer), kMaxAtomWords);
-  for (int at = kGlyphHeaderWords; length - at >= 2;) {
-    const uint16_t* a = glyphBuffer + at;
-    int n = AtomLength(a);
-    if (n < 2 || n > length - at) return;
+  const uint16_t* first = glyphBuffer + kGlyphHeaderWords;
+  for (const uint16_t* a : AtomsBetween(first, glyphBuffer + length)) {
+    const int n = AtomLength(a);
     uint8_t type = AtomTypeByte(a);
     if ((type == AT_START_POINT || type == AT_MOVE_TO || type == AT_LINE_TO) && n >= kPointWords) {
       MergePoint(box, x + AtomShort(a, kPointX), y + AtomShort(a, kPointY));
     } else if (type == AT_CURVE_TO && n >= kCurveWords) {
       for (int p : {kCurveEndX, kCurveC1X, kCurveC2X}) MergePoint(box, x + AtomShort(a, p), y + AtomShort(a, p + 1));
     }
-    at += n;
   }
 }
 
@@ -536,12 +534,11 @@ void InsertCharAtom(uint16_t* object, uint16_t* line, uint16_t* position, uint16
 // ---- Every text block of the drawing ----------------------------------------------------------
 
 void RecalcAllTextBlocks() {
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
+  StoreCursor walk;
+  ListRequest& rq = walk.rq;
   rq.firstList = LIST_FIRST_LAYER;
   rq.lastList = LIST_LAST_LAYER;
   rq.filter = LF_SKIP_HIDDEN_LOCKED;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
   if (!rq.cursor) {
     ReportFileStatus(IDS_CAP_TEXT, nullptr, kLocRecalcOpen, MB_OK, LS_BAD_CURSOR);
     return;
@@ -552,5 +549,4 @@ void RecalcAllTextBlocks() {
     if (uint16_t* line = FirstTextLineAtom(rq.atom)) RecalcTextBlock(rq.atom, line);
   }
   if (st != LS_END && IsStatusError(st)) ReportFileStatus(IDS_CAP_TEXT, nullptr, kLocRecalcWalk, MB_OK, st);
-  ListMgr(LM_CLOSE_CURSOR, &rq);
 }

@@ -2,10 +2,13 @@
 // format, their quadratic splines raised to cubics, and advance widths and
 // pair kerning from GDI. Fonts are created at an em of the face's design
 // units, so GDI works in those and the scale to the engine's size is exact.
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/busy.h"
+#include "base/bytes.h"
 #include "base/dlghelp.h"
 #include "text/fontscope.h"
 #include "text/backends.h"
@@ -36,20 +39,29 @@ constexpr BYTE kProofQuality = 2;
 constexpr BYTE kPitchAndFamily = 4;
 constexpr double kFixedOne = 65536.0;
 
+// What the metrics of one font need, asked of GDI once: its kerning pairs
+// and each character's width (A + B + C) at an em of the design units. The
+// key is what the font is made from; the back-end's probe and release
+// forget them all.
+struct FaceMetrics {
+  FontCatalogEntry font{};
+  uint16_t em = 0;
+  std::vector<KERNINGPAIR> pairs;  // by first, then second character; equal pairs in GDI's order
+  uint16_t pairsFrom[257]{};       // the pairs of first character c: [pairsFrom[c], pairsFrom[c + 1])
+  int64_t width[256]{};
+  bool haveWidth[256]{};
+};
+constexpr size_t kFacesKept = 8;
+
 struct State {
   bool usable = false;
-  uint32_t kernFont = kNoFontId;
-  uint16_t kernWeight = 0, kernStyle = 0;
-  std::vector<KERNINGPAIR> pairs;
+  std::vector<std::unique_ptr<FaceMetrics>> faces;  // the most recently used first
 };
 State state;
 
 int16_t Round16(int32_t v) { return int16_t((v >> 16) + ((v >> 15) & 1)); }
 
-int32_t ReadLong(const uint8_t* p) {
-  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-uint16_t ReadWord(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+int32_t ReadLong(const uint8_t* p) { return int32_t(Le32(p)); }
 
 // The font of the request at an em of its design units.
 HFONT MakeFont(const FontCatalogEntry& font) {
@@ -109,7 +121,7 @@ uint16_t ConvertPolygon(PathSink* sink, const uint8_t* p, uint32_t size) {
   SinkMoveTo(sink, Round16(start.x), Round16(start.y));
   for (uint32_t at = kPolygonHeaderBytes; at < size;) {
     if (size - at < kCurveHeaderBytes) return TT_BAD_OUTLINE;
-    uint16_t type = ReadWord(p + at), n = ReadWord(p + at + 2);
+    uint16_t type = Le16(p + at), n = Le16(p + at + 2);
     uint32_t bytes = kCurveHeaderBytes + 8u * n;
     if ((type != TT_PRIM_LINE && type != TT_PRIM_QSPLINE) || n == 0 || bytes > size - at) return TT_BAD_OUTLINE;
     ConvertCurve(sink, &current, type, p + at + kCurveHeaderBytes, n);
@@ -126,8 +138,7 @@ bool RasterizerReady() {
 
 uint16_t Probe() {
   RASTERIZER_STATUS caps{};
-  state.kernFont = kNoFontId;
-  state.pairs.clear();
+  state.faces.clear();
   if (!GetRasterizerCaps(&caps, sizeof caps)) {
     state.usable = false;
     return TT_CAPS;
@@ -186,17 +197,68 @@ uint16_t Outlines(OutlineRequest* rq) {
   return status;
 }
 
-void LoadKerningPairs(HDC dc, const FontCatalogEntry& font) {
-  if (state.kernFont == font.id && state.kernWeight == font.weight && state.kernStyle == font.style) return;
-  state.pairs.clear();
-  state.kernFont = font.id;
-  state.kernWeight = font.weight;
-  state.kernStyle = font.style;
+bool SameKey(const FaceMetrics& m, const FontCatalogEntry& font, uint16_t em) {
+  return m.em == em && m.font.id == font.id && m.font.weight == font.weight && m.font.style == font.style &&
+         m.font.charSet == font.charSet && std::strncmp(m.font.faceName, font.faceName, sizeof font.faceName) == 0;
+}
+
+void LoadKerningPairs(HDC dc, FaceMetrics* m) {
   int count = GetKerningPairs(dc, 0, nullptr);
-  if (count <= 0) return;
-  state.pairs.resize(size_t(count));
-  int got = GetKerningPairs(dc, count, state.pairs.data());
-  state.pairs.resize(size_t(got > 0 ? got : 0));
+  if (count > 0) {
+    m->pairs.resize(size_t(count));
+    int got = GetKerningPairs(dc, count, m->pairs.data());
+    m->pairs.resize(size_t(std::clamp(got, 0, count)));
+  }
+  std::stable_sort(m->pairs.begin(), m->pairs.end(), [](const KERNINGPAIR& a, const KERNINGPAIR& b) {
+    return a.wFirst != b.wFirst ? a.wFirst < b.wFirst : a.wSecond < b.wSecond;
+  });
+  size_t at = 0;
+  for (unsigned c = 0; c <= 256; ++c) {
+    while (at < m->pairs.size() && m->pairs[at].wFirst < c) ++at;
+    m->pairsFrom[c] = uint16_t(std::min<size_t>(at, UINT16_MAX));
+  }
+}
+
+// The first pair of the two characters in GDI's order, as TrueTypeKerning
+// finds it.
+int16_t PairKerning(const FaceMetrics& m, uint8_t first, uint8_t second) {
+  const KERNINGPAIR *from = m.pairs.data() + m.pairsFrom[first], *to = m.pairs.data() + m.pairsFrom[first + 1];
+  const KERNINGPAIR* p =
+      std::lower_bound(from, to, second, [](const KERNINGPAIR& k, unsigned s) { return k.wSecond < s; });
+  return p != to && p->wSecond == second ? p->iKernAmount : 0;
+}
+
+// The font's entry, made (with its kerning pairs) on first use.
+FaceMetrics* MetricsOf(const FontCatalogEntry& font, uint16_t em, FontScope* scope, uint16_t* status) {
+  auto& faces = state.faces;
+  for (size_t i = 0; i < faces.size(); ++i)
+    if (SameKey(*faces[i], font, em)) {
+      std::rotate(faces.begin(), faces.begin() + long(i), faces.begin() + long(i) + 1);
+      return faces.front().get();
+    }
+  *status = OpenFont(scope, font, TT_METRICS_DC, TT_METRICS_FONT, TT_METRICS_SELECT);
+  if (*status) return nullptr;
+  auto m = std::make_unique<FaceMetrics>();
+  m->font = font;
+  m->em = em;
+  LoadKerningPairs(scope->dc, m.get());
+  if (faces.size() >= kFacesKept) faces.pop_back();
+  faces.insert(faces.begin(), std::move(m));
+  return faces.front().get();
+}
+
+// A character's width, asked of GDI the first time (the font is opened then).
+uint16_t WidthOf(FaceMetrics* m, const FontCatalogEntry& font, FontScope* scope, uint8_t ch, int64_t* width) {
+  if (!m->haveWidth[ch]) {
+    if (!scope->dc)
+      if (uint16_t st = OpenFont(scope, font, TT_METRICS_DC, TT_METRICS_FONT, TT_METRICS_SELECT)) return st;
+    ABC abc{};
+    GetCharABCWidths(scope->dc, ch, ch, &abc);
+    m->width[ch] = int64_t(abc.abcA) + abc.abcB + abc.abcC;
+    m->haveWidth[ch] = true;
+  }
+  *width = m->width[ch];
+  return 0;
 }
 
 int16_t Scaled(int64_t units, int16_t size, uint16_t em) {
@@ -207,21 +269,22 @@ int16_t Scaled(int64_t units, int16_t size, uint16_t em) {
 uint16_t Metrics(OutlineRequest* rq) {
   if (!state.usable) return TT_METRICS_NOT_USABLE;
   FontScope scope;
-  if (uint16_t st = OpenFont(&scope, rq->font, TT_METRICS_DC, TT_METRICS_FONT, TT_METRICS_SELECT)) return st;
-  LoadKerningPairs(scope.dc, rq->font);
   uint16_t em = GetTrueTypeEmSize(&rq->font);
+  uint16_t status = 0;
+  FaceMetrics* m = MetricsOf(rq->font, em, &scope, &status);
+  if (!m) return status;
   uint16_t i = 0;
   for (; rq->text[i]; ++i) {
     uint8_t ch = uint8_t(rq->text[i]);
-    int k = i > 0 ? TrueTypeKerning(state.pairs.data(), uint16_t(state.pairs.size()), uint8_t(rq->text[i - 1]), ch) : 0;
+    int k = i > 0 ? PairKerning(*m, uint8_t(rq->text[i - 1]), ch) : 0;
     if (ch == '\r' || ch == '\n') {
       rq->advances[i] = 0;
       if (i > 0) rq->kerning[i - 1] = 0;
       continue;
     }
-    ABC abc{};
-    GetCharABCWidths(scope.dc, ch, ch, &abc);
-    rq->advances[i] = Scaled(int64_t(abc.abcA) + abc.abcB + abc.abcC, rq->size, em);
+    int64_t width = 0;
+    if (uint16_t st = WidthOf(m, rq->font, &scope, ch, &width)) return st;
+    rq->advances[i] = Scaled(width, rq->size, em);
     if (i > 0) rq->kerning[i - 1] = Scaled(k, rq->size, em);
   }
   if (i > 0) rq->kerning[i - 1] = 0;

@@ -25,18 +25,13 @@ constexpr uint16_t kCopyFlag = 4;
 constexpr double kLeftRightAxis = 90.0;
 constexpr double kTopBottomAxis = 180.0;
 
-struct MirrorState {
-  bool boxShown;
-  int16_t drag;
-  bool handlesDrawn;
-  HDC heldDC;
+// The idle box is the handles (and the frame).
+struct MirrorState : TransformToolCore {
   bool frame;
   Box box;
   CoordPoint handles[kHandleCount];
   bool handlesValid;  // false for a flat box, whose handles are not drawn
   int16_t handle;
-  int16_t keys;
-  CoordPoint previous;
 };
 
 MirrorState g{};
@@ -57,6 +52,7 @@ void DrawMirrorHandles(HDC dc) {
   }
 }
 
+// Draws (or erases) the handles on a context of its own when none is held.
 void ToggleHandles() {
   if (g.heldDC) {
     DrawMirrorHandles(g.heldDC);
@@ -65,11 +61,10 @@ void ToggleHandles() {
     DrawMirrorHandles(dc);
     if (dc) ReleaseXorDC(dc);
   }
-  g.handlesDrawn = !g.handlesDrawn;
 }
 
 void EraseHandles() {
-  if (g.handlesDrawn) ToggleHandles();
+  if (g.boxDrawn) ToggleHandles();
 }
 
 int16_t HitHandle(CoordPoint point) {
@@ -77,16 +72,12 @@ int16_t HitHandle(CoordPoint point) {
   return g.handlesValid && HitTestHandles(TransformToolView(), point, g.handles, &hit) ? hit : int16_t(-1);
 }
 
-void ShowIdleHandles() {
+void PrepareIdleHandles() {
   TransformSelectionBox(&g.box);
   g.frame = true;
   // A flat box has no handles.
   g.handlesValid =
       ComputeHandleRects(TransformToolView(), {g.box.xmin, g.box.ymin}, {g.box.xmax, g.box.ymax}, g.handles) != 0;
-  g.handlesDrawn = false;
-  ToggleHandles();
-  g.boxShown = true;
-  g.drag = TD_NONE;
 }
 
 // Mirror across the line through the box centre at the angle.
@@ -126,45 +117,25 @@ void ApplyMirror(int16_t handle, int16_t keys, uint16_t copyFlag) {
   Modify(MK_END_COMPOUND, nullptr);
 }
 
-void Release(int16_t kind, MouseEvent* e, int16_t keys) {
-  if (g.drag == TD_PICK) {
-    PickTool(kind, e);
-    g.drag = TD_NONE;
-    g.boxShown = false;
-    return;
-  }
-  if (g.drag != TD_HANDLE) return;
-  EraseHandles();
-  g.boxShown = false;
-  g.drag = TD_NONE;
-  ReleaseToolDC(&g.heldDC);
-  ApplyMirror(g.handle, keys, kind == TE_RIGHT_UP ? kCopyFlag : 0);
-}
+void Apply(int16_t kind, int16_t keys) { ApplyMirror(g.handle, keys, kind == TE_RIGHT_UP ? kCopyFlag : 0); }
 
-void Press(int16_t kind, MouseEvent* e, CoordPoint point) {
+bool Press(CoordPoint point, int16_t) {
   int16_t hit = HitHandle(point);
-  if (hit >= 0) {
-    if (g.drag != TD_NONE) return;
-    g.heldDC = GetXorDC();
-    g.drag = TD_HANDLE;
-    g.handle = hit;
-    return;
-  }
-  EraseHandles();
-  g.drag = TD_PICK;
-  PickTool(kind, e);
+  if (hit < 0) return false;
+  if (g.drag != TD_NONE) return true;
+  g.heldDC = GetXorDC();
+  g.drag = TD_HANDLE;
+  g.handle = hit;
+  return true;
 }
 
-void Finish(MouseEvent* e) {
-  ReleaseToolDC(&g.heldDC);
-  if (g.drag == TD_PICK) {
-    g.drag = TD_NONE;
-    PickTool(TE_FINISH, e);
-  } else {
-    EraseHandles();
-    g.drag = TD_NONE;
-  }
-  g.boxShown = false;
+void UpdateHoverCursor(int16_t kind, CoordPoint point) {
+  if (kind != TE_MOVE || g.drag != TD_NONE || !g.boxShown) return;
+  int16_t hit = HitHandle(point);
+  if (hit >= 0)
+    SetHandleCursor(kMirrorCursors[hit], IDC_SIZE);
+  else
+    SetSelectionCursor();
 }
 
 }  // namespace
@@ -172,46 +143,8 @@ void Finish(MouseEvent* e) {
 void ResetMirrorTool() { g = MirrorState{}; }
 
 void MirrorTool(int16_t kind, MouseEvent* e) {
-  TransformEvent ev;
-  if (!BeginTransformEvent(kind, e, g.keys, g.previous, &ev)) return;
-  int16_t keys = ev.keys;
-  CoordPoint point = ev.point;
-  if (kind == TE_MOVE && g.drag == TD_NONE && g.boxShown) {
-    int16_t hit = HitHandle(point);
-    if (hit >= 0)
-      SetHandleCursor(kMirrorCursors[hit], IDC_SIZE);
-    else
-      SetSelectionCursor();
-  }
-  if (g.boxShown && g.drag == TD_NONE && kind == TE_MOVE && WithinMoveThreshold(ev.view, point, g.previous)) return;
-  if (!g.boxShown && kind != TE_FINISH) ShowIdleHandles();
-
-  switch (kind) {
-    case TE_LEFT_DOWN:
-    case TE_RIGHT_DOWN: Press(kind, e, point); break;
-    case TE_MOVE:
-    case TE_OUTSIDE:
-    case TE_MODIFIERS:
-      if (g.drag == TD_PICK) PickTool(kind, e);
-      break;
-    case TE_LEFT_UP:
-    case TE_RIGHT_UP: Release(kind, e, keys); break;
-    case TE_LEFT_DOUBLE: PickTool(kind, e); break;
-    case TE_FINISH: Finish(e); break;
-    case TE_BEFORE_PAINT:
-      if (g.drag == TD_PICK) PickTool(kind, e);
-      else if (g.drag == TD_NONE) EraseHandles();
-      break;
-    case TE_AFTER_PAINT:
-      if (g.drag == TD_PICK) PickTool(kind, e);
-      else if (g.drag == TD_NONE && g.boxShown && !g.handlesDrawn) ToggleHandles();
-      break;
-    case TE_NUDGE:
-      EraseHandles();
-      g.drag = TD_NONE;
-      g.boxShown = false;
-      PickTool(kind, e);
-      break;
-  }
-  EndTransformEvent(kind, ev, &g.keys, &g.previous);
+  // A handle press mirrors at the release: there is no drag feedback.
+  static constexpr TransformToolSteps kSteps{PrepareIdleHandles, ToggleHandles, UpdateHoverCursor, nullptr,      Press,
+                                             nullptr,            EraseHandles,  Apply,             nullptr,      EraseHandles};
+  RunTransformTool(g, kSteps, kind, e);
 }

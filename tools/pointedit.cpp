@@ -44,7 +44,6 @@ constexpr int16_t kEditSegmentHelp = 1228;
 
 bool IsPointType(uint8_t type) { return type >= AT_START_POINT && type <= AT_CURVE_TO; }
 
-CoordPoint PointOf(const uint16_t* a) { return CoordPoint{AtomShort(a, kPointX), AtomShort(a, kPointY)}; }
 void SetPoint(uint16_t* a, int xIndex, CoordPoint p) {
   SetAtomWord(a, xIndex, uint16_t(p.x));
   SetAtomWord(a, xIndex + 1, uint16_t(p.y));
@@ -69,15 +68,10 @@ struct Subpath {
 // the walk.
 template <typename Fn>
 void ForEachSubpath(uint16_t* object, Fn fn) {
-  const uint16_t length = AtomLength(object);
-  for (uint16_t at = kInstHeaderWords; at < length;) {
-    uint16_t* c = object + at;
-    const uint16_t n = AtomLength(c);
-    if (n < 2 || uint32_t(at) + n > length) return;
+  for (uint16_t* c : ChildAtoms(object, kInstHeaderWords)) {
     const uint8_t type = AtomTypeByte(c);
-    if ((type == AT_SUBPATH || type == AT_WARP) && n >= kSubpathHeaderWords)
+    if ((type == AT_SUBPATH || type == AT_WARP) && AtomLength(c) >= kSubpathHeaderWords)
       if (fn(c)) return;
-    at = uint16_t(at + n);
   }
 }
 
@@ -86,15 +80,11 @@ void ForEachSubpath(uint16_t* object, Fn fn) {
 void ReadSubpath(uint16_t* container, Subpath* s) {
   s->container = container;
   s->count = 0;
-  const uint16_t length = AtomLength(container);
-  for (uint16_t at = kSubpathHeaderWords; at < length;) {
-    uint16_t* a = container + at;
-    const uint16_t n = AtomLength(a);
-    if (n < 2 || uint32_t(at) + n > length) return;
+  for (uint16_t* a : ChildAtoms(container, kSubpathHeaderWords)) {
     const uint8_t type = AtomTypeByte(a);
     if (type == AT_BITMAP) return;
-    if (IsPointType(type) && n >= (type == AT_CURVE_TO ? kCurveWords : kPointWords)) s->points[s->count++] = a;
-    at = uint16_t(at + n);
+    if (IsPointType(type) && AtomLength(a) >= (type == AT_CURVE_TO ? kCurveWords : kPointWords))
+      s->points[s->count++] = a;
   }
 }
 
@@ -111,19 +101,19 @@ uint16_t* Leaving(const Subpath& s, int i) {
   return s.closed() && s.count > 1 ? s.points[1] : nullptr;
 }
 CoordPoint PointBefore(const Subpath& s, int i) {
-  if (i > 0) return PointOf(s.points[i - 1]);
-  return s.count > 1 ? PointOf(s.points[s.count - 2]) : PointOf(s.points[0]);
+  if (i > 0) return AtomPoint(s.points[i - 1]);
+  return s.count > 1 ? AtomPoint(s.points[s.count - 2]) : AtomPoint(s.points[0]);
 }
 
 void RecalcLevel(uint16_t* curve, CoordPoint start) {
   if (!IsCurve(curve)) return;
-  SetAtomWord(curve, kCurveLevel, uint16_t(BezierLevel(start, Control1(curve), Control2(curve), PointOf(curve))));
+  SetAtomWord(curve, kCurveLevel, uint16_t(BezierLevel(start, Control1(curve), Control2(curve), AtomPoint(curve))));
 }
 // The start of the segment that ends at the atom.
 CoordPoint StartOf(const Subpath& s, const uint16_t* segment) {
   for (int i = 1; i < s.count; ++i)
-    if (s.points[i] == segment) return PointOf(s.points[i - 1]);
-  return PointOf(s.points[0]);
+    if (s.points[i] == segment) return AtomPoint(s.points[i - 1]);
+  return AtomPoint(s.points[0]);
 }
 
 // ---- Object editing --------------------------------------------------------------------
@@ -260,7 +250,7 @@ NodeList NodesOf(uint16_t* container) {
   NodeList out;
   for (int i = 0; i < s.count; ++i) {
     const uint16_t* a = s.points[i];
-    PathNode n{AtomTypeByte(a), AtomFlagByte(a), PointOf(a), {}, {}};
+    PathNode n{AtomTypeByte(a), AtomFlagByte(a), AtomPoint(a), {}, {}};
     if (IsCurve(a)) {
       n.c1 = Control1(a);
       n.c2 = Control2(a);
@@ -321,14 +311,8 @@ uint16_t WriteNodes(const NodeList& nodes, uint16_t* dst) {
 // one, then the nodes.
 std::vector<uint16_t> ContainerWith(const uint16_t* container, const NodeList& nodes) {
   std::vector<uint16_t> out(container, container + kSubpathHeaderWords);
-  const uint16_t length = AtomLength(container);
-  for (uint16_t at = kSubpathHeaderWords; at < length;) {
-    const uint16_t* a = container + at;
-    const uint16_t n = AtomLength(a);
-    if (n < 2 || uint32_t(at) + n > length) break;
-    if (!IsPointType(AtomTypeByte(a))) out.insert(out.end(), a, a + n);
-    at = uint16_t(at + n);
-  }
+  for (const uint16_t* a : ChildAtoms(container, kSubpathHeaderWords))
+    if (!IsPointType(AtomTypeByte(a))) out.insert(out.end(), a, a + AtomLength(a));
   const size_t head = out.size();
   out.resize(head + nodes.size() * kCurveWords);
   out.resize(head + WriteNodes(nodes, out.data() + head));
@@ -377,9 +361,9 @@ void SmoothAt(const Subpath& s, int i) {
   if (!in || !out) return;
   uint16_t* point = s.points[i];
   SetFlags(point, 0, PF_CORNER);
-  const CoordPoint p = PointOf(point);
+  const CoordPoint p = AtomPoint(point);
   const CoordPoint before = PointBefore(s, i);
-  const CoordPoint after = PointOf(out);
+  const CoordPoint after = AtomPoint(out);
   if (IsCurve(in) && IsCurve(out)) {
     CoordPoint inHandle = Minus(Control2(in), p), outHandle = Minus(Control1(out), p);
     if (IsZero(inHandle) || IsZero(outHandle)) {
@@ -422,7 +406,7 @@ EditResult CornerSelected(uint16_t* object) {
       if (!(AtomFlagByte(point) & PF_SELECTED)) continue;
       SetFlags(point, PF_CORNER);
       if (g_cornerMode != kCornerRetractHandles) continue;
-      const CoordPoint p = PointOf(point);
+      const CoordPoint p = AtomPoint(point);
       uint16_t* in = Arriving(s, i);
       uint16_t* out = Leaving(s, i);
       if (IsCurve(in)) SetPoint(in, kCurveC2X, p);
@@ -454,7 +438,7 @@ EditResult ReplacePickedSegments(uint16_t* object, uint8_t type, Make make) {
         if (AtomTypeByte(a) == type && (AtomFlagByte(a) & PF_SEGMENT_SELECTED)) {
           found = a;
           container = c;
-          start = PointOf(s.points[i - 1]);
+          start = AtomPoint(s.points[i - 1]);
           if (type == AT_LINE_TO) SetFlags(s.points[i - 1], PF_CORNER);
         }
       }
@@ -481,7 +465,7 @@ uint16_t LineFromCurve(const uint16_t* curve, CoordPoint, uint16_t* out) {
 }
 
 uint16_t CurveFromLine(const uint16_t* line, CoordPoint start, uint16_t* out) {
-  const CoordPoint end = PointOf(line);
+  const CoordPoint end = AtomPoint(line);
   const CoordPoint third{Coord((end.x - start.x) / 3), Coord((end.y - start.y) / 3)};
   const uint8_t flags = uint8_t((AtomFlagByte(line) & (uint8_t(AF_BUILT) | uint8_t(PF_SELECTED))) | PF_CORNER | PF_CONTROL1_ACTIVE |
                                 PF_CONTROL2_ACTIVE);
@@ -508,14 +492,14 @@ bool RemoveFirstSelected(uint16_t* object) {
       if (i == 0) {
         // The start takes the next point's place.
         if (s.count > 1) {
-          SetPoint(a, kPointX, PointOf(s.points[1]));
+          SetPoint(a, kPointX, AtomPoint(s.points[1]));
           RemoveAtomAt(object, c, s.points[1]);
         } else {
           RemoveAtomAt(object, c, a);
         }
       } else if (i == s.count - 1 && s.closed()) {
         // The closing point goes; the start moves to the point before it.
-        SetPoint(s.points[0], kPointX, PointOf(s.points[i - 1]));
+        SetPoint(s.points[0], kPointX, AtomPoint(s.points[i - 1]));
         RemoveAtomAt(object, c, a);
       } else {
         uint16_t* next = i + 1 < s.count ? s.points[i + 1] : nullptr;
@@ -594,14 +578,14 @@ int16_t SplitMarkedSegment(uint16_t* object, CoordPoint reference) {
       if (AtomFlagByte(s.points[i]) & PF_SEGMENT_SELECTED) {
         segment = s.points[i];
         container = c;
-        start = PointOf(s.points[i - 1]);
+        start = AtomPoint(s.points[i - 1]);
         return true;
       }
     return false;
   });
   if (!segment) return 0;
   SetFlags(segment, 0, PF_SEGMENT_SELECTED);
-  const CoordPoint end = PointOf(segment);
+  const CoordPoint end = AtomPoint(segment);
   const uint8_t newFlags = uint8_t(uint8_t(AF_BUILT) | uint8_t(PF_SELECTED));
   if (IsCurve(segment)) {
     CoordPoint snapped = reference;

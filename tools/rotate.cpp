@@ -35,18 +35,12 @@ struct RotateDragState {
   int16_t keys;
 };
 
-struct RotateState {
-  bool boxShown;
-  int16_t drag;
-  bool boxDrawn;
-  HDC heldDC;
+struct RotateState : TransformToolCore {
   bool outline;
   Box box;
   CoordPoint centre;
   int16_t handle;
   CoordPoint handlePoint;
-  int16_t keys;
-  CoordPoint previous;
   RotateDragState dragState;
   double shownSine;
   double shownCosine;
@@ -102,12 +96,6 @@ void ToggleBox(double sine, double cosine) {
     DrawRotatedBox(dc, g.box, sine, cosine);
     if (dc) ReleaseXorDC(dc);
   }
-}
-
-void EraseIdleBox() {
-  if (!g.boxDrawn) return;
-  ToggleBox(0.0, 1.0);
-  g.boxDrawn = false;
 }
 
 void ShowRotateReadout(double sine, double cosine, int16_t phase) {
@@ -181,45 +169,35 @@ void RotateFeedback(int16_t phase, RotateDragState* state) {
   }
 }
 
-void ShowIdleBox() {
+void PrepareIdleBox() {
   TransformSelectionBox(&g.box);
   g.centre = CoordPoint{Midpoint(g.box.xmin, g.box.xmax), Midpoint(g.box.ymin, g.box.ymax)};
   g.outline = true;
-  ToggleBox(0.0, 1.0);
-  g.boxDrawn = true;
-  g.boxShown = true;
-  g.drag = TD_NONE;
 }
 
-void Press(int16_t kind, MouseEvent* e, CoordPoint point, int16_t keys) {
-  if (g.drag != TD_NONE) return;
+void DrawIdleBox() { ToggleBox(0.0, 1.0); }
+
+bool Press(CoordPoint point, int16_t keys) {
+  if (g.drag != TD_NONE) return true;
   int16_t index;
-  if (HitTestRotateHandles(point, g.box, &g.handlePoint, &index)) {
-    g.handle = index;
-    g.drag = TD_HANDLE;
-    g.dragState = RotateDragState{point, 0.0, 1.0, keys};
-    g.heldDC = GetXorDC();
-    RotateFeedback(RF_START, &g.dragState);
-    return;
-  }
-  EraseIdleBox();
-  g.drag = TD_PICK;
-  PickTool(kind, e);
+  if (!HitTestRotateHandles(point, g.box, &g.handlePoint, &index)) return false;
+  g.handle = index;
+  g.drag = TD_HANDLE;
+  g.dragState = RotateDragState{point, 0.0, 1.0, keys};
+  g.heldDC = GetXorDC();
+  RotateFeedback(RF_START, &g.dragState);
+  return true;
 }
 
-void Release(int16_t kind, MouseEvent* e) {
-  if (g.drag == TD_PICK) {
-    PickTool(kind, e);
-    g.drag = TD_NONE;
-    g.boxShown = false;
-    return;
-  }
-  if (g.drag != TD_HANDLE) return;
-  RotateFeedback(RF_END, &g.dragState);
-  g.boxShown = false;
-  g.boxDrawn = false;
-  g.drag = TD_NONE;
-  ReleaseToolDC(&g.heldDC);
+void DragMove(CoordPoint point, int16_t keys) {
+  g.dragState.keys = keys;
+  g.dragState.pointer = point;
+  RotateFeedback(RF_MOVE, &g.dragState);
+}
+
+void EndDrag() { RotateFeedback(RF_END, &g.dragState); }
+
+void Apply(int16_t kind, int16_t) {
   double sine = g.dragState.sine, cosine = g.dragState.cosine;
   if (sine == 0.0 && cosine == 1.0) return;
   ModifyRequest rq{};
@@ -235,11 +213,6 @@ void Release(int16_t kind, MouseEvent* e) {
 // A change of Shift or Ctrl, or the pointer outside the view: the feedback
 // starts again at the last point with the exact turn.
 void Restart(int16_t kind, MouseEvent* e, int16_t keys) {
-  if (g.drag == TD_PICK) {
-    PickTool(kind, e);
-    return;
-  }
-  if (g.drag != TD_HANDLE) return;
   RotateFeedback(RF_END, &g.dragState);
   if (kind == TE_OUTSIDE) AutoScrollView(e->keys);
   short p[2] = {g.previous.x, g.previous.y};
@@ -254,21 +227,10 @@ void Restart(int16_t kind, MouseEvent* e, int16_t keys) {
   RotateFeedback(RF_START, &g.dragState);
 }
 
-void Finish(MouseEvent* e) {
+void FinishDrag() {
+  g.heldDC = GetXorDC();
+  RotateFeedback(RF_END, &g.dragState);
   ReleaseToolDC(&g.heldDC);
-  if (g.drag == TD_PICK) {
-    g.drag = TD_NONE;
-    PickTool(TE_FINISH, e);
-  } else if (g.drag == TD_HANDLE) {
-    g.heldDC = GetXorDC();
-    RotateFeedback(RF_END, &g.dragState);
-    ReleaseToolDC(&g.heldDC);
-    g.drag = TD_NONE;
-    g.boxDrawn = false;
-  } else {
-    EraseIdleBox();
-  }
-  g.boxShown = false;
 }
 
 void UpdateHoverCursor(int16_t kind, CoordPoint point) {
@@ -349,50 +311,7 @@ double TurnAngleDegrees(double sine, double cosine) {
 void ResetRotateTool() { g = RotateState{}; }
 
 void RotateTool(int16_t kind, MouseEvent* e) {
-  TransformEvent ev;
-  if (!BeginTransformEvent(kind, e, g.keys, g.previous, &ev)) return;
-  int16_t keys = ev.keys;
-  CoordPoint point = ev.point;
-  UpdateHoverCursor(kind, point);
-  if (g.boxShown && g.drag == TD_NONE && kind == TE_MOVE && WithinMoveThreshold(ev.view, point, g.previous)) return;
-  if (!g.boxShown && kind != TE_FINISH) ShowIdleBox();
-
-  switch (kind) {
-    case TE_LEFT_DOWN:
-    case TE_RIGHT_DOWN: Press(kind, e, point, keys); break;
-    case TE_MOVE:
-      if (g.drag == TD_PICK) {
-        PickTool(kind, e);
-      } else if (g.drag == TD_HANDLE) {
-        g.dragState.keys = keys;
-        g.dragState.pointer = point;
-        RotateFeedback(RF_MOVE, &g.dragState);
-      }
-      break;
-    case TE_LEFT_UP:
-    case TE_RIGHT_UP: Release(kind, e); break;
-    case TE_LEFT_DOUBLE: PickTool(kind, e); break;
-    case TE_MODIFIERS:
-    case TE_OUTSIDE: Restart(kind, e, keys); break;
-    case TE_FINISH: Finish(e); break;
-    case TE_BEFORE_PAINT:
-      if (g.drag == TD_PICK) PickTool(kind, e);
-      else if (g.drag == TD_NONE) EraseIdleBox();
-      break;
-    case TE_AFTER_PAINT:
-      if (g.drag == TD_PICK) {
-        PickTool(kind, e);
-      } else if (g.drag == TD_NONE && g.boxShown && !g.boxDrawn) {
-        ToggleBox(0.0, 1.0);
-        g.boxDrawn = true;
-      }
-      break;
-    case TE_NUDGE:
-      EraseIdleBox();
-      g.drag = TD_NONE;
-      g.boxShown = false;
-      PickTool(kind, e);
-      break;
-  }
-  EndTransformEvent(kind, ev, &g.keys, &g.previous);
+  static constexpr TransformToolSteps kSteps{PrepareIdleBox, DrawIdleBox, UpdateHoverCursor, nullptr, Press,
+                                             DragMove,       EndDrag,     Apply,             Restart, FinishDrag};
+  RunTransformTool(g, kSteps, kind, e);
 }

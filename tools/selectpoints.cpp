@@ -411,18 +411,13 @@ bool IsMarkedAtom(uint8_t type) {
 }
 
 void MarkChildren(uint16_t* container, bool all) {
-  const uint16_t length = AtomLength(container);
   const int header = AtomTypeByte(container) == AT_TEXT_LINE ? kTextLineHeaderWords : kSubpathHeaderWords;
-  for (uint16_t at = uint16_t(header); at < length;) {
-    uint16_t* a = container + at;
-    const uint16_t n = AtomLength(a);
-    if (n < 2 || uint32_t(at) + n > length) return;
+  for (uint16_t* a : ChildAtoms(container, header)) {
     const uint8_t flags = AtomFlagByte(a);
     if (IsMarkedAtom(AtomTypeByte(a))) {
       if (all) SetAtomFlagByte(a, uint8_t(flags | kMovedPartBit));
       else if (!(flags & kMovingMarks)) SetAtomFlagByte(a, uint8_t(flags & ~kMovedPartBit));
     }
-    at = uint16_t(at + n);
   }
 }
 

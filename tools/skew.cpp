@@ -40,19 +40,13 @@ struct SkewDragState {
   int16_t keys;
 };
 
-struct SkewState {
-  bool boxShown;
-  int16_t drag;
-  bool boxDrawn;
-  HDC heldDC;
+struct SkewState : TransformToolCore {
   bool outline;
   Box box;
   CoordPoint handlePoint;
   int16_t code;
   int16_t corner;
   bool sideHandle;
-  int16_t keys;
-  CoordPoint previous;
   SkewDragState dragState;
   Coord shownAmount;
   int16_t shownCode;
@@ -116,12 +110,6 @@ void ToggleBox(int16_t code, Coord amount) {
     DrawSkewedBox(dc, g.box, code, amount);
     if (dc) ReleaseXorDC(dc);
   }
-}
-
-void EraseIdleBox() {
-  if (!g.boxDrawn) return;
-  ToggleBox(SC_TOP, 0);
-  g.boxDrawn = false;
 }
 
 // The handle points of the box widened by the handle reach: the side
@@ -268,46 +256,36 @@ void SkewFeedback(int16_t phase, SkewDragState* state) {
   }
 }
 
-void ShowIdleBox() {
+void PrepareIdleBox() {
   TransformSelectionBox(&g.box);
   g.outline = true;
-  ToggleBox(SC_TOP, 0);
-  g.boxDrawn = true;
-  g.boxShown = true;
-  g.drag = TD_NONE;
 }
 
-void Press(int16_t kind, MouseEvent* e, CoordPoint point, int16_t keys) {
-  if (g.drag != TD_NONE) return;
+void DrawIdleBox() { ToggleBox(SC_TOP, 0); }
+
+bool Press(CoordPoint point, int16_t keys) {
+  if (g.drag != TD_NONE) return true;
   int16_t index;
-  if (HitTestSkewHandles(point, g.box, &g.handlePoint, &index)) {
-    g.sideHandle = index < kSideHandles;
-    g.code = g.sideHandle ? index : int16_t(SC_CORNER);
-    g.corner = index;
-    g.drag = TD_HANDLE;
-    g.dragState = SkewDragState{0, keys};
-    g.heldDC = GetXorDC();
-    SkewFeedback(KF_START, &g.dragState);
-    return;
-  }
-  EraseIdleBox();
-  g.drag = TD_PICK;
-  PickTool(kind, e);
+  if (!HitTestSkewHandles(point, g.box, &g.handlePoint, &index)) return false;
+  g.sideHandle = index < kSideHandles;
+  g.code = g.sideHandle ? index : int16_t(SC_CORNER);
+  g.corner = index;
+  g.drag = TD_HANDLE;
+  g.dragState = SkewDragState{0, keys};
+  g.heldDC = GetXorDC();
+  SkewFeedback(KF_START, &g.dragState);
+  return true;
 }
 
-void Release(int16_t kind, MouseEvent* e) {
-  if (g.drag == TD_PICK) {
-    PickTool(kind, e);
-    g.drag = TD_NONE;
-    g.boxShown = false;
-    return;
-  }
-  if (g.drag != TD_HANDLE) return;
-  SkewFeedback(KF_END, &g.dragState);
-  g.boxShown = false;
-  g.boxDrawn = false;
-  g.drag = TD_NONE;
-  ReleaseToolDC(&g.heldDC);
+void DragMove(CoordPoint point, int16_t keys) {
+  g.dragState.amount = DragAmount(point, keys);
+  g.dragState.keys = keys;
+  SkewFeedback(KF_MOVE, &g.dragState);
+}
+
+void EndDrag() { SkewFeedback(KF_END, &g.dragState); }
+
+void Apply(int16_t kind, int16_t) {
   if (g.dragState.amount == 0 || g.code == SC_CORNER) return;
   ModifyRequest rq{};
   rq.copyMode = kind == TE_RIGHT_UP ? kCopyFlag : 0;
@@ -321,11 +299,6 @@ void Release(int16_t kind, MouseEvent* e) {
 }
 
 void Restart(int16_t kind, MouseEvent* e, int16_t keys) {
-  if (g.drag == TD_PICK) {
-    PickTool(kind, e);
-    return;
-  }
-  if (g.drag != TD_HANDLE) return;
   SkewFeedback(KF_END, &g.dragState);
   if (kind == TE_OUTSIDE) AutoScrollView(e->keys);
   Coord amount = DragAmount(g.previous, keys);
@@ -336,21 +309,10 @@ void Restart(int16_t kind, MouseEvent* e, int16_t keys) {
   SkewFeedback(KF_START, &g.dragState);
 }
 
-void Finish(MouseEvent* e) {
+void FinishDrag() {
+  g.heldDC = GetXorDC();
+  SkewFeedback(KF_END, &g.dragState);
   ReleaseToolDC(&g.heldDC);
-  if (g.drag == TD_PICK) {
-    PickTool(TE_FINISH, e);
-    g.drag = TD_NONE;
-  } else if (g.drag == TD_HANDLE) {
-    g.heldDC = GetXorDC();
-    SkewFeedback(KF_END, &g.dragState);
-    ReleaseToolDC(&g.heldDC);
-    g.drag = TD_NONE;
-    g.boxDrawn = false;
-  } else {
-    EraseIdleBox();
-  }
-  g.boxShown = false;
 }
 
 void UpdateHoverCursor(CoordPoint point) {
@@ -444,50 +406,7 @@ Coord SkewAmountFor(const Box& box, int16_t code, double degrees) {
 void ResetSkewTool() { g = SkewState{}; }
 
 void SkewTool(int16_t kind, MouseEvent* e) {
-  TransformEvent ev;
-  if (!BeginTransformEvent(kind, e, g.keys, g.previous, &ev)) return;
-  int16_t keys = ev.keys;
-  CoordPoint point = ev.point;
-  if (g.boxShown && g.drag == TD_NONE && kind == TE_MOVE && WithinMoveThreshold(ev.view, point, g.previous)) return;
-  if (!g.boxShown && kind != TE_FINISH) ShowIdleBox();
-  if (kind == TE_MOVE && g.drag == TD_NONE) UpdateHoverCursor(point);
-
-  switch (kind) {
-    case TE_LEFT_DOWN:
-    case TE_RIGHT_DOWN: Press(kind, e, point, keys); break;
-    case TE_MOVE:
-      if (g.drag == TD_PICK) {
-        PickTool(kind, e);
-      } else if (g.drag == TD_HANDLE) {
-        g.dragState.amount = DragAmount(point, keys);
-        g.dragState.keys = keys;
-        SkewFeedback(KF_MOVE, &g.dragState);
-      }
-      break;
-    case TE_LEFT_UP:
-    case TE_RIGHT_UP: Release(kind, e); break;
-    case TE_LEFT_DOUBLE: PickTool(kind, e); break;
-    case TE_MODIFIERS:
-    case TE_OUTSIDE: Restart(kind, e, keys); break;
-    case TE_FINISH: Finish(e); break;
-    case TE_BEFORE_PAINT:
-      if (g.drag == TD_PICK) PickTool(kind, e);
-      else if (g.drag == TD_NONE) EraseIdleBox();
-      break;
-    case TE_AFTER_PAINT:
-      if (g.drag == TD_PICK) {
-        PickTool(kind, e);
-      } else if (g.drag == TD_NONE && g.boxShown && !g.boxDrawn) {
-        ToggleBox(SC_TOP, 0);
-        g.boxDrawn = true;
-      }
-      break;
-    case TE_NUDGE:
-      EraseIdleBox();
-      g.drag = TD_NONE;
-      g.boxShown = false;
-      PickTool(kind, e);
-      break;
-  }
-  EndTransformEvent(kind, ev, &g.keys, &g.previous);
+  static constexpr TransformToolSteps kSteps{PrepareIdleBox, DrawIdleBox, nullptr, UpdateHoverCursor, Press,
+                                             DragMove,       EndDrag,     Apply,   Restart,           FinishDrag};
+  RunTransformTool(g, kSteps, kind, e);
 }

@@ -411,9 +411,8 @@ BOOL TransformDialogMessage(HWND dlg, UINT msg, WPARAM wParam, int16_t helpConte
 int16_t GetSelectionBounds(Box* box) {
   *box = Box{kBoundsLimit, -kBoundsLimit, kBoundsLimit, -kBoundsLimit};
   int16_t count = 0;
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+  StoreCursor walk;
+  ListRequest& rq = walk.rq;
   if (IsStatusError(rq.cursor)) {
     ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, kLocOpenWalk, MB_ICONEXCLAMATION, rq.cursor);
     return 0;
@@ -434,7 +433,6 @@ int16_t GetSelectionBounds(Box* box) {
     location = kLocWalk;
   }
   if (IsStatusError(st)) ReportFileStatus(IDS_CAP_MEMORY_MANAGER, nullptr, location, MB_ICONEXCLAMATION, st);
-  ListMgr(LM_CLOSE_CURSOR, &rq);
   return count;
 }
 

@@ -169,6 +169,115 @@ void ReleaseToolDC(HDC* dc) {
   *dc = HDC();
 }
 
+namespace {
+
+void EraseIdleBox(TransformToolCore& core, const TransformToolSteps& steps) {
+  if (!core.boxDrawn) return;
+  steps.drawIdle();
+  core.boxDrawn = false;
+}
+
+void ShowIdleBox(TransformToolCore& core, const TransformToolSteps& steps) {
+  steps.prepareIdle();
+  steps.drawIdle();
+  core.boxDrawn = true;
+  core.boxShown = true;
+  core.drag = TD_NONE;
+}
+
+void Press(TransformToolCore& core, const TransformToolSteps& steps, int16_t kind, MouseEvent* e, CoordPoint point,
+           int16_t keys) {
+  if (steps.press(point, keys)) return;
+  EraseIdleBox(core, steps);
+  core.drag = TD_PICK;
+  PickTool(kind, e);
+}
+
+void Release(TransformToolCore& core, const TransformToolSteps& steps, int16_t kind, MouseEvent* e, int16_t keys) {
+  if (core.drag == TD_PICK) {
+    PickTool(kind, e);
+    core.drag = TD_NONE;
+    core.boxShown = false;
+    return;
+  }
+  if (core.drag != TD_HANDLE) return;
+  steps.endDrag();
+  core.boxShown = false;
+  core.boxDrawn = false;
+  core.drag = TD_NONE;
+  ReleaseToolDC(&core.heldDC);
+  steps.apply(kind, keys);
+}
+
+void Finish(TransformToolCore& core, const TransformToolSteps& steps, MouseEvent* e) {
+  ReleaseToolDC(&core.heldDC);
+  if (core.drag == TD_PICK) {
+    core.drag = TD_NONE;
+    PickTool(TE_FINISH, e);
+  } else if (core.drag == TD_HANDLE) {
+    steps.finishDrag();
+    core.drag = TD_NONE;
+    core.boxDrawn = false;
+  } else {
+    EraseIdleBox(core, steps);
+  }
+  core.boxShown = false;
+}
+
+}  // namespace
+
+void RunTransformTool(TransformToolCore& core, const TransformToolSteps& steps, int16_t kind, MouseEvent* e) {
+  TransformEvent ev;
+  if (!BeginTransformEvent(kind, e, core.keys, core.previous, &ev)) return;
+  int16_t keys = ev.keys;
+  CoordPoint point = ev.point;
+  if (steps.hoverFirst) steps.hoverFirst(kind, point);
+  if (core.boxShown && core.drag == TD_NONE && kind == TE_MOVE && WithinMoveThreshold(ev.view, point, core.previous)) return;
+  if (!core.boxShown && kind != TE_FINISH) ShowIdleBox(core, steps);
+  if (steps.hoverShown && kind == TE_MOVE && core.drag == TD_NONE) steps.hoverShown(point);
+
+  switch (kind) {
+    case TE_LEFT_DOWN:
+    case TE_RIGHT_DOWN: Press(core, steps, kind, e, point, keys); break;
+    case TE_MOVE:
+      if (core.drag == TD_PICK)
+        PickTool(kind, e);
+      else if (core.drag == TD_HANDLE && steps.dragMove)
+        steps.dragMove(point, keys);
+      break;
+    case TE_LEFT_UP:
+    case TE_RIGHT_UP: Release(core, steps, kind, e, keys); break;
+    case TE_LEFT_DOUBLE: PickTool(kind, e); break;
+    case TE_MODIFIERS:
+    case TE_OUTSIDE:
+      if (core.drag == TD_PICK)
+        PickTool(kind, e);
+      else if (core.drag == TD_HANDLE && steps.restart)
+        steps.restart(kind, e, keys);
+      break;
+    case TE_FINISH: Finish(core, steps, e); break;
+    case TE_BEFORE_PAINT:
+      if (core.drag == TD_PICK) PickTool(kind, e);
+      else if (core.drag == TD_NONE) EraseIdleBox(core, steps);
+      break;
+    case TE_AFTER_PAINT:
+      if (core.drag == TD_PICK) {
+        PickTool(kind, e);
+      } else if (core.drag == TD_NONE && core.boxShown && !core.boxDrawn) {
+        steps.drawIdle();
+        core.boxDrawn = true;
+      }
+      break;
+    case TE_NUDGE:
+      EraseIdleBox(core, steps);
+      core.drag = TD_NONE;
+      core.boxShown = false;
+      PickTool(kind, e);
+      break;
+  }
+  EndTransformEvent(kind, ev, &core.keys, &core.previous);
+}
+
 void ShowTransformReadout(const char* text, int16_t mode) {
   if (!TransformToolHooks.readoutShown()) return;
   TransformToolHooks.showReadoutMessage(text, mode);

@@ -98,6 +98,47 @@ void EndTransformEvent(int16_t kind, const TransformEvent& event, int16_t* keptK
 // Releases a held XOR context; the word is cleared.
 void ReleaseToolDC(HDC* dc);
 
+// What the three tools keep alike: the idle box shown (and drawn on the
+// screen), the drag, the XOR context held through a handle drag, and the
+// kept keys and point of BeginTransformEvent. Each tool's state extends it.
+struct TransformToolCore {
+  bool boxShown;
+  bool boxDrawn;
+  int16_t drag;
+  HDC heldDC;
+  int16_t keys;
+  CoordPoint previous;
+};
+// A tool's own steps, called by RunTransformTool on the tool's core.
+struct TransformToolSteps {
+  // Measures the selection for the idle box (called before it is drawn).
+  void (*prepareIdle)();
+  // Draws the idle box, or erases it: a second call on the XOR context.
+  void (*drawIdle)();
+  // The hover cursor, before the move threshold is looked at (may be null).
+  void (*hoverFirst)(int16_t kind, CoordPoint point);
+  // The hover cursor of a move with no drag once the box is shown (may be null).
+  void (*hoverShown)(CoordPoint point);
+  // A press: true when the tool took it (a handle drag began, or the tool
+  // ignores it); false gives it to the pick tool.
+  bool (*press)(CoordPoint point, int16_t keys);
+  // A move during a handle drag (may be null).
+  void (*dragMove)(CoordPoint point, int16_t keys);
+  // The end of a handle drag's feedback, at a release (the context still
+  // held); then apply(kind, keys) does the operation.
+  void (*endDrag)();
+  void (*apply)(int16_t kind, int16_t keys);
+  // Shift or Ctrl changed, or the pointer left the view, during a handle
+  // drag (may be null).
+  void (*restart)(int16_t kind, MouseEvent* e, int16_t keys);
+  // A handle drag cut short by TE_FINISH.
+  void (*finishDrag)();
+};
+// One event of a transform tool: the idle box shown and kept, presses off
+// the handles and everything of the pick tool's drag handed to the pick
+// tool, the handle drag run through the tool's steps.
+void RunTransformTool(TransformToolCore& core, const TransformToolSteps& steps, int16_t kind, MouseEvent* e);
+
 // ---- Rotate tool ---------------------------------------------------------------------
 
 // The four handles at the middles of the sides of the box widened by g:

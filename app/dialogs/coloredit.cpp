@@ -74,6 +74,7 @@ int ConfirmedResult(int answer) {
 int RunUnderFrame(UINT templateId, HWND owner,
                   const ColorDialogRequest &request, int location) {
   HWND focus = GetFocus();
+  const HWND view = ActiveViewWindow;
   HWND frame = Frame.frame ? Frame.frame : owner;
   if (frame)
     SetFocus(frame);
@@ -82,7 +83,12 @@ int RunUnderFrame(UINT templateId, HWND owner,
   int result = ColorDialogRunner(templateId, frame, &request);
   if (owner && IsWindow(owner))
     EnableWindow(owner, TRUE);
-  if (focus && IsWindow(focus))
+  // A dialog that made another view current (the pattern library opens
+  // the pattern window) leaves the focus there; otherwise it goes back to
+  // where it was.
+  if (ActiveViewWindow != view && ActiveViewWindow && IsWindow(ActiveViewWindow))
+    SetFocus(ActiveViewWindow);
+  else if (focus && IsWindow(focus))
     SetFocus(focus);
   else if (owner && IsWindow(owner))
     SetFocus(owner);

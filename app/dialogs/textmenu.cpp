@@ -679,10 +679,8 @@ void FillGlyph(HDC dc, const uint16_t* glyph, int x0, int baseline) {
   CoordPoint last{};
   auto add = [&](int x, int y) { points.push_back(POINT{x0 + x, baseline - y}); };
   int length = std::min<int>(AtomLength(glyph), kMaxAtomWords);
-  for (int at = kGlyphHeaderWords; length - at >= 2;) {
-    const uint16_t* a = glyph + at;
-    int n = AtomLength(a);
-    if (n < 2 || n > length - at) break;
+  for (const uint16_t* a : AtomsBetween(glyph + kGlyphHeaderWords, glyph + length)) {
+    const int n = AtomLength(a);
     uint8_t type = AtomTypeByte(a);
     if ((type == AT_START_POINT || type == AT_MOVE_TO) && n >= kPointWords) {
       counts.push_back(0);
@@ -705,7 +703,6 @@ void FillGlyph(HDC dc, const uint16_t* glyph, int x0, int baseline) {
       }
       last = end;
     }
-    at += n;
   }
   if (counts.empty()) return;
   SetPolyFillMode(dc, ALTERNATE);

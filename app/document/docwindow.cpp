@@ -39,7 +39,6 @@
 namespace {
 
 constexpr int kErrorLocationViews = 5101;
-constexpr UINT kExclamation = 0x30;
 constexpr int16_t kHiddenLeft = 5000;
 constexpr int kHiddenTop = 10000;
 constexpr int kScrollRange = 10000;
@@ -209,15 +208,61 @@ void ButtonMessage(HWND window, int16_t slot, UINT message, WPARAM keys, LPARAM 
   ButtonInView(window, slot, message, keys, lParam);
 }
 
+// While a guide or the origin is dragged out of a ruler, a dotted line
+// across the view (a cross for the origin) follows the pointer. It is drawn
+// inverted, so drawing it again at the same place takes it away.
+struct RulerFeedback {
+  bool shown;
+  POINT at;
+};
+RulerFeedback g_rulerFeedback{};
+
+void ToggleRulerFeedback(HWND window, int16_t slot, POINT at) {
+  if (!IsViewSlotIndex(slot)) return;
+  const WordRect& area = ViewSlots[slot].drawing;
+  HDC dc = GetDC(window);
+  if (!dc) return;
+  HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  const int oldRop = SetROP2(dc, R2_NOT);
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  if (g_rulerDrag != kRulerDragGuideV) {
+    MoveTo(dc, area.left, at.y);
+    LineTo(dc, area.right, at.y);
+  }
+  if (g_rulerDrag != kRulerDragGuideH) {
+    MoveTo(dc, at.x, area.top);
+    LineTo(dc, at.x, area.bottom);
+  }
+  SetBkMode(dc, oldMode);
+  SetROP2(dc, oldRop);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+  ReleaseDC(window, dc);
+}
+
+void HideRulerFeedback(HWND window, int16_t slot) {
+  if (g_rulerFeedback.shown) ToggleRulerFeedback(window, slot, g_rulerFeedback.at);
+  g_rulerFeedback.shown = false;
+}
+
+void MoveRulerFeedback(HWND window, int16_t slot, LPARAM lParam) {
+  HideRulerFeedback(window, slot);
+  g_rulerFeedback = RulerFeedback{true, POINT{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))}};
+  ToggleRulerFeedback(window, slot, g_rulerFeedback.at);
+}
+
 // A guide or the ruler origin is dragged out of a ruler: the release puts
 // it where the pointer is.
 void BeginRulerDrag(HWND window, UINT which) {
   g_rulerDrag = which;
   RulerDragActive = 1;
+  g_rulerFeedback = RulerFeedback{};
   SetCapture(window);
 }
 
-void EndRulerDrag(int16_t slot, LPARAM lParam) {
+void EndRulerDrag(HWND window, int16_t slot, LPARAM lParam) {
+  HideRulerFeedback(window, slot);
   UINT which = g_rulerDrag;
   g_rulerDrag = 0;
   RulerDragActive = 0;
@@ -241,7 +286,8 @@ void EndRulerDrag(int16_t slot, LPARAM lParam) {
 
 LRESULT MouseMessage(HWND window, int16_t slot, UINT message, WPARAM wParam, LPARAM lParam) {
   if (g_rulerDrag) {
-    if (message == WM_LBUTTONUP) EndRulerDrag(slot, lParam);
+    if (message == WM_MOUSEMOVE) MoveRulerFeedback(window, slot, lParam);
+    if (message == WM_LBUTTONUP) EndRulerDrag(window, slot, lParam);
     return 0;
   }
   switch (message) {
@@ -542,7 +588,7 @@ uint16_t CreateViewWindow(int16_t kind, int16_t show, int16_t maximise, int16_t 
     for (int16_t s = kFirstDrawingSlot; s <= kLastDrawingSlot && slot < 0; ++s)
       if (!ViewSlots[s].inUse) slot = s;
     if (slot < 0) {
-      ErrorBox(IDS_CAP_DRAWING, IDS_TOO_MANY_VIEWS, nullptr, kErrorLocationViews, kExclamation);
+      ErrorBox(IDS_CAP_DRAWING, IDS_TOO_MANY_VIEWS, nullptr, kErrorLocationViews, MB_ICONEXCLAMATION);
       return 1;
     }
   }

@@ -14,6 +14,7 @@
 
 #include "app/document/document.h"
 #include "app/dialogs/commanddialogs.h"
+#include "exchange/aiwriter.h"
 #include "exchange/cgiexport.h"
 #include "exchange/filterimport.h"
 #include "exchange/importexport.h"
@@ -33,6 +34,7 @@
 #include "base/status.h"
 #include "base/viewtable.h"
 #include "exchange/drawstate.h"
+#include "model/exchangeservices.h"
 #include "model/liststore.h"
 #include "model/riff.h"
 #include "render/bitmapobjects.h"
@@ -158,8 +160,7 @@ void SetTitleById(HWND dialog, UINT id) { SetWindowText(dialog, LoadStringStatic
 void ReplaceExtension(HWND dialog, const char* extension) {
   char name[kFileBufferBytes];
   GetDlgItemText(dialog, edt1, name, sizeof name);
-  char* file = name + std::strlen(name);
-  while (file > name && file[-1] != '\\' && file[-1] != '/' && file[-1] != ':') --file;
+  char* file = name + PathDirectory(name).size();
   if (char* dot = std::strchr(file, '.')) *dot = 0;
   char lower[8];
   Copy(lower, sizeof lower, extension);
@@ -418,7 +419,7 @@ int16_t OpenDrawingByMode(const char* path) {
     return 0;
   }
   if (mode == FDM_IMPORT) {
-    SaveDrawingState();
+    KeptDrawingState kept;
     ListRequest rq{};
     rq.owner = ListDocumentId;
     rq.fileName = path;
@@ -427,7 +428,6 @@ int16_t OpenDrawingByMode(const char* path) {
     uint16_t st = ListMgr(LM_READ_LISTS_FILE, &rq);
     SetDrawingSaved(0);
     RepaintAllViews();
-    RestoreDrawingState();
     return IsStatusError(st) ? 1 : 0;
   }
   int16_t load = mode == FDM_GET_SYMBOLS ? DM_LOAD_SYMBOLS : DM_LOAD_PATTERN;
@@ -460,10 +460,10 @@ int16_t ExportByType(int16_t type, const char* path) {
     GetFilterEntry(type, kExportSection, fileType, module);
     return CgiExport(path, fileType, module, FileDialogChoices.selectedOnly, Frame.frame) == kFilterSuccess ? 0 : 1;
   }
+  // The Illustrator writer shows its own failures.
+  if (type == kTypeIllustrator) return ExportIllustratorFile(path, FileDialogChoices.selectedOnly) ? 1 : 0;
   uint16_t status = 0;
-  if (type == kTypeIllustrator)
-    status = ExportIllustratorFile(path);
-  else if (type == kTypeEps)
+  if (type == kTypeEps)
     status = ExportEpsFile(path, FileDialogChoices.epsPreview);
   else if (type == kTypeMetafile)
     status = ExportMetafileFile(path);
@@ -651,7 +651,7 @@ int16_t RunSaveDialog(HINSTANCE instance, UINT templateId, HWND owner, LPOFNHOOK
   PrepareRecord(&b, instance, templateId, owner, hook);
   b.ofn.Flags |= OFN_OVERWRITEPROMPT;
   char titleText[64];
-  LoadString(AppInstance, mode == FDM_EXPORT ? IDS_TITLE_EXPORT : IDS_TITLE_SAVE_AS, titleText, sizeof titleText);
+  LoadString(AppInstance, mode == FDM_EXPORT ? UINT(IDS_TITLE_EXPORT) : UINT(IDS_TITLE_SAVE_AS), titleText, sizeof titleText);
   b.ofn.lpstrTitle = titleText;
   char extension[5] = ".KWZ";
   if (mode == FDM_EXPORT) {

@@ -4,7 +4,7 @@
 #include <win16/win16.h>
 
 #include "app/dialogs/commanddialogs.h"
-#include "effects/envelopepermanent.h"
+#include "app/dialogs/copydialogs.h"
 #include "effects/texteffects.h"
 #include "base/utilities.h"
 #include "app/frame/framewindow.h"
@@ -15,7 +15,10 @@
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "effects/blend.h"
+#include "base/atombuffer.h"
+#include "base/globalblock.h"
 #include "effects/envelope.h"
+#include "effects/envelopecommands.h"
 #include "effects/extrude.h"
 #include "effects/pathcommands.h"
 #include "model/arrange.h"
@@ -41,27 +44,25 @@ constexpr UINT kStop = 0x10;
 
 constexpr int16_t kSoundWarp = 14;
 constexpr uint16_t kEngineFailure = 0x8000;
-constexpr int16_t kPermanentFlags = 3;
 
 constexpr int16_t kConvertToPathsEffect = 103;
 constexpr int16_t kFirstPathTextEffect = 104;  // 150 to 153: 104 to 107
 
 struct CopyCommand {
   uint16_t id;
-  UINT dialog;
   uint16_t subOperation;
 };
 constexpr CopyCommand kCopies[] = {
-    {CMD_LINEAR_COPY, 2073, AS_LINEAR_COPIES},
-    {CMD_RECTANGULAR_COPY, 2074, AS_RECTANGULAR_COPIES},
-    {CMD_CIRCULAR_COPY, 2075, AS_CIRCULAR_COPIES},
+    {CMD_LINEAR_COPY, AS_LINEAR_COPIES},
+    {CMD_RECTANGULAR_COPY, AS_RECTANGULAR_COPIES},
+    {CMD_CIRCULAR_COPY, AS_CIRCULAR_COPIES},
 };
 
-struct EnvelopeCommand {
+struct EnvelopeItem {
   uint16_t id;
   uint16_t code;
 };
-constexpr EnvelopeCommand kEnvelopeCommands[] = {
+constexpr EnvelopeItem kEnvelopeCommands[] = {
     {CMD_WARP_REMOVE, WC_REMOVE_WARP},           {CMD_COPY_WARP, WC_COPY_WARP},
     {CMD_PASTE_WARP, WC_PASTE_WARP},             {CMD_PERSPECTIVE_REMOVE, WC_REMOVE_PERSPECTIVE},
     {CMD_COPY_PERSPECTIVE, WC_COPY_PERSPECTIVE}, {CMD_PASTE_PERSPECTIVE, WC_PASTE_PERSPECTIVE},
@@ -114,18 +115,19 @@ void CmdBlend(const CommandCall&) {
 void CmdCopies(const CommandCall& call) {
   for (const CopyCommand& copy : kCopies) {
     if (copy.id != call.id) continue;
-    if (RunCommandDialog(copy.dialog) != IDOK) return;
+    if (RunCopyDialog(copy.subOperation, FrameWindow) != 1) return;
     WaitCursor busy;
     ArrangeStep(copy.subOperation);
     return;
   }
 }
 
+// The Text menu's effects, each one undo step.
 void CmdTextEffect(const CommandCall& call) {
   if (call.id == CMD_CONVERT_TO_PATHS)
-    ApplyTextEffect(kConvertToPathsEffect);
+    ApplyTextEffect(kConvertToPathsEffect, 1);
   else
-    ApplyTextEffect(static_cast<int16_t>(kFirstPathTextEffect + call.id - CMD_SHAPE_TO_PATH));
+    ApplyTextEffect(static_cast<int16_t>(kFirstPathTextEffect + call.id - CMD_SHAPE_TO_PATH), 1);
 }
 
 void CmdWarpAdd(const CommandCall&) {
@@ -136,7 +138,7 @@ void CmdWarpAdd(const CommandCall&) {
 void CmdPerspectiveAdd(const CommandCall&) { AddEnvelope(WC_ADD_PERSPECTIVE, {1, 8, 1, 8}); }
 
 void CmdEnvelopeCommand(const CommandCall& call) {
-  for (const EnvelopeCommand& command : kEnvelopeCommands) {
+  for (const EnvelopeItem& command : kEnvelopeCommands) {
     if (command.id != call.id) continue;
     WarpRequest request{};
     WaitCursor busy;
@@ -145,9 +147,11 @@ void CmdEnvelopeCommand(const CommandCall& call) {
   }
 }
 
+// Both Permanent items bake whatever envelope each selected object carries.
 void CmdEnvelopePermanent(const CommandCall&) {
   WaitCursor busy;
-  MakeEnvelopesPermanent(kPermanentFlags);
+  GlobalLockRef buffer(AtomBuffer);
+  MakeEnvelopesPermanent(buffer.As<uint16_t>(), kPermanentText | kPermanentPaths);
 }
 
 void CmdExtrude(const CommandCall&) {

@@ -12,6 +12,7 @@
 #include "exchange/oleserver.h"
 #include "app/frame/framewindow.h"
 #include "app/frame/frameinternal.h"
+#include "app/bars/iconbar.h"
 #include "app/res/filestrings.h"
 #include "app/startup.h"
 #include "base/dlghelp.h"
@@ -40,7 +41,25 @@
 
 namespace {
 
-BOOL NoOleClass(const char*) { return FALSE; }
+// The registration library and its entry that answers whether a class is
+// in the registration database.
+constexpr char kRegistrationLibrary[] = "ZMCREG.DLL";
+constexpr WORD kOrdinalIsInRegisterDatabase = 6;
+constexpr UINT kFirstLibraryHandle = 32;  // LoadLibrary answers errors below it
+
+// Asks the registration library; a library that cannot be loaded, or
+// lacks the entry, counts as the class not being registered.
+BOOL ClassInRegistrationDatabase(const char* className) {
+  UINT oldMode = SetErrorMode(SEM_NOOPENFILEERRORBOX);
+  HINSTANCE library = LoadLibrary(kRegistrationLibrary);
+  SetErrorMode(oldMode);
+  if (static_cast<UINT>(library) < kFirstLibraryHandle) return FALSE;
+  auto isRegistered = reinterpret_cast<int (*)(LPCSTR)>(
+      GetProcAddress(library, MAKEINTRESOURCE(kOrdinalIsInRegisterDatabase)));
+  BOOL registered = isRegistered && isRegistered(className) ? TRUE : FALSE;
+  FreeLibrary(library);
+  return registered;
+}
 
 constexpr UINT kMenuFile = 283;
 constexpr UINT kMenuHelp = 307;
@@ -58,17 +77,16 @@ constexpr uint8_t kFullInk = 200;
 constexpr const char kPresentationClass[] = "JYRPres20";
 
 // The commands that need objects selected in a drawing view.
-constexpr UINT kSelectionCommands[] = {262, 263, 268, 271, 126, 127, 131, 132, 135, 141, 142, 143,
-                                       144, 145, 140, 171, 480, 481, 482, 483, 484};
+constexpr UINT kSelectionCommands[] = {262, 263, 268, 271, 126, 127, 131, 132, 135, 141, 142, 143, 144, 145, 140,
+                                       171, 480, 481, 482, 483, 484, CMD_SHAPE_TO_PATH, CMD_SHAPE_BETWEEN_PATHS,
+                                       CMD_FIT_ABOVE_PATH, CMD_FIT_BELOW_PATH, CMD_WARP_ADD, CMD_WARP_REMOVE,
+                                       CMD_WARP_PERMANENT, CMD_COPY_WARP, CMD_PASTE_WARP, CMD_PERSPECTIVE_ADD,
+                                       CMD_PERSPECTIVE_REMOVE, CMD_PERSPECTIVE_PERMANENT, CMD_COPY_PERSPECTIVE,
+                                       CMD_PASTE_PERSPECTIVE};
 // Popups of the Arrange and Effects menus enabled likewise.
 constexpr UINT kSelectionPopups[][2] = {
     {kMenuArrange, kMenuMove}, {kMenuEffects, kMenuPathEffects}, {kMenuEffects, kMenuWarp},
     {kMenuEffects, kMenuPerspective}};
-// Commands whose work is not built yet: always greyed.
-constexpr UINT kNotBuiltCommands[] = {CMD_WARP_ADD,         CMD_WARP_REMOVE,        CMD_WARP_PERMANENT,
-                                      CMD_COPY_WARP,        CMD_PASTE_WARP,         CMD_PERSPECTIVE_ADD,
-                                      CMD_PERSPECTIVE_REMOVE, CMD_PERSPECTIVE_PERMANENT, CMD_COPY_PERSPECTIVE,
-                                      CMD_PASTE_PERSPECTIVE};
 // Icon bar buttons that follow the selection.
 constexpr uint16_t kSelectionButtons[] = {262, 263, 126, 127, 135, 128, 129, 136, 137};
 constexpr uint16_t kButtonSave = 103;
@@ -247,6 +265,9 @@ void PutOnTop(const char* name) {
   std::snprintf(RecentFiles.names[0], kRecentFileChars, "%s", name);
 }
 
+// The icon bar's question for its presentation buttons.
+int16_t PresentationProgramRegistered() { return IsOleClassRegistered(kPresentationClass) ? 1 : 0; }
+
 int PositionOfCommand(HMENU popup, UINT command) {
   int count = GetMenuItemCount(popup);
   for (int i = 0; i < count; ++i)
@@ -256,7 +277,7 @@ int PositionOfCommand(HMENU popup, UINT command) {
 
 }  // namespace
 
-BOOL (*IsOleClassRegistered)(const char* className) = NoOleClass;
+BOOL (*IsOleClassRegistered)(const char* className) = ClassInRegistrationDatabase;
 
 void UpdateEditMenus() {
   if (HelpPickMode) return;
@@ -268,7 +289,6 @@ void UpdateEditMenus() {
   bool active = ActiveSelection();
   for (const auto& p : kSelectionPopups) EnablePopup(p[0], p[1], active);
   for (UINT id : kSelectionCommands) EnableMenuItem(menu, id, Grey(active && (!PutsOnClipboard(id) || ClipboardAvailable())));
-  for (UINT id : kNotBuiltCommands) EnableMenuItem(menu, id, Grey(false));
   EnableMenuItem(menu, CMD_CLOSE_VIEW, Grey(!InSymbolOrPatternWindow()));
   EnableMenuItem(menu, CMD_UNLOCK, Grey(!InSymbolOrPatternWindow()));
   EnableMenuItem(menu, CMD_SELECT_ALL, Grey(CurrentViewSlot != kPatternSlot));
@@ -371,4 +391,7 @@ void AddOnlineBooksMenuItem() {
                        LoadStringStatic(IDS_ONLINE_BOOKS_ITEM));
 }
 
-void InstallMenuStateServices() { SelectServices.updateEditMenus = UpdateEditMenus; }
+void InstallMenuStateServices() {
+  SelectServices.updateEditMenus = UpdateEditMenus;
+  BarHooks.presentationRegistered = PresentationProgramRegistered;
+}

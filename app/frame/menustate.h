@@ -32,7 +32,8 @@ void UpdateRecentFiles(const char* newName, HWND frame);
 // online books item when [Utilities] "BookDir" names a directory.
 void AddSymbolLibraryMenuItem();
 void AddOnlineBooksMenuItem();
-// Installs UpdateEditMenus as the selection manager's service.
+// Installs UpdateEditMenus as the selection manager's service, and the icon
+// bar's question whether the presentation program is registered.
 void InstallMenuStateServices();
 
 // The registration library's question whether an OLE class is registered;

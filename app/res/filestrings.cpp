@@ -39,7 +39,6 @@ const StringResource kFileStrings[] = {
     {IDS_TITLE_SAVE_AS, "Save As"},
     {IDS_TITLE_OPEN_COPY, "Insert copy of existing drawing"},
     {IDS_TITLE_REPLACE_EMBEDDED, "Replace drawing with copy of existing drawing"},
-    {IDS_TITLE_EXPORT, "Export"},
     {IDS_REPLACE_EXISTING, "Replace existing file?"},
     {IDS_EXISTING_READ_ONLY, "Existing file is read-only.\nCan't overwrite."},
     {IDS_FILE_IN_USE, "Path or file is currently protected or in use."},

@@ -39,8 +39,8 @@ enum FileStringId : UINT {
   IDS_TITLE_SAVE_AS = 3029,
   IDS_TITLE_OPEN_COPY = 3051,
   IDS_TITLE_REPLACE_EMBEDDED = 3052,
-  // "Export": 3028 is the clipboard's caption in this table.
-  IDS_TITLE_EXPORT = 3053,
+  // "Export" (IDS_TITLE_EXPORT) is in the program's own table: the
+  // exporters show it too.
   IDS_REPLACE_EXISTING = 4047,
   IDS_EXISTING_READ_ONLY = 4065,
   IDS_FILE_IN_USE = 4075,

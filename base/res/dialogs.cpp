@@ -593,6 +593,59 @@ constexpr DialogControl kBlend[] = {
     {150, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
     {150, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
 };
+// The three copy dialogs: the numbers on the left, the buttons along the
+// right edge.
+#define COPY_BUTTONS(x)                                                                                   \
+  {x, 6, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},        \
+      {x, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},        \
+      {x, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"}
+// "Linear Copy": the count, how the step is typed, the step.
+constexpr DialogControl kLinearCopy[] = {
+    {8, 8, 60, 8, -1, kText, kStatic, nullptr, "&Total number:"},
+    {72, 6, 40, 12, IDC_COPY_COUNT, kField | WS_GROUP, kEdit, nullptr, ""},
+    {6, 24, 128, 66, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Spacing"},
+    {12, 36, 50, 10, IDC_COPY_RELATIVE, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr,
+     "&Relative"},
+    {70, 36, 50, 10, IDC_COPY_POLAR, kRadio, kButton, nullptr, "&Polar"},
+    {12, 54, 44, 8, IDC_COPY_LABEL_X, kText, kStatic, nullptr, "Hori&zontal:"},
+    {58, 52, 44, 12, IDC_COPY_X, kField | WS_GROUP, kEdit, nullptr, ""},
+    {106, 54, 24, 8, IDC_COPY_UNIT_X, kText, kStatic, nullptr, ""},
+    {12, 72, 44, 8, IDC_COPY_LABEL_Y, kText, kStatic, nullptr, "&Vertical:"},
+    {58, 70, 44, 12, IDC_COPY_Y, kField | WS_GROUP, kEdit, nullptr, ""},
+    {106, 72, 24, 8, IDC_COPY_UNIT_Y, kText, kStatic, nullptr, ""},
+    COPY_BUTTONS(142),
+};
+// "Rectangular Copy": rows and columns, each with its spacing.
+constexpr DialogControl kRectangularCopy[] = {
+    {8, 8, 40, 8, -1, kText, kStatic, nullptr, "&Rows:"},
+    {50, 6, 36, 12, IDC_COPY_ROWS, kField | WS_GROUP, kEdit, nullptr, ""},
+    {8, 26, 40, 8, -1, kText, kStatic, nullptr, "&Spacing:"},
+    {50, 24, 44, 12, IDC_COPY_ROW_SPACING, kField | WS_GROUP, kEdit, nullptr, ""},
+    {98, 26, 24, 8, IDC_COPY_UNIT_ROWS, kText, kStatic, nullptr, ""},
+    {8, 48, 40, 8, -1, kText, kStatic, nullptr, "&Columns:"},
+    {50, 46, 36, 12, IDC_COPY_COLUMNS, kField | WS_GROUP, kEdit, nullptr, ""},
+    {8, 66, 40, 8, -1, kText, kStatic, nullptr, "S&pacing:"},
+    {50, 64, 44, 12, IDC_COPY_COLUMN_SPACING, kField | WS_GROUP, kEdit, nullptr, ""},
+    {98, 66, 24, 8, IDC_COPY_UNIT_COLUMNS, kText, kStatic, nullptr, ""},
+    COPY_BUTTONS(132),
+};
+// "Circular Copy": the count and the centre.
+constexpr DialogControl kCircularCopy[] = {
+    {8, 8, 60, 8, -1, kText, kStatic, nullptr, "&Total number:"},
+    {72, 6, 40, 12, IDC_COPY_COUNT, kField | WS_GROUP, kEdit, nullptr, ""},
+    {6, 24, 128, 78, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Center"},
+    {12, 36, 100, 10, IDC_COPY_AT_LAST_POINT, kRadio | WS_GROUP | WS_TABSTOP, kButton,
+     nullptr, "At last &point"},
+    {12, 48, 100, 10, IDC_COPY_AT, kRadio, kButton, nullptr, "&At:"},
+    {12, 66, 44, 8, IDC_COPY_LABEL_X, kText, kStatic, nullptr, "Hori&zontal:"},
+    {58, 64, 44, 12, IDC_COPY_X, kField | WS_GROUP, kEdit, nullptr, ""},
+    {106, 66, 24, 8, IDC_COPY_UNIT_X, kText, kStatic, nullptr, ""},
+    {12, 84, 44, 8, IDC_COPY_LABEL_Y, kText, kStatic, nullptr, "&Vertical:"},
+    {58, 82, 44, 12, IDC_COPY_Y, kField | WS_GROUP, kEdit, nullptr, ""},
+    {106, 84, 24, 8, IDC_COPY_UNIT_Y, kText, kStatic, nullptr, ""},
+    COPY_BUTTONS(142),
+};
+#undef COPY_BUTTONS
 // "Bitmap Attributes": whether the selected bitmaps show in outline
 // windows; the box's third state stands for a selection that differs.
 constexpr DialogControl kBitmapAttributes[] = {
@@ -1021,6 +1074,11 @@ constexpr DialogResource kDialogs[] = {
      std::size(kTextAttributes), nullptr},
     {IDD_MIX_COLORS, kDialogStyle, 20, 20, 290, 134, "Mix Colors", kMixColors, std::size(kMixColors), nullptr},
     {IDD_BLEND, kDialogStyle, 20, 20, 198, 104, "Blend Two Paths", kBlend, std::size(kBlend), nullptr},
+    {IDD_LINEAR_COPY, kDialogStyle, 20, 20, 190, 98, "Linear Copy", kLinearCopy, std::size(kLinearCopy), nullptr},
+    {IDD_RECTANGULAR_COPY, kDialogStyle, 20, 20, 180, 84, "Rectangular Copy", kRectangularCopy,
+     std::size(kRectangularCopy), nullptr},
+    {IDD_CIRCULAR_COPY, kDialogStyle, 20, 20, 190, 110, "Circular Copy", kCircularCopy, std::size(kCircularCopy),
+     nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }

@@ -51,6 +51,32 @@ enum DialogTemplateId : UINT {
   IDD_PATTERN_FILL = 2046,
   IDD_MIX_COLORS = 2042,
   IDD_BLEND = 2071,
+  IDD_LINEAR_COPY = 2073,
+  IDD_RECTANGULAR_COPY = 2074,
+  IDD_CIRCULAR_COPY = 2075,
+};
+
+// Controls of the Linear, Rectangular and Circular Copy dialogs (besides
+// OK, Cancel and Help). The two measure fields of the linear and circular
+// dialogs carry a label and a unit that change with the mode.
+enum CopyDialogControl : int {
+  IDC_COPY_RELATIVE = 105,   // linear: "&Relative"; circular: "At last &point"
+  IDC_COPY_POLAR = 106,      // linear: "&Polar"; circular: "&At:"
+  IDC_COPY_LABEL_X = 107,
+  IDC_COPY_LABEL_Y = 108,
+  IDC_COPY_UNIT_X = 109,
+  IDC_COPY_UNIT_Y = 110,
+  IDC_COPY_ROWS = 111,
+  IDC_COPY_ROW_SPACING = 112,
+  IDC_COPY_COUNT = 113,      // rectangular: the columns
+  IDC_COPY_X = 114,          // rectangular: the column spacing
+  IDC_COPY_Y = 115,
+  IDC_COPY_AT_LAST_POINT = IDC_COPY_RELATIVE,
+  IDC_COPY_AT = IDC_COPY_POLAR,
+  IDC_COPY_COLUMNS = IDC_COPY_COUNT,
+  IDC_COPY_COLUMN_SPACING = IDC_COPY_X,
+  IDC_COPY_UNIT_ROWS = 116,
+  IDC_COPY_UNIT_COLUMNS = 117,
 };
 
 // Controls of the Blend Two Paths dialog (besides OK, Cancel and Help).

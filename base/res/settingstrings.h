@@ -67,6 +67,12 @@ enum SettingStringId : UINT {
   IDS_KEY_BOOKDIR = 496,
   IDS_KEY_USE_OBJECT_HANDLER = 497,
 
+  // The PostScript names of the Speedo fonts (keyed by file name) and of the
+  // TrueType fonts (keyed by face and style name), each with a default.
+  IDS_SECTION_FONT_NAMES = 474,
+  IDS_SECTION_TRUETYPE_FONT_NAMES = 475,
+  IDS_KEY_DEFAULT = 476,
+
   IDS_DEFAULT_EXTENSION = 556,
   IDS_PROGRAM_MODULE = 593,
   IDS_PEN_REGISTER_APP = 605,  // RegisterPenApp, ProcessWriting, InitRC, GetPenHwEventData, IsPenEvent

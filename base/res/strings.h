@@ -64,6 +64,7 @@ enum StringId : UINT {
   IDS_CAP_BITMAP = 3037,
   IDS_CAP_PATH_EFFECT = 3055,
   IDS_CAP_BLEND_PATHS = 3022,
+  IDS_CAP_EXTRUDE = 3056,
 
   IDS_OUT_OF_MEMORY = 4001,
   IDS_ERROR_OPENING_FILE = 4005,
@@ -101,14 +102,32 @@ enum StringId : UINT {
   IDS_SELECT_TWO_PATHS = 4101,
   IDS_UNNAMED_LAYER = 4106,
   IDS_BLEND_ENVELOPES = 4115,
+  // The copy dialogs' refusals and the circular copy's bitmap notice.
+  IDS_TOO_MANY_COPIES = 4036,
+  IDS_COPY_SPACING = 4037,
+  IDS_BITMAP_REFUSED = 4080,
+  // Extrude's refusals of what it cannot extrude.
+  IDS_EXTRUDE_BITMAPS = 4108,
+  IDS_EXTRUDE_WARPED = 4109,
+  IDS_EXTRUDE_PERSPECTIVE = 4110,
   // The limits and placement refusals of text blocks.
   IDS_TEXT_TOO_MANY_CHARACTERS = 4016,
   IDS_TEXT_TOO_COMPLEX_FONTS = 4019,
   IDS_TEXT_TOO_FAR_OFF_PAGE = 4023,
   IDS_TEXT_TOO_COMPLEX_COLORS = 4024,
+  // The text effects' refusals.
+  IDS_SELECT_ONE_TEXT = 4050,
+  IDS_SELECT_TEXT_AND_ONE_PATH = 4013,
+  IDS_SELECT_TEXT_AND_TWO_PATHS = 4012,
+  IDS_TEXT_MUST_BE_HORIZONTAL = 4015,
+  IDS_TEXT_CENTRE_OFF_PATH = 4072,
 
   // Unit names beside dialog fields, the words of the tools' readouts and
   // the readout bar's labels.
+  IDS_LABEL_DISTANCE = 5004,
+  IDS_LABEL_ANGLE = 5005,
+  IDS_LABEL_HORIZONTAL = 5006,
+  IDS_LABEL_VERTICAL = 5007,
   IDS_UNIT_INCHES = 5008,
   IDS_UNIT_DEGREES = 5009,
   IDS_UNIT_CENTIMETRES = 5010,
@@ -253,6 +272,24 @@ enum StringId : UINT {
   IDS_MIX_LINE_COLORS = 597,
   IDS_MIX_FILL_COLORS = 598,
   IDS_UNNAMED_COLOUR = 4107,
+  // The Warp and Perspective commands.
+  IDS_CAP_WARP = 3111,
+  IDS_CAP_PERSPECTIVE = 3112,
+  IDS_CAP_TEXT_EFFECTS = 3021,
+  IDS_NOT_FOR_BITMAPS = 4113,
+  IDS_SELECT_ONE_PATH_OR_TEXT = 4114,
+  // The Export command's caption (its file dialog's title and its messages).
+  IDS_TITLE_EXPORT = 3053,
+  // The header comments of an Illustrator file, each a line of its own; the
+  // title line is a format taking the file name.
+  IDS_AI_CREATOR = 105,
+  IDS_AI_TITLE = 106,
+  IDS_AI_END_COMMENTS = 107,
+  IDS_AI_CREATION_DATE = 139,
+  IDS_AI_PROC_SETS = 140,
+  IDS_AI_DOCUMENT_FONTS = 141,
+  IDS_AI_END_PROLOG = 142,
+  IDS_AI_BEGIN_SETUP = 143,
 };
 
 // The program's module handle, under which its resources are registered.

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -17,7 +18,9 @@ SDL_Window* g_window = nullptr;
 SDL_Renderer* g_renderer = nullptr;
 SDL_Texture* g_texture = nullptr;
 int g_w = 0, g_h = 0, g_bpp = 24;
-std::vector<DWORD> g_pixels;
+std::vector<DWORD> g_pixels;  // the screen as the window shows it
+std::vector<DWORD> g_next;
+bool g_shown = false;  // g_pixels is in the texture
 Uint32 g_lastPresent = 0;
 std::map<uint16_t, SDL_Cursor*> g_cursors;
 
@@ -79,6 +82,7 @@ bool MakeTexture() {
   if (g_texture) SDL_DestroyTexture(g_texture);
   g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, g_w, g_h);
   g_pixels.assign(static_cast<size_t>(g_w) * g_h, 0);
+  g_shown = false;
   return g_texture != nullptr;
 }
 
@@ -131,17 +135,28 @@ bool Open(int width, int height, int bpp) {
   return true;
 }
 
-void Present() {
+// Shows the screen when its colours differ from what the window shows, or
+// always when the host asks for the window to be drawn again.
+void Show(bool always) {
   if (!g_texture) return;
   const gdi::Surface& s = gdi::Screen();
   if (s.width != g_w || s.height != g_h) return;
-  GdiReadScreenRGB(g_pixels.data(), g_w, g_h);
-  SDL_UpdateTexture(g_texture, nullptr, g_pixels.data(), g_w * 4);
+  g_lastPresent = SDL_GetTicks();
+  g_next.resize(g_pixels.size());
+  GdiReadScreenRGB(g_next.data(), g_w, g_h);
+  bool changed = !g_shown || g_next != g_pixels;
+  if (!changed && !always) return;
+  if (changed) {
+    g_pixels.swap(g_next);
+    SDL_UpdateTexture(g_texture, nullptr, g_pixels.data(), g_w * 4);
+    g_shown = true;
+  }
   SDL_RenderClear(g_renderer);
   SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
   SDL_RenderPresent(g_renderer);
-  g_lastPresent = SDL_GetTicks();
 }
+
+void Present() { Show(false); }
 
 void Resize(int w, int h) {
   if (w <= 0 || h <= 0 || (w == g_w && h == g_h)) return;
@@ -168,7 +183,7 @@ void Handle(const SDL_Event& e) {
     case SDL_CLIPBOARDUPDATE: HostClipboardChanged(); break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resize(e.window.data1, e.window.data2);
-      else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Present();
+      else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Show(true);
       break;
     case SDL_MOUSEMOTION: {
       RawEvent r{RawEvent::MOVE};
@@ -210,9 +225,11 @@ void Poll() {
   if (SDL_GetTicks() - g_lastPresent > 30) Present();
 }
 
+// Sleeps until the host has an event or the next timer is due; without a
+// timer, until an event.
 bool Wait(long timeoutMs) {
   if (!g_window) return false;
-  int ms = timeoutMs < 0 || timeoutMs > 100 ? 100 : static_cast<int>(timeoutMs);
+  int ms = timeoutMs < 0 ? -1 : static_cast<int>(std::min<long>(timeoutMs, INT32_MAX));
   SDL_Event e;
   if (SDL_WaitEventTimeout(&e, ms)) Handle(e);
   return true;

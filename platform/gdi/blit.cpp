@@ -56,6 +56,11 @@ inline uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
   return r;
 }
 
+// The pattern or source row never overlaps the destination row.
+void XorRow(uint32_t* __restrict d, const uint32_t* __restrict p, int n) {
+  for (int i = 0; i < n; ++i) d[i] ^= p[i];
+}
+
 void Rop3Row(uint8_t code, const uint32_t* p, const uint32_t* s, uint32_t* d, int n, uint32_t mask) {
   switch (code) {
     case 0xCC: std::memcpy(d, s, sizeof(uint32_t) * static_cast<size_t>(n)); return;
@@ -69,7 +74,7 @@ void Rop3Row(uint8_t code, const uint32_t* p, const uint32_t* s, uint32_t* d, in
     case 0x99: for (int i = 0; i < n; ++i) d[i] = ~(d[i] ^ s[i]) & mask; return;
     case 0x33: for (int i = 0; i < n; ++i) d[i] = ~s[i] & mask; return;
     case 0x55: for (int i = 0; i < n; ++i) d[i] = ~d[i] & mask; return;
-    case 0x5A: for (int i = 0; i < n; ++i) d[i] ^= p[i]; return;
+    case 0x5A: XorRow(d, p, n); return;
     case 0xC0: for (int i = 0; i < n; ++i) d[i] = p[i] & s[i]; return;
     default:
       for (int i = 0; i < n; ++i) d[i] = Rop3(code, p ? p[i] : 0, s ? s[i] : 0, d[i]) & mask;
@@ -118,6 +123,37 @@ SrcConv MakeConv(const Surface& src, const Dc* srcDc, const Dc& dst) {
   return c;
 }
 
+namespace {
+
+// The brush's pattern over the columns [a, a + n) of a row: the eight rows
+// of the pattern, each made once for the columns asked (a blit asks the
+// same columns row after row) by doubling its first eight pixels.
+class PatternRows {
+ public:
+  const uint32_t* Row(const RealBrush& br, int y, int a, int n) {
+    int k = (y - br.orgY) & 7;
+    Cached& c = rows_[k];
+    if (c.made && c.a == a && static_cast<int>(c.px.size()) == n) return c.px.data();
+    c.made = true;
+    c.a = a;
+    c.px.resize(static_cast<size_t>(n));
+    for (int i = 0; i < std::min(n, 8); ++i) c.px[i] = br.null ? 0 : br.pat[k * 8 + ((a + i - br.orgX) & 7)];
+    for (int done = 8; done < n; done *= 2)
+      std::memcpy(c.px.data() + done, c.px.data(), sizeof(uint32_t) * static_cast<size_t>(std::min(done, n - done)));
+    return c.px.data();
+  }
+
+ private:
+  struct Cached {
+    bool made = false;
+    int a = 0;
+    std::vector<uint32_t> px;
+  };
+  Cached rows_[8];
+};
+
+}  // namespace
+
 void BlitCore(Dc& dst, int x, int y, int w, int h, const Surface* src, const SrcConv* conv, int sx, int sy, int sw,
               int sh, DWORD rop) {
   uint8_t code = static_cast<uint8_t>(rop >> 16);
@@ -154,6 +190,7 @@ void BlitCore(Dc& dst, int x, int y, int w, int h, const Surface* src, const Src
   int ox = dst.origin.x, oy = dst.origin.y;
   long long X0 = static_cast<long long>(x) + ox, Y0 = static_cast<long long>(y) + oy;
   std::vector<uint32_t> srow, prow;
+  PatternRows patternRows;
   const bool plainCopy = needSrc && !stretch && code == kSrcCopy && conv->kind == SrcConv::kSame;
   for (const RECT& rc : clip.rects) {
     long long cx0 = std::max<long long>(rc.left, X0), cx1 = std::min<long long>(rc.right, X0 + w);
@@ -220,10 +257,7 @@ void BlitCore(Dc& dst, int x, int y, int w, int h, const Surface* src, const Src
         if (prow.size() < static_cast<size_t>(n)) prow.assign(static_cast<size_t>(n), br.px);
         P = prow.data();
       } else if (needPat) {
-        prow.resize(static_cast<size_t>(n));
-        int py = ((static_cast<int>(yy) - br.orgY) & 7) * 8;
-        for (int i = 0; i < n; ++i) prow[i] = br.null ? 0 : br.pat[py + ((a + i - br.orgX) & 7)];
-        P = prow.data();
+        P = patternRows.Row(br, static_cast<int>(yy), a, n);
       }
       Rop3Row(code, P, S, ds.Row(static_cast<int>(yy)) + a, n, mask);
     }

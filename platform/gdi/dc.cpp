@@ -192,6 +192,10 @@ BOOL GdiSetDCVisibleRgn(HDC h, HRGN rgn) {
 BOOL GdiReadScreenRGB(DWORD* out, int width, int height) {
   Surface& s = Screen();
   if (!out || width != s.width || height != s.height) return FALSE;
+  if (s.bpp == 24) {  // a 24-bit value is 0x00RRGGBB already
+    for (size_t i = 0; i < s.px.size(); ++i) out[i] = s.px[i] & 0x00FFFFFFu;
+    return TRUE;
+  }
   for (size_t i = 0; i < s.px.size(); ++i) {
     COLORREF c = PixelToColor(s, s.px[i]);
     out[i] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);

@@ -119,15 +119,28 @@ struct SizeKey {
     return std::tie(face, x64, y64, esc, bold, italic) < std::tie(o.face, o.x64, o.y64, o.esc, o.bold, o.italic);
   }
 };
-struct SizeCache {
+// The unhinted A and B widths and the advance of a character, in device
+// pixels (GetCharABCWidths).
+struct AbcWidths {
+  int a, b, advance;
+};
+
+}  // namespace
+
+struct GlyphSet {
   GlyphImage glyphs[256];
   int advance[256];
   bool haveAdvance[256]{};
+  AbcWidths abc[256];
+  bool haveAbc[256]{};
 };
-std::map<SizeKey, SizeCache> g_cache;
+
+namespace {
+
+std::map<SizeKey, GlyphSet> g_cache;
 unsigned g_cacheGeneration = 0;
 
-SizeCache& CacheFor(const RealFont& f) {
+GlyphSet& CacheFor(const RealFont& f) {
   if (g_cacheGeneration != fonts::Generation() || g_cache.size() > 64) {
     g_cache.clear();
     g_cacheGeneration = fonts::Generation();
@@ -146,16 +159,17 @@ bool SetSize(RealFont& f) {
 
 const LOGFONT& FontLogFont(const GdiObject& o) { return o.stock ? StockLogFont(o.font.stockIndex) : o.font.lf; }
 
-bool RealizeFont(const Dc& dc, RealFont& f) {
+namespace {
+
+// Matches the LOGFONT to a face and sizes it for the DC's scale.
+bool MakeRealFont(const LOGFONT& lf, double sx, double sy, RealFont& f) {
   f = RealFont{};
-  GdiObject* o = Obj(dc.st.font.value, OBJ_FONT);
-  f.lf = o ? FontLogFont(*o) : StockLogFont(SYSTEM_FONT);
+  f.lf = lf;
   f.face = MatchFace(f.lf, f.faceName);
   if (!f.face) return false;
   f.ft = fonts::OpenFace(*f.face);
   if (!f.ft) return false;
   const fonts::FaceEntry& e = *f.face;
-  double sx = DevPerLogX(dc), sy = DevPerLogY(dc);
   f.logPerDevX = 1.0 / sx;
   f.logPerDevY = 1.0 / sy;
   double cell = e.winAscent + e.winDescent;
@@ -182,6 +196,31 @@ bool RealizeFont(const Dc& dc, RealFont& f) {
   f.underlineThick = std::max(1, static_cast<int>(std::lround(e.underlineThickness * k)));
   f.strikePos = static_cast<int>(std::lround(e.strikePos * k));
   f.strikeThick = std::max(1, static_cast<int>(std::lround(e.strikeThickness * k)));
+  return true;
+}
+
+}  // namespace
+
+// A font object keeps what it was realised as: matching a face scans the
+// font table, so it is done again only when the table or the DC's scale
+// has changed since.
+bool RealizeFont(const Dc& dc, RealFont& f) {
+  GdiObject* o = Obj(dc.st.font.value, OBJ_FONT);
+  double sx = DevPerLogX(dc), sy = DevPerLogY(dc);
+  fonts::Faces();  // the first scan changes the generation
+  unsigned generation = fonts::Generation();
+  if (o && o->font.realized && o->font.realizedGeneration == generation && o->font.realizedScaleX == sx &&
+      o->font.realizedScaleY == sy) {
+    f = *o->font.realized;
+    return true;
+  }
+  if (!MakeRealFont(o ? FontLogFont(*o) : StockLogFont(SYSTEM_FONT), sx, sy, f)) return false;
+  if (o) {
+    o->font.realized = std::make_shared<const RealFont>(f);
+    o->font.realizedGeneration = generation;
+    o->font.realizedScaleX = sx;
+    o->font.realizedScaleY = sy;
+  }
   return true;
 }
 
@@ -218,8 +257,11 @@ FT_UInt GlyphIndex(const RealFont& f, unsigned ch) {
   return g;
 }
 
-int AdvanceOf(RealFont& f, unsigned char ch) {
-  SizeCache& c = CacheFor(f);
+GlyphSet& GlyphSetOf(const RealFont& f) { return CacheFor(f); }
+
+int AdvanceOf(RealFont& f, unsigned char ch) { return AdvanceOf(f, GlyphSetOf(f), ch); }
+
+int AdvanceOf(RealFont& f, GlyphSet& c, unsigned char ch) {
   if (c.haveAdvance[ch]) return c.advance[ch];
   int adv = 0;
   if (PrepareMetrics(f) && FT_Load_Glyph(f.ft, GlyphIndex(f, ch), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0)
@@ -229,8 +271,7 @@ int AdvanceOf(RealFont& f, unsigned char ch) {
   return adv;
 }
 
-const GlyphImage& GlyphOf(RealFont& f, unsigned char ch) {
-  SizeCache& c = CacheFor(f);
+const GlyphImage& GlyphOf(RealFont& f, GlyphSet& c, unsigned char ch) {
   GlyphImage& g = c.glyphs[ch];
   if (g.made) return g;
   g.made = true;
@@ -269,10 +310,20 @@ const GlyphImage& GlyphOf(RealFont& f, unsigned char ch) {
   g.top = slot->bitmap_top;
   g.w = static_cast<int>(bm.width);
   g.h = static_cast<int>(bm.rows);
-  g.px.assign(static_cast<size_t>(g.w) * g.h, 0);
+  g.rowStart.assign(1, 0);
   for (int y = 0; y < g.h; ++y) {
     const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
-    for (int x = 0; x < g.w; ++x) g.px[static_cast<size_t>(y) * g.w + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+    auto set = [row](int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; };
+    for (int x = 0; x < g.w;) {
+      if (!set(x)) {
+        ++x;
+        continue;
+      }
+      int x0 = x;
+      while (x < g.w && set(x)) ++x;
+      g.runs.push_back(GlyphRun{x0, x});
+    }
+    g.rowStart.push_back(static_cast<uint32_t>(g.runs.size()));
   }
   return g;
 }
@@ -306,6 +357,28 @@ void RenderLoadedOutline(RealFont& f, const RECT& clip, void (*span)(int, int, c
   params.clip_box = FT_BBox{clip.left, -clip.bottom, clip.right, -clip.top};
   FT_Outline_Render(fonts::Library(), &f.ft->glyph->outline, &params);
 }
+
+namespace {
+
+// A character's widths from its unhinted outline, loaded once per size.
+// Null when the face cannot be sized; a glyph that does not load has none.
+const AbcWidths* AbcOf(RealFont& f, unsigned char ch) {
+  GlyphSet& c = CacheFor(f);
+  AbcWidths& w = c.abc[ch];
+  if (c.haveAbc[ch]) return &w;
+  if (!PrepareMetrics(f)) return nullptr;
+  w = AbcWidths{0, 0, 0};
+  if (FT_Load_Glyph(f.ft, GlyphIndex(f, ch), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
+    const FT_Glyph_Metrics& gm = f.ft->glyph->metrics;
+    w.advance = static_cast<int>(std::lround(f.ft->glyph->linearHoriAdvance / 65536.0));
+    w.a = static_cast<int>(std::lround(gm.horiBearingX / 64.0));
+    w.b = static_cast<int>(std::lround(gm.width / 64.0));
+  }
+  c.haveAbc[ch] = true;
+  return &w;
+}
+
+}  // namespace
 
 int ToLogX(const RealFont& f, int d) { return static_cast<int>(std::lround(d * f.logPerDevX)); }
 int ToLogY(const RealFont& f, int d) { return static_cast<int>(std::lround(d * f.logPerDevY)); }
@@ -554,18 +627,11 @@ BOOL GetCharWidth(HDC h, UINT first, UINT last, int* widths) {
 BOOL GetCharABCWidths(HDC h, UINT first, UINT last, ABC* abc) {
   RealFont f;
   // Windows gives ABC widths for TrueType fonts only.
-  if (!abc || first > last || last > 255 || !RealizeFor(h, f) || !f.face->trueType || !PrepareMetrics(f)) return FALSE;
+  if (!abc || first > last || last > 255 || !RealizeFor(h, f) || !f.face->trueType) return FALSE;
   for (UINT c = first; c <= last; ++c) {
-    ABC& r = abc[c - first];
-    r = ABC{0, 0, 0};
-    if (FT_Load_Glyph(f.ft, GlyphIndex(f, c), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
-    const FT_Glyph_Metrics& gm = f.ft->glyph->metrics;
-    int adv = static_cast<int>(std::lround(f.ft->glyph->linearHoriAdvance / 65536.0));
-    int a = static_cast<int>(std::lround(gm.horiBearingX / 64.0));
-    int b = static_cast<int>(std::lround(gm.width / 64.0));
-    r.abcA = ToLogX(f, a);
-    r.abcB = static_cast<UINT>(ToLogX(f, b));
-    r.abcC = ToLogX(f, adv - a - b);
+    const AbcWidths* w = AbcOf(f, static_cast<unsigned char>(c));
+    if (!w) return FALSE;
+    abc[c - first] = ABC{ToLogX(f, w->a), static_cast<UINT>(ToLogX(f, w->b)), ToLogX(f, w->advance - w->a - w->b)};
   }
   return TRUE;
 }

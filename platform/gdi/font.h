@@ -11,14 +11,18 @@
 
 namespace gdi {
 
-// A glyph as the text painter needs it: one byte per pixel (0 or 1),
-// top row first; left/top place the image relative to the pen position
-// (top upwards, FreeType's sense).
+// A glyph as the text painter needs it: the runs of set pixels of each
+// row, top row first; left/top place the image relative to the pen
+// position (top upwards, FreeType's sense).
+struct GlyphRun {
+  int x0, x1;  // x1 exclusive, from the image's left
+};
 struct GlyphImage {
   bool made = false;
   bool tooLarge = false;  // beyond kMaxGlyphPixels: drawn with RasterizeGlyph, clipped
   int left = 0, top = 0, w = 0, h = 0;
-  std::vector<uint8_t> px;
+  std::vector<GlyphRun> runs;
+  std::vector<uint32_t> rowStart;  // h + 1 entries: the runs of row r are [rowStart[r], rowStart[r + 1])
 };
 
 struct RealFont {
@@ -40,8 +44,14 @@ bool RealizeFont(const Dc& dc, RealFont& out);  // false when the font table is 
 // Sets the FreeType size and an identity transform for metric queries.
 bool PrepareMetrics(RealFont& f);
 FT_UInt GlyphIndex(const RealFont& f, unsigned ch);
-int AdvanceOf(RealFont& f, unsigned char ch);  // device pixels
-const GlyphImage& GlyphOf(RealFont& f, unsigned char ch);
+// The glyph images and advances of a font at its size, angle and
+// synthesis. Looking up another font's set may drop it: a caller keeps the
+// set only while it works with the one font.
+struct GlyphSet;
+GlyphSet& GlyphSetOf(const RealFont& f);
+int AdvanceOf(RealFont& f, GlyphSet& set, unsigned char ch);  // device pixels
+const GlyphImage& GlyphOf(RealFont& f, GlyphSet& set, unsigned char ch);
+int AdvanceOf(RealFont& f, unsigned char ch);
 // Glyphs above this many pixels per em are not cached as images: they are
 // rasterized straight into the visible rows (a glyph of a 30000-pixel em
 // would be a gigabyte as an image).

@@ -136,9 +136,15 @@ struct PaletteObj {
   std::vector<uint8_t> sysIndex;
   uint32_t realizedStamp = 0;
 };
+struct RealFont;
 struct FontObj {
   int stockIndex = 0;
   LOGFONT lf{};  // as created (stock fonts: see StockLogFont)
+  // The font as last realised (font.cpp): kept while the font table and
+  // the DC's scale it was made for stay the same.
+  std::shared_ptr<const RealFont> realized;
+  unsigned realizedGeneration = 0;
+  double realizedScaleX = 0, realizedScaleY = 0;
 };
 
 struct GdiObject {

@@ -159,8 +159,34 @@ Region RgnFromSpans(const SpanSet& s) {
   return FromBands(bands);
 }
 
+namespace {
+
+// A region and a rectangle in common, band by band; the bands the
+// rectangle leaves alike merge as in the general combination, so the
+// result is the same region.
+Region AndRect(const Region& r, const RECT& q) {
+  if (r.rects.empty() || q.left >= q.right || q.top >= q.bottom) return Region{};
+  if (r.box.left >= q.left && r.box.top >= q.top && r.box.right <= q.right && r.box.bottom <= q.bottom) return r;
+  std::vector<Band> out;
+  std::vector<Span> spans;
+  for (size_t i = 0; i < r.rects.size();) {
+    int top = r.rects[i].top, bottom = r.rects[i].bottom;
+    spans.clear();
+    for (; i < r.rects.size() && r.rects[i].top == top && r.rects[i].bottom == bottom; ++i) {
+      int x0 = std::max(r.rects[i].left, q.left), x1 = std::min(r.rects[i].right, q.right);
+      if (x0 < x1) spans.push_back(Span{x0, x1});
+    }
+    Emit(out, std::max(top, q.top), std::min(bottom, q.bottom), std::vector<Span>(spans));
+  }
+  return FromBands(out);
+}
+
+}  // namespace
+
 Region RgnCombine(const Region& a, const Region& b, int mode) {
   if (mode == RGN_COPY) return a;
+  if (mode == RGN_AND && a.rects.size() == 1) return AndRect(b, a.rects[0]);
+  if (mode == RGN_AND && b.rects.size() == 1) return AndRect(a, b.rects[0]);
   std::vector<Band> ba = ToBands(a), bb = ToBands(b);
   std::vector<int> ys;
   for (const Band& x : ba) ys.insert(ys.end(), {x.top, x.bottom});

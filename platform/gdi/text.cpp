@@ -64,6 +64,41 @@ void FillFrameRect(const Painter& p, const Frame& fr, double u0, double u1, doub
   PaintSpansIn(p, spans, px, clip);
 }
 
+// Whether the rectangle (right and bottom exclusive) lies inside r.
+bool Within(const RECT& r, int left, int top, int right, int bottom) {
+  return left >= r.left && top >= r.top && right <= r.right && bottom <= r.bottom;
+}
+
+// A glyph's runs with the image's top-left at device (gx, gy), in the copy
+// mode. A glyph wholly inside the surface, a one-rectangle clip and the
+// text's own clip is written straight into the rows.
+void PaintGlyph(const Painter& p, const GlyphImage& g, int gx, int gy, const RECT* clip, uint32_t ink) {
+  int sx = gx + p.ox, sy = gy + p.oy;
+  bool inside = p.clip->rects.size() == 1 && Within(p.clip->rects[0], sx, sy, sx + g.w, sy + g.h) &&
+                Within(RECT{0, 0, p.s->width, p.s->height}, sx, sy, sx + g.w, sy + g.h) &&
+                (!clip || Within(*clip, gx, gy, gx + g.w, gy + g.h));
+  if (inside) {
+    uint32_t px = ink & p.mask;
+    for (int r = 0; r < g.h; ++r) {
+      uint32_t* row = p.s->Row(sy + r) + sx;
+      for (uint32_t k = g.rowStart[r]; k < g.rowStart[r + 1]; ++k) std::fill(row + g.runs[k].x0, row + g.runs[k].x1, px);
+    }
+    return;
+  }
+  for (int r = 0; r < g.h; ++r) {
+    int yy = gy + r;
+    if (clip && (yy < clip->top || yy >= clip->bottom)) continue;
+    for (uint32_t k = g.rowStart[r]; k < g.rowStart[r + 1]; ++k) {
+      int x0 = gx + g.runs[k].x0, x1 = gx + g.runs[k].x1;
+      if (clip) {
+        x0 = std::max(x0, clip->left);
+        x1 = std::min(x1, clip->right);
+      }
+      if (x0 < x1) PaintSpanSolid(p, yy, x0, x1, ink);
+    }
+  }
+}
+
 BOOL DrawTextRun(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR text, int count, const int* dx) {
   Dc* dc = DrawDc(h);
   if (!dc || count < 0 || (count > 0 && !text)) return FALSE;
@@ -87,13 +122,14 @@ BOOL DrawTextRun(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
   // not drift along the string.
   std::vector<int> pos(static_cast<size_t>(count) + 1, 0);
   int extra = static_cast<int>(std::lround(dc->st.charExtra / f.logPerDevX));
+  GlyphSet& glyphs = GlyphSetOf(f);
   long long logSum = 0;
   for (int i = 0; i < count; ++i) {
     if (dx) {
       logSum += dx[i];
       pos[i + 1] = static_cast<int>(std::lround(logSum / f.logPerDevX));
     } else {
-      pos[i + 1] = pos[i] + AdvanceOf(f, static_cast<unsigned char>(text[i])) + extra;
+      pos[i + 1] = pos[i] + AdvanceOf(f, glyphs, static_cast<unsigned char>(text[i])) + extra;
     }
   }
   int width = pos[count];
@@ -119,35 +155,18 @@ BOOL DrawTextRun(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
     visible.bottom = std::min(visible.bottom, clip->bottom);
   }
   for (int i = 0; i < count; ++i) {
+    unsigned char ch = static_cast<unsigned char>(text[i]);
     double px = fr.ox + (u0 + pos[i]) * fr.dx + base * fr.ux;
     double py = fr.oy + (u0 + pos[i]) * fr.dy + base * fr.uy;
-    if (big || GlyphOf(f, static_cast<unsigned char>(text[i])).tooLarge) {
-      RasterizeGlyph(f, static_cast<unsigned char>(text[i]), std::round(px), std::round(py), visible,
+    const GlyphImage* g = big ? nullptr : &GlyphOf(f, glyphs, ch);
+    if (!g || g->tooLarge) {
+      RasterizeGlyph(f, ch, std::round(px), std::round(py), visible,
                      [&](int yy, int x0, int x1) { PaintSpanSolid(p, yy, x0, x1, ink); });
       continue;
     }
-    const GlyphImage& g = GlyphOf(f, static_cast<unsigned char>(text[i]));
-    if (g.w == 0) continue;
-    int gx = static_cast<int>(std::lround(px)) + g.left, gy = static_cast<int>(std::lround(py)) - g.top;
-    for (int r = 0; r < g.h; ++r) {
-      int yy = gy + r;
-      if (clip && (yy < clip->top || yy >= clip->bottom)) continue;
-      const uint8_t* row = &g.px[static_cast<size_t>(r) * g.w];
-      for (int c = 0; c < g.w;) {
-        if (!row[c]) {
-          ++c;
-          continue;
-        }
-        int c0 = c;
-        while (c < g.w && row[c]) ++c;
-        int x0 = gx + c0, x1 = gx + c;
-        if (clip) {
-          x0 = std::max(x0, clip->left);
-          x1 = std::min(x1, clip->right);
-        }
-        if (x0 < x1) PaintSpanSolid(p, yy, x0, x1, ink);
-      }
-    }
+    if (g->w == 0) continue;
+    PaintGlyph(p, *g, static_cast<int>(std::lround(px)) + g->left, static_cast<int>(std::lround(py)) - g->top, clip,
+               ink);
   }
   if (f.lf.lfUnderline && count > 0) {
     double top = base + f.underlinePos + f.underlineThick / 2.0;
@@ -167,8 +186,9 @@ BOOL DrawTextRun(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
 // Widths of the text in device pixels (advances and the character extra).
 int RunWidth(RealFont& f, const Dc& dc, LPCSTR text, int count) {
   int extra = static_cast<int>(std::lround(dc.st.charExtra / f.logPerDevX));
+  GlyphSet& glyphs = GlyphSetOf(f);
   int w = 0;
-  for (int i = 0; i < count; ++i) w += AdvanceOf(f, static_cast<unsigned char>(text[i])) + extra;
+  for (int i = 0; i < count; ++i) w += AdvanceOf(f, glyphs, static_cast<unsigned char>(text[i])) + extra;
   return w;
 }
 

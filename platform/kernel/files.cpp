@@ -656,3 +656,21 @@ int GetTempFileName(BYTE, LPCSTR prefix, UINT unique, LPSTR tempFileName) {
   }
   return 0;
 }
+
+bool kernel::ReplaceFileWithText(const std::string& target, const std::string& text, mode_t mode, bool stopHalfway) {
+  size_t cut = target.rfind('/');
+  std::string dir = cut == std::string::npos ? "." : target.substr(0, cut == 0 ? 1 : cut);
+  std::string temp = dir + "/." + kernel::BaseName(target) + ".XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) return false;
+  size_t bytes = stopHalfway ? text.size() / 2 : text.size();
+  bool ok = write(fd, text.data(), bytes) == static_cast<ssize_t>(bytes) && !stopHalfway;
+  ok = fchmod(fd, mode) == 0 && ok;
+  ok = fsync(fd) == 0 && ok;
+  ok = close(fd) == 0 && ok;
+  if (ok) ok = rename(name.data(), target.c_str()) == 0;
+  if (!ok) unlink(name.data());
+  return ok;
+}

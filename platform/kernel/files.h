@@ -26,4 +26,12 @@ void DosTimeDate(long seconds, unsigned short* time, unsigned short* date);
 // fail part-way (KernelTestFailReadsAfter).
 ssize_t ReadHost(int fd, void* buffer, size_t count);
 
+// Puts a file holding exactly text in target's place: it is written whole
+// into a new file beside target (with the given mode), flushed to the disk
+// and renamed over target, so target is always either the old file or the
+// whole new one. With stopHalfway (a test hook) only half the text is
+// written and the replacement fails. False when anything failed; then no
+// new file is left behind.
+bool ReplaceFileWithText(const std::string& target, const std::string& text, mode_t mode, bool stopHalfway = false);
+
 }  // namespace kernel

@@ -211,20 +211,7 @@ bool WriteLines(const std::string& path, const std::vector<Line>& lines) {
   if (kernel::SharingForbids(target, false, true)) return false;
   std::string text;
   for (const Line& line : lines) text += line.text + "\r\n";
-  size_t cut = target.rfind('/');
-  std::string dir = cut == std::string::npos ? "." : target.substr(0, cut == 0 ? 1 : cut);
-  std::string temp = dir + "/." + kernel::BaseName(target) + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) return false;
-  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  ok = fchmod(fd, mode) == 0 && ok;
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(name.data(), target.c_str()) == 0;
-  if (!ok) unlink(name.data());
-  return ok;
+  return kernel::ReplaceFileWithText(target, text, mode);
 }
 
 // Text that goes into one line of the file: it ends at a line break, so a

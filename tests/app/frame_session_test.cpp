@@ -387,42 +387,76 @@ TEST_F(Session, SelectionCommandsFollowTheDrawing) {
   EXPECT_FALSE(afterDelete.undo);
 }
 
-// With a rectangle selected, the envelope commands that are not built yet
-// are greyed; choosing Warp Add leaves the drawing and the tool as they were.
-TEST_F(Session, EnvelopeCommandsAreGreyedUntilBuilt) {
+// The Warp items follow the selection. Warp Add puts an envelope in front of
+// the selected rectangle and makes Select Points current; Copy warp takes
+// it, and Paste warp onto a second rectangle moves that one's image onto
+// the copied outline, so the second rectangle's place is drawn empty.
+TEST_F(Session, WarpAddCopyAndPasteMoveTheImageOntoTheCopiedOutline) {
   WriteSettingsFile("");
-  static std::vector<UINT> enabled;
-  static std::vector<std::vector<uint16_t>> before, after;
+  static std::vector<UINT> greyed;
+  static std::vector<std::vector<uint16_t>> objects;
   static int16_t tool;
-  enabled.clear();
+  static int inkBefore, inkAfter, inkOfFirst;
+  greyed.clear();
+  // The dark pixels of a rectangle of the view's drawing area.
+  static auto ink = [](const std::vector<COLORREF>& pixels, RECT r) {
+    const WordRect& area = ViewSlots[CurrentViewSlot].drawing;
+    int width = area.right - area.left, n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        COLORREF c = pixels[size_t(y * width + x)];
+        n += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128;
+      }
+    return n;
+  };
+  static const RECT kFirst{50, 50, 210, 170}, kSecond{50, 190, 210, 270};
   EXPECT_EQ(Run("", [](int step) {
               switch (step) {
                 case 0: ClickAt(ToolButtonPoint(kToolRectangle)); break;
                 case 1: DragInView(60, 60, 200, 160); break;
-                case 2:
-                  before = Look().objects.begin()->second;
-                  OpenMenuAt(CMD_WARP_ADD);
-                  break;
+                case 2: OpenMenuAt(CMD_WARP_ADD); break;
                 case 3:
                   for (UINT id : {UINT(CMD_WARP_ADD), UINT(CMD_WARP_REMOVE), UINT(CMD_WARP_PERMANENT),
-                                  UINT(CMD_PERSPECTIVE_ADD), UINT(CMD_PASTE_PERSPECTIVE)})
-                    if (!MenuCommandGreyed(id)) enabled.push_back(id);
+                                  UINT(CMD_COPY_WARP), UINT(CMD_PERSPECTIVE_ADD)})
+                    if (MenuCommandGreyed(id)) greyed.push_back(id);
                   PressKey(VK_RETURN);
-                  for (int level = 0; level < 3; ++level) PressKey(VK_ESCAPE);
                   break;
                 case 4:
-                  after = Look().objects.begin()->second;
+                  // The Select Points tool takes letter keys for itself;
+                  // the menus are reached from the Selection tool.
                   tool = CurrentToolId;
+                  ClickAt(ToolButtonPoint(kToolSelection));
+                  break;
+                case 5: ChooseMenuCommand(CMD_COPY_WARP); break;
+                case 6: ClickAt(ToolButtonPoint(kToolRectangle)); break;
+                case 7: DragInView(60, 200, 200, 260); break;
+                case 8:
+                  inkBefore = ink(RedrawnViewPixels(), kSecond);
+                  ChooseMenuCommand(CMD_PASTE_WARP);
+                  break;
+                case 9: {
+                  std::vector<COLORREF> pixels = RedrawnViewPixels();
+                  inkAfter = ink(pixels, kSecond);
+                  inkOfFirst = ink(pixels, kFirst);
+                  objects = Look().objects.begin()->second;
                   MessageBoxScriptAnswers({IDNO});
                   ExitThroughTheFileMenu();
                   break;
+                }
                 default: break;
               }
             }),
             0);
-  EXPECT_TRUE(enabled.empty()) << ::testing::PrintToString(enabled);
-  EXPECT_EQ(after, before);
-  EXPECT_NE(tool, kToolSelectPoints);
+  EXPECT_TRUE(greyed.empty()) << ::testing::PrintToString(greyed);
+  EXPECT_EQ(tool, kToolSelectPoints);
+  ASSERT_EQ(objects.size(), 2u);
+  for (const std::vector<uint16_t>& o : objects) {
+    ASSERT_GT(o.size(), size_t(kInstHeaderWords + 2));
+    EXPECT_EQ(AtomTypeByte(o.data() + kInstHeaderWords), AT_WARP) << "an envelope stands first";
+  }
+  EXPECT_GT(inkBefore, 100) << "the second rectangle is drawn before the paste";
+  EXPECT_EQ(inkAfter, 0) << "its image left its own place";
+  EXPECT_GT(inkOfFirst, 100);
 }
 
 // A double click on a tool's button opens the tool's dialog: the Text
@@ -688,6 +722,98 @@ TEST_F(Session, ThePatternWindowKeepsOnlySelectionAndZoom) {
   EXPECT_EQ(inPatterns, (std::vector<bool>{true, true, false, false}));
   EXPECT_TRUE(drawingCurrent);
   EXPECT_EQ(backInDrawing, (std::vector<bool>{true, true, true, true}));
+}
+
+// While a guide is dragged out of the horizontal ruler a line across the
+// view follows the pointer; once it is let go only the guide is left.
+TEST_F(Session, AGuideBeingDraggedShowsWhereItWillGo) {
+  WritePreference(IDS_KEY_RULERS, IDS_ON);
+  static std::vector<COLORREF> before, during, shown, redrawn;
+  static int rowWidth;
+  static int rowY;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: {
+                  before = ViewPixels();
+                  const WordRect& area = ViewSlots[CurrentViewSlot].drawing;
+                  rowWidth = area.right - area.left;
+                  rowY = (area.bottom - area.top) / 2 + 40;
+                  RECT r;
+                  GetWindowRect(ViewSlots[CurrentViewSlot].rulerH, &r);
+                  POINT from{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, to = PointFromViewMiddle(0, 40);
+                  // (Moves waiting in the queue are one: each step moves once.)
+                  KernelTestAdvanceClock(2000);
+                  UserTestMouseMove(from.x, from.y);
+                  UserTestMouseButton(VK_LBUTTON, TRUE);
+                  KernelTestAdvanceClock(500);
+                  // Out of the ruler into the view: the ruler hands the drag on.
+                  UserTestMouseMove(from.x + (to.x - from.x) / 4, from.y + (to.y - from.y) / 4);
+                  break;
+                }
+                case 1: {
+                  POINT to = PointFromViewMiddle(0, 40);
+                  UserTestMouseMove(to.x, to.y);
+                  break;
+                }
+                case 2:
+                  during = ViewPixels();
+                  UserTestMouseButton(VK_LBUTTON, FALSE);
+                  break;
+                case 3:
+                  shown = ViewPixels();
+                  redrawn = RedrawnViewPixels();
+                  ExitWithoutSaving();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  ASSERT_EQ(before.size(), during.size());
+  int changedOnTheRow = 0, changedElsewhere = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (before[i] == during[i]) continue;
+    int y = int(i) / rowWidth;
+    (y == rowY ? changedOnTheRow : changedElsewhere)++;
+  }
+  EXPECT_GT(changedOnTheRow, rowWidth / 4) << "a dotted line across the view at the pointer";
+  EXPECT_LT(changedElsewhere, rowWidth / 4) << "nothing much besides (the ruler marks)";
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(shown == redrawn) << "the feedback leaves no trace once the guide is placed";
+}
+
+// The pattern library loaded from the Pattern Fill dialog leaves the
+// pattern window current, with the focus, when the dialog has gone.
+TEST_F(Session, ThePatternLibraryTakesTheFocusWhenItLoads) {
+  ScratchDirectory directory;
+  WriteSessionSettings(directory.path);
+  static std::string saved;
+  saved = directory.path + "/patterns.KWZ";
+  static bool patternsCurrent, patternsFocused;
+  static std::string title;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ClickAt(ToolButtonPoint(kToolRectangle)); break;
+                case 1: DragInView(60, 60, 200, 160); break;
+                case 2: ChooseFromTheFileMenu(kMnemonicSaveAs); break;
+                case 3: TypeIntoTheFileDialog("patterns", &title); break;
+                case 4: ChooseMenuCommand(CMD_FILL_PATTERN); break;
+                case 5: ClickDialogButton(IDC_PATTERN_LIBRARY); break;
+                case 6: TypeIntoTheFileDialog(saved.c_str(), &title); break;
+                case 7: UserTestMouseMove(0, 0); break;
+                case 8: {
+                  HWND patterns = ViewSlots[kPatternSlot].window;
+                  patternsCurrent = CurrentViewSlot == kPatternSlot && ActiveViewWindow == patterns;
+                  HWND focus = GetFocus();
+                  patternsFocused = focus && (focus == patterns || IsChild(patterns, focus));
+                  ExitWithoutSaving();
+                  break;
+                }
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_TRUE(patternsCurrent);
+  EXPECT_TRUE(patternsFocused);
 }
 
 }  // namespace

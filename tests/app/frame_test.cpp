@@ -52,16 +52,11 @@ const Reach kReaches[] = {
     {136, "PlayEventSound", 10},
     {137, "PlayEventSound", 10},
     {140, "Dialog Blend Two Paths", 0},
-    {141, "RunCommandDialog", 2073},
-    {142, "RunCommandDialog", 2074},
-    {143, "RunCommandDialog", 2075},
-    {144, "ApplyTextEffect", 103},
+    {141, "Dialog Linear Copy", 0},
+    {142, "Dialog Rectangular Copy", 0},
+    {143, "Dialog Circular Copy", 0},
     {146, "PlayEventSound", 14},
     {149, "CreateCommandDialog", 2072},
-    {150, "ApplyTextEffect", 104},
-    {151, "ApplyTextEffect", 105},
-    {152, "ApplyTextEffect", 106},
-    {153, "ApplyTextEffect", 107},
     {162, "MatchAttributes", 0},
     {163, "ApplyAttributesToSelection", 3},
     {165, "Dialog Text Attributes", 0},
@@ -114,8 +109,6 @@ const Reach kReaches[] = {
     {430, "ApplyAttributesToSelection", 4},
     {438, "ApplyAttributesToSelection", 4},
     {439, "Dialog Line Width", 0},
-    {454, "MakeEnvelopesPermanent", 3},
-    {462, "MakeEnvelopesPermanent", 3},
     {477, "CreateCommandDialog", 2076},
 };
 
@@ -191,6 +184,24 @@ TEST_F(FrameTest, TheAttributesDialogOpensOnceAndComesForward) {
   SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
   EXPECT_FALSE(Frame.attributesDialog);
   EXPECT_FALSE(AllAttributesDialog);
+}
+
+// The text effects reach their engine: with nothing selected each refuses
+// with its own message.
+TEST_F(FrameTest, TextEffectsRefuseAnEmptySelection) {
+  const std::pair<uint16_t, const char*> commands[] = {
+      {144, "Select one block of text."},
+      {150, "Select one block of text and one path."},
+      {151, "Select one block of text and two paths."},
+      {152, "Select one block of text and one path."},
+      {153, "Select one block of text and one path."}};
+  for (const auto& [id, text] : commands) {
+    MessageBoxJournalClear();
+    EXPECT_EQ(Command(id), 0) << id;
+    ASSERT_EQ(MessageBoxJournal().size(), 1u) << id;
+    EXPECT_EQ(MessageBoxJournal()[0].caption, "Text effects") << id;
+    EXPECT_EQ(MessageBoxJournal()[0].text, text) << id;
+  }
 }
 
 TEST_F(FrameTest, EnvelopeCommandsReachTheEffectsDispatcher) {

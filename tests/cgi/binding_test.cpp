@@ -214,22 +214,26 @@ TEST_F(LoadedLibrary, DrawsIntoADriverThroughItsOrdinals) {
 }
 
 TEST_F(LoadedLibrary, NamingTheLibraryItselfSelectsItsBuiltInDevice) {
-  // The library's device output is not part of it yet: the binding says so.
+  // Its own set-up gives a memory metafile when no output name is given.
   auto open = reinterpret_cast<decltype(&_C_OPENCGI)>(GetProcAddress(lib, "_C_OPENCGI"));
   auto init = reinterpret_cast<decltype(&_C_INIT)>(GetProcAddress(lib, "_C_INIT"));
   auto close = reinterpret_cast<decltype(&_C_CLOSECGI)>(GetProcAddress(lib, "_C_CLOSECGI"));
   auto term = reinterpret_cast<decltype(&_C_TERM)>(GetProcAddress(lib, "_C_TERM"));
   HGLOBAL h = open();
   int usage = GetModuleUsage(lib);
-  EXPECT_EQ(init(h, "", "ZMGDSF_2.DLL", 0, 0, nullptr), CGI_ERR_NO_DEVICE);
-  term(h);
+  CgiCallbackBlock callback{};
+  EXPECT_EQ(init(h, "", "ZMGDSF_2.DLL", 0, 0, &callback), CGI_OK);
+  EXPECT_EQ(term(h), CGI_OK);
+  EXPECT_NE(callback.memory, 0);
+  DeleteMetaFile(HMETAFILE(callback.memory));
   EXPECT_EQ(GetModuleUsage(lib), usage);
   close(h);
 }
 
 TEST_F(LoadedLibrary, DefaultsComeFromTheSettingsFileBesideTheLibrary) {
+  // The module's name in the library's directory, whatever its file is called.
   std::string ini = KWZ_CGI_LIBRARY;
-  ini = ini.substr(0, ini.rfind('.')) + ".INI";
+  ini = ini.substr(0, ini.rfind('/') + 1) + "ZMGDSF_2.INI";
   ASSERT_TRUE(WritePrivateProfileString("cgi_gdi", "Display Status", "ON", ini.c_str()));
   auto inq = reinterpret_cast<decltype(&_C_INQCGIDEFAULT)>(GetProcAddress(lib, "_C_INQCGIDEFAULT"));
   char out[32] = {};

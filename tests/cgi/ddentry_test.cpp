@@ -221,10 +221,13 @@ TEST(DeviceEntry, NothingIsTakenWhileTheDeviceIsClosed) {
 TEST(DeviceEntry, WithoutTheBuiltInDeviceInstalledBindingToItFails) {
   static const KwzExport self[1] = {{0, "dd_entry", KWZ_PROC(DD_ENTRY)}};
   KernelRegisterBuiltinModule("CGIBARE", self, 1, FALSE);
+  const BuiltinDeviceOps* installed = InstalledBuiltinDevice();
+  InstallBuiltinDevice(nullptr);
   HGLOBAL h = _C_OPENCGI();
   EXPECT_EQ(_C_INIT(h, "", "CGIBARE", 0, 0, nullptr), CGI_ERR_NO_DEVICE);
   _C_TERM(h);
   _C_CLOSECGI(h);
+  InstallBuiltinDevice(installed);
 }
 
 TEST(DeviceRecord, CreationDefaultsAndFailureKeepsNothing) {

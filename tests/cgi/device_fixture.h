@@ -1,4 +1,5 @@
-// A stand-in for the built-in device's dispatch and output: it opens the
+// A stand-in for the built-in device's dispatch and output (the library's
+// own is put back afterwards): it opens the
 // device record with its framing fields and buffers, keeps every packet a
 // handler receives (and where it was), and lets the text font index element
 // push the error code it carries, as a device handler reports faults.
@@ -17,12 +18,13 @@ class TestDevice {
  public:
   TestDevice() {
     Self() = this;
+    previous_ = cgi::InstalledBuiltinDevice();
     cgi::InstallBuiltinDevice(&kOps);
     KernelRegisterBuiltinModule("CGISELF", kSelfExports, 1, FALSE);
   }
   ~TestDevice() {
     if (cgi::TheDevice()) cgi::ReleaseDeviceRecord();
-    cgi::InstallBuiltinDevice(nullptr);
+    cgi::InstallBuiltinDevice(previous_);
     Self() = nullptr;
   }
 
@@ -49,6 +51,7 @@ class TestDevice {
   int16_t openResult = -1;
 
  private:
+  const cgi::BuiltinDeviceOps* previous_;
   static TestDevice*& Self() {
     static TestDevice* self = nullptr;
     return self;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,50 @@ TEST_F(Atoms, HeaderIsLittleEndianBytes) {
   EXPECT_EQ(bytes[3], 0);
   EXPECT_EQ(bytes[6], 1001 & 0xFF);
   EXPECT_EQ(bytes[7], 1001 >> 8);
+}
+
+// The bounded walk over a run of atoms: each whole atom in order, ending at
+// the run's end and at the first atom that is too short or reaches past it.
+TEST(AtomRun, StopsAtTheEndAndAtTheFirstBrokenAtom) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> lengths;  // the length word of each atom; each takes max(length, 2) words
+    int size;                       // the run's words (-1: all the atoms take)
+    std::vector<int> seen;          // the offsets the walk yields
+  };
+  const Case cases[] = {
+      {"empty", {}, -1, {}},
+      {"whole atoms", {2, 3, 4}, -1, {0, 2, 5}},
+      {"one word left over", {2, 3, 2}, 6, {0, 2}},
+      {"zero length stops", {2, 0, 3}, -1, {0}},
+      {"one-word length stops", {3, 1, 2}, -1, {0}},
+      {"past the end stops", {2, 9}, 6, {0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint16_t> words;
+    for (uint16_t length : c.lengths) {
+      size_t at = words.size();
+      words.resize(at + std::max<uint16_t>(length, 2), 0);
+      SetAtomHeader(words.data() + at, 0, AT_LINE_TO, length);
+    }
+    if (c.size >= 0) words.resize(size_t(c.size), 0);
+    std::vector<int> seen;
+    const uint16_t* first = words.data();
+    for (const uint16_t* a : AtomsBetween(first, first + words.size())) seen.push_back(int(a - first));
+    EXPECT_EQ(seen, c.seen) << c.name;
+  }
+  // The children of an atom: after its header, up to its own length.
+  std::vector<uint16_t> parent(12, 0);
+  SetAtomHeader(parent.data(), 0, AT_SUBPATH, 8);
+  SetAtomHeader(parent.data() + 4, 0, AT_LINE_TO, 2);
+  SetAtomHeader(parent.data() + 6, 0, AT_LINE_TO, 2);
+  SetAtomHeader(parent.data() + 8, 0, AT_LINE_TO, 2);  // beyond the parent
+  int children = 0;
+  for (uint16_t* a : ChildAtoms(parent.data(), 4)) {
+    EXPECT_EQ(AtomTypeByte(a), AT_LINE_TO);
+    ++children;
+  }
+  EXPECT_EQ(children, 2);
 }
 
 TEST_F(Atoms, PathObjectLengthsAddUp) {

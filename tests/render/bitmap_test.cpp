@@ -202,8 +202,11 @@ TEST_F(BitmapTest, ResolutionsGiveTheSizeAndOversizedPicturesAreScaledToFit) {
   BitmapLoadRequest inch = Load(MakeBmp("inch.bmp", "-size 300x30 xc:red -type truecolor -density 300 -units PixelsPerInch"));
   EXPECT_EQ(inch.width, 1152);
   EXPECT_EQ(inch.height, 115);
+  // A file without a resolution is read as 2953 pixels per metre (75.006
+  // per inch).
   BitmapLoadRequest plain = Load(MakeBmp("plain.bmp", "-size 720x10 xc:red -type truecolor"));
-  EXPECT_EQ(plain.width, 11059);
+  EXPECT_EQ(plain.width, BitmapPixelsToUnits(720, 2953));
+  EXPECT_EQ(plain.width, 11058);
 
   // 3000 by 600 pixels at 75 per inch would be 46080 by 9216 units.
   std::string wide = MakeBmp("wide.bmp", "-size 3000x600 xc:black -type bilevel");
@@ -228,12 +231,6 @@ TEST_F(BitmapTest, UnreadableFilesAreReportedAndPlaceNothing) {
     std::string contents;
     const char* message;
   };
-  {
-    // A real file cut short inside its rows.
-    std::string full = MakeBmp("cut.bmp", "-size 64x64 xc:red -type truecolor");
-    std::string cmd = "truncate -s 2000 " + full;
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
   // The headers of pictures too large to hold, with no rows behind them:
   // 48 MB and 61 MB, more than one memory block takes, and 858 MB.
   auto header = [](uint32_t width, uint32_t height, uint16_t bits) {
@@ -252,7 +249,6 @@ TEST_F(BitmapTest, UnreadableFilesAreReportedAndPlaceNothing) {
   };
   const Case cases[] = {
       {"text.bmp", "not a picture at all, but long enough for a header.......", "Incompatible file type."},
-      {"cut.bmp", "", "Error reading file."},
       {"large24.bmp", header(4096, 4096, 24), "The picture is too large to import."},
       {"large8.bmp", header(8000, 8000, 8), "The picture is too large to import."},
       {"huge.bmp", header(30000, 30000, 8), "The picture is too large to import."},
@@ -271,6 +267,19 @@ TEST_F(BitmapTest, UnreadableFilesAreReportedAndPlaceNothing) {
     EXPECT_EQ(MessageBoxJournal()[0].text, c.message);
     EXPECT_EQ(MessageBoxJournal()[0].caption, "Import");
     EXPECT_EQ(PlacedBitmap(), nullptr);
+  }
+  {
+    // A real file cut short inside its rows is placed: the rows past the
+    // cut are black.
+    std::string cut = MakeBmp("cut.bmp", "-size 64x64 xc:red -type truecolor");
+    std::string cmd = "truncate -s 2000 " + cut;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    MessageBoxJournalClear();
+    EXPECT_EQ(ImportBitmapFile(cut.c_str()), 0);
+    EXPECT_TRUE(MessageBoxJournal().empty());
+    EXPECT_NE(PlacedBitmap(), nullptr);
+    Modify(MK_FREE, nullptr);
+    ASSERT_LT(Modify(MK_INITIALISE, nullptr), 0x4000);
   }
   MessageBoxJournalClear();
   EXPECT_EQ(ImportBitmapFile((dir_ + "/missing.bmp").c_str()), 1);

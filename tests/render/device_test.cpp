@@ -14,6 +14,7 @@
 #include "base/readoutcalls.h"
 #include "base/settings.h"
 #include "base/settingsaccess.h"
+#include "effects/envelope.h"
 #include "object_fixture.h"
 #include "render/device.h"
 #include "render/print.h"
@@ -197,6 +198,51 @@ TEST_F(DeviceTest, MetafilePlaysBackLikeTheScreen) {
   EXPECT_EQ(At(PixelX(-12100), PixelY(-11700)), kWhite);
   EXPECT_EQ(At(PixelX(-9800), PixelY(-11600)), kGreen);
   DeleteMetaFile(mf);
+}
+
+// A square under an envelope moved 2400 units right is drawn where the
+// envelope lies: in the Preview and Outline views, in a bitmap rendition
+// and in a metafile.
+TEST_F(DeviceTest, WarpedObjectsAreDrawnWhereTheirEnvelopeLies) {
+  std::vector<uint16_t> envelope(EnvelopeRecordWords(kWarpMesh));
+  MakeEnvelopeRecord(envelope.data(), AT_WARP, Box{-13600, -12800, -12400, -11600}, kWarpMesh);
+  for (size_t at = kSubpathHeaderWords; at < envelope.size(); at += AtomLength(&envelope[at])) {
+    uint16_t* c = &envelope[at];
+    if (AtomTypeByte(c) == AT_MOVE_TO) c[kPointX] = uint16_t(AtomShort(c, kPointX) + 2400);
+    if (AtomTypeByte(c) == AT_CURVE_TO)
+      for (int x : {kCurveC1X, kCurveC2X, kCurveEndX}) c[x] = uint16_t(AtomShort(c, x) + 2400);
+  }
+  Object square;
+  square.Add(envelope);
+  square.Subpath(-11200, -10400, -12400, -11600)
+      .Add(LineStyle(FK_COLOR, kBlack, 0))
+      .Add(SolidFill(kBlue))
+      .Rect(-13600, -12400, -12800, -11600);
+  AppendObject(square);
+  auto drawnMoved = [&](const char* where) {
+    SCOPED_TRACE(where);
+    EXPECT_EQ(At(PixelX(-10800), PixelY(-12000)), kBlue);
+    EXPECT_EQ(At(PixelX(-13200), PixelY(-12000)), kWhite);
+  };
+  ScreenPixels();
+  drawnMoved("preview");
+  BitmapTargetPixels();
+  drawnMoved("bitmap");
+  HMETAFILE mf = Record("METAFILE");
+  ASSERT_TRUE(mf);
+  PlayBack(mf);
+  DeleteMetaFile(mf);
+  drawnMoved("metafile");
+  ViewSlots[0].viewKind = kViewOutline;
+  Clear();
+  Paint();
+  int left = 0, stored = 0;
+  for (int y = PixelY(-11700); y <= PixelY(-12300); ++y) {
+    left += At(PixelX(-11200), y) != kWhite;
+    stored += At(PixelX(-13600), y) != kWhite;
+  }
+  EXPECT_GT(left, 20) << "the outline's left side where the envelope is";
+  EXPECT_EQ(stored, 0);
 }
 
 TEST_F(DeviceTest, MetafileGradientIsMaskedAndPatternsArePlaceholders) {

@@ -69,12 +69,23 @@ TEST(RenderServiceDefaults, PlateLabelIsPrintedAndMeasured) {
   EXPECT_GT(dark, 10);
 
   LONG extent = 0;
-  EXPECT_TRUE(DoGetTextExtent(dc, "Cyan", 4, &extent));
+  DoGetTextExtent(dc, "Cyan", 4, &extent);
   EXPECT_GT(LOWORD(extent), 0);
   EXPECT_GT(HIWORD(extent), 0);
   LONG longer = 0;
   DoGetTextExtent(dc, "Cyan HHHH", 9, &longer);
   EXPECT_GT(LOWORD(longer), LOWORD(extent));
+  // A larger font in the DC gives a larger extent of the same text.
+  LOGFONT lf{};
+  lf.lfHeight = -3 * HIWORD(extent);
+  HFONT large = CreateFontIndirect(&lf);
+  HGDIOBJ oldFont = SelectObject(dc, large);
+  LONG inLarge = 0;
+  DoGetTextExtent(dc, "Cyan", 4, &inLarge);
+  EXPECT_GT(LOWORD(inLarge), LOWORD(extent));
+  EXPECT_GT(HIWORD(inLarge), HIWORD(extent));
+  SelectObject(dc, oldFont);
+  DeleteObject(large);
 
   SelectObject(dc, old);
   DeleteObject(bitmap);

@@ -7,6 +7,7 @@
 #include FT_OUTLINE_H
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -276,6 +277,63 @@ TEST_F(FontEngineTest, GdiFontsAndUnknownCodes) {
   FontEngine(FE_MAKE_GDI_FONT, &rq);
   EXPECT_FALSE(rq.gdiFont);
   EXPECT_EQ(FontEngine(99, &rq), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Advances and pair kerning of twelve TrueType faces, each asked twice in
+// turn (so the back-end's kept widths are used, and some were let go and
+// asked for again), against FreeType's own numbers for the face's file.
+TEST_F(FontEngineTest, TrueTypeMetricsOfManyFacesAgreeWithFreeType) {
+  struct Face {
+    const char* name;
+    const char* file;
+  };
+  const Face families[] = {{"Arial", "LiberationSans"}, {"Times New Roman", "LiberationSerif"},
+                           {"Courier New", "LiberationMono"}};
+  const struct {
+    uint16_t weight, style;
+    const char* suffix;
+  } styles[] = {{400, 0, "Regular"}, {700, 0, "Bold"}, {400, kStyleItalic, "Italic"}, {700, kStyleItalic, "BoldItalic"}};
+  constexpr int16_t kSize = 1000;
+  char text[] = "AVTo Wa y.";
+  constexpr size_t n = sizeof text - 1;
+  FT_Library ft;
+  FT_Init_FreeType(&ft);
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Face& family : families)
+      for (const auto& style : styles) {
+        std::string file = std::string("/usr/share/fonts/truetype/liberation2/") + family.file + "-" + style.suffix + ".ttf";
+        SCOPED_TRACE(file + " pass " + std::to_string(pass));
+        FT_Face face;
+        ASSERT_EQ(FT_New_Face(ft, file.c_str(), 0, &face), 0);
+        FontRequest rq = Arial();
+        ASSERT_EQ(FindFontByName(family.name, &rq.font), 0);
+        rq.font.weight = style.weight;
+        rq.font.style = style.style;
+        rq.word1 = kSize;
+        char copy[sizeof text];
+        std::memcpy(copy, text, sizeof text);
+        int16_t advances[n], kerning[n];
+        rq.text = copy;
+        rq.advances = advances;
+        rq.kerning = kerning;
+        ASSERT_EQ(FontEngine(FE_METRICS, &rq), 0);
+        int64_t em = face->units_per_EM;
+        for (size_t i = 0; i < n; ++i) {
+          FT_UInt g = FT_Get_Char_Index(face, uint8_t(text[i]));
+          ASSERT_EQ(FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE), 0);
+          EXPECT_EQ(advances[i], int16_t(face->glyph->advance.x * kSize / em)) << text[i];
+          FT_Vector k{};
+          if (i + 1 < n)
+            FT_Get_Kerning(face, g, FT_Get_Char_Index(face, uint8_t(text[i + 1])), FT_KERNING_UNSCALED, &k);
+          EXPECT_EQ(kerning[i], int16_t(k.x * kSize / em)) << text[i];
+        }
+        FT_Done_Face(face);
+      }
+  FT_Done_FreeType(ft);
 }
 
 }  // namespace

@@ -250,6 +250,71 @@ TEST_F(TextMetrics, SpacingBeforeCharactersAndControlCodes) {
   EXPECT_EQ(m.kerningPrevious, 0);
 }
 
+// A line measured in stretches gets, character by character, what one
+// request per character gets: across runs of other fonts, sizes and
+// widths, capitals, spacing, returns, control codes and a NUL, a Type 1
+// run, and a run longer than one request holds.
+TEST_F(TextMetrics, ALineMeasuredInStretchesAgreesWithOneRequestPerCharacter) {
+  FontCatalogEntry serif{}, type1{};
+  ASSERT_EQ(FindFontByName("Times New Roman", &serif), 0);
+  bool haveType1 = FindFontByName("Helvetica", &type1) == 0;
+  TextBlock b;
+  b.Run(sans, 384);
+  b.Text("AVATAR Toy, WAVE yawning. ");
+  b.Run(sans, 200);  // the same font at another size
+  b.Text("AV To");
+  b.Run(sans, 384, kAlignLeft, 460, 192);  // condensed
+  b.Text("LTA VA");
+  b.Run(serif, 384);
+  b.Text("Wavy Type AV");
+  FontCatalogEntry bold = sans;
+  bold.weight = 700;
+  b.Run(bold, 384);
+  b.Text(std::string("Tr\ravel\x01 Av", 12) + std::string(1, '\0') + "AW ye");
+  uint16_t* caps = b.Run(sans, 300);
+  SetAtomWord(caps, kRunStyle, kStyleAllCaps);
+  SetAtomWord(caps, kRunLetterSpacing, 9);
+  SetAtomWord(caps, kRunWordSpacing, 33);
+  b.Text("small capitals ave  to");
+  if (haveType1) {
+    b.Run(type1, 384);
+    b.Text("AVAT Type one");
+  }
+  b.Run(sans, 384);
+  std::string longRun;
+  for (int i = 0; longRun.size() < 700; ++i) longRun += i % 3 ? "AWAY To Vya " : "\r";
+  b.Text(longRun);
+  uint16_t* line = b.line();
+  std::vector<MeasuredCharacter> measured;
+  MeasureLineCharacters(line, &measured);
+  size_t i = 0;
+  uint16_t *previous = nullptr, *previousRun = nullptr;
+  uint16_t* run = FindRunBefore(line, NextCharacter(line, nullptr, nullptr));
+  for (uint16_t* c = NextCharacter(line, nullptr, nullptr); c; ++i) {
+    uint16_t* nextRun = run;
+    uint16_t* next = NextCharacter(line, c, &nextRun);
+    CharMetrics m{};
+    uint16_t st = GetCharacterMetrics(previous, previousRun, run, line, c, next, nextRun, &m);
+    ASSERT_LT(i, measured.size());
+    const MeasuredCharacter& e = measured[i];
+    SCOPED_TRACE(testing::Message() << "character " << i << " '" << char(CharCode(c)) << "'");
+    EXPECT_EQ(e.character, c);
+    EXPECT_EQ(e.status, st);
+    EXPECT_EQ(e.metrics.kerningPrevious, m.kerningPrevious);
+    EXPECT_EQ(e.metrics.widthPrevious, m.widthPrevious);
+    EXPECT_EQ(e.metrics.spacing, m.spacing);
+    EXPECT_EQ(e.metrics.advance, m.advance);
+    EXPECT_EQ(e.metrics.kerningNext, m.kerningNext);
+    EXPECT_EQ(e.metrics.spacingNext, m.spacingNext);
+    previous = c;
+    previousRun = run;
+    run = nextRun;
+    c = next;
+  }
+  EXPECT_EQ(i, measured.size());
+  EXPECT_GT(i, 800u);
+}
+
 TEST_F(TextMetrics, ImportedTextGetsItsFrame) {
   TextBlock b(2000, 5000, 2000, 5000);
   uint16_t* run = b.Run(sans, 384);

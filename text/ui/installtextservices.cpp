@@ -31,4 +31,5 @@ void InstallTextServices() {
   TextServices.recalcTextBlock = RecalcTextBlock;
   TextServices.applyToSelectedCharacters = ApplyAttributesToSelectedCharacters;
   TextServices.matchSelectedCharacters = MatchSelectedCharacters;
+  TextServices.rotateTextObject = RotateTextObject;
 }

@@ -346,9 +346,8 @@ void SetFrame(uint16_t* line, Coord left, Coord top, Coord right, Coord bottom) 
 // cursor could be had.
 template <class Visit>
 uint16_t WalkLayerObjects(uint16_t filter, Visit visit) {
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.cursor = ListMgr(LM_OPEN_CURSOR, &rq);
+  StoreCursor walk;
+  ListRequest& rq = walk.rq;
   if (!rq.cursor) return 0;
   rq.firstList = LIST_FIRST_LAYER;
   rq.lastList = LIST_LAST_LAYER;
@@ -360,7 +359,6 @@ uint16_t WalkLayerObjects(uint16_t filter, Visit visit) {
     first = false;
     st = ListMgr(LM_NEXT, &rq);
   }
-  ListMgr(LM_CLOSE_CURSOR, &rq);
   return st;
 }
 

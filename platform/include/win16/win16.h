@@ -7,3 +7,4 @@
 #include <win16/user.h>
 #include <win16/commdlg.h>
 #include <win16/print.h>
+#include <win16/shell.h>

@@ -142,6 +142,38 @@ TEST(PatBlt, HatchFollowsTheBrushOriginAndTransparentMode) {
   EXPECT_EQ(cv.Count([](COLORREF c) { return c == RGB(255, 255, 255); }), 256 - 32);
 }
 
+// Through a clip whose rows start and end at other columns, each pixel of
+// a hatch takes the pattern's value at its own place, in copy and in xor.
+TEST(PatBlt, HatchThroughAnEllipticClipKeepsThePatternInPlace) {
+  for (DWORD rop : {PATCOPY, PATINVERT}) {
+    SCOPED_TRACE(rop);
+    Canvas whole(40, 40), clipped(40, 40);
+    for (Canvas* c : {&whole, &clipped}) {
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) SetPixel(c->dc, x, y, RGB(x * 6, y * 6, 90));
+      SetBrushOrg(c->dc, 3, 5);
+      SelectObject(c->dc, CreateHatchBrush(HS_DIAGCROSS, RGB(200, 30, 0)));
+    }
+    HRGN ellipse = CreateEllipticRgn(2, 1, 37, 38);
+    SelectClipRgn(clipped.dc, ellipse);
+    std::vector<COLORREF> before;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) before.push_back(clipped.At(x, y));
+    PatBlt(whole.dc, 1, 1, 38, 38, rop);
+    PatBlt(clipped.dc, 1, 1, 38, 38, rop);
+    int inside = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        bool in = PtInRegion(ellipse, x, y);
+        inside += in;
+        ASSERT_EQ(clipped.At(x, y), in ? whole.At(x, y) : before[size_t(y) * 40 + x]) << x << "," << y;
+      }
+    EXPECT_GT(inside, 800);
+    DeleteObject(ellipse);
+    for (Canvas* c : {&whole, &clipped}) DeleteObject(SelectObject(c->dc, GetStockObject(WHITE_BRUSH)));
+  }
+}
+
 TEST(PatBlt, DstInvertTwiceRestoresAndSourceCodesAreRefused) {
   Canvas cv(8, 8);
   SetPixel(cv.dc, 1, 1, RGB(12, 34, 56));

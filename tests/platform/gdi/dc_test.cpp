@@ -173,4 +173,24 @@ TEST(Screen, WindowDcOriginAndVisibleRegion) {
   GdiCreateScreen(640, 480, 24);
 }
 
+// The host display reads the screen as 0x00RRGGBB, whatever its depth.
+TEST(Screen, ReadsAsRgbAtEveryDepth) {
+  const COLORREF colours[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255), RGB(0, 0, 0)};
+  for (int bpp : {24, 8, 4}) {
+    SCOPED_TRACE(bpp);
+    GdiCreateScreen(8, 2, bpp);
+    HDC dc = GdiCreateScreenDC();
+    for (int i = 0; i < 5; ++i) SetPixel(dc, i, 1, colours[i]);
+    std::vector<DWORD> px(8 * 2);
+    ASSERT_TRUE(GdiReadScreenRGB(px.data(), 8, 2));
+    for (int i = 0; i < 5; ++i) {
+      COLORREF c = colours[i];
+      EXPECT_EQ(px[8 + i], DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c)) << i;
+    }
+    EXPECT_FALSE(GdiReadScreenRGB(px.data(), 4, 4));
+    DeleteDC(dc);
+  }
+  GdiCreateScreen(640, 480, 24);
+}
+
 }  // namespace

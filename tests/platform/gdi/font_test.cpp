@@ -335,6 +335,49 @@ TEST(Fonts, AFontFileWrittenAgainUnderItsNameIsReadAgain) {
   std::filesystem::remove_all(dir);
 }
 
+// A font object keeps what it was realised as only while that holds: one
+// font drawn in turn in DCs of two scales, and a face added to the table
+// and removed again after the font was made.
+TEST(Fonts, ARealisedFontFollowsTheScaleAndTheFontTable) {
+  if (!HaveFonts()) GTEST_SKIP();
+  HFONT font = Font(-20, "Arial");
+  Canvas c(100, 100);
+  auto inkHeight = [font, &c](int scale) {
+    PatBlt(c.dc, 0, 0, c.w, c.h, WHITENESS);
+    SetMapMode(c.dc, MM_ANISOTROPIC);
+    SetWindowExt(c.dc, 1, 1);
+    SetViewportExt(c.dc, scale, scale);
+    HGDIOBJ old = SelectObject(c.dc, font);
+    SetBkMode(c.dc, TRANSPARENT);
+    TextOut(c.dc, 5, 5, "H", 1);
+    SelectObject(c.dc, old);
+    SetMapMode(c.dc, MM_TEXT);  // the ink box reads device pixels
+    RECT box = c.InkBox();
+    return box.bottom - box.top;
+  };
+  for (int round = 0; round < 2; ++round) {
+    int h1 = inkHeight(1), h2 = inkHeight(2);
+    EXPECT_GT(h1, 10) << round;
+    EXPECT_NEAR(h2, 2 * h1, 2) << round;
+  }
+  DeleteObject(font);
+
+  std::vector<char> bytes = FuzzFont("tiny.ttf");
+  ASSERT_FALSE(bytes.empty());
+  auto dir = std::filesystem::temp_directory_path() / "kwz_font_realised";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "res.ttf").string();
+  WriteFile(path, bytes);
+  Selected s(c.dc, Font(-24, "Kwz Fuzz Sans"));
+  EXPECT_NE(RealFamily(c.dc), "Kwz Fuzz Sans");  // a stand-in until the face is added
+  ASSERT_EQ(AddFontResource(path.c_str()), 1);
+  EXPECT_EQ(RealFamily(c.dc), "Kwz Fuzz Sans");
+  EXPECT_TRUE(RemoveFontResource(path.c_str()));
+  EXPECT_NE(RealFamily(c.dc), "Kwz Fuzz Sans");
+  std::filesystem::remove_all(dir);
+}
+
 // An outline hundreds of ems wide in a font claiming an ordinary box is
 // drawn clipped to what the DC shows, in moments and without gigabytes.
 TEST(Fonts, AGlyphFarOutsideItsEmIsDrawnClipped) {

@@ -71,6 +71,39 @@ TEST(Regions, CombineMatchesThePixelModel) {
   }
 }
 
+// A region and a rectangle in common, either way round, are the pixels of
+// both and the same banded region as the difference of the region and its
+// part outside the rectangle; rectangles around, inside, across and beside.
+TEST(Regions, AndWithARectangleMatchesTheModelAndTheBandedForm) {
+  std::mt19937 rng(23);
+  std::uniform_int_distribution<int> c(-4, kN + 4);
+  for (int trial = 0; trial < 60; ++trial) {
+    Model ma;
+    HRGN a = RandomRegion(rng, ma);
+    RECT q = trial == 0 ? RECT{-10, -10, kN + 10, kN + 10} : RECT{c(rng), c(rng), c(rng), c(rng)};
+    HRGN r = CreateRectRgn(q.left, q.top, q.right, q.bottom);
+    RECT n{std::min(q.left, q.right), std::min(q.top, q.bottom), std::max(q.left, q.right), std::max(q.top, q.bottom)};
+    Model want(kN * kN);
+    for (int y = 0; y < kN; ++y)
+      for (int x = 0; x < kN; ++x) want[y * kN + x] = ma[y * kN + x] && x >= n.left && x < n.right && y >= n.top && y < n.bottom;
+    HRGN outside = CreateRectRgn(0, 0, 0, 0), general = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(outside, a, r, RGN_DIFF);
+    CombineRgn(general, a, outside, RGN_DIFF);
+    for (bool rectFirst : {false, true}) {
+      HRGN d = CreateRectRgn(0, 0, 0, 0);
+      CombineRgn(d, rectFirst ? r : a, rectFirst ? a : r, RGN_AND);
+      EXPECT_EQ(ModelOf(d), want) << trial;
+      EXPECT_TRUE(EqualRgn(d, general)) << trial;
+      RECT box, expected;
+      GetRgnBox(d, &box);
+      GetRgnBox(general, &expected);
+      EXPECT_TRUE(EqualRect(&box, &expected)) << trial;
+      DeleteObject(d);
+    }
+    for (HRGN h : {a, r, outside, general}) DeleteObject(h);
+  }
+}
+
 TEST(Regions, RandomPolygonRegionsMatchThePointModelAndCombine) {
   std::mt19937 rng(5);
   std::uniform_int_distribution<int> c(-3, kN + 3);

@@ -1,0 +1,40 @@
+// The library's start and end, and its export table: the entries programs
+// bind by ordinal through LoadLibrary and GetProcAddress. Nothing else is
+// visible outside the library.
+#include "ole/c/zmcreg.h"
+
+namespace {
+
+constexpr char kModuleName[] = "ZMCREG";
+
+const KwzExport kExports[] = {
+    {ZMCREG_ORD_LIBMAIN, "LIBMAIN", KWZ_PROC(LIBMAIN)},
+    {ZMCREG_ORD_WEP, "WEP", KWZ_PROC(WEP)},
+    {ZMCREG_ORD_OLESWINPARSE, "OLESWINPARSE", KWZ_PROC(OLESWINPARSE)},
+    {ZMCREG_ORD_OLESREGISTERDATABASE, "OLESREGISTERDATABASE", KWZ_PROC(OLESREGISTERDATABASE)},
+    {ZMCREG_ORD_OLESCHECKKEYVALUES, "OLESCHECKKEYVALUES", KWZ_PROC(OLESCHECKKEYVALUES)},
+    {ZMCREG_ORD_OLESISINREGISTERDATABASE, "OLESISINREGISTERDATABASE", KWZ_PROC(OLESISINREGISTERDATABASE)},
+    {ZMCREG_ORD_OLESREGISTERVERBS, "OLESREGISTERVERBS", KWZ_PROC(OLESREGISTERVERBS)},
+    {ZMCREG_ORD_REGENUMSERVERNAME, "REGENUMSERVERNAME", KWZ_PROC(REGENUMSERVERNAME)},
+    {ZMCREG_ORD_REGGETCLASSNAME, "REGGETCLASSNAME", KWZ_PROC(REGGETCLASSNAME)},
+    {ZMCREG_ORD_REGGETSERVERNAME, "REGGETSERVERNAME", KWZ_PROC(REGGETSERVERNAME)},
+    {ZMCREG_ORD_REGGETVERBNAME, "REGGETVERBNAME", KWZ_PROC(REGGETVERBNAME)},
+    {ZMCREG_ORD_REGOPENROOT, "REGOPENROOT", KWZ_PROC(REGOPENROOT)},
+    {ZMCREG_ORD_REGCLOSEROOT, "REGCLOSEROOT", KWZ_PROC(REGCLOSEROOT)},
+    {ZMCREG_ORD_REGGETCLASSFROMEXT, "REGGETCLASSFROMEXT", KWZ_PROC(REGGETCLASSFROMEXT)},
+};
+
+}  // namespace
+
+int LIBMAIN(HINSTANCE, WORD, WORD, LPSTR) { return 1; }
+
+int WEP(int) { return 1; }
+
+const KwzExportTable* ZmcregExportTable() {
+  static const KwzExportTable table = {kModuleName, kExports, UINT(sizeof kExports / sizeof kExports[0])};
+  return &table;
+}
+
+extern "C" __attribute__((visibility("default"))) const KwzExportTable* KwzModuleExports() {
+  return ZmcregExportTable();
+}
