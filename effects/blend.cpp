@@ -71,15 +71,7 @@ bool IsPointAtom(const uint16_t* atom) {
 // checked against its parent, so a damaged object is never read past its end.
 template <typename Visit>
 void ForEachTopAtom(const uint16_t* object, Visit visit) {
-  if (!IsPath(object)) return;
-  const uint16_t length = std::min(AtomLength(object), kMaxAtomWords);
-  for (uint16_t at = kInstHeaderWords; at + 2 <= length;) {
-    const uint16_t* top = object + at;
-    const uint16_t topLength = AtomLength(top);
-    if (topLength < 2 || topLength > length - at) return;
-    if (!visit(top, topLength)) return;
-    at = uint16_t(at + topLength);
-  }
+  if (IsPath(object) && AtomLength(object) <= kMaxAtomWords) EachChildAtom(object, kInstHeaderWords, visit);
 }
 
 // Calls visit for each point atom of the object's subpaths in order; visit

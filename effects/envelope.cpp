@@ -69,10 +69,6 @@ int Columns(const EnvelopeMesh& m) { return int{m.columns} * m.columnSubdivision
 int Rows(const EnvelopeMesh& m) { return int{m.rows} * m.rowSubdivisions + 1; }
 int CurveCount(const EnvelopeMesh& m) { return 2 * (int{m.columns} + m.rows); }
 
-CoordPoint PointAt(const uint16_t* atom, int index) {
-  return CoordPoint{AtomShort(atom, index), AtomShort(atom, index + 1)};
-}
-
 // The mesh atom, the start point and the curves of an envelope record. A
 // record whose mesh is empty or whose outline lacks curves gives none: its
 // grid would have holes.
@@ -92,10 +88,10 @@ bool ReadOutline(const uint16_t* envelope, Outline* out) {
                                     AtomByte(c, kMeshBytesByte + 2), AtomByte(c, kMeshBytesByte + 3)};
       haveMesh = true;
     } else if ((type == AT_MOVE_TO || type == AT_START_POINT) && length >= kPointWords && !haveStart) {
-      current = PointAt(c, kPointX);
+      current = AtomPoint(c, kPointX);
       haveStart = true;
     } else if (type == AT_CURVE_TO && length >= kCurveWords && haveStart) {
-      Cubic k{current, PointAt(c, kCurveC1X), PointAt(c, kCurveC2X), PointAt(c, kCurveEndX)};
+      Cubic k{current, AtomPoint(c, kCurveC1X), AtomPoint(c, kCurveC2X), AtomPoint(c, kCurveEndX)};
       out->curves.push_back(k);
       current = k.p3;
     }

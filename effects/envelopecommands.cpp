@@ -50,30 +50,10 @@ bool IsEnvelope(uint8_t type) { return type == AT_WARP || type == AT_PERSPECTIVE
 bool IsStart(uint8_t type) { return type == AT_START_POINT || type == AT_MOVE_TO; }
 bool Invisible(uint16_t code) { return code == kCarriageReturn || code == kLineFeed || code == kSpace; }
 
-CoordPoint PointAt(const uint16_t* a, int index) { return CoordPoint{AtomShort(a, index), AtomShort(a, index + 1)}; }
-
 // Walks the top-level atoms of an object, each whole within it.
 template <typename Visit>
 void EachTopAtom(const uint16_t* object, Visit visit) {
-  const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* a = object + kInstHeaderWords; end - a >= 2;) {
-    uint16_t length = AtomLength(a);
-    if (length < 2 || length > end - a) return;
-    if (!visit(a, length)) return;
-    a += length;
-  }
-}
-
-// Walks the children of a container whose header is `header` words long.
-template <typename Visit>
-void EachChild(const uint16_t* container, int header, Visit visit) {
-  const uint16_t* end = container + AtomLength(container);
-  for (const uint16_t* c = container + header; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) return;
-    if (!visit(c, length)) return;
-    c += length;
-  }
+  EachChildAtom(object, kInstHeaderWords, visit);
 }
 
 // ---- The grid of the object in hand -----------------------------------------------------
@@ -139,7 +119,7 @@ struct MappedOutline {
   bool open = false;
 
   CoordPoint At(const uint16_t* a, int index) const {
-    CoordPoint p = PointAt(a, index);
+    CoordPoint p = AtomPoint(a, index);
     return CoordPoint{Coord(p.x + dx), Coord(p.y + dy)};
   }
   void Point(const uint16_t* a) {
@@ -192,7 +172,7 @@ struct PointBaker {
   CoordPoint source{};
 
   CoordPoint At(const uint16_t* a, int index) const {
-    CoordPoint p = PointAt(a, index);
+    CoordPoint p = AtomPoint(a, index);
     return CoordPoint{Coord(p.x + dx), Coord(p.y + dy)};
   }
   // False when the atom is no point child.
@@ -263,7 +243,7 @@ uint16_t BakePath(const uint16_t* object, std::vector<uint16_t>* out) {
       size_t at = o.size();
       Append(o, a, kSubpathHeaderWords);
       PointBaker baker{grid, o};
-      EachChild(a, kSubpathHeaderWords, [&](const uint16_t* c, uint16_t n) {
+      EachChildAtom(a, kSubpathHeaderWords, [&](const uint16_t* c, uint16_t n) {
         if (baker.Take(c, n)) return true;
         size_t child = o.size();
         Append(o, c, n);
@@ -337,7 +317,7 @@ uint16_t BakeCharacter(const uint16_t* text, const LineState& s, const uint16_t*
   o.insert(o.end(), s.style.begin(), s.style.end());
   o.insert(o.end(), s.fill.begin(), s.fill.end());
   PointBaker baker{grid, o, AtomShort(ch, kCharX), AtomShort(ch, kCharY)};
-  EachChild(glyph, kGlyphHeaderWords, [&](const uint16_t* c, uint16_t n) {
+  EachChildAtom(glyph, kGlyphHeaderWords, [&](const uint16_t* c, uint16_t n) {
     baker.Take(c, n);
     return o.size() + 1 <= kMaxAtomWords;
   });
@@ -364,7 +344,7 @@ uint16_t BakeText(const uint16_t* object, std::vector<std::vector<uint16_t>>* ou
     if (IsEnvelope(type)) grid.Begin(a);
     if (type != AT_TEXT_LINE || length < kTextLineHeaderWords) return true;
     LineState s;
-    EachChild(a, kTextLineHeaderWords, [&](const uint16_t* c, uint16_t n) {
+    EachChildAtom(a, kTextLineHeaderWords, [&](const uint16_t* c, uint16_t n) {
       uint8_t t = AtomTypeByte(c);
       if (s.fillAtomsLeft > 0) {
         --s.fillAtomsLeft;
@@ -731,14 +711,14 @@ uint16_t WalkWarpedText(const uint16_t* object, Coord x, Coord y, int16_t* index
     if (type != AT_TEXT_LINE || length < kTextLineHeaderWords) return true;
     LineState s;
     bool filled = true;
-    EachChild(a, kTextLineHeaderWords, [&](const uint16_t* c, uint16_t n) {
+    EachChildAtom(a, kTextLineHeaderWords, [&](const uint16_t* c, uint16_t n) {
       uint8_t t = AtomTypeByte(c);
       if (t == AT_TEXT_RUN && n >= kTextRunWords) TakeRun(s, a, c);
       if (t == AT_FILL) filled = AtomFlagByte(c) != FK_NONE;
       if (t != AT_TEXT_CHAR || n < kTextCharWords) return true;
       ++count;
       if (Invisible(AtomWord(c, kCharCode)) || !s.haveRun) return true;
-      CoordPoint at = PointAt(c, kCharX);
+      CoordPoint at = AtomPoint(c, kCharX);
       if (!InBox(MappedCharacterBox(grid, at, std::abs(int(s.request.word1))), x, y)) return true;
       const uint16_t* glyph = RequestGlyph(s, AtomWord(c, kCharCode), glyphs.As<uint16_t>());
       if (glyph && test(glyph, at, grid, filled)) hit = true;
@@ -763,7 +743,7 @@ uint16_t PointNearWarpedPath(const uint16_t* object, Coord x, Coord y, int16_t t
     if (type != AT_SUBPATH || length < kSubpathHeaderWords) return true;
     auto outline = MakeMappedOutline(grid, 0, 0, [](CoordPoint, uint8_t) {},
                                      [&](const Segment& s) { hit = hit || NearSegment(s, x, y, tolerance); });
-    EachChild(a, kSubpathHeaderWords, [&](const uint16_t* c, uint16_t) {
+    EachChildAtom(a, kSubpathHeaderWords, [&](const uint16_t* c, uint16_t) {
       outline.Point(c);
       return !hit;
     });
@@ -793,7 +773,7 @@ uint16_t PointInWarpedText(const uint16_t* object, CoordPoint point, int16_t* in
           parity.Segment(s);
           last = s.p3;
         });
-    EachChild(glyph, kGlyphHeaderWords, [&](const uint16_t* c, uint16_t) {
+    EachChildAtom(glyph, kGlyphHeaderWords, [&](const uint16_t* c, uint16_t) {
       outline.Point(c);
       return true;
     });
@@ -809,7 +789,7 @@ uint16_t PointNearWarpedText(const uint16_t* object, Coord x, Coord y, int16_t t
     bool hit = false;
     auto outline = MakeMappedOutline(grid, at.x, at.y, [](CoordPoint, uint8_t) {},
                                      [&](const Segment& s) { hit = hit || NearSegment(s, x, y, tolerance); });
-    EachChild(glyph, kGlyphHeaderWords, [&](const uint16_t* c, uint16_t) {
+    EachChildAtom(glyph, kGlyphHeaderWords, [&](const uint16_t* c, uint16_t) {
       outline.Point(c);
       return !hit;
     });

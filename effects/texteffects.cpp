@@ -36,30 +36,17 @@ constexpr int kMaxCurveLevel = 7, kCurveLevelStep = 4;
 bool Invisible(uint16_t code) { return code == kCarriageReturn || code == kLineFeed || code == kSpace; }
 bool IsStart(uint8_t type) { return type == AT_START_POINT || type == AT_MOVE_TO; }
 Coord Wrap(int32_t v) { return Coord(int16_t(uint16_t(uint32_t(v)))); }
-CoordPoint PointOf(const uint16_t* a, int index) { return CoordPoint{AtomShort(a, index), AtomShort(a, index + 1)}; }
 void SetPoint(uint16_t* a, int index, CoordPoint p) {
   SetAtomWord(a, index, uint16_t(p.x));
   SetAtomWord(a, index + 1, uint16_t(p.y));
 }
 
-// Walks the atoms from `header` words into a container, each whole within it.
-template <typename Visit>
-void EachChild(const uint16_t* container, int header, Visit visit) {
-  const uint16_t* end = container + AtomLength(container);
-  for (const uint16_t* c = container + header; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) return;
-    if (!visit(c, length)) return;
-    c += length;
-  }
-}
-
 // Each point atom of every subpath container of a path, in order.
 template <typename Visit>
 void EachPathPoint(const uint16_t* path, Visit visit) {
-  EachChild(path, kInstHeaderWords, [&](const uint16_t* a, uint16_t length) {
+  EachChildAtom(path, kInstHeaderWords, [&](const uint16_t* a, uint16_t length) {
     if (AtomTypeByte(a) == AT_SUBPATH && length >= kSubpathHeaderWords)
-      EachChild(a, kSubpathHeaderWords, [&](const uint16_t* c, uint16_t n) { return visit(c, n); });
+      EachChildAtom(a, kSubpathHeaderWords, [&](const uint16_t* c, uint16_t n) { return visit(c, n); });
     return true;
   });
 }
@@ -94,12 +81,12 @@ void FlattenPathPoints(const uint16_t* path, CoordPoint* list) {
   EachPathPoint(path, [&](const uint16_t* c, uint16_t n) {
     uint8_t type = AtomTypeByte(c);
     if ((IsStart(type) || type == AT_LINE_TO) && n >= kPointWords) {
-      current = PointOf(c, kPointX);
+      current = AtomPoint(c, kPointX);
       list[at++] = current;
     } else if (type == AT_CURVE_TO && n >= kCurveWords) {
       int level = CurveLevel(c);
-      CoordPoint end = PointOf(c, kCurveEndX);
-      FlattenBezier(current, PointOf(c, kCurveC1X), PointOf(c, kCurveC2X), end, short(level), list + at);
+      CoordPoint end = AtomPoint(c, kCurveEndX);
+      FlattenBezier(current, AtomPoint(c, kCurveC1X), AtomPoint(c, kCurveC2X), end, short(level), list + at);
       at += 1 << level;
       list[at++] = end;
       current = end;
@@ -255,14 +242,14 @@ void TransformGlyphPoints(const GlyphPlacement& placement, uint16_t* atom, bool*
   uint8_t type = AtomTypeByte(atom);
   uint16_t length = AtomLength(atom);
   auto endPoint = [&](int index) {
-    SetPoint(atom, index, TransformPoint(placement, PointOf(atom, index), true, swapped));
+    SetPoint(atom, index, TransformPoint(placement, AtomPoint(atom, index), true, swapped));
   };
   if ((IsStart(type) || type == AT_LINE_TO) && length >= kPointWords) {
     endPoint(kPointX);
   } else if (type == AT_CURVE_TO && length >= kCurveWords) {
     endPoint(kCurveEndX);
     for (int index : {kCurveC1X, kCurveC2X})
-      SetPoint(atom, index, TransformPoint(placement, PointOf(atom, index), false, swapped));
+      SetPoint(atom, index, TransformPoint(placement, AtomPoint(atom, index), false, swapped));
   }
 }
 
@@ -338,10 +325,10 @@ template <typename Visit>
 void EachVisibleGlyph(const uint16_t* text, uint16_t* glyphs, bool* missed, Visit visit) {
   *missed = false;
   bool going = true;
-  EachChild(text, kInstHeaderWords, [&](const uint16_t* line, uint16_t length) {
+  EachChildAtom(text, kInstHeaderWords, [&](const uint16_t* line, uint16_t length) {
     if (AtomTypeByte(line) != AT_TEXT_LINE || length < kTextLineHeaderWords) return true;
     LineState s;
-    EachChild(line, kTextLineHeaderWords, [&](const uint16_t* c, uint16_t n) {
+    EachChildAtom(line, kTextLineHeaderWords, [&](const uint16_t* c, uint16_t n) {
       if (!TakeLineChild(s, line, c, n) || Invisible(AtomWord(c, kCharCode))) return true;
       const uint16_t* glyph = RequestGlyph(s, AtomWord(c, kCharCode), glyphs);
       if (!glyph) {
@@ -358,7 +345,7 @@ void EachVisibleGlyph(const uint16_t* text, uint16_t* glyphs, bool* missed, Visi
 
 template <typename Visit>
 void EachLine(const uint16_t* text, Visit visit) {
-  EachChild(text, kInstHeaderWords, [&](const uint16_t* line, uint16_t length) {
+  EachChildAtom(text, kInstHeaderWords, [&](const uint16_t* line, uint16_t length) {
     if (AtomTypeByte(line) == AT_TEXT_LINE && length >= kTextLineHeaderWords) visit(line);
     return true;
   });
@@ -376,10 +363,10 @@ TextExtent MeasureText(const uint16_t* text, uint16_t* glyphs) {
   TextExtent e;
   bool missed;
   EachVisibleGlyph(text, glyphs, &missed, [&](LineState&, const uint16_t* c, const uint16_t* glyph) {
-    CoordPoint at = PointOf(c, kCharX);
+    CoordPoint at = AtomPoint(c, kCharX);
     e.xmin = std::min<int32_t>(e.xmin, at.x);
     e.ymin = std::min<int32_t>(e.ymin, at.y);
-    EachChild(glyph, kGlyphHeaderWords, [&](const uint16_t* a, uint16_t n) {
+    EachChildAtom(glyph, kGlyphHeaderWords, [&](const uint16_t* a, uint16_t n) {
       uint8_t type = AtomTypeByte(a);
       if (type >= AT_START_POINT && type <= AT_CURVE_TO && n >= kPointWords) {
         e.xmax = std::max<int32_t>(e.xmax, AtomShort(a, kPointX) + at.x);
@@ -579,7 +566,7 @@ bool BuildCharacter(const uint16_t* text, const LineState& s, const uint16_t* gl
   o.insert(o.end(), s.fill.begin(), s.fill.end());
   bool swapped = false;
   bool fits = true;
-  EachChild(glyph, kGlyphHeaderWords, [&](const uint16_t* a, uint16_t n) {
+  EachChildAtom(glyph, kGlyphHeaderWords, [&](const uint16_t* a, uint16_t n) {
     uint8_t type = AtomTypeByte(a);
     if (!IsStart(type) && type != AT_LINE_TO && type != AT_CURVE_TO) return true;
     size_t at = o.size();
@@ -632,7 +619,7 @@ Built BuildCharacters(int16_t kind, const uint16_t* text, Tracks& t, std::vector
   bool missed, built = true;
   EachVisibleGlyph(text, glyphs.As<uint16_t>(), &missed, [&](LineState& s, const uint16_t* c, const uint16_t* glyph) {
     GlyphPlacement p{kind, 0, 0, int16_t(extent.Height()), {t.track[0], t.track[1]}, {t.list[0], t.list[1]}, {}, 0};
-    const CoordPoint at = PointOf(c, kCharX);
+    const CoordPoint at = AtomPoint(c, kCharX);
     if (fit) {
       const int32_t half = AtomShort(c, kCharAdvance) / 2;
       PointAlongPath(at.x + half - cx, anchor.segment, anchor.point, *t.track[0], t.list[0], &p.q, &angle);

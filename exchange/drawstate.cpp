@@ -2,32 +2,95 @@
 
 #include "model/exchangeservices.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "base/busy.h"
+#include "base/settings.h"
+#include "base/viewtable.h"
+#include "exchange/importsink.h"
 #include "exchange/rasterread.h"
 #include "exchange/res/huffman.h"
 #include "model/attributes.h"
+#include "model/bounds.h"
+#include "model/invalidatebox.h"
+#include "model/select.h"
+#include "text/catalog.h"
 #include "text/fonts.h"
 
 namespace {
-AttributeSet savedAttributes;
-FontCatalogEntry savedFont;
-uint8_t savedFontFamily = 0;
-uint16_t savedTextSetting = 0;
+
+// What an import changes for its duration and puts back at its end.
+struct SavedDrawingState {
+  AttributeSet attributes;
+  FontCatalogEntry font;
+  uint8_t fontFamily;
+  uint16_t textSetting;        // the angle new text lines copy
+  uint8_t textByte;            // capitals
+  int16_t textWords[4];        // letter, word and line spacing, baseline shift
+  int16_t tracePoints;
+  int16_t traceCorners;
+  Coord cornerRadius;
+};
+SavedDrawingState saved{};
+
+// The curve fitting of imported outlines.
+constexpr int16_t kImportTraceTolerance = 10;
+
 }  // namespace
 
 void SaveDrawingState() {
-  SaveAttributes(&savedAttributes);
-  savedFont = CurrentFont;
-  savedFontFamily = CurrentFontFamily;
-  savedTextSetting = CurrentTextSetting;
+  BeginWaitCursor();
+  SelectionStats stats{};
+  SelectionQuery query{};
+  query.data = &stats;
+  SelectObjects(SK_STATISTICS, &query);
+  ImportGroupId = stats.nextGroup;
+  ImportFirstObject = 1;
+  ImportMergeFlag = ImportBeginPending = ImportNewContour = 0;
+
+  SaveAttributes(&saved.attributes);
+  saved.font = CurrentFont;
+  saved.fontFamily = CurrentFontFamily;
+  saved.textSetting = CurrentTextSetting;
+  saved.textByte = TextSettings.byteSetting;
+  std::copy(TextSettings.words, TextSettings.words + 4, saved.textWords);
+  saved.tracePoints = TracePoints;
+  saved.traceCorners = TraceCorners;
+  saved.cornerRadius = RectangleCornerRadius;
+
+  // Imported objects start from plain lines and text: solid, without caps,
+  // joins, line ends, spacing or capitals, and an unflagged subpath.
+  TracePoints = TraceCorners = kImportTraceTolerance;
+  AttributeState& a = CurrentAttributes;
+  a.cap = a.join = a.startEnd = a.endEnd = 0;
+  a.dash[0] = 0;
+  a.fillOption = 0;
+  TextSettings.byteSetting = 0;
+  TextSettings.words[0] = TextSettings.words[1] = TextSettings.words[3] = 0;
 }
 
 void RestoreDrawingState() {
-  RestoreAttributes(&savedAttributes);
-  CurrentFont = savedFont;
-  CurrentFontFamily = savedFontFamily;
-  CurrentTextSetting = savedTextSetting;
+  ImportGroupId = 0;
+  RestoreAttributes(&saved.attributes);
+  CurrentFont = saved.font;
+  CurrentFontFamily = saved.fontFamily;
+  CurrentTextSetting = saved.textSetting;
+  TextSettings.byteSetting = saved.textByte;
+  std::copy(saved.textWords, saved.textWords + 4, TextSettings.words);
+  SelectCurrentFont(CurrentFont.id, uint32_t(CurrentFont.weight) | uint32_t(CurrentFont.style & kStyleItalic) << 16);
+  TracePoints = saved.tracePoints;
+  TraceCorners = saved.traceCorners;
+  RectangleCornerRadius = saved.cornerRadius;
+
+  // The imported objects are the selection: its box is drawn afresh.
+  SelectionQuery query{};
+  query.box[kSelXMin] = query.box[kSelYMin] = kSelectionLimit;
+  query.box[kSelXMax] = query.box[kSelYMax] = -kSelectionLimit;
+  SelectObjects(SK_COPY_SELECTION, &query);
+  EndWaitCursor();
+  const Box box{query.box[kSelXMin], query.box[kSelXMax], query.box[kSelYMin], query.box[kSelYMax]};
+  InvalidateBox(&box, HandleHalfSize);
 }
 
 void NotifyLinkClients() {}

@@ -115,6 +115,14 @@ AtomRun<Word> ChildAtoms(Word* atom, int headerWords) {
   return AtomRun<Word>(atom + headerWords, atom + AtomLength(atom));
 }
 
+// Calls visit(child, length) for each child of an atom, in order, while
+// visit answers true: the bounded walk of ChildAtoms.
+template <typename Word, typename Visit>
+void EachChildAtom(Word* atom, int headerWords, Visit visit) {
+  for (Word* child : ChildAtoms(atom, headerWords))
+    if (!visit(child, AtomLength(child))) return;
+}
+
 // An old version kept for undo has bit 7 of its type byte set.
 inline bool IsOldVersion(const uint16_t* a) { return static_cast<int8_t>(AtomTypeByte(a)) < 0; }
 

@@ -116,8 +116,9 @@ extern EnvelopeServiceTable EnvelopeServices;
 // ---- ExchangeServices (KeptDrawingState in model/exchangeservices.h) ----------------
 
 struct ExchangeServiceTable {
-  // Saves the current attributes and the current font; restoreDrawingState
-  // puts them back. Calls pair up; they do not nest.
+  // Saves the current attributes, font and text settings and starts an
+  // import's group and undo step; restoreDrawingState puts them back and
+  // repaints the selection. Calls pair up; they do not nest.
   void (*saveDrawingState)();
   void (*restoreDrawingState)();
   // Reads the raster image of an open file into a DIB: the header block
