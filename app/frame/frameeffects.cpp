@@ -5,6 +5,8 @@
 
 #include "app/dialogs/commanddialogs.h"
 #include "app/dialogs/copydialogs.h"
+#include "app/dialogs/quickeffectsdlg.h"
+#include "app/startup.h"
 #include "effects/texteffects.h"
 #include "base/utilities.h"
 #include "app/frame/framewindow.h"
@@ -35,7 +37,6 @@
 namespace {
 
 constexpr UINT kTemplateExtrude = 2072;
-constexpr UINT kTemplateQuickEffects = 2076;
 
 constexpr UINT kMsgBlendNotPaths = 4062;
 constexpr UINT kMsgBlendTooFew = 4067;
@@ -158,8 +159,9 @@ void CmdExtrude(const CommandCall&) {
   if (!ExtrudeDialogWindow) ExtrudeDialogWindow = CreateCommandDialog(kTemplateExtrude);
 }
 
+// At most one Quick Vexo dialog: while it is open the command does nothing.
 void CmdQuickEffects(const CommandCall&) {
-  if (!Frame.quickEffectsDialog) Frame.quickEffectsDialog = CreateCommandDialog(kTemplateQuickEffects);
+  if (!QuickEffectsDialog) OpenQuickEffectsDialog(FrameWindow);
 }
 
 void CmdPathEffect(const CommandCall& call) { PathCommand(call.id); }

@@ -53,7 +53,6 @@ struct FrameState {
   HWND colorBar;
   // The modeless dialogs, 0 while closed.
   HWND attributesDialog;
-  HWND quickEffectsDialog;
   HWND progressDialog;   // an import's or export's progress, 0 while none
   HWND progressCancel;   // its Cancel button
   int16_t returnTool;    // the tool to go back to after the symbol window

@@ -576,6 +576,18 @@ constexpr DialogControl kLineWidth[] = {
     {112, 24, 40, 14, IDCANCEL, kPush, kButton, nullptr, "Cancel"},
     {112, 42, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
 };
+// "Quick Vexo": the list of effects on the left, the preview frame and the
+// buttons on the right.
+constexpr DialogControl kQuickEffects[] = {
+    {6, 4, 100, 8, -1, kText, kStatic, nullptr, "&Effect:"},
+    {6, 14, 100, 100, IDC_QUICK_LIST,
+     kChild | WS_VSCROLL | WS_BORDER | WS_TABSTOP | LBS_NOTIFY | LBS_DISABLENOSCROLL, kListBox, nullptr, ""},
+    {112, 14, 82, 62, IDC_QUICK_PREVIEW, kChild | SS_BLACKFRAME, kStatic, nullptr, ""},
+    {112, 82, 40, 14, IDC_QUICK_APPLY, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr,
+     "Appl&y"},
+    {154, 82, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Close"},
+    {112, 100, 40, 14, IDC_QUICK_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
 // "Blend Two Paths": the step count and the colour pace in the "Steps"
 // group, the two boxes below it, the buttons along the right edge.
 constexpr DialogControl kBlend[] = {
@@ -1079,6 +1091,8 @@ constexpr DialogResource kDialogs[] = {
      std::size(kRectangularCopy), nullptr},
     {IDD_CIRCULAR_COPY, kDialogStyle, 20, 20, 190, 110, "Circular Copy", kCircularCopy, std::size(kCircularCopy),
      nullptr},
+    {IDD_QUICK_EFFECTS, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 20, 20, 200, 120, "Quick Vexo",
+     kQuickEffects, std::size(kQuickEffects), nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }

@@ -54,6 +54,15 @@ enum DialogTemplateId : UINT {
   IDD_LINEAR_COPY = 2073,
   IDD_RECTANGULAR_COPY = 2074,
   IDD_CIRCULAR_COPY = 2075,
+  IDD_QUICK_EFFECTS = 2076,  // the modeless Quick Vexo dialog
+};
+
+// Controls of the Quick Vexo dialog (besides Close, id 2).
+enum QuickEffectsDialogControl : int {
+  IDC_QUICK_LIST = 101,
+  IDC_QUICK_PREVIEW = 102,  // a black frame the preview is painted in
+  IDC_QUICK_APPLY = 300,
+  IDC_QUICK_HELP = 303,
 };
 
 // Controls of the Linear, Rectangular and Circular Copy dialogs (besides

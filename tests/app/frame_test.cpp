@@ -109,7 +109,7 @@ const Reach kReaches[] = {
     {430, "ApplyAttributesToSelection", 4},
     {438, "ApplyAttributesToSelection", 4},
     {439, "Dialog Line Width", 0},
-    {477, "CreateCommandDialog", 2076},
+    {477, "PlayEventSound", 4},  // the Quick Vexo dialog opens with its sound
 };
 
 // Cancels the file or print dialog that waits, noting its title.
