@@ -26,10 +26,6 @@ HGLOBAL RenderToMetafile(int16_t mode) {
   RecordEntryCall("RenderToMetafile", mode);
   return HGLOBAL();
 }
-HGLOBAL RenderToDib(int16_t dotsPerInch, int16_t) {
-  RecordEntryCall("RenderToDib", dotsPerInch);
-  return HGLOBAL();
-}
 HGLOBAL ExportInterchange(const char*, const char*, uint16_t* status) {
   RecordEntryCall("ExportInterchange");
   *status = 0;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "exchange/renderexport.h"
+
 // 0 when the command was done, a negative result when it failed.
 uint16_t ClipboardCommand(uint16_t command);
 // Whether Cut and Copy can put the selection on the clipboard.
@@ -19,8 +21,8 @@ BOOL IsPrivateFormatOnClipboard();
 constexpr int16_t kPrivateFormatSlot = 5;
 constexpr int16_t kInterchangeFormatSlot = 6;
 UINT ClipboardFormatOfSlot(int16_t slot);
-// The drawing rendered for the clipboard: a metafile picture block, a DIB
-// block, the interchange format's memory block (status out); 0 when none.
+// The drawing rendered for the clipboard: a metafile picture block, the
+// interchange format's memory block (status out); 0 when none. The DIB is
+// RenderToDib's (exchange/renderexport.h).
 HGLOBAL RenderToMetafile(int16_t mode);
-HGLOBAL RenderToDib(int16_t dotsPerInch, int16_t format);
 HGLOBAL ExportInterchange(const char* filter, const char* driverModule, uint16_t* status);

@@ -17,19 +17,3 @@ uint16_t ImportMetafile(const char*) {
   RecordEntryCall("ImportMetafile");
   return kImportFailed;
 }
-uint16_t ExportEpsFile(const char*, int16_t preview) {
-  RecordEntryCall("ExportEpsFile", preview);
-  return kWriteError;
-}
-uint16_t ExportMetafileFile(const char*) {
-  RecordEntryCall("ExportMetafileFile");
-  return kWriteError;
-}
-uint16_t ExportBitmapFile(const char*, int16_t type) {
-  RecordEntryCall("ExportBitmapFile", type);
-  return kWriteError;
-}
-int RunBitmapOptionsDialog(UINT templateId, BOOL tiff) {
-  RecordEntryCall("RunBitmapOptionsDialog", static_cast<int32_t>(templateId * 10 + (tiff ? 1 : 0)));
-  return IDCANCEL;
-}

@@ -18,6 +18,7 @@
 #include "exchange/cgiexport.h"
 #include "exchange/filterimport.h"
 #include "exchange/importexport.h"
+#include "exchange/renderexport.h"
 #include "app/frame/framewindow.h"
 #include "app/frame/framecommands.h"
 #include "app/res/filestrings.h"
@@ -64,7 +65,6 @@ constexpr UINT kFileDialogCaption = 2;  // + IDS_CAP_FILE_BASE: "Orlavan Vexo fi
 // Posted to the dialog by its hook: the type combo's choice has been taken
 // by the common dialog, so the name may follow it.
 constexpr UINT kMsgTypeTaken = WM_USER + 200;
-constexpr UINT kMsgOptionsDialogEps = 2010;
 constexpr UINT kMsgOptionsDialogBitmap = 2009;
 constexpr int16_t kFilterSuccess = 2;
 
@@ -340,9 +340,9 @@ BOOL InitSaveDialog(HWND dialog) {
   return TRUE;
 }
 
-void RunExportOptions(int16_t type) {
+void RunExportOptions(HWND dialog, int16_t type) {
   if (type == kTypeEps)
-    RunCommandDialog(kMsgOptionsDialogEps);
+    RunEpsOptionsDialog(dialog, &FileDialogChoices.epsPreview);
   else
     RunBitmapOptionsDialog(kMsgOptionsDialogBitmap, type == kTypeTiff);
 }
@@ -358,7 +358,7 @@ UINT SaveDialogCommand(HWND dialog, WORD id, WORD code) {
       ShowHelp(kHelpContext, static_cast<int16_t>(g_dialog.mode));
       return 1;
     case IDC_FILEDLG_OPTIONS:
-      if (code == BN_CLICKED) RunExportOptions(SelectedType(dialog));
+      if (code == BN_CLICKED) RunExportOptions(dialog, SelectedType(dialog));
       return 1;
     case cmb1:
       if (code == CBN_SELCHANGE) PostMessage(dialog, kMsgTypeTaken, 0, 0);
@@ -466,10 +466,10 @@ int16_t ExportByType(int16_t type, const char* path) {
   if (type == kTypeEps)
     status = ExportEpsFile(path, FileDialogChoices.epsPreview);
   else if (type == kTypeMetafile)
-    status = ExportMetafileFile(path);
+    status = ExportMetafileFile(path, FileDialogChoices.selectedOnly);
   else
-    status = ExportBitmapFile(path, type);
-  if (status) ReportExportFailure(status);
+    status = ExportBitmapFile(path, type, FileDialogChoices.selectedOnly);
+  if (status && status != kExportReported) ReportExportFailure(status);
   return status ? 1 : 0;
 }
 

@@ -605,6 +605,45 @@ constexpr DialogControl kBlend[] = {
     {150, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
     {150, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
 };
+// "Bitmap Options": the format on the left, the resolution and the TIFF
+// compression beside it, the buttons along the right edge.
+constexpr DialogControl kBitmapOptions[] = {
+    {6, 4, 84, 100, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Format"},
+    {12, 16, 74, 10, IDC_BITOPT_MONOCHROME, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "&Monochrome"},
+    {12, 28, 74, 10, IDC_BITOPT_GREYS16, kRadio, kButton, nullptr, "16 &gray"},
+    {12, 40, 74, 10, IDC_BITOPT_COLOURS16, kRadio, kButton, nullptr, "16 &color"},
+    {12, 52, 74, 10, IDC_BITOPT_GREYS256, kRadio, kButton, nullptr, "256 g&ray"},
+    {12, 64, 74, 10, IDC_BITOPT_COLOURS256, kRadio, kButton, nullptr, "256 c&olor"},
+    {12, 76, 74, 10, IDC_BITOPT_TRUE_COLOUR, kRadio, kButton, nullptr, "&24-bit color"},
+    {20, 88, 66, 10, IDC_BITOPT_ANTI_ALIASED, kChild | BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kButton, nullptr,
+     "&Anti-aliased"},
+    {96, 4, 84, 62, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Resolution"},
+    {102, 16, 74, 10, IDC_BITOPT_DPI75, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "&75 DPI"},
+    {102, 28, 74, 10, IDC_BITOPT_DPI150, kRadio, kButton, nullptr, "&150 DPI"},
+    {102, 40, 74, 10, IDC_BITOPT_DPI300, kRadio, kButton, nullptr, "&300 DPI"},
+    {102, 52, 12, 10, IDC_BITOPT_DPI_CUSTOM, kRadio, kButton, nullptr, ""},
+    {116, 51, 36, 12, IDC_BITOPT_DPI_FIELD, kField | WS_GROUP, kEdit, nullptr, ""},
+    {156, 53, 20, 8, -1, kText, kStatic, nullptr, "DPI"},
+    {96, 68, 84, 62, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Compression"},
+    {102, 80, 74, 10, IDC_BITOPT_NO_COMPRESSION, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "&None"},
+    {102, 92, 74, 10, IDC_BITOPT_LZW, kRadio, kButton, nullptr, "&LZW"},
+    {102, 104, 74, 10, IDC_BITOPT_PACKBITS, kRadio, kButton, nullptr, "&Packed bits"},
+    {102, 116, 74, 10, IDC_BITOPT_MOTOROLA, kChild | BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kButton, nullptr,
+     "Mo&torola"},
+    {190, 6, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {190, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {190, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
+// "Encapsulated PostScript": the preview kind.
+constexpr DialogControl kEpsOptions[] = {
+    {6, 4, 100, 50, -1, kChild | BS_GROUPBOX, kButton, nullptr, "Preview"},
+    {12, 16, 90, 10, IDC_EPSOPT_NONE, kAutoRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "&None"},
+    {12, 28, 90, 10, IDC_EPSOPT_METAFILE, kAutoRadio, kButton, nullptr, "&Windows Metafile"},
+    {12, 40, 90, 10, IDC_EPSOPT_TIFF, kAutoRadio, kButton, nullptr, "&TIFF Bitmap"},
+    {116, 6, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {116, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {116, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
 // The three copy dialogs: the numbers on the left, the buttons along the
 // right edge.
 #define COPY_BUTTONS(x)                                                                                   \
@@ -1093,6 +1132,10 @@ constexpr DialogResource kDialogs[] = {
      nullptr},
     {IDD_QUICK_EFFECTS, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 20, 20, 200, 120, "Quick Vexo",
      kQuickEffects, std::size(kQuickEffects), nullptr},
+    {IDD_BITMAP_OPTIONS, kDialogStyle, 20, 20, 236, 134, "Bitmap Options", kBitmapOptions,
+     std::size(kBitmapOptions), nullptr},
+    {IDD_EPS_OPTIONS, kDialogStyle, 20, 20, 162, 60, "Encapsulated PostScript", kEpsOptions, std::size(kEpsOptions),
+     nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }

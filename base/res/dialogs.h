@@ -55,6 +55,8 @@ enum DialogTemplateId : UINT {
   IDD_RECTANGULAR_COPY = 2074,
   IDD_CIRCULAR_COPY = 2075,
   IDD_QUICK_EFFECTS = 2076,  // the modeless Quick Vexo dialog
+  IDD_BITMAP_OPTIONS = 2009,
+  IDD_EPS_OPTIONS = 2010,
 };
 
 // Controls of the Quick Vexo dialog (besides Close, id 2).
@@ -63,6 +65,30 @@ enum QuickEffectsDialogControl : int {
   IDC_QUICK_PREVIEW = 102,  // a black frame the preview is painted in
   IDC_QUICK_APPLY = 300,
   IDC_QUICK_HELP = 303,
+};
+
+// Controls of the Bitmap Options and Encapsulated PostScript dialogs
+// (besides OK, Cancel and Help).
+enum ExportOptionsControl : int {
+  IDC_BITOPT_MONOCHROME = 400,  // the format group, 400 to 405
+  IDC_BITOPT_GREYS16 = 401,
+  IDC_BITOPT_COLOURS16 = 402,
+  IDC_BITOPT_GREYS256 = 403,
+  IDC_BITOPT_COLOURS256 = 404,
+  IDC_BITOPT_TRUE_COLOUR = 405,
+  IDC_BITOPT_DPI75 = 406,       // the resolution group, 406 to 409
+  IDC_BITOPT_DPI150 = 407,
+  IDC_BITOPT_DPI300 = 408,
+  IDC_BITOPT_DPI_CUSTOM = 409,
+  IDC_BITOPT_NO_COMPRESSION = 410,  // the compression group, 410 to 412
+  IDC_BITOPT_LZW = 411,
+  IDC_BITOPT_PACKBITS = 412,
+  IDC_BITOPT_ANTI_ALIASED = 450,
+  IDC_BITOPT_MOTOROLA = 451,
+  IDC_BITOPT_DPI_FIELD = 800,
+  IDC_EPSOPT_NONE = 400,        // the preview group, 400 to 402
+  IDC_EPSOPT_METAFILE = 401,
+  IDC_EPSOPT_TIFF = 402,
 };
 
 // Controls of the Linear, Rectangular and Circular Copy dialogs (besides

@@ -230,6 +230,7 @@ HDC CreateCompatibleDC(HDC other) {
 HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init) {
   if (!driver) return HDC();
   if (strcasecmp(driver, "DISPLAY") == 0) return GdiCreateScreenDC();
+  if (strcasecmp(driver, "DIB") == 0) return CreateDibDeviceDc(init);
   return print::CreatePrinterDc(driver, device, output, init, false);
 }
 
@@ -243,6 +244,7 @@ BOOL DeleteDC(HDC h) {
   if (!dc) return FALSE;
   if (GdiObject* b = Obj(dc->st.bitmap.value, OBJ_BITMAP)) b->bitmap->selectedIn = HDC();
   if (dc->kind == DC_PRINTER || dc->kind == DC_INFO) print::ReleasePrinterDc(h);
+  if (dc->dibTarget) ReleaseDibDeviceDc(*dc);
   *dc = Dc{};
   if (h == g_testScreenDc) g_testScreenDc = HDC();
   return TRUE;

@@ -212,10 +212,19 @@ struct Dc {
   Region effClip;
   // The font escapes' modes (ENABLERELATIVEWIDTHS, ENABLEPAIRKERNING).
   bool relativeWidths = false, pairKerning = false;
+  // A DC of the DIB device: the caller's packed DIB its drawing goes into
+  // when the DC is deleted, and the 24-bit bitmap it paints meanwhile.
+  uint8_t* dibTarget = nullptr;
+  HBITMAP dibBitmap;
 };
 
 Dc* GetDcPtr(HDC dc);
 HDC NewDcOfKind(DcKind kind);  // a DC with the default state and no surface
+// The DIB device (dibdevice.cpp): CreateDC("DIB", 0, 0, packed DIB) paints
+// a 24-bit copy of the DIB; deleting the DC writes the copy back, each
+// pixel as the nearest entry of the DIB's colour table.
+HDC CreateDibDeviceDc(const void* packedDib);
+void ReleaseDibDeviceDc(Dc& dc);
 // The LOGFONT a font object describes, stock fonts included.
 const LOGFONT& FontLogFont(const GdiObject& font);
 Dc* DrawDc(HDC dc);  // a DC that paints a surface, else nullptr

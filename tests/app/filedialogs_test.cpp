@@ -367,7 +367,8 @@ TEST_F(FileDialogs, ImportThroughTheMetafileEntryReachesTypeTwoWithItsExtension)
 TEST_F(FileDialogs, ExportTiffEntryEnablesOptionsWithTheTiffFlag) {
   WriteFilterSettings(dir_, {}, "Export Filters");
   ClearEntryCallJournal();
-  BOOL before = TRUE, tiff = FALSE;
+  BOOL before = TRUE, tiff = FALSE, motorola = FALSE;
+  std::string options, failure;
   Steps({Look([&](HWND d) {
            before = IsWindowEnabled(GetDlgItem(d, IDC_FILEDLG_OPTIONS));
            SendDlgItemMessage(d, cmb1, CB_SETCURSEL, 3, 0);  // entry 3: type 4, TIFF
@@ -377,13 +378,25 @@ TEST_F(FileDialogs, ExportTiffEntryEnablesOptionsWithTheTiffFlag) {
            tiff = IsWindowEnabled(GetDlgItem(d, IDC_FILEDLG_OPTIONS));
            SendMessage(d, WM_COMMAND, IDC_FILEDLG_OPTIONS, MAKELPARAM(0, BN_CLICKED));
          }),
-         Type("picture"), Cancel()});
+         // The Bitmap Options dialog, opened with the TIFF flag.
+         Look([&](HWND d) {
+           options = Title(d);
+           motorola = IsWindowEnabled(GetDlgItem(d, IDC_BITOPT_MOTOROLA));
+         }),
+         Cancel(), Type("picture"),
+         // An empty drawing gives no picture: the export says so.
+         [&](HWND d) {
+           failure = Title(d);
+           Click(d, IDOK);
+         },
+         Cancel()});
   std::snprintf(ProgramPaths.exportPath, sizeof ProgramPaths.exportPath, "%s/", dir_.c_str());
   RunSaveDialog(AppInstance, kTemplateFileExport, frame_, FILESAVEHOOKPROC, FDM_EXPORT);
   EXPECT_FALSE(before);  // the Illustrator entry has no options
   EXPECT_TRUE(tiff);
-  EXPECT_TRUE(EntryCalled("RunBitmapOptionsDialog", 2009 * 10 + 1));
-  EXPECT_TRUE(EntryCalled("ExportBitmapFile", kTypeTiff));
+  EXPECT_EQ(options, "Bitmap Options");
+  EXPECT_TRUE(motorola);
+  EXPECT_EQ(failure, "Export");
   EXPECT_EQ(FileDialogChoices.lastExportType, kTypeTiff);
 }
 
