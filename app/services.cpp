@@ -41,7 +41,6 @@ void InstallProgramServices() {
   StartupServices.documentCommand = StartupDocumentCommand;
   InstallSelectToolHooks();
   InstallTransformToolHooks();
-  PrintServices.drawingName = [](char* out, size_t size) { std::snprintf(out, size, "%s", DocumentPath().c_str()); };
   InstallFileRenditions();
   FrameHelperServices.patternTileCommand = PatternTileForView;
   InstallTextAttributeServices();

@@ -10,10 +10,11 @@
 
 // ---- Services of the start-up whose owners come later ----------------------------------
 
-// The document operation and the start-up box, which tests replace. The
-// document operation is installed with the program's services; until then
-// it fails loudly (base/standins.h). The message filter and the first tool
-// are plain calls.
+// A seam for tests, not an upward call (app/ is the top level): the
+// document operation and the start-up box, which tests replace with
+// recorders. The document operation is installed with the program's
+// services (InstallProgramServices); until then it fails loudly
+// (base/standins.h). The message filter and the first tool are plain calls.
 struct StartupServiceTable {
   // The document operation: mode 2 opens the named drawing, 3 makes a new
   // untitled one; 0 on success.

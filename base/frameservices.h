@@ -3,10 +3,10 @@
 // the frame's menu items, the command icon bar, the readout bar and the
 // hints in the frame's caption.
 //
-// The calls go through FrameServices, which the frame installs when it is
-// created. Until then the defaults are stand-ins: the repaint does nothing,
-// the hints are kept, and the menu and icon bar are the tables of
-// base/menus.h and base/iconbar.h. The repaint and the finish are counted
+// The calls go through FrameServices (base/upcalls.h), which the frame
+// installs when it is created. Until then the defaults are stand-ins: the
+// repaint does nothing, the hints are kept, and the menu and icon bar are the
+// tables of base/menuitems.h and base/iconbarcalls.h. The repaint and the finish are counted
 // whoever serves them, so that callers can be checked for making them.
 #pragma once
 
@@ -14,21 +14,8 @@
 
 #include <cstdint>
 
-struct IconBarRequest;
+#include "base/upcalls.h"
 
-struct FrameServiceTable {
-  void (*repaintAllViews)();
-  void (*finishToolAction)();
-  HMENU (*frameMenu)();
-  BOOL (*changeMenuItem)(HMENU menu, UINT item, const char* text, UINT flags);
-  uint16_t (*iconBarCommand)(uint16_t op, IconBarRequest* request);
-  void (*refreshReadout)();
-  // Draws hint n (string 7000 + n; -3 puts the title back) over the frame's
-  // title; with autoRestore the title returns after 3000 ms.
-  void (*showCaptionHint)(int16_t n, int16_t autoRestore);
-};
-
-extern FrameServiceTable FrameServices;
 
 // Invalidates and updates the colour bar, the readout bar and every open
 // drawing view.
@@ -53,6 +40,5 @@ extern int16_t LastCaptionHintRestores;
 // tool that starts an object tells it which tool (WM_COMMAND 1035, lParam
 // the tool) so that it shows what the object will get. The frame installs
 // the dialog's owner; the default knows no dialog.
-extern HWND (*OpenAttributesDialog)();
 constexpr UINT kToolStartsObjectCommand = 1035;
 void TellAttributesDialogToolStarts(int16_t tool);

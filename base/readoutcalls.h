@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "base/upcalls.h"
+
 // Asks the readout bar to show the current attributes again (message 1037,
 // WM_USER + 13, wParam 0); nothing when the bar does not exist.
 void RefreshReadout();
@@ -16,14 +18,12 @@ void StandInRefreshReadout();
 constexpr int16_t kToolReadoutBegin = 0;
 constexpr int16_t kToolReadoutUpdate = 1;
 constexpr int16_t kToolReadoutClear = 2;
-extern void (*ReadoutMessageService)(const char* text, int16_t mode);
 void ShowToolReadoutText(const char* text, int16_t mode);
 void StandInReadoutMessage(const char* text, int16_t mode);
 // The readout bar's progress gauge for the long operations of every
 // folder: level 0 to 3, done of total; (level, total, total) completes and
 // clears that level. The readout bar installs its own; the stand-in shows
 // nothing and answers 0.
-extern uint32_t (*ReadoutProgressService)(int16_t level, int32_t done, int32_t total);
 uint32_t ShowReadoutProgress(int16_t level, int32_t done, int32_t total);
 // Whether the frame's readout bar exists and is shown (ReadoutWindow).
 bool ReadoutBarShown();

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "base/upcalls.h"
+
 // ---- Event sounds ---------------------------------------------------------------------
 
 // Sound numbers: 1 start-up, 2 shut-down, 3 a point snapped to an object
@@ -21,11 +23,7 @@ constexpr UINT kSoundNoDefault = 0x0002;
 // The sound output the event sounds go to. This system has no multimedia
 // library yet: the default finds the file by the usual search and, with
 // nothing to play it on, answers whether it was there; tests install a
-// recorder.
-struct SoundServiceTable {
-  BOOL (*playSound)(const char* fileName, UINT flags);
-};
-extern SoundServiceTable SoundServices;
+// recorder (SoundServices, base/upcalls.h).
 
 // Plays "SOUND%03d.WAV" of the number, asynchronously and without the
 // default beep for a missing file, unless the "Sound" preference is off or

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "base/upcalls.h"
+
 // A rectangle of four 16-bit words, as the view record keeps it.
 struct WordRect {
   int16_t left;
@@ -111,41 +113,6 @@ constexpr UINT kKeyShift = 0x0004;
 constexpr UINT kKeyControl = 0x0008;
 constexpr UINT kKeyMButton = 0x0010;
 
-// The window calls of the view code.
-struct ViewWindowServices {
-  HDC (*getDC)(HWND window);
-  void (*releaseDC)(HWND window, HDC dc);
-  void (*invalidateRect)(HWND window, const RECT* rect, BOOL erase);
-  void (*updateWindow)(HWND window);
-  void (*setScrollPos)(HWND window, int bar, int position, BOOL redraw);
-  int (*getScrollPos)(HWND window, int bar);
-  void (*scrollWindow)(HWND window, int dx, int dy, const RECT* rect);
-  void (*setCapture)(HWND window);
-  void (*releaseCapture)();
-  // The cursor position in the window's client coordinates.
-  void (*cursorClientPos)(HWND window, POINT* out);
-  // The key state bits above of the buttons and keys held down now.
-  UINT (*mouseKeyState)();
-  void (*postMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  // The rulers of a view follow its origin: op 3 with flags bit 0 the origin
-  // box, bit 1 the horizontal ruler, bit 2 the vertical ruler.
-  void (*manageRulers)(int16_t op, int16_t slot, int16_t flags);
-  // Makes the given cursor shape the one of a tool (15 the zoom tool).
-  void (*setToolCursor)(int16_t tool, HCURSOR cursor);
-  // Paints the zoom field of the readout bar on its DC: off-screen, the
-  // field (less one pixel left and right) filled in the button face colour,
-  // the text in the button text colour, transparent, single line,
-  // vertically centred and right-aligned in textRect.
-  void (*paintReadoutField)(HDC dc, const RECT* field, const RECT* textRect, const char* text);
-  // The readout bar's layout words (GetWindowWord at the byte offset) and
-  // the menu-bar height.
-  WORD (*readoutWord)(int offset);
-  int (*menuBarHeight)();
-  // Whether the window is shown: visible and not iconic.
-  BOOL (*windowShown)(HWND window);
-};
-
-extern ViewWindowServices ViewWindows;
 
 // Puts every pointer back to its default (the USER calls) and forgets the
 // bound DCs and scroll positions.

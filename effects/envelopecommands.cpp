@@ -21,8 +21,8 @@
 #include "model/liststore.h"
 #include "model/modify.h"
 #include "model/select.h"
-#include "model/selectservices.h"
 #include "model/textservices.h"
+#include "model/upcalls.h"
 #include "model/viewservices.h"
 
 uint16_t InsertSeriesFlag;

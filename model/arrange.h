@@ -28,6 +28,7 @@
 #include <cstdint>
 
 #include "base/coord.h"
+#include "model/upcalls.h"
 
 struct ModifyFrame;
 struct ModifyRequest;
@@ -60,17 +61,5 @@ void RectangularCopies(Box* afterBox);
 // the largest id given, the base of the next copy.
 void RenumberCopyGroup(uint16_t* record, int16_t base, int16_t* highest);
 
-// The effects that kind 15 hands its gathered objects to, reached through
-// pointers until the effects are linked. The blend starts as a do-nothing
-// default; circular copies start as none, and until one is installed the
-// command changes nothing.
-struct ArrangeHooks {
-  // Builds the intermediate objects of a blend from the first path (a copy)
-  // to the second and inserts them into the drawing.
-  void (*blendPaths)(const uint16_t* first, const uint16_t* second);
-  // Copies the objects of list 256 about the set centre; resets and grows
-  // afterBox by their extent (effects/copies.h).
-  void (*circularCopy)(Box* afterBox);
-};
-extern ArrangeHooks ArrangeServices;
-void ResetArrangeHooks();
+// The blend and the circular copies of kind 15 are the effects', reached
+// through ArrangeServices (model/upcalls.h).

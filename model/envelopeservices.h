@@ -2,14 +2,16 @@
 // perspective (type 15) envelopes bend the points of the object they stand
 // in front of. Whoever walks such an object builds and pushes the
 // envelope's grid (12 or 22), activates it (14), maps every point through it
-// (15) and pops it (16) when the object is done. The effects install the
-// dispatcher and the hit tests of warped objects at start-up; until then no
-// envelope bends anything and warped objects are never hit.
+// (15) and pops it (16) when the object is done. The codes and the request
+// block are here, the table EnvelopeServices in model/upcalls.h; the effects
+// install the dispatcher and the hit tests of warped objects at start-up
+// (InstallEnvelopeServices); until then no envelope bends anything and
+// warped objects are never hit.
 #pragma once
 
 #include <cstdint>
 
-#include "base/coord.h"
+#include "model/upcalls.h"
 
 // A count and a pointer: the points to map (x, y word pairs) or the envelope
 // atom to build from; the add commands also pass the four mesh bytes.
@@ -39,17 +41,3 @@ enum WarpCode : uint16_t {
   WC_PASTE_PERSPECTIVE = 29,
   WC_RECALC_PERSPECTIVE = 30,
 };
-
-struct EnvelopeServiceTable {
-  // -1 when an add command refused the selection, otherwise 0.
-  int16_t (*warpCommand)(uint16_t code, WarpRequest* request);
-  // The hit tests of warped objects (the selection manager's defaults call
-  // them): inside a character outline of a warped text, within the
-  // tolerance of its mapped outlines, within the tolerance of a warped
-  // path's mapped segments; 1 = hit.
-  uint16_t (*pointInWarpedText)(const uint16_t* text, Coord x, Coord y);
-  uint16_t (*pointNearWarpedText)(const uint16_t* text, Coord x, Coord y, int16_t tolerance);
-  uint16_t (*pointNearWarpedPath)(const uint16_t* path, Coord x, Coord y, int16_t tolerance);
-};
-
-extern EnvelopeServiceTable EnvelopeServices;

@@ -20,6 +20,7 @@
 
 #include "base/coord.h"
 #include "model/guides.h"
+#include "model/upcalls.h"
 
 // ---- Layers ---------------------------------------------------------------------
 
@@ -102,37 +103,7 @@ int16_t GuideCommand(int16_t op, GuideRequest* request);
 void DrawGuides(int16_t slot, int16_t show, HDC dc);
 void DrawGuidesAllViews(int16_t show);
 
-// The views the guides are drawn in. The view slots, their mapping and the
-// window DCs belong to the frame and the view mapping; the guides reach them
-// through these pointers, whose defaults are the frame's view table, the
-// view mapping and the window calls of ViewWindows. Tests install fakes.
-struct GuideViewServices {
-  // The slot's in-use word (slots 0 to 9).
-  bool (*viewInUse)(int16_t slot);
-  // The slot's ViewKind: 0 Outline ... 5 Projection+2D, 6 Symbol, 7 Preview.
-  int16_t (*viewKind)(int16_t slot);
-  // A DC for the view's window, 0 when none can be had, and its release.
-  HDC (*getViewDC)(int16_t slot);
-  void (*releaseViewDC)(int16_t slot, HDC dc);
-  // Sets up the view's mapping for the conversions below.
-  void (*setupViewMapping)(int16_t slot);
-  POINT (*pageToDevicePoint)(Coord x, Coord y);
-  Coord (*deviceToPageLength)(int16_t slot, int16_t pixels);
-  // Invalidates a device rectangle of the view's window with erasing.
-  void (*invalidateViewRect)(int16_t slot, const RECT* rect);
-  // Draws the page frame of the view again.
-  void (*drawPageFrame)(int16_t slot);
-  // Redraws every view.
-  void (*redrawAllViews)();
-  // The page size in drawing units.
-  Coord (*pageWidth)();
-  Coord (*pageHeight)();
-  // The selection-mark size in pixels (4, 3 or 2 by the display preference).
-  int16_t (*selectionMarkPixels)();
-};
-
-extern GuideViewServices GuideViews;
-void ResetGuideViewServices();
+// The views the guides are drawn in: GuideViews (model/upcalls.h).
 
 // Empties the five guide lists and restores the start-up settings (shown,
 // not locked).

@@ -21,7 +21,7 @@
 #include "model/bounds.h"
 #include "model/geometry.h"
 #include "model/select.h"
-#include "model/selectservices.h"
+#include "model/upcalls.h"
 #include "model/viewservices.h"
 
 ModifyHooks ModifyServices;

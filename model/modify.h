@@ -27,6 +27,7 @@
 #include "base/coord.h"
 #include "model/atomedit.h"
 #include "model/liststore.h"
+#include "model/upcalls.h"
 
 struct ModifyRequest {
   uint16_t unused1;
@@ -148,17 +149,9 @@ uint16_t UndoEntryCode(uint16_t level);
 
 // ---- Services of other subsystems ---------------------------------------------------
 
-// Routines of subsystems that are not linked yet, called through pointers.
-// Each starts as a do-nothing default; the owner installs its routine and
-// tests install recorders.
-// The redraw of selection marks and the Edit menu update are the selection
-// manager's services (model/selectservices.h).
-struct ModifyHooks {
-  // Tells the OLE link clients that the drawing changed.
-  void (*notifyLinkClients)();
-};
-extern ModifyHooks ModifyServices;
-void ResetModifyHooks();
+// The OLE link clients hear of changes through ModifyServices; the redraw of
+// selection marks and the Edit menu update are the selection manager's
+// SelectServices (both model/upcalls.h).
 
 // ---- The call frame, for the kinds ------------------------------------------------------
 

@@ -21,7 +21,7 @@
 #include "model/bounds.h"
 #include "model/modify.h"
 #include "model/select.h"
-#include "model/selectservices.h"
+#include "model/upcalls.h"
 #include "model/transform.h"
 
 namespace {

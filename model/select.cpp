@@ -10,6 +10,7 @@
 #include "base/msgbox.h"
 #include "base/preferences.h"
 #include "base/settings.h"
+#include "base/toolevent.h"
 #include "base/viewtable.h"
 #include "model/envelopeservices.h"
 #include "model/selectwalk.h"

@@ -16,7 +16,7 @@
 #include "model/geometry.h"
 #include "model/liststore.h"
 #include "model/select.h"
-#include "model/selectservices.h"
+#include "model/upcalls.h"
 
 namespace selectwalk {
 

@@ -1,16 +1,17 @@
 // What the drawing model holds and asks of the text subsystem: the font
 // record that text runs and drawing files store, the current font and text
 // setting that new text takes, and the calls it makes of the font catalogue,
-// the font engine and the text layout. The text subsystem installs the calls
-// at start-up (InstallTextServices); until then fonts are never found, the
-// engine holds no cache and text boxes are left as they are.
+// the font engine and the text layout (the table TextServices, in
+// model/upcalls.h). The text subsystem installs the calls at start-up
+// (InstallTextServices); a default reached before that names the table and
+// stops the test build, and otherwise finds no font and changes no box.
 #pragma once
 
 #include <cstdint>
 
 #include <win16/win16.h>
 
-#include "base/coord.h"
+#include "model/upcalls.h"
 
 // One font of the catalogue: the common head of its records.
 struct FontCatalogEntry {
@@ -86,30 +87,3 @@ constexpr uint16_t kGlyphNotCached = 0x8001;
 
 struct AttributeMask;
 
-struct TextServiceTable {
-  // SetDefaultCatalogFont: the default face.
-  void (*setDefaultCatalogFont)(FontCatalogEntry* entry);
-  // The catalogue font of one technology ('A', 'B' or 'T') with the given 8.3
-  // file name (compared without regard to case); the id kNoFontId when none.
-  void (*findFontByFile)(char technology, const char* fileName, FontCatalogEntry* entry);
-  // The font engine: 0 on success, else an error status.
-  uint16_t (*fontEngine)(uint16_t code, FontRequest* request);
-  // Recomputes the boxes of a text object's lines from the glyph outlines;
-  // returns the number of characters.
-  uint16_t (*recalcTextInkBounds)(uint16_t* object);
-  // Recomputes the boxes of unrotated lines from their character cells.
-  void (*recalcTextCellBounds)(uint16_t* object);
-  // Fits a text line's frame, origin and bottom to its laid-out characters.
-  void (*recalcTextBlock)(uint16_t* object, uint16_t* line);
-  // While the text tool has a block open: applying (the mask is an
-  // AttributeMask) and matching work on its selected characters; each
-  // answers 1 when it took the request, 0 when no block is open.
-  int16_t (*applyToSelectedCharacters)(const AttributeMask* mask);
-  int16_t (*matchSelectedCharacters)();
-  // Turns a text object's frame corners, origins and characters
-  // counter-clockwise about the centre by degrees and recomputes its boxes;
-  // the lines' rotation words are the caller's.
-  void (*rotateTextObject)(uint16_t* object, Coord cx, Coord cy, double degrees);
-};
-
-extern TextServiceTable TextServices;

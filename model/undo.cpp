@@ -16,7 +16,7 @@
 #include "model/bounds.h"
 #include "model/modify.h"
 #include "model/select.h"
-#include "model/selectservices.h"
+#include "model/upcalls.h"
 #include "model/transform.h"
 
 ModifyState ModifyEngine = {HGLOBAL(), 8, 0, 1, 0, 0, 0, 0, kEmptySelectionBox, kEmptySelectionBox};

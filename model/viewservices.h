@@ -1,7 +1,8 @@
 // What the drawing model asks of the views: redraws of records and marks,
-// and the view mapping of a slot. The renderer owns these and installs them
-// at start-up (InstallViewServices); until then the defaults draw nothing
-// and map nothing, so the model runs without any view.
+// and the view mapping of a slot: the request block and its modes here, the
+// table ViewServices in model/upcalls.h. The renderer installs it at
+// start-up (InstallViewServices); a default reached before that names the
+// table and stops the test build.
 #pragma once
 
 #include <win16/win16.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 
 #include "base/coord.h"
+#include "model/upcalls.h"
 
 // RenderView modes.
 enum RenderMode : short {
@@ -30,24 +32,3 @@ struct RenderRequest {
   uint8_t flags;             // mode 3, bit 0: stop at list 250 (no link frames)
 };
 
-struct ViewServiceTable {
-  // RenderAllViews: the request in every drawing view (the symbol or pattern
-  // window instead while that one is active).
-  void (*renderAllViews)(short mode, RenderRequest* request);
-  // As renderAllViews over the drawing views 0 to 5 only, Preview views drawn
-  // as Outline.
-  void (*renderViewsAsOutline)(short mode, RenderRequest* request);
-  // Makes the slot's mapping the current one (SetupViewTransform).
-  void (*setupViewTransform)(short slot);
-  // A page point in the slot's device pixels.
-  void (*pageToDevicePoint)(short slot, Coord x, Coord y, short out[2]);
-  // A length of pixels in the slot, in drawing units.
-  short (*deviceToPageLength)(short slot, short pixels);
-  // Draws the slot's page frame (on its own window DC when dc is 0).
-  void (*drawPageArea)(short slot, HDC dc);
-  // Scrolls the slot so that the page point is the centre of its drawing
-  // area, at the zoom level given (SetViewZoom).
-  void (*setViewZoom)(short zoomIndex, Coord cx, Coord cy, short slot);
-};
-
-extern ViewServiceTable ViewServices;

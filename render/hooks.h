@@ -1,13 +1,12 @@
-// Services of other subsystems that the renderer calls through pointers:
-// the separation colour of the plate being printed, the envelope mapping of
-// points, the line-end decorations, the palette-aware pens and brushes and
-// the plate label text. Each pointer starts at a default (the envelope
-// mapping goes to the model's envelope service, which the effects install),
-// so the renderer works and can be tested on its own; the subsystem that
-// owns a service installs its routine at start-up, and tests install
-// recorders.
-// The pens, brushes and palette routines are this folder's own
-// (render/palette.h) and are the defaults.
+// A seam for tests, not a table of upward calls: no entry reaches a folder
+// above render/ and nothing in the program installs one. The defaults are
+// the renderer's own routines (the separation colours, the line ends, the
+// palette-aware pens and brushes and the palette of render/outputpalette.h,
+// the plate label, the bitmap drawing, the platform's metrics), the
+// envelope mapping through the model's EnvelopeServices (model/upcalls.h),
+// which the effects install, and, for the part not built yet, the least it
+// can do: the colour reference bitmap is never locked.
+// Tests install recorders and put the defaults back with ResetRenderHooks.
 #pragma once
 
 #include <win16/win16.h>

@@ -87,13 +87,3 @@ extern int16_t PrintingInProgress;
 extern int16_t PrintRepaintPending;
 BOOL PRINTCANCELDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PRINTABORTPROC(HDC dc, int code);
-
-// Services of other subsystems: the drawing's full name (empty when
-// untitled; installed by the frame), and the program's own PostScript page
-// writer (installed by its owner; without it a PostScript printer is drawn
-// by the device renderer too).
-struct PrintHooks {
-  void (*drawingName)(char* out, size_t size);
-  short (*postScriptPage)(HDC dc, double scale, const char* jobName, const RECT& bounds);
-};
-extern PrintHooks PrintServices;

@@ -17,13 +17,13 @@
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "base/settingsaccess.h"
+#include "model/documentrecord.h"
 #include "model/select.h"
 #include "render/device.h"
 #include "render/plates.h"
 #include "render/print.h"
 #include "render/psdriver.h"
 
-PrintHooks PrintServices{nullptr, PostScriptPageService};
 int16_t PrintUserAbort = 0;
 HWND PrintCancelDialog;
 int16_t PrintingInProgress = 0;
@@ -73,11 +73,9 @@ void UseSplit(char* text, PrinterRecord& p) {
   CopyName(p.port, sizeof p.port, port);
 }
 
-std::string DrawingName() {
-  char name[kDocNameChars] = "";
-  if (PrintServices.drawingName) PrintServices.drawingName(name, sizeof name);
-  return name;
-}
+// The drawing's full name as the print names it, at most kDocNameChars - 1
+// characters.
+std::string DrawingName() { return DocumentPath().substr(0, kDocNameChars - 1); }
 
 // The drawing's short name for the cancel dialog: its first eight
 // characters and the first four of the default extension, or "Untitled";
@@ -225,8 +223,7 @@ void PrintPlate(Job& job, int copies, double scale, bool postScript, const Print
       job.error = r < 0 ? r : SP_ERROR;
       return;
     }
-    if (postScript && PrintServices.postScriptPage)
-      PrintServices.postScriptPage(job.dc, scale, job.eps ? "EPS" : p.driver, bounds);
+    if (postScript) PostScriptPageService(job.dc, scale, job.eps ? "EPS" : p.driver, bounds);
     else
       RenderToDC(job.dc, scale, 0, p.driver, area);
     r = EndPage(job.dc);

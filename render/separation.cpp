@@ -7,6 +7,7 @@
 
 #include "base/settings.h"
 #include "model/atoms.h"
+#include "model/documentrecord.h"
 #include "model/liststore.h"
 #include "render/print.h"
 
@@ -137,7 +138,7 @@ const HalftoneRecord* CurrentHalftoneRecord() {
 short PlateLabelText(char* buffer, short size) {
   if (!buffer || size <= 0) return 0;
   char name[kNameChars] = "";
-  if (PrintServices.drawingName) PrintServices.drawingName(name, sizeof name);
+  std::snprintf(name, sizeof name, "%s", DocumentPath().c_str());
   int n;
   if (SeparationsOn())
     n = std::snprintf(buffer, size_t(size), "%s%s%s", name, kLabelGap, CurrentPlate()->name);

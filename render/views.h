@@ -194,8 +194,8 @@ void ZoomToFit(short slot);
 
 // The extent of all objects for ZoomToFit in the full-screen preview:
 // returns 1 with the box, 0 for a drawing without objects (then the page is
-// used). It is the selection manager's SelectionDrawingExtent; tests put
-// their own in its place.
+// used). It is the selection manager's SelectionDrawingExtent: a seam for
+// tests, which put their own in its place, not an upward call.
 extern short (*DrawingExtentSource)(Coord* xmin, Coord* ymin, Coord* xmax, Coord* ymax);
 
 // The zoom tool's pan drag (its marquee event): kinds 1 (press), 2 (move), 3 (release) and 9

@@ -9,6 +9,7 @@
 #include <win16/win16.h>
 
 #include "base/coord.h"
+#include "text/upcalls.h"
 
 // Bytes of the edit buffer.
 constexpr DWORD kEditBufferBytes = 0x7F00;
@@ -91,10 +92,6 @@ uint16_t TextEditCommand(int16_t op, TextEditState* state, uint16_t mask);
 // Frees the edit buffer and clears the state.
 void EndTextEditing(TextEditState* state);
 
-// The pending attribute changes (the mask) applied to a run before a typed
-// character is inserted behind it; the text menu installs it. Until then
-// the copied run keeps the caret run's values.
-extern void (*ApplyPendingRunAttributes)(uint16_t* run, uint16_t mask);
 
 // Records the caret's line and the line above it; character null puts the
 // caret before the first character.

@@ -250,7 +250,7 @@ void Move(BoxTool tool, CoordPoint p) {
   }
 }
 
-void Release(BoxTool tool, CoordPoint p) {
+void Release(BoxTool tool, int16_t view, CoordPoint p) {
   BoxToolState& s = g_box[tool];
   s.pressed = false;
   if (!s.active) return;
@@ -268,7 +268,7 @@ void Release(BoxTool tool, CoordPoint p) {
   if (WithinPixels(s.A, s.B, kToolPointTolerancePixels) || (flat && !(s.modifiers & kKeyShiftBit)) ||
       TextToolDrags(tool))
     return;
-  SetLastPoint(CurrentViewSlot, s.B);
+  SetLastPoint(view, s.B);
   Build(tool);
 }
 
@@ -313,7 +313,7 @@ void BoxTool_(BoxTool tool, int16_t kind, MouseEvent* e) {
   switch (kind) {
     case TE_LEFT_DOWN: Press(tool, p); break;
     case TE_MOVE: Move(tool, p); break;
-    case TE_LEFT_UP: Release(tool, p); break;
+    case TE_LEFT_UP: Release(tool, e->view, p); break;
     case TE_RIGHT_DOWN: Cancel(tool); break;
     case TE_FINISH: Cancel(tool); return;
     case TE_OUTSIDE: Outside(tool, e); return;

@@ -51,8 +51,8 @@ bool ToolTakesAnyPoint(int16_t tool) {
 
 // In the symbol and pattern windows only the Selection and Zoom tools work,
 // and nothing there has a pending operation to finish.
-bool DroppedInSymbolOrPattern(int16_t kind) {
-  if (!IsSymbolOrPatternSlot(CurrentViewSlot)) return false;
+bool DroppedInSymbolOrPattern(int16_t kind, const MouseEvent& event) {
+  if (!IsSymbolOrPatternSlot(ToolView(kind, event))) return false;
   if (kind == TE_FINISH) return true;
   return CurrentToolId != kToolSelection && CurrentToolId != kToolZoom;
 }
@@ -78,6 +78,19 @@ int PasteboardHigh(int pageExtent) {
   return std::max(kLowestPasteboardCoord, kPageCorner + pageExtent + kPasteboardBeyondPage);
 }
 
+int16_t ToolView(int16_t kind, const MouseEvent& event) {
+  switch (kind) {
+    case TE_BEFORE_PAINT:
+    case TE_AFTER_PAINT:
+    case TE_CHARACTER:
+    case TE_OTHER_VIEW_CLICK:
+    case TE_OTHER_VIEW_DOUBLE:
+    case TE_DISABLE:
+    case TE_ENABLE: return CurrentViewSlot;
+    default: return event.view;
+  }
+}
+
 void DispatchToolEvent(int16_t kind, MouseEvent* event) {
   if (kind == TE_ENABLE) ToolInputEnabled = 1;
   if (!ToolInputEnabled) return;
@@ -87,9 +100,9 @@ void DispatchToolEvent(int16_t kind, MouseEvent* event) {
   }
   if (IsDroppedKind(kind) || !event) return;
   // A release records the last point even when no tool hears of it.
-  if (kind == TE_LEFT_UP) SetLastPoint(CurrentViewSlot, CoordPoint{event->x, event->y});
+  if (kind == TE_LEFT_UP) SetLastPoint(event->view, CoordPoint{event->x, event->y});
   if (RulerDragActive) return;
-  if (DroppedInSymbolOrPattern(kind)) return;
+  if (DroppedInSymbolOrPattern(kind, *event)) return;
   if (IsPointKind(kind) && !ToolTakesAnyPoint(CurrentToolId) && !KeepOnPasteboard(kind, event)) return;
   ToolHandler handler = HandlerOfTool(CurrentToolId);
   if (handler) handler(kind, event);

@@ -23,12 +23,16 @@ constexpr int kNumberChars = 16;
 
 }  // namespace
 
-short ToolPixels(short pixels) { return DeviceToPageLength(CurrentViewSlot, pixels); }
+short ViewPixels(short view, short pixels) { return DeviceToPageLength(view, pixels); }
 
-bool WithinPixels(CoordPoint a, CoordPoint b, short pixels) {
-  int tolerance = ToolPixels(pixels);
+bool WithinViewPixels(short view, CoordPoint a, CoordPoint b, short pixels) {
+  int tolerance = ViewPixels(view, pixels);
   return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
 }
+
+short ToolPixels(short pixels) { return ViewPixels(CurrentViewSlot, pixels); }
+
+bool WithinPixels(CoordPoint a, CoordPoint b, short pixels) { return WithinViewPixels(CurrentViewSlot, a, b, pixels); }
 
 bool SameCoordPoint(CoordPoint a, CoordPoint b) { return a.x == b.x && a.y == b.y; }
 

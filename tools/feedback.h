@@ -26,6 +26,9 @@ constexpr short kToolDragThresholdPixels = 6;
 short ToolPixels(short pixels);
 // Both coordinates of a and b differ by at most the given pixels.
 bool WithinPixels(CoordPoint a, CoordPoint b, short pixels);
+// The same in the given view.
+short ViewPixels(short view, short pixels);
+bool WithinViewPixels(short view, CoordPoint a, CoordPoint b, short pixels);
 bool SameCoordPoint(CoordPoint a, CoordPoint b);
 
 // The view's last point (the ruler origin until one was stored): the anchor

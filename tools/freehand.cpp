@@ -54,6 +54,7 @@ struct FreehandToolState {
   int16_t modifiers;
   bool eraseCursorShown;
   HCURSOR savedCursor;  // the cursor before the erase cursor
+  int16_t view;         // the view of the tool's event (ToolView)
 };
 
 FreehandToolState g_free{};
@@ -82,14 +83,15 @@ bool AllocateBuffers() {
   return false;
 }
 
-// One trail segment on the active view's exclusive-or DC with the black pen.
+// One trail segment on the exclusive-or DC with the black pen, mapped
+// through the tool's view.
 void FreehandLine(CoordPoint a, CoordPoint b) {
   HDC dc = GetXorDC();
   if (!dc) return;
   HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
   short pa[2], pb[2];
-  PageToDevicePoint(CurrentViewSlot, a.x, a.y, pa);
-  PageToDevicePoint(CurrentViewSlot, b.x, b.y, pb);
+  PageToDevicePoint(g_free.view, a.x, a.y, pa);
+  PageToDevicePoint(g_free.view, b.x, b.y, pb);
   MoveTo(dc, pa[0], pa[1]);
   LineTo(dc, pb[0], pb[1]);
   SelectObject(dc, old);
@@ -99,7 +101,7 @@ void FreehandLine(CoordPoint a, CoordPoint b) {
 // The trail point lies in the erase window of the pointer: from 3 pixels
 // behind it to 10 pixels ahead, in x and in y.
 bool NearTrailEnd(CoordPoint pointer, CoordPoint p) {
-  int behind = ToolPixels(kEraseBehindPixels), ahead = ToolPixels(kEraseAheadPixels);
+  int behind = ViewPixels(g_free.view, kEraseBehindPixels), ahead = ViewPixels(g_free.view, kEraseAheadPixels);
   return p.x >= pointer.x - behind && p.x <= pointer.x + ahead && p.y >= pointer.y - behind &&
          p.y <= pointer.y + ahead;
 }
@@ -150,7 +152,7 @@ void Press(CoordPoint p) {
     points.As<CoordPoint>()[0] = p;
     s.count = 1;
     s.crossAt = p;
-    SetLastPoint(CurrentViewSlot, p);
+    SetLastPoint(g_free.view, p);
     XorCrossMark(p);
     TellAttributesDialogToolStarts(CurrentToolId);
   } else {
@@ -166,7 +168,7 @@ void Move(CoordPoint p) {
   if (!trail) return;
   if (s.state == kDrawing) {
     CoordPoint last = trail[s.count - 1];
-    int step = ToolPixels(kTrailStepPixels);
+    int step = ViewPixels(g_free.view, kTrailStepPixels);
     if (std::abs(p.x - last.x) <= step && std::abs(p.y - last.y) <= step) return;
     trail[s.count++] = p;
     FreehandLine(last, p);
@@ -202,7 +204,7 @@ void Release(CoordPoint p) {
   if (s.captured && s.count > 0) {
     GlobalLockRef lock(s.points);
     CoordPoint* trail = lock.As<CoordPoint>();
-    if (trail && WithinPixels(p, trail[0], kClosingPixels)) {
+    if (trail && WithinViewPixels(g_free.view, p, trail[0], kClosingPixels)) {
       closed = true;
       if (s.count > 1) {
         FreehandLine(trail[s.count - 2], trail[s.count - 1]);
@@ -335,6 +337,7 @@ void FitTrail(const CoordPoint* points, TrailDirections* directions, int count, 
 
 void FreehandTool(int16_t kind, MouseEvent* event) {
   FreehandToolState& s = g_free;
+  s.view = ToolView(kind, *event);
   int16_t keys = int16_t(event->keys & kModifierBits);
   bool withPoint = kind >= TE_LEFT_DOWN && kind <= TE_LEFT_UP;
   CoordPoint p = withPoint ? CoordPoint{event->x, event->y} : s.lastPoint;

@@ -40,7 +40,7 @@ bool IsCorner(int16_t handle) { return handle % 2 == 0; }
 
 void DrawMirrorHandles(HDC dc) {
   if (!dc || !g.handlesValid) return;
-  SelectViewMapping(CurrentViewSlot);
+  SelectViewMapping(TransformToolView());
   if (g.frame) {
     POINT frame[4] = {ToDevice({g.box.xmin, g.box.ymax}), ToDevice({g.box.xmin, g.box.ymin}),
                       ToDevice({g.box.xmax, g.box.ymin}), ToDevice({g.box.xmax, g.box.ymax})};
@@ -69,14 +69,15 @@ void EraseHandles() {
 
 int16_t HitHandle(CoordPoint point) {
   int16_t hit = -1;
-  return g.handlesValid && HitTestHandles(point, g.handles, &hit) ? hit : int16_t(-1);
+  return g.handlesValid && HitTestHandles(TransformToolView(), point, g.handles, &hit) ? hit : int16_t(-1);
 }
 
 void PrepareIdleHandles() {
   TransformSelectionBox(&g.box);
   g.frame = true;
   // A flat box has no handles.
-  g.handlesValid = ComputeHandleRects({g.box.xmin, g.box.ymin}, {g.box.xmax, g.box.ymax}, g.handles) != 0;
+  g.handlesValid =
+      ComputeHandleRects(TransformToolView(), {g.box.xmin, g.box.ymin}, {g.box.xmax, g.box.ymax}, g.handles) != 0;
 }
 
 // Mirror across the line through the box centre at the angle.

@@ -68,6 +68,7 @@ struct PickToolRecord {
   // shows its outlines (not for a quick drag).
   bool copied;
   bool outlines;
+  int16_t view;  // the view of the tool's event (ToolView)
 };
 PickToolRecord g_pick{};
 
@@ -88,7 +89,7 @@ PickFeedbackRecord g_feedback{};
 
 // ---- Small helpers ----------------------------------------------------------------------
 
-bool InSymbolOrPatternWindow() { return IsSymbolOrPatternSlot(CurrentViewSlot); }
+bool InSymbolOrPatternWindow() { return IsSymbolOrPatternSlot(g_pick.view); }
 
 int PasteboardHighX() { return CurrentPrintSettings.pageWidth - kEditFarEdgeMargin; }
 int PasteboardHighY() { return CurrentPrintSettings.pageHeight - kEditFarEdgeMargin; }
@@ -163,7 +164,7 @@ void ToggleFigure() {
 }
 
 void StartFeedback(CoordPoint start, CoordPoint drag, CoordPoint maxMin, CoordPoint minMax) {
-  SelectViewMapping(CurrentViewSlot);
+  SelectViewMapping(g_pick.view);
   g_feedback.dc = GetXorDCDotted();
   g_feedback.state = g_pick.state;
   g_feedback.start = start;
@@ -244,9 +245,9 @@ void EndDrag() {
 // A pick in the symbol window copies the symbol to the clipboard; one in the
 // pattern window makes the picked pattern the current fill of the selection.
 void ActOnSpecialWindowPick() {
-  if (CurrentViewSlot == kSymbolSlot) {
+  if (g_pick.view == kSymbolSlot) {
     SelectToolHooks.clipboardCommand(kClipboardCopy);
-  } else if (CurrentViewSlot == kPatternSlot) {
+  } else if (g_pick.view == kPatternSlot) {
     if (!SelectToolHooks.patternTileCommand(kPatternTakeSelection)) return;
     CurrentAttributes.fillKind = FK_PATTERN;
     AttributeMask mask;
@@ -350,7 +351,7 @@ void BeginDrag() {
 void Move() {
   switch (g_pick.state) {
     case PS_PRESSED: {
-      int threshold = DeviceToPageLength(CurrentViewSlot, MovementThreshold);
+      int threshold = DeviceToPageLength(g_pick.view, MovementThreshold);
       if (std::abs(g_pick.current.x - g_pick.start.x) > threshold ||
           std::abs(g_pick.current.y - g_pick.start.y) > threshold)
         BeginDrag();
@@ -422,7 +423,7 @@ void FinishMove(int16_t kind) {
 }
 
 void Release(int16_t kind) {
-  if (kind == TE_RIGHT_UP) SetLastPoint(CurrentViewSlot, g_pick.current);
+  if (kind == TE_RIGHT_UP) SetLastPoint(g_pick.view, g_pick.current);
   switch (g_pick.state) {
     case PS_PRESSED:
       g_pick.state = PS_IDLE;
@@ -533,6 +534,7 @@ bool TakesPoint(int16_t kind) { return kind >= TE_LEFT_DOWN && kind <= TE_RIGHT_
 
 void PickTool(int16_t kind, MouseEvent* event) {
   if (!event) return;
+  g_pick.view = ToolView(kind, *event);
   int16_t keys = TakesKeys(kind) ? int16_t(event->keys & kModifierBits) : g_pick.keys;
   if (kind == TE_MODIFIERS && keys == g_pick.keys) return;
   g_pick.current = TakesPoint(kind) ? CoordPoint{event->x, event->y} : g_pick.previous;

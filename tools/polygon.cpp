@@ -176,7 +176,7 @@ void Move(CoordPoint p) {
   }
 }
 
-void Release(CoordPoint p) {
+void Release(int16_t view, CoordPoint p) {
   PolygonToolState& s = g_polygon;
   s.pressed = false;
   if (!s.active) return;
@@ -188,7 +188,7 @@ void Release(CoordPoint p) {
   EraseCross(s.cross);
   s.B = p;
   EndFeedback();
-  SetLastPoint(CurrentViewSlot, s.B);
+  SetLastPoint(view, s.B);
   s.active = false;
   s.state = kFirstDown;
   if (WithinPixels(s.A, s.B, kToolPointTolerancePixels)) return;
@@ -303,7 +303,7 @@ void PolygonTool(int16_t kind, MouseEvent* e) {
   switch (kind) {
     case TE_LEFT_DOWN: Press(p); break;
     case TE_MOVE: Move(p); break;
-    case TE_LEFT_UP: Release(p); break;
+    case TE_LEFT_UP: Release(e->view, p); break;
     case TE_RIGHT_DOWN: Cancel(); break;
     case TE_FINISH: Cancel(); return;
     case TE_OUTSIDE: Outside(e); return;
@@ -313,7 +313,7 @@ void PolygonTool(int16_t kind, MouseEvent* e) {
   }
   if (withPoint) s.lastPoint = p;
   const bool ends = kind == TE_LEFT_UP || kind == TE_RIGHT_DOWN;
-  if (ends && s.cross.exists) SetLastPoint(CurrentViewSlot, s.A);
+  if (ends && s.cross.exists) SetLastPoint(e->view, s.A);
   if (kind == TE_LEFT_UP && !s.active) RevertToSelectionTool();
 }
 

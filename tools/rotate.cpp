@@ -51,7 +51,7 @@ RotateState g{};
 
 // The handle points of the box widened by the handle reach.
 void RotateHandlePoints(const Box& box, CoordPoint out[kRotateHandles]) {
-  Coord reach = HandleReach();
+  Coord reach = HandleReach(TransformToolView());
   Coord xmin = RoundToShort(double(box.xmin) - reach), xmax = RoundToShort(double(box.xmax) + reach);
   Coord ymin = RoundToShort(double(box.ymin) - reach), ymax = RoundToShort(double(box.ymax) + reach);
   Coord mx = Coord(std::trunc((double(xmin) + xmax) * 0.5));
@@ -72,7 +72,7 @@ CoordPoint TurnPoint(CoordPoint p, CoordPoint centre, double sine, double cosine
 // context it is gone.
 void DrawRotatedBox(HDC dc, const Box& box, double sine, double cosine) {
   if (!dc) return;
-  SelectViewMapping(CurrentViewSlot);
+  SelectViewMapping(TransformToolView());
   const CoordPoint corners[4] = {{box.xmin, box.ymax}, {box.xmin, box.ymin}, {box.xmax, box.ymin}, {box.xmax, box.ymax}};
   if (g.outline) {
     POINT outline[4];
@@ -132,7 +132,7 @@ enum RotatePhase : int16_t { RF_START = 0, RF_MOVE = 1, RF_END = 2 };
 void RotateFeedback(int16_t phase, RotateDragState* state) {
   switch (phase) {
     case RF_START:
-      SelectViewMapping(CurrentViewSlot);
+      SelectViewMapping(TransformToolView());
       if (ActiveViewWindow) ViewWindows.setCapture(ActiveViewWindow);
       g.shownSine = state->sine;
       g.shownCosine = state->cosine;
@@ -252,7 +252,7 @@ void UpdateHoverCursor(int16_t kind, CoordPoint point) {
 int16_t HitTestRotateHandles(CoordPoint point, const Box& box, CoordPoint* handle, int16_t* index) {
   CoordPoint handles[kRotateHandles];
   RotateHandlePoints(box, handles);
-  Coord reach = HandleReach();
+  Coord reach = HandleReach(TransformToolView());
   for (int16_t i = 0; i < kRotateHandles; ++i) {
     if (!NearHandle(point, handles[i], reach)) continue;
     *handle = handles[i];

@@ -56,6 +56,7 @@ struct SelectionToolRecord {
   CoordPoint previous;
   ScaleDragState scale;
   CoordPoint moving[2];    // the box as the feedback shows it
+  int16_t view;            // the view of the tool's event (ToolView)
 };
 SelectionToolRecord g_sel{};
 
@@ -76,7 +77,7 @@ HCURSOR HandleCursor(int16_t handle) {
   return LoadCursor(HINSTANCE(), kCursors[handle & 7]);
 }
 
-bool InSymbolOrPatternWindow() { return IsSymbolOrPatternSlot(CurrentViewSlot); }
+bool InSymbolOrPatternWindow() { return IsSymbolOrPatternSlot(g_sel.view); }
 
 // Draws the handles on dc, or on a fresh XOR context when dc is 0.
 void ToggleHandlesAt(HDC dc, CoordPoint c1, CoordPoint c2) {
@@ -108,7 +109,7 @@ void ShowSelectionBox() {
   g_sel.handlesDrawn = 0;
   if (!InSymbolOrPatternWindow()) {
     ToggleHandlesAt(HDC(), g_sel.corners[0], g_sel.corners[1]);
-    ComputeHandleRects(g_sel.corners[0], g_sel.corners[1], g_sel.handles);
+    ComputeHandleRects(g_sel.view, g_sel.corners[0], g_sel.corners[1], g_sel.handles);
   }
   g_sel.boxShown = 1;
   g_sel.drag = DRAG_NONE;
@@ -151,7 +152,7 @@ void ReleaseHeldDC() {
 void Press(int16_t kind, MouseEvent* event) {
   if (g_sel.drag != DRAG_NONE) return;
   int16_t handle = 0;
-  if (!InSymbolOrPatternWindow() && HitTestHandles(g_sel.current, g_sel.handles, &handle)) {
+  if (!InSymbolOrPatternWindow() && HitTestHandles(g_sel.view, g_sel.current, g_sel.handles, &handle)) {
     StartHandleDrag(handle);
     return;
   }
@@ -162,7 +163,7 @@ void Press(int16_t kind, MouseEvent* event) {
 
 void ApplyScale(int16_t kind) {
   const CoordPoint a = g_sel.moving[0], b = g_sel.moving[1];
-  int minimum = DeviceToPageLength(CurrentViewSlot, PickTolerance);
+  int minimum = DeviceToPageLength(g_sel.view, PickTolerance);
   bool bigEnough = std::abs(b.x - a.x) > minimum || std::abs(b.y - a.y) > minimum;
   bool flat = a.x == b.x || a.y == b.y;
   bool unchanged = g_sel.scale.sx == 1.0 && g_sel.scale.sy == 1.0;
@@ -295,7 +296,7 @@ void Move(MouseEvent* event) {
 
 void ShowPointerCursor() {
   int16_t handle = 0;
-  if (HitTestHandles(g_sel.current, g_sel.handles, &handle)) {
+  if (HitTestHandles(g_sel.view, g_sel.current, g_sel.handles, &handle)) {
     SetAppCursor(HandleCursor(handle));
   } else {
     SetToolCursor(kToolSelection);
@@ -317,7 +318,7 @@ bool IsHandledKind(int16_t kind) {
 // Within the move threshold of the previous point, a move changes nothing.
 bool IdleMoveWithinThreshold(int16_t kind) {
   if (!g_sel.boxShown || g_sel.drag != DRAG_NONE || kind != TE_MOVE) return false;
-  int threshold = DeviceToPageLength(CurrentViewSlot, MovementThreshold);
+  int threshold = DeviceToPageLength(g_sel.view, MovementThreshold);
   return std::abs(g_sel.current.x - g_sel.previous.x) <= threshold &&
          std::abs(g_sel.current.y - g_sel.previous.y) <= threshold;
 }
@@ -326,6 +327,7 @@ bool IdleMoveWithinThreshold(int16_t kind) {
 
 void SelectionTool(int16_t kind, MouseEvent* event) {
   if (!event || !IsHandledKind(kind)) return;
+  g_sel.view = ToolView(kind, *event);
   int16_t keys = TakesKeys(kind) ? int16_t(event->keys & kModifierBits) : g_sel.keys;
   if (kind == TE_MODIFIERS && keys == g_sel.keys) return;
   g_sel.current = TakesPoint(kind) ? CoordPoint{event->x, event->y} : g_sel.previous;
@@ -361,9 +363,9 @@ void ResetSelectionTool() {
 
 // ---- Handles -------------------------------------------------------------------------------
 
-int16_t ComputeHandleRects(CoordPoint corner1, CoordPoint corner2, CoordPoint out[kHandleCount]) {
+int16_t ComputeHandleRects(short view, CoordPoint corner1, CoordPoint corner2, CoordPoint out[kHandleCount]) {
   if (corner1.x == corner2.x || corner1.y == corner2.y) return 0;
-  int g = HandleReach();
+  int g = HandleReach(view);
   int left = std::min(corner1.x, corner2.x) - g, right = std::max(corner1.x, corner2.x) + g;
   int bottom = std::min(corner1.y, corner2.y) - g, top = std::max(corner1.y, corner2.y) + g;
   Coord midX = Middle(corner1.x, corner2.x), midY = Middle(corner1.y, corner2.y);
@@ -374,8 +376,8 @@ int16_t ComputeHandleRects(CoordPoint corner1, CoordPoint corner2, CoordPoint ou
   return 1;
 }
 
-int16_t HitTestHandles(CoordPoint point, const CoordPoint handles[kHandleCount], int16_t* index) {
-  int g = HandleReach();
+int16_t HitTestHandles(short view, CoordPoint point, const CoordPoint handles[kHandleCount], int16_t* index) {
+  int g = HandleReach(view);
   for (int16_t i = 0; i < kHandleCount; ++i) {
     if (std::abs(point.x - handles[i].x) <= g && std::abs(point.y - handles[i].y) <= g) {
       *index = i;
@@ -398,9 +400,9 @@ int16_t DrawSelectionHandles(HDC dc, CoordPoint corner1, CoordPoint corner2, int
   if (corner1.x == corner2.x || corner1.y == corner2.y) return 0;
   if (InSymbolOrPatternWindow() || !dc) return 1;
   *drawn = !*drawn;
-  const SelectedMapping mapping = MappingOfView(CurrentViewSlot);
+  const SelectedMapping mapping = MappingOfView(g_sel.view);
   CoordPoint centres[kHandleCount];
-  ComputeHandleRects(corner1, corner2, centres);
+  ComputeHandleRects(g_sel.view, corner1, corner2, centres);
   if (g_sel.frameFlag) {
     const POINT a = mapping.Map(corner1.x, corner1.y), b = mapping.Map(corner2.x, corner2.y);
     DrawDashedRect(dc, short(a.x), short(a.y), short(b.x), short(b.y));
@@ -440,7 +442,7 @@ void ConstrainScaleCorner(int16_t keys, CoordPoint* corner2) {
 namespace {
 
 void ScaleStart(ScaleDragState* state) {
-  SelectViewMapping(CurrentViewSlot);
+  SelectViewMapping(g_sel.view);
   g_sel.moving[0] = state->corners[0];
   g_sel.moving[1] = state->corners[1];
   ShowScaleReadout(1.0, 1.0, RP_BEGIN);

@@ -60,6 +60,7 @@ struct PointsToolRecord {
   HGLOBAL work;
   PointsFeedback feedback;
   bool rightCaptured;  // a right press holds the mouse until its release
+  int16_t view;        // the view of the tool's event (ToolView)
 };
 PointsToolRecord g_tool{};
 
@@ -125,7 +126,7 @@ void RebuildAt(CoordPoint end) {
 
 void BeginFeedback() {
   PointsFeedback& f = g_tool.feedback;
-  SelectViewMapping(CurrentViewSlot);
+  SelectViewMapping(g_tool.view);
   f.dc = GetXorDCDotted();
   f.end = g_tool.current;
   f.shown = f.behind = false;
@@ -205,7 +206,7 @@ void Press() {
     // anchor in the last point.
     g_tool.press = CoordPoint{g_tool.points[0], g_tool.points[1]};
     CoordPoint origin{};
-    GetLastPointAndOrigin(CurrentViewSlot, &g_tool.anchor, &origin);
+    GetLastPointAndOrigin(g_tool.view, &g_tool.anchor, &origin);
   } else if (q.segment) {
     g_tool.hitMode = PDM_SEGMENT;
   }
@@ -238,7 +239,7 @@ void StartDrag() {
 void Move() {
   switch (g_tool.state) {
     case PT_PRESSED: {
-      const int threshold = DeviceToPageLength(CurrentViewSlot, MovementThreshold);
+      const int threshold = DeviceToPageLength(g_tool.view, MovementThreshold);
       if (std::abs(g_tool.current.x - g_tool.press.x) <= threshold &&
           std::abs(g_tool.current.y - g_tool.press.y) <= threshold)
         return;
@@ -279,7 +280,7 @@ void EndRightCapture() {
 
 void Release(int16_t kind) {
   if (kind == TE_RIGHT_UP) {
-    SetLastPoint(CurrentViewSlot, g_tool.current);
+    SetLastPoint(g_tool.view, g_tool.current);
     EndRightCapture();
   }
   switch (g_tool.state) {
@@ -424,6 +425,7 @@ void MarkChildren(uint16_t* container, bool all) {
 
 void SelectPointsTool(int16_t kind, MouseEvent* event) {
   if (!event) return;
+  g_tool.view = ToolView(kind, *event);
   const int16_t keys = TakesKeys(kind) ? int16_t(event->keys & kModifierBits) : g_tool.keys;
   if (kind == TE_MODIFIERS && keys == g_tool.keys) return;
   if (kind == TE_MOVE && g_tool.state == PT_IDLE) return;

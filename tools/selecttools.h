@@ -17,6 +17,7 @@
 
 #include "base/coord.h"
 #include "base/toolevent.h"
+#include "tools/upcalls.h"
 
 struct AttributeMask;
 
@@ -77,19 +78,20 @@ void ResetSelectionTool();
 constexpr int kHandleCount = 8;
 // 0 for a flat box; else 1 with the centres of the eight handles, numbered
 // counter-clockwise from the top-left corner, each outside the box by the
-// handle half-size of the current view.
-int16_t ComputeHandleRects(CoordPoint corner1, CoordPoint corner2, CoordPoint out[kHandleCount]);
-// 1 with the first handle whose centre lies within the half-size of the
-// point in x and in y; else 0.
-int16_t HitTestHandles(CoordPoint point, const CoordPoint handles[kHandleCount], int16_t* index);
+// handle half-size of the view.
+int16_t ComputeHandleRects(short view, CoordPoint corner1, CoordPoint corner2, CoordPoint out[kHandleCount]);
+// 1 with the first handle whose centre lies within the view's half-size of
+// the point in x and in y; else 0.
+int16_t HitTestHandles(short view, CoordPoint point, const CoordPoint handles[kHandleCount], int16_t* index);
 // Orders the corners so that corner 2 is the one the handle drags and
 // corner 1 the fixed one.
 void SwapCornersForHandle(CoordPoint corners[2], int16_t handle);
 // With Shift, moves the dragged corner so that the box keeps the
 // proportions of the box the drag started from, seen from the fixed corner.
 void ConstrainScaleCorner(int16_t keys, CoordPoint* corner2);
-// Draws (or, drawn again, erases) the eight handles, with the dashed frame
-// of the box while the Selection tool shows them; 0 for a flat box.
+// Draws (or, drawn again, erases) the eight handles in the Selection tool's
+// view, with the dashed frame of the box while the tool shows them; 0 for a
+// flat box.
 int16_t DrawSelectionHandles(HDC dc, CoordPoint corner1, CoordPoint corner2, int16_t* drawn);
 
 // What a handle drag ends with.
@@ -111,31 +113,6 @@ void ShowScaleReadout(double sx, double sy, int16_t phase);
 
 // ---- Services of other units ----------------------------------------------------------
 
-// The calls these tools make into units above them or not linked yet. The
-// defaults snap through SnapPoint, show the readout only while its window is
-// shown and copy or take nothing as a pattern. The application installs its
-// own (InstallSelectToolHooks); tests install recorders.
-struct SelectToolHookTable {
-  // Snaps the point (SnapPoint); the snap result, 4 on a vertical guide and
-  // 3 on a horizontal one.
-  int16_t (*snapPoint)(int16_t kind, CoordPoint* point);
-  // The snap-active word the document windows read.
-  void (*setSnapActive)(int16_t active);
-  void (*showReadoutMessage)(const char* text, int16_t mode);
-  bool (*readoutShown)();
-  // The time of the message being handled (GetMessageTime).
-  DWORD (*messageTime)();
-  // A mouse message waits in the queue (not removed).
-  bool (*mouseMessageWaiting)();
-  // The symbol window's pick: the clipboard command (263, Copy).
-  uint16_t (*clipboardCommand)(uint16_t command);
-  // The pattern window's pick: operation 3 takes the selection into the
-  // pattern tile; nonzero when it did.
-  int16_t (*patternTileCommand)(int16_t op);
-  void (*applyAttributesToSelection)(int16_t kind, const AttributeMask* mask);
-  // The line and fill attributes dialog when it is open, else 0.
-  HWND (*attributesDialog)();
-};
-extern SelectToolHookTable SelectToolHooks;
-void ResetSelectToolHooks();
+// The calls these tools make into the frame and the seams tests replace:
+// SelectToolHooks (tools/upcalls.h).
 

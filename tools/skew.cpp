@@ -83,7 +83,7 @@ POINT DeviceOf(int32_t x, int32_t y) { return ToDevice(CoordPoint{RoundToShort(d
 // corner or side it marks; on the XOR context a second call erases it.
 void DrawSkewedBox(HDC dc, const Box& box, int16_t code, Coord amount) {
   if (!dc) return;
-  SelectViewMapping(CurrentViewSlot);
+  SelectViewMapping(TransformToolView());
   Quad q = SkewedCorners(box, code, amount);
   POINT p[4];
   for (int i = 0; i < 4; ++i) p[i] = DeviceOf(q.x[i], q.y[i]);
@@ -115,7 +115,7 @@ void ToggleBox(int16_t code, Coord amount) {
 // The handle points of the box widened by the handle reach: the side
 // middles 0 to 3 (top, left, bottom, right), then the corners 4 to 7.
 void SkewHandlePoints(const Box& box, CoordPoint out[kSkewHandles]) {
-  Coord r = HandleReach();
+  Coord r = HandleReach(TransformToolView());
   Coord xmin = RoundToShort(double(box.xmin) - r), xmax = RoundToShort(double(box.xmax) + r);
   Coord ymin = RoundToShort(double(box.ymin) - r), ymax = RoundToShort(double(box.ymax) + r);
   Coord mx = Coord(std::trunc((double(xmin) + xmax) * 0.5));
@@ -130,7 +130,7 @@ void SkewHandlePoints(const Box& box, CoordPoint out[kSkewHandles]) {
 int16_t HitTestSkewHandles(CoordPoint point, const Box& box, CoordPoint* handle, int16_t* index) {
   CoordPoint handles[kSkewHandles];
   SkewHandlePoints(box, handles);
-  Coord reach = HandleReach();
+  Coord reach = HandleReach(TransformToolView());
   for (int16_t i = 0; i < kSkewHandles; ++i) {
     if (!NearHandle(point, handles[i], reach)) continue;
     *handle = handles[i];
@@ -216,7 +216,7 @@ enum SkewPhase : int16_t { KF_START = 0, KF_MOVE = 1, KF_END = 2 };
 void SkewFeedback(int16_t phase, SkewDragState* state) {
   switch (phase) {
     case KF_START:
-      SelectViewMapping(CurrentViewSlot);
+      SelectViewMapping(TransformToolView());
       if (ActiveViewWindow) ViewWindows.setCapture(ActiveViewWindow);
       g.shownAmount = state->amount;
       g.shownCode = g.code;

@@ -22,6 +22,13 @@ using ToolHandler = void (*)(int16_t kind, MouseEvent* event);
 
 void DispatchToolEvent(int16_t kind, MouseEvent* event);
 
+// The view a tool works in for an event: the event's own view word, save for
+// the kinds whose word names something else (the window being repainted,
+// the character's kind, the view clicked that is not the current one) or
+// nothing (input disabled or enabled). Those answer the active view, the one
+// whose exclusive-or DC (GetXorDC) carries the tools' figures.
+int16_t ToolView(int16_t kind, const MouseEvent& event);
+
 // 1 while tool input is enabled (kind 19), 0 after kind 18.
 extern int16_t ToolInputEnabled;
 

@@ -58,6 +58,9 @@ int16_t TransformOutlineCopy(int16_t kind) {
 // The handle size less the 2 pixels the squares keep inside it.
 short HandleExtent() { return short(HandleHalfSize - 2); }
 
+// The view of the last event the three tools took.
+short g_toolView = 0;
+
 }  // namespace
 
 TransformToolHookTable TransformToolHooks = kDefaultHooks;
@@ -79,7 +82,7 @@ int16_t SkewOutlineCopy(const Box& box, int16_t code, Coord amount) {
   return TransformOutlineCopy(MK_SKEW);
 }
 
-Coord HandleReach() { return DeviceToPageLength(CurrentViewSlot, HandleExtent()); }
+Coord HandleReach(short view) { return DeviceToPageLength(view, HandleExtent()); }
 
 bool NearHandle(CoordPoint point, CoordPoint handle, Coord reach) {
   return std::abs(int32_t(point.x) - handle.x) <= reach && std::abs(int32_t(point.y) - handle.y) <= reach;
@@ -96,7 +99,7 @@ void DrawHandleSquare(HDC dc, short x, short y) {
 
 POINT ToDevice(CoordPoint p) {
   short d[2];
-  PageToDevicePoint(CurrentViewSlot, p.x, p.y, d);
+  PageToDevicePoint(g_toolView, p.x, p.y, d);
   return POINT{d[0], d[1]};
 }
 
@@ -143,11 +146,15 @@ bool BeginTransformEvent(int16_t kind, const MouseEvent* e, int16_t keptKeys, Co
   if (kind == TE_MODIFIERS && out->keys == keptKeys) return false;
   bool pointKind = kind >= TE_LEFT_DOWN && kind <= TE_RIGHT_UP;
   out->point = pointKind ? CoordPoint{e->x, e->y} : previous;
+  out->view = ToolView(kind, *e);
+  g_toolView = out->view;
   return true;
 }
 
-bool WithinMoveThreshold(CoordPoint point, CoordPoint previous) {
-  Coord threshold = DeviceToPageLength(CurrentViewSlot, MovementThreshold);
+short TransformToolView() { return g_toolView; }
+
+bool WithinMoveThreshold(short view, CoordPoint point, CoordPoint previous) {
+  Coord threshold = DeviceToPageLength(view, MovementThreshold);
   return std::abs(int32_t(point.x) - previous.x) <= threshold && std::abs(int32_t(point.y) - previous.y) <= threshold;
 }
 
@@ -225,7 +232,7 @@ void RunTransformTool(TransformToolCore& core, const TransformToolSteps& steps, 
   int16_t keys = ev.keys;
   CoordPoint point = ev.point;
   if (steps.hoverFirst) steps.hoverFirst(kind, point);
-  if (core.boxShown && core.drag == TD_NONE && kind == TE_MOVE && WithinMoveThreshold(point, core.previous)) return;
+  if (core.boxShown && core.drag == TD_NONE && kind == TE_MOVE && WithinMoveThreshold(ev.view, point, core.previous)) return;
   if (!core.boxShown && kind != TE_FINISH) ShowIdleBox(core, steps);
   if (steps.hoverShown && kind == TE_MOVE && core.drag == TD_NONE) steps.hoverShown(point);
 

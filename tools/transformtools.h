@@ -17,6 +17,7 @@
 #include "base/coord.h"
 #include "base/toolevent.h"
 #include "model/modify.h"
+#include "tools/upcalls.h"
 
 // ---- Shared helpers ------------------------------------------------------------------
 
@@ -36,15 +37,16 @@ int16_t RotateOutlineCopy(CoordPoint centre, double sine, double cosine);
 int16_t SkewOutlineCopy(const Box& box, int16_t code, Coord amount);
 constexpr Box kOffPageBox{-32767, -32757, -32767, -32757};
 
-// The handle half-size g of the current view in drawing units.
-Coord HandleReach();
+// The handle half-size g of the view in drawing units.
+Coord HandleReach(short view);
 // The point lies within g of the handle point in x and in y.
 bool NearHandle(CoordPoint point, CoordPoint handle, Coord reach);
 // A handle square of 2e + 1 pixels (e = handle size - 2) round the device
 // point, black pen and dark grey brush; on an XOR context a second call
 // erases it.
 void DrawHandleSquare(HDC dc, short x, short y);
-// The device point of a drawing point in the current view.
+// The device point of a drawing point in the view of the last event the
+// Rotate, Skew or Mirror tool took (TransformToolView).
 POINT ToDevice(CoordPoint p);
 // The closed outline through the device points with the dotted grey pen.
 void DrawDottedOutline(HDC dc, const POINT* points, int count);
@@ -64,40 +66,32 @@ void ShowTransformReadout(const char* text, int16_t mode);
 // "<word>:<angle> deg  " into out (the word a string id).
 void FormatAngleReadout(UINT wordId, double degrees, char* out, size_t size);
 
-// The calls these tools make into the readout bar above them, and the drag
-// outlines tests record. A press off the handles goes to the pick tool
+// The readout and the drag outlines go through TransformToolHooks
+// (tools/upcalls.h). A press off the handles goes to the pick tool
 // (PickTool) and a waiting mouse message is asked of the queue
-// (MouseMessageWaiting) directly. The defaults do the least: no readout, no
-// outlines. The application installs its own (InstallTransformToolHooks);
-// tests install recorders.
-struct TransformToolHookTable {
-  // The readout bar's message field, and whether the bar is shown.
-  void (*showReadoutMessage)(const char* text, int16_t mode);
-  bool (*readoutShown)();
-  // Shows or hides (each call flips) the outlines of the outline copy, text
-  // objects with includeText; complete is 0 when a waiting mouse message
-  // stopped the showing (the pick tool's ToggleDragOutlines).
-  int16_t (*toggleDragOutlines)(int16_t includeText, int16_t* complete);
-};
-extern TransformToolHookTable TransformToolHooks;
-void ResetTransformToolHooks();
+// (MouseMessageWaiting) directly.
 
 // Drag words of the three tools.
 enum TransformDrag : int16_t { TD_NONE = 0, TD_HANDLE = 1, TD_PICK = 2 };
 
-// The modifier bits and the point an event stands for.
+// The modifier bits, the point and the view an event stands for.
 struct TransformEvent {
   int16_t keys;
   CoordPoint point;
+  int16_t view;
 };
 // False for a kind the tools take no part in, and for a kind 8 that changes
 // no bit. Else the keys of kinds 1, 3, 4, 5 and 8 (the kept ones for the
-// others) and the point of kinds 1 to 5 (the previous point for the others).
+// others), the point of kinds 1 to 5 (the previous point for the others)
+// and the event's view (ToolView), which TransformToolView then answers.
 bool BeginTransformEvent(int16_t kind, const MouseEvent* e, int16_t keptKeys, CoordPoint previous,
                          TransformEvent* out);
-// A move no further than the move threshold from the previous point in x
-// and in y.
-bool WithinMoveThreshold(CoordPoint point, CoordPoint previous);
+// The view of the last event BeginTransformEvent took: the view the three
+// tools measure, hit-test and draw their figures in.
+short TransformToolView();
+// A move no further than the view's move threshold from the previous point
+// in x and in y.
+bool WithinMoveThreshold(short view, CoordPoint point, CoordPoint previous);
 // Keeps the keys, and the point of kinds 1 to 3; after a release the tool
 // gives way to the Selection tool.
 void EndTransformEvent(int16_t kind, const TransformEvent& event, int16_t* keptKeys, CoordPoint* previous);

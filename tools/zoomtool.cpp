@@ -24,8 +24,9 @@ struct ZoomToolState {
   CoordPoint press;
   MouseEvent pressEvent;
   int16_t seenView;  // the view of the last event, -1 for none yet
+  int16_t view;      // the view of this event (ToolView)
 };
-ZoomToolState g_zoom{false, false, false, {0, 0}, {0, 0, 0, 0}, -1};
+ZoomToolState g_zoom{false, false, false, {0, 0}, {0, 0, 0, 0}, -1, 0};
 
 struct MarqueeState {
   HDC dc;
@@ -65,10 +66,10 @@ void ShowCursorInForce() {
 // The zoom-in cursor, or the plain magnifier when the view cannot zoom in.
 void SetZoomCursorForView(short slot) { SetCursorInForce(AtLargestZoom(slot) ? IDC_ZOOM_LIMIT : IDC_ZOOM_IN); }
 
-// A change of the current view shows its cursor; the plain magnifier gives
+// A change of the event's view shows its cursor; the plain magnifier gives
 // way once the view can zoom in again.
 void FollowCurrentView() {
-  short slot = CurrentViewSlot;
+  short slot = g_zoom.view;
   if (slot != g_zoom.seenView) {
     SetZoomCursorForView(slot);
     g_zoom.seenView = slot;
@@ -78,7 +79,7 @@ void FollowCurrentView() {
 }
 
 bool WithinMoveThreshold(CoordPoint a, CoordPoint b) {
-  int t = DeviceToPageLength(CurrentViewSlot, MovementThreshold);
+  int t = DeviceToPageLength(g_zoom.view, MovementThreshold);
   return std::abs(a.x - b.x) <= t && std::abs(a.y - b.y) <= t;
 }
 
@@ -116,7 +117,7 @@ void EndDrag(MouseEvent* event) {
     g_zoom.panning = false;
   } else {
     ZoomMarqueeFeedback(kMarqueeEnd, g_zoom.press, CoordPoint{event->x, event->y});
-    ZoomToMarquee(g_zoom.press.x, g_zoom.press.y, event->x, event->y, CurrentViewSlot);
+    ZoomToMarquee(g_zoom.press.x, g_zoom.press.y, event->x, event->y, g_zoom.view);
   }
   g_zoom.dragging = false;
   ViewWindows.releaseCapture();
@@ -125,7 +126,7 @@ void EndDrag(MouseEvent* event) {
 
 // A quick preset, unless the view is there already.
 void JumpToPreset(int16_t preset, CoordPoint point) {
-  short slot = CurrentViewSlot;
+  short slot = g_zoom.view;
   if (!AtZoom(slot, preset)) QuickZoomAt(preset, point, slot);
 }
 
@@ -145,8 +146,8 @@ void LeftRelease(MouseEvent* event) {
     JumpToPreset(QuickZoom[0], point);
     return;
   }
-  ZoomInAt(point, CurrentViewSlot);
-  SetZoomCursorForView(CurrentViewSlot);
+  ZoomInAt(point, g_zoom.view);
+  SetZoomCursorForView(g_zoom.view);
 }
 
 void RightRelease(MouseEvent* event) {
@@ -155,17 +156,17 @@ void RightRelease(MouseEvent* event) {
   if (ShiftAlone(event->keys)) {
     JumpToPreset(QuickZoom[1], point);
   } else {
-    ZoomOutAt(point, CurrentViewSlot);
+    ZoomOutAt(point, g_zoom.view);
     SetCursorInForce(IDC_ZOOM_IN);
   }
-  SetLastPoint(CurrentViewSlot, point);
+  SetLastPoint(g_zoom.view, point);
 }
 
 void ModifiersChanged(MouseEvent* event) {
   if (ShiftAlone(event->keys)) {
     if (!(g_zoom.dragging && g_zoom.panning)) ShowPassingCursor(IDC_ZOOM_ARROW);
   } else if (!g_zoom.dragging) {
-    SetZoomCursorForView(CurrentViewSlot);
+    SetZoomCursorForView(g_zoom.view);
   }
 }
 
@@ -180,7 +181,7 @@ void Finish(MouseEvent* event) {
   }
   g_zoom.pressed = false;
   // A zoom click cut the last redraw short: the view is painted whole.
-  short slot = CurrentViewSlot;
+  short slot = g_zoom.view;
   if (UserAbortRequested() && IsViewSlotIndex(slot)) {
     const WordRect& d = ViewSlots[slot].drawing;
     RECT area{d.left, d.top, d.right, d.bottom};
@@ -203,6 +204,9 @@ void Outside(MouseEvent* event) {
 }  // namespace
 
 void ZoomTool(int16_t kind, MouseEvent* event) {
+  // A click in another view centres the current one: for that kind ToolView
+  // answers the current view.
+  g_zoom.view = ToolView(kind, *event);
   FollowCurrentView();
   switch (kind) {
     case TE_LEFT_DOWN:
@@ -213,7 +217,7 @@ void ZoomTool(int16_t kind, MouseEvent* event) {
     case TE_RIGHT_UP: RightRelease(event); break;
     case TE_MODIFIERS: ModifiersChanged(event); break;
     case TE_FINISH: Finish(event); break;
-    case TE_OTHER_VIEW_CLICK: CenterViewAt(CoordPoint{event->x, event->y}, CurrentViewSlot); break;
+    case TE_OTHER_VIEW_CLICK: CenterViewAt(CoordPoint{event->x, event->y}, g_zoom.view); break;
     case TE_OUTSIDE: Outside(event); break;
     default: break;
   }
@@ -222,8 +226,8 @@ void ZoomTool(int16_t kind, MouseEvent* event) {
 int16_t DrawZoomMarquee(HDC dc, CoordPoint start, CoordPoint point) {
   if (start.x == point.x || start.y == point.y) return 0;
   short a[2], b[2];
-  PageToDevicePoint(CurrentViewSlot, start.x, start.y, a);
-  PageToDevicePoint(CurrentViewSlot, point.x, point.y, b);
+  PageToDevicePoint(g_zoom.view, start.x, start.y, a);
+  PageToDevicePoint(g_zoom.view, point.x, point.y, b);
   int left = a[0] < b[0] ? a[0] : b[0], right = a[0] < b[0] ? b[0] : a[0];
   int top = a[1] < b[1] ? a[1] : b[1], bottom = a[1] < b[1] ? b[1] : a[1];
   MoveTo(dc, left, top);
@@ -239,7 +243,7 @@ void ZoomMarqueeFeedback(int16_t phase, CoordPoint start, CoordPoint point) {
   switch (phase) {
     case kMarqueeStart:
       if (m.dc) ZoomMarqueeFeedback(kMarqueeEnd, m.start, m.corner);
-      SelectViewMapping(CurrentViewSlot);
+      SelectViewMapping(g_zoom.view);
       m.dc = GetXorDC();
       if (!m.dc) return;
       m.start = start;
@@ -266,5 +270,5 @@ void ZoomMarqueeFeedback(int16_t phase, CoordPoint start, CoordPoint point) {
 void ResetZoomTool() {
   if (g_marquee.dc) ReleaseXorDC(g_marquee.dc);
   g_marquee = MarqueeState{};
-  g_zoom = ZoomToolState{false, false, false, {0, 0}, {0, 0, 0, 0}, -1};
+  g_zoom = ZoomToolState{false, false, false, {0, 0}, {0, 0, 0, 0}, -1, 0};
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "base/coord.h"
+#include "tools/upcalls.h"
 
 // ---- Zoom tool --------------------------------------------------------------------------
 
@@ -24,8 +25,8 @@ constexpr int16_t kMarqueeStart = 1;
 constexpr int16_t kMarqueeMove = 2;
 constexpr int16_t kMarqueeEnd = 3;
 void ZoomMarqueeFeedback(int16_t phase, CoordPoint start, CoordPoint point);
-// The outline of the rectangle between the corners in the active view's
-// pixels; a flat rectangle (equal x or equal y) is not drawn and gives 0.
+// The outline of the rectangle between the corners in the pixels of the
+// view of the Zoom tool's last event; a flat rectangle (equal x or equal y) is not drawn and gives 0.
 int16_t DrawZoomMarquee(HDC dc, CoordPoint start, CoordPoint point);
 // The Zoom tool idle, no rectangle shown, the view seen last forgotten.
 void ResetZoomTool();
@@ -64,18 +65,4 @@ CoordPoint* RulerOriginTarget();
 // The Measure tool idle, not measuring, its marker forgotten (tests).
 void ResetMeasureTool();
 
-// The readout bar belongs to the frame, which installs these; the defaults
-// stand for a hidden bar.
-struct MeasureReadoutTable {
-  // 1 while the readout bar is shown.
-  bool (*shown)();
-  // The message field: mode 0 shows and holds it, 1 shows, 2 clears.
-  void (*showMessage)(const char* text, int16_t mode);
-  // The point as X and Y relative to the rulers' zero.
-  void (*showPosition)(CoordPoint point);
-  // Nonzero: the X and Y fields keep what they show (the measurement)
-  // instead of following the pointer.
-  void (*holdPosition)(int16_t hold);
-};
-extern MeasureReadoutTable MeasureReadout;
-void ResetMeasureReadout();
+// The readout bar belongs to the frame: MeasureReadout (tools/upcalls.h).

@@ -27,7 +27,7 @@
 #include "model/liststore.h"
 #include "model/modify.h"
 #include "model/riff.h"
-#include "model/selectservices.h"
+#include "model/upcalls.h"
 #include "model/textservices.h"
 #include "render/views.h"
 #include "tools/tools.h"

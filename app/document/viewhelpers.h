@@ -10,9 +10,11 @@
 // rebuild the views: no view is repainted meanwhile.
 extern int16_t RepaintSuppressed;
 
-// The calls these helpers make of the tools and of the pattern tile, which
-// comes later and installs its own; until then no pattern tile can be made
-// (the result is not 0). Tests install recorders.
+// A seam for tests, not an upward call (app/ is the top level): the calls
+// these helpers make of the tools, the attribute apply and the pattern tile,
+// which tests replace with recorders. The pattern tile is installed with
+// the program's services (InstallProgramServices); until then no pattern
+// tile can be made (the result is not 0).
 struct AttributeMask;
 struct FrameHelperServiceTable {
   // A tool event of the current tool (DispatchToolEvent): 13 hides its

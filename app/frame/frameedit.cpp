@@ -20,7 +20,7 @@
 #include "model/combine.h"
 #include "model/modify.h"
 #include "model/select.h"
-#include "model/selectservices.h"
+#include "model/upcalls.h"
 #include "tools/pointedit.h"
 #include "tools/tools.h"
 #include "app/document/docwindow.h"

@@ -27,7 +27,7 @@
 #include "model/combine.h"
 #include "model/modify.h"
 #include "model/select.h"
-#include "model/selectservices.h"
+#include "model/upcalls.h"
 #include "tools/tools.h"
 #include "app/document/filedialogs.h"
 #include "app/frame/menustate.h"

@@ -19,7 +19,7 @@
 #include "base/res/strings.h"
 #include "base/viewtable.h"
 #include "model/drawfileparts.h"
-#include "model/selectservices.h"
+#include "model/upcalls.h"
 #include "tools/tools.h"
 #include "render/ui/printdlg.h"
 #include "render/views.h"

@@ -32,7 +32,7 @@
 #include "model/colormodel.h"
 #include "model/currentattributes.h"
 #include "model/select.h"
-#include "model/selectservices.h"
+#include "model/upcalls.h"
 #include "tools/tools.h"
 #include "app/document/docwindow.h"
 #include "text/ui/texttool.h"

@@ -22,7 +22,7 @@
 #include "base/utilities.h"
 #include "base/res/strings.h"
 #include "base/viewtable.h"
-#include "model/selectservices.h"
+#include "model/upcalls.h"
 #include "tools/tools.h"
 #include "app/document/docwindow.h"
 #include "app/document/filedialogs.h"

@@ -18,7 +18,7 @@
 #include "base/res/strings.h"
 #include "base/preferences.h"
 #include "base/utilities.h"
-#include "model/selectservices.h"
+#include "model/upcalls.h"
 #include "startup_fixture.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "model/drawsettings.h"
 #include "model/liststore.h"
 #include "model/select.h"
-#include "model/selectservices.h"
+#include "model/upcalls.h"
 #include "render/views.h"
 #include "../model/objectwriter.h"
 

@@ -20,7 +20,7 @@
 #include "model/liststore.h"
 #include "model/modify.h"
 #include "model/select.h"
-#include "model/selectservices.h"
+#include "model/upcalls.h"
 #include "objectwriter.h"
 
 // Every live record of a list, its flags byte and undo mask cleared: what

@@ -18,7 +18,7 @@
 #include "model/colormodel.h"
 #include "model/drawsettings.h"
 #include "model/liststore.h"
-#include "model/selectservices.h"
+#include "model/upcalls.h"
 #include "objectwriter.h"
 #include "render/views.h"
 

@@ -17,6 +17,7 @@
 #include "base/settings.h"
 #include "base/atombuffer.h"
 #include "model/bitmaps.h"
+#include "model/documentrecord.h"
 #include "model/modify.h"
 #include "base/settingsaccess.h"
 #include "model/colormodel.h"
@@ -141,7 +142,7 @@ class PSPageTest : public RenderTest {
     CompositeHalftone = HalftoneRecord{};
     for (SpotColorEntry& e : SpotColorTable) e = SpotColorEntry{};
     WritePrivateProfileString("Print", "Flatness", "2", kSettingsFile);
-    PrintServices.drawingName = [](char* out, size_t size) { std::snprintf(out, size, "C:\\ART\\A(1).DRW"); };
+    SetDocumentPath("C:\\ART\\A(1).DRW");
     dc_ = CreateDC("PSCRIPT", "PostScript Printer", "FILE:", nullptr);
     ASSERT_TRUE(dc_);
     saved_ = PSLineWriter;
@@ -156,7 +157,7 @@ class PSPageTest : public RenderTest {
     CurrentPrintSettings.negative = CurrentPrintSettings.mirror = 0;
     for (int16_t& m : CurrentPrintSettings.marks) m = 0;
     CompositeHalftone = HalftoneRecord{};
-    PrintServices.drawingName = nullptr;
+    SetDocumentPath("");
     WritePrivateProfileString("Print", "Flatness", nullptr, kSettingsFile);
     FreeDeviceRenderBlocks();
     RenderTest::TearDown();

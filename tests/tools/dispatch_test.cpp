@@ -207,3 +207,19 @@ TEST(CurveEventName, NamesAndOtherCodes) {
 }
 
 }  // namespace
+
+// A tool works in the view its event names, except for the kinds whose view
+// word names the repainted or clicked window or a character's kind: those
+// work in the current view, where the exclusive-or figures are.
+TEST_F(Dispatch, ToolViewOfEachKind) {
+  CurrentViewSlot = 2;
+  const MouseEvent fromView5{0, 0, 0, 5};
+  for (int16_t kind = kFirstToolEventKind; kind <= kLastToolEventKind; ++kind) {
+    SCOPED_TRACE(kind);
+    const bool namesOther = kind == TE_BEFORE_PAINT || kind == TE_AFTER_PAINT || kind == TE_CHARACTER ||
+                            kind == TE_OTHER_VIEW_CLICK || kind == TE_OTHER_VIEW_DOUBLE || kind == TE_DISABLE ||
+                            kind == TE_ENABLE;
+    EXPECT_EQ(ToolView(kind, fromView5), namesOther ? 2 : 5);
+  }
+  CurrentViewSlot = 0;
+}

@@ -104,8 +104,9 @@ class SelectTool : public EngineTest {
 
   static ::Drawing Now() { return EngineTest::Shown(); }
 
+  // The events come from the view the test made current.
   static void Send(int16_t kind, int16_t keys, Coord x, Coord y) {
-    MouseEvent e{keys, x, y, 0};
+    MouseEvent e{keys, x, y, CurrentViewSlot};
     DispatchToolEvent(kind, &e);
   }
   // A press, moves through the points and a release at the last one.
@@ -488,8 +489,8 @@ TEST_F(SelectTool, ScaleOutlineCopyRewritesTheCopyAsTheEngineScales) {
 
 TEST_F(SelectTool, HandlesAndCorners) {
   CoordPoint h[kHandleCount];
-  EXPECT_EQ(ComputeHandleRects({0, 1000}, {0, 0}, h), 0) << "a flat box has no handles";
-  ASSERT_EQ(ComputeHandleRects({0, 1000}, {1000, 0}, h), 1);
+  EXPECT_EQ(ComputeHandleRects(0, {0, 1000}, {0, 0}, h), 0) << "a flat box has no handles";
+  ASSERT_EQ(ComputeHandleRects(0, {0, 1000}, {1000, 0}, h), 1);
   const Coord g = DeviceToPageLength(0, short(HandleHalfSize - 2));
   EXPECT_EQ(h[0].x, -g);
   EXPECT_EQ(h[0].y, 1000 + g);
@@ -498,12 +499,12 @@ TEST_F(SelectTool, HandlesAndCorners) {
   EXPECT_EQ(h[5].x, 1000 + g);
   EXPECT_EQ(h[5].y, 500);
   // The middle of odd ends does not overflow.
-  ASSERT_EQ(ComputeHandleRects({-32767, 32767}, {32765, -32765}, h), 1);
+  ASSERT_EQ(ComputeHandleRects(0, {-32767, 32767}, {32765, -32765}, h), 1);
   EXPECT_EQ(h[7].x, -32767 / 2 + 32765 / 2 + 1);
   int16_t index = -1;
-  EXPECT_EQ(HitTestHandles({Coord(1000 + g), Coord(-g)}, h, &index), 0);
-  ComputeHandleRects({0, 1000}, {1000, 0}, h);
-  ASSERT_EQ(HitTestHandles({1000, 0}, h, &index), 1);
+  EXPECT_EQ(HitTestHandles(0, {Coord(1000 + g), Coord(-g)}, h, &index), 0);
+  ComputeHandleRects(0, {0, 1000}, {1000, 0}, h);
+  ASSERT_EQ(HitTestHandles(0, {1000, 0}, h, &index), 1);
   EXPECT_EQ(index, 4);
 
   struct Swap {

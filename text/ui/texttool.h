@@ -12,6 +12,7 @@
 
 #include "base/coord.h"
 #include "base/toolevent.h"
+#include "text/ui/upcalls.h"
 
 struct TextEditState;
 
@@ -140,15 +141,7 @@ int16_t MatchSelectedCharacters();
 
 // ---- Services from higher folders -----------------------------------------------------
 
-// The tools install these: the Rectangle tool drags new frames; points are
-// snapped and the view auto-scrolls as the views do it. Null entries do
-// nothing (no snapping, no scrolling, frames from press and release only).
-struct TextToolHookTable {
-  void (*frameDrag)(int16_t kind, MouseEvent* event);
-  int16_t (*snap)(int16_t kind, CoordPoint* point);
-  void (*autoScroll)(short direction);
-};
-extern TextToolHookTable TextToolHooks;
+// TextToolHooks (text/ui/upcalls.h).
 
 // The tool back to idle with no block (tests).
 void ResetTextTool();
