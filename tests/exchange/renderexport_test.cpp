@@ -456,9 +456,10 @@ TEST_F(EpsExportTest, WithoutAPreviewTheFileIsThePostScriptOfThePrintJob) {
   const std::string file = Read(path);
   EXPECT_EQ(file.compare(0, 4, "%!PS"), 0);
   EXPECT_TRUE(MessageBoxJournal().empty());
-  if (Have("gs"))
+  if (Have("gs")) {
     EXPECT_EQ(std::system(("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage '" + path + "' >/dev/null 2>&1").c_str()),
               0);
+  }
 }
 
 TEST_F(EpsExportTest, ATiffPreviewFollowsThePostScriptBehindTheHeader) {
@@ -494,8 +495,9 @@ TEST_F(EpsExportTest, ATiffPreviewFollowsThePostScriptBehindTheHeader) {
     EXPECT_NE(info.find("Bits/Sample: 4"), std::string::npos) << info;
     EXPECT_NE(info.find("Compression Scheme: None"), std::string::npos) << info;
   }
-  if (Have("gs"))
+  if (Have("gs")) {
     EXPECT_EQ(std::system(("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage '" + ps + "' >/dev/null 2>&1").c_str()), 0);
+  }
 }
 
 TEST_F(EpsExportTest, AMetafilePreviewIsAStandardMetafile) {
