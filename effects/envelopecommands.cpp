@@ -12,6 +12,7 @@
 #include "base/status.h"
 #include "base/viewtable.h"
 #include "effects/envelope.h"
+#include "effects/textlinestate.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
 #include "model/combine.h"
@@ -38,7 +39,6 @@ constexpr int16_t kFirstLayer = 1, kLastLayer = 250;
 constexpr int kLocCopyFirst = 10414, kLocCopyNext = 10418;
 constexpr int kLocPermanentFirst = 4401, kLocPermanentNext = 4400;
 // The block a glyph outline is written into.
-constexpr DWORD kGlyphBlockBytes = 32768;
 constexpr uint16_t kCarriageReturn = 13, kLineFeed = 10, kSpace = 32;
 
 HGLOBAL copiedWarp;
@@ -266,49 +266,9 @@ uint16_t BakePath(const uint16_t* object, std::vector<uint16_t>* out) {
   return 0;
 }
 
-// The atoms a fill atom brings with it: the colour atoms of blended and
-// textured fills follow it.
-int FillAtomCount(const uint16_t* fill, uint16_t length) {
-  uint8_t kind = AtomFlagByte(fill);
-  if ((kind == FK_GRADIENT || kind == FK_RADIAL) && length > kGradColorCount) return AtomShort(fill, kGradColorCount) + 1;
-  if (kind == FK_TEXTURE && length > kTexColorCount) return AtomShort(fill, kTexColorCount) + 1;
-  return 1;
-}
-
-// What a text line's children have set so far for its characters.
-struct LineState {
-  FontRequest request{};
-  bool haveRun = false;
-  std::vector<uint16_t> style;
-  std::vector<uint16_t> fill;
-  int fillAtomsLeft = 0;  // colour atoms still to join the fill
-};
-
-void TakeRun(LineState& s, const uint16_t* line, const uint16_t* run) {
-  s.request = FontRequest{};
-  s.request.font.id = AtomLong(run, kRunFontId);
-  s.request.font.weight = AtomWord(run, kRunWeight);
-  s.request.font.style = AtomWord(run, kRunStyle);
-  s.request.word1 = AtomShort(run, kRunSize);
-  s.request.word2 = AtomShort(line, kLineSetting);
-  s.request.word3 = AtomShort(run, kRunScaled);
-  s.haveRun = true;
-}
-
-// The glyph the engine wrote, or null when it refused or wrote no whole one.
-const uint16_t* RequestGlyph(LineState& s, uint16_t code, uint16_t* block) {
-  SetAtomWord(block, 1, 0);
-  s.request.character = code;
-  s.request.destination = block;
-  if (TextServices.fontEngine(FE_GLYPH_OUTLINE, &s.request) != 0) return nullptr;
-  uint16_t length = AtomLength(block);
-  if (length < kGlyphHeaderWords || length > kGlyphBlockBytes / 2) return nullptr;
-  return block;
-}
-
 // One path object for a character: its line's style and fill, then the
 // glyph's outline moved to the character and mapped.
-uint16_t BakeCharacter(const uint16_t* text, const LineState& s, const uint16_t* glyph, const uint16_t* ch,
+uint16_t BakeCharacter(const uint16_t* text, const TextLineState& s, const uint16_t* glyph, const uint16_t* ch,
                        const GridScope& grid, std::vector<uint16_t>* out) {
   std::vector<uint16_t> o = BakedHeader(text);
   size_t at = o.size();
@@ -343,21 +303,10 @@ uint16_t BakeText(const uint16_t* object, std::vector<std::vector<uint16_t>>* ou
     uint8_t type = AtomTypeByte(a);
     if (IsEnvelope(type)) grid.Begin(a);
     if (type != AT_TEXT_LINE || length < kTextLineHeaderWords) return true;
-    LineState s;
+    TextLineState s;
     EachChildAtom(a, kTextLineHeaderWords, [&](const uint16_t* c, uint16_t n) {
-      uint8_t t = AtomTypeByte(c);
-      if (s.fillAtomsLeft > 0) {
-        --s.fillAtomsLeft;
-        s.fill.insert(s.fill.end(), c, c + n);
-      } else if (t == AT_TEXT_RUN && n >= kTextRunWords) {
-        TakeRun(s, a, c);
-      } else if (t == AT_FILL) {
-        s.fill.assign(c, c + n);
-        s.fillAtomsLeft = FillAtomCount(c, n) - 1;
-      } else if (t == AT_LINE_STYLE) {
-        s.style.assign(c, c + n);
-      } else if (t == AT_TEXT_CHAR && n >= kTextCharWords && !Invisible(AtomWord(c, kCharCode))) {
-        const uint16_t* glyph = s.haveRun ? RequestGlyph(s, AtomWord(c, kCharCode), glyphs.As<uint16_t>()) : nullptr;
+      if (TakeTextLineChild(s, a, c, n) && !Invisible(AtomWord(c, kCharCode))) {
+        const uint16_t* glyph = RequestTextGlyph(s, AtomWord(c, kCharCode), glyphs.As<uint16_t>());
         if (!glyph) {
           result = kBakeGlyphRefused;
           return false;
@@ -709,18 +658,18 @@ uint16_t WalkWarpedText(const uint16_t* object, Coord x, Coord y, int16_t* index
       return false;
     }
     if (type != AT_TEXT_LINE || length < kTextLineHeaderWords) return true;
-    LineState s;
+    TextLineState s;
     bool filled = true;
     EachChildAtom(a, kTextLineHeaderWords, [&](const uint16_t* c, uint16_t n) {
       uint8_t t = AtomTypeByte(c);
-      if (t == AT_TEXT_RUN && n >= kTextRunWords) TakeRun(s, a, c);
+      if (t == AT_TEXT_RUN && n >= kTextRunWords) TakeTextRun(s, a, c);
       if (t == AT_FILL) filled = AtomFlagByte(c) != FK_NONE;
       if (t != AT_TEXT_CHAR || n < kTextCharWords) return true;
       ++count;
       if (Invisible(AtomWord(c, kCharCode)) || !s.haveRun) return true;
       CoordPoint at = AtomPoint(c, kCharX);
       if (!InBox(MappedCharacterBox(grid, at, std::abs(int(s.request.word1))), x, y)) return true;
-      const uint16_t* glyph = RequestGlyph(s, AtomWord(c, kCharCode), glyphs.As<uint16_t>());
+      const uint16_t* glyph = RequestTextGlyph(s, AtomWord(c, kCharCode), glyphs.As<uint16_t>());
       if (glyph && test(glyph, at, grid, filled)) hit = true;
       return !hit;
     });

@@ -15,6 +15,7 @@
 #include "base/res/strings.h"
 #include "base/status.h"
 #include "effects/envelopecommands.h"
+#include "effects/textlinestate.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
 #include "model/geometry.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr int16_t kFirstLayer = 1, kLastLayer = 250;
 constexpr int kLocWalkNext = 4400, kLocWalkFirst = 4401, kLocListLock = 4408, kLocListAlloc = 4409;
 constexpr int kLocGlyphLock = 4411, kLocWalkLock = 4412, kLocHeightLock = 4400;
-constexpr DWORD kGlyphBlockBytes = 32768;
 constexpr uint16_t kCarriageReturn = 13, kLineFeed = 10, kSpace = 32;
 constexpr uint8_t kMadeFlag = 0x80;
 constexpr int kMaxCurveLevel = 7, kCurveLevelStep = 4;
@@ -259,65 +259,6 @@ namespace {
 
 // A text line's running state: the font of its current style run and the
 // line-style and fill atoms its characters take.
-struct LineState {
-  FontRequest request{};
-  bool haveRun = false;
-  std::vector<uint16_t> style;
-  std::vector<uint16_t> fill;
-  int fillAtomsLeft = 0;  // colour atoms still to join the fill
-};
-
-// The atoms a fill atom brings with it: the colour atoms of blended and
-// textured fills follow it.
-int FillAtomCount(const uint16_t* fill, uint16_t length) {
-  uint8_t kind = AtomFlagByte(fill);
-  if ((kind == FK_GRADIENT || kind == FK_RADIAL) && length > kGradColorCount) return AtomShort(fill, kGradColorCount) + 1;
-  if (kind == FK_TEXTURE && length > kTexColorCount) return AtomShort(fill, kTexColorCount) + 1;
-  return 1;
-}
-
-void TakeRun(LineState& s, const uint16_t* line, const uint16_t* run) {
-  s.request = FontRequest{};
-  s.request.font.id = AtomLong(run, kRunFontId);
-  s.request.font.weight = AtomWord(run, kRunWeight);
-  s.request.font.style = AtomWord(run, kRunStyle);
-  s.request.word1 = AtomShort(run, kRunSize);
-  s.request.word2 = AtomShort(line, kLineSetting);
-  s.request.word3 = AtomShort(run, kRunScaled);
-  s.haveRun = true;
-}
-
-// Takes one child of a text line into the state; true for a character.
-bool TakeLineChild(LineState& s, const uint16_t* line, const uint16_t* c, uint16_t n) {
-  uint8_t t = AtomTypeByte(c);
-  if (s.fillAtomsLeft > 0) {
-    --s.fillAtomsLeft;
-    s.fill.insert(s.fill.end(), c, c + n);
-  } else if (t == AT_TEXT_RUN && n >= kTextRunWords) {
-    TakeRun(s, line, c);
-  } else if (t == AT_FILL) {
-    s.fill.assign(c, c + n);
-    s.fillAtomsLeft = FillAtomCount(c, n) - 1;
-  } else if (t == AT_LINE_STYLE) {
-    s.style.assign(c, c + n);
-  } else if (t == AT_TEXT_CHAR && n >= kTextCharWords) {
-    return true;
-  }
-  return false;
-}
-
-// The glyph the engine wrote, or null when it refused or wrote no whole one.
-const uint16_t* RequestGlyph(LineState& s, uint16_t code, uint16_t* block) {
-  if (!s.haveRun) return nullptr;
-  SetAtomWord(block, 1, 0);
-  s.request.character = code;
-  s.request.destination = block;
-  if (TextServices.fontEngine(FE_GLYPH_OUTLINE, &s.request) != 0) return nullptr;
-  uint16_t length = AtomLength(block);
-  if (length < kGlyphHeaderWords || length > kGlyphBlockBytes / 2) return nullptr;
-  return block;
-}
-
 // Every visible character of every line of a text object, with its line's
 // state and its glyph; visit returns false to stop. A glyph that cannot be
 // had stops the walk too (missed is then set).
@@ -327,10 +268,10 @@ void EachVisibleGlyph(const uint16_t* text, uint16_t* glyphs, bool* missed, Visi
   bool going = true;
   EachChildAtom(text, kInstHeaderWords, [&](const uint16_t* line, uint16_t length) {
     if (AtomTypeByte(line) != AT_TEXT_LINE || length < kTextLineHeaderWords) return true;
-    LineState s;
+    TextLineState s;
     EachChildAtom(line, kTextLineHeaderWords, [&](const uint16_t* c, uint16_t n) {
-      if (!TakeLineChild(s, line, c, n) || Invisible(AtomWord(c, kCharCode))) return true;
-      const uint16_t* glyph = RequestGlyph(s, AtomWord(c, kCharCode), glyphs);
+      if (!TakeTextLineChild(s, line, c, n) || Invisible(AtomWord(c, kCharCode))) return true;
+      const uint16_t* glyph = RequestTextGlyph(s, AtomWord(c, kCharCode), glyphs);
       if (!glyph) {
         *missed = true;
         going = false;
@@ -362,7 +303,7 @@ struct TextExtent {
 TextExtent MeasureText(const uint16_t* text, uint16_t* glyphs) {
   TextExtent e;
   bool missed;
-  EachVisibleGlyph(text, glyphs, &missed, [&](LineState&, const uint16_t* c, const uint16_t* glyph) {
+  EachVisibleGlyph(text, glyphs, &missed, [&](TextLineState&, const uint16_t* c, const uint16_t* glyph) {
     CoordPoint at = AtomPoint(c, kCharX);
     e.xmin = std::min<int32_t>(e.xmin, at.x);
     e.ymin = std::min<int32_t>(e.ymin, at.y);
@@ -557,7 +498,7 @@ bool FindAnchor(Tracks& t, Coord cx, PathCrossing* anchor, double* angle) {
 
 // The path object of one character: the text's group id, a container with
 // the line's style and fill, then the glyph's atoms, placed.
-bool BuildCharacter(const uint16_t* text, const LineState& s, const uint16_t* glyph, GlyphPlacement placement,
+bool BuildCharacter(const uint16_t* text, const TextLineState& s, const uint16_t* glyph, GlyphPlacement placement,
                     std::vector<uint16_t>* out) {
   std::vector<uint16_t> o(kInstHeaderWords + kSubpathHeaderWords);
   MakePathInstHeader(o.data(), nullptr, AtomShort(text, kInstGroupId));
@@ -617,7 +558,7 @@ Built BuildCharacters(int16_t kind, const uint16_t* text, Tracks& t, std::vector
     }
   }
   bool missed, built = true;
-  EachVisibleGlyph(text, glyphs.As<uint16_t>(), &missed, [&](LineState& s, const uint16_t* c, const uint16_t* glyph) {
+  EachVisibleGlyph(text, glyphs.As<uint16_t>(), &missed, [&](TextLineState& s, const uint16_t* c, const uint16_t* glyph) {
     GlyphPlacement p{kind, 0, 0, int16_t(extent.Height()), {t.track[0], t.track[1]}, {t.list[0], t.list[1]}, {}, 0};
     const CoordPoint at = AtomPoint(c, kCharX);
     if (fit) {
