@@ -14,6 +14,7 @@
 #include "base/res/strings.h"
 #include "effects/booleans.h"
 #include "effects/extrudefaces.h"
+#include "effects/textlinestate.h"
 #include "effects/extrudeorder.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
@@ -28,8 +29,7 @@ namespace {
 constexpr double kRadiansPerDegree = 0.01745329252;
 constexpr double kTurnUnitsPerDegree = 182.04444444444445;
 // The block one character's outline object is built in.
-constexpr uint16_t kGlyphBlockWords = 16384;
-constexpr DWORD kGlyphBlockBytes = DWORD(kGlyphBlockWords) * 2;
+constexpr uint16_t kGlyphBlockWords = kGlyphBlockBytes / 2;
 constexpr uint16_t kCarriageReturn = 13, kLineFeed = 10, kSpace = 32;
 constexpr int32_t kPathSteps = 5;
 
@@ -106,19 +106,9 @@ void ScaleTextLine(uint16_t* line, Coord cx, Coord cy, double f) {
 
 // ---- The text walk's pieces ------------------------------------------------------------
 
-// The number of atoms a fill brings: the colour atoms of blended and
-// textured fills follow it in the line.
-int FillAtomCount(const uint16_t* fill) {
-  uint16_t length = AtomLength(fill);
-  uint8_t kind = AtomFlagByte(fill);
-  if ((kind == FK_GRADIENT || kind == FK_RADIAL) && length > kGradColorCount) return AtomShort(fill, kGradColorCount) + 1;
-  if (kind == FK_TEXTURE && length > kTexColorCount) return AtomShort(fill, kTexColorCount) + 1;
-  return 1;
-}
-
 // The words of the fill and its colour atoms, as far as the line holds them.
 uint16_t FillSpanWords(const uint16_t* fill, const uint16_t* lineEnd) {
-  int atoms = FillAtomCount(fill);
+  int atoms = FillAtomCount(fill, AtomLength(fill));
   const uint16_t* a = fill;
   for (int k = 0; k < atoms && lineEnd - a >= 2; ++k) {
     uint16_t n = AtomLength(a);
@@ -129,13 +119,7 @@ uint16_t FillSpanWords(const uint16_t* fill, const uint16_t* lineEnd) {
 }
 
 void TakeRun(ExtrudeWork& w, const uint16_t* line, const uint16_t* run) {
-  w.font = FontRequest{};
-  w.font.font.id = AtomLong(run, kRunFontId);
-  w.font.font.weight = AtomWord(run, kRunWeight);
-  w.font.font.style = AtomWord(run, kRunStyle);
-  w.font.word1 = AtomShort(run, kRunSize);
-  w.font.word2 = AtomShort(line, kLineSetting);
-  w.font.word3 = AtomShort(run, kRunScaled);
+  w.font = TextRunRequest(line, run);
   w.haveRun = 1;
 }
 

@@ -3,14 +3,19 @@
 #include "model/atoms.h"
 #include "model/upcalls.h"
 
+FontRequest TextRunRequest(const uint16_t* line, const uint16_t* run) {
+  FontRequest request{};
+  request.font.id = AtomLong(run, kRunFontId);
+  request.font.weight = AtomWord(run, kRunWeight);
+  request.font.style = AtomWord(run, kRunStyle);
+  request.word1 = AtomShort(run, kRunSize);
+  request.word2 = AtomShort(line, kLineSetting);
+  request.word3 = AtomShort(run, kRunScaled);
+  return request;
+}
+
 void TakeTextRun(TextLineState& s, const uint16_t* line, const uint16_t* run) {
-  s.request = FontRequest{};
-  s.request.font.id = AtomLong(run, kRunFontId);
-  s.request.font.weight = AtomWord(run, kRunWeight);
-  s.request.font.style = AtomWord(run, kRunStyle);
-  s.request.word1 = AtomShort(run, kRunSize);
-  s.request.word2 = AtomShort(line, kLineSetting);
-  s.request.word3 = AtomShort(run, kRunScaled);
+  s.request = TextRunRequest(line, run);
   s.haveRun = true;
 }
 

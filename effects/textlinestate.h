@@ -24,6 +24,9 @@ struct TextLineState {
 // The atoms a fill atom brings with it: the colour atoms of blended and
 // textured fills follow it.
 int FillAtomCount(const uint16_t* fill, uint16_t length);
+// The glyph request of a run atom of a line: its font, size and scaled size,
+// and the line's angle.
+FontRequest TextRunRequest(const uint16_t* line, const uint16_t* run);
 // Takes a run atom of the line: its font becomes the glyph request's.
 void TakeTextRun(TextLineState& s, const uint16_t* line, const uint16_t* run);
 // Takes one child of a text line (n words long) into the state; true when
