@@ -214,3 +214,21 @@ void ShowHelp(int16_t kind, int16_t context) {
 bool IsDialogHelpRequest(UINT message, WPARAM wParam) {
   return (message == WM_COMMAND && wParam == IDC_DIALOG_HELP) || (message == WM_KEYDOWN && wParam == VK_F1);
 }
+
+BOOL DialogAnswer(HWND dialog, LRESULT result) {
+  SetWindowLong(dialog, DWL_MSGRESULT, LONG(result));
+  return TRUE;
+}
+
+BOOL PostRollUpForCaptionPress(HWND dialog, UINT message, WPARAM hit) {
+  const bool box = message == WM_NCLBUTTONDOWN && (hit == HTMINBUTTON || hit == HTMAXBUTTON);
+  const bool caption = message == WM_NCLBUTTONDBLCLK && hit == HTCAPTION;
+  if (!box && !caption) return FALSE;
+  PostMessage(dialog, kRollUpToggleMessage, 0, 0);
+  return DialogAnswer(dialog, 0);
+}
+
+BOOL AnswerClearWord(HWND dialog, LPARAM lParam) {
+  if (lParam) *reinterpret_cast<uint16_t*>(lParam) = 0;
+  return DialogAnswer(dialog, 1);
+}

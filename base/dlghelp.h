@@ -42,6 +42,18 @@ void InitRollUp(HWND dialog, RollUpState* state);
 // and the caption's height. Without a DC the rolled size is the full size.
 void MeasureRollUp(HWND dialog, RollUpState* state);
 void ToggleRollUp(HWND dialog, RollUpState* state);
+// Posted to a roll-up dialog to toggle it.
+constexpr UINT kRollUpToggleMessage = WM_USER + 17;
+// A press on the caption's minimize or maximize box, or a double click on
+// the caption, posts the toggle; TRUE (the press answered) when it did.
+BOOL PostRollUpForCaptionPress(HWND dialog, UINT message, WPARAM hit);
+// The modeless dialogs' own queries 4591 and 4592: the word lParam points
+// to is cleared and the dialog answers 1.
+constexpr UINT kClearWordMessage = 4591;
+constexpr UINT kClearWordMessage2 = 4592;
+BOOL AnswerClearWord(HWND dialog, LPARAM lParam);
+// A dialog procedure's answer to a message: stored as the result, TRUE.
+BOOL DialogAnswer(HWND dialog, LRESULT result);
 
 // The id of the first checked button from first to last, last + 1 when none
 // is checked.

@@ -41,8 +41,8 @@ void SendMetafileDefaults(HGLOBAL h, CgiInstance* in) {
   }
 }
 
-// The device viewport specification mode counts as the first
-// picture-descriptor element.
+// The element that says how the device viewport is given counts as the
+// first picture-descriptor element.
 constexpr uint16_t kDevVpSpecModeCounter = 0x0201;
 
 void SendPictureDefaults(HGLOBAL h, CgiInstance* in) {

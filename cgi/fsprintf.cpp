@@ -33,7 +33,8 @@ struct Sink {
   }
 };
 
-struct Spec {
+// One conversion of a format text: its flags, widths, size and letter.
+struct FieldFormat {
   bool space = false, alt = false, plus = false, group = false, left = false, zero = false;
   int width = -1, precision = -1, maxWidth = -1;
   bool isLong = false, isNear = false;
@@ -165,17 +166,17 @@ std::string GroupedWhole(const std::string& s) {
 // Lays the sign, prefix and digits out in the field: padded to the width
 // (capped by the maximum), zeros after the sign when asked; a number longer
 // than the maximum width fills it with '*' instead of showing wrong digits.
-void EmitNumber(Sink* sink, const Spec& spec, const std::string& sign, const std::string& digits, bool zeroPad,
+void EmitNumber(Sink* sink, const FieldFormat& field, const std::string& sign, const std::string& digits, bool zeroPad,
                 bool capped) {
-  int width = spec.width;
-  if (spec.maxWidth >= 0 && width > spec.maxWidth) width = spec.maxWidth;
+  int width = field.width;
+  if (field.maxWidth >= 0 && width > field.maxWidth) width = field.maxWidth;
   int length = static_cast<int>(sign.size() + digits.size());
-  if (capped && spec.maxWidth >= 0 && length > spec.maxWidth) {
-    sink->Put(std::string(spec.maxWidth, '*'));
+  if (capped && field.maxWidth >= 0 && length > field.maxWidth) {
+    sink->Put(std::string(field.maxWidth, '*'));
     return;
   }
   int pad = width > length ? width - length : 0;
-  if (spec.left) {
+  if (field.left) {
     sink->Put(sign + digits + std::string(pad, ' '));
   } else if (zeroPad) {
     sink->Put(sign + std::string(pad, '0') + digits);
@@ -184,91 +185,91 @@ void EmitNumber(Sink* sink, const Spec& spec, const std::string& sign, const std
   }
 }
 
-std::string SignOf(bool negative, const Spec& spec) {
+std::string SignOf(bool negative, const FieldFormat& field) {
   if (negative) return "-";
-  if (spec.plus) return "+";
-  if (spec.space) return " ";
+  if (field.plus) return "+";
+  if (field.space) return " ";
   return "";
 }
 
-void EmitInteger(Sink* sink, const Spec& spec, va_list& args) {
-  bool isSigned = spec.conversion == 'd' || spec.conversion == 'i';
+void EmitInteger(Sink* sink, const FieldFormat& field, va_list& args) {
+  bool isSigned = field.conversion == 'd' || field.conversion == 'i';
   uint32_t magnitude;
   bool negative = false;
   if (isSigned) {
-    int32_t v = spec.isLong ? va_arg(args, int32_t) : static_cast<int16_t>(va_arg(args, int));
+    int32_t v = field.isLong ? va_arg(args, int32_t) : static_cast<int16_t>(va_arg(args, int));
     negative = v < 0;
     magnitude = negative ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
   } else {
-    magnitude = spec.isLong ? va_arg(args, uint32_t) : static_cast<uint16_t>(va_arg(args, unsigned));
+    magnitude = field.isLong ? va_arg(args, uint32_t) : static_cast<uint16_t>(va_arg(args, unsigned));
   }
   char buf[40];
-  const char* form = spec.conversion == 'o'   ? "%o"
-                     : spec.conversion == 'x' ? "%x"
-                     : spec.conversion == 'X' ? "%X"
+  const char* form = field.conversion == 'o'   ? "%o"
+                     : field.conversion == 'x' ? "%x"
+                     : field.conversion == 'X' ? "%X"
                                               : "%u";
   std::snprintf(buf, sizeof buf, form, static_cast<unsigned>(magnitude));
   std::string digits = buf;
-  if (spec.precision >= 0) {
-    if (spec.precision == 0 && magnitude == 0) digits.clear();
-    if (static_cast<int>(digits.size()) < spec.precision) digits.insert(0, spec.precision - digits.size(), '0');
+  if (field.precision >= 0) {
+    if (field.precision == 0 && magnitude == 0) digits.clear();
+    if (static_cast<int>(digits.size()) < field.precision) digits.insert(0, field.precision - digits.size(), '0');
   }
   std::string prefix;
-  if (spec.alt && spec.conversion == 'o' && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
-  if (spec.alt && (spec.conversion == 'x' || spec.conversion == 'X') && magnitude != 0)
-    prefix = spec.conversion == 'x' ? "0x" : "0X";
-  if (spec.group && spec.conversion != 'o' && spec.conversion != 'x' && spec.conversion != 'X')
+  if (field.alt && field.conversion == 'o' && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
+  if (field.alt && (field.conversion == 'x' || field.conversion == 'X') && magnitude != 0)
+    prefix = field.conversion == 'x' ? "0x" : "0X";
+  if (field.group && field.conversion != 'o' && field.conversion != 'x' && field.conversion != 'X')
     digits = Grouped(digits);
-  std::string sign = isSigned ? SignOf(negative, spec) : "";
-  EmitNumber(sink, spec, sign + prefix, digits, spec.zero && !spec.left && spec.precision < 0, false);
+  std::string sign = isSigned ? SignOf(negative, field) : "";
+  EmitNumber(sink, field, sign + prefix, digits, field.zero && !field.left && field.precision < 0, false);
 }
 
-void EmitReal(Sink* sink, const Spec& spec, double v) {
+void EmitReal(Sink* sink, const FieldFormat& field, double v) {
   const char* special = IsErrValue(v) ? "ERR" : IsNaValue(v) ? "NA" : std::isnan(v) ? "NAN" : nullptr;
-  if (special) return EmitNumber(sink, spec, "", special, false, true);
+  if (special) return EmitNumber(sink, field, "", special, false, true);
   bool negative = std::signbit(v);
   double magnitude = std::fabs(v);
-  std::string sign = SignOf(negative, spec);
-  int precision = spec.precision >= 0 ? spec.precision : 6;
-  bool upper = spec.conversion == 'E' || spec.conversion == 'G' || spec.conversion == 'R';
+  std::string sign = SignOf(negative, field);
+  int precision = field.precision >= 0 ? field.precision : 6;
+  bool upper = field.conversion == 'E' || field.conversion == 'G' || field.conversion == 'R';
   std::string digits;
-  switch (spec.conversion) {
+  switch (field.conversion) {
     case 'e':
-    case 'E': digits = Exponential(magnitude, precision, upper, spec.alt); break;
+    case 'E': digits = Exponential(magnitude, precision, upper, field.alt); break;
     case 'f':
-      digits = Fixed(magnitude, precision, spec.alt);
-      if (spec.group) digits = GroupedWhole(digits);
+      digits = Fixed(magnitude, precision, field.alt);
+      if (field.group) digits = GroupedWhole(digits);
       break;
     case 'g':
-    case 'G': digits = General(magnitude, precision, upper, spec.alt); break;
+    case 'G': digits = General(magnitude, precision, upper, field.alt); break;
     default: {  // r, R
-      int room = spec.maxWidth >= 0 ? spec.maxWidth : spec.width >= 0 ? spec.width : kDefaultFitWidth;
+      int room = field.maxWidth >= 0 ? field.maxWidth : field.width >= 0 ? field.width : kDefaultFitWidth;
       room -= static_cast<int>(sign.size());
-      digits = BestFit(magnitude, room, upper, spec.alt);
+      digits = BestFit(magnitude, room, upper, field.alt);
       if (digits.empty()) {
         int stars = room + static_cast<int>(sign.size());
-        return EmitNumber(sink, spec, "", std::string(stars > 0 ? stars : 0, '*'), false, false);
+        return EmitNumber(sink, field, "", std::string(stars > 0 ? stars : 0, '*'), false, false);
       }
     }
   }
-  EmitNumber(sink, spec, sign, digits, spec.zero && !spec.left, true);
+  EmitNumber(sink, field, sign, digits, field.zero && !field.left, true);
 }
 
-void EmitString(Sink* sink, const Spec& spec, const char* s) {
+void EmitString(Sink* sink, const FieldFormat& field, const char* s) {
   std::string text = s ? s : "";
-  if (spec.precision >= 0 && static_cast<int>(text.size()) > spec.precision) text.resize(spec.precision);
-  if (spec.maxWidth >= 0 && static_cast<int>(text.size()) > spec.maxWidth) text.resize(spec.maxWidth);
-  EmitNumber(sink, spec, "", text, false, false);
+  if (field.precision >= 0 && static_cast<int>(text.size()) > field.precision) text.resize(field.precision);
+  if (field.maxWidth >= 0 && static_cast<int>(text.size()) > field.maxWidth) text.resize(field.maxWidth);
+  EmitNumber(sink, field, "", text, false, false);
 }
 
-void EmitPointer(Sink* sink, const Spec& spec, const void* p) {
+void EmitPointer(Sink* sink, const FieldFormat& field, const void* p) {
   auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
   char buf[16];
-  if (spec.isNear)
+  if (field.isNear)
     std::snprintf(buf, sizeof buf, "%04X", address & 0xFFFF);
   else
     std::snprintf(buf, sizeof buf, "%04X:%04X", address >> 16, address & 0xFFFF);
-  EmitNumber(sink, spec, "", buf, false, false);
+  EmitNumber(sink, field, "", buf, false, false);
 }
 
 // A count, or '*' taking it from the arguments; false when neither is there.
@@ -293,41 +294,41 @@ int Bounded(int n) {
 }
 
 // Reads one conversion after its '%'; false when its letter is not one.
-bool ReadSpec(const char** f, va_list& args, Spec* spec) {
+bool ReadSpec(const char** f, va_list& args, FieldFormat* field) {
   for (;; ++*f) {
     char c = **f;
-    if (c == ' ') spec->space = true;
-    else if (c == '#') spec->alt = true;
-    else if (c == '+') spec->plus = true;
-    else if (c == ',') spec->group = true;
-    else if (c == '-') spec->left = true;
+    if (c == ' ') field->space = true;
+    else if (c == '#') field->alt = true;
+    else if (c == '+') field->plus = true;
+    else if (c == ',') field->group = true;
+    else if (c == '-') field->left = true;
     else break;
   }
-  if (**f == '0') spec->zero = true;
+  if (**f == '0') field->zero = true;
   int n = 0;
   if (ReadCount(f, args, &n)) {
     // A negative width from the arguments left-justifies, as in C.
-    if (n < 0) spec->left = true;
-    spec->width = Bounded(n);
+    if (n < 0) field->left = true;
+    field->width = Bounded(n);
   }
   if (**f == '.') {
     ++*f;
-    if (ReadCount(f, args, &n)) spec->precision = n < 0 ? -1 : Bounded(n);
-    else if (**f != '.') spec->precision = 0;  // "." alone: no digits after the point
+    if (ReadCount(f, args, &n)) field->precision = n < 0 ? -1 : Bounded(n);
+    else if (**f != '.') field->precision = 0;  // "." alone: no digits after the point
     if (**f == '.') {
       ++*f;
-      if (ReadCount(f, args, &n) && n >= 0) spec->maxWidth = Bounded(n);
+      if (ReadCount(f, args, &n) && n >= 0) field->maxWidth = Bounded(n);
     }
   }
   for (;; ++*f) {
     char c = **f;
-    if (c == 'l') spec->isLong = true;
-    else if (c == 'N') spec->isNear = true;
-    else if (c == 'F') spec->isNear = false;
+    if (c == 'l') field->isLong = true;
+    else if (c == 'N') field->isNear = true;
+    else if (c == 'F') field->isNear = false;
     else if (c != 'h') break;
   }
-  spec->conversion = **f;
-  return spec->conversion && std::strchr("diuoxXcsnpeEfgGrR", spec->conversion);
+  field->conversion = **f;
+  return field->conversion && std::strchr("diuoxXcsnpeEfgGrR", field->conversion);
 }
 
 }  // namespace
@@ -348,28 +349,28 @@ int FormatTextV(char* out, size_t size, const char* format, va_list args) {
       ++f;
       continue;
     }
-    Spec spec;
-    if (!ReadSpec(&f, ap, &spec)) {
+    FieldFormat field;
+    if (!ReadSpec(&f, ap, &field)) {
       // An unknown conversion: the '%' goes, what followed it is text.
       f = after;
       continue;
     }
     ++f;
-    switch (spec.conversion) {
-      case 'c': EmitNumber(&sink, spec, "", std::string(1, static_cast<char>(va_arg(ap, int))), false, false); break;
-      case 's': EmitString(&sink, spec, va_arg(ap, const char*)); break;
-      case 'p': EmitPointer(&sink, spec, va_arg(ap, const void*)); break;
+    switch (field.conversion) {
+      case 'c': EmitNumber(&sink, field, "", std::string(1, static_cast<char>(va_arg(ap, int))), false, false); break;
+      case 's': EmitString(&sink, field, va_arg(ap, const char*)); break;
+      case 'p': EmitPointer(&sink, field, va_arg(ap, const void*)); break;
       case 'n':
-        if (spec.isLong) {
+        if (field.isLong) {
           if (auto* p = va_arg(ap, int32_t*)) *p = sink.written;
         } else if (auto* p = va_arg(ap, int16_t*)) {
           *p = static_cast<int16_t>(sink.written);
         }
         break;
       case 'e': case 'E': case 'f': case 'g': case 'G': case 'r': case 'R':
-        EmitReal(&sink, spec, va_arg(ap, double));
+        EmitReal(&sink, field, va_arg(ap, double));
         break;
-      default: EmitInteger(&sink, spec, ap);
+      default: EmitInteger(&sink, field, ap);
     }
   }
   va_end(ap);

@@ -403,15 +403,12 @@ namespace {
 
 constexpr int kAttributesSlot = 2;
 constexpr int16_t kAllAttributesHelp = 161;
-// The dialog's own messages: 1037 shows the current attributes again; 1041
-// toggles the roll-up, 1042 unrolls and 1043 rolls up; 4591 and 4592 clear
-// the word lParam points to.
+// The dialog's own messages: 1037 shows the current attributes again; 1042
+// unrolls and 1043 rolls up (beside the roll-up toggle and the clear-word
+// queries every roll-up dialog answers, base/dlghelp.h).
 constexpr UINT kRefreshMessage = kAttributesRefreshMessage;
-constexpr UINT kToggleRollMessage = 1041;
 constexpr UINT kUnrollMessage = FM_ATTRIBUTES_ROLL;
 constexpr UINT kRollUpMessage = 1043;
-constexpr UINT kClearWordMessage = 4591;
-constexpr UINT kClearWordMessage2 = 4592;
 
 constexpr int kNoChange = 0;  // the first entry of every list
 constexpr int kNoSelection = -1;
@@ -457,11 +454,6 @@ int Selected(HWND dialog, int id) { return int16_t(SendDlgItemMessage(dialog, id
 void Select(HWND dialog, int id, int index) { SendDlgItemMessage(dialog, id, CB_SETCURSEL, WPARAM(index), 0); }
 void AddSample(HWND dialog, int id, int code) { SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0, LPARAM(code)); }
 
-// The dialog's answer to a message whose result is not its BOOL.
-BOOL Answer(HWND dialog, LRESULT result) {
-  SetWindowLong(dialog, DWL_MSGRESULT, LONG(result));
-  return TRUE;
-}
 
 // Widths in the list and its field have two decimals, in the locale's
 // decimal character.
@@ -809,11 +801,7 @@ BOOL OnInitDialog(HWND dialog) {
 
 BOOL OnNonClientPress(HWND dialog, UINT message, WPARAM hit) {
   for (int id : kDropDownLists) SendDlgItemMessage(dialog, id, CB_SHOWDROPDOWN, FALSE, 0);
-  const bool box = message == WM_NCLBUTTONDOWN && (hit == HTMINBUTTON || hit == HTMAXBUTTON);
-  const bool caption = message == WM_NCLBUTTONDBLCLK && hit == HTCAPTION;
-  if (!box && !caption) return FALSE;
-  PostMessage(dialog, kToggleRollMessage, 0, 0);
-  return Answer(dialog, 0);
+  return PostRollUpForCaptionPress(dialog, message, hit);
 }
 
 BOOL OnMeasureItem(HWND dialog, MEASUREITEMSTRUCT* item) {
@@ -841,7 +829,7 @@ BOOL OnThreeDMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, bo
       HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
       FillRect(HDC(uint16_t(wParam)), &r, face);
       DeleteObject(face);
-      return Answer(dialog, 1);
+      return DialogAnswer(dialog, 1);
     }
     case WM_CTLCOLOR:
       if (!g_attr.ctlColor) {
@@ -850,7 +838,7 @@ BOOL OnThreeDMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, bo
       }
       return BOOL(g_attr.ctlColor(message, wParam, lParam).value);
   }
-  return Answer(dialog, ThreeDFrameHook(dialog, message, wParam, lParam));
+  return DialogAnswer(dialog, ThreeDFrameHook(dialog, message, wParam, lParam));
 }
 
 bool IsThreeDMessage(UINT message) {
@@ -893,7 +881,7 @@ BOOL CALLBACK CLRMOREDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     case WM_MEASUREITEM: return OnMeasureItem(dialog, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK: return OnNonClientPress(dialog, message, wParam);
-    case kToggleRollMessage:
+    case kRollUpToggleMessage:
       ToggleRollUp(dialog, &g_attr.rollUp);
       return TRUE;
     case kUnrollMessage:
@@ -903,9 +891,7 @@ BOOL CALLBACK CLRMOREDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
       if (!g_attr.rollUp.rolledUp) ToggleRollUp(dialog, &g_attr.rollUp);
       return TRUE;
     case kClearWordMessage:
-    case kClearWordMessage2:
-      if (lParam) *reinterpret_cast<uint16_t*>(lParam) = 0;
-      return Answer(dialog, 1);
+    case kClearWordMessage2: return AnswerClearWord(dialog, lParam);
     case WM_KEYUP:
       if (wParam == VK_F1) ShowHelp(kHelpContextKind, kAllAttributesHelp);
       return FALSE;

@@ -26,11 +26,6 @@ constexpr int16_t kQuickEffectsHelp = 477;
 constexpr uint16_t kOpeningSound = 4;
 constexpr int kFirstSelectedRow = 1;  // "  Chrome"
 constexpr uint16_t kAllMarks = 0x46;
-// The dialog's own messages: 1041 toggles the roll-up; 4591 and 4592 clear
-// the word lParam points to.
-constexpr UINT kToggleRollMessage = WM_USER + 17;
-constexpr UINT kClearWordMessage = 4591;
-constexpr UINT kClearWordMessage2 = 4592;
 
 struct QuickEffectsDialogState {
   FARPROC procInstance{};
@@ -38,11 +33,6 @@ struct QuickEffectsDialogState {
   RollUpState rollUp{};
 };
 QuickEffectsDialogState g_quick;
-
-BOOL Answer(HWND dialog, LRESULT result) {
-  SetWindowLong(dialog, DWL_MSGRESULT, LONG(result));
-  return TRUE;
-}
 
 const QuickEffectRow* SelectedRow(HWND dialog) {
   LRESULT index = SendDlgItemMessage(dialog, IDC_QUICK_LIST, LB_GETCURSEL, 0, 0);
@@ -156,14 +146,6 @@ BOOL OnCommand(HWND dialog, UINT id, UINT notification) {
   return TRUE;
 }
 
-BOOL OnNonClientPress(HWND dialog, UINT message, WPARAM hit) {
-  const bool box = message == WM_NCLBUTTONDOWN && (hit == HTMINBUTTON || hit == HTMAXBUTTON);
-  const bool caption = message == WM_NCLBUTTONDBLCLK && hit == HTCAPTION;
-  if (!box && !caption) return FALSE;
-  PostMessage(dialog, kToggleRollMessage, 0, 0);
-  return Answer(dialog, 0);
-}
-
 bool IsThreeDMessage(UINT message) {
   return message == WM_ERASEBKGND || message == WM_CTLCOLOR || (message >= WM_NCCALCSIZE && message <= WM_NCACTIVATE);
 }
@@ -177,11 +159,11 @@ BOOL OnThreeDMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
       FillRect(HDC(uint16_t(wParam)), &r, face);
       DeleteObject(face);
-      return Answer(dialog, 1);
+      return DialogAnswer(dialog, 1);
     }
     case WM_CTLCOLOR: return BOOL(Ctl3dCtlColorEx(message, wParam, lParam).value);
   }
-  return Answer(dialog, ThreeDFrameHook(dialog, message, wParam, lParam));
+  return DialogAnswer(dialog, ThreeDFrameHook(dialog, message, wParam, lParam));
 }
 
 }  // namespace
@@ -226,14 +208,12 @@ BOOL CALLBACK SPECEFFDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
       return FALSE;
     case WM_COMMAND: return OnCommand(dialog, LOWORD(wParam), HIWORD(lParam));
     case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK: return OnNonClientPress(dialog, message, wParam);
-    case kToggleRollMessage:
+    case WM_NCLBUTTONDBLCLK: return PostRollUpForCaptionPress(dialog, message, wParam);
+    case kRollUpToggleMessage:
       ToggleRollUp(dialog, &g_quick.rollUp);
       return TRUE;
     case kClearWordMessage:
-    case kClearWordMessage2:
-      if (lParam) *reinterpret_cast<uint16_t*>(lParam) = 0;
-      return Answer(dialog, 1);
+    case kClearWordMessage2: return AnswerClearWord(dialog, lParam);
     case WM_KEYDOWN:
       if (wParam == VK_F1) ShowHelp(kHelpContext, kQuickEffectsHelp);
       return FALSE;

@@ -152,6 +152,15 @@ inline Seen Look() {
   return seen;
 }
 
+// How many objects of the layers have the atom type.
+inline int ObjectsOfType(const Seen& seen, uint8_t type) {
+  int n = 0;
+  for (const auto& [layer, objects] : seen.objects)
+    for (const std::vector<uint16_t>& o : objects)
+      if (AtomTypeByte(o.data()) == type) ++n;
+  return n;
+}
+
 // ---- Pointing in views and dragging ----------------------------------------------------
 
 // The screen point at a pixel of a view's drawing area.

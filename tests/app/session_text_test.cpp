@@ -30,15 +30,6 @@ namespace {
 
 using namespace session;
 
-// Each object of the layers that has the atom type.
-int ObjectsOfType(const Seen& seen, uint8_t type) {
-  int n = 0;
-  for (const auto& [layer, objects] : seen.objects)
-    for (const std::vector<uint16_t>& o : objects)
-      if (AtomTypeByte(o.data()) == type) ++n;
-  return n;
-}
-
 Seen g_withText, g_afterDiscard;
 std::vector<MessageBoxRecord> g_boxes;
 std::string g_documents;

@@ -15,14 +15,6 @@ namespace {
 
 using namespace session;
 
-int ObjectsOfType(const Seen& seen, uint8_t type) {
-  int n = 0;
-  for (const auto& [layer, objects] : seen.objects)
-    for (const std::vector<uint16_t>& o : objects)
-      if (AtomTypeByte(o.data()) == type) ++n;
-  return n;
-}
-
 struct Observed {
   bool enabled = false;
   Seen selected, fitted, undone;
