@@ -74,12 +74,10 @@ int CurveCount(const EnvelopeMesh& m) { return 2 * (int{m.columns} + m.rows); }
 // grid would have holes.
 bool ReadOutline(const uint16_t* envelope, Outline* out) {
   if (!envelope || AtomLength(envelope) < kSubpathHeaderWords) return false;
-  const uint16_t* end = envelope + AtomLength(envelope);
   bool haveMesh = false, haveStart = false;
   CoordPoint current{0, 0};
-  for (const uint16_t* c = envelope + kSubpathHeaderWords; end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : ChildAtoms(envelope, kSubpathHeaderWords)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
     if (type == AT_WARP_MESH && length >= kMeshWords && !haveMesh) {
       out->mesh.box = Box{AtomShort(c, kMeshBox + kBoxXMin), AtomShort(c, kMeshBox + kBoxXMax),
@@ -95,7 +93,6 @@ bool ReadOutline(const uint16_t* envelope, Outline* out) {
       out->curves.push_back(k);
       current = k.p3;
     }
-    c += length;
   }
   const EnvelopeMesh& m = out->mesh.mesh;
   if (!haveMesh || !m.columns || !m.rows || !m.columnSubdivisions || !m.rowSubdivisions) return false;
@@ -410,11 +407,9 @@ int16_t RecalcPerspective(WarpRequest* request) {
   if (o.mesh.mesh.columns != 1 || o.mesh.mesh.rows != 1) return 0;
   uint16_t* curves[4];
   int found = 0;
-  const uint16_t* end = envelope + AtomLength(envelope);
-  for (uint16_t* c = envelope + kSubpathHeaderWords; end - c >= 2 && found < 4; c += AtomLength(c)) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
-    if (AtomTypeByte(c) == AT_CURVE_TO && length >= kCurveWords) curves[found++] = c;
+  for (uint16_t* c : ChildAtoms(envelope, kSubpathHeaderWords)) {
+    if (AtomTypeByte(c) == AT_CURVE_TO && AtomLength(c) >= kCurveWords) curves[found++] = c;
+    if (found == 4) break;
   }
   if (found < 4) return 0;
   const CoordPoint tl = o.curves[0].p0, tr = o.curves[0].p3, br = o.curves[1].p3, bl = o.curves[2].p3;

@@ -109,13 +109,12 @@ void ScaleTextLine(uint16_t* line, Coord cx, Coord cy, double f) {
 // The words of the fill and its colour atoms, as far as the line holds them.
 uint16_t FillSpanWords(const uint16_t* fill, const uint16_t* lineEnd) {
   int atoms = FillAtomCount(fill, AtomLength(fill));
-  const uint16_t* a = fill;
-  for (int k = 0; k < atoms && lineEnd - a >= 2; ++k) {
-    uint16_t n = AtomLength(a);
-    if (n < 2 || n > lineEnd - a) break;
-    a += n;
+  const uint16_t* end = fill;
+  for (const uint16_t* a : AtomsBetween(fill, lineEnd)) {
+    if (atoms-- == 0) break;
+    end = a + AtomLength(a);
   }
-  return uint16_t(a - fill);
+  return uint16_t(end - fill);
 }
 
 void TakeRun(ExtrudeWork& w, const uint16_t* line, const uint16_t* run) {
