@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/frame/captionhint.h"
 #include "app/frame/framewindow.h"
 #include "app/frame/msgfilter.h"
 #include "app/splash.h"
@@ -235,6 +236,7 @@ void SetToolFontDefaults() {
   f.lfQuality = 2;
   f.lfPitchAndFamily = 2;
   std::snprintf(f.lfFaceName, sizeof f.lfFaceName, "%s", kToolFontFace);
+  SetCaptionHintToolFont(&f);
 }
 
 void SetFileDefaults() {

@@ -11,6 +11,13 @@ endfunction()
 # kwz_test(NAME <name> [LIBS <lib>...]): one GoogleTest program made of every
 # .cpp file in the calling folder, registered with CTest as one test.
 find_package(GTest REQUIRED)
+# The program's private tool font lies beside the program, where the
+# start-up looks for it.
+function(kwz_copy_tool_font target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/app/res/QW_TOOL.FON $<TARGET_FILE_DIR:${target}>)
+endfunction()
+
 function(kwz_test)
   cmake_parse_arguments(T "" "NAME" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -19,6 +26,9 @@ function(kwz_test)
     list(APPEND sources ${CMAKE_SOURCE_DIR}/tests/support/program_services.cpp)
   endif()
   add_executable(${T_NAME} ${sources})
+  if("kwzcore" IN_LIST T_LIBS)
+    kwz_copy_tool_font(${T_NAME})
+  endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE KWZ_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)

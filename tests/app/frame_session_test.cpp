@@ -845,4 +845,61 @@ TEST_F(Session, ThePatternLibraryTakesTheFocusWhenItLoads) {
   EXPECT_TRUE(patternsFocused);
 }
 
+// The longest run of caption-text pixels along one row of the frame's
+// caption: a letter of the hint font spans a few pixels, the tool font's key
+// caps the width of their glyph cell.
+int LongestCaptionTextRun(HWND frame) {
+  RECT w;
+  GetWindowRect(frame, &w);
+  const COLORREF text = GetSysColor(COLOR_CAPTIONTEXT);
+  // Between the system-menu box and the minimize box.
+  const int left = GetSystemMetrics(SM_CXFRAME) + 1 + GetSystemMetrics(SM_CXSIZE);
+  const int right = (w.right - w.left) - GetSystemMetrics(SM_CXFRAME) - 2 - 2 * GetSystemMetrics(SM_CXSIZE);
+  const int top = GetSystemMetrics(SM_CYFRAME), bottom = top + GetSystemMetrics(SM_CYCAPTION) - 3;
+  HDC dc = GetWindowDC(frame);
+  int longest = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left, run = 0; x < right; ++x) {
+      run = GetPixel(dc, x, y) == text ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  ReleaseDC(frame, dc);
+  return longest;
+}
+
+TEST_F(Session, ToolHintsDrawTheirKeysInTheToolFont) {
+  WriteSettingsFile("");
+  static int titleRun, hintRun;
+  static bool faceFound;
+  titleRun = hintRun = 0;
+  faceFound = false;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0:
+                  titleRun = LongestCaptionTextRun(FrameWindow);
+                  // The Rectangle tool's hint: the Ctrl and Shift keys.
+                  ClickAt(ToolButtonPoint(kToolRectangle));
+                  break;
+                case 1: {
+                  hintRun = LongestCaptionTextRun(FrameWindow);
+                  HDC dc = GetDC(FrameWindow);
+                  EnumFontFamilies(dc, "QWW1TOOL",
+                                   [](const LOGFONT*, const TEXTMETRIC*, int, void*) {
+                                     faceFound = true;
+                                     return 0;
+                                   },
+                                   nullptr);
+                  ReleaseDC(FrameWindow, dc);
+                  ExitThroughTheFileMenu();
+                  break;
+                }
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_TRUE(faceFound);
+  EXPECT_GE(hintRun, 17);
+  EXPECT_LT(titleRun, 17);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // Every test program that links the program's library starts with the
-// services installed, as the program does at start-up.
+// services installed and the program's module registered, as the program
+// does at start-up (the start-up finds its private font beside the module).
 #include <gtest/gtest.h>
+#include <win16/win16.h>
 
 #include "app/services.h"
 
@@ -8,7 +10,10 @@ namespace {
 
 class ProgramServices : public ::testing::Environment {
  public:
-  void SetUp() override { InstallProgramServices(); }
+  void SetUp() override {
+    InstallProgramServices();
+    KernelRegisterProgramModule("KWZ", nullptr, 0);
+  }
 };
 
 const ::testing::Environment* const kProgramServices = ::testing::AddGlobalTestEnvironment(new ProgramServices);
