@@ -97,6 +97,7 @@ struct PointHit {
 
 PointHit ClassifySubpath(const Walk& w, uint16_t* subpath, Coord x, Coord y) {
   PointHit h;
+  const bool envelope = IsEnvelope(AtomTypeByte(subpath));
   uint16_t* prev = nullptr;
   uint16_t* start = nullptr;
   ForEachChild(subpath, [&](uint16_t* a) {
@@ -114,6 +115,9 @@ PointHit ClassifySubpath(const Walk& w, uint16_t* subpath, Coord x, Coord y) {
       CoordPoint c1{AtomShort(a, kCurveC1X), AtomShort(a, kCurveC1Y)};
       CoordPoint c2{AtomShort(a, kCurveC2X), AtomShort(a, kCurveC2Y)};
       if (Near(p, x, y, w.pick)) cls = PH_CURVE_END;
+      // An envelope's nodes are taken at the curve that ends on them, so
+      // that its closing node is reached through the closing curve.
+      else if (envelope) cls = PH_NONE;
       else if (Near(q, x, y, w.pick)) cls = PH_CURVE_START;
       else if (BezierNearPoint(q, p, c1, c2, x, y, w.pick)) cls = PH_CURVE;
     } else if (type == AT_BITMAP) {
@@ -133,7 +137,7 @@ PointHit ClassifySubpath(const Walk& w, uint16_t* subpath, Coord x, Coord y) {
       h.start = start;
       // A line closing a closed subpath onto its start point selects that
       // start as well; it does not count as a point of its own.
-      h.closingStart = type == AT_LINE_TO && start && AtomTypeByte(start) == AT_MOVE_TO &&
+      h.closingStart = (type == AT_LINE_TO || type == AT_CURVE_TO) && start && AtomTypeByte(start) == AT_MOVE_TO &&
                        NextChild(subpath, a) == nullptr && AtomPoint(a).x == AtomPoint(start).x &&
                        AtomPoint(a).y == AtomPoint(start).y;
       return true;
@@ -147,13 +151,19 @@ PointHit ClassifySubpath(const Walk& w, uint16_t* subpath, Coord x, Coord y) {
 PointHit ClassifyObject(const Walk& w, uint16_t* r, Coord x, Coord y) {
   PointHit h;
   if (uint16_t* envelope = EnvelopeOf(r)) {
+    // The envelope's own points are its handles: they lie where they are
+    // drawn, unmapped, and a click on one selects it for dragging.
+    if (Holds(ContainerBox(envelope), x, y, w.pick)) {
+      h = ClassifySubpath(w, envelope, x, y);
+      if (h.object && h.cls != PH_CURVE && h.cls != PH_LINE) return h;
+      h = PointHit{};
+    }
     bool hit;
     if (IsText(r)) {
       hit = w.preview ? SelectServices.pointInWarpedText(r, x, y) : SelectServices.pointNearWarpedText(r, x, y, w.pick);
     } else {
       hit = w.preview ? PointInsidePathFill(r, x, y) != 0 : SelectServices.pointNearWarpedPath(r, x, y, w.pick) != 0;
     }
-    (void)envelope;
     h.object = h.byArea = hit;
     return h;
   }
@@ -218,6 +228,12 @@ void ApplyPointHit(Walk& w, uint16_t* r, const PointHit& h) {
       } else {
         SetBits(a, 0x22);
         MarkFollowingCurve(h.subpath, a, true);
+        // A curve closing the subpath takes its start along, and with it
+        // the first curve's handle.
+        if (h.closingStart) {
+          SetBits(h.start, 0x22);
+          MarkFollowingCurve(h.subpath, h.start, true);
+        }
       }
       q->hit = 1;
       q->count = 1;

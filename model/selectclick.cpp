@@ -361,6 +361,11 @@ uint16_t HitTest(Walk& w) {
         w.q->hit = open ? 0 : 1;
         done = !open;
       }
+      // The envelope's selected handles first, where they are drawn.
+      if (!done && envelope && open) {
+        EnvelopeMap unmapped;
+        done = SelectedSubpathHit(w, envelope, unmapped, open, x, y, d);
+      }
       if (!done) {
         EnvelopeMap map;
         map.Begin(envelope);

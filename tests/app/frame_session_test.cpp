@@ -459,6 +459,61 @@ TEST_F(Session, WarpAddCopyAndPasteMoveTheImageOntoTheCopiedOutline) {
   EXPECT_GT(inkOfFirst, 100);
 }
 
+// After Warp Add, dragging a corner of the envelope with Select Points
+// bends the object: its image reaches the corner's new place, and the
+// envelope stays closed (its start and its closing curve's end move as one).
+TEST_F(Session, DraggingAnEnvelopeCornerBendsTheObject) {
+  WriteSettingsFile("");
+  static std::vector<COLORREF> before, after;
+  static int width;
+  static std::vector<uint16_t> object;
+  static const RECT kUpLeft{30, 30, 50, 50};
+  EXPECT_EQ(Run("", [](int step) {
+              const POINT corner = PointInView(60, 60);
+              switch (step) {
+                case 0: ClickAt(ToolButtonPoint(kToolRectangle)); break;
+                case 1: DragInView(60, 60, 200, 160); break;
+                case 2: ChooseMenuCommand(CMD_WARP_ADD); break;
+                case 3:
+                  before = RedrawnViewPixels();
+                  ClickAt(corner);  // selects the envelope's corner
+                  break;
+                case 4:
+                  KernelTestAdvanceClock(2000);  // not a double click
+                  UserTestMouseMove(corner.x, corner.y);
+                  UserTestMouseButton(VK_LBUTTON, TRUE);
+                  break;
+                case 5: UserTestMouseMove(corner.x - 15, corner.y - 15); break;
+                case 6: UserTestMouseMove(PointInView(20, 20).x, PointInView(20, 20).y); break;
+                case 7: UserTestMouseButton(VK_LBUTTON, FALSE); break;
+                case 8:
+                  after = RedrawnViewPixels();
+                  width = ViewSlots[CurrentViewSlot].drawing.right - ViewSlots[CurrentViewSlot].drawing.left;
+                  object = Look().objects.begin()->second.front();
+                  MessageBoxScriptAnswers({IDNO});
+                  ClickAt(ToolButtonPoint(kToolSelection));
+                  break;
+                case 9: ExitThroughTheFileMenu(); break;
+                default: break;
+              }
+            }),
+            0);
+  ASSERT_EQ(before.size(), after.size());
+  int changed = 0;
+  for (int y = kUpLeft.top; y < kUpLeft.bottom; ++y)
+    for (int x = kUpLeft.left; x < kUpLeft.right; ++x) changed += before[size_t(y * width + x)] != after[size_t(y * width + x)];
+  EXPECT_GT(changed, 50) << "the bent object reaches the corner's new place";
+  ASSERT_GT(object.size(), size_t(kInstHeaderWords + 2));
+  uint16_t* envelope = object.data() + kInstHeaderWords;
+  ASSERT_EQ(AtomTypeByte(envelope), AT_WARP);
+  std::vector<CoordPoint> nodes;
+  for (uint16_t* a : ChildAtoms(envelope, kSubpathHeaderWords))
+    if (AtomTypeByte(a) == AT_MOVE_TO || AtomTypeByte(a) == AT_CURVE_TO) nodes.push_back(AtomPoint(a));
+  ASSERT_GE(nodes.size(), 2u);
+  EXPECT_EQ(nodes.front().x, nodes.back().x);
+  EXPECT_EQ(nodes.front().y, nodes.back().y);
+}
+
 // A double click on a tool's button opens the tool's dialog: the Text
 // tool's is Text Attributes, the Rectangle tool's its own (for comparison).
 TEST_F(Session, ADoubleClickOnAToolButtonOpensItsDialog) {
