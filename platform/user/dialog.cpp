@@ -15,6 +15,10 @@
 #include <map>
 #include <strings.h>
 
+namespace {
+BOOL HandleDialogMessage(HWND dialog, MSG* msg);
+}  // namespace
+
 namespace user {
 namespace {
 
@@ -309,7 +313,8 @@ int RunModal(HWND hwnd, HWND owner) {
       break;
     }
     if (CallMsgFilter(&m, MSGF_DIALOGBOX)) continue;
-    if (!IsDialogMessage(hwnd, &m)) {
+    bool ours = m.hwnd == hwnd || IsChild(hwnd, m.hwnd);
+    if (!ours || !HandleDialogMessage(hwnd, &m)) {
       TranslateMessage(&m);
       DispatchMessage(&m);
     }
@@ -514,6 +519,17 @@ void EndDialog(HWND dialog, int result) {
 BOOL IsDialogMessage(HWND dialog, MSG* msg) {
   if (!msg || !W(dialog)) return FALSE;
   if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
+  // The program's message filter sees a modeless dialog's messages as the
+  // modal loop shows it a modal one's (F1 for help, say); one it takes is
+  // handled.
+  if (CallMsgFilter(msg, MSGF_DIALOGBOX)) return TRUE;
+  return HandleDialogMessage(dialog, msg);
+}
+
+namespace {
+
+// The dialog's own handling of a message to it or to one of its controls.
+BOOL HandleDialogMessage(HWND dialog, MSG* msg) {
   HWND focus = msg->hwnd;
   switch (msg->message) {
     case WM_KEYDOWN: {
@@ -569,6 +585,8 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
   DispatchMessage(msg);
   return TRUE;
 }
+
+}  // namespace
 
 void MapDialogRect(HWND dialog, RECT* rect) {
   Dlg* d = D(dialog);

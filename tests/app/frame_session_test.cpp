@@ -305,6 +305,33 @@ TEST_F(Session, AModelessDialogStaysAboveTheFrame) {
   EXPECT_TRUE(seenAfter);
 }
 
+// F1 with the focus on a control of the modeless attributes dialog asks for
+// the dialog's help, as it does in a modal dialog.
+TEST_F(Session, F1InAModelessDialogAsksForItsHelp) {
+  WriteSettingsFile("");
+  static uint32_t requests;
+  static bool focusInDialog;
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ChooseMenuCommand(CMD_ALL_ATTRIBUTES); break;
+                case 1:
+                  focusInDialog = IsChild(Frame.attributesDialog, GetFocus());
+                  requests = HelpRequestCount;
+                  MessageBoxScriptAnswers({IDOK});  // no help file here
+                  PressKey(VK_F1);
+                  break;
+                case 2:
+                  requests = HelpRequestCount - requests;
+                  ExitThroughTheFileMenu();
+                  break;
+                default: break;
+              }
+            }),
+            0);
+  EXPECT_TRUE(focusInDialog);
+  EXPECT_EQ(requests, 1u);
+}
+
 // The state of the commands that act on the selection.
 struct EditState {
   bool selected = false;

@@ -473,6 +473,17 @@ LRESULT FilterProc(int code, WPARAM wParam, LPARAM lParam) {
   g_filterCodes.push_back(code);
   return DefHookProc(code, wParam, lParam, &g_filter);
 }
+// The keys the filter heard, and whether it takes Tab for itself.
+std::vector<WPARAM> g_filterKeys;
+bool g_filterTakesTab = false;
+LRESULT KeyFilterProc(int code, WPARAM wParam, LPARAM lParam) {
+  const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+  if (code == MSGF_DIALOGBOX && msg && msg->message == WM_KEYDOWN) {
+    g_filterKeys.push_back(msg->wParam);
+    if (g_filterTakesTab && msg->wParam == VK_TAB) return TRUE;
+  }
+  return DefHookProc(code, wParam, lParam, &g_filter);
+}
 int g_gets = 0;
 HHOOK g_getHook;
 LRESULT GetProc(int code, WPARAM wParam, LPARAM lParam) {
@@ -501,6 +512,43 @@ TEST_F(Dialog, MessageFilterHooksHearTheDialogLoop) {
   EXPECT_TRUE(UnhookWindowsHook(WH_MSGFILTER, FilterProc));
   EXPECT_TRUE(UnhookWindowsHookEx(g_getHook));
   EXPECT_FALSE(UnhookWindowsHookEx(g_getHook));
+}
+
+// A modeless dialog's messages reach the filter through IsDialogMessage,
+// once each, and a message the filter takes is not handled again; the
+// modal loop shows each message to the filter once too.
+TEST_F(Dialog, IsDialogMessageShowsTheFilterEachMessageOnce) {
+  HWND top = MakeWindow("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200);
+  ASSERT_TRUE(top);
+  HINSTANCE none = HINSTANCE();
+  HWND a = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, 10, 10, 100, 20, top, HMENU(1), none, nullptr);
+  HWND b = CreateWindow("BUTTON", "B", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 10, 70, 100, 20, top, HMENU(3), none, nullptr);
+  ASSERT_TRUE(a && b);
+  g_filter = SetWindowsHook(WH_MSGFILTER, KeyFilterProc);
+  g_filterKeys.clear();
+  SetFocus(a);
+  g_filterTakesTab = true;
+  DialogKey(top, VK_TAB);
+  EXPECT_EQ(GetFocus(), a) << "the filter took Tab";
+  g_filterTakesTab = false;
+  DialogKey(top, VK_TAB);
+  EXPECT_EQ(GetFocus(), b);
+  EXPECT_EQ(g_filterKeys, (std::vector<WPARAM>{VK_TAB, VK_TAB}));
+  DestroyWindow(top);
+
+  static std::vector<uint8_t> bytes = EveryControl();
+  HINSTANCE inst(0x3303);
+  ResourceEntry e{RT_DIALOG, MAKEINTRESOURCE(1), bytes.data(), static_cast<DWORD>(bytes.size())};
+  KernelRegisterResources(inst, &e, 1);
+  g_filterKeys.clear();
+  g_endOn = IDOK;
+  g_script = {VK_RETURN};
+  g_scriptAt = 0;
+  UserTestSetIdleHook(TypeScript);
+  EXPECT_EQ(DialogBox(inst, MAKEINTRESOURCE(1), HWND(), TestDlgProc), IDOK + 1000);
+  UserTestSetIdleHook(nullptr);
+  EXPECT_EQ(g_filterKeys, (std::vector<WPARAM>{VK_RETURN}));
+  EXPECT_TRUE(UnhookWindowsHook(WH_MSGFILTER, KeyFilterProc));
 }
 
 }  // namespace
