@@ -344,4 +344,14 @@ void SetImportChartTiling(bool tiled) { g_chartTiling = tiled; }
 bool ImportChartTiling() { return g_chartTiling; }
 
 void InstallImportDeviceHooks(const ImportDeviceHooks* hooks) { g_hooks = hooks; }
+
+void PushImportError(int16_t code) {
+  if (!g_device) return;
+  DeviceFrame& f = g_device->frame;
+  cgi::PushError(f, f.opcodeInProgress, code);
+}
+
+void WriteImportReply(const void* bytes, uint16_t count) {
+  if (g_device && bytes) cgi::FrameWriteReply(g_device->frame, bytes, count);
+}
 void InstallImportFontTable(const ImportFontTableCalls* calls) { g_fontTable = calls; }

@@ -81,6 +81,13 @@ struct ImportDeviceHooks {
 // Null: none (the elements are taken and draw nothing).
 void InstallImportDeviceHooks(const ImportDeviceHooks* hooks);
 
+// For the import device's handlers: pushes an error under the element in
+// progress (the write that completes it then answers the negated code), and
+// appends reply bytes after those pending, cut to the packet buffer. Both
+// do nothing while no device exists.
+void PushImportError(int16_t code);
+void WriteImportReply(const void* bytes, uint16_t count);
+
 // ---- The library's device fonts --------------------------------------------------
 // The device's font table is the library's (initialised at allocation,
 // released at close). The library's font tables are not part of the

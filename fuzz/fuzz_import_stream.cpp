@@ -81,5 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RestoreDrawingState();
   if (ImportDevice() || OpenImportObject.buffer || ImportGroupId != 0) std::abort();
   if (GlobalFlags(AtomBuffer) & GMEM_LOCKCOUNT) std::abort();
+  // Every input leaves nothing behind, so that leaks show.
+  Modify(MK_FREE, nullptr);
+  FreeAtomBuffer();
+  ListRequest rq{};
+  ListMgr(LM_FREE_ALL, &rq);
   return 0;
 }

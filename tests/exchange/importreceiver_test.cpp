@@ -302,6 +302,31 @@ TEST_F(ImportReceiver, TheErrorStackAnswersAndUnreadRepliesAreLost) {
   EXPECT_EQ(Read().size(), 5u);
 }
 
+// An import device's handler that cannot build its object pushes 300; one
+// that answers an inquiry writes its reply, cut to the packet buffer.
+void FailToBuild(const uint8_t*) { PushImportError(CGI_ERR_MEMORY); }
+void AnswerLong(const uint8_t*) {
+  uint8_t answer[100];
+  for (int i = 0; i < 100; ++i) answer[i] = uint8_t(i);
+  WriteImportReply(answer, sizeof answer);
+}
+ElementHandler FailOrAnswer(uint16_t opcode) { return opcode == OP_INQDISPSURF ? AnswerLong : FailToBuild; }
+const ImportDeviceHooks kFailingDevice = {FailOrAnswer, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+TEST_F(ImportReceiver, TheImportDevicesErrorsAndRepliesComeBackToTheFilter) {
+  ASSERT_EQ(Open(64, 512), CGI_OK);
+  InstallImportDeviceHooks(&kFailingDevice);
+  EXPECT_EQ(Write(Packet(OP_RECT, {0, 0, 10, 10})), -CGI_ERR_MEMORY);
+  ASSERT_EQ(Errors(), 1);
+  EXPECT_EQ(ImportDevice()->frame.stack[0].opcode, OP_RECT);
+  // The next element that pushes nothing answers its length again.
+  EXPECT_EQ(Write(Packet(OP_BEGINSEG)), 4);
+  ASSERT_EQ(Write(Packet(OP_INQDISPSURF)), 4);
+  std::vector<uint8_t> reply = Read();
+  ASSERT_EQ(reply.size(), 64u);
+  EXPECT_EQ(reply[63], 63);
+}
+
 TEST_F(ImportReceiver, TheDisplaySurfaceIsThePageOrOneChartTile) {
   const Coord savedWidth = CurrentPrintSettings.pageWidth, savedHeight = CurrentPrintSettings.pageHeight;
   CurrentPrintSettings.pageWidth = 12240;
