@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "app/version.h"
 #include "base/res/strings.h"
+#include "exchange/programexports.h"
 
 int main(int argc, char** argv) {
   // The command line is one text of blank-separated words: an argument
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
     commandLine += blanks ? '"' + word + '"' : word;
   }
   InstallProgramServices();
-  KernelRegisterProgramModule("KWZ", nullptr, 0);
+  RegisterProgramModule();
   // On the sdl display the loop ends when the host window is closed.
   if (!DisplayOpen(nullptr)) return 1;
   int code = AppMain(AppInstance, HINSTANCE(), commandLine.c_str(), SW_SHOWNORMAL);

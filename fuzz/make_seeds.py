@@ -681,6 +681,32 @@ def write_cgi_device_seeds():
     put("cgi_device", "reopen.bin", head + packet(1) + packet(2) + packet(1) + packet(2) + packet(1))
 
 
+def write_import_stream_seeds():
+    # Head: packet size 1024, overflow 4096, cut seed; then the stream.
+    head = bytes([2, 2, 0x35, 0x12])
+    picture = b"".join([
+        packet(1), packet(3), packet(518, w(0, 0, 1000, 1000)), packet(4),
+        packet(6, w(1, 0, 0, 10, 10)), packet(7), packet(255, w(5) + b"Hello"),
+        packet(1284, w(1)), packet(1025, w(0, 0, 1000, 1000, 0, 1000)),
+        packet(1032, w(0, 0, 1, 100, 0, 1, 100, 100, 3, 20, 20, 1, 80, 20, 1, 50, 60, 3)),
+        packet(780), packet(1031, w(10, 10, 500, 10, 250, 400)), packet(782), packet(1035, w(0, 0, 300, 300)),
+        packet(781), packet(1028, w(10, 10, 0, 2) + b"ab"),
+        packet(646), packet(2051), packet(4225, w(2) + b"ab"), packet(4226), packet(4227), packet(4228),
+        packet(5), packet(2),
+    ])
+    put("import_stream", "picture.bin", head + picture)
+    # Small packet buffer: a long polyline moves to the overflow buffer, a
+    # long text is refused.
+    long_line = packet(1025, w(*range(2 * 600)))
+    put("import_stream", "overflow.bin", bytes([0, 3, 0x01, 0x00]) + packet(1) + packet(3) + packet(4) + long_line +
+        packet(1028, w(0, 0, 0, 200) + b"x" * 200) + packet(3841))
+    # Error stack and a header that promises more than comes.
+    put("import_stream", "errors.bin", head + packet(3843) + packet(3841) + packet(3842, w(5)) +
+        packet(1, b"") + w(1025, 60000) + w(1, 2))
+    # Closing twice with an open device between.
+    put("import_stream", "reopen.bin", head + packet(1) + packet(2) + packet(1) + packet(2) + packet(1))
+
+
 if __name__ == "__main__":
     write_dialogs()
     write_resources()
@@ -692,3 +718,4 @@ if __name__ == "__main__":
     write_speedo_seeds()
     write_envelope_seeds()
     write_cgi_device_seeds()
+    write_import_stream_seeds()
