@@ -2,9 +2,9 @@
 // services installed and the program's module registered, as the program
 // does at start-up (the start-up finds its private font beside the module).
 #include <gtest/gtest.h>
-#include <win16/win16.h>
 
 #include "app/services.h"
+#include "exchange/programexports.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ class ProgramServices : public ::testing::Environment {
  public:
   void SetUp() override {
     InstallProgramServices();
-    KernelRegisterProgramModule("KWZ", nullptr, 0);
+    RegisterProgramModule();
   }
 };
 
