@@ -163,6 +163,7 @@ TEST_F(Sort, PassesAndGauge) {
   const Case cases[] = {{false, AlwaysAfter, 20}, {true, AlwaysAfter, 10}, {false, NeverAfter, 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "shaded " << c.shaded << " calls " << c.calls);
+    TearDown();
     SetUp();
     auto w = Work(true, 45, c.shaded);
     uint16_t entries[5] = {0, 1, 2, 3, 4};
@@ -176,6 +177,7 @@ TEST_F(Sort, PassesAndGauge) {
       EXPECT_EQ(gauge[size_t(i)].total, 4);
     }
   }
+  TearDown();
   SetUp();
   auto w = Work(true, 45);
   w->textCopy = GlobalAlloc(GMEM_MOVEABLE, 16);  // only its presence is read
