@@ -361,6 +361,28 @@ TEST_F(Extrude, StopLeavesTheRestAsItWas) {
   EXPECT_EQ(last.total, 3);
 }
 
+// A stop asked for while the faces are sorted ends that object with its
+// front copy and no faces (a half-made order would draw hidden sides over
+// visible ones); the rest of the selection is only copied.
+TEST_F(Extrude, StopDuringTheSortWritesNoFaces) {
+  Place({Square(0), Square(5000)});
+  ReadoutProgressService = [](int16_t level, int32_t done, int32_t total) -> uint32_t {
+    // The sort of the square's four faces opens its gauge at 0 of 3.
+    if (level == 2 && done == 0 && total == 3) SetUserAbort();
+    return 0;
+  };
+  ExtrudeRequest rq = ParallelRequest(0, 300);
+  uint16_t result = ExtrudeSelection(1, &rq);
+  ClearUserAbort();
+  ASSERT_EQ(result, 0);
+  std::vector<uint16_t*> live = Live(1);
+  ASSERT_EQ(live.size(), 3u);
+  ExpectMovedBy(live[0], placed_[0].data(), 300, 0);
+  ExpectMovedBy(live[1], placed_[0].data(), 0, 0);
+  ExpectMovedBy(live[2], placed_[1].data(), 0, 0);
+  EXPECT_EQ(FaceGroupCount(), 0);
+}
+
 // A text keeps its text as back and front copies; each visible character's
 // glyph gets faces, blanks and returns none; one Undo restores it.
 TEST_F(Extrude, TextIsExtrudedCharacterByCharacter) {
