@@ -1,5 +1,6 @@
 #include "base/utilities.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -69,3 +70,13 @@ void FreeCordicTable() {
 }
 
 const uint16_t* CordicTable() { return cordicWords; }
+
+const uint16_t* CordicWords() {
+  if (cordicWords) return cordicWords;
+  static const std::array<uint16_t, kCordicWords> constants = [] {
+    std::array<uint16_t, kCordicWords> words{};
+    FillCordicTable(words.data());
+    return words;
+  }();
+  return constants.data();
+}

@@ -54,3 +54,7 @@ void InitCordicTable();
 void FreeCordicTable();
 // The locked table, null while absent.
 const uint16_t* CordicTable();
+// The table's words for the rotations that read them: the locked table, or,
+// when it could not be allocated, the same words computed into a constant
+// copy, so that a reader never meets a missing table.
+const uint16_t* CordicWords();

@@ -5,19 +5,24 @@
 // its pieces. The circle runs measure the face builders alone for radii
 // whose quarter arcs give 16, 32 and 128 pieces; the text run extrudes 20
 // characters of 24-point text (the default face) through the whole command,
-// glyph outlines and the path engine's simplification included.
+// glyph outlines, the path engine's simplification, the depth order and the
+// face objects included.
+//
+// The depth order compares every pair of faces once a pass, each pair of
+// curved faces edge by edge (25 edge comparisons for five edges each): the
+// sort runs curved faces of five edges, up to the 550 of the face list
+// (150,975 face comparisons a pass, two passes unshaded), and grows as the
+// square of the faces.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cmath>
-#include <string>
 #include <memory>
 #include <vector>
 
 #include "base/atombuffer.h"
-#include "base/standins.h"
 #include "effects/extrudeengine.h"
 #include "effects/extrudefaces.h"
+#include "effects/extrudeorder.h"
 #include "empty_drawing.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
@@ -75,6 +80,44 @@ void BM_ShadedCircleFaces(benchmark::State& state) {
 }
 BENCHMARK(BM_ShadedCircleFaces)->Arg(288)->Arg(1152)->Arg(7000)->Unit(benchmark::kMillisecond)->Complexity();
 
+// Curved faces of five edges scattered over the drawing, each a run of
+// chords wandering from a random start (a fixed sequence).
+void ScatterCurvedFaces(ExtrudeWork& w, int count) {
+  uint32_t seed = 12345;
+  auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 8) % uint32_t(2 * range + 1)) - range;
+  };
+  for (int i = 0; i < count; ++i) {
+    ExtrudeFace& f = w.faces[i];
+    f.kind = kCurvedFace;
+    f.edgeCount = kMaxFaceEdges;
+    CoordPoint at{Coord(next(20000)), Coord(next(20000))};
+    for (int e = 0; e < kMaxFaceEdges; ++e) {
+      CoordPoint to{Coord(at.x + next(500)), Coord(at.y + next(500))};
+      f.edges[e] = ExtrudeEdge{2, at, at, to, to};
+      at = to;
+    }
+  }
+  w.faceCount = uint16_t(count);
+}
+
+void BM_SortCurvedFaces(benchmark::State& state) {
+  auto work = std::make_unique<ExtrudeWork>();
+  *work = ExtrudeWork{};
+  work->request.projection = kExtrudeParallel;
+  work->request.angle = 45;
+  work->extrusionAngle = 8192;
+  work->cosAngle = work->sinAngle = std::cos(45 * 0.01745329252);
+  ScatterCurvedFaces(*work, int(state.range(0)));
+  for (auto _ : state) SortFaces(*work);
+  const double n = double(state.range(0));
+  state.counters["faces"] = n;
+  state.counters["comparisons_per_pass"] = n * (n - 1) / 2;
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SortCurvedFaces)->Arg(137)->Arg(275)->Arg(550)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNSquared);
+
 // One selected text object of 20 characters, size 384 units (24 points).
 void PlaceText() {
   StartEmptyDrawingWithEngine(kLayer);
@@ -117,23 +160,30 @@ void BM_ShadedTextExtrusion(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     PlaceText();
-    ClearEntryCallJournal();
     state.ResumeTiming();
     result = ExtrudeSelection(1, &rq);
   }
   state.counters["result"] = result;
-  state.counters["characters_with_faces"] = double(std::count_if(EntryCallJournal().begin(), EntryCallJournal().end(),
-                                                 [](const EntryCall& c) { return std::string(c.name) == "SortFaces"; }));
   ListRequest lq{};
   lq.owner = ListDocumentId;
   lq.cursor = ListMgr(LM_OPEN_CURSOR, &lq);
   lq.firstList = lq.lastList = kLayer;
   lq.filter = LF_ALL;
-  int objects = 0;
-  for (uint16_t st = ListMgr(LM_FIRST, &lq); st == LS_OK; st = ListMgr(LM_NEXT, &lq))
+  int objects = 0, faces = 0, groups = 0;
+  int16_t lastGroup = 0;
+  for (uint16_t st = ListMgr(LM_FIRST, &lq); st == LS_OK; st = ListMgr(LM_NEXT, &lq)) {
     objects += AtomTypeByte(lq.atom) == AT_INSTTEXT;
+    if (AtomTypeByte(lq.atom) != AT_INST) continue;
+    ++faces;
+    // Each character's faces form a group of their own.
+    int16_t group = AtomShort(lq.atom, kInstGroupId);
+    groups += group != lastGroup;
+    lastGroup = group;
+  }
   ListMgr(LM_CLOSE_CURSOR, &lq);
   state.counters["text_copies"] = objects;
+  state.counters["faces"] = faces;
+  state.counters["characters_with_faces"] = groups;
 }
 BENCHMARK(BM_ShadedTextExtrusion)->Unit(benchmark::kMillisecond);
 

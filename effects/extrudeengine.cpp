@@ -16,6 +16,7 @@
 #include "effects/extrudefaces.h"
 #include "effects/textlinestate.h"
 #include "effects/extrudeorder.h"
+#include "effects/extrudeoutput.h"
 #include "model/atomedit.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
@@ -405,6 +406,9 @@ uint16_t PathFaces(ExtrudeWork& w, const uint16_t* object, uint16_t* buffer, uin
 uint16_t Sort(ExtrudeWork& w, uint16_t state) {
   if (w.abort) return kExtrudeObjectDone;
   SortFaces(w);
+  // A stop during the sort ends the object with its front copy: faces in
+  // a half-made order would draw hidden sides over visible ones.
+  if (w.abort) return kExtrudeObjectDone;
   Progress(1, 4, kPathSteps);
   w.outputSubState = 0;
   return uint16_t(state + 1);
@@ -431,6 +435,7 @@ uint16_t NextCharacter(ExtrudeWork& w, uint16_t* buffer, uint16_t state) {
   FacesOf(w, glyph, buffer, state, 2, 0);
   if (w.abort) return kExtrudeObjectDone;
   SortFaces(w);
+  if (w.abort) return kExtrudeObjectDone;
   Progress(2, 4, kPathSteps);
   w.outputSubState = 0;
   return uint16_t(state + 1);

@@ -1,8 +1,8 @@
 // The extrusion of a selection: what goes into the drawing for paths and
-// text (back copy at the offset or scale, front copy, the object kept as the
-// undo version), one Undo, several objects, the refusals, a stop by the
-// user, a refused work block, glyphs refused or too large, and the path at
-// the point limit.
+// text (back copy at the offset or scale, side faces, front copy, the
+// object kept as the undo version), one Undo, several objects, the
+// refusals, a stop by the user, a refused work block, glyphs refused or
+// too large, and the path at the point limit.
 #include "effects/extrudeengine.h"
 
 #include <gtest/gtest.h>
@@ -154,17 +154,27 @@ class Extrude : public EngineTest {
     int16_t level;
     int32_t done, total;
   };
-  static int SortCalls() {
-    int n = 0;
-    for (const EntryCall& c : EntryCallJournal()) n += std::string(c.name) == "SortFaces";
-    return n;
-  }
-  static std::vector<int32_t> SortedFaceCounts() {
+  // The side faces in drawing order: live paths in a group none of the
+  // placed objects has (their copies keep theirs), counted by runs of one
+  // group, which is one object's or one character's faces.
+  std::vector<int32_t> FaceGroups() const {
     std::vector<int32_t> out;
-    for (const EntryCall& c : EntryCallJournal())
-      if (std::string(c.name) == "SortFaces") out.push_back(c.arg);
+    int16_t last = 0;
+    for (const uint16_t* r : Live(1)) {
+      int16_t group = AtomShort(r, kInstGroupId);
+      bool copy = AtomTypeByte(r) != AT_INST;
+      for (const std::vector<uint16_t>& w : placed_) copy = copy || group == AtomShort(w.data(), kInstGroupId);
+      if (copy) {
+        last = 0;
+        continue;
+      }
+      if (out.empty() || group != last) out.push_back(0);
+      ++out.back();
+      last = group;
+    }
     return out;
   }
+  int FaceGroupCount() const { return int(FaceGroups().size()); }
   static inline std::vector<Gauge> gauge_;
   std::vector<std::vector<uint16_t>> placed_;
   uint16_t (*savedEngine_)(uint16_t, FontRequest*) = nullptr;
@@ -189,16 +199,16 @@ TEST_F(Extrude, ParallelPathGetsBackAndFrontCopiesInOneStep) {
   ExtrudeRequest rq = ParallelRequest(45, 1152);
   ASSERT_EQ(ExtrudeSelection(1, &rq), 0);
   std::vector<uint16_t*> live = Live(1);
-  ASSERT_EQ(live.size(), 2u);
+  ASSERT_EQ(live.size(), 6u);
   const int d = RoundToShort(1152 * std::cos(45 * 0.01745329252));
   ExpectMovedBy(live[0], placed_[0].data(), d, d);
   EXPECT_TRUE(AtomFlagByte(live[0]) & AF_SELECTED);
-  ExpectMovedBy(live[1], placed_[0].data(), 0, 0);
-  EXPECT_FALSE(AtomFlagByte(live[1]) & AF_SELECTED);
+  ExpectMovedBy(live[5], placed_[0].data(), 0, 0);
+  EXPECT_FALSE(AtomFlagByte(live[5]) & AF_SELECTED);
   std::vector<uint16_t*> all = Records(1);
-  ASSERT_EQ(all.size(), 3u);
-  EXPECT_TRUE(IsOldVersion(all[2]));
-  EXPECT_EQ(SortedFaceCounts(), std::vector<int32_t>{4});
+  ASSERT_EQ(all.size(), 7u);
+  EXPECT_TRUE(IsOldVersion(all[6]));
+  EXPECT_EQ(FaceGroups(), std::vector<int32_t>{4});
   ASSERT_LE(Modify(MK_UNDO, nullptr), 1);
   EXPECT_EQ(Shown(), before);
 }
@@ -208,15 +218,15 @@ TEST_F(Extrude, PerspectiveBackCopyIsScaledTowardTheVanishingPoint) {
   ExtrudeRequest rq = PerspectiveRequest(-5184, -2272, 0.75);
   ASSERT_EQ(ExtrudeSelection(1, &rq), 0);
   std::vector<uint16_t*> live = Live(1);
-  ASSERT_EQ(live.size(), 2u);
+  ASSERT_GT(live.size(), 2u);
   std::vector<CoordPoint> back = PointsOf(live[0]), front = PointsOf(placed_[0].data());
   ASSERT_EQ(back.size(), front.size());
   for (size_t i = 0; i < back.size(); ++i) {
     EXPECT_EQ(back[i].x, RoundToShort(-5184 + (front[i].x + 5184) * 0.75));
     EXPECT_EQ(back[i].y, RoundToShort(-2272 + (front[i].y + 2272) * 0.75));
   }
-  ExpectMovedBy(live[1], placed_[0].data(), 0, 0);
-  EXPECT_EQ(SortCalls(), 1);
+  ExpectMovedBy(live.back(), placed_[0].data(), 0, 0);
+  EXPECT_EQ(FaceGroupCount(), 1);
 }
 
 TEST_F(Extrude, RemoveHiddenLeavesNoBackCopy) {
@@ -224,9 +234,9 @@ TEST_F(Extrude, RemoveHiddenLeavesNoBackCopy) {
   ExtrudeRequest rq = ParallelRequest(45, 500, true);
   ASSERT_EQ(ExtrudeSelection(1, &rq), 0);
   std::vector<uint16_t*> live = Live(1);
-  ASSERT_EQ(live.size(), 1u);
-  ExpectMovedBy(live[0], placed_[0].data(), 0, 0);
-  EXPECT_EQ(SortedFaceCounts(), std::vector<int32_t>{2}) << "only the top and right sides face the viewer";
+  ASSERT_EQ(live.size(), 3u);
+  ExpectMovedBy(live[2], placed_[0].data(), 0, 0);
+  EXPECT_EQ(FaceGroups(), std::vector<int32_t>{2}) << "only the top and right sides face the viewer";
 }
 
 // Each object is extruded on its own, its pieces just in front of it, so a
@@ -236,11 +246,12 @@ TEST_F(Extrude, SeveralObjectsEachInFrontOfItself) {
   ExtrudeRequest rq = ParallelRequest(0, 300);
   ASSERT_EQ(ExtrudeSelection(1, &rq), 0);
   std::vector<uint16_t*> live = Live(1);
-  ASSERT_EQ(live.size(), 4u);
+  ASSERT_EQ(live.size(), 12u);
   ExpectMovedBy(live[0], placed_[0].data(), 300, 0);
-  ExpectMovedBy(live[1], placed_[0].data(), 0, 0);
-  ExpectMovedBy(live[2], placed_[1].data(), 300, 0);
-  ExpectMovedBy(live[3], placed_[1].data(), 0, 0);
+  ExpectMovedBy(live[5], placed_[0].data(), 0, 0);
+  ExpectMovedBy(live[6], placed_[1].data(), 300, 0);
+  ExpectMovedBy(live[11], placed_[1].data(), 0, 0);
+  EXPECT_EQ(FaceGroups(), (std::vector<int32_t>{4, 4}));
   std::vector<Gauge> top;
   for (const Gauge& g : gauge_)
     if (g.level == 0) top.push_back(g);
@@ -342,12 +353,34 @@ TEST_F(Extrude, StopLeavesTheRestAsItWas) {
   ExpectMovedBy(live[1], placed_[0].data(), 0, 0);
   ExpectMovedBy(live[2], placed_[1].data(), 0, 0);
   ExpectMovedBy(live[3], placed_[2].data(), 0, 0);
-  EXPECT_EQ(SortCalls(), 0);
+  EXPECT_EQ(FaceGroupCount(), 0);
   ASSERT_FALSE(gauge_.empty());
   const Gauge& last = gauge_.back();
   EXPECT_EQ(last.level, 0);
   EXPECT_EQ(last.done, 3);
   EXPECT_EQ(last.total, 3);
+}
+
+// A stop asked for while the faces are sorted ends that object with its
+// front copy and no faces (a half-made order would draw hidden sides over
+// visible ones); the rest of the selection is only copied.
+TEST_F(Extrude, StopDuringTheSortWritesNoFaces) {
+  Place({Square(0), Square(5000)});
+  ReadoutProgressService = [](int16_t level, int32_t done, int32_t total) -> uint32_t {
+    // The sort of the square's four faces opens its gauge at 0 of 3.
+    if (level == 2 && done == 0 && total == 3) SetUserAbort();
+    return 0;
+  };
+  ExtrudeRequest rq = ParallelRequest(0, 300);
+  uint16_t result = ExtrudeSelection(1, &rq);
+  ClearUserAbort();
+  ASSERT_EQ(result, 0);
+  std::vector<uint16_t*> live = Live(1);
+  ASSERT_EQ(live.size(), 3u);
+  ExpectMovedBy(live[0], placed_[0].data(), 300, 0);
+  ExpectMovedBy(live[1], placed_[0].data(), 0, 0);
+  ExpectMovedBy(live[2], placed_[1].data(), 0, 0);
+  EXPECT_EQ(FaceGroupCount(), 0);
 }
 
 // A text keeps its text as back and front copies; each visible character's
@@ -359,10 +392,10 @@ TEST_F(Extrude, TextIsExtrudedCharacterByCharacter) {
   ExtrudeRequest rq = ParallelRequest(90, 200);
   ASSERT_EQ(ExtrudeSelection(1, &rq), 0);
   std::vector<uint16_t*> live = Live(1);
-  ASSERT_EQ(live.size(), 2u);
+  ASSERT_EQ(live.size(), 26u);
   EXPECT_EQ(AtomTypeByte(live[0]), AT_INSTTEXT);
-  EXPECT_EQ(AtomTypeByte(live[1]), AT_INSTTEXT);
-  std::vector<CoordPoint> back = CharsOf(live[0]), front = CharsOf(live[1]), original = CharsOf(placed_[0].data());
+  EXPECT_EQ(AtomTypeByte(live[25]), AT_INSTTEXT);
+  std::vector<CoordPoint> back = CharsOf(live[0]), front = CharsOf(live[25]), original = CharsOf(placed_[0].data());
   ASSERT_EQ(back.size(), original.size());
   for (size_t i = 0; i < back.size(); ++i) {
     EXPECT_EQ(back[i].x, original[i].x);
@@ -370,7 +403,7 @@ TEST_F(Extrude, TextIsExtrudedCharacterByCharacter) {
     EXPECT_EQ(front[i].x, original[i].x);
     EXPECT_EQ(front[i].y, original[i].y);
   }
-  EXPECT_EQ(SortedFaceCounts(), (std::vector<int32_t>{8, 8, 8}));
+  EXPECT_EQ(FaceGroups(), (std::vector<int32_t>{8, 8, 8}));
   ASSERT_LE(Modify(MK_UNDO, nullptr), 1);
   EXPECT_EQ(Shown(), before);
 }
@@ -387,10 +420,10 @@ TEST_F(Extrude, RefusedOrOversizedGlyphEndsTheText) {
     Place({TextOf("ABC")});
     ExtrudeRequest rq = ParallelRequest(90, 200);
     ASSERT_EQ(ExtrudeSelection(1, &rq), 0);
-    EXPECT_EQ(SortCalls(), 1) << "only the A";
+    EXPECT_EQ(FaceGroups(), std::vector<int32_t>{8}) << "only the A";
     std::vector<uint16_t*> live = Live(1);
-    ASSERT_EQ(live.size(), 2u);
-    EXPECT_EQ(CharsOf(live[1]).size(), 3u);
+    ASSERT_EQ(live.size(), 10u);
+    EXPECT_EQ(CharsOf(live.back()).size(), 3u);
   }
 }
 
@@ -411,10 +444,14 @@ TEST_F(Extrude, TextInTheDefaultFace) {
   FontEngine(FE_RELEASE_BACKENDS, &none);
   FreeFontCatalog();
   ASSERT_EQ(result, 0);
-  std::vector<int32_t> faces = SortedFaceCounts();
+  std::vector<int32_t> faces = FaceGroups();
   ASSERT_EQ(faces.size(), 3u);
-  for (int32_t n : faces) EXPECT_GT(n, 2);
-  EXPECT_EQ(Live(1).size(), 2u);
+  int total = 0;
+  for (int32_t n : faces) {
+    EXPECT_GT(n, 2);
+    total += n;
+  }
+  EXPECT_EQ(Live(1).size(), size_t(2 + total));
 }
 
 // A shaded curve that would take the path past the largest object warns
@@ -431,8 +468,8 @@ TEST_F(Extrude, PathAtThePointLimitStillExtrudes) {
   ASSERT_EQ(ExtrudeSelection(1, &rq), 0);
   ASSERT_EQ(MessageBoxJournal().size(), 1u);
   EXPECT_EQ(MessageBoxJournal()[0].text, "This action would exceed the maximum\nnumber of points for a path.");
-  EXPECT_EQ(Live(1).size(), 2u);
-  EXPECT_EQ(SortCalls(), 1);
+  EXPECT_EQ(FaceGroupCount(), 1);
+  EXPECT_GT(Live(1).size(), 2u);
 }
 
 }  // namespace
