@@ -146,10 +146,6 @@ void DrawMarkers(int16_t n, const CgiPoint16* vdcPoints) {
   std::vector<cgicurves::MarkerPoint> design;
   cgicurves::MarkerElement element = cgicurves::MarkerTemplate(b.entries[Source(b.sourceType)].type, design);
   if (element == cgicurves::kMarkerNothing) return;
-  if ((design.size() + 1) * 8 > d->figureBuffer.capacity) {
-    _PUSH_ER(CGI_ERR_MEMORY);
-    return;
-  }
   double size = b.entries[Source(b.sourceSize)].width;
   int16_t color = b.entries[Source(b.sourceColor)].color;
   const CgiTransformState& m = d->transform.current;

@@ -296,6 +296,30 @@ TEST(GdiLines, TypeZeroAndPenUpMarksEndTheWalk) {
   EXPECT_EQ(lines[2].words, (std::vector<int16_t>{2, 20, 40, 30, 40}));
 }
 
+// An arrowhead at the start: a filled triangle in the line's colour whose
+// tip is the line's first point, the line itself starting inside it.
+TEST(GdiLines, AnArrowheadPullsTheLineIntoIt) {
+  DeviceOnDc device(true);
+  ASSERT_EQ(device.result, CGI_OK);
+  SetModes(kLineEmulated, kFillDevice);
+  TheDevice()->attributes.line.startEnd = {2, 10.0, 2.0};  // 10 units across, 20 along
+  DeviceOnDc::Send(Packet(OP_POLYLINE, {20, 50, 180, 50}));
+  auto polygons = DeviceOnDc::Only(device.Records(), META_POLYGON);
+  ASSERT_EQ(polygons.size(), 2u);
+  std::vector<CgiPoint16> arrow = PointsOf(polygons[0]);
+  ASSERT_EQ(arrow.size(), 4u);
+  EXPECT_EQ(arrow[0].x, 40);
+  EXPECT_EQ(std::abs(arrow[0].y - 50), 5);
+  EXPECT_EQ(arrow[1].x, 20);
+  EXPECT_EQ(arrow[1].y, 50);
+  EXPECT_EQ(arrow[2].x, 40);
+  // The body, outlined at the least width of 3, from the arrow's middle.
+  GdiBox body = PointsBoundingBox(PointsOf(polygons[1]).data(), polygons[1].words[0]);
+  EXPECT_EQ(body.x1, 30);
+  EXPECT_EQ(body.x2, 180);
+  EXPECT_LE(body.y2 - body.y1, 4);
+}
+
 TEST(GdiLines, ARightAngleMitreIsSquare) {
   DeviceOnDc device;
   ASSERT_EQ(device.result, CGI_OK);
