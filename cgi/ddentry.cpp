@@ -2,6 +2,7 @@
 // the overflow buffer for long polylines and polygons, replies read back,
 // and the (element, code) error stack.
 #include "cgi/gdidevice.h"
+#include "cgi/gdiemulation.h"
 
 #include <cgipacket.h>
 
@@ -128,12 +129,14 @@ int16_t CreateDeviceRecord() {
   f.stackCapacity = kErrorStackCapacity;
   f.opcodeInProgress = -1;
   g_drawState->dashUnitFloor = 5;
+  g_drawState->flatness = 0.25;
   g_drawState->polygonSetCounts = counts;
   g_drawState->polygonSetCapacity = 40;
   return CGI_OK;
 }
 
 void ReleaseDeviceRecord() {
+  if (g_device) ReleaseFigure();
   if (g_drawState) FreeLocked(&g_drawState->polygonSetHandle);
   FreeLocked(&g_drawStateHandle);
   FreeLocked(&g_deviceHandle);

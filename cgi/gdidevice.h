@@ -168,6 +168,9 @@ struct GdiDrawState {
   int16_t lineEmulation;  // 0 none, 1 an emulated line draws its pieces, 2 a polygon draws its edges
   int16_t restrictedText;
   GdiHatchClip hatchClip;
+  // Clip levels and emulation.
+  uint16_t frameCapacity;  // frames the frames block holds (clip levels + 1)
+  double flatness;         // the tolerance of tessellated arcs, in device units
 };
 
 // The device's drawing procedures: the device, the outline text code and
@@ -267,6 +270,19 @@ struct GdiDevice {
   // flags, and the defaults they are reset from at begin picture.
   GdiAttributeBlocks attributes;
   GdiAttributeBlocks defaults;
+  // Clipping: the rectangle that applies in device units and whether it
+  // does (bit 0 of clipActive); ClipBoxOutcode and the dash walk rewrite
+  // clipActive while they run.
+  int16_t effectiveClip[4];
+  int16_t clipActive;
+  // The figure being collected: its points in a block of their own (a
+  // packet arriving meanwhile cannot overwrite them), the first point of
+  // the subpath in progress, and whether a point was dropped.
+  GdiBuffer figurePoints;
+  uint16_t figureCount;
+  uint16_t subpathStart;
+  int16_t figureOverflow;
+  int16_t outlineCollection;  // set while the outline text code borrows the figure
 };
 
 // The built-in device's own operations: open and close, the handler a

@@ -21,26 +21,6 @@ void SetFontList(const uint8_t*) {}
 void InquireTextExtent(const uint8_t*) {}
 
 // Primitives.
-void DrawPolymarkerElement(const uint8_t*) {}
-void DrawArc3PointElement(const uint8_t*) {}
-void DrawArc3PointCloseElement(const uint8_t*) {}
-void DrawArcCentreElement(const uint8_t*) {}
-void DrawArcCentreCloseElement(const uint8_t*) {}
-void DrawEllipseElement(const uint8_t*) {}
-void DrawEllipticalArcElement(const uint8_t*) {}
-void DrawEllipticalArcCloseElement(const uint8_t*) {}
 void DrawCellArrayElement(const uint8_t*) {}
-
-// Figures and clipping.
-void BeginFigureElement(const uint8_t*) {}
-void EndFigureElement(const uint8_t*) {}
-void NewRegionElement(const uint8_t*) {}
-void SetClipRectangle(const uint8_t*) {}
-void SetClipIndicator(const uint8_t*) {}
-
-// Figures of the drawing procedures.
-void CloseSubpath() {}
-void BeginFigure() {}
-void EndFigure() {}
 
 }  // namespace cgi

@@ -5,9 +5,11 @@
 //
 // Every handler checks the payload's length before it reads: a count that
 // promises more points than the packet holds draws nothing.
+#include "cgi/gdiemulation.h"
 #include "cgi/gdihandlers.h"
 #include "cgi/utility.h"
 
+#include <cgicurves.h>
 #include <cgipacket.h>
 
 #include <algorithm>
@@ -47,6 +49,13 @@ std::vector<CgiPoint16> DevicePoints(const uint8_t* packet, uint32_t offset, uin
   return points;
 }
 
+// The n VDC points behind a GDP's identifier and count.
+std::vector<CgiPoint16> GdpPoints(const uint8_t* payload, int16_t n) {
+  std::vector<CgiPoint16> points(size_t(n > 0 ? n : 0));
+  for (int i = 0; i < n; ++i) points[size_t(i)] = {WordAt(payload + 4, 2 * i), WordAt(payload + 4, 2 * i + 1)};
+  return points;
+}
+
 std::vector<CgiPoint16> AllPayloadPoints(const uint8_t* packet) {
   uint32_t n = std::min<uint32_t>(PacketLength(packet) / kPointBytes, 0x7FFF);
   return DevicePoints(packet, 0, n);
@@ -65,6 +74,7 @@ bool Fills(int16_t style) { return (style >= kInteriorHollow && style <= kInteri
 bool PolylineOut(HDC dc, const CgiPoint16* points, int n) {
   std::vector<POINT> p(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) p[size_t(i)] = {points[i].x, points[i].y};
+  ClipScope clip;
   return Polyline(dc, p.data(), n);
 }
 
@@ -99,6 +109,7 @@ std::vector<int> Subpaths(GdiDrawState* s, int n) {
 // The fill itself, with the DC's pen and brush as selected.
 void FillOut(HDC dc, std::vector<CgiPoint16>& ring, const std::vector<int>& counts, bool hollowed) {
   bool ok = true;
+  ClipScope clip;
   if (hollowed) {
     int at = 0;
     for (int c : counts) {
@@ -160,11 +171,13 @@ void DrawBoxShape(Shape shape) {
     SelectFillBrush();
     edgeDrawn = SelectEdgePen(EffectiveStyle(f));
     SetHatchBackground();
+    ClipScope clip;
     if (!shape(dc)) _PUSH_ER(CGI_ERR_GDI);
   }
   if (f.edgeVisible && !edgeDrawn) {
     SelectLinePen();
     SelectObject(dc, GetStockObject(NULL_BRUSH));
+    ClipScope clip;
     if (!shape(dc)) _PUSH_ER(CGI_ERR_GDI);
     if (f.brush) SelectObject(dc, f.brush);
   }
@@ -175,13 +188,18 @@ void DrawBoxShape(Shape shape) {
 // ---- Drawing procedures ---------------------------------------------------------------
 void DrawStyledPolyline(int16_t n, CgiPoint16* points) {
   if (!Ready() || !points) return;
-  // Inside a figure the points belong to the figure buffer, which the
-  // figure code fills; the device draws nothing of them here.
-  if (InFigureOrRegion()) return;
+  // Inside a figure the points belong to the figure buffer.
+  if (InFigureOrRegion()) {
+    AddFigurePoints(n, points);
+    return;
+  }
   // Lines the device cannot draw itself go to the line emulation, which
-  // draws through these same procedures; until it is there they are drawn
-  // by the device as they are.
+  // draws through these same procedures.
   if (n < 2) return;
+  if (!LineDrawnByDevice()) {
+    EmulateLine(n, points);
+    return;
+  }
   GdiDrawState* s = TheDrawState();
   GdiAttributeFrame& f = CurrentFrame();
   if (f.backgroundMode == 0) SetDcBackgroundColor(f.auxColor);
@@ -200,7 +218,11 @@ void DrawFilledPolygon(int16_t n, CgiPoint16* points) {
   EmulationWord word(s);
   if (n < 3) return;
   // Figures collect the polygon as a closed subpath of their own.
-  if (InFigureOrRegion()) return;
+  if (InFigureOrRegion()) {
+    CloseSubpath();
+    AddClosedFigurePoints(n, points);
+    return;
+  }
   std::vector<CgiPoint16> ring(points, points + n);
   std::vector<int> counts = Subpaths(s, n);
   if (s->polygonSetCount == 0 && (ring.back().x != ring.front().x || ring.back().y != ring.front().y)) {
@@ -286,8 +308,18 @@ void DrawPolygonSetElement(const uint8_t* packet) {
       start = i + 1;
     }
   }
-  if (n < 3 || InFigureOrRegion()) return;
+  if (n < 3) return;
   VdcToDevice(&d->transform, int16_t(n), points.data());
+  if (InFigureOrRegion()) {
+    // Each subpath joins the figure closed; the edges are the figure's.
+    CloseSubpath();
+    int at = 0;
+    for (uint16_t c : counts) {
+      AddClosedFigurePoints(int16_t(c), points.data() + at);
+      at += c;
+    }
+    return;
+  }
   if (!EnsureSetCapacity(s, counts.size())) {
     _PUSH_ER(CGI_ERR_MEMORY);
     return;
@@ -318,16 +350,21 @@ void DrawRectangleElement(const uint8_t* packet) {
 }
 
 // Centre (x, y) and radius. In figures, with emulated fills, or with a
-// visible edge and emulated line styles the circle belongs to the arc
-// emulation; until that is there the device draws it in every case.
+// visible edge and emulated line styles the circle is emulated as a closed
+// arc.
 void DrawCircleElement(const uint8_t* packet) {
   if (!Ready() || PacketLength(packet) < 6) return;
   const uint8_t* p = PacketPayload(packet);
   int16_t x = WordAt(p, 0), y = WordAt(p, 1), r = WordAt(p, 2);
-  CgiPoint16 box[2] = {{int16_t(x - r), int16_t(y + r)}, {int16_t(x + r), int16_t(y - r)}};
-  VdcToDevice(&TheDevice()->transform, 2, box);
   ResolveFillAttributes();
   ResolveEdgeAttributes();
+  if (!DeviceDrawsBoxShapes()) {
+    EmulateCircle({x, y}, r);
+    return;
+  }
+  CgiPoint16 box[2] = {{cgicurves::Hold16(x - r), cgicurves::Hold16(y + r)},
+                       {cgicurves::Hold16(x + r), cgicurves::Hold16(y - r)}};
+  VdcToDevice(&TheDevice()->transform, 2, box);
   int left = std::min(box[0].x, box[1].x), right = std::max(box[0].x, box[1].x);
   int top = std::min(box[0].y, box[1].y), bottom = std::max(box[0].y, box[1].y);
   DrawBoxShape([&](HDC dc) { return Ellipse(dc, left, top, right, bottom); });
@@ -337,6 +374,10 @@ void DrawRoundRectangle(CgiPoint16 corner1, CgiPoint16 corner2, int16_t rx, int1
   if (!Ready()) return;
   ResolveFillAttributes();
   ResolveEdgeAttributes();
+  if (!DeviceDrawsBoxShapes()) {
+    EmulateRoundRectangle(corner1, corner2, rx, ry);
+    return;
+  }
   CgiPoint16 corners[2] = {corner1, corner2};
   CgiPoint16 radii[2] = {{0, 0}, {int16_t(2 * rx), int16_t(2 * ry)}};
   VdcToDevice(&TheDevice()->transform, 2, corners);
@@ -362,12 +403,14 @@ void DrawGdpElement(const uint8_t* packet) {
   switch (id) {
     case kGdpPolyBezier:
     case kGdpSharpPolyBezier:
-      // The curves are drawn by the curve emulation; a kind above 5, or a
-      // record too short to hold it, draws nothing.
+      // A kind above 5, or a record too short to hold it, draws nothing;
+      // the tension pair of the sharp curve does not change the drawing.
       if (dataLength < 2 || WordAt(data, 0) > kLargestCurveKind) return;
       if (id == kGdpSharpPolyBezier && dataLength < 10) return;
+      DrawCurveGdp(id, n, GdpPoints(p, n).data(), WordAt(data, 0));
       return;
     case kGdpPolySpline:
+      DrawCurveGdp(id, n, GdpPoints(p, n).data(), 0);
       return;
     case kGdpRoundRectangle: {
       if (n < 3) return;

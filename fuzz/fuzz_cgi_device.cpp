@@ -4,9 +4,11 @@
 // packets split anywhere, overflow, and replies are taken as they come.
 //
 // Input: byte 0 picks the packet buffer's size, byte 1 the overflow
-// buffer's (bits 0 and 1) and whether the stream starts in a picture body
+// buffer's (bits 0 and 1), whether the stream starts in a picture body
 // (bit 2), so that the drawing and attribute handlers take the elements
-// whatever the picture control does; bytes 2 and 3 seed the cut points;
+// whatever the picture control does, and whether lines and fills are
+// emulated (bit 3, the set-up's line mode 120 and fill mode 123); bytes 2
+// and 3 seed the cut points;
 // the rest is the stream.
 #include "cgi/gdihandlers.h"
 
@@ -44,6 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The open device element, then the state a picture body leaves.
     HandleOpenDevice(nullptr);
     TheDevice()->frame.state = kStateBody;
+  }
+  if ((data[1] & 8) && TheDrawState()->setup) {
+    TheDrawState()->setup->lineMode = kLineEmulated;
+    TheDrawState()->setup->fillMode = kFillEmulated;
   }
   uint32_t seed = uint32_t(data[2] | data[3] << 8) | 1;
   const uint8_t* stream = data + 4;

@@ -679,6 +679,29 @@ def write_cgi_device_seeds():
     put("cgi_device", "primitives.bin", body + prims)
     # Closing twice with an open device between.
     put("cgi_device", "reopen.bin", head + packet(1) + packet(2) + packet(1) + packet(2) + packet(1))
+    # Emulated lines and fills (byte 1, bit 3) in a picture body: clipping,
+    # figures, wide mitred and dashed lines, line ends, markers, arcs,
+    # ellipses, curves and degenerate geometry.
+    emulated = bytes([2, 0x0E, 0x23, 0x01])
+    shapes = b"".join([
+        colours, packet(773, w(50, 50, 900, 900)), packet(774, w(1)),
+        packet(1283, w(40)), packet(1282, w(2)), packet(1025, w(0, 0, 500, 0, 0, 20, 600, 600)),
+        packet(1282, w(0)), packet(1025, w(0, 100, 800, 100)), packet(1282, w(-3)),
+        packet(1283, w(30000)), packet(1025, w(0, 0, 100, 0, 0, 3)), packet(1283, w(3)),
+        packet(1286, w(4)), packet(1287, w(50)), packet(1027, w(100, 100, 200, 200)),
+        packet(1286, w(-4)), packet(1027, w(300, 300)),
+        packet(780), packet(1031, w(10, 10, 600, 10, 600, 600)), packet(782),
+        packet(1036, w(300, 300, 200)), packet(1034, w(-4, 3, 10, 10, 500, 400, 60, 40, 0)), packet(781),
+        packet(1037, w(0, 0, 50, 50, 100, 100)), packet(1038, w(0, 500, 250, 250, 500, 500, 0)),
+        packet(1039, w(500, 500, 1, 0, 0, 1, 300)), packet(1040, w(500, 500, 1, 0, 1, 0, 0, 1)),
+        packet(1041, w(500, 500, 800, 500, 500, 700)), packet(1042, w(500, 500, 800, 500, 500, 700, 1, 0, 0, 1)),
+        packet(1043, w(500, 500, 800, 500, 500, 700, 1, 1, -1, 0, 0)),
+        packet(1034, w(-1, 7, 0, 0, 100, 300, 300, 300, 400, 0, 500, 100, 600, 600, 700, 0, 2, 3)),
+        packet(1034, w(-3, 6, 0, 0, 100, 300, 300, 300, 400, 0, 500, 100, 600, 600, 0)),
+        packet(1034, w(-1, 400, 0, 0)), packet(1037, w(1, 2, 3)), packet(1027, w(5)),
+        packet(5), packet(2),
+    ])
+    put("cgi_device", "emulation.bin", emulated + shapes)
 
 
 def write_import_stream_seeds():

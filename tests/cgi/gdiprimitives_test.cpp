@@ -181,7 +181,7 @@ TEST(GdiPrimitives, PolygonsAndLinesGiveTheirRecords) {
       // and the corner ellipse's height.
       {"circle", Packet(OP_CIRCLE, {50, 50, 20}), META_ELLIPSE, 1, 70},
       {"round rectangle", Packet(OP_GDP, {-4, 3, 10, 10, 90, 60, 5, 7, 0}), META_ROUNDRECT, 1, 14},
-      {"curve GDPs wait for the curve code", Packet(OP_GDP, {-1, 2, 0, 0, 9, 9, 2, 1}), META_POLYLINE, 0, 0},
+      {"a Bézier of one point per segment", Packet(OP_GDP, {-1, 2, 0, 0, 9, 9, 2, 1}), META_POLYLINE, 1, 2},
   };
   for (const Case& c : cases) {
     DeviceOnDc device(true);
