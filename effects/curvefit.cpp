@@ -90,8 +90,8 @@ struct Fit {
   }
 
   double ArmLength(CoordPoint a, CoordPoint b, CoordPoint c, CoordPoint d, bool soft) const {
-    double l1 = std::max(PointDistance(a, b), kShortestArm);
-    double l2 = std::max(PointDistance(c, d), kShortestArm);
+    double l1 = std::max(FitPointDistance(a, b), kShortestArm);
+    double l2 = std::max(FitPointDistance(c, d), kShortestArm);
     if (l2 / l1 <= 0.1) l1 = l2;
     return soft ? l1 * 0.5 : l1;
   }
@@ -153,7 +153,7 @@ FitThresholds FitThresholdsFor(int16_t pointsSetting, int16_t cornersSetting) {
   return FitThresholds{Row(pointsSetting).points, Row(pointsSetting).smoothness, Row(cornersSetting).corners};
 }
 
-double PointDistance(CoordPoint p, CoordPoint q) {
+double FitPointDistance(CoordPoint p, CoordPoint q) {
   double dx = double(p.x) - q.x, dy = double(p.y) - q.y;
   double r = std::sqrt(dx * dx + dy * dy);
   if (std::isnan(r)) {

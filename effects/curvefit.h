@@ -52,4 +52,4 @@ uint16_t FitCurvesToPoints(const CoordPoint* points, PointAngles* work, int32_t 
 
 // The fitter's length of the segment p-q (in its own scale: the drawing
 // units' length times 0.39052429175127).
-double PointDistance(CoordPoint p, CoordPoint q);
+double FitPointDistance(CoordPoint p, CoordPoint q);
