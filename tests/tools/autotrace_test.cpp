@@ -496,4 +496,53 @@ TEST_F(Autotrace, PicturesTheTracerRefuses) {
   }
 }
 
+// The pixel services on a picture set up by hand: the nearest edge of a
+// click, and a flood whose stack runs out part way.
+TEST_F(Autotrace, EdgeSearchAndFloodMarking) {
+  if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
+  // Black teeth hanging from the top of a white picture, so that a flood of
+  // the white leaves a seed under every tooth.
+  std::string teeth;
+  for (int x = 2; x < 40; x += 4) teeth += " -draw 'rectangle " + std::to_string(x) + ",0 " + std::to_string(x + 1) + ",10'";
+  Picture p = DrawPicture(40, 20, "-fill black" + teeth + " -draw 'rectangle 20,14 25,17'");
+  std::vector<uint16_t> object = Place(p);
+  ASSERT_EQ(SetUpPixelView(AtomOf(object), true), PV_OK);
+  std::vector<uint8_t> marks(size_t((40 + 31) / 32 * 4) * 20, 0);
+  PixelView.marks = marks.data();
+  PixelView.markRowBytes = (40 + 31) / 32 * 4;
+  PixelView.marked = 0;
+  // Beside the small block (pixel rows 2 to 5 from the bottom, columns 20
+  // to 25): in the third ring the right column is tried from its bottom up,
+  // and the block's pixel in row 2 is the first that differs from its
+  // neighbour towards the click, at which it looks back (left).
+  int32_t x = 17, y = 4;
+  EXPECT_EQ(FindEdgeStart(&x, &y), 3);
+  EXPECT_EQ(x, 20);
+  EXPECT_EQ(y, 2);
+  const int32_t white = PixelValueAt(0, 0);
+  std::vector<PixelXY> stack(8);
+  size_t beeps = MessageBeepJournal().size();
+  FloodMarkRegion(0, 0, white, stack.data(), int32_t(stack.size()));
+  EXPECT_EQ(MessageBeepJournal().size(), beeps + 1) << "the stack ran out";
+  const int32_t partly = PixelView.marked;
+  EXPECT_GT(partly, 0);
+  const bool wasMarked = IsPixelMarked(39, 19);
+  for (int i = 0; i < 4; ++i) MarkPixel(39, 19);
+  const int32_t counted = PixelView.marked;
+  EXPECT_EQ(counted, partly + (wasMarked ? 0 : 1)) << "a pixel counts once";
+  std::vector<PixelXY> room(8192);
+  FloodMarkRegion(0, 0, white, room.data(), int32_t(room.size()));
+  EXPECT_EQ(PixelView.marked, counted) << "a marked seed floods nothing";
+  std::fill(marks.begin(), marks.end(), 0);
+  PixelView.marked = 0;
+  FloodMarkRegion(0, 0, white, room.data(), int32_t(room.size()));
+  int32_t whites = 0;
+  for (int py = 0; py < 20; ++py)
+    for (int px = 0; px < 40; ++px) whites += PixelValueAt(px, py) == white;
+  EXPECT_EQ(PixelView.marked, whites) << "with room the whole white area is marked";
+  EXPECT_EQ(IsPixelMarked(-1, 0), 1) << "outside the range counts as marked";
+  PixelView.marks = nullptr;
+  ReleasePixelView();
+}
+
 }  // namespace
