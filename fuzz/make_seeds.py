@@ -730,6 +730,34 @@ def write_import_stream_seeds():
     put("import_stream", "reopen.bin", head + packet(1) + packet(2) + packet(1) + packet(2) + packet(1))
 
 
+
+# ---- Autotrace pictures -----------------------------------------------------------------------
+def write_autotrace_seeds():
+    def picture(width, height, bpp, colours, pixel, separate=True, clr_used=None):
+        table = b"".join(struct.pack("<4B", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, 0) for c in colours)
+        stride = (width * bpp + 31) // 32 * 4
+        rows = bytearray(stride * height)
+        for y in range(height):
+            for x in range(width):
+                v = pixel(x, y)
+                if bpp == 8:
+                    rows[y * stride + x] = v
+                else:
+                    per = 8 // bpp
+                    rows[y * stride + x // per] |= v << (8 - bpp - (x % per) * bpp)
+        used = len(colours) if clr_used is None else clr_used
+        head = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bpp, 0, len(rows), 0, 0, used, 0) + table
+        block = head if separate else head + bytes(rows)
+        return bytes([1 if separate else 0]) + w(len(block)) + block + (bytes(rows) if separate else b"")
+
+    square = lambda x, y: 1 if 4 <= x < 12 and 4 <= y < 12 else 0
+    put("autotrace", "square8.bin", picture(16, 16, 8, [0xFFFFFF, 0x0000FF], square))
+    put("autotrace", "rings4.bin", picture(20, 20, 4, [0xFFFFFF, 0xFF0000, 0x00FF00],
+                                           lambda x, y: (abs(x - 10) + abs(y - 10)) // 3 % 3, separate=False))
+    put("autotrace", "speck1.bin", picture(16, 8, 1, [0, 0xFFFFFF], lambda x, y: 1 if (x, y) == (5, 5) else 0,
+                                           clr_used=0))
+
+
 if __name__ == "__main__":
     write_dialogs()
     write_resources()
@@ -742,3 +770,4 @@ if __name__ == "__main__":
     write_envelope_seeds()
     write_cgi_device_seeds()
     write_import_stream_seeds()
+    write_autotrace_seeds()

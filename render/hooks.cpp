@@ -1,5 +1,6 @@
 #include "render/hooks.h"
 
+#include "effects/pixelview.h"
 #include "model/envelopeservices.h"
 #include "render/bitmapobjects.h"
 #include "render/outputpalette.h"
@@ -24,9 +25,6 @@ int16_t EnvelopeWarp(uint16_t code, const uint16_t* envelope) {
   return EnvelopeServices.warpCommand(code, &rq);
 }
 void DrawBitmapImage(const uint16_t* atom, HDC dc, double scale, short mode) { DrawBitmapObject(atom, dc, scale, mode); }
-int16_t NoReferenceLock(const uint16_t*) { return 0; }
-int32_t NoReferenceColor(short, short) { return -1; }
-void NoReference() {}
 void RebuildLogicalPalette() { InitLogicalPalette(); }
 uint16_t NearestAppPaletteIndex(COLORREF colour) {
   return FindNearestPaletteEntry(GetRValue(colour), GetGValue(colour), GetBValue(colour));
@@ -36,8 +34,8 @@ COLORREF SystemColor(int index) { return COLORREF(GetSysColor(index)); }
 
 constexpr RenderHooks kDefaults{SeparateRgbColor,      EnvelopePoint,             DrawLineEnd,
                                 CreatePalettePen,      CreatePaletteBrush,     PlateLabelText,
-                                EnvelopeWarp,          DrawBitmapImage,        NoReferenceLock,
-                                NoReferenceColor,      NoReference,            SelectRealizePalette,
+                                EnvelopeWarp,          DrawBitmapImage,        LockReferenceBitmap,
+                                GetBitmapColorAt,      UnlockReferenceBitmap,            SelectRealizePalette,
                                 RestoreOldPalette,     RebuildLogicalPalette,  PaletteEntriesInUse,
                                 SetMaxFillSteps,       ColorsMatchAtStep,      NearestAppPaletteIndex,
                                 SystemMetric,          SystemColor,

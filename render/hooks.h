@@ -4,9 +4,8 @@
 // palette-aware pens and brushes and the palette of render/outputpalette.h,
 // the plate label, the bitmap drawing, the platform's metrics), the
 // envelope mapping through the model's EnvelopeServices (model/upcalls.h),
-// which the effects install, and, until autotrace is built, the least the
-// reference bitmap lookup can do: the colour reference bitmap is never
-// locked.
+// which the effects install, and the colour reference lookup of the
+// effects' pixel view (effects/pixelview.h).
 // Tests install recorders and put the defaults back with ResetRenderHooks.
 #pragma once
 

@@ -4,7 +4,6 @@
 
 #include "base/settings.h"
 #include "base/viewtable.h"
-#include "effects/autotrace.h"
 #include "effects/extrude.h"
 #include "render/views.h"
 #include "text/ui/texttool.h"

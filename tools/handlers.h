@@ -1,6 +1,6 @@
 // The handlers of the drawing tools of this folder, one per tool (the
 // Selection handler also serves the Scale tool). The text tool's handler is
-// text/texttool.h, the Autotrace and extrude handlers effects/.
+// text/texttool.h, the extrude handler effects/.
 #pragma once
 
 #include <cstdint>
@@ -21,3 +21,4 @@ void SkewTool(int16_t kind, MouseEvent* event);
 void MirrorTool(int16_t kind, MouseEvent* event);
 void ZoomTool(int16_t kind, MouseEvent* event);
 void MeasureTool(int16_t kind, MouseEvent* event);
+void AutotraceTool(int16_t kind, MouseEvent* event);

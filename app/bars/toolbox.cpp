@@ -20,6 +20,7 @@
 #include "render/ui/zoomdlg.h"
 #include "render/views.h"
 #include "tools/box.h"
+#include "tools/autotracedlg.h"
 #include "tools/freehand.h"
 #include "tools/polygon.h"
 #include "tools/tools.h"
@@ -66,6 +67,7 @@ int16_t RecordToolDialog(HWND owner, uint16_t templateId) {
     case kZoomDialog: return RunZoomDialog(owner);
     case IDD_RECTANGLE_TOOL: return RunRectangleDialog(owner);
     case IDD_FREEHAND_TOOL: return RunFreehandDialog(owner);
+    case IDD_AUTOTRACE_TOOL: return RunAutotraceDialog(owner);
     case IDD_POLYGON_TOOL: return RunPolygonDialog(owner);
     case IDD_TEXT_ATTRIBUTES: return int16_t(RunTextDialog(IDD_TEXT_ATTRIBUTES, owner));
   }

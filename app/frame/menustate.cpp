@@ -87,17 +87,10 @@ constexpr UINT kSelectionCommands[] = {262, 263, 268, 271, 126, 127, 131, 132, 1
 constexpr UINT kSelectionPopups[][2] = {
     {kMenuArrange, kMenuMove}, {kMenuEffects, kMenuPathEffects}, {kMenuEffects, kMenuWarp},
     {kMenuEffects, kMenuPerspective}};
-// Commands and tools whose work is not built yet: always greyed, so that
-// none of them answers as if it had done something. (The Extrude command
-// opens a dialog that is not built; the Autotrace tool traces nothing.)
+// Commands whose work is not built yet: always greyed, so that none of
+// them answers as if it had done something. (The Extrude command opens a
+// dialog that is not built.)
 constexpr UINT kNotBuiltCommands[] = {CMD_EXTRUDE};
-constexpr uint16_t kNotBuiltTools[] = {static_cast<uint16_t>(kToolAutotrace)};
-
-bool ToolBuilt(uint16_t tool) {
-  for (uint16_t t : kNotBuiltTools)
-    if (t == tool) return false;
-  return true;
-}
 
 // Icon bar buttons that follow the selection.
 constexpr uint16_t kSelectionButtons[] = {262, 263, 126, 127, 135, 128, 129, 136, 137};
@@ -359,7 +352,7 @@ void UpdateToolboxForView(int16_t slot) {
   if (window && CurrentToolId != kToolSelection && CurrentToolId != kToolZoom) SetCurrentTool(kToolSelection);
   for (uint16_t tool = 0; tool < kToolCount; ++tool) {
     bool kept = tool == kToolSelection || tool == kToolZoom || tool == static_cast<uint16_t>(CurrentToolId);
-    bool enabled = ToolBuilt(tool) && (!window || kept);
+    bool enabled = !window || kept;
     SetButtonState(ToolboxIconBar, tool, enabled ? kIconNormal : kIconDisabled);
   }
 }

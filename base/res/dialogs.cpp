@@ -644,6 +644,28 @@ constexpr DialogControl kEpsOptions[] = {
     {116, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
     {116, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
 };
+
+constexpr DialogControl kAutotraceTool[] = {
+    {8, 8, 40, 8, 120, kText, kStatic, nullptr, "&Points:"},
+    {8, 18, 96, 10, IDC_AUTOTRACE_POINTS_BAR, kHorzBar | WS_GROUP, kScrollBar, nullptr, ""},
+    {108, 19, 14, 8, IDC_AUTOTRACE_POINTS_TEXT, kText, kStatic, nullptr, ""},
+    {8, 29, 40, 8, 124, kText, kStatic, nullptr, "sparse"},
+    {80, 29, 24, 8, 125, kChild | SS_RIGHT, kStatic, nullptr, "dense"},
+    {8, 40, 40, 8, 121, kText, kStatic, nullptr, "&Corners:"},
+    {8, 50, 96, 10, IDC_AUTOTRACE_CORNERS_BAR, kHorzBar, kScrollBar, nullptr, ""},
+    {108, 51, 14, 8, IDC_AUTOTRACE_CORNERS_TEXT, kText, kStatic, nullptr, ""},
+    {8, 61, 40, 8, 126, kText, kStatic, nullptr, "fewer"},
+    {80, 61, 24, 8, 127, kChild | SS_RIGHT, kStatic, nullptr, "more"},
+    {8, 75, 30, 8, 122, kText, kStatic, nullptr, "&Filter:"},
+    {40, 73, 30, 12, IDC_AUTOTRACE_FILTER, kChild | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, kEdit, nullptr,
+     ""},
+    {74, 75, 30, 8, 128, kText, kStatic, nullptr, "pixels"},
+    {8, 88, 120, 8, 129, kText, kStatic, nullptr, "Ignore any object made"},
+    {8, 97, 120, 8, 130, kText, kStatic, nullptr, "of fewer pixels."},
+    {130, 6, 40, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "OK"},
+    {130, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+    {130, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+};
 // The three copy dialogs: the numbers on the left, the buttons along the
 // right edge.
 #define COPY_BUTTONS(x)                                                                                   \
@@ -1135,6 +1157,8 @@ constexpr DialogResource kDialogs[] = {
     {IDD_BITMAP_OPTIONS, kDialogStyle, 20, 20, 236, 134, "Bitmap Options", kBitmapOptions,
      std::size(kBitmapOptions), nullptr},
     {IDD_EPS_OPTIONS, kDialogStyle, 20, 20, 162, 60, "Encapsulated PostScript", kEpsOptions, std::size(kEpsOptions),
+     nullptr},
+    {IDD_AUTOTRACE_TOOL, kDialogStyle, 20, 20, 178, 112, "Autotrace Tool", kAutotraceTool, std::size(kAutotraceTool),
      nullptr},
 };
 

@@ -57,6 +57,7 @@ enum DialogTemplateId : UINT {
   IDD_QUICK_EFFECTS = 2076,  // the modeless Quick Vexo dialog
   IDD_BITMAP_OPTIONS = 2009,
   IDD_EPS_OPTIONS = 2010,
+  IDD_AUTOTRACE_TOOL = 2107,
 };
 
 // Controls of the Quick Vexo dialog (besides Close, id 2).
@@ -554,3 +555,12 @@ enum MixColorsDialogControl : int {
 };
 constexpr int kMixRowStep = 8;
 constexpr int kMixRows = 4;
+
+// The Autotrace Tool dialog.
+enum AutotraceDialogControl : int {
+  IDC_AUTOTRACE_POINTS_BAR = 108,
+  IDC_AUTOTRACE_CORNERS_BAR = 112,
+  IDC_AUTOTRACE_CORNERS_TEXT = 116,
+  IDC_AUTOTRACE_POINTS_TEXT = 117,
+  IDC_AUTOTRACE_FILTER = 123,
+};

@@ -334,6 +334,10 @@ const StringResource kStrings[] = {
     {IDS_AI_DOCUMENT_FONTS, "%%DocumentFonts:"},
     {IDS_AI_END_PROLOG, "%%EndProlog"},
     {IDS_AI_BEGIN_SETUP, "%%BeginSetup"},
+    {IDS_CAP_AUTOTRACE, "Autotrace"},
+    {IDS_AUTOTRACE_24_BITS, "The Autotrace tool can't trace 24 bit images."},
+    {IDS_AUTOTRACE_COMPRESSED, "The Autotrace tool can't trace compressed images."},
+    {IDS_READOUT_TRACING, "Tracing...   "},
 };
 
 bool registered = false;

@@ -290,6 +290,11 @@ enum StringId : UINT {
   IDS_AI_DOCUMENT_FONTS = 141,
   IDS_AI_END_PROLOG = 142,
   IDS_AI_BEGIN_SETUP = 143,
+  // Autotrace.
+  IDS_CAP_AUTOTRACE = 3014,
+  IDS_AUTOTRACE_24_BITS = 4034,
+  IDS_AUTOTRACE_COMPRESSED = 4035,
+  IDS_READOUT_TRACING = 5025,
 };
 
 // The program's module handle, under which its resources are registered.

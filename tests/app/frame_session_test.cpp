@@ -807,8 +807,8 @@ TEST_F(Session, ThePatternWindowKeepsOnlySelectionAndZoom) {
 }
 
 // What is not built yet says so by being greyed: the Extrude command, whose
-// dialog is not built, even with a path selected, and the Autotrace tool;
-// the effects that are built follow the selection.
+// dialog is not built, even with a path selected; the effects and tools
+// that are built follow the selection.
 TEST_F(Session, CommandsNotBuiltYetAreGreyed) {
   WriteSettingsFile("");
   static bool extrudeGreyed, blendGreyed, autotraceEnabled, rectangleEnabled;
@@ -831,7 +831,7 @@ TEST_F(Session, CommandsNotBuiltYetAreGreyed) {
             0);
   EXPECT_TRUE(extrudeGreyed);
   EXPECT_FALSE(blendGreyed);
-  EXPECT_FALSE(autotraceEnabled);
+  EXPECT_TRUE(autotraceEnabled);
   EXPECT_TRUE(rectangleEnabled);
 }
 

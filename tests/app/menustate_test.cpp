@@ -155,9 +155,9 @@ TEST_F(MenuState, SymbolAndPatternWindowsKeepOnlySelectionAndZoom) {
       EXPECT_EQ(ButtonStateOf(ToolboxIconBar, tool) == kIconDisabled, !kept) << window << " " << tool;
     }
     UpdateToolboxForView(0);
-    // In a drawing's view every tool can be chosen but the one not built yet.
+    // In a drawing's view every tool can be chosen.
     for (uint16_t tool = 0; tool < kToolCount; ++tool)
-      EXPECT_EQ(ButtonStateOf(ToolboxIconBar, tool) == kIconDisabled, tool == kToolAutotrace) << tool;
+      EXPECT_NE(ButtonStateOf(ToolboxIconBar, tool), kIconDisabled) << tool;
     SetCurrentTool(kToolPen);
   }
   SetCurrentTool(kToolSelection);

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "base/dlghelp.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
 #include "tests/render/view_fixture.h"
 #include "tools/box.h"
+#include "tools/autotracedlg.h"
 #include "tools/freehand.h"
 
 namespace {
@@ -131,6 +133,71 @@ TEST_F(ToolDialogTest, FreehandSettingsStepWithinOneToTenAndAreStoredOnOk) {
   EXPECT_EQ(FreehandTraceCorners, 1);
   EXPECT_EQ(Run(IDD_FREEHAND_TOOL, FREEHANDDLG, {Scroll(IDC_FREEHAND_POINTS_BAR, SB_TOP), Command(IDCANCEL)}), 0);
   EXPECT_EQ(FreehandTracePoints, 9) << "Cancel keeps the settings";
+}
+
+// The Autotrace Tool dialog: the two bars step within 1 to 10, and OK takes
+// a filter of 2 to 999; one outside becomes 8 with a beep and the dialog
+// stays open, as it does for a text that is no number.
+TEST_F(ToolDialogTest, AutotraceSettingsAndTheFilterRange) {
+  TracePoints = 5;
+  TraceCorners = 5;
+  TraceFilter = 8;
+  std::string pointsText, cornersText, filterText;
+  auto read = [&](HWND dlg) {
+    char text[24];
+    GetDlgItemText(dlg, IDC_AUTOTRACE_POINTS_TEXT, text, sizeof text);
+    pointsText = text;
+    GetDlgItemText(dlg, IDC_AUTOTRACE_CORNERS_TEXT, text, sizeof text);
+    cornersText = text;
+    GetDlgItemText(dlg, IDC_AUTOTRACE_FILTER, text, sizeof text);
+    filterText = text;
+  };
+  EXPECT_EQ(Run(IDD_AUTOTRACE_TOOL, AUTOTRACEDLG,
+                {read, Scroll(IDC_AUTOTRACE_POINTS_BAR, SB_BOTTOM), Scroll(IDC_AUTOTRACE_POINTS_BAR, SB_LINEUP),
+                 Scroll(IDC_AUTOTRACE_CORNERS_BAR, SB_THUMBPOSITION, 3), Scroll(IDC_AUTOTRACE_CORNERS_BAR, SB_PAGEUP),
+                 Scroll(IDC_AUTOTRACE_CORNERS_BAR, SB_ENDSCROLL), Type(IDC_AUTOTRACE_FILTER, "999"), Command(IDOK)}),
+            1);
+  EXPECT_EQ(filterText, "8") << "the dialog opens with the settings";
+  EXPECT_EQ(TracePoints, 9);
+  EXPECT_EQ(TraceCorners, 2);
+  EXPECT_EQ(TraceFilter, 999);
+
+  struct Case {
+    const char* typed;
+    int16_t filter;  // after the first OK
+    size_t beeps;
+  } cases[] = {{"2", 2, 0}, {"1", 8, 1}, {"1000", 8, 1}, {"many", 999, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TraceFilter = 999;
+    size_t beeps = MessageBeepJournal().size();
+    bool stayed = false;
+    std::vector<Step> steps{Type(IDC_AUTOTRACE_FILTER, c.typed), Command(IDOK)};
+    if (c.beeps) {
+      steps.push_back(read);
+      steps.push_back([&](HWND dlg) {
+        stayed = IsWindow(dlg);
+        PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      });
+    }
+    int r = Run(IDD_AUTOTRACE_TOOL, AUTOTRACEDLG, steps);
+    EXPECT_EQ(TraceFilter, c.filter);
+    EXPECT_EQ(MessageBeepJournal().size() - beeps, c.beeps);
+    if (c.beeps) {
+      EXPECT_EQ(r, 0) << "Cancel closes what OK left open";
+      EXPECT_TRUE(stayed);
+      if (c.filter == 8) EXPECT_EQ(filterText, "8");
+    } else {
+      EXPECT_EQ(r, 1);
+    }
+  }
+  uint32_t helps = HelpRequestCount;
+  EXPECT_EQ(Run(IDD_AUTOTRACE_TOOL, AUTOTRACEDLG,
+                {Command(IDC_DIALOG_HELP), Scroll(IDC_AUTOTRACE_POINTS_BAR, SB_TOP), Command(IDCANCEL)}),
+            0);
+  EXPECT_EQ(HelpRequestCount, helps + 1);
+  EXPECT_EQ(LastHelpRequest.context, 1235);
+  EXPECT_EQ(TracePoints, 9) << "Cancel keeps the settings";
 }
 
 }  // namespace
