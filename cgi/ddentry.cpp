@@ -136,7 +136,12 @@ int16_t CreateDeviceRecord() {
 }
 
 void ReleaseDeviceRecord() {
-  if (g_device) ReleaseFigure();
+  // The figure's point block goes with the record (the receiver compiled
+  // into the program shares this code, without the figure unit).
+  if (g_device) {
+    FreeLocked(&g_device->figurePoints.handle);
+    g_device->figurePoints = {};
+  }
   if (g_drawState) FreeLocked(&g_drawState->polygonSetHandle);
   FreeLocked(&g_drawStateHandle);
   FreeLocked(&g_deviceHandle);
