@@ -14,3 +14,9 @@ uint16_t SortFaces(ExtrudeWork& work);
 // character state (state - 1) after a character's, whose count of
 // characters done grows by one.
 uint16_t OutputNextFace(ExtrudeWork& work, uint16_t* buffer, uint16_t state);
+
+// Whether the depth order and face output are built: false while their
+// stand-ins answer, so that the callers that cannot do without the side
+// faces (the quick effects' extrusions) fail instead of leaving an
+// extrusion without faces.
+bool ExtrudeFacesBuilt();

@@ -21,3 +21,5 @@ uint16_t OutputNextFace(ExtrudeWork& work, uint16_t* buffer, uint16_t state) {
   }
   return kExtrudeObjectDone;
 }
+
+bool ExtrudeFacesBuilt() { return false; }
