@@ -86,7 +86,7 @@ Look LookAt(const Object& o) {
 constexpr int16_t kTextSize = 400, kTextAdvance = 300;
 
 class QuickRecipes : public DrawingToolTest {
- protected:
+ public:
   void SetUp() override {
     DrawingToolTest::SetUp();
     FramePreferences.toolLock = 0;
@@ -341,6 +341,186 @@ TEST_F(QuickRecipes, EachRecipeLeavesItsGroupAndOneUndoTakesItBack) {
     ModifyRequest undo{};
     Modify(MK_UNDO, &undo);
     EXPECT_EQ(Shown(), before) << "one Undo restores the drawing";
+  }
+}
+
+// Each fill recipe is one textured fill: its style, alignment, colours and
+// the four parameter bytes (2.55 × percentage + 0.5 in doubles,
+// truncated: 50 % gives 127); the other four
+// bytes stay those of the current textured fill.
+TEST_F(QuickRecipes, FillRecipesApplyTheirTexturedFill) {
+  struct Case {
+    const char* effect;
+    uint16_t style, alignment;
+    uint8_t startCyan, endBlack;
+    uint8_t params[4];
+  };
+  const Case cases[] = {
+      {"  Clouds", 3, 0, 180, 0, {219, 199, 0, 0}},       {"  Dark wood", 4, 2, 66, 20, {229, 191, 127, 0}},
+      {"  Light wood", 6, 2, 20, 38, {222, 201, 127, 0}},  {"  Fancy stuff", 4, 2, 102, 54, {191, 191, 127, 0}},
+      {"  Bad reception", 2, 2, 0, 0, {176, 0, 127, 0}},   {"  Cowhide", 2, 0, 0, 0, {180, 180, 145, 0}},
+      {"  Red stone", 1, 2, 50, 34, {125, 125, 127, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.effect);
+    Fresh();
+    SetAtomByte(CurrentAttributes.texture, kTexParamsByte + 5, 77);
+    Rectangle(0, 0, 2000, 1000);
+    SelectAll();
+    EXPECT_EQ(ApplyQuickEffect(Row(c.effect)), 0);
+    const std::vector<Object> objects = Shown()[1];
+    ASSERT_EQ(objects.size(), 1u);
+    const uint16_t* sub = objects[0].data() + kInstHeaderWords;
+    const uint16_t* fill = nullptr;
+    const uint16_t* params = nullptr;
+    for (const uint16_t* a = sub + kSubpathHeaderWords; a < sub + AtomLength(sub); a += AtomLength(a)) {
+      if (AtomTypeByte(a) != AT_FILL || AtomFlagByte(a) != FK_TEXTURE) continue;
+      if (AtomLength(a) == kTextureWords)
+        params = a;
+      else if (!fill)
+        fill = a;
+    }
+    ASSERT_TRUE(params);
+    EXPECT_EQ(AtomWord(params, kTexStyle), c.style);
+    EXPECT_EQ(AtomWord(params, kTexColorCount), 2);
+    EXPECT_EQ(AtomWord(params, kTexFlags), c.alignment);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(AtomByte(params, kTexParamsByte + i), c.params[i]) << i;
+    EXPECT_EQ(AtomByte(params, kTexParamsByte + 5), 77);
+    // The user's current fill is untouched.
+    EXPECT_EQ(CurrentAttributes.fillKind, FK_NONE);
+  }
+}
+
+// The recolour pass moves each plain colour's lightness toward the target;
+// with no fraction it only records the fill colour it met.
+TEST_F(QuickRecipes, RecolouringWithNoFractionKeepsTheLightness) {
+  CurrentAttributes.fillKind = FK_COLOR;
+  Rectangle(0, 0, 2000, 1000);
+  SelectAll();
+  const ColorValue before = LookAt(Shown()[1][0]).fill;
+  ModifyRequest open{};
+  Modify(MK_BEGIN_COMPOUND, &open);
+  EXPECT_EQ(RecolorSelection(0.0, 0.0), 0);
+  EXPECT_EQ(SavedFillColor.cyan, before.cyan);
+  EXPECT_EQ(SavedFillColor.magenta, before.magenta);
+  // Fully to white, then fully to black.
+  EXPECT_EQ(RecolorSelection(1.0, 1.0), 0);
+  const ColorValue white = LookAt(Shown()[1][0]).fill;
+  EXPECT_EQ(white.cyan + white.magenta + white.yellow + white.black, 0);
+  EXPECT_EQ(RecolorSelection(0.0, 1.0), 0);
+  // Black comes back with black generation 0.5: half the inks are black.
+  const ColorValue black = LookAt(Shown()[1][0]).fill;
+  EXPECT_EQ(black.black, 100);
+  EXPECT_EQ(black.cyan, 100);
+  EXPECT_EQ(black.yellow, 100);
+  Modify(MK_END_COMPOUND, &open);
+}
+
+// ---- Refusals and failures -------------------------------------------------------------------
+
+uint16_t (*g_realApply)(int16_t, const AttributeMask*);
+int g_appliesLeft = 0;
+uint16_t FailingApply(int16_t kind, const AttributeMask* mask) {
+  if (--g_appliesLeft < 0) return 0x8004;
+  return g_realApply(kind, mask);
+}
+
+TEST_F(QuickRecipes, RefusalsChangeNothingAndSayItOnce) {
+  const int32_t top = CurrentPrintSettings.pageHeight - kEditFarEdgeMargin;
+  struct Case {
+    const char* what;
+    const char* effect;
+    std::function<void(QuickRecipes&)> build;
+    const char* message;  // null: none
+    const char* caption = nullptr;  // when not the effect's own name
+  };
+  const Case cases[] = {
+      {"nothing selected", "  Glow", [](QuickRecipes& t) { t.Rectangle(0, 0, 2000, 1000); }, nullptr},
+      {"nothing selected", "  Swoosh", [](QuickRecipes& t) { t.Rectangle(0, 0, 2000, 1000); }, nullptr},
+      {"a bitmap", "  Glow", [](QuickRecipes& t) { t.Insert(t.Bitmap()); },
+       "Can't perform this action on a bitmapped image."},
+      {"a bitmap", "  Quarter sweep", [](QuickRecipes& t) { t.Insert(t.Bitmap()); },
+       "Can't perform this action on a bitmapped image."},
+      {"not one text", "  Fit inside circle", [](QuickRecipes& t) { t.Rectangle(0, 0, 2000, 1000); },
+       "Select one block of text."},
+      {"a refused circle, then no oval", "  Fit inside oval",
+       [](QuickRecipes& t) {
+         t.Insert(t.Text("AB", 0, 0));
+         t.Insert(t.Text("CD", 0, 2000));
+       },
+       "Select one block of text.", "  Fit inside circle"},
+      {"guides off the page", "  Fit between corners",
+       [top](QuickRecipes& t) { t.Insert(t.Text("AB", 0, Coord(top - 350))); },
+       "This action would put object too far off page."},
+      {"not one text or path", "  Transparent",
+       [](QuickRecipes& t) {
+         t.Rectangle(0, 0, 2000, 1000);
+         t.Rectangle(3000, 0, 4000, 1000);
+       },
+       "Select one block of text or one path."},
+      {"not one bitmap", "  Mosaic", [](QuickRecipes& t) { t.Rectangle(0, 0, 2000, 1000); }, "Select one bitmap."},
+      {"not one bitmap", "  Blobby", [](QuickRecipes& t) { t.Rectangle(0, 0, 2000, 1000); }, "Select one bitmap."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.effect) + ": " + c.what);
+    Fresh();
+    c.build(*this);
+    if (std::string(c.what) == "nothing selected")
+      DeselectAll();
+    else
+      SelectAll();
+    const Drawing before = Shown();
+    const std::string undo = UndoText();
+    ClearEntryCallJournal();
+    EXPECT_EQ(ApplyQuickEffect(Row(c.effect)), 0);
+    EXPECT_EQ(Shown(), before);
+    ASSERT_EQ(MessageBoxJournal().size(), c.message ? 1u : 0u);
+    if (c.message) {
+      EXPECT_EQ(MessageBoxJournal()[0].caption, std::string(c.caption ? c.caption : c.effect));
+      EXPECT_EQ(MessageBoxJournal()[0].text, c.message);
+    }
+    // A refusal is answered as a success: the row's sound plays.
+    EXPECT_TRUE(EntryCalled("PlayEventSound", Row(c.effect).sound));
+  }
+}
+
+TEST_F(QuickRecipes, AFailureMidwayIsReportedUnderTheEffectAndUndoneAsOneStep) {
+  CurrentAttributes.fillKind = FK_COLOR;
+  Rectangle(0, 0, 2000, 1000);
+  SelectAll();
+  const Drawing before = Shown();
+  g_realApply = QuickRecipeServices.applyAttributes;
+  g_appliesLeft = 6;  // the line removed, two copies made, the third one's line fails
+  QuickRecipeServices.applyAttributes = FailingApply;
+  const uint16_t status = ApplyQuickEffect(Row("  Glow"));
+  QuickRecipeServices.applyAttributes = g_realApply;
+  EXPECT_EQ(status, 0x8004);
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].caption, "  Glow");
+  EXPECT_EQ(MessageBoxJournal()[0].text,
+            "This quick effect has failed.  Use\nUndo (under the Edit menu)\nto reverse the effect.");
+  EXPECT_EQ(Shown()[1].size(), 4u) << "the partial result stays: the source and three copies";
+  ModifyRequest undo{};
+  Modify(MK_UNDO, &undo);
+  EXPECT_EQ(Shown(), before);
+}
+
+// The extrusions cannot do without their side faces: while the depth order
+// is not built they fail, and the drawing stays as it was.
+TEST_F(QuickRecipes, ExtrusionsFailWithoutTheirSideFaces) {
+  if (ExtrudeFacesBuilt()) GTEST_SKIP() << "the side faces are built";
+  for (const char* effect : {"  Standard extrude", "  Three dimensional"}) {
+    SCOPED_TRACE(effect);
+    Fresh();
+    Insert(Text("AB", 0, 0));
+    SelectAll();
+    const Drawing before = Shown();
+    EXPECT_NE(ApplyQuickEffect(Row(effect)), 0);
+    ASSERT_EQ(MessageBoxJournal().size(), 1u);
+    EXPECT_EQ(MessageBoxJournal()[0].caption, effect);
+    ModifyRequest undo{};
+    Modify(MK_UNDO, &undo);
+    EXPECT_EQ(Shown(), before);
   }
 }
 
