@@ -214,6 +214,30 @@ std::vector<Look> Looks(const std::vector<Object>& objects) {
 
 TEST_F(QuickRecipes, EachRecipeLeavesItsGroupAndOneUndoTakesItBack) {
   const std::vector<RecipeCase> cases = {
+      {"  Chrome", kRectangle, 2,
+       [](const std::vector<Object>& objects) {
+         // Below the zig-zag and above it, each in its gradient, no line.
+         for (const Look& l : Looks(objects)) {
+           EXPECT_EQ(l.fillKind, FK_GRADIENT);
+           EXPECT_EQ(l.lineKind, FK_NONE);
+         }
+       }},
+      {"  Chrome", kText, 8, nullptr},  // two parts of each of four characters
+      {"  Blue Steel", kRectangle, 2,
+       [](const std::vector<Object>& objects) {
+         // Cut at a third of the height of the box with its line:
+         // -8 + 1016 / 3.
+         const std::vector<Look> l = Looks(objects);
+         EXPECT_EQ(std::min(l[0].box.ymax, l[1].box.ymax), 330);
+       }},
+      {"  Reflection", kRectangle, 8,
+       [](const std::vector<Object>& objects) {
+         // The source keeps its fill; over it seven skewed copies of the
+         // reflection in its gradient (the reflection itself goes).
+         const std::vector<Look> l = Looks(objects);
+         EXPECT_EQ(l[0].fillKind, FK_COLOR);
+         for (int i = 1; i < 8; ++i) EXPECT_EQ(l[size_t(i)].fillKind, FK_GRADIENT) << i;
+       }},
       {"  Glow", kRectangle, 11,
        [](const std::vector<Object>& objects) {
          const std::vector<Look> l = Looks(objects);
