@@ -442,6 +442,20 @@ TEST_F(QuickRecipes, RecolouringWithNoFractionKeepsTheLightness) {
 
 // ---- Refusals and failures -------------------------------------------------------------------
 
+// The readout gauge's last reading at level 0 and whether it was opened.
+struct GaugeReading {
+  bool opened = false;
+  int32_t done = 0, total = 0;
+};
+GaugeReading g_gauge;
+uint32_t RecordGauge(int16_t level, int32_t done, int32_t total) {
+  if (level != 0) return 0;
+  if (done == 0) g_gauge.opened = true;
+  g_gauge.done = done;
+  g_gauge.total = total;
+  return 0;
+}
+
 uint16_t (*g_realApply)(int16_t, const AttributeMask*);
 int g_appliesLeft = 0;
 uint16_t FailingApply(int16_t kind, const AttributeMask* mask) {
@@ -494,10 +508,16 @@ TEST_F(QuickRecipes, RefusalsChangeNothingAndSayItOnce) {
     else
       SelectAll();
     const Drawing before = Shown();
-    const std::string undo = UndoText();
     ClearEntryCallJournal();
+    g_gauge = GaugeReading{};
+    auto* savedGauge = ReadoutProgressService;
+    ReadoutProgressService = RecordGauge;
     EXPECT_EQ(ApplyQuickEffect(Row(c.effect)), 0);
+    ReadoutProgressService = savedGauge;
     EXPECT_EQ(Shown(), before);
+    // A gauge the recipe opened is closed again.
+    if (g_gauge.opened) EXPECT_EQ(g_gauge.done, g_gauge.total);
+    if (std::string(c.effect) == "  Quarter sweep") EXPECT_TRUE(g_gauge.opened) << "its gauge opens first";
     ASSERT_EQ(MessageBoxJournal().size(), c.message ? 1u : 0u);
     if (c.message) {
       EXPECT_EQ(MessageBoxJournal()[0].caption, std::string(c.caption ? c.caption : c.effect));
