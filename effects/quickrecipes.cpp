@@ -769,8 +769,9 @@ uint16_t RecipeShadedDepth() {
 
 namespace {
 
-// Moves the corners of the first perspective of the object so that the
-// text bulges: the left and right sides stretch, the top and bottom bend.
+// Moves the corners of each perspective of the object so that the text
+// turns away: the left side shortened by a sixth of the mesh height at
+// either end, the right side lengthened by a half.
 uint16_t PerspectiveCornerCallback(const uint16_t* oldVersion, ModifyRequest*) {
   CheckUserAbort();
   GlobalLockRef lock(AtomBuffer);

@@ -562,6 +562,28 @@ TEST_F(QuickRecipes, ExtrusionsFailWithoutTheirSideFaces) {
     EXPECT_NE(ApplyQuickEffect(Row(effect)), 0);
     ASSERT_EQ(MessageBoxJournal().size(), 1u);
     EXPECT_EQ(MessageBoxJournal()[0].caption, effect);
+    if (std::string(effect) == "  Three dimensional") {
+      // Before the extrusion the text took a perspective that turns it:
+      // the left side shortened by a sixth of its height at either end,
+      // the right side lengthened by a half.
+      const Object text = Shown()[1].at(0);
+      const uint16_t* envelope = text.data() + kInstHeaderWords;
+      ASSERT_EQ(AtomTypeByte(envelope), AT_PERSPECTIVE);
+      std::vector<Coord> ys;
+      Box mesh{};
+      for (const uint16_t* a = envelope + kSubpathHeaderWords; a < envelope + AtomLength(envelope); a += AtomLength(a)) {
+        if (AtomTypeByte(a) == AT_WARP_MESH) mesh = StoredBox(a, kMeshBox);
+        if (AtomTypeByte(a) == AT_MOVE_TO) ys.push_back(AtomShort(a, kPointY));
+        if (AtomTypeByte(a) == AT_CURVE_TO) ys.push_back(AtomShort(a, kCurveEndY));
+      }
+      ASSERT_EQ(ys.size(), 5u);
+      const int H = mesh.ymax - mesh.ymin;
+      EXPECT_EQ(ys[0], mesh.ymax - H / 6);
+      EXPECT_EQ(ys[1], mesh.ymax + H / 2);
+      EXPECT_EQ(ys[2], mesh.ymin - H / 2);
+      EXPECT_EQ(ys[3], mesh.ymin + H / 6);
+      EXPECT_EQ(ys[4], ys[0]);
+    }
     ModifyRequest undo{};
     Modify(MK_UNDO, &undo);
     EXPECT_EQ(Shown(), before);
