@@ -1010,35 +1010,30 @@ uint16_t RecipeTransparent() {
 
 // ---- Fills --------------------------------------------------------------------------------------
 
-namespace {
-
-uint16_t FillRecipe(const TextureRecipe& t) { return ApplyTexturedFill(t); }
-
-}  // namespace
-
 uint16_t RecipeClouds() {
-  return FillRecipe({3, kAlignPath, MakeCmykColor(90, 75, 0, 0), MakeCmykColor(0, 0, 0, 0), {85.9, 78.0, 0, 0}});
+  return ApplyTexturedFill({3, kAlignPath, MakeCmykColor(90, 75, 0, 0), MakeCmykColor(0, 0, 0, 0), {85.9, 78.0, 0, 0}});
 }
 uint16_t RecipeDarkWood() {
-  return FillRecipe(
+  return ApplyTexturedFill(
       {4, kAlignPage, MakeCmykColor(33, 67, 67, 33), MakeCmykColor(10, 51, 90, 10), {90.0, 75.0, 50.0, 0}});
 }
 uint16_t RecipeLightWood() {
-  return FillRecipe(
+  return ApplyTexturedFill(
       {6, kAlignPage, MakeCmykColor(10, 51, 90, 10), MakeCmykColor(19, 51, 80, 19), {87.0, 79.0, 50.0, 0}});
 }
 uint16_t RecipeFancyStuff() {
-  return FillRecipe(
+  return ApplyTexturedFill(
       {4, kAlignPage, MakeCmykColor(51, 2, 91, 2), MakeCmykColor(28, 73, 46, 27), {75.0, 75.0, 50.0, 0}});
 }
 uint16_t RecipeBadReception() {
-  return FillRecipe({2, kAlignPage, MakeCmykColor(0, 0, 0, 100), MakeCmykColor(0, 0, 0, 0), {69.0, 0, 50.0, 0}});
+  return ApplyTexturedFill({2, kAlignPage, MakeCmykColor(0, 0, 0, 100), MakeCmykColor(0, 0, 0, 0), {69.0, 0, 50.0, 0}});
 }
 uint16_t RecipeCowhide() {
-  return FillRecipe({2, kAlignPath, MakeCmykColor(0, 0, 0, 100), MakeCmykColor(0, 0, 0, 0), {70.6, 70.6, 56.9, 0}});
+  return ApplyTexturedFill(
+      {2, kAlignPath, MakeCmykColor(0, 0, 0, 100), MakeCmykColor(0, 0, 0, 0), {70.6, 70.6, 56.9, 0}});
 }
 uint16_t RecipeRedStone() {
-  return FillRecipe(
+  return ApplyTexturedFill(
       {1, kAlignPage, MakeCmykColor(25, 25, 25, 25), MakeCmykColor(18, 83, 80, 17), {49.0, 49.0, 50.0, 0}});
 }
 

@@ -1,7 +1,8 @@
 // The Quick Vexo dialog as a user meets it: a rectangle drawn, the dialog
 // opened from the Effects menu with Chrome selected, a heading chosen from
-// the keyboard, Drop shadow applied by a double click and by Apply, help by the Help button, the icon bar's button pressed
-// while the dialog is open, and Close.
+// the keyboard, Drop shadow applied by a double click and by Apply, help by
+// the Help button, the icon bar's button pressed while the dialog is open,
+// and Close.
 #include <gtest/gtest.h>
 #include <win16/win16.h>
 

@@ -571,7 +571,8 @@ TEST_F(QuickRecipes, ExtrusionsFailWithoutTheirSideFaces) {
       ASSERT_EQ(AtomTypeByte(envelope), AT_PERSPECTIVE);
       std::vector<Coord> ys;
       Box mesh{};
-      for (const uint16_t* a = envelope + kSubpathHeaderWords; a < envelope + AtomLength(envelope); a += AtomLength(a)) {
+      const uint16_t* end = envelope + AtomLength(envelope);
+      for (const uint16_t* a = envelope + kSubpathHeaderWords; a < end; a += AtomLength(a)) {
         if (AtomTypeByte(a) == AT_WARP_MESH) mesh = StoredBox(a, kMeshBox);
         if (AtomTypeByte(a) == AT_MOVE_TO) ys.push_back(AtomShort(a, kPointY));
         if (AtomTypeByte(a) == AT_CURVE_TO) ys.push_back(AtomShort(a, kCurveEndY));
