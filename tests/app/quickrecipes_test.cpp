@@ -516,8 +516,12 @@ TEST_F(QuickRecipes, RefusalsChangeNothingAndSayItOnce) {
     ReadoutProgressService = savedGauge;
     EXPECT_EQ(Shown(), before);
     // A gauge the recipe opened is closed again.
-    if (g_gauge.opened) EXPECT_EQ(g_gauge.done, g_gauge.total);
-    if (std::string(c.effect) == "  Quarter sweep") EXPECT_TRUE(g_gauge.opened) << "its gauge opens first";
+    if (g_gauge.opened) {
+      EXPECT_EQ(g_gauge.done, g_gauge.total);
+    }
+    if (std::string(c.effect) == "  Quarter sweep") {
+      EXPECT_TRUE(g_gauge.opened) << "its gauge opens first";
+    }
     ASSERT_EQ(MessageBoxJournal().size(), c.message ? 1u : 0u);
     if (c.message) {
       EXPECT_EQ(MessageBoxJournal()[0].caption, std::string(c.caption ? c.caption : c.effect));
