@@ -171,4 +171,54 @@ TEST_F(Session, QuickVexoDialogListsEffectsPreviewsThemAndAppliesTheSelectedOne)
   EXPECT_TRUE(g_closed);
 }
 
+Seen g_typed, g_fitted;
+std::vector<MessageBoxRecord> g_fitBoxes;
+
+// Fit inside circle on typed text: the recipe draws its two guide arcs with
+// the Arc tool, fits the characters between them and leaves them grouped,
+// the arcs gone.
+TEST_F(Session, FitInsideCircleDrawsItsArcsWithTheArcToolAndFitsTheText) {
+  ScratchDirectory scratch;
+  WriteSessionSettings(scratch.path);
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ClickAt(ToolButtonPoint(kToolText)); break;
+                case 1:
+                  ClickInView(100, 100);
+                  TypeKeys("Vexo");
+                  break;
+                case 2: ClickAt(ToolButtonPoint(kToolSelection)); break;
+                case 3:
+                  g_typed = Look();
+                  ChooseMenuCommand(CMD_QUICK_EFFECTS);
+                  break;
+                case 4:
+                  if (!QuickEffectsDialog) return ExitWithoutSaving();
+                  ClickAt(SelectedItemPoint());
+                  for (int i = 1; i < 13; ++i) PressKey(VK_DOWN);  // "  Fit inside circle"
+                  break;
+                case 5:
+                  MessageBoxJournalClear();
+                  ClickAt(ControlPoint(IDC_QUICK_APPLY));
+                  break;
+                case 6:
+                  g_fitBoxes = MessageBoxJournal();
+                  g_fitted = Look();
+                  ClickAt(ControlPoint(IDCANCEL));
+                  break;
+                case 7: ExitWithoutSaving(); break;
+                default: break;
+              }
+            }),
+            0);
+  ASSERT_EQ(ObjectsOfType(g_typed, AT_INSTTEXT), 1);
+  for (const MessageBoxRecord& box : g_fitBoxes) ADD_FAILURE() << box.caption << ": " << box.text;
+  EXPECT_EQ(ObjectsOfType(g_fitted, AT_INSTTEXT), 0);
+  ASSERT_EQ(ObjectsOfType(g_fitted, AT_INST), 4) << "one path per character, no arc left";
+  const std::vector<std::vector<uint16_t>>& characters = g_fitted.objects.begin()->second;
+  for (const std::vector<uint16_t>& c : characters)
+    EXPECT_EQ(AtomShort(c.data(), kInstGroupId), AtomShort(characters[0].data(), kInstGroupId));
+  EXPECT_NE(AtomShort(characters[0].data(), kInstGroupId), 0);
+}
+
 }  // namespace
