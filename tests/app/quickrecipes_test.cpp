@@ -212,6 +212,17 @@ std::vector<Look> Looks(const std::vector<Object>& objects) {
   return out;
 }
 
+Box UnionOf(const std::vector<Look>& looks) {
+  Box b = kEmptyBox;
+  for (const Look& l : looks) {
+    b.xmin = std::min(b.xmin, l.box.xmin);
+    b.xmax = std::max(b.xmax, l.box.xmax);
+    b.ymin = std::min(b.ymin, l.box.ymin);
+    b.ymax = std::max(b.ymax, l.box.ymax);
+  }
+  return b;
+}
+
 TEST_F(QuickRecipes, EachRecipeLeavesItsGroupAndOneUndoTakesItBack) {
   const std::vector<RecipeCase> cases = {
       {"  Chrome", kRectangle, 2,
@@ -331,8 +342,19 @@ TEST_F(QuickRecipes, EachRecipeLeavesItsGroupAndOneUndoTakesItBack) {
        [](const std::vector<Object>& objects) { EXPECT_EQ(LookAt(objects[1]).box.xmin, -321); }},
       {"  Mosaic", kBitmap, 1026, nullptr},
       {"  Fit between corners", kText, 4, nullptr},
-      {"  Fit inside circle", kText, 4, nullptr},
-      {"  Fit inside oval", kText, 4, nullptr},
+      {"  Fit inside circle", kText, 4,
+       [](const std::vector<Object>& objects) {
+         // The characters fill a circle: as tall as they are wide.
+         const Box b = UnionOf(Looks(objects));
+         EXPECT_GT(b.ymax - b.ymin, (b.xmax - b.xmin) * 8 / 10);
+       }},
+      {"  Fit inside oval", kText, 4,
+       [](const std::vector<Object>& objects) {
+         // The circle's result squashed to 0.37 of its height.
+         const Box b = UnionOf(Looks(objects));
+         EXPECT_LT(b.ymax - b.ymin, (b.xmax - b.xmin) / 2);
+         EXPECT_GT(b.ymax - b.ymin, (b.xmax - b.xmin) / 4);
+       }},
       {"  Fit around circle", kText, 4, nullptr},
   };
   for (const RecipeCase& c : cases) {
