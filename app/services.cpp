@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "app/dialogs/ownerdraw.h"
 #include "app/dialogs/textmenu.h"
+#include "app/dialogs/bitmapdlg.h"
 #include "text/ui/textattributes.h"
 #include "base/readoutcalls.h"
 #include "base/uihelp.h"
@@ -17,6 +18,8 @@
 #include "effects/blend.h"
 #include "effects/copies.h"
 #include "effects/envelope.h"
+#include "effects/upcalls.h"
+#include "color/attributeapply.h"
 #include "exchange/drawstate.h"
 #include "render/device.h"
 #include "render/print.h"
@@ -45,6 +48,30 @@ void InstallProgramServices() {
   FrameHelperServices.patternTileCommand = PatternTileForView;
   InstallTextAttributeServices();
   FontMenuItemPainter = DrawFontMenuItem;
+  InstallQuickRecipeServices();
+}
+
+namespace {
+
+uint16_t QuickToolEvent(int16_t tool, int16_t kind, MouseEvent* event) {
+  ToolHandler handler = IsToolId(tool) ? HandlerOfTool(tool) : nullptr;
+  if (!handler) return 0x8000;
+  handler(kind, event);
+  return 0;
+}
+
+uint16_t QuickBitmapAttributes(uint16_t value) {
+  ApplyBitmapAttributes(value);
+  return 0;
+}
+
+}  // namespace
+
+void InstallQuickRecipeServices() {
+  QuickRecipeServices.applyAttributes = ApplyAttributeRequest;
+  QuickRecipeServices.matchAttributes = MatchAttributes;
+  QuickRecipeServices.toolEvent = QuickToolEvent;
+  QuickRecipeServices.applyBitmapAttributes = QuickBitmapAttributes;
 }
 
 void InstallTransformToolHooks() {

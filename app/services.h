@@ -15,3 +15,6 @@ void InstallSelectToolHooks();
 void InstallTransformToolHooks();
 // The readout bar behind the Measure tool (tools/zoomtools.h).
 void InstallMeasureReadout();
+// The quick-effect recipes' calls on the attribute apply, the drawing
+// tools and the bitmap attributes (effects/upcalls.h).
+void InstallQuickRecipeServices();

@@ -553,9 +553,12 @@ uint16_t MakeEnvelopesPermanent(uint16_t* buffer, int16_t flags) {
     return 1;
   }
   // The insertions and the cut of the originals are one change, so one
-  // Undo brings the originals back and takes the copies away.
+  // Undo brings the originals back and takes the copies away. Inside a
+  // change a caller has opened (a quick effect's), that change stays open
+  // and takes them in.
   ModifyRequest compound{};
-  Modify(MK_BEGIN_COMPOUND, &compound);
+  const bool ownChange = !ModifyEngine.compoundOpen;
+  if (ownChange) Modify(MK_BEGIN_COMPOUND, &compound);
   bool failed = false;
   for (const std::vector<uint16_t>& o : copies) {
     if (IsStatusError(InsertBaked(buffer, o))) {
@@ -568,7 +571,7 @@ uint16_t MakeEnvelopesPermanent(uint16_t* buffer, int16_t flags) {
   const uint8_t go = failed ? kMarkBaked : kMarkOriginal, stay = failed ? kMarkOriginal : kMarkBaked;
   if (!IsStatusError(Select(SK_SELECT_BY_MARKS, go, SO_EXACT_MARKS)) && ObjectsSelected) Modify(MK_CUT, &cut);
   Select(SK_SELECT_BY_MARKS, stay, SO_EXACT_MARKS);
-  Modify(MK_END_COMPOUND, &compound);
+  if (ownChange) Modify(MK_END_COMPOUND, &compound);
   if (failed) return 1;
   InvalidateBoxInViews(area);
   return 0;

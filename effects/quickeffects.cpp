@@ -54,11 +54,13 @@ void RegisterQuickEffectStrings() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  static StringResource strings[kQuickEffectRows + 1];
+  static StringResource strings[kQuickEffectRows + 3];
   for (int i = 0; i < kQuickEffectRows; ++i)
     strings[i] = StringResource{QuickEffectTable[i].name, QuickEffectTable[i].text};
   strings[kQuickEffectRows] = StringResource{kQuickEffectFailedMessage,
                                              "This quick effect has failed.  Use\nUndo (under the Edit menu)\nto "
                                              "reverse the effect."};
+  strings[kQuickEffectRows + 1] = StringResource{kQuickMsgOneBitmap, "Select one bitmap."};
+  strings[kQuickEffectRows + 2] = StringResource{kQuickMsgOneTextOrPath, "Select one block of text or one path."};
   KernelRegisterStringTable(AppInstance, strings, std::size(strings));
 }

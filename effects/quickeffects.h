@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "model/colormodel.h"
+
 // A recipe takes no arguments and answers 0 for success. A recipe that
 // refused with its own message sets QuickEffectFailed and answers 0.
 using QuickEffectRecipe = uint16_t (*)();
@@ -30,11 +32,15 @@ extern int16_t QuickEffectFailed;
 // "This quick effect has failed..." shown for a failed recipe without a
 // message of its own.
 constexpr UINT kQuickEffectFailedMessage = 4100;
+// The recipes' own refusals: "Select one bitmap." and "Select one block
+// of text or one path."
+constexpr UINT kQuickMsgOneBitmap = 4105;
+constexpr UINT kQuickMsgOneTextOrPath = 4116;
 // The first and last preview picture ids.
 constexpr uint16_t kFirstQuickPreview = 3202;
 constexpr uint16_t kLastQuickPreview = 3278;
 
-// Registers the row texts and the failure message under AppInstance once.
+// Registers the row texts and the recipes' messages under AppInstance once.
 void RegisterQuickEffectStrings();
 
 // The recipes, one per effect row.
@@ -73,3 +79,16 @@ uint16_t RecipeFrostedGlass();
 uint16_t RecipeBlobby();
 uint16_t RecipeMirage();
 uint16_t RecipeMosaic();
+
+// ---- Building blocks the recipes share --------------------------------------------------
+
+// A colour of the four inks in percent: each ink twice the percentage,
+// tint 200.
+ColorValue MakeCmykColor(double cyan, double magenta, double yellow, double black);
+// Every plain fill and plain line of the selected objects moves the
+// fraction of the way from its lightness to the target (0 black, 1 white),
+// a line from the last plain fill before it in its container (or from
+// SavedFillColor's default); one edit of the editing engine, its status.
+uint16_t RecolorSelection(double target, double fraction);
+// The colour of the last plain fill the recolour pass met.
+extern ColorValue SavedFillColor;

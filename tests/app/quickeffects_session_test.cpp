@@ -1,7 +1,8 @@
-// The Quick Vexo dialog as a user meets it: opened from the Effects menu
-// with Chrome selected, a heading chosen from the keyboard, an effect
-// applied by a double click and by Apply, help by the Help button, the icon bar's button pressed
-// while the dialog is open, and Close.
+// The Quick Vexo dialog as a user meets it: a rectangle drawn, the dialog
+// opened from the Effects menu with Chrome selected, a heading chosen from
+// the keyboard, Drop shadow applied by a double click and by Apply, help by
+// the Help button, the icon bar's button pressed while the dialog is open,
+// and Close.
 #include <gtest/gtest.h>
 #include <win16/win16.h>
 
@@ -30,7 +31,8 @@ struct DialogState {
 HWND g_dialog;
 DialogState g_opened, g_heading, g_effect;
 std::vector<MessageBoxRecord> g_afterDoubleClick, g_afterApply;
-bool g_recipeRan = false, g_sameDialog = false, g_closed = false;
+Seen g_drawn, g_shadowed, g_shadowedTwice;
+bool g_sameDialog = false, g_closed = false;
 int g_dialogsOpen = 0;
 uint32_t g_helpBefore = 0;
 bool g_helpByButton = false;
@@ -81,8 +83,13 @@ TEST_F(Session, QuickVexoDialogListsEffectsPreviewsThemAndAppliesTheSelectedOne)
   WriteSessionSettings(scratch.path);
   EXPECT_EQ(Run("", [](int step) {
               switch (step) {
-                case 0: ChooseMenuCommand(CMD_QUICK_EFFECTS); break;
-                case 1:
+                case 0: ClickAt(ToolButtonPoint(kToolRectangle)); break;
+                case 1: DragInView(100, 100, 300, 200); break;
+                case 2:
+                  g_drawn = Look();
+                  ChooseMenuCommand(CMD_QUICK_EFFECTS);
+                  break;
+                case 3:
                   g_dialog = QuickEffectsDialog;
                   if (!g_dialog) return ExitWithoutSaving();
                   g_opened = LookAtDialog();
@@ -90,42 +97,40 @@ TEST_F(Session, QuickVexoDialogListsEffectsPreviewsThemAndAppliesTheSelectedOne)
                   ClickAt(SelectedItemPoint());
                   for (int i = 1; i < 16; ++i) PressKey(VK_DOWN);
                   break;
-                case 2:
+                case 4:
                   g_heading = LookAtDialog();
                   PressKey(VK_DOWN);  // "  Drop shadow"
                   break;
-                case 3:
+                case 5:
                   g_effect = LookAtDialog();
-                  ClearEntryCallJournal();
                   MessageBoxJournalClear();
-                  MessageBoxScriptAnswers({IDOK});
                   DoubleClickAt(SelectedItemPoint());
                   break;
-                case 4:
+                case 6:
                   g_afterDoubleClick = MessageBoxJournal();
-                  g_recipeRan = EntryCalled("RecipeDropShadow");
+                  g_shadowed = Look();
                   MessageBoxJournalClear();
-                  MessageBoxScriptAnswers({IDOK});
                   ClickAt(ControlPoint(IDC_QUICK_APPLY));
                   break;
-                case 5:
+                case 7:
                   g_afterApply = MessageBoxJournal();
+                  g_shadowedTwice = Look();
                   g_helpBefore = HelpRequestCount;
                   ClickAt(ControlPoint(IDC_QUICK_HELP));
                   break;
-                case 6:
+                case 8:
                   g_helpByButton = HelpRequestCount == g_helpBefore + 1 && LastHelpRequest.context == 477 &&
                                    LastHelpRequest.kind == kHelpContext;
                   PressKey(VK_RETURN);  // the headless screen's note that there is no help viewer
                   break;
-                case 7: ClickBarButton(CommandIconBar, CMD_QUICK_EFFECTS); break;
-                case 8:
+                case 9: ClickBarButton(CommandIconBar, CMD_QUICK_EFFECTS); break;
+                case 10:
                   g_sameDialog = QuickEffectsDialog == g_dialog && IsWindow(g_dialog);
                   g_dialogsOpen = 0;
                   EnumWindows(CountQuickDialogs, 0);
                   ClickAt(ControlPoint(IDCANCEL));
                   break;
-                case 9:
+                case 11:
                   g_closed = !QuickEffectsDialog && !IsWindow(g_dialog);
                   ExitWithoutSaving();
                   break;
@@ -148,21 +153,72 @@ TEST_F(Session, QuickVexoDialogListsEffectsPreviewsThemAndAppliesTheSelectedOne)
   EXPECT_TRUE(g_effect.applyEnabled);
   EXPECT_LT(g_effect.whiteInside, g_effect.pixelsInside);
 
-  // The recipe is not built yet: it fails, and the failure is reported
-  // with the effect's name; a double click and Apply do the same.
-  EXPECT_TRUE(g_recipeRan);
-  ASSERT_EQ(g_afterDoubleClick.size(), 1u);
-  EXPECT_EQ(g_afterDoubleClick[0].caption, "  Drop shadow");
-  EXPECT_EQ(g_afterDoubleClick[0].text,
-            "This quick effect has failed.  Use\nUndo (under the Edit menu)\nto reverse the effect.");
-  ASSERT_EQ(g_afterApply.size(), 1u);
-  EXPECT_EQ(g_afterApply[0].caption, g_afterDoubleClick[0].caption);
-  EXPECT_EQ(g_afterApply[0].text, g_afterDoubleClick[0].text);
+  // The double click puts a shadow under the rectangle, both in one group;
+  // Apply does the same again to the group that is selected.
+  ASSERT_EQ(ObjectsOfType(g_drawn, AT_INST), 1);
+  EXPECT_TRUE(g_afterDoubleClick.empty());
+  ASSERT_EQ(ObjectsOfType(g_shadowed, AT_INST), 2);
+  const std::vector<std::vector<uint16_t>>& pair = g_shadowed.objects.begin()->second;
+  EXPECT_NE(AtomShort(pair[0].data(), kInstGroupId), 0);
+  EXPECT_EQ(AtomShort(pair[0].data(), kInstGroupId), AtomShort(pair[1].data(), kInstGroupId));
+  EXPECT_NE(g_shadowed.pixels, g_drawn.pixels) << "the shadow shows";
+  EXPECT_TRUE(g_afterApply.empty());
+  EXPECT_EQ(ObjectsOfType(g_shadowedTwice, AT_INST), 4);
 
   EXPECT_TRUE(g_helpByButton);
   EXPECT_TRUE(g_sameDialog);
   EXPECT_EQ(g_dialogsOpen, 1);
   EXPECT_TRUE(g_closed);
+}
+
+Seen g_typed, g_fitted;
+std::vector<MessageBoxRecord> g_fitBoxes;
+
+// Fit inside circle on typed text: the recipe draws its two guide arcs with
+// the Arc tool, fits the characters between them and leaves them grouped,
+// the arcs gone.
+TEST_F(Session, FitInsideCircleDrawsItsArcsWithTheArcToolAndFitsTheText) {
+  ScratchDirectory scratch;
+  WriteSessionSettings(scratch.path);
+  EXPECT_EQ(Run("", [](int step) {
+              switch (step) {
+                case 0: ClickAt(ToolButtonPoint(kToolText)); break;
+                case 1:
+                  ClickInView(100, 100);
+                  TypeKeys("Vexo");
+                  break;
+                case 2: ClickAt(ToolButtonPoint(kToolSelection)); break;
+                case 3:
+                  g_typed = Look();
+                  ChooseMenuCommand(CMD_QUICK_EFFECTS);
+                  break;
+                case 4:
+                  if (!QuickEffectsDialog) return ExitWithoutSaving();
+                  ClickAt(SelectedItemPoint());
+                  for (int i = 1; i < 13; ++i) PressKey(VK_DOWN);  // "  Fit inside circle"
+                  break;
+                case 5:
+                  MessageBoxJournalClear();
+                  ClickAt(ControlPoint(IDC_QUICK_APPLY));
+                  break;
+                case 6:
+                  g_fitBoxes = MessageBoxJournal();
+                  g_fitted = Look();
+                  ClickAt(ControlPoint(IDCANCEL));
+                  break;
+                case 7: ExitWithoutSaving(); break;
+                default: break;
+              }
+            }),
+            0);
+  ASSERT_EQ(ObjectsOfType(g_typed, AT_INSTTEXT), 1);
+  for (const MessageBoxRecord& box : g_fitBoxes) ADD_FAILURE() << box.caption << ": " << box.text;
+  EXPECT_EQ(ObjectsOfType(g_fitted, AT_INSTTEXT), 0);
+  ASSERT_EQ(ObjectsOfType(g_fitted, AT_INST), 4) << "one path per character, no arc left";
+  const std::vector<std::vector<uint16_t>>& characters = g_fitted.objects.begin()->second;
+  for (const std::vector<uint16_t>& c : characters)
+    EXPECT_EQ(AtomShort(c.data(), kInstGroupId), AtomShort(characters[0].data(), kInstGroupId));
+  EXPECT_NE(AtomShort(characters[0].data(), kInstGroupId), 0);
 }
 
 }  // namespace

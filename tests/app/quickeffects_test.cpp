@@ -228,14 +228,4 @@ TEST_F(QuickApply, AFailureIsReportedOnlyWhenTheRecipeShowedNoMessageAndUndoesAs
   EXPECT_TRUE(MessageBoxJournal().empty());
 }
 
-// Every recipe not built yet answers a failure and notes its name.
-TEST(QuickEffectRecipes, StandInsFailWithoutMessages) {
-  for (const QuickEffectRow& row : QuickEffectTable) {
-    if (!row.recipe) continue;
-    QuickEffectFailed = 0;
-    EXPECT_NE(row.recipe(), 0) << row.text;
-    EXPECT_EQ(QuickEffectFailed, 0) << row.text;
-  }
-}
-
 }  // namespace
