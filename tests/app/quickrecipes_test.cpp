@@ -586,7 +586,7 @@ TEST_F(QuickRecipes, ExtrusionsAddSideFacesAsOneStep) {
     const Drawing before = Shown();
     EXPECT_EQ(ApplyQuickEffect(Row(effect)), 0);
     EXPECT_TRUE(MessageBoxJournal().empty());
-    EXPECT_GT(Shown()[1].size(), before[1].size() + 2) << "faces behind the front copy";
+    EXPECT_GT(Shown()[1].size(), before.at(1).size() + 2) << "faces behind the front copy";
     ModifyRequest undo{};
     Modify(MK_UNDO, &undo);
     EXPECT_EQ(Shown(), before);
