@@ -1,5 +1,7 @@
 #include "exchange/renderexport.h"
 
+#include "exchange/clipboard.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "base/preferences.h"
 #include "base/res/dialogs.h"
 #include "base/res/strings.h"
+#include "exchange/clipboard.h"
 #include "model/drawfile.h"
 #include "model/select.h"
 #include "render/bitmapobjects.h"
@@ -136,7 +139,7 @@ class OutputPaletteScope {
 // Draws the area into the locked DIB through the DIB device; false when
 // the device or its palette cannot be had.
 bool DrawIntoDib(void* dib, int width, int height, int16_t type, int16_t dpi, const Coord area[4],
-                 int16_t selectedOnly) {
+                 int16_t selectedOnly, int16_t source) {
   HDC dc = CreateDC("DIB", nullptr, nullptr, dib);
   if (!dc) return false;
   HPALETTE palette = CreateDibPalette();
@@ -155,7 +158,7 @@ bool DrawIntoDib(void* dib, int width, int height, int16_t type, int16_t dpi, co
     std::snprintf(target, sizeof target, "BITMAP%d", type);
     // The renderer takes the resolution in pixels per metre and truncates
     // it back to whole dots per inch; half a dot more lands it on dpi.
-    RenderToDC(dc, (dpi + 0.5) * kInchesPerMetre, 0, target, area);
+    RenderToDC(dc, (dpi + 0.5) * kInchesPerMetre, source, target, area);
   }
   SelectPalette(dc, old, FALSE);
   DeleteDC(dc);
@@ -184,13 +187,13 @@ void PlaceableHeader(uint8_t* h, const Coord area[4]) {
 
 // The drawing as a memory metafile for the "METAFILE" target; 0 when no
 // metafile DC could be had.
-HMETAFILE RecordMetafile(const Coord area[4], int16_t selectedOnly) {
+HMETAFILE RecordMetafile(const Coord area[4], int16_t selectedOnly, int16_t source = kRenderDrawing) {
   HDC mdc = CreateMetaFile(nullptr);
   if (!mdc) return HMETAFILE();
   {
     const PrintSettings own = SettingsWithSelection(selectedOnly);
     RenditionSettingsScope settings(own);
-    RenderToDC(mdc, 1.0, 0, "METAFILE", area);
+    RenderToDC(mdc, 1.0, source, "METAFILE", area);
   }
   return CloseMetaFile(mdc);
 }
@@ -228,12 +231,10 @@ void ReportMetafileStatus(uint16_t st) {
   MessageBoxById(IDS_TITLE_EXPORT, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
 
-uint16_t MetafilePicture(HGLOBAL* out, int16_t selectedOnly) {
-  Coord area[4];
-  DrawingBounds(selectedOnly, area);
+uint16_t MetafilePictureOf(const Coord area[4], int16_t selectedOnly, int16_t source, HGLOBAL* out) {
   const int width = area[kSelXMax] - area[kSelXMin] + 1, height = area[kSelYMax] - area[kSelYMin] + 1;
   WaitCursor busy(3);
-  HMETAFILE mf = RecordMetafile(area, selectedOnly);
+  HMETAFILE mf = RecordMetafile(area, selectedOnly, source);
   if (!mf) {
     ErrorBox(IDS_CAP_IMPORT, IDS_WINDOWS_RESOURCE_ERROR, nullptr, kLocMetafileDc, MB_ICONEXCLAMATION);
     return 1;
@@ -252,6 +253,29 @@ uint16_t MetafilePicture(HGLOBAL* out, int16_t selectedOnly) {
   picture->hMF = mf;
   lock.Release();
   *out = block.Release();
+  return 0;
+}
+
+uint16_t MetafilePicture(HGLOBAL* out, int16_t selectedOnly) {
+  Coord area[4];
+  DrawingBounds(selectedOnly, area);
+  return MetafilePictureOf(area, selectedOnly, kRenderDrawing, out);
+}
+
+// The clipboard's drawing inside its extents, put on the clipboard as the
+// picture.
+uint16_t ClipboardMetafile() {
+  const Box e = ClipboardExtents();
+  const Coord area[4] = {e.xmin, e.ymax, e.xmax, e.ymin};
+  HGLOBAL picture = HGLOBAL();
+  if (uint16_t st = MetafilePictureOf(area, 0, kRenderClipboardCopy, &picture)) return st;
+  if (!SetClipboardData(CF_METAFILEPICT, picture)) {
+    GlobalLockRef lock(picture);
+    if (lock.data) DeleteMetaFile(lock.As<METAFILEPICT>()->hMF);
+    lock.Release();
+    GlobalFree(picture);
+    return 1;
+  }
   return 0;
 }
 
@@ -452,7 +476,7 @@ int DibPaletteEntries(PALETTEENTRY* entries, int most) {
   return n;
 }
 
-HGLOBAL RenderToDib(int16_t dotsPerInch, int16_t colourType, const Box* box, int16_t selectedOnly) {
+HGLOBAL RenderToDib(int16_t dotsPerInch, int16_t colourType, const Box* box, int16_t selectedOnly, int16_t source) {
   // A resolution of 0 would give an empty picture: it counts as not chosen.
   const int16_t dpi = dotsPerInch <= 0 ? kDefaultExportResolution : dotsPerInch;
   int16_t type = colourType < 0 ? kDefaultExportColourType : colourType;
@@ -477,7 +501,7 @@ HGLOBAL RenderToDib(int16_t dotsPerInch, int16_t colourType, const Box* box, int
   bool drawn = false;
   if (dib) {
     GlobalLockRef lock(dib);
-    drawn = lock.data && DrawIntoDib(lock.data, int(width), int(height), type, dpi, area, selectedOnly);
+    drawn = lock.data && DrawIntoDib(lock.data, int(width), int(height), type, dpi, area, selectedOnly, source);
   }
   if (!drawn) {
     MessageBoxById(IDS_TITLE_EXPORT, IDS_OUT_OF_MEMORY, nullptr, MB_OK | MB_ICONEXCLAMATION);
@@ -490,6 +514,7 @@ HGLOBAL RenderToDib(int16_t dotsPerInch, int16_t colourType, const Box* box, int
 uint16_t RenderToMetafile(int16_t kind, const char* path, HGLOBAL* picture, int16_t selectedOnly) {
   if (kind == kMetafileFile && path) return MetafileFile(path, selectedOnly);
   if (kind == kMetafilePicture && picture) return MetafilePicture(picture, selectedOnly);
+  if (kind == kMetafileClipboard) return ClipboardMetafile();
   return 1;
 }
 

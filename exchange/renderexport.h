@@ -42,12 +42,19 @@ int DibPaletteEntries(PALETTEENTRY* entries, int most);
 // below 0 is 7, and 7 is the colour cube (8) unless the display has exactly
 // 256 colours. Without a box the area is the drawing's bounds (the selected
 // objects' with selectedOnly). 0 after an "Out of memory." message.
-HGLOBAL RenderToDib(int16_t dotsPerInch, int16_t colourType, const Box* box = nullptr, int16_t selectedOnly = 0);
+// What a rendition draws: the drawing's layers, or the clipboard's copy of
+// the drawing put on the clipboard (the clipboard list).
+constexpr int16_t kRenderDrawing = 0;
+constexpr int16_t kRenderClipboardCopy = 1;
+HGLOBAL RenderToDib(int16_t dotsPerInch, int16_t colourType, const Box* box = nullptr, int16_t selectedOnly = 0,
+                    int16_t source = kRenderDrawing);
 
-// The metafile renditions: kind 2 writes a placeable metafile file at
-// path (the drawing, or its selection with selectedOnly); kind 3 returns a
-// CF_METAFILEPICT block of the drawing through picture. 0 when done, else
-// 1 after its message.
+// The metafile renditions: kind 1 puts the clipboard's copy of the drawing
+// on the open clipboard as CF_METAFILEPICT, drawn inside its extents; kind 2
+// writes a placeable metafile file at path (the drawing, or its selection
+// with selectedOnly); kind 3 returns a CF_METAFILEPICT block of the drawing
+// through picture. 0 when done, else 1 after its message.
+constexpr int16_t kMetafileClipboard = 1;
 constexpr int16_t kMetafileFile = 2;
 constexpr int16_t kMetafilePicture = 3;
 uint16_t RenderToMetafile(int16_t kind, const char* path, HGLOBAL* picture, int16_t selectedOnly = 0);

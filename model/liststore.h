@@ -167,6 +167,18 @@ struct StoreCursor {
 ListDescriptor* ListDescriptorOf(int16_t list);
 // True when a cursor names the list.
 bool ListHasCursor(int16_t list);
+// A request on one list of the current document.
+inline ListRequest StoreRequest(int16_t list) {
+  ListRequest rq{};
+  rq.owner = ListDocumentId;
+  rq.list = list;
+  return rq;
+}
+// True when the list is in use (its descriptor says so).
+inline bool ListInUse(int16_t list) {
+  const ListDescriptor* d = ListDescriptorOf(list);
+  return d && d->inUse;
+}
 
 // For tests and diagnostics: the used word counts of a list's blocks, first
 // to last; false when the list is not in use or its chain is broken.

@@ -47,18 +47,6 @@ constexpr int kLocationWindowListEmpty = 5105;
 constexpr int kLocationDocumentStatus = 5107;
 constexpr int16_t kLastPointStored = 2;
 
-ListRequest StoreRequest(int16_t list) {
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.list = list;
-  return rq;
-}
-
-bool ListInUse(int16_t list) {
-  const ListDescriptor* d = ListDescriptorOf(list);
-  return d && d->inUse;
-}
-
 struct StatusMessage {
   uint16_t status;
   UINT text;

@@ -7,6 +7,7 @@
 #include "render/applicationpalette.h"
 #include "app/frame/framewindow.h"
 #include "exchange/clipboard.h"
+#include "exchange/renderexport.h"
 #include "app/frame/frameinternal.h"
 #include "base/busy.h"
 #include "base/msgbox.h"
@@ -28,7 +29,6 @@ constexpr UINT kMsgKeepClipboard = 4079;
 constexpr int kLocRenderFormat = 8302;
 constexpr int kLocDeleteCopy = 8305;
 
-constexpr int16_t kMetafileForClipboard = 1;
 constexpr int16_t kClipboardDibDpi = 75;
 constexpr int16_t kClipboardDibFormat = 8;
 constexpr uint16_t kExportCancelled = 2;
@@ -76,7 +76,7 @@ void RenderClipboardFormat(HWND, UINT format) {
     return;
   }
   if (format == CF_METAFILEPICT) {
-    if (HGLOBAL picture = RenderToMetafile(kMetafileForClipboard)) SetClipboardData(CF_METAFILEPICT, picture);
+    RenderToMetafile(kMetafileClipboard, nullptr, nullptr);
     SetPaletteCopy();
   } else if (format == CF_PALETTE) {
     SetPaletteCopy();
@@ -84,7 +84,8 @@ void RenderClipboardFormat(HWND, UINT format) {
     HGLOBAL dib = HGLOBAL();
     {
       WaitCursor busy;
-      dib = RenderToDib(kClipboardDibDpi, kClipboardDibFormat);
+      const Box extents = ClipboardExtents();
+      dib = RenderToDib(kClipboardDibDpi, kClipboardDibFormat, &extents, 0, kRenderClipboardCopy);
     }
     if (dib) SetClipboardData(CF_DIB, dib);
   } else if (format == Frame.interchangeFormat && format) {
