@@ -9,6 +9,7 @@
 #include <win16/win16.h>
 
 #include "exchange/aireader.h"
+#include "model/atoms.h"
 #include "model/liststore.h"
 #include "empty_drawing.h"
 
@@ -33,6 +34,17 @@ std::string WriteFile(int paths) {
   return name;
 }
 
+int PathObjects() {
+  StoreCursor cursor;
+  ListRequest& lr = cursor.rq;
+  lr.firstList = lr.lastList = 1;
+  lr.filter = LF_ALL;
+  int n = 0;
+  for (uint16_t st = ListMgr(LM_FIRST, &lr); st == LS_OK; st = ListMgr(LM_NEXT, &lr))
+    n += AtomTypeByte(lr.atom) == AT_INST;
+  return n;
+}
+
 void BM_ImportIllustratorPaths(benchmark::State& state) {
   const int paths = int(state.range(0));
   const std::string name = WriteFile(paths);
@@ -40,8 +52,10 @@ void BM_ImportIllustratorPaths(benchmark::State& state) {
     state.PauseTiming();
     StartEmptyDrawingWithEngine(1);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(ImportIllustratorFile(name.c_str()));
+    if (ImportIllustratorFile(name.c_str()) != kAiImported) state.SkipWithError("the file was not imported");
   }
+  // Every path became an object of the layer.
+  state.counters["objects"] = double(PathObjects());
   if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
     std::fseek(f, 0, SEEK_END);
     const long bytes = std::ftell(f);
