@@ -758,6 +758,39 @@ def write_autotrace_seeds():
                                            clr_used=0))
 
 
+def write_ai_reader_seeds():
+    # An Illustrator file as the program's writer lays it out: paths of every
+    # painting operator, colours, a text block with escapes, and the trailer.
+    header = (b"%!PS-Adobe-2.0\r\n%%DocumentProcSets: Adobe_Illustrator_1.1 0 0\r\n"
+              b"%%BoundingBox:100.000 100.000 300.000 250.000\r\n%%EndProlog\r\n%%BeginSetup\r\n"
+              b"%%BeginEncoding:_Helvetica Helvetica\r\n[145/quoteleft/quoteright\r\n"
+              b"252/udieresis]/_Helvetica /Helvetica Z\r\n%%EndEncoding\r\n%%EndSetup\r\n"
+              b"0 g 0 G 0 J 0 j 1 w 4 M []0 d\r\n%%Note:\r\n")
+    paths = (b"0.000 1.000 1.000 0.000 k\r\n1 0 1 0.2 K\r\n1 J\r\n2 j\r\n2.5 w\r\n"
+             b"100 100 m\r\n200 100 l\r\n250 150 260 200 200 200 c\r\n210 220 180 240 v\r\n"
+             b"150 240 120 200 y\r\nb\r\n300 300 m 400 300 L 400 400 l 500 500 m 600 500 l s\r\n"
+             b"0.5 g 10 10 m 20 10 l N\r\n1 2 3 c 5 5 l\r\nf\r\n")
+    text = (b"/_Helvetica 12.00 14.00 0.00 0 z\r\n[0.707 0.707 -0.707 0.707 100.000 300.000]a\r\n"
+            b"(A\\(b\\)\\101\\3511 (nested) \\n)t\r\n(second line)t\r\nT\r\n"
+            b"[1 0 0 1 50 50]o\r\nT\r\n")
+    ai = header + paths + text + b"%%Trailer\r\n"
+    put("ai_reader", "writer_form.ai", ai)
+    put("ai_reader", "cr_lines.ai", ai.replace(b"\r\n", b"\r"))
+    put("ai_reader", "macbinary.ai", b"\0" * 128 + ai)
+    dos = b"\xC5\xD0\xD3\xC6" + d(30, len(ai), 0, 0, 0, 0) + b"\xFF\xFF"
+    put("ai_reader", "dos_eps.eps", dos + ai + b"II*\0" + b"\0" * 16)
+    # Refusals and numbers out of range.
+    put("ai_reader", "no_procset.ai", b"%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%EndProlog\n1 1 m 2 2 l S\n")
+    put("ai_reader", "bad_box.ai", header.replace(b"100.000 100.000 300.000 250.000", b"(atend)") + paths)
+    put("ai_reader", "out_of_range.ai", header + b"1e30 -1e30 m nan inf l 5 -3 nan 2 k 1e9 w 7 J S\n"
+        b"/_ 1e30 1e30 1e30 99999 z [0 0 0 0 1e30 -1e30]e (" + b"x" * 300 + b")t T\n(unterminated t\n")
+    # A block that overflows and a path that reaches the object limit.
+    block = b"".join(b"(" + bytes([97 + i]) * 250 + b")t\n" for i in range(6))
+    put("ai_reader", "long_block.ai", header + b"/_Helvetica 12 14 0 0 z\n[1 0 0 1 100 700]e\n" + block + b"T\n")
+    curves = b"".join(b"%d 10 20 30 40 50 c\n" % (i % 500) for i in range(1900))
+    put("ai_reader", "long_path.ai", header + b"0 0 m\n" + curves + b"S\n")
+
+
 if __name__ == "__main__":
     write_dialogs()
     write_resources()
@@ -771,3 +804,4 @@ if __name__ == "__main__":
     write_cgi_device_seeds()
     write_import_stream_seeds()
     write_autotrace_seeds()
+    write_ai_reader_seeds()
