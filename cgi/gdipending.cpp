@@ -6,16 +6,6 @@
 
 namespace cgi {
 
-// Picture control, coordinate mapping and escapes.
-void BeginPicture(const uint8_t*) {}
-void BeginPictureBody(const uint8_t*) {}
-void EndPicture(const uint8_t*) {}
-void SetVdcExtent(const uint8_t*) {}
-void SetDeviceViewport(const uint8_t*) {}
-void SetDeviceViewportSpecMode(const uint8_t*) {}
-void ResetPictureAttributes(const uint8_t*) {}
-void DeviceEscape(const uint8_t*) {}
-
 // Fonts and text.
 void SetFontList(const uint8_t*) {}
 void InquireTextExtent(const uint8_t*) {}
@@ -29,7 +19,6 @@ void DrawArcCentreCloseElement(const uint8_t*) {}
 void DrawEllipseElement(const uint8_t*) {}
 void DrawEllipticalArcElement(const uint8_t*) {}
 void DrawEllipticalArcCloseElement(const uint8_t*) {}
-void DrawCellArrayElement(const uint8_t*) {}
 
 // Figures and clipping.
 void BeginFigureElement(const uint8_t*) {}
@@ -42,5 +31,9 @@ void SetClipIndicator(const uint8_t*) {}
 void CloseSubpath() {}
 void BeginFigure() {}
 void EndFigure() {}
+// The region escapes' figure and clip work.
+void ResetFigureBuffer() {}
+void PopClipLevel() {}
+void ClipToCollectedRegion(bool) {}
 
 }  // namespace cgi

@@ -9,6 +9,7 @@
 // pixels (and the centre), with or without a pen. A wide pen strokes the
 // one-pixel outline (moved inside the box for PS_INSIDEFRAME).
 #include "gdi/raster.h"
+#include "print/print_internal.h"
 
 #include <algorithm>
 #include <climits>
@@ -849,6 +850,7 @@ void FillDeviceRect(Dc& dc, RECT d, const RealBrush& br, int rop2) {
 
 BOOL Rectangle(HDC h, int l, int t, int r, int b) {
   if (MetaRecord(h, META_RECTANGLE, {b, r, t, l})) return TRUE;
+  print::NoteRectangle(h, l, t, r, b);
   return DrawShape(h, kRect, l, t, r, b, 0, 0);
 }
 BOOL RoundRect(HDC h, int l, int t, int r, int b, int ew, int eh) {

@@ -811,6 +811,27 @@ int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format);
 #define SETCOPYCOUNT 17
 #define PASSTHROUGH 19
 #define GETTECHNOLOGY 20
+// The job escapes of a printer DC: STARTDOC (in: the document name, inBytes
+// its length) starts the job and its first page, NEWFRAME ends the page
+// (the next one starts with the next drawing), ENDDOC and ABORTDOC end the
+// job; SETABORTPROC takes the procedure itself as its in pointer; DRAFTMODE
+// (in: a WORD) is accepted and changes nothing on these drivers.
+#define DRAFTMODE 7
+#define SETABORTPROC 9
+#define STARTDOC 10
+#define ENDDOC 11
+// PostScript drivers: POSTSCRIPT_DATA writes counted bytes into the page like
+// PASSTHROUGH; POSTSCRIPT_IGNORE (in: a WORD, nonzero on) keeps the GDI
+// drawing made while it is on out of the page and answers the previous
+// setting; SET_BACKGROUND_COLOR (in: a COLORREF, out: the previous one)
+// paints the page in that colour. While a PostScript page is written every
+// Rectangle call also appears in it as "w h x y B", preceded by the DC's
+// clip box as "w h x y CB" when a clip is set (device pixels, y down):
+// the page defines both to do nothing, so that embedded PostScript may
+// redefine them to learn where it is placed.
+#define POSTSCRIPT_DATA 37
+#define POSTSCRIPT_IGNORE 38
+#define SET_BACKGROUND_COLOR 4103
 int Escape(HDC dc, int escape, int inBytes, const void* in, void* out);
 
 // The font escapes a display DC answers while a Type 1 face is selected.
