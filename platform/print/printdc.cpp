@@ -244,6 +244,9 @@ void NoteRectangle(HDC dc, int l, int t, int r, int b) {
     return std::to_string(std::abs(p[1].x - p[0].x)) + " " + std::to_string(std::abs(p[1].y - p[0].y)) + " " +
            std::to_string(std::min(p[0].x, p[1].x)) + " " + std::to_string(std::min(p[0].y, p[1].y));
   };
+  // Pass-through data need not end its last line.
+  std::string& text = d->job.pageText;
+  if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += '\n';
   const gdi::Dc* g = gdi::GetDcPtr(dc);
   RECT clip;
   if (g && g->st.hasClip && GetClipBox(dc, &clip) != ERROR) {

@@ -5,6 +5,7 @@
 #include "cgi/gdihandlers.h"
 #include "cgi/gdipicture.h"
 #include "cgi_fixture.h"
+#include "../support/printjob.h"
 
 #include <cgipacket.h>
 
@@ -434,11 +435,18 @@ TEST(GdiPicture, APassedThroughEpsIsPlacedAndRendersInGhostscript) {
   ASSERT_NE(b, std::string::npos);
   EXPECT_LT(ps.find("/pp_save save def"), b);
   EXPECT_LT(b, ps.find("\tpp_save restore"));
-  std::string png = std::string(dir) + "/out.png";
-  std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r20 -sOutputFile=" + png + " " + job +
-                    " >" + dir + "/gs.txt 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << ReadFile(std::string(dir) + "/gs.txt");
-  EXPECT_EQ(ReadFile(std::string(dir) + "/gs.txt").find("Error"), std::string::npos);
+  printjob::GhostscriptRun run = printjob::RunGhostscript(job, 20);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.messages, "");
+  ASSERT_EQ(run.pages.size(), 1u);
+  // The 64 by 48 point EPS is scaled onto the viewport, the page's width:
+  // its drawn pixels spread far wider than its own 18 pixels at 20 dpi.
+  const printjob::PpmImage& page = run.pages[0];
+  int left = page.width, right = -1;
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x)
+      if (page.At(x, y) != 0xFFFFFF) left = std::min(left, x), right = std::max(right, x);
+  EXPECT_GT(right - left, page.width / 2);
   std::system((std::string("rm -rf ") + dir).c_str());
 }
 
