@@ -80,6 +80,7 @@ void CellArrayIntoMetafile(benchmark::State& state) {
     FindElementHandler(OP_BEGINMF)(Packet(OP_BEGINMF, {}).data());
     Send(Packet(OP_BEGINPIC, {}));
     Send(Packet(OP_VDCEXTENT, {0, 0, 32000, 32000}));
+    Send(Packet(OP_DEVICEVIEWPORT, {0, 0, int16_t(n - 1), int16_t(n - 1)}));
     Send(Packet(OP_BEGINPICBODY, {}));
     Send(cellArray);
     Send(Packet(OP_ENDPIC, {}));
