@@ -405,6 +405,7 @@ uint8_t Expand(int m) { return uint8_t(m * 8 + (m ? 7 : 0)); }
 }  // namespace
 
 std::vector<RgbColor> MedianCut(const uint16_t* histogram, int wanted) {
+  if (wanted <= 0) return {};
   std::vector<CutCell> cells;
   for (int i = 0; i < kHistogramCells; ++i)
     if (histogram[i]) cells.push_back({{uint8_t(i >> 10), uint8_t(i >> 5 & 31), uint8_t(i & 31)}, histogram[i]});

@@ -307,6 +307,28 @@ TEST(GdiPicture, TheTransformMapsTheVdcExtentOntoTheViewport) {
   EXPECT_EQ(TheDevice()->frame.stackCount, 0);
 }
 
+// The fit gives up after 256 steps with 308: a VDC x of -32768 negated as a
+// 16-bit offset wraps, and no scale brings the mirrored corners inside.
+TEST(GdiPicture, ATransformThatCannotBeFittedPushes308) {
+  Picture pic("cgi_gdi.1");
+  ASSERT_EQ(pic.result, CGI_OK);
+  Picture::Send(Packet(OP_BEGINPIC, {}), true);
+  GdiDevice* d = TheDevice();
+  const int16_t vdc[4] = {-32768, 0, 0, 100}, viewport[4] = {999, 0, 0, 99};
+  std::copy(vdc, vdc + 4, d->vdcExtent);
+  std::copy(viewport, viewport + 4, d->deviceViewport);
+  d->frame.stackCount = 0;
+  ComputeVdcTransform();
+  ASSERT_EQ(d->frame.stackCount, 1);
+  EXPECT_EQ(d->frame.stack[0].code, CGI_ERR_VIEWPORT);
+  // A fitting pair pushes nothing.
+  d->frame.stackCount = 0;
+  const int16_t fits[4] = {-1000, 0, 0, 100};
+  std::copy(fits, fits + 4, d->vdcExtent);
+  ComputeVdcTransform();
+  EXPECT_EQ(d->frame.stackCount, 0);
+}
+
 TEST(GdiPicture, FunctionSupportFollowsTheState) {
   Picture pic;
   ASSERT_EQ(pic.result, CGI_OK);
