@@ -855,10 +855,12 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
 }
 BOOL RoundRect(HDC h, int l, int t, int r, int b, int ew, int eh) {
   if (MetaRecord(h, META_ROUNDRECT, {eh, ew, b, r, t, l})) return TRUE;
+  print::NotePathEllipse(h, l, t, r, b, ew, eh);
   return DrawShape(h, kRound, l, t, r, b, ew, eh);
 }
 BOOL Ellipse(HDC h, int l, int t, int r, int b) {
   if (MetaRecord(h, META_ELLIPSE, {b, r, t, l})) return TRUE;
+  print::NotePathEllipse(h, l, t, r, b, -1, -1);
   return DrawShape(h, kEllipse, l, t, r, b, 0, 0);
 }
 BOOL Arc(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {

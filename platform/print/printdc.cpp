@@ -28,7 +28,8 @@ constexpr int kMaxScalingShift = 0;
 const int kEscapes[] = {QUERYESCSUPPORT, GETPHYSPAGESIZE, GETPRINTINGOFFSET, GETSCALINGFACTOR, SETCOPYCOUNT,
                         SET_BOUNDS,      NEWFRAME,        ABORTDOC,          DRAFTMODE,        SETABORTPROC,
                         STARTDOC,        ENDDOC};
-const int kPostScriptEscapes[] = {PASSTHROUGH, GETTECHNOLOGY, POSTSCRIPT_DATA, POSTSCRIPT_IGNORE, SET_BACKGROUND_COLOR};
+const int kPostScriptEscapes[] = {PASSTHROUGH,          GETTECHNOLOGY, POSTSCRIPT_DATA, POSTSCRIPT_IGNORE,
+                                  SET_BACKGROUND_COLOR, BEGIN_PATH,    END_PATH,        CLIP_TO_PATH};
 
 bool Supports(const Device& d, int escape) {
   for (int e : kEscapes)
@@ -71,6 +72,36 @@ int SetBackground(Device& d, int inBytes, const uint8_t* in, void* out) {
   if (out) std::memcpy(out, &d.job.background, sizeof d.job.background);
   d.job.background = color & 0x00FFFFFF;
   std::fill(d.page.px.begin(), d.page.px.end(), SurfaceColor(d.job.background));
+  return 1;
+}
+
+// The path as a clip: saved, restored, or combined with the DC's clip.
+int ClipToPath(Device& d, int inBytes, const uint8_t* in) {
+  gdi::Dc* dc = gdi::GetDcPtr(d.dc);
+  if (!dc || !in || inBytes < 2) return -1;
+  int mode = int16_t(in[0] | (in[1] << 8));
+  gdi::DcState& st = dc->st;
+  switch (mode) {
+    case CLIP_SAVE: d.job.savedClips.emplace_back(st.hasClip, st.clip); return 1;
+    case CLIP_RESTORE:
+      if (d.job.savedClips.empty()) return -1;
+      st.hasClip = d.job.savedClips.back().first;
+      st.clip = d.job.savedClips.back().second;
+      d.job.savedClips.pop_back();
+      break;
+    case CLIP_INCLUSIVE:
+      st.clip = st.hasClip ? gdi::RgnCombine(st.clip, d.job.path, RGN_AND) : d.job.path;
+      st.hasClip = true;
+      break;
+    case CLIP_EXCLUSIVE: {
+      gdi::Region base = st.hasClip ? st.clip : gdi::RgnRect(0, 0, d.page.width, d.page.height);
+      st.clip = gdi::RgnCombine(base, d.job.path, RGN_DIFF);
+      st.hasClip = true;
+      break;
+    }
+    default: return -1;
+  }
+  gdi::ClipChanged(*dc);
   return 1;
 }
 
@@ -226,6 +257,12 @@ int PrinterEscape(Device& d, int escape, int inBytes, const uint8_t* in, void* o
     case POSTSCRIPT_DATA: return PageData(d, inBytes, in);
     case POSTSCRIPT_IGNORE: return IgnoreDrawing(d, inBytes, in);
     case SET_BACKGROUND_COLOR: return SetBackground(d, inBytes, in, out);
+    case BEGIN_PATH:
+      d.job.inPath = true;
+      d.job.path = gdi::Region{};
+      return 1;
+    case END_PATH: d.job.inPath = false; return 1;
+    case CLIP_TO_PATH: return ClipToPath(d, inBytes, in);
     case DRAFTMODE: return 1;
     case SETABORTPROC: return SetAbortProc(d.dc, reinterpret_cast<ABORTPROC>(const_cast<uint8_t*>(in)));
     case STARTDOC: return StartDocEscape(d, inBytes, in);
@@ -237,6 +274,8 @@ int PrinterEscape(Device& d, int escape, int inBytes, const uint8_t* in, void* o
 }
 
 void NoteRectangle(HDC dc, int l, int t, int r, int b) {
+  const POINT corners[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
+  NotePathPolygons(dc, corners, nullptr, 0, 4);
   Device* d = DeviceOf(dc);
   if (!d || d->info || d->driver->kind != DriverKind::kPostScript || !d->job.inPage || d->job.ignoring) return;
   auto box = [](HDC h, POINT p[2]) {
@@ -255,6 +294,41 @@ void NoteRectangle(HDC dc, int l, int t, int r, int b) {
   }
   POINT p[2] = {{l, t}, {r, b}};
   d->job.pageText += box(dc, p) + " B\n";
+}
+
+namespace {
+
+Device* PathDevice(HDC dc) {
+  Device* d = DeviceOf(dc);
+  return d && !d->info && d->driver->kind == DriverKind::kPostScript && d->job.inPath ? d : nullptr;
+}
+
+void AddToPath(Device& d, HRGN shape) {
+  if (!shape) return;
+  if (gdi::GdiObject* o = gdi::Obj(shape.value, OBJ_REGION)) d.job.path = gdi::RgnCombine(d.job.path, o->rgn, RGN_OR);
+  DeleteObject(shape);
+}
+
+}  // namespace
+
+void NotePathPolygons(HDC dc, const POINT* points, const int* counts, int polys, int n) {
+  Device* d = PathDevice(dc);
+  if (!d || !points || n <= 0) return;
+  std::vector<POINT> p(points, points + n);
+  LPtoDP(dc, p.data(), n);
+  int mode = GetPolyFillMode(dc);
+  AddToPath(*d, counts ? CreatePolyPolygonRgn(p.data(), counts, polys, mode) : CreatePolygonRgn(p.data(), n, mode));
+}
+
+void NotePathEllipse(HDC dc, int l, int t, int r, int b, int ew, int eh) {
+  Device* d = PathDevice(dc);
+  if (!d) return;
+  POINT p[3] = {{l, t}, {r, b}, {l + ew, t + eh}};
+  LPtoDP(dc, p, 3);
+  if (ew < 0)
+    AddToPath(*d, CreateEllipticRgn(p[0].x, p[0].y, p[1].x, p[1].y));
+  else
+    AddToPath(*d, CreateRoundRectRgn(p[0].x, p[0].y, p[1].x, p[1].y, std::abs(p[2].x - p[0].x), std::abs(p[2].y - p[0].y)));
 }
 
 }  // namespace print

@@ -832,6 +832,29 @@ int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format);
 #define POSTSCRIPT_DATA 37
 #define POSTSCRIPT_IGNORE 38
 #define SET_BACKGROUND_COLOR 4103
+// Path escapes of PostScript drivers: the polygons, rectangles, ellipses and
+// round rectangles drawn between BEGIN_PATH and END_PATH (in: a PATHINFO,
+// not read) are drawn and also make up the path; CLIP_TO_PATH (in: a WORD)
+// saves the clip (CLIP_SAVE), restores the saved one (CLIP_RESTORE), or
+// clips to the inside (CLIP_INCLUSIVE) or the outside (CLIP_EXCLUSIVE) of
+// the path.
+#define BEGIN_PATH 4096
+#define CLIP_TO_PATH 4097
+#define END_PATH 4098
+#define CLIP_SAVE 0
+#define CLIP_RESTORE 1
+#define CLIP_INCLUSIVE 2
+#define CLIP_EXCLUSIVE 3
+typedef struct {
+  int16_t RenderMode;
+  uint8_t FillMode;
+  uint8_t BkMode;
+  int16_t PenStyle, PenWidth;
+  COLORREF PenColor;
+  int16_t BrushStyle, BrushHatch;
+  COLORREF BrushColor;
+  COLORREF BkColor;
+} PATHINFO;
 int Escape(HDC dc, int escape, int inBytes, const void* in, void* out);
 
 // The font escapes a display DC answers while a Type 1 face is selected.

@@ -321,4 +321,39 @@ TEST(PostScriptPrinter, JobEscapesIgnoreAndNotedRectangles) {
   EXPECT_GT(run.pages[0].Count(kBlue, 0, 0, run.pages[0].width, run.pages[0].height), 500);
 }
 
+// A clip path: the ellipse drawn inside the path brackets limits what is
+// drawn until the saved clip comes back.
+TEST(PostScriptPrinter, PathEscapesClipToTheShapesDrawnInside) {
+  if (!printjob::HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
+  std::vector<uint8_t> dm = DevMode("PSCRIPT", kPsDevice, "FILE:", 72);
+  std::string out = Scratch("path.ps");
+  HDC dc = Printer("PSCRIPT", kPsDevice, out.c_str(), dm);
+  ASSERT_TRUE(dc);
+  ASSERT_GT(Escape(dc, STARTDOC, 4, "path", nullptr), 0);
+  auto clip = [dc](int16_t mode) { return Escape(dc, CLIP_TO_PATH, sizeof mode, &mode, nullptr); };
+  EXPECT_EQ(clip(CLIP_SAVE), 1);
+  EXPECT_EQ(Escape(dc, BEGIN_PATH, 0, nullptr, nullptr), 1);
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  Ellipse(dc, 100, 100, 300, 300);
+  EXPECT_EQ(clip(CLIP_INCLUSIVE), 1);
+  PATHINFO info{};
+  EXPECT_EQ(Escape(dc, END_PATH, sizeof info, &info, nullptr), 1);
+  FillBox(dc, RGB(255, 0, 0), 0, 0, 400, 400);
+  EXPECT_EQ(clip(CLIP_RESTORE), 1);
+  EXPECT_EQ(clip(CLIP_RESTORE), -1);  // nothing saved any more
+  FillBox(dc, RGB(0, 0, 255), 350, 350, 380, 380);
+  EXPECT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);
+  DeleteDC(dc);
+  printjob::GhostscriptRun run = printjob::RunGhostscript(out, 72);
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.pages.size(), 1u);
+  const printjob::PpmImage& p = run.pages[0];
+  const int off = 18;
+  EXPECT_EQ(p.At(off + 200, off + 200), kRed);
+  EXPECT_EQ(p.At(off + 110, off + 110), kWhite);  // in the box, outside the ellipse
+  EXPECT_EQ(p.At(off + 20, off + 200), kWhite);
+  EXPECT_EQ(p.At(off + 365, off + 365), kBlue);
+}
+
 }  // namespace
