@@ -4,6 +4,7 @@
 // job ended or the metafile closed, the placeable header written, the
 // results handed back, everything freed).
 #include "cgi/gdihandlers.h"
+#include "cgi/gdipicture.h"
 #include "cgi/library.h"
 #include "cgi/streams.h"
 
@@ -306,6 +307,7 @@ int16_t OpenSteps(DeviceOpenBlock* b, GdiDevice* d, GdiDrawState* s) {
   for (int i = 0; i < 8; ++i)
     if (!AppendOneBitPattern(int16_t(i + 1), kPatterns[i])) return CGI_ERR_MEMORY;
   FillProcedures(d);
+  ResetCellArrays();
   d->frame.state = kStateInitialised;
   return result;
 }
@@ -510,6 +512,7 @@ void ReleaseDevice(GdiDevice* d, GdiDrawState* s, bool discard) {
   // open and close) is finished too, so no metafile or job is left open.
   if (d->frame.state != kStateInitialised || s->outputDc) FinishOutput(d, s, discard);
   FreePatternTable();
+  FreeCellArrayState();
   d->frame.packet = d->frame.overflow = nullptr;
   d->frame.packetCapacity = d->frame.overflowCapacity = 0;
   FreeBuffer(d->packetBuffer);

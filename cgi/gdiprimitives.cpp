@@ -7,6 +7,7 @@
 // promises more points than the packet holds draws nothing.
 #include "cgi/gdiemulation.h"
 #include "cgi/gdihandlers.h"
+#include "cgi/gdipicture.h"
 #include "cgi/utility.h"
 
 #include <cgicurves.h>
@@ -27,6 +28,8 @@ constexpr int16_t kGdpPolyBezier = -1;
 constexpr int16_t kGdpSharpPolyBezier = -2;
 constexpr int16_t kGdpPolySpline = -3;
 constexpr int16_t kGdpRoundRectangle = -4;
+constexpr int16_t kGdpBeginCellArray = -5;
+constexpr int16_t kGdpEndCellArray = -6;
 constexpr int16_t kLargestCurveKind = 5;
 
 int16_t WordAt(const uint8_t* p, int i) { return int16_t(p[2 * i] | p[2 * i + 1] << 8); }
@@ -418,8 +421,16 @@ void DrawGdpElement(const uint8_t* packet) {
       DrawRoundRectangle({WordAt(at, 0), WordAt(at, 1)}, {WordAt(at, 2), WordAt(at, 3)}, WordAt(at, 4), WordAt(at, 5));
       return;
     }
+    case kGdpBeginCellArray: {
+      if (n < 3) return;
+      const uint8_t* at = p + 4;
+      const CgiPoint16 pqr[3] = {{WordAt(at, 0), WordAt(at, 1)}, {WordAt(at, 2), WordAt(at, 3)}, {WordAt(at, 4), WordAt(at, 5)}};
+      BeginCellArray(pqr, data, dataLength);
+      return;
+    }
+    case kGdpEndCellArray: EndCellArray(); return;
   }
-  // Cell arrays have their own handlers; inserting a file is not supported.
+  // Inserting a file is not supported.
 }
 
 // ---- Text ------------------------------------------------------------------------------
