@@ -130,10 +130,16 @@ int16_t CreateDeviceRecord() {
   g_drawState->dashUnitFloor = 5;
   g_drawState->polygonSetCounts = counts;
   g_drawState->polygonSetCapacity = 40;
+  // A system font table that could not be read whole keeps what it read.
+  _CINITFONT(g_device);
   return CGI_OK;
 }
 
 void ReleaseDeviceRecord() {
+  if (g_device) {
+    _CTERMFONT(g_device);
+    ReleaseDeviceFonts(&g_device->fonts);
+  }
   if (g_drawState) FreeLocked(&g_drawState->polygonSetHandle);
   FreeLocked(&g_drawStateHandle);
   FreeLocked(&g_deviceHandle);

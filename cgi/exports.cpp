@@ -5,6 +5,7 @@
 #include "cgi/exports_util.h"
 
 #include "cgi/elements.h"
+#include "cgi/fonttables.h"
 #include "cgi/gdidevice.h"
 #include "cgi/instance.h"
 #include "cgi/library.h"
@@ -179,6 +180,15 @@ const KwzExport kCoreExports[] = {
     {0, "__CMESSAGE", KWZ_PROC(__CMESSAGE)},
     {0, "RESOURCEMESSAGEBOX", KWZ_PROC(RESOURCEMESSAGEBOX)},
     {0, "RESOURCEMESSAGEBOXMEM", KWZ_PROC(RESOURCEMESSAGEBOXMEM)},
+    {0, "_CINITFONT", KWZ_PROC(_CINITFONT)},
+    {0, "_CGETSETSYSFONTATTRS", KWZ_PROC(_CINITFONT)},
+    {0, "_CTERMFONT", KWZ_PROC(_CTERMFONT)},
+    {0, "_CFREESYSFONTATTRS", KWZ_PROC(_CTERMFONT)},
+    {0, "_MAPSFONT", KWZ_PROC(_MAPSFONT)},
+    {0, "_LOADFONT", KWZ_PROC(_LOADFONT)},
+    {0, "__VFSIZE", KWZ_PROC(__VFSIZE)},
+    {0, "_ALTFONTSAVAILABLE", KWZ_PROC(_ALTFONTSAVAILABLE)},
+    {0, "_GETFONTPATH", KWZ_PROC(_GETFONTPATH)},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "cgi/cgipoints.h"
+#include "cgi/fonttables.h"
 #include "cgi/gdiattributes.h"
 #include "cgi/setup.h"
 #include "cgi/transforms.h"
@@ -267,6 +268,9 @@ struct GdiDevice {
   // flags, and the defaults they are reset from at begin picture.
   GdiAttributeBlocks attributes;
   GdiAttributeBlocks defaults;
+  // The system font table, the device font list and the fonts chosen for
+  // the last FONT LIST.
+  GdiFontTables fonts;
 };
 
 // The built-in device's own operations: open and close, the handler a

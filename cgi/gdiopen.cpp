@@ -276,6 +276,7 @@ int16_t OpenSteps(DeviceOpenBlock* b, GdiDevice* d, GdiDrawState* s) {
   if (int16_t st = TakeSetup(b, s)) return st;
   s->bandRaster = BandRasterSetting() ? 1 : 0;
   s->atmUsable = AtmUsable() ? 1 : 0;
+  if (s->setup->fontCount) UseSetupFonts(&d->fonts, s->setup->fonts, s->setup->fontCount);
   s->referenceDc = b->callback ? HDC(b->callback->referenceDc) : HDC();
   int16_t mode = s->setup->colorMode;
   s->colorTranslation = (mode >= kColorNormal && mode <= kColorInverseGrayScale) ? int16_t(mode - kColorNormal) : 0;

@@ -17,7 +17,6 @@ void ResetPictureAttributes(const uint8_t*) {}
 void DeviceEscape(const uint8_t*) {}
 
 // Fonts and text.
-void SetFontList(const uint8_t*) {}
 void InquireTextExtent(const uint8_t*) {}
 
 // Primitives.

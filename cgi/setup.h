@@ -3,6 +3,8 @@
 // movable, zero-initialised global block; callers hold its handle.
 #pragma once
 
+#include "cgi/fonttables.h"
+
 #include <win16/win16.h>
 
 #include <cstdint>
@@ -30,11 +32,6 @@ enum SetupMode : int16_t {
   kFillEmulated = 123,
 };
 
-struct SetupFontEntry {
-  char mappedName[32];
-  char specification[64];
-};
-
 // What a host's result record holds: the metafile handle written, then the
 // device viewport.
 struct HostResultRecord {
@@ -55,7 +52,7 @@ struct FilterSetup {
   void* hostData;
   int16_t colorMode;  // kColorNormal to kColorInverseGrayScale
   uint16_t fontCount;
-  SetupFontEntry fonts[kSetupFontEntries];
+  DeviceFontEntry fonts[kSetupFontEntries];
   FARPROC preferenceProc;
   int16_t preferenceArgument;
   char preferenceTitle[kSetupTextChars];

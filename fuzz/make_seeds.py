@@ -681,6 +681,14 @@ def write_cgi_device_seeds():
     put("cgi_device", "reopen.bin", head + packet(1) + packet(2) + packet(1) + packet(2) + packet(1))
 
 
+def write_cgi_font_seeds():
+    # Mode byte, then a specification that is also a FONT LIST payload.
+    put("cgi_fonts", "spec.bin", bytes([0]) + b"SWISS: [Helvetica] EXTRA-BOLD SEMI-CONDENSED ITALIC")
+    put("cgi_fonts", "settings.bin", bytes([1]) + b'bx000003.spd", "ROMAN: Dutch BOLD')
+    names = b"".join(w(len(n)) + n for n in [b"HERSHEY:", b"F00: [Zapf] W400", b"x" * 80, b"ROMAN: Times"])
+    put("cgi_fonts", "fontlist.bin", bytes([2]) + names + w(500) + b"short")
+
+
 if __name__ == "__main__":
     write_dialogs()
     write_resources()
@@ -692,3 +700,4 @@ if __name__ == "__main__":
     write_speedo_seeds()
     write_envelope_seeds()
     write_cgi_device_seeds()
+    write_cgi_font_seeds()
