@@ -248,6 +248,7 @@ int16_t RunSetupDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGP
     return 0;
   }
   if (owner) EnableWindow(owner, FALSE);
+  ShowWindow(dialog, SW_SHOW);
   MSG msg;
   while (s->dialogResult == kDialogRunning) {
     if (!GetMessage(&msg, HWND(), 0, 0)) {

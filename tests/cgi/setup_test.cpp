@@ -181,6 +181,7 @@ TEST_F(SetupTest, ProfileDialogCancelLeavesTheFileAndOkKeepsTheChanges) {
     Script([&](int step) {
       HWND d = FocusDialog();
       if (step == 0) {
+        EXPECT_TRUE(IsWindowVisible(d));
         EXPECT_TRUE(IsDlgButtonChecked(d, 104));
         EXPECT_TRUE(IsDlgButtonChecked(d, IDC_SETUP_RETAIN_BACKGROUND));
         Press(d, 106);
@@ -250,6 +251,126 @@ TEST_F(SetupTest, NewProfileRefusesAnEmptyOrExistingName) {
   EXPECT_EQ(boxes[1].text, "File already exists");
   EXPECT_EQ(Value(profile, "*Home", "Driver"), "cgi_gdi.3");
   EXPECT_EQ(Value(profile, "Profiles", "*Home"), "cgi_gdi.3");
+}
+
+// A filter's own font-table template: the list, the combo box, the set
+// button, OK and Cancel.
+std::vector<uint8_t> FontTableTemplate() {
+  std::vector<uint8_t> b;
+  auto word = [&](int v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); };
+  auto dword = [&](DWORD v) { word(int(v & 0xFFFF)), word(int(v >> 16)); };
+  auto text = [&](const char* t) { b.insert(b.end(), t, t + std::strlen(t) + 1); };
+  dword(WS_POPUP | WS_CAPTION | DS_MODALFRAME);
+  b.push_back(5);
+  word(10), word(10), word(220), word(140);
+  b.push_back(0), b.push_back(0);
+  text("Font Table");
+  struct Item {
+    int x, y, cx, cy, id;
+    DWORD style;
+    uint8_t cls;
+  } items[] = {
+      {4, 4, 150, 100, IDC_FONTTBL_LIST, WS_VSCROLL | WS_BORDER | LBS_NOTIFY | WS_TABSTOP, 0x83},
+      {4, 108, 150, 60, IDC_FONTTBL_COMBO, CBS_DROPDOWN, 0x85},
+      {160, 4, 50, 14, IDOK, BS_DEFPUSHBUTTON, 0x80},
+      {160, 22, 50, 14, IDCANCEL, BS_PUSHBUTTON, 0x80},
+      {160, 108, 50, 14, IDC_FONTTBL_SET, BS_PUSHBUTTON, 0x80},
+  };
+  for (const Item& i : items) {
+    word(i.x), word(i.y), word(i.cx), word(i.cy), word(i.id);
+    dword(i.style | WS_CHILD | WS_VISIBLE);
+    b.push_back(i.cls);
+    text("");
+    b.push_back(0);
+  }
+  return b;
+}
+
+std::string ListLine(HWND d, int line) {
+  char text[128] = {};
+  SendDlgItemMessage(d, IDC_FONTTBL_LIST, LB_GETTEXT, WPARAM(line), LPARAM(text));
+  return text;
+}
+
+void ChooseLine(HWND d, int line) {
+  SendDlgItemMessage(d, IDC_FONTTBL_LIST, LB_SETCURSEL, WPARAM(line), 0);
+  SendMessage(d, WM_COMMAND, IDC_FONTTBL_LIST, MAKELPARAM(0, LBN_SELCHANGE));
+}
+
+TEST_F(SetupTest, FontTableSetsSlotsFromTheDefaultsAndWritesThem) {
+  WritePrivateProfileString("~Defaults", "Font[001]", "\"SWISS: [Helvetica] BOLD\", \"bx000003.spd\"",
+                            "ZMGDSF_2.INI");
+  WritePrivateProfileString("~Defaults", "Font[002]", "\"ROMAN: Dutch BOLD\", \"bx000013.spd\"", "ZMGDSF_2.INI");
+  FilterSetup* s = Make(profile.c_str());
+  std::snprintf(s->fonts[0].specification, sizeof s->fonts[0].specification, "SWISS: Swiss");
+  s->fontCount = 1;
+  static std::vector<uint8_t> bytes = FontTableTemplate();
+  const HINSTANCE filter(0x4242);
+  ResourceEntry entry{RT_DIALOG, "FONTTBL", bytes.data(), DWORD(bytes.size())};
+  KernelRegisterResources(filter, &entry, 1);
+  Script([&](int step) {
+    HWND d = FocusDialog();
+    if (step == 0) {
+      EXPECT_EQ(SendDlgItemMessage(d, IDC_FONTTBL_LIST, LB_GETCOUNT, 0, 0), 32);
+      EXPECT_EQ(ListLine(d, 0), "01: SWISS: Swiss");
+      EXPECT_EQ(ListLine(d, 31), "32:");
+      EXPECT_EQ(SendDlgItemMessage(d, IDC_FONTTBL_COMBO, CB_GETCOUNT, 0, 0), 2);
+      ChooseLine(d, 2);
+      SetDlgItemText(d, IDC_FONTTBL_COMBO, "ROMAN: Dutch BOLD");
+      Press(d, IDC_FONTTBL_SET);
+    } else if (step == 1) {
+      EXPECT_EQ(ListLine(d, 2), "03: ROMAN: Dutch BOLD");
+      ChooseLine(d, 0);
+      char text[64] = {};
+      GetDlgItemText(d, IDC_FONTTBL_COMBO, text, sizeof text);
+      EXPECT_STREQ(text, "SWISS: Swiss");
+      SetDlgItemText(d, IDC_FONTTBL_COMBO, "");
+      Press(d, IDC_FONTTBL_SET);
+    } else if (step == 2) {
+      EXPECT_EQ(ListLine(d, 0), "01:");
+      Press(d, IDOK);
+    }
+  });
+  EXPECT_EQ(RunSetupDialog(filter, "FONTTBL", HWND(), FONTTBLDLGPROC, s), kDialogOk);
+  EXPECT_EQ(s->fontCount, 3);
+  EXPECT_EQ(s->fonts[2].descriptor.fontClass, 4);
+  EXPECT_EQ(s->fonts[2].descriptor.weight, 7);
+  EXPECT_EQ(s->fonts[0].descriptor.fontClass, 32767);
+  EXPECT_EQ(Value(profile, kGdiSection, "Font[003]"), "\", \"ROMAN: Dutch BOLD");
+  WritePrivateProfileString("~Defaults", nullptr, nullptr, "ZMGDSF_2.INI");
+}
+
+int16_t g_hostCalls;
+HWND g_hostDialog;
+int16_t PreferenceHost(int16_t argument, int16_t, int16_t, HWND dialog) {
+  ++g_hostCalls;
+  EXPECT_EQ(argument, 7);
+  g_hostDialog = dialog;
+  // A second press while the host runs is not taken.
+  SendMessage(dialog, WM_COMMAND, IDC_SETUP_HOST, 0);
+  return 0;
+}
+
+TEST_F(SetupTest, PreferenceDialogCallsTheHostOnceAtATime) {
+  Make(profile.c_str());
+  g_hostCalls = 0;
+  Script([&](int step) {
+    HWND d = FocusDialog();
+    if (step == 0) {
+      char title[64] = {};
+      GetWindowText(d, title, sizeof title);
+      EXPECT_STREQ(title, "Import Preferences");
+      EXPECT_FALSE(GetDlgItem(d, IDC_SETUP_EMULATE_LINES));
+      Press(d, IDC_SETUP_HOST);
+    } else if (step == 1) {
+      Press(d, IDOK);
+    }
+  });
+  EXPECT_EQ(ALDUSIMPORTPREF(handle, 7, HWND(), reinterpret_cast<FARPROC>(PreferenceHost), 1, "Import Preferences"),
+            kDialogOk);
+  EXPECT_EQ(g_hostCalls, 1);
+  EXPECT_EQ(ALDUSIMPORTPREF(handle, 7, HWND(), nullptr, 0, "Import Preferences"), 0);
+  EXPECT_EQ(setup->rasterFlag, 0);
 }
 
 // ---- Status -------------------------------------------------------------------------
