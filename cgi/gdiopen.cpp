@@ -3,6 +3,7 @@
 // DC the host hands over), the open-device element, and closing it (the
 // job ended or the metafile closed, the placeable header written, the
 // results handed back, everything freed).
+#include "cgi/atmbinding.h"
 #include "cgi/gdihandlers.h"
 #include "cgi/library.h"
 #include "cgi/streams.h"
@@ -81,14 +82,9 @@ void FreeBuffer(GdiBuffer& b) {
 // Adobe Type Manager's fonts are usable from version 1.5 on; a manager that
 // says it is not up counts as absent.
 bool AtmUsable() {
-  HINSTANCE atm = GetModuleHandle("ATM");
-  if (!atm) return false;
-  using IsUpProc = BOOL (*)();
-  using VersionProc = WORD (*)();
-  auto isUp = reinterpret_cast<IsUpProc>(GetProcAddress(atm, "ATMIsUp"));
-  auto version = reinterpret_cast<VersionProc>(GetProcAddress(atm, "ATMGetVersion"));
-  if ((isUp && !isUp()) || !version) return false;
-  WORD v = version();
+  if (!BindTypeManager()) return false;
+  WORD v = TypeManagerVersion();
+  if (!v) return false;
   int major = v & 0xFF, minor = v >> 8;
   return major > 1 || minor >= 5;
 }
