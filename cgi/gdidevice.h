@@ -11,6 +11,7 @@
 #include "cgi/fonttables.h"
 #include "cgi/gdiattributes.h"
 #include "cgi/setup.h"
+#include "cgi/textruns.h"
 #include "cgi/transforms.h"
 
 #include <ddentry.h>
@@ -271,6 +272,7 @@ struct GdiDevice {
   // The system font table, the device font list and the fonts chosen for
   // the last FONT LIST.
   GdiFontTables fonts;
+  GdiTextRuns textRuns;  // the pending text in the overflow buffer
 };
 
 // The built-in device's own operations: open and close, the handler a

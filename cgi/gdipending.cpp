@@ -16,9 +16,6 @@ void SetDeviceViewportSpecMode(const uint8_t*) {}
 void ResetPictureAttributes(const uint8_t*) {}
 void DeviceEscape(const uint8_t*) {}
 
-// Fonts and text.
-void InquireTextExtent(const uint8_t*) {}
-
 // Primitives.
 void DrawPolymarkerElement(const uint8_t*) {}
 void DrawArc3PointElement(const uint8_t*) {}

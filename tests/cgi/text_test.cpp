@@ -1,0 +1,217 @@
+// The pending text runs of the built-in device and the text extent from
+// GDI fonts, through the inquiry and on the runs directly.
+#include "cgi/devicetext.h"
+#include "cgi/elements.h"
+#include "cgi/fonttables.h"
+#include "cgi/gdidevice.h"
+#include "cgi/instance.h"
+#include "cgi/setup.h"
+#include "cgi/textruns.h"
+
+#include <gtest/gtest.h>
+
+#include <cgipacket.h>
+
+#include <string>
+
+namespace {
+
+using namespace cgi;
+
+// The built-in device opened on a memory metafile with a VDC extent of
+// 0..1000 and a character height of 100.
+class TextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WritePrivateProfileString(kGdiSection, nullptr, nullptr, "ZMGDSF_2.INI");
+    h = _C_OPENCGI();
+    ASSERT_EQ(_C_INIT(h, "", driver, 0, 0, nullptr), 0);
+    d = TheDevice();
+    ASSERT_NE(d, nullptr);
+    d->vdcExtent[0] = d->vdcExtent[1] = 0;
+    d->vdcExtent[2] = d->vdcExtent[3] = 1000;
+    d->attributes.text.height = 100;
+  }
+  void TearDown() override {
+    _C_TERM(h);
+    _C_CLOSECGI(h);
+    WritePrivateProfileString(kGdiSection, nullptr, nullptr, "ZMGDSF_2.INI");
+  }
+  std::vector<int16_t> Extent(const char* text, TextState state, CgiPoint16 at = {100, 200}) {
+    ResetTextRuns(d);
+    EXPECT_EQ(AppendTextRun(d, text, uint16_t(std::strlen(text)), at, nullptr), 0);
+    std::vector<int16_t> out(10, -1);
+    EXPECT_EQ(_EQ_WTXX(d, d->textRuns.box, &at, &state, FirstTextRun(d), out.data()), 0);
+    ResetTextRuns(d);
+    return out;
+  }
+
+  char driver[8] = "CGIGDI";
+  HGLOBAL h;
+  GdiDevice* d = nullptr;
+};
+
+TEST_F(TextTest, RunsFollowEachOtherUntilTheBufferIsFull) {
+  ResetTextRuns(d);
+  int16_t box[2] = {300, 40};
+  ASSERT_EQ(AppendTextRun(d, "Hello", 5, {10, 20}, box), 0);
+  d->attributes.text.height = 50;
+  ASSERT_EQ(AppendTextRun(d, "World!", 6, {99, 99}, nullptr), 0);
+  EXPECT_EQ(d->textRuns.position.x, 10);
+  EXPECT_EQ(d->textRuns.box[0], 300);
+  EXPECT_EQ(d->textRuns.used, 5 + 6 + 2 * kTextRunOverhead);
+  TextRunHeader* first = FirstTextRun(d);
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(RunCharacters(d, first), "Hello");
+  EXPECT_EQ(double(first->height), 100);
+  TextRunHeader* second = NextTextRun(d, first);
+  ASSERT_NE(second, nullptr);
+  EXPECT_STREQ(RunCharacters(d, second), "World!");
+  EXPECT_EQ(double(second->height), 50);
+  EXPECT_EQ(NextTextRun(d, second), nullptr);
+  // A run that would reach the buffer's end is refused whole.
+  std::string big(d->frame.overflowCapacity, 'x');
+  uint32_t used = d->textRuns.used;
+  EXPECT_EQ(AppendTextRun(d, big.c_str(), uint16_t(d->frame.overflowCapacity - used - kTextRunOverhead), {0, 0},
+                          nullptr),
+            1);
+  EXPECT_EQ(d->textRuns.used, used);
+  ResetTextRuns(d);
+  EXPECT_EQ(FirstTextRun(d), nullptr);
+}
+
+TEST_F(TextTest, GdiExtentIsAxisParallelAtThePositionWhateverTheOrientation) {
+  TextState plain{};
+  plain.up[1] = plain.base[0] = 1;
+  TextState turned{};
+  turned.up[0] = -1, turned.base[1] = 1;
+  auto a = Extent("Extent", plain), b = Extent("Extent", turned);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a[0], 100);  // the concatenation point is the position
+  EXPECT_EQ(a[1], 200);
+  EXPECT_EQ(a[2], 100);  // left
+  EXPECT_GT(a[4], 100);  // right
+  EXPECT_EQ(a[3], a[5]);  // the bottom edge is level
+  EXPECT_EQ(a[7], a[9]);  // the top edge too
+  EXPECT_EQ(a[4], a[6]);
+  EXPECT_EQ(a[2], a[8]);
+  EXPECT_GT(a[7], a[3]);  // VDC y runs upward
+}
+
+TEST_F(TextTest, GdiExtentAlignment) {
+  TextState s{};
+  s.up[1] = s.base[0] = 1;
+  auto left = Extent("Align", s);
+  int width = left[4] - left[2];
+  struct Case {
+    int16_t horizontal, vertical;
+    int left, right;
+    int top;  // relative to the position's y, from the font's metrics below
+  } cases[] = {{1, 1, 100, 100 + width, 0}, {2, 1, 100 - width / 2, 100 + width / 2, 0}, {3, 1, 100 - width, 100, 0}};
+  for (const Case& c : cases) {
+    s.alignHorizontal = c.horizontal;
+    s.alignVertical = c.vertical;
+    auto e = Extent("Align", s);
+    EXPECT_EQ(e[2], c.left) << c.horizontal;
+    EXPECT_EQ(e[4], c.right) << c.horizontal;
+    EXPECT_EQ(e[7], 200) << "top alignment puts the top at the position";
+  }
+  s.alignHorizontal = 1;
+  s.alignVertical = 5;
+  auto bottom = Extent("Align", s);
+  EXPECT_EQ(bottom[3], 200);
+  // Base (and the default): the baseline is at the position.
+  s.alignVertical = 4;
+  auto base = Extent("Align", s);
+  EXPECT_LT(base[3], 200);
+  EXPECT_GT(base[7], 200);
+}
+
+TEST_F(TextTest, InquiryAnswersTheGdiExtentAndRefusesWithOutlineFonts) {
+  VdcPoint at{IntCell(100), IntCell(200)};
+  VdcPoint extent[5] = {};
+  ASSERT_EQ(_CINQTEXTEXTENT(h, &at, "Inquired", extent), 0);
+  EXPECT_EQ(CellLong(extent[0].x), 100);
+  EXPECT_EQ(CellLong(extent[1].x), 100);
+  EXPECT_GT(CellLong(extent[2].x), 100);
+  EXPECT_EQ(d->textRuns.count, 0);
+  // The outline extent is not measured yet: the inquiry says so.
+  WritePrivateProfileString(kGdiSection, "Alt Fonts Available", "TRUE", "ZMGDSF_2.INI");
+  uint16_t errors = d->frame.stackCount;
+  _CINQTEXTEXTENT(h, &at, "Inquired", extent);
+  ASSERT_EQ(d->frame.stackCount, errors + 1);
+  EXPECT_EQ(d->frame.stack[errors].code, CGI_ERR_FONT_FILE);
+}
+
+TEST_F(TextTest, DeviceTextFontAndAlignment) {
+  d->xScale = d->yScale = 2;
+  AddDeviceFont(&d->fonts, 0, "MODERN: [Modern] BOLD", nullptr);
+  AddDeviceFont(&d->fonts, 1, "ORNAMENTAL: [Dingbats] ITALIC", nullptr);
+  AddDeviceFont(&d->fonts, 2, "SWISS: [Helv] LIGHT", nullptr);
+  AddDeviceFont(&d->fonts, 3, "ROMAN: [Times]", nullptr);
+  d->fonts.choiceCount = 4;
+  for (int i = 0; i < 4; ++i) d->fonts.choices[i] = FontChoice{0, int16_t(i)};
+  struct Case {
+    int16_t font;
+    double base[2], up[2];
+    int16_t path, horizontal, vertical, decoration;
+    // Wanted: escapement, orientation, weight, italic, underline, strike-out, charset, pitch and family, face.
+    int16_t escapement, orientation, weight;
+    uint8_t italic, underline, strikeOut, charset, family;
+    const char* face;
+    UINT align;
+    int16_t dx, dy;  // the reference point's move
+  } cases[] = {
+      {1, {1, 0}, {0, 1}, 0, 0, 4, 0, 0, 0, 700, 0, 0, 0, 255, 48, "Modern", TA_LEFT | TA_BASELINE, 0, 0},
+      {2, {1, 0}, {0, 1}, 0, 2, 5, 1, 0, 0, 500, 1, 1, 0, 2, 82, "Dingbats", TA_CENTER | TA_BOTTOM, 0, 0},
+      {3, {1, 0}, {0, 1}, 2, 3, 1, 4, 900, 0, 300, 0, 0, 1, 0, 32, "Helv", TA_RIGHT | TA_TOP, 0, 0},
+      {4, {1, 0}, {0, 1}, 0, 1, 2, 0, 0, 0, 500, 0, 0, 0, 0, 16, "Times", TA_LEFT | TA_TOP, 0, 25},
+      // Base (0, 1): not level, so the reference point moves 0.92 cells up the text.
+      {3, {0, 1}, {-1, 0}, 0, 1, 4, 0, 2700, 2700, 300, 0, 0, 0, 0, 32, "Helv", TA_LEFT | TA_TOP, 138, 0},
+      {3, {0, 1}, {-1, 0}, 0, 1, 3, 0, 2700, 2700, 300, 0, 0, 0, 0, 32, "Helv", TA_LEFT | TA_TOP, 79, 0},
+  };
+  for (const Case& c : cases) {
+    d->attributes.text.entries[0].font = c.font;
+    d->underlineMode = c.decoration;
+    TextState s{};
+    s.base[0] = c.base[0], s.base[1] = c.base[1], s.up[0] = c.up[0], s.up[1] = c.up[1];
+    s.path = c.path, s.alignHorizontal = c.horizontal, s.alignVertical = c.vertical;
+    ResetTextRuns(d);
+    ASSERT_EQ(AppendTextRun(d, "Abc", 3, {100, 200}, nullptr), 0);
+    DeviceTextLayout l = LayOutDeviceText(d, s, FirstTextRun(d), {100, 200}, nullptr);
+    std::string what = std::string(c.face) + " " + std::to_string(c.vertical);
+    EXPECT_EQ(l.font.lfHeight, -300) << what;  // 1.5 times the height, twice for the device
+    EXPECT_EQ(l.font.lfEscapement, c.escapement) << what;
+    EXPECT_EQ(l.font.lfOrientation, c.orientation) << what;
+    EXPECT_EQ(l.font.lfWeight, c.weight) << what;
+    EXPECT_EQ(l.font.lfItalic, c.italic) << what;
+    EXPECT_EQ(l.font.lfUnderline, c.underline) << what;
+    EXPECT_EQ(l.font.lfStrikeOut, c.strikeOut) << what;
+    EXPECT_EQ(l.font.lfCharSet, c.charset) << what;
+    EXPECT_EQ(l.font.lfPitchAndFamily, c.family) << what;
+    EXPECT_STREQ(l.font.lfFaceName, c.face) << what;
+    EXPECT_EQ(l.align, c.align) << what;
+    EXPECT_EQ(l.at.x - 100, c.dx) << what;
+    EXPECT_EQ(l.at.y - 200, c.dy) << what;
+    EXPECT_EQ(l.text, c.path == 1 ? "cbA" : "Abc") << what;
+  }
+  ResetTextRuns(d);
+}
+
+TEST_F(TextTest, TextElementsDrawDeviceTextOrReportOutlineText) {
+  VdcPoint at{IntCell(100), IntCell(200)};
+  ASSERT_TRUE(TheDrawState()->outputDc);
+  uint16_t errors = d->frame.stackCount;
+  EXPECT_EQ(_CTEXT(h, &at, 0, "Pending "), 0);
+  EXPECT_EQ(d->textRuns.count, 1);
+  EXPECT_EQ(_CAPPENDTEXT(h, 1, "and final"), 0);
+  EXPECT_EQ(d->textRuns.count, 0);
+  EXPECT_EQ(d->frame.stackCount, errors);
+  TheDrawState()->setup->textMode = kTextOutline;
+  EXPECT_EQ(_CTEXT(h, &at, 1, "Outline"), 0);
+  ASSERT_EQ(d->frame.stackCount, errors + 1);
+  EXPECT_EQ(d->frame.stack[errors].code, CGI_ERR_FONT_FILE);
+  TheDrawState()->setup->textMode = kTextDevice;
+}
+
+}  // namespace
