@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace cgi {
 
@@ -16,6 +17,7 @@ int16_t TextCellHeight(double height, const int16_t* box);
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kMatrixCommentBytes = 59;
 
 // How far a vertical alignment moves the top-aligned reference point, in
 // cell heights; 0 for top.
@@ -32,6 +34,51 @@ double AlignmentFactor(int16_t vertical) {
 
 bool TextOutOk(HDC dc, CgiPoint16 at, const std::string& text) {
   return TextOut(dc, at.x, at.y, text.c_str(), int(text.size())) != FALSE;
+}
+
+// An expansion factor, or a restricted box narrower than the text, sets
+// the font's character width and scales the extra spacing, from the text
+// measured without restriction.
+void FitWidth(GdiDevice* d, const TextState& state, TextRunHeader* first, CgiPoint16 position, const int16_t* box,
+              DeviceTextLayout* l) {
+  double factor = first->expansion;
+  bool expanded = factor != 0 && factor != 1;
+  bool restricted = box && box[0] && box[1];
+  if (!expanded && !restricted) return;
+  int16_t extent[10];
+  if (_EQ_WTXX(d, nullptr, &position, &state, first, extent) != 0) return;
+  int width = extent[4] - extent[2];
+  int average = d->textRuns.metrics[kMetricAverageWidth];
+  if (expanded) {
+    l->font.lfWidth = int16_t(RoundToInt(std::trunc(average * d->xScale) * factor));
+    l->extra = int16_t(RoundToInt(factor * l->extra));
+  }
+  if (restricted && width > 0 && (box[0] < 0 || std::abs(int(box[0])) < width)) {
+    double v = std::abs(int(box[0])) / double(width);
+    l->font.lfWidth = int16_t(std::trunc(d->xScale * std::trunc(average * v)));
+    l->extra = int16_t(RoundToInt(v * l->extra));
+  }
+}
+
+// The comment a Type 1 manager reads before each text output: the
+// character transformation from the orientation vectors, then the sine and
+// cosine of the base angle.
+void WriteMatrixComment(HDC dc, const TextState& state, double angle) {
+  double m[6];
+  double up = state.up[1] * state.base[1], across = state.up[0] * state.base[0];
+  double ratio = across != 0 ? std::fabs(up / across) : 0;
+  double o = 2 * kPi - angle;
+  if (ratio > 0.9 && ratio < 1.1) {
+    m[0] = std::cos(o), m[1] = std::sin(o), m[2] = -std::sin(o), m[3] = std::cos(o);
+  } else {
+    double slant = state.up[1] != 0 ? state.up[0] / state.up[1] : 0;
+    m[0] = 1, m[1] = -std::tan(o), m[2] = slant, m[3] = -1;
+  }
+  m[4] = std::sin(angle), m[5] = std::cos(angle);
+  uint8_t comment[kMatrixCommentBytes];
+  std::memcpy(comment, "ATM Matrix", 11);
+  std::memcpy(comment + 11, m, sizeof m);
+  Escape(dc, MFCOMMENT, sizeof comment, comment, nullptr);
 }
 
 }  // namespace
@@ -67,6 +114,7 @@ DeviceTextLayout LayOutDeviceText(GdiDevice* d, const TextState& state, TextRunH
     l.at.y = int16_t(l.at.y + int32_t(std::trunc(f * l.cellHeight * cosine)));
   }
   if (first) l.extra = int16_t(std::trunc(first->spacing * d->xScale * deviceHeight * 0.65));
+  if (first) FitWidth(d, state, first, position, box, &l);
   return l;
 }
 
@@ -97,8 +145,10 @@ void DrawDeviceText(GdiDevice* d) {
     SetBkMode(dc, OPAQUE);
     SetBkColor(dc, ColorIndexToRgb(d->auxColorIndex));
   }
+  bool matrix = s->atmUsable && !l.font.lfUnderline && !l.font.lfStrikeOut;
   bool ok = true;
   if (first->shadow) {
+    if (matrix) WriteMatrixComment(dc, state, l.angle);
     double h = first->height;
     CgiPoint16 shadow{int16_t(l.at.x + int32_t(std::trunc(first->shadowX * 0.01 * h))),
                       int16_t(l.at.y + int32_t(std::trunc(first->shadowY * 0.01 * h)))};
@@ -110,6 +160,7 @@ void DrawDeviceText(GdiDevice* d) {
     CgiPoint16 at = l.at;
     VdcToDevice(&d->transform, 1, &at);
     SetTextColor(dc, ColorIndexToRgb(first->color));
+    if (matrix) WriteMatrixComment(dc, state, l.angle);
     ok = TextOutOk(dc, at, l.text);
   }
   if (!ok) _PUSH_ER(CGI_ERR_GDI);

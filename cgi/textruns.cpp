@@ -171,6 +171,11 @@ int16_t _EQ_WTXX(GdiDevice* d, const int16_t* box, const CgiPoint16* position, c
   GetTextMetrics(dc, &m);
   int top = std::abs(m.tmAscent), cap = std::abs(m.tmAscent - m.tmInternalLeading), half = cap >> 1;
   int bottom = -m.tmDescent;
+  int16_t words[11] = {int16_t(top), int16_t(cap), int16_t(half), 0, int16_t(std::trunc(-m.tmDescent * 0.6666)),
+                       int16_t(std::trunc(-m.tmDescent * 0.666)), int16_t(bottom), int16_t(bottom),
+                       int16_t(m.tmMaxCharWidth), int16_t(m.tmHeight - m.tmInternalLeading),
+                       int16_t(m.tmAveCharWidth)};
+  std::memcpy(d->textRuns.metrics, words, sizeof words);
   DWORD size = GetTextExtent(dc, text.c_str(), int(text.size()));
   int width = LOWORD(size), height = HIWORD(size);
   if (first->expansion != 0 && first->expansion != 1) width = RoundToInt(first->expansion * width);

@@ -50,7 +50,12 @@ struct GdiTextRuns {
   uint16_t count;
   CgiPoint16 position;
   int16_t box[2];  // restricted-text width and height, 0: no restriction
+  // The metric words of the last extent: top, cap, half, base, two
+  // descents, two bottoms, then (GDI fonts) the widest character, the
+  // character height and the average character width.
+  int16_t metrics[11];
 };
+constexpr int kMetricAverageWidth = 10;
 
 // The text attributes a text is measured with.
 struct TextState {

@@ -214,4 +214,56 @@ TEST_F(TextTest, TextElementsDrawDeviceTextOrReportOutlineText) {
   TheDrawState()->setup->textMode = kTextDevice;
 }
 
+TEST_F(TextTest, ExpansionAndANarrowBoxSetTheCharacterWidth) {
+  d->xScale = d->yScale = 1;
+  TextState s{};
+  s.up[1] = s.base[0] = 1;
+  ResetTextRuns(d);
+  ASSERT_EQ(AppendTextRun(d, "Wide text", 9, {100, 200}, nullptr), 0);
+  TextRunHeader* run = FirstTextRun(d);
+  DeviceTextLayout plain = LayOutDeviceText(d, s, run, {100, 200}, nullptr);
+  EXPECT_EQ(plain.font.lfWidth, 0);
+  run->expansion = 2;
+  DeviceTextLayout wide = LayOutDeviceText(d, s, run, {100, 200}, nullptr);
+  int average = d->textRuns.metrics[kMetricAverageWidth];
+  ASSERT_GT(average, 0);
+  EXPECT_EQ(wide.font.lfWidth, 2 * average);
+  run->expansion = 1;
+  int16_t roomy[2] = {10000, 150}, narrow[2] = {20, 150};
+  EXPECT_EQ(LayOutDeviceText(d, s, run, {100, 200}, roomy).font.lfWidth, 0);
+  DeviceTextLayout squeezed = LayOutDeviceText(d, s, run, {100, 200}, narrow);
+  EXPECT_GE(squeezed.font.lfWidth, 0);
+  EXPECT_LT(squeezed.font.lfWidth, average);
+  ResetTextRuns(d);
+}
+
+TEST(DeviceTextOutput, TheTypeManagerGetsAMatrixCommentBeforeTheText) {
+  for (int16_t usable : {1, 0}) {
+    CgiCallbackBlock callback{};
+    HGLOBAL h = _C_OPENCGI();
+    char driver[] = "CGIGDI";
+    ASSERT_EQ(_C_INIT(h, "", driver, 0, 0, &callback), 0);
+    TheDrawState()->atmUsable = usable;
+    TheDevice()->attributes.text.height = 100;
+    VdcPoint at{IntCell(100), IntCell(200)};
+    EXPECT_EQ(_CTEXT(h, &at, 1, "Matrix"), 0);
+    EXPECT_EQ(_C_TERM(h), 0);
+    _C_CLOSECGI(h);
+    ASSERT_NE(callback.memory, 0);
+    HMETAFILE mf(callback.memory);
+    HGLOBAL bits = GetMetaFileBits(mf);
+    auto* p = static_cast<const char*>(GlobalLock(bits));
+    std::string bytes(p, GlobalSize(bits));
+    GlobalUnlock(bits);
+    GlobalFree(bits);
+    size_t comment = bytes.find("ATM Matrix");
+    size_t text = bytes.find("Matrix", comment == std::string::npos ? 0 : comment + 11);
+    EXPECT_NE(text, std::string::npos);
+    EXPECT_EQ(comment != std::string::npos, usable == 1);
+    if (comment != std::string::npos) {
+      EXPECT_LT(comment, text);
+    }
+  }
+}
+
 }  // namespace
