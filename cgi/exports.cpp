@@ -5,7 +5,9 @@
 #include "cgi/exports_util.h"
 
 #include "cgi/elements.h"
+#include "cgi/fontstate.h"
 #include "cgi/fonttables.h"
+#include "cgi/textruns.h"
 #include "cgi/gdidevice.h"
 #include "cgi/instance.h"
 #include "cgi/library.h"
@@ -206,6 +208,13 @@ const KwzExport kCoreExports[] = {
     {0, "FONTTBLDLGPROC", KWZ_PROC(FONTTBLDLGPROC)},
     {0, "VKSGETFILTERVERSION", KWZ_PROC(VKSGETFILTERVERSION)},
     {0, "WEP", KWZ_PROC(WEP)},
+    {0, "_EQ_TXX", KWZ_PROC(_EQ_TXX)},
+    {0, "_EQ_WTXX", KWZ_PROC(_EQ_WTXX)},
+    {0, "_KERNSPACE", KWZ_PROC(_KERNSPACE)},
+    {0, "_FIX_STR", KWZ_PROC(_FIX_STR)},
+    {0, "_DE_TBL8", KWZ_PROC(_DE_TBL8)},
+    {0, "_DE_TBL16", KWZ_PROC(_DE_TBL16)},
+    {0, "_EXT_SIGN", KWZ_PROC(_EXT_SIGN)},
 };
 
 }  // namespace

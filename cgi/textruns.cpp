@@ -207,10 +207,14 @@ int16_t _EQ_WTXX(GdiDevice* d, const int16_t* box, const CgiPoint16* position, c
   return 0;
 }
 
-// The inquiry measures its one run and answers the ten words. With the
-// outline fonts in use the extent needs the outline scaler's metrics, which
-// the device does not have yet: the inquiry then reports the font file
-// unusable and answers nothing.
+int16_t _EQ_TXX(GdiDevice* d, const int16_t* box, const CgiPoint16* position, const TextState* state,
+                TextRunHeader* first, int16_t* out) {
+  if (!_ALTFONTSAVAILABLE()) return _EQ_WTXX(d, box, position, state, first, out);
+  return CGI_ERR_FONT_FILE;
+}
+
+// The inquiry measures its one run and answers the ten words; a fault is
+// pushed and nothing answered.
 void InquireTextExtent(const uint8_t* packet) {
   GdiDevice* d = TheDevice();
   if (!d || !packet) return;
@@ -225,14 +229,9 @@ void InquireTextExtent(const uint8_t* packet) {
     _PUSH_ER(CGI_ERR_MEMORY);
     return;
   }
-  if (_ALTFONTSAVAILABLE()) {
-    ResetTextRuns(d);
-    _PUSH_ER(CGI_ERR_FONT_FILE);
-    return;
-  }
   int16_t extent[10];
   TextState state = CurrentTextState(d);
-  int16_t result = _EQ_WTXX(d, d->textRuns.box, &at, &state, FirstTextRun(d), extent);
+  int16_t result = _EQ_TXX(d, d->textRuns.box, &at, &state, FirstTextRun(d), extent);
   ResetTextRuns(d);
   if (result) {
     _PUSH_ER(result);

@@ -80,5 +80,10 @@ TextState CurrentTextState(const GdiDevice* d);
 // bottom), (right, top), (left, top). 0, or 303.
 int16_t _EQ_WTXX(GdiDevice* d, const int16_t* box, const CgiPoint16* position, const TextState* state,
                  TextRunHeader* first, int16_t* out);
+// The extent as the text is drawn: from GDI fonts while the outline fonts
+// are not in use ("Alt Fonts Available"); with them, 76, as the outline
+// font scaler's metrics are not taken yet.
+int16_t _EQ_TXX(GdiDevice* d, const int16_t* box, const CgiPoint16* position, const TextState* state,
+                TextRunHeader* first, int16_t* out);
 
 }  // namespace cgi
