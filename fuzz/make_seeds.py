@@ -687,6 +687,16 @@ def write_cgi_font_seeds():
     put("cgi_fonts", "settings.bin", bytes([1]) + b'bx000003.spd", "ROMAN: Dutch BOLD')
     names = b"".join(w(len(n)) + n for n in [b"HERSHEY:", b"F00: [Zapf] W400", b"x" * 80, b"ROMAN: Times"])
     put("cgi_fonts", "fontlist.bin", bytes([2]) + names + w(500) + b"short")
+    # Text in a picture body: a font list, pending text and its final
+    # append, restricted text, an extent inquiry, and counts past the packet.
+    body = bytes([2, 6, 0x11, 0x07])
+    text = b"".join([
+        packet(269, names), packet(1290, w(2)), packet(1295, struct.pack("<d", 100.0)),
+        packet(1028, w(10, 10, 0) + w(4) + b"Pend"), packet(1030, w(1) + w(3) + b"ing"),
+        packet(1029, w(300, 40, 20, 20, 1) + w(5) + b"Boxed"), packet(4225, w(5, 5) + w(4) + b"Size"),
+        packet(1028, w(1, 1, 1) + w(900) + b"short"), packet(1030, w(1) + w(70)), packet(5), packet(2),
+    ])
+    put("cgi_device", "text.bin", body + text)
 
 
 if __name__ == "__main__":
