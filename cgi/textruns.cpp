@@ -207,12 +207,6 @@ int16_t _EQ_WTXX(GdiDevice* d, const int16_t* box, const CgiPoint16* position, c
   return 0;
 }
 
-int16_t _EQ_TXX(GdiDevice* d, const int16_t* box, const CgiPoint16* position, const TextState* state,
-                TextRunHeader* first, int16_t* out) {
-  if (!_ALTFONTSAVAILABLE()) return _EQ_WTXX(d, box, position, state, first, out);
-  return CGI_ERR_FONT_FILE;
-}
-
 // The inquiry measures its one run and answers the ten words; a fault is
 // pushed and nothing answered.
 void InquireTextExtent(const uint8_t* packet) {

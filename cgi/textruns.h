@@ -81,8 +81,9 @@ TextState CurrentTextState(const GdiDevice* d);
 int16_t _EQ_WTXX(GdiDevice* d, const int16_t* box, const CgiPoint16* position, const TextState* state,
                  TextRunHeader* first, int16_t* out);
 // The extent as the text is drawn: from GDI fonts while the outline fonts
-// are not in use ("Alt Fonts Available"); with them, 76, as the outline
-// font scaler's metrics are not taken yet.
+// are not in use ("Alt Fonts Available"), else from the outline font file
+// (outlinetext.cpp): the box rotated and skewed about the position with
+// the character orientation. 0, 76 (no usable font file) or 300.
 int16_t _EQ_TXX(GdiDevice* d, const int16_t* box, const CgiPoint16* position, const TextState* state,
                 TextRunHeader* first, int16_t* out);
 

@@ -697,6 +697,14 @@ def write_cgi_font_seeds():
         packet(1028, w(1, 1, 1) + w(900) + b"short"), packet(1030, w(1) + w(70)), packet(5), packet(2),
     ])
     put("cgi_device", "text.bin", body + text)
+    # Outline font files for the outline extent (mode bit 2).
+    chars = {
+        33: (1400, [(1, [0, 0]), (2, [700, 1500]), (2, [1400, 0]), (2, [0, 0])]),
+        63: (1000, [(1, [0, -200]), (2, [1000, -200]), (2, [1000, -100])]),
+    }
+    put("cgi_fonts", "outline.bin", bytes([4]) + speedo_font(chars, [(33, 63, -150)]))
+    put("cgi_fonts", "outline-leading.bin", bytes([4]) + speedo_font(chars, [], leading_override=65536))
+    put("cgi_fonts", "outline-short.bin", bytes([4]) + speedo_font(chars, [])[:300])
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include "cgi/fonttables.h"
 #include "cgi/gdidevice.h"
 #include "cgi/instance.h"
+#include "cgi/outlinetext.h"
 #include "cgi/setup.h"
 #include "cgi/textruns.h"
 
@@ -12,6 +13,8 @@
 
 #include <cgipacket.h>
 
+#include <cmath>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -135,7 +138,7 @@ TEST_F(TextTest, InquiryAnswersTheGdiExtentAndRefusesWithOutlineFonts) {
   EXPECT_EQ(CellLong(extent[1].x), 100);
   EXPECT_GT(CellLong(extent[2].x), 100);
   EXPECT_EQ(d->textRuns.count, 0);
-  // The outline extent is not measured yet: the inquiry says so.
+  // With the outline fonts and no font file the inquiry reports 76.
   WritePrivateProfileString(kGdiSection, "Alt Fonts Available", "TRUE", "ZMGDSF_2.INI");
   uint16_t errors = d->frame.stackCount;
   _CINQTEXTEXTENT(h, &at, "Inquired", extent);
@@ -264,6 +267,144 @@ TEST(DeviceTextOutput, TheTypeManagerGetsAMatrixCommentBeforeTheText) {
       EXPECT_LT(comment, text);
     }
   }
+}
+
+TEST(OutlineBox, AlignmentsAndTheDefaultsOfEachPath) {
+  int16_t metrics[11] = {112, 100, 50, 0, -27, -27, -37, -37, 0, 100, 0};
+  struct Case {
+    int16_t path, horizontal, vertical;
+    int32_t width, height;
+    int32_t left, right, top;
+  } cases[] = {
+      {0, 2, 1, 1000, 150, -500, 500, 0},   {0, 2, 1, 1001, 150, -501, 500, 0},
+      {0, 1, 2, 1000, 150, 0, 1000, 12},    {0, 3, 3, 1000, 150, -1000, 0, 62},
+      {0, 0, 0, 1000, 150, 0, 1000, 112},   {1, 0, 0, 1000, 150, -1000, 0, 112},
+      {2, 0, 0, 1000, 150, -500, 500, 113}, {3, 0, 0, 1000, 150, -500, 500, 0},
+      {0, 1, 5, 1000, 150, 0, 1000, 150},   {2, 1, 3, 1000, 150, 0, 1000, 112 + (150 - 37 - 112) / 2 - 50},
+  };
+  for (const Case& c : cases) {
+    TextState s{};
+    s.path = c.path, s.alignHorizontal = c.horizontal, s.alignVertical = c.vertical;
+    OutlineBox b = AlignOutlineBox(s, c.width, c.height, metrics);
+    EXPECT_EQ(b.left, c.left) << c.path << " " << c.horizontal << " " << c.width;
+    EXPECT_EQ(b.right, c.right) << c.path << " " << c.horizontal << " " << c.width;
+    EXPECT_EQ(b.top, c.top) << c.path << " " << c.vertical;
+    EXPECT_EQ(b.bottom, c.top - c.height);
+  }
+}
+
+// The outline extent from the fixture font, put where the font directory
+// has only the fallback file.
+class OutlineExtentTest : public TextTest {
+ protected:
+  void SetUp() override {
+    TextTest::SetUp();
+    dir = std::filesystem::temp_directory_path() / ("cgi_fonts_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::snprintf(d->fontDirectory, sizeof d->fontDirectory, "%s", dir.string().c_str());
+    WritePrivateProfileString(kGdiSection, "Alt Fonts Available", "TRUE", "ZMGDSF_2.INI");
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    TextTest::TearDown();
+  }
+  void PutFallback() {
+    std::filesystem::copy_file(std::string(KWZ_TEST_DATA) + "/../../fuzz/corpus/speedo/fixture.spd",
+                               dir / "BX000003.SPD");
+  }
+  int16_t Measure(const char* text, TextState state, std::vector<int16_t>* out, double height = 727) {
+    ResetTextRuns(d);
+    d->attributes.text.height = height;
+    EXPECT_EQ(AppendTextRun(d, text, uint16_t(std::strlen(text)), {100, 200}, nullptr), 0);
+    out->assign(10, 0);
+    CgiPoint16 at{100, 200};
+    return _EQ_TXX(d, d->textRuns.box, &at, &state, FirstTextRun(d), out->data());
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(OutlineExtentTest, MissingFilesGiveTheFallbackOr76) {
+  TextState s{};
+  s.up[1] = s.base[0] = 1;
+  std::vector<int16_t> e;
+  EXPECT_EQ(Measure("!!", s, &e), CGI_ERR_FONT_FILE);
+  // A file that is no font counts as missing too.
+  std::filesystem::path bad = dir / "BX000003.SPD";
+  { std::FILE* f = std::fopen(bad.string().c_str(), "wb"); std::fputs("not a font", f); std::fclose(f); }
+  EXPECT_EQ(Measure("!!", s, &e), CGI_ERR_FONT_FILE);
+  std::filesystem::remove(bad);
+  PutFallback();
+  EXPECT_EQ(Measure("!!", s, &e), 0);
+}
+
+TEST_F(OutlineExtentTest, BoxFromEscapementsAndOrientation) {
+  PutFallback();
+  TextState s{};
+  s.up[1] = s.base[0] = 1;
+  std::vector<int16_t> e;
+  ASSERT_EQ(Measure("!!", s, &e), 0);
+  int em = int(std::trunc(727 / 0.727));
+  int escapement = int((int64_t(1400) * 65536 / 2048 * em) >> 16);
+  int top = int(std::trunc(1.125 * 727)), height = int(std::trunc(top - std::trunc(-0.375 * 727) + 0.5));
+  EXPECT_NEAR(e[4] - e[2], 2 * escapement, 1);  // (right - left) of the bottom edge
+  EXPECT_EQ(e[2], 100);
+  EXPECT_EQ(e[3], 200 + top - height);
+  EXPECT_EQ(e[7], 200 + top);
+  EXPECT_EQ(e[0], e[4]);  // the concatenation point at the right end
+  EXPECT_EQ(e[1], 200);
+  // A character without a glyph adds nothing.
+  std::vector<int16_t> gap;
+  ASSERT_EQ(Measure("!A!", s, &gap), 0);
+  EXPECT_EQ(gap[4] - gap[2], e[4] - e[2]);
+  // Turned a quarter: the bottom edge runs up the page.
+  TextState turned{};
+  turned.up[0] = -1, turned.base[1] = 1;
+  std::vector<int16_t> t;
+  ASSERT_EQ(Measure("!!", turned, &t), 0);
+  EXPECT_EQ(t[2], t[4]);
+  EXPECT_NEAR(t[5] - t[3], 2 * escapement, 1);
+}
+
+TEST_F(OutlineExtentTest, DownwardPathStacksTheGlyphs) {
+  PutFallback();
+  TextState s{};
+  s.up[1] = s.base[0] = 1;
+  s.path = 3;
+  std::vector<int16_t> one, two;
+  ASSERT_EQ(Measure("!", s, &one), 0);
+  ASSERT_EQ(Measure("!!", s, &two), 0);
+  int top = int(std::trunc(1.125 * 727)), bottom = int(std::trunc(-0.375 * 727));
+  int gap = int(std::trunc(0.122 * (top - bottom)));
+  int glyph = (one[7] - one[3]) - gap;
+  EXPECT_GT(glyph, 0);
+  EXPECT_EQ(two[7] - two[3], 2 * glyph + int(std::trunc(2 * 0.122 * (top - bottom))));
+  EXPECT_EQ(two[4] - two[2], one[4] - one[2]);  // the widest glyph
+  EXPECT_EQ(one[7], 200);  // path 3 is top-aligned by default
+}
+
+TEST_F(OutlineExtentTest, InquiryAnswersTheOutlineExtent) {
+  PutFallback();
+  VdcPoint at{IntCell(100), IntCell(200)};
+  VdcPoint extent[5] = {};
+  d->attributes.text.height = 727;
+  double orientation[4] = {0, 1, 1, 0};
+  std::memcpy(d->attributes.text.orientation, orientation, sizeof orientation);
+  uint16_t errors = d->frame.stackCount;
+  ASSERT_EQ(_CINQTEXTEXTENT(h, &at, "!!", extent), 0);
+  EXPECT_EQ(d->frame.stackCount, errors);
+  int em = int(std::trunc(727 / 0.727));
+  EXPECT_NEAR(CellLong(extent[2].x) - CellLong(extent[1].x), 2 * ((int64_t(1400) * 65536 / 2048 * em) >> 16), 1);
+}
+
+TEST_F(OutlineExtentTest, RightToLeftPathReversesTheRun) {
+  PutFallback();
+  TextState s{};
+  s.up[1] = s.base[0] = 1;
+  s.path = 1;
+  std::vector<int16_t> e;
+  ASSERT_EQ(Measure("!?", s, &e), 0);
+  EXPECT_STREQ(RunCharacters(d, FirstTextRun(d)), "?!");
+  EXPECT_EQ(e[4], 100);  // path 1 is right-aligned by default
 }
 
 }  // namespace
