@@ -3,6 +3,7 @@
 #include "cgi/gdidevice.h"
 #include "cgi/gdihandlers.h"
 #include "cgi/instance.h"
+#include "cgi/outlinetext.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -171,12 +172,13 @@ void DrawDeviceText(GdiDevice* d) {
 void DrawPendingText(GdiDevice* d) {
   GdiDrawState* s = TheDrawState();
   if (!d || !s) return;
-  // Outline text needs the outline font scaler's glyphs, which the device
-  // does not draw yet: such text reports its font file unusable.
-  if (s->setup && s->setup->textMode == kTextOutline)
-    _PUSH_ER(CGI_ERR_FONT_FILE);
-  else
+  if (s->setup && s->setup->textMode == kTextOutline) {
+    TextState state = CurrentTextState(d);
+    if (TextRunHeader* first = FirstTextRun(d))
+      if (int16_t result = _E_TX(d, d->textRuns.box, &d->textRuns.position, &state, first)) _PUSH_ER(result);
+  } else {
     DrawDeviceText(d);
+  }
   ResetTextRuns(d);
 }
 

@@ -4,6 +4,7 @@
 #include "cgi/gdidevice.h"
 #include "cgi/instance.h"
 #include "cgi/transforms.h"
+#include "cgi/utility.h"
 
 #include <win16/speedo.h>
 
@@ -44,9 +45,11 @@ struct GlyphBox {
   bool any = false;
   LONG yMin = 0, yMax = 0;
 };
+struct GlyphSink;
 struct ScalerUser {
   OutlineFont* font;
   GlyphBox box;
+  GlyphSink* sink;  // while glyphs are drawn
 };
 
 const BYTE* LoadCharData(DWORD fileOffset, DWORD count, DWORD bufferOffset, DWORD* got, void* user) {
@@ -165,7 +168,7 @@ Measure MeasureRuns(GdiDevice* d, OutlineFont* font, const TextState& state, con
   const int16_t* m = d->textRuns.metrics;
   int32_t top = m[0], bottom = m[6];
   Measure out{0, 0};
-  ScalerUser user{font, GlyphBox()};
+  ScalerUser user{font, GlyphBox(), nullptr};
   SPEEDOSPECS specs{};
   specs.xx = emX << 16, specs.yy = emY << 16;
   specs.callbacks = {LoadCharData, IgnoreError, NoWidth, Nothing, BoxPoint, BoxPoint, BoxCurve, Nothing, Nothing, &user};
@@ -252,12 +255,11 @@ OutlineBox AlignOutlineBox(const TextState& state, int32_t width, int32_t height
   return b;
 }
 
-int16_t _EQ_TXX(GdiDevice* d, const int16_t* box, const CgiPoint16* position, const TextState* state,
-                TextRunHeader* first, int16_t* out) {
-  if (!_ALTFONTSAVAILABLE()) return _EQ_WTXX(d, box, position, state, first, out);
-  if (!d || !position || !state || !first || !out) return CGI_ERR_MEMORY;
-  OutlineFont font;
-  if (int16_t result = OpenOutlineFont(d, first, &font)) return result;
+namespace {
+
+// The outline extent on an open font; the orientation it was taken with.
+Orientation OutlineExtent(GdiDevice* d, OutlineFont& font, const int16_t* box, const CgiPoint16* position,
+                          const TextState* state, TextRunHeader* first, int16_t* out) {
   Orientation o = OrientationOf(*state);
   Measure size = MeasureRuns(d, &font, *state, o, first, true);
   const int16_t* m = d->textRuns.metrics;
@@ -298,6 +300,225 @@ int16_t _EQ_TXX(GdiDevice* d, const int16_t* box, const CgiPoint16* position, co
   VdcToDevice(&d->transform, 5, points);
   PopTransform(&d->transform);
   for (int i = 0; i < 5; ++i) out[2 * i] = points[i].x, out[2 * i + 1] = points[i].y;
+  return o;
+}
+
+// ---- Drawing the glyphs --------------------------------------------------------------
+constexpr size_t kMostContourPoints = 32000;
+
+// Takes the scaler's outline of one glyph into the device's figure: each
+// contour a polyline without repeated points, the glyph one figure.
+struct GlyphSink {
+  OutlineFont* font;
+  GdiDevice* device;
+  std::vector<CgiPoint16> points;
+  int64_t runX = 0, runY = 0;  // 16.16 running position
+  int64_t escX = 0, escY = 0;
+  LONG xx = 0, xy = 0;
+  LONG lastX = 0, lastY = 0;
+  bool advances = true;  // horizontal paths: each glyph moves on by its escapement
+};
+
+GlyphSink& SinkOf(void* user) { return *static_cast<ScalerUser*>(user)->sink; }
+
+void AddPoint(GlyphSink& g, LONG x, LONG y) {
+  g.lastX = x, g.lastY = y;
+  if (g.points.size() >= kMostContourPoints) return;
+  g.points.push_back({int16_t((x + g.runX) >> 16), int16_t((y + g.runY) >> 16)});
+}
+
+void DrawContour(GlyphSink& g) {
+  if (g.points.empty()) return;
+  int16_t n = EliminateRepeatedPoints(int16_t(g.points.size()), g.points.data());
+  if (n > 1 && g.device->procs.polyline) g.device->procs.polyline(n, g.points.data());
+  g.points.clear();
+}
+
+void SinkOpen(LONG setWidth, void* user) {
+  GlyphSink& g = SinkOf(user);
+  if (g.device->figureProcs.beginFigure) g.device->figureProcs.beginFigure();
+  g.escX = g.advances ? (int64_t(setWidth) * g.xx) >> 16 : 0;
+  g.escY = g.advances ? (int64_t(setWidth) * g.xy) >> 16 : 0;
+  g.points.clear();
+}
+void SinkStart(void* user) { SinkOf(user).points.clear(); }
+void SinkMove(LONG x, LONG y, void* user) {
+  GlyphSink& g = SinkOf(user);
+  g.points.clear();
+  AddPoint(g, x, y);
+}
+void SinkLine(LONG x, LONG y, void* user) { AddPoint(SinkOf(user), x, y); }
+// Curves become eight straight pieces.
+void SinkCurve(LONG x1, LONG y1, LONG x2, LONG y2, LONG x3, LONG y3, void* user) {
+  GlyphSink& g = SinkOf(user);
+  double x0 = g.lastX, y0 = g.lastY;
+  for (int i = 1; i <= 8; ++i) {
+    double t = i / 8.0, u = 1 - t;
+    double x = u * u * u * x0 + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * x3;
+    double y = u * u * u * y0 + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t * t * t * y3;
+    AddPoint(g, LONG(x), LONG(y));
+  }
+}
+void SinkCloseContour(void* user) {
+  GlyphSink& g = SinkOf(user);
+  DrawContour(g);
+  if (g.device->figureProcs.newRegion) g.device->figureProcs.newRegion();
+}
+void SinkCloseOutline(void* user) {
+  GlyphSink& g = SinkOf(user);
+  DrawContour(g);
+  if (g.device->figureProcs.endFigure) g.device->figureProcs.endFigure();
+  g.runX += g.escX;
+  g.runY += g.escY;
+}
+
+// The glyph matrix of the em on the device: the text's scales, skew and
+// base direction, then the device's own scales.
+void GlyphMatrix(const GdiDevice* d, const Orientation& o, LONG emX, LONG emY, SPEEDOSPECS* specs) {
+  CgiTransform t{};
+  double baseX = o.base[0], gx = d->xScale;
+  SetTransform(&t, emX, emY, o.skew == DBL_MAX ? 0 : o.skew, 0, baseX, o.base[1], gx, d->yScale);
+  specs->xx = LONG(int32_t(std::trunc(t.current.m11)) * 65536);
+  specs->xy = LONG(int32_t(std::trunc(t.current.m12)) * 65536);
+  specs->yx = LONG(int32_t(std::trunc(t.current.m21)) * 65536);
+  specs->yy = LONG(int32_t(std::trunc(t.current.m22)) * 65536);
+}
+
+// Solid interiors in the text colour, or none for hollow characters, with
+// visible solid edges in the character or text colour; put back after.
+class GlyphAttributes {
+ public:
+  GlyphAttributes(GdiDevice* d, const TextRunHeader* run) : d_(d), fill_(d->attributes.fill), edge_(d->attributes.edge) {
+    GdiFillBlock& f = d->attributes.fill;
+    f.sourceStyle = f.sourceColor = 0;
+    f.entries[0].style = run->hollow ? kInteriorHollow : kInteriorSolid;
+    f.entries[0].color = run->color;
+    GdiEdgeBlock& e = d->attributes.edge;
+    e.sourceType = e.sourceColor = 0;
+    e.visibility = 1;
+    e.entries[0].type = 1;
+    e.entries[0].color = run->characterColorSwitch == 1 ? run->characterColor : run->color;
+  }
+  ~GlyphAttributes() {
+    d_->attributes.fill = fill_;
+    d_->attributes.edge = edge_;
+  }
+
+ private:
+  GdiDevice* d_;
+  GdiFillBlock fill_;
+  GdiEdgeBlock edge_;
+};
+
+// The overflow buffer, which is also the figure buffer, narrowed to the
+// part after the pending runs while the glyphs go into figures.
+class NarrowedFigureBuffer {
+ public:
+  explicit NarrowedFigureBuffer(GdiDevice* d) : d_(d), start_(d->frame.overflow), capacity_(d->frame.overflowCapacity) {
+    uint32_t used = std::min<uint32_t>(d->textRuns.used, capacity_);
+    d->frame.overflow += used;
+    d->frame.overflowCapacity = uint16_t(capacity_ - used);
+  }
+  ~NarrowedFigureBuffer() {
+    d_->frame.overflow = start_;
+    d_->frame.overflowCapacity = capacity_;
+  }
+
+ private:
+  GdiDevice* d_;
+  uint8_t* start_;
+  uint16_t capacity_;
+};
+
+}  // namespace
+
+int16_t _EQ_TXX(GdiDevice* d, const int16_t* box, const CgiPoint16* position, const TextState* state,
+                TextRunHeader* first, int16_t* out) {
+  if (!_ALTFONTSAVAILABLE()) return _EQ_WTXX(d, box, position, state, first, out);
+  if (!d || !position || !state || !first || !out) return CGI_ERR_MEMORY;
+  OutlineFont font;
+  if (int16_t result = OpenOutlineFont(d, first, &font)) return result;
+  OutlineExtent(d, font, box, position, state, first, out);
+  return 0;
+}
+
+int16_t _E_TX(GdiDevice* d, const int16_t* box, const CgiPoint16* position, const TextState* state,
+              TextRunHeader* first) {
+  if (!d || !position || !state || !first) return CGI_ERR_MEMORY;
+  OutlineFont font;
+  if (int16_t result = OpenOutlineFont(d, first, &font)) return result;
+  int16_t extent[10] = {};
+  Orientation o = OrientationOf(*state);
+  if (first->height != 0) o = OutlineExtent(d, font, box, position, state, first, extent);
+  double h = first->height;
+  bool across = Horizontal(state->path);
+  CgiPoint16 start{};
+  if (across) {
+    int32_t height = std::abs(extent[9] - extent[3]);
+    int32_t y = extent[3] + height / 4;
+    if (first->script == 1) y += int32_t(std::trunc(0.5 * h));
+    if (first->script == 2) y += int32_t(std::trunc(-0.273 * h));
+    start = {extent[2], int16_t(y)};
+  } else {
+    start = {int16_t((extent[6] + extent[8]) / 2), int16_t((extent[7] + extent[9]) / 2)};
+  }
+  VdcToDevice(&d->transform, 1, &start);
+  // The runs are found through the buffer's start, which moves below.
+  std::vector<std::pair<TextRunHeader*, const char*>> runs;
+  for (TextRunHeader* r = first; r; r = NextTextRun(d, r)) runs.emplace_back(r, RunCharacters(d, r));
+  NarrowedFigureBuffer narrowed(d);
+  GlyphSink sink;
+  sink.font = &font;
+  sink.device = d;
+  ScalerUser user{&font, GlyphBox(), &sink};
+  SPEEDOSPECS specs{};
+  specs.callbacks = {LoadCharData, IgnoreError, SinkOpen, SinkStart, SinkMove, SinkLine,
+                     SinkCurve, SinkCloseContour, SinkCloseOutline, &user};
+  bool matrixSet = false;
+  for (auto [r, text] : runs) {
+    if (r->count <= 0) continue;
+    GlyphAttributes attributes(d, r);
+    LONG emX = LONG(std::trunc(h / kEmRatio * r->expansion)), emY = LONG(std::trunc(h / kEmRatio));
+    if (r->script && across) emY /= 2;
+    if (emX <= 0 || emY <= 0) continue;
+    for (int16_t i = 0; i < r->count; ++i) {
+      int32_t index = GlyphIndex(&font, uint8_t(text[i]));
+      if (index < 0) continue;
+      if (!across || !matrixSet) {
+        GlyphMatrix(d, o, emX, emY, &specs);
+        if (across) {
+          specs.xOffset = LONG(start.x) * 65536, specs.yOffset = LONG(start.y) * 65536;
+        } else {
+          specs.xOffset = specs.yOffset = 0;
+          specs.yy = -specs.yy;
+        }
+        sink.xx = specs.xx, sink.xy = specs.xy;
+        SpeedoSetSpecs(font.work.data(), &specs);
+        matrixSet = true;
+      }
+      int64_t glyphHeight = 0;
+      if (!across) {
+        // Centred on the start, stacked downward by the glyph boxes.
+        ScalerUser measuring{&font, GlyphBox(), nullptr};
+        SPEEDOSPECS boxSpecs = specs;
+        boxSpecs.callbacks = {LoadCharData, IgnoreError, NoWidth, Nothing, BoxPoint,
+                              BoxPoint,     BoxCurve,    Nothing, Nothing, &measuring};
+        SpeedoSetSpecs(font.work.data(), &boxSpecs);
+        SpeedoMakeChar(font.work.data(), UINT(index));
+        SpeedoSetSpecs(font.work.data(), &specs);
+        if (measuring.box.any) glyphHeight = int64_t(measuring.box.yMax) - measuring.box.yMin;
+        int64_t width = (int64_t(SpeedoCharWidth(font.work.data(), UINT(index))) * specs.xx) >> 16;
+        sink.runX = LONG(start.x) * 65536 - width / 2;
+        sink.advances = false;
+      }
+      if (!across && sink.runY == 0) sink.runY = LONG(start.y) * 65536;
+      SpeedoMakeChar(font.work.data(), UINT(index));
+      if (across)
+        sink.runX += int64_t(std::trunc(h / kEmRatio * r->spacing * r->expansion)) << 16;
+      else
+        sink.runY += glyphHeight + (int64_t(std::trunc(0.122 * emY)) << 16);
+    }
+  }
   return 0;
 }
 

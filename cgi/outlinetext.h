@@ -34,4 +34,10 @@ struct OutlineBox {
 };
 OutlineBox AlignOutlineBox(const TextState& state, int32_t width, int32_t height, const int16_t metrics[11]);
 
+// Draws the runs as outline text: each glyph's contours go through the
+// device's polyline procedure into one figure, which the device fills.
+// 0, 76 or 300.
+int16_t _E_TX(GdiDevice* d, const int16_t* box, const CgiPoint16* position, const TextState* state,
+              TextRunHeader* first);
+
 }  // namespace cgi

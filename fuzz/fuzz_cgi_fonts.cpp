@@ -3,8 +3,8 @@
 //
 // Input: byte 0 picks what is driven (bit 0: the text is also a settings
 // value of the system table; bit 1: the device list starts empty; bit 2:
-// the rest is instead an outline font file, measured with a few texts in
-// every text path); the rest is both a specification text and a FONT LIST
+// the rest is instead an outline font file, measured and drawn with a few
+// texts in every text path); the rest is both a specification text and a FONT LIST
 // payload.
 #include "cgi/fonttables.h"
 #include "cgi/gdidevice.h"
@@ -51,6 +51,12 @@ void MeasureFontFile(const uint8_t* data, size_t size) {
     AppendTextRun(d, "!?/ \x01\xff", 6, at, box);
     int16_t out[10];
     _EQ_TXX(d, box, &at, &state, FirstTextRun(d), out);
+    // The glyphs' contours go to a polyline procedure that reads them all.
+    d->procs.polyline = [](int16_t n, CgiPoint16* points) {
+      volatile int sum = 0;
+      for (int16_t i = 0; i < n; ++i) sum = sum + points[i].x + points[i].y;
+    };
+    _E_TX(d, box, &at, &state, FirstTextRun(d));
   }
   ReleaseDeviceRecord();
   WritePrivateProfileString(kGdiSection, nullptr, nullptr, "ZMGDSF_2.INI");

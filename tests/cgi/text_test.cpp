@@ -210,6 +210,7 @@ TEST_F(TextTest, TextElementsDrawDeviceTextOrReportOutlineText) {
   EXPECT_EQ(_CAPPENDTEXT(h, 1, "and final"), 0);
   EXPECT_EQ(d->textRuns.count, 0);
   EXPECT_EQ(d->frame.stackCount, errors);
+  // Outline text without a font file in the font directory.
   TheDrawState()->setup->textMode = kTextOutline;
   EXPECT_EQ(_CTEXT(h, &at, 1, "Outline"), 0);
   ASSERT_EQ(d->frame.stackCount, errors + 1);
@@ -394,6 +395,54 @@ TEST_F(OutlineExtentTest, InquiryAnswersTheOutlineExtent) {
   EXPECT_EQ(d->frame.stackCount, errors);
   int em = int(std::trunc(727 / 0.727));
   EXPECT_NEAR(CellLong(extent[2].x) - CellLong(extent[1].x), 2 * ((int64_t(1400) * 65536 / 2048 * em) >> 16), 1);
+}
+
+// What the outline text hands the device's procedures.
+struct Drawn {
+  int figures = 0, regions = 0;
+  std::vector<std::vector<CgiPoint16>> polylines;
+};
+Drawn g_drawn;
+void RecordPolyline(int16_t n, CgiPoint16* points) { g_drawn.polylines.emplace_back(points, points + n); }
+
+TEST_F(OutlineExtentTest, OutlineTextGivesOneFigurePerGlyphWithoutRepeatedPoints) {
+  PutFallback();
+  d->xScale = d->yScale = 1;
+  double orientation[4] = {0, 1, 1, 0};
+  std::memcpy(d->attributes.text.orientation, orientation, sizeof orientation);
+  d->attributes.text.height = 727;
+  GdiProcedures savedProcs = d->procs;
+  GdiFigureProcedures savedFigures = d->figureProcs;
+  g_drawn = Drawn();
+  d->procs.polyline = RecordPolyline;
+  d->figureProcs.beginFigure = [] { ++g_drawn.figures; };
+  d->figureProcs.newRegion = [] { ++g_drawn.regions; };
+  d->figureProcs.endFigure = [] {};
+  TheDrawState()->setup->textMode = kTextOutline;
+  VdcPoint at{IntCell(100), IntCell(200)};
+  uint16_t errors = d->frame.stackCount;
+  EXPECT_EQ(_CTEXT(h, &at, 1, "!A?"), 0);
+  EXPECT_EQ(d->frame.stackCount, errors);
+  EXPECT_EQ(g_drawn.figures, 2);  // "A" has no glyph
+  ASSERT_EQ(g_drawn.polylines.size(), 2u);
+  for (const auto& line : g_drawn.polylines)
+    for (size_t i = 1; i < line.size(); ++i)
+      EXPECT_FALSE(line[i].x == line[i - 1].x && line[i].y == line[i - 1].y);
+  // The "!" glyph spans its design width at the em, from the text start.
+  int em = int(std::trunc(727 / 0.727));
+  int16_t minX = 32767, maxX = -32768;
+  for (const CgiPoint16& p : g_drawn.polylines[0]) minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+  EXPECT_NEAR(maxX - minX, 1400.0 * em / 2048, 2);
+  // Both files missing: nothing drawn and 76 pushed.
+  std::filesystem::remove(dir / "BX000003.SPD");
+  g_drawn = Drawn();
+  EXPECT_EQ(_CTEXT(h, &at, 1, "!"), 0);
+  EXPECT_EQ(g_drawn.figures, 0);
+  ASSERT_EQ(d->frame.stackCount, errors + 1);
+  EXPECT_EQ(d->frame.stack[errors].code, CGI_ERR_FONT_FILE);
+  TheDrawState()->setup->textMode = kTextDevice;
+  d->procs = savedProcs;
+  d->figureProcs = savedFigures;
 }
 
 TEST_F(OutlineExtentTest, RightToLeftPathReversesTheRun) {
