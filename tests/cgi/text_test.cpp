@@ -130,7 +130,7 @@ TEST_F(TextTest, GdiExtentAlignment) {
   EXPECT_GT(base[7], 200);
 }
 
-TEST_F(TextTest, InquiryAnswersTheGdiExtentAndRefusesWithOutlineFonts) {
+TEST_F(TextTest, InquiryAnswersTheGdiExtentOr76WithoutAnOutlineFontFile) {
   VdcPoint at{IntCell(100), IntCell(200)};
   VdcPoint extent[5] = {};
   ASSERT_EQ(_CINQTEXTEXTENT(h, &at, "Inquired", extent), 0);
@@ -201,7 +201,7 @@ TEST_F(TextTest, DeviceTextFontAndAlignment) {
   ResetTextRuns(d);
 }
 
-TEST_F(TextTest, TextElementsDrawDeviceTextOrReportOutlineText) {
+TEST_F(TextTest, TextElementsDrawDeviceTextAndOutlineTextWithoutAFontReports76) {
   VdcPoint at{IntCell(100), IntCell(200)};
   ASSERT_TRUE(TheDrawState()->outputDc);
   uint16_t errors = d->frame.stackCount;
