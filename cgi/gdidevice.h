@@ -8,8 +8,10 @@
 #pragma once
 
 #include "cgi/cgipoints.h"
+#include "cgi/fonttables.h"
 #include "cgi/gdiattributes.h"
 #include "cgi/setup.h"
+#include "cgi/textruns.h"
 #include "cgi/transforms.h"
 
 #include <ddentry.h>
@@ -319,6 +321,10 @@ struct GdiDevice {
   uint16_t subpathStart;
   int16_t figureOverflow;
   int16_t outlineCollection;  // set while the outline text code borrows the figure
+  // The system font table, the device font list and the fonts chosen for
+  // the last FONT LIST.
+  GdiFontTables fonts;
+  GdiTextRuns textRuns;  // the pending text in the overflow buffer
 };
 
 // The built-in device's own operations: open and close, the handler a

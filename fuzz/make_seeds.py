@@ -815,6 +815,32 @@ def write_ai_reader_seeds():
     put("cgi_device", "pictures.bin", head + pictures)
 
 
+def write_cgi_font_seeds():
+    # Mode byte, then a specification that is also a FONT LIST payload.
+    put("cgi_fonts", "spec.bin", bytes([0]) + b"SWISS: [Helvetica] EXTRA-BOLD SEMI-CONDENSED ITALIC")
+    put("cgi_fonts", "settings.bin", bytes([1]) + b'bx000003.spd", "ROMAN: Dutch BOLD')
+    names = b"".join(w(len(n)) + n for n in [b"HERSHEY:", b"F00: [Zapf] W400", b"x" * 80, b"ROMAN: Times"])
+    put("cgi_fonts", "fontlist.bin", bytes([2]) + names + w(500) + b"short")
+    # Text in a picture body: a font list, pending text and its final
+    # append, restricted text, an extent inquiry, and counts past the packet.
+    body = bytes([2, 6, 0x11, 0x07])
+    text = b"".join([
+        packet(269, names), packet(1290, w(2)), packet(1295, struct.pack("<d", 100.0)),
+        packet(1028, w(10, 10, 0) + w(4) + b"Pend"), packet(1030, w(1) + w(3) + b"ing"),
+        packet(1029, w(300, 40, 20, 20, 1) + w(5) + b"Boxed"), packet(4225, w(5, 5) + w(4) + b"Size"),
+        packet(1028, w(1, 1, 1) + w(900) + b"short"), packet(1030, w(1) + w(70)), packet(5), packet(2),
+    ])
+    put("cgi_device", "text.bin", body + text)
+    # Outline font files for the outline extent (mode bit 2).
+    chars = {
+        33: (1400, [(1, [0, 0]), (2, [700, 1500]), (2, [1400, 0]), (2, [0, 0])]),
+        63: (1000, [(1, [0, -200]), (2, [1000, -200]), (2, [1000, -100])]),
+    }
+    put("cgi_fonts", "outline.bin", bytes([4]) + speedo_font(chars, [(33, 63, -150)]))
+    put("cgi_fonts", "outline-leading.bin", bytes([4]) + speedo_font(chars, [], leading_override=65536))
+    put("cgi_fonts", "outline-short.bin", bytes([4]) + speedo_font(chars, [])[:300])
+
+
 if __name__ == "__main__":
     write_dialogs()
     write_resources()
@@ -829,3 +855,4 @@ if __name__ == "__main__":
     write_import_stream_seeds()
     write_autotrace_seeds()
     write_ai_reader_seeds()
+    write_cgi_font_seeds()
