@@ -137,7 +137,8 @@ int16_t CreateDeviceRecord() {
 
 void ReleaseDeviceRecord() {
   // The figure's point block goes with the record (the receiver compiled
-  // into the program shares this code, without the figure unit).
+  // into the program shares this code, without the figure unit; the
+  // built-in device's close frees its font tables).
   if (g_device) {
     FreeLocked(&g_device->figurePoints.handle);
     g_device->figurePoints = {};

@@ -8,8 +8,10 @@
 #pragma once
 
 #include "cgi/cgipoints.h"
+#include "cgi/fonttables.h"
 #include "cgi/gdiattributes.h"
 #include "cgi/setup.h"
+#include "cgi/textruns.h"
 #include "cgi/transforms.h"
 
 #include <ddentry.h>
@@ -101,6 +103,25 @@ struct GdiAttributeFrame {
   GdiInterpolatedInterior interpolated;
 };
 
+// A begun cell array: its descriptor and its three corners in device
+// units (P and Q opposite, R the third).
+struct GdiCellImage {
+  int16_t nx, ny, bits;
+  int16_t spare[2];  // stored; the device does not use them
+  int16_t ropIndex;  // into the raster operations of opaque cell arrays, 3 copy
+  int16_t transparent;
+  CgiPoint16 corners[3];
+};
+
+// The whole image of a begun cell array, bottom row first.
+struct GdiCellBuffer {
+  HGLOBAL handle;
+  uint8_t* data;
+  uint32_t size;
+  uint32_t writeOffset;  // bytes written so far
+  int16_t present;
+};
+
 // The pen and brush the current objects were made for.
 struct GdiPenCache {
   int16_t width, style, color;
@@ -171,6 +192,23 @@ struct GdiDrawState {
   // Clip levels and emulation.
   uint16_t frameCapacity;  // frames the frames block holds (clip levels + 1)
   double flatness;         // the tolerance of tessellated arcs, in device units
+  // Picture geometry.
+  int16_t margin;      // kept around the picture: a small fraction of the VDC extent
+  int16_t yDirection;  // -1 when VDC and device y grow the same way, else 1
+  int16_t pictureSaved;  // 1 while the output DC's state saved at begin picture is there to restore
+  // Modes of the device's private escapes.
+  int16_t underlineColor;
+  int16_t shadowColor, shadowOffset[2];
+  int16_t charFlag, charColor;
+  int16_t textReference[2];
+  int16_t fiveWords[5];
+  int16_t textFlag;
+  // Cell arrays: the image of a begun cell array, the whole-image buffer
+  // its bands are gathered in, and the colours the picture used.
+  GdiCellImage cellImage;
+  GdiCellBuffer cellBuffer;
+  int16_t trueColorSeen;
+  HGLOBAL histogramHandle;     // 32768 counters, by the top five bits of red, green and blue
 };
 
 // The device's drawing procedures: the device, the outline text code and
@@ -283,6 +321,10 @@ struct GdiDevice {
   uint16_t subpathStart;
   int16_t figureOverflow;
   int16_t outlineCollection;  // set while the outline text code borrows the figure
+  // The system font table, the device font list and the fonts chosen for
+  // the last FONT LIST.
+  GdiFontTables fonts;
+  GdiTextRuns textRuns;  // the pending text in the overflow buffer
 };
 
 // The built-in device's own operations: open and close, the handler a

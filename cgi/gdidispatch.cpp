@@ -157,6 +157,8 @@ ElementHandler DirectElementHandler(uint16_t opcode) {
       return SetBundleIndex;
     case OP_ASFS:
       return SetAspectSourceFlags;
+    case OP_CELLARRAY:
+      return DrawCellArrayDirect;
   }
   // The metafile descriptor elements, the picture descriptor modes, the VDC
   // precisions, the character set indices, message, application data and

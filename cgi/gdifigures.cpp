@@ -11,6 +11,7 @@
 #include <cgipacket.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace cgi {
 
@@ -147,6 +148,31 @@ void EndFigure() {
     d->frame.state = kStateBody;
   }
   if (!d->figureOverflow) d->procs.polygon(int16_t(d->figureCount), FigureData());
+  ResetFigure();
+}
+
+// ---- Regions of the region escapes -------------------------------------------------
+
+void ResetFigureBuffer() { ResetFigure(); }
+
+// The region collected since it began becomes a clip level (filled first
+// with fill); the figure buffer is emptied for the next region.
+void ClipToCollectedRegion(bool fill) {
+  GdiDevice* d = TheDevice();
+  if (!d || !TheDrawState() || d->figureCount == 0 || d->figureOverflow) {
+    ResetFigure();
+    return;
+  }
+  CloseSubpath();
+  if (!d->figureOverflow) {
+    std::vector<CgiPoint16> region(FigureData(), FigureData() + d->figureCount);
+    if (fill) {
+      ResolveFillAttributes();
+      ResolveEdgeAttributes();
+      d->procs.polygon(int16_t(region.size()), region.data());
+    }
+    ClipToPolygon(int16_t(region.size()), region.data());
+  }
   ResetFigure();
 }
 

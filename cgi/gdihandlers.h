@@ -84,6 +84,7 @@ void DrawEllipseElement(const uint8_t* packet);             // 1041
 void DrawEllipticalArcElement(const uint8_t* packet);       // 1042
 void DrawEllipticalArcCloseElement(const uint8_t* packet);  // 1043
 void DrawCellArrayElement(const uint8_t* packet);           // 1033
+void DrawCellArrayDirect(const uint8_t* packet);            // 1033 on the direct road: cells may be a pointer
 void SetDrawingMode(const uint8_t* packet);                 // 2310
 
 // ---- Figures and clipping ------------------------------------------------------------
@@ -114,6 +115,13 @@ void ResolveLineAttributes();
 void CloseSubpath();
 void BeginFigure();
 void EndFigure();
+// The region escapes' work on the figure buffer and the clip levels: empty
+// the buffer (and the subpath count); pop one clip level; clip to the
+// collected region (after filling it with the fill and edge attributes
+// when fill is set) and empty the buffer.
+void ResetFigureBuffer();
+void PopClipLevel();
+void ClipToCollectedRegion(bool fill);
 
 // ---- Attribute state, pens and brushes (gdiattributes.cpp, gdibrushes.cpp) -------
 // Copies the default tables into the blocks (begin picture, element 776).

@@ -3,7 +3,9 @@
 // DC the host hands over), the open-device element, and closing it (the
 // job ended or the metafile closed, the placeable header written, the
 // results handed back, everything freed).
+#include "cgi/atmbinding.h"
 #include "cgi/gdihandlers.h"
+#include "cgi/gdipicture.h"
 #include "cgi/library.h"
 #include "cgi/streams.h"
 
@@ -81,14 +83,9 @@ void FreeBuffer(GdiBuffer& b) {
 // Adobe Type Manager's fonts are usable from version 1.5 on; a manager that
 // says it is not up counts as absent.
 bool AtmUsable() {
-  HINSTANCE atm = GetModuleHandle("ATM");
-  if (!atm) return false;
-  using IsUpProc = BOOL (*)();
-  using VersionProc = WORD (*)();
-  auto isUp = reinterpret_cast<IsUpProc>(GetProcAddress(atm, "ATMIsUp"));
-  auto version = reinterpret_cast<VersionProc>(GetProcAddress(atm, "ATMGetVersion"));
-  if ((isUp && !isUp()) || !version) return false;
-  WORD v = version();
+  if (!BindTypeManager()) return false;
+  WORD v = TypeManagerVersion();
+  if (!v) return false;
   int major = v & 0xFF, minor = v >> 8;
   return major > 1 || minor >= 5;
 }
@@ -276,6 +273,7 @@ int16_t OpenSteps(DeviceOpenBlock* b, GdiDevice* d, GdiDrawState* s) {
   if (int16_t st = TakeSetup(b, s)) return st;
   s->bandRaster = BandRasterSetting() ? 1 : 0;
   s->atmUsable = AtmUsable() ? 1 : 0;
+  if (s->setup->fontCount) UseSetupFonts(&d->fonts, s->setup->fonts, s->setup->fontCount);
   s->referenceDc = b->callback ? HDC(b->callback->referenceDc) : HDC();
   int16_t mode = s->setup->colorMode;
   s->colorTranslation = (mode >= kColorNormal && mode <= kColorInverseGrayScale) ? int16_t(mode - kColorNormal) : 0;
@@ -306,6 +304,7 @@ int16_t OpenSteps(DeviceOpenBlock* b, GdiDevice* d, GdiDrawState* s) {
   for (int i = 0; i < 8; ++i)
     if (!AppendOneBitPattern(int16_t(i + 1), kPatterns[i])) return CGI_ERR_MEMORY;
   FillProcedures(d);
+  ResetCellArrays();
   d->frame.state = kStateInitialised;
   return result;
 }
@@ -510,6 +509,7 @@ void ReleaseDevice(GdiDevice* d, GdiDrawState* s, bool discard) {
   // open and close) is finished too, so no metafile or job is left open.
   if (d->frame.state != kStateInitialised || s->outputDc) FinishOutput(d, s, discard);
   FreePatternTable();
+  FreeCellArrayState();
   d->frame.packet = d->frame.overflow = nullptr;
   d->frame.packetCapacity = d->frame.overflowCapacity = 0;
   FreeBuffer(d->packetBuffer);
@@ -521,6 +521,8 @@ void ReleaseDevice(GdiDevice* d, GdiDrawState* s, bool discard) {
   FreeLocked(&s->colorListHandle, &s->colorList);
   FreeObjectBlock(s);
   ReleaseSetup(s);
+  _CTERMFONT(d);
+  ReleaseDeviceFonts(&d->fonts);
   ReleaseDeviceRecord();
 }
 
@@ -531,6 +533,8 @@ int16_t OpenGdiDevice(DeviceOpenBlock* block) {
   if (CreateDeviceRecord() != CGI_OK) return CGI_ERR_MEMORY;
   GdiDevice* d = TheDevice();
   GdiDrawState* s = TheDrawState();
+  // A system font table that could not be read whole keeps what it read.
+  _CINITFONT(d);
   d->backgroundMode = 1;
   s->devVpSpecMode = 2;
   d->vdcExtent[2] = d->vdcExtent[3] = 32767;

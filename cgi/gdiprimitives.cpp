@@ -6,7 +6,9 @@
 // Every handler checks the payload's length before it reads: a count that
 // promises more points than the packet holds draws nothing.
 #include "cgi/gdiemulation.h"
+#include "cgi/devicetext.h"
 #include "cgi/gdihandlers.h"
+#include "cgi/gdipicture.h"
 #include "cgi/utility.h"
 
 #include <cgicurves.h>
@@ -27,6 +29,8 @@ constexpr int16_t kGdpPolyBezier = -1;
 constexpr int16_t kGdpSharpPolyBezier = -2;
 constexpr int16_t kGdpPolySpline = -3;
 constexpr int16_t kGdpRoundRectangle = -4;
+constexpr int16_t kGdpBeginCellArray = -5;
+constexpr int16_t kGdpEndCellArray = -6;
 constexpr int16_t kLargestCurveKind = 5;
 
 int16_t WordAt(const uint8_t* p, int i) { return int16_t(p[2 * i] | p[2 * i + 1] << 8); }
@@ -418,22 +422,50 @@ void DrawGdpElement(const uint8_t* packet) {
       DrawRoundRectangle({WordAt(at, 0), WordAt(at, 1)}, {WordAt(at, 2), WordAt(at, 3)}, WordAt(at, 4), WordAt(at, 5));
       return;
     }
+    case kGdpBeginCellArray: {
+      if (n < 3) return;
+      const uint8_t* at = p + 4;
+      const CgiPoint16 pqr[3] = {{WordAt(at, 0), WordAt(at, 1)}, {WordAt(at, 2), WordAt(at, 3)}, {WordAt(at, 4), WordAt(at, 5)}};
+      BeginCellArray(pqr, data, dataLength);
+      return;
+    }
+    case kGdpEndCellArray: EndCellArray(); return;
   }
-  // Cell arrays have their own handlers; inserting a file is not supported.
+  // Inserting a file is not supported.
 }
 
 // ---- Text ------------------------------------------------------------------------------
-// The runs are collected and drawn by the text code; here the device keeps
-// the states a run marked not final leaves it in.
+// Each piece of text becomes a run of the pending text; a final piece draws
+// the runs collected (devicetext.cpp).
 namespace {
 // A run not final leaves the device waiting for appended text; a final
-// appended run ends the wait.
+// appended run ends the wait. The string's count is cut to the payload.
 void TextRun(const uint8_t* packet, uint32_t finalAt, bool appended) {
   GdiDevice* d = TheDevice();
   if (!d || PacketLength(packet) < finalAt + 2) return;
-  bool final = WordAt(PacketPayload(packet) + finalAt, 0) != 0;
-  if (!final) d->frame.state = kStateTextPending;
-  else if (appended) d->frame.state = kStateBody;
+  const uint8_t* p = PacketPayload(packet);
+  uint32_t length = PacketLength(packet);
+  bool final = WordAt(p + finalAt, 0) != 0;
+  uint32_t count = length >= finalAt + 4 ? uint16_t(WordAt(p + finalAt + 2, 0)) : 0;
+  uint32_t textAt = finalAt + 4;
+  if (textAt + count > length) count = length > textAt ? length - textAt : 0;
+  if (!appended) {
+    ResetTextRuns(d);
+    int16_t box[2] = {0, 0};
+    if (finalAt == 8) box[0] = WordAt(p, 0), box[1] = WordAt(p, 1);
+    CgiPoint16 at{WordAt(p + finalAt - 4, 0), WordAt(p + finalAt - 4, 1)};
+    if (AppendTextRun(d, reinterpret_cast<const char*>(p + textAt), uint16_t(count), at, box) != 0)
+      _PUSH_ER(CGI_ERR_MEMORY);
+  } else if (AppendTextRun(d, reinterpret_cast<const char*>(p + textAt), uint16_t(count), d->textRuns.position,
+                           nullptr) != 0) {
+    _PUSH_ER(CGI_ERR_MEMORY);
+  }
+  if (!final) {
+    d->frame.state = kStateTextPending;
+    return;
+  }
+  DrawPendingText(d);
+  if (appended) d->frame.state = kStateBody;
 }
 }  // namespace
 

@@ -9,10 +9,6 @@ constexpr uint16_t kWriteError = 9;
 
 }  // namespace
 
-uint16_t ImportIllustratorFile(const char*) {
-  RecordEntryCall("ImportIllustratorFile");
-  return kImportFailed;
-}
 uint16_t ImportMetafile(const char*) {
   RecordEntryCall("ImportMetafile");
   return kImportFailed;

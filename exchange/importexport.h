@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-// The importers: 0 when the file was read into the drawing; the stand-ins
-// read nothing and fail (1).
-uint16_t ImportIllustratorFile(const char* path);
+// The metafile importer: 0 when the file was read into the drawing; the
+// stand-in reads nothing and fails (1). (The Illustrator and EPS reader is
+// exchange/aireader.h.)
 uint16_t ImportMetafile(const char* path);
 // The exporters: 0 when written, else 1 out of memory, 3 disk full,
 // kExportReported when the exporter has shown its own message, or another

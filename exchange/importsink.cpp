@@ -42,14 +42,6 @@ void ReportBufferLocked(int location) {
 
 uint16_t* LockAtomBuffer() { return static_cast<uint16_t*>(GlobalLock(AtomBuffer)); }
 
-// The first object of an import opens the undo step, the others join it.
-uint16_t InsertBufferedObject() {
-  int16_t kind = ImportFirstObject ? MK_INSERT_FIRST : MK_INSERT_NEXT;
-  ImportFirstObject = 0;
-  ModifyRequest rq{};
-  return Modify(kind, &rq);
-}
-
 // The font engine can build the outlines of the text in the current font at
 // this height and angle.
 bool FontServes(int16_t height, int16_t angle, const char* text) {
@@ -107,6 +99,14 @@ class KeptOpenObject {
 }  // namespace
 
 // ---- Path objects ------------------------------------------------------------------
+
+// The first object of an import opens the undo step, the others join it.
+uint16_t InsertImportedObject() {
+  int16_t kind = ImportFirstObject ? MK_INSERT_FIRST : MK_INSERT_NEXT;
+  ImportFirstObject = 0;
+  ModifyRequest rq{};
+  return Modify(kind, &rq);
+}
 
 uint16_t BeginImportObject() {
   ImportObject& o = OpenImportObject;
@@ -166,7 +166,7 @@ uint16_t EndImportObject() {
   if (ImportMergeFlag) TakeFigureAttributes(object);
   SetAtomWord(o.buffer, 0, uint16_t(AtomLength(object) + 1));
   RecalcObjectBounds(object);
-  uint16_t result = InsertBufferedObject();
+  uint16_t result = InsertImportedObject();
   GlobalUnlock(AtomBuffer);
   o = ImportObject{};
   return result;
@@ -214,7 +214,7 @@ uint16_t InsertImportedText(Coord x, Coord y, int16_t angle, uint8_t alignment, 
     return 1;
   }
   uint16_t result = kImportTextNotBuilt;
-  if (BuildImportedText(buffer, x, y, angle, alignment, height, text)) result = InsertBufferedObject();
+  if (BuildImportedText(buffer, x, y, angle, alignment, height, text)) result = InsertImportedObject();
   GlobalUnlock(AtomBuffer);
   return result;
 }
@@ -242,7 +242,7 @@ uint16_t InsertImportedBitmap(HGLOBAL header, HGLOBAL bits, Coord left, Coord to
   GrowAtomLength(subpathLength, b);
   GrowAtomLength(objectLength, uint16_t(s + b));
   SetAtomWord(buffer, 0, uint16_t(AtomLength(object) + 1));
-  uint16_t result = InsertBufferedObject();
+  uint16_t result = InsertImportedObject();
   GlobalUnlock(AtomBuffer);
   return result;
 }

@@ -77,6 +77,10 @@ uint16_t EndImportObject();
 // so) and nothing was built.
 uint16_t BuildImportedText(uint16_t* buffer, Coord x, Coord y, int16_t angle, uint8_t alignment, int16_t height,
                            const char* text);
+// Inserts the object at word 1 of the locked atom buffer (word 0 its length
+// + 1): kind 19 for the first object of the import, 20 for the others. The
+// engine's result.
+uint16_t InsertImportedObject();
 // Builds the text as above and inserts it: the engine's result, 1 when the
 // buffer cannot be locked, or kImportTextNotBuilt. An open path object
 // survives it (as it does InsertImportedBitmap).

@@ -758,6 +758,89 @@ def write_autotrace_seeds():
                                            clr_used=0))
 
 
+def write_ai_reader_seeds():
+    # An Illustrator file as the program's writer lays it out: paths of every
+    # painting operator, colours, a text block with escapes, and the trailer.
+    header = (b"%!PS-Adobe-2.0\r\n%%DocumentProcSets: Adobe_Illustrator_1.1 0 0\r\n"
+              b"%%BoundingBox:100.000 100.000 300.000 250.000\r\n%%EndProlog\r\n%%BeginSetup\r\n"
+              b"%%BeginEncoding:_Helvetica Helvetica\r\n[145/quoteleft/quoteright\r\n"
+              b"252/udieresis]/_Helvetica /Helvetica Z\r\n%%EndEncoding\r\n%%EndSetup\r\n"
+              b"0 g 0 G 0 J 0 j 1 w 4 M []0 d\r\n%%Note:\r\n")
+    paths = (b"0.000 1.000 1.000 0.000 k\r\n1 0 1 0.2 K\r\n1 J\r\n2 j\r\n2.5 w\r\n"
+             b"100 100 m\r\n200 100 l\r\n250 150 260 200 200 200 c\r\n210 220 180 240 v\r\n"
+             b"150 240 120 200 y\r\nb\r\n300 300 m 400 300 L 400 400 l 500 500 m 600 500 l s\r\n"
+             b"0.5 g 10 10 m 20 10 l N\r\n1 2 3 c 5 5 l\r\nf\r\n")
+    text = (b"/_Helvetica 12.00 14.00 0.00 0 z\r\n[0.707 0.707 -0.707 0.707 100.000 300.000]a\r\n"
+            b"(A\\(b\\)\\101\\3511 (nested) \\n)t\r\n(second line)t\r\nT\r\n"
+            b"[1 0 0 1 50 50]o\r\nT\r\n")
+    ai = header + paths + text + b"%%Trailer\r\n"
+    put("ai_reader", "writer_form.ai", ai)
+    put("ai_reader", "cr_lines.ai", ai.replace(b"\r\n", b"\r"))
+    put("ai_reader", "macbinary.ai", b"\0" * 128 + ai)
+    dos = b"\xC5\xD0\xD3\xC6" + d(30, len(ai), 0, 0, 0, 0) + b"\xFF\xFF"
+    put("ai_reader", "dos_eps.eps", dos + ai + b"II*\0" + b"\0" * 16)
+    # Refusals and numbers out of range.
+    put("ai_reader", "no_procset.ai", b"%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%EndProlog\n1 1 m 2 2 l S\n")
+    put("ai_reader", "bad_box.ai", header.replace(b"100.000 100.000 300.000 250.000", b"(atend)") + paths)
+    put("ai_reader", "out_of_range.ai", header + b"1e30 -1e30 m nan inf l 5 -3 nan 2 k 1e9 w 7 J S\n"
+        b"/_ 1e30 1e30 1e30 99999 z [0 0 0 0 1e30 -1e30]e (" + b"x" * 300 + b")t T\n(unterminated t\n")
+    # A block that overflows and a path that reaches the object limit.
+    block = b"".join(b"(" + bytes([97 + i]) * 250 + b")t\n" for i in range(6))
+    put("ai_reader", "long_block.ai", header + b"/_Helvetica 12 14 0 0 z\n[1 0 0 1 100 700]e\n" + block + b"T\n")
+    curves = b"".join(b"%d 10 20 30 40 50 c\n" % (i % 500) for i in range(1900))
+    put("ai_reader", "long_path.ai", header + b"0 0 m\n" + curves + b"S\n")
+    # Picture control, escapes and cell arrays: viewport modes, the
+    # function-support inquiry, modes, EPS pass-through, region escapes
+    # without their words, a begun image with its band, and cell arrays
+    # whose counts, precisions and sizes differ from what they carry.
+    def esc(ident, data=b""):
+        return packet(1537, w(ident, len(data)) + data)
+    cells = bytes([0, 2, 1, 0, 2, 0, 0, 0])
+    pictures = b"".join([
+        packet(1), packet(3), packet(524, w(1) + bytes(8)), packet(518, w(0, 0, 1000, 500)),
+        packet(520, w(0, 0, 999, 999)), packet(519, bytes([10, 20, 30])), packet(4),
+        esc(0, w(1025, 0)), esc(0, w(1034, -5)), esc(-1, w(1, 300)), esc(-3, w(1)), esc(-17, w(9)),
+        esc(-36, w(3, 2) + bytes(16)), esc(-41, w(1, 14) + bytes(8)), esc(-32759, bytes(32)), esc(-32758),
+        esc(-46), esc(-42, w(0, 0, 612, 792)), esc(-43, b"0 0 moveto"), esc(-44),
+        esc(-32757), esc(-32755), esc(-32755, w(0, 2050)), esc(-32756), esc(-32755, w(0, 1)),
+        packet(1034, w(-5, 3, 0, 500, 1000, 0, 1000, 500, 14, 3, 2, 8, 0, 0, 6, 1)),
+        packet(1033, w(0, 500, 1000, 250, 1000, 500, 3, 1, 8, 1) + cells[:4]),
+        packet(1034, w(-6, 0, 0)),
+        packet(1033, w(0, 0, 100, 100, 0, 100, 2, 2, 8, 1) + cells),
+        packet(1033, w(0, 0, 100, 100, 100, 0, 2, 9, 24, 1) + cells),
+        packet(1033, w(0, 0, 100, 100, 100, 0, 2, 2, -8, 1) + cells),
+        packet(1033, w(0, 0, 100, 100, 100, 0, 30000, 30000, 1, 1)),
+        packet(1033, w(0, 0, 100)), packet(5), packet(3), packet(4), packet(5), packet(2),
+    ])
+    put("cgi_device", "pictures.bin", head + pictures)
+
+
+def write_cgi_font_seeds():
+    # Mode byte, then a specification that is also a FONT LIST payload.
+    put("cgi_fonts", "spec.bin", bytes([0]) + b"SWISS: [Helvetica] EXTRA-BOLD SEMI-CONDENSED ITALIC")
+    put("cgi_fonts", "settings.bin", bytes([1]) + b'bx000003.spd", "ROMAN: Dutch BOLD')
+    names = b"".join(w(len(n)) + n for n in [b"HERSHEY:", b"F00: [Zapf] W400", b"x" * 80, b"ROMAN: Times"])
+    put("cgi_fonts", "fontlist.bin", bytes([2]) + names + w(500) + b"short")
+    # Text in a picture body: a font list, pending text and its final
+    # append, restricted text, an extent inquiry, and counts past the packet.
+    body = bytes([2, 6, 0x11, 0x07])
+    text = b"".join([
+        packet(269, names), packet(1290, w(2)), packet(1295, struct.pack("<d", 100.0)),
+        packet(1028, w(10, 10, 0) + w(4) + b"Pend"), packet(1030, w(1) + w(3) + b"ing"),
+        packet(1029, w(300, 40, 20, 20, 1) + w(5) + b"Boxed"), packet(4225, w(5, 5) + w(4) + b"Size"),
+        packet(1028, w(1, 1, 1) + w(900) + b"short"), packet(1030, w(1) + w(70)), packet(5), packet(2),
+    ])
+    put("cgi_device", "text.bin", body + text)
+    # Outline font files for the outline extent (mode bit 2).
+    chars = {
+        33: (1400, [(1, [0, 0]), (2, [700, 1500]), (2, [1400, 0]), (2, [0, 0])]),
+        63: (1000, [(1, [0, -200]), (2, [1000, -200]), (2, [1000, -100])]),
+    }
+    put("cgi_fonts", "outline.bin", bytes([4]) + speedo_font(chars, [(33, 63, -150)]))
+    put("cgi_fonts", "outline-leading.bin", bytes([4]) + speedo_font(chars, [], leading_override=65536))
+    put("cgi_fonts", "outline-short.bin", bytes([4]) + speedo_font(chars, [])[:300])
+
+
 if __name__ == "__main__":
     write_dialogs()
     write_resources()
@@ -771,3 +854,5 @@ if __name__ == "__main__":
     write_cgi_device_seeds()
     write_import_stream_seeds()
     write_autotrace_seeds()
+    write_ai_reader_seeds()
+    write_cgi_font_seeds()

@@ -14,6 +14,7 @@
 
 #include "app/document/document.h"
 #include "app/dialogs/commanddialogs.h"
+#include "exchange/aireader.h"
 #include "exchange/aiwriter.h"
 #include "exchange/cgiexport.h"
 #include "exchange/filterimport.h"

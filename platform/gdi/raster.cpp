@@ -8,6 +8,7 @@
 // point (x, y) is, with left and top edges in and right and bottom edges
 // out, under the even-odd (ALTERNATE) or nonzero (WINDING) rule.
 #include "gdi/raster.h"
+#include "print/print_internal.h"
 
 #include <algorithm>
 #include <climits>
@@ -392,10 +393,16 @@ BOOL Polyline(HDC h, const POINT* pts, int n) {
 
 BOOL Polygon(HDC h, const POINT* pts, int n) {
   if (MetaPoly(h, META_POLYGON, pts, n)) return TRUE;
+  print::NotePathPolygons(h, pts, nullptr, 0, n);
   return DrawPolygons(h, pts, &n, 1);
 }
 
 BOOL PolyPolygon(HDC h, const POINT* pts, const int* counts, int polys) {
   if (MetaPolyPolygon(h, pts, counts, polys)) return TRUE;
+  if (counts && polys > 0) {
+    long total = 0;
+    for (int i = 0; i < polys; ++i) total += std::max(counts[i], 0);
+    print::NotePathPolygons(h, pts, counts, polys, int(std::min<long>(total, INT_MAX)));
+  }
   return DrawPolygons(h, pts, counts, polys);
 }

@@ -9,6 +9,7 @@
 // pixels (and the centre), with or without a pen. A wide pen strokes the
 // one-pixel outline (moved inside the box for PS_INSIDEFRAME).
 #include "gdi/raster.h"
+#include "print/print_internal.h"
 
 #include <algorithm>
 #include <climits>
@@ -849,14 +850,17 @@ void FillDeviceRect(Dc& dc, RECT d, const RealBrush& br, int rop2) {
 
 BOOL Rectangle(HDC h, int l, int t, int r, int b) {
   if (MetaRecord(h, META_RECTANGLE, {b, r, t, l})) return TRUE;
+  print::NoteRectangle(h, l, t, r, b);
   return DrawShape(h, kRect, l, t, r, b, 0, 0);
 }
 BOOL RoundRect(HDC h, int l, int t, int r, int b, int ew, int eh) {
   if (MetaRecord(h, META_ROUNDRECT, {eh, ew, b, r, t, l})) return TRUE;
+  print::NotePathEllipse(h, l, t, r, b, ew, eh);
   return DrawShape(h, kRound, l, t, r, b, ew, eh);
 }
 BOOL Ellipse(HDC h, int l, int t, int r, int b) {
   if (MetaRecord(h, META_ELLIPSE, {b, r, t, l})) return TRUE;
+  print::NotePathEllipse(h, l, t, r, b, -1, -1);
   return DrawShape(h, kEllipse, l, t, r, b, 0, 0);
 }
 BOOL Arc(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {

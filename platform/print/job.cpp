@@ -124,8 +124,11 @@ int StartPage(HDC dc) {
   Device* d = JobDevice(dc);
   if (!d || !d->job.open || d->job.failed) return SP_ERROR;
   if (d->job.inPage) return kJobId;
-  std::fill(d->page.px.begin(), d->page.px.end(), 0x00FFFFFFu);
+  COLORREF c = d->job.background;
+  std::fill(d->page.px.begin(), d->page.px.end(), uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c));
+  if (d->job.ignoring) d->job.keptPage = d->page.px;
   d->job.inPage = true;
+  d->job.implicitPage = false;
   return kJobId;
 }
 
@@ -133,6 +136,7 @@ int EndPage(HDC dc) {
   Device* d = JobDevice(dc);
   if (!d || !d->job.open || !d->job.inPage) return SP_ERROR;
   d->job.inPage = false;
+  if (d->job.ignoring && d->job.keptPage.size() == d->page.px.size()) d->page.px = d->job.keptPage;
   if (d->job.failed || !CallAbortProc(*d)) return SP_APPABORT;
   ++d->job.pages;
   if (!WritePage(*d)) {
@@ -146,6 +150,7 @@ int EndPage(HDC dc) {
 int EndDoc(HDC dc) {
   Device* d = JobDevice(dc);
   if (!d || !d->job.open) return SP_ERROR;
+  if (d->job.inPage && d->job.implicitPage && PageBlank(*d)) d->job.inPage = false;
   if (d->job.inPage) EndPage(dc);
   if (d->job.failed || !CallAbortProc(*d)) {
     CloseJob(*d);

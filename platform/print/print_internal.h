@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "gdi/gdi_internal.h"
 #include "kernel/builtins.h"
@@ -67,6 +68,13 @@ struct Job {
   std::string docName;
   int pages = 0;
   std::string pageText;        // PostScript: the PASSTHROUGH data of this page
+  bool implicitPage = false;   // the page NEWFRAME began: dropped at the end when nothing was drawn
+  bool ignoring = false;       // POSTSCRIPT_IGNORE on
+  gdi::PixelVector keptPage;  // the page as it was when POSTSCRIPT_IGNORE went on
+  COLORREF background = 0x00FFFFFF;  // SET_BACKGROUND_COLOR
+  bool inPath = false;               // between BEGIN_PATH and END_PATH
+  gdi::Region path;                  // device coordinates
+  std::vector<std::pair<bool, gdi::Region>> savedClips;  // CLIP_SAVE: has a clip, the clip
 };
 
 struct Device {
@@ -96,6 +104,17 @@ void WriteJobHeader(Device& d);
 // False when the spool file could not be written.
 bool WritePage(Device& d);
 bool WriteJobTrailer(Device& d);
+// True when nothing was drawn on the page and no PostScript was written into it.
+bool PageBlank(const Device& d);
+// A PostScript page notes every rectangle drawn on the printer DC as "w h x
+// y B" (after the clip box as "w h x y CB" when the DC clips), in device
+// pixels. Other DCs are left alone.
+void NoteRectangle(HDC dc, int l, int t, int r, int b);
+// Inside path brackets on a PostScript printer DC the shapes also make up
+// the path: polygons (counts null: one polygon of n points), ellipses and
+// round rectangles in logical coordinates.
+void NotePathPolygons(HDC dc, const POINT* points, const int* counts, int polys, int n);
+void NotePathEllipse(HDC dc, int l, int t, int r, int b, int ew, int eh);
 
 // The built-in modules of the drivers.
 kernel::BuiltinLibrary PostScriptLibrary();

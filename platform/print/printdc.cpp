@@ -1,5 +1,6 @@
 // Printer DCs and information contexts: the device behind each, its
 // capabilities and its escapes.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <new>
@@ -24,14 +25,109 @@ constexpr int kAspect = 100;
 constexpr int kAspectDiagonal = 141;
 constexpr int kMaxScalingShift = 0;
 
-const int kEscapes[] = {QUERYESCSUPPORT, GETPHYSPAGESIZE, GETPRINTINGOFFSET, GETSCALINGFACTOR,
-                        SETCOPYCOUNT,    SET_BOUNDS};
+const int kEscapes[] = {QUERYESCSUPPORT, GETPHYSPAGESIZE, GETPRINTINGOFFSET, GETSCALINGFACTOR, SETCOPYCOUNT,
+                        SET_BOUNDS,      NEWFRAME,        ABORTDOC,          DRAFTMODE,        SETABORTPROC,
+                        STARTDOC,        ENDDOC};
+const int kPostScriptEscapes[] = {PASSTHROUGH,          GETTECHNOLOGY, POSTSCRIPT_DATA, POSTSCRIPT_IGNORE,
+                                  SET_BACKGROUND_COLOR, BEGIN_PATH,    END_PATH,        CLIP_TO_PATH};
 
 bool Supports(const Device& d, int escape) {
   for (int e : kEscapes)
     if (e == escape) return true;
   if (d.driver->kind != DriverKind::kPostScript) return false;
-  return escape == PASSTHROUGH || escape == GETTECHNOLOGY;
+  for (int e : kPostScriptEscapes)
+    if (e == escape) return true;
+  return false;
+}
+
+// Counted bytes (a leading WORD, cut to what the buffer holds) into the page.
+int PageData(Device& d, int inBytes, const uint8_t* in) {
+  if (!in || inBytes < 2) return -1;
+  int count = uint16_t(in[0] | in[1] << 8);
+  if (count > inBytes - 2) count = inBytes - 2;
+  if (!d.job.open || d.job.failed) return -1;
+  d.job.pageText.append(reinterpret_cast<const char*>(in + 2), size_t(count));
+  return count;
+}
+
+// While ignoring, the page is put back as it was when the ignoring began,
+// so the GDI drawing made meanwhile never reaches it.
+int IgnoreDrawing(Device& d, int inBytes, const uint8_t* in) {
+  if (!in || inBytes < 2) return -1;
+  bool on = (in[0] | in[1]) != 0;
+  bool was = d.job.ignoring;
+  if (on && !was) d.job.keptPage = d.page.px;
+  if (!on && was && d.job.keptPage.size() == d.page.px.size()) d.page.px = d.job.keptPage;
+  if (!on) d.job.keptPage.clear();
+  d.job.ignoring = on;
+  return was ? 1 : 0;
+}
+
+uint32_t SurfaceColor(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); }
+
+int SetBackground(Device& d, int inBytes, const uint8_t* in, void* out) {
+  if (!in || inBytes < int(sizeof(COLORREF))) return -1;
+  COLORREF color;
+  std::memcpy(&color, in, sizeof color);
+  if (out) std::memcpy(out, &d.job.background, sizeof d.job.background);
+  d.job.background = color & 0x00FFFFFF;
+  std::fill(d.page.px.begin(), d.page.px.end(), SurfaceColor(d.job.background));
+  return 1;
+}
+
+// The path as a clip: saved, restored, or combined with the DC's clip.
+int ClipToPath(Device& d, int inBytes, const uint8_t* in) {
+  gdi::Dc* dc = gdi::GetDcPtr(d.dc);
+  if (!dc || !in || inBytes < 2) return -1;
+  int mode = int16_t(in[0] | (in[1] << 8));
+  gdi::DcState& st = dc->st;
+  switch (mode) {
+    case CLIP_SAVE: d.job.savedClips.emplace_back(st.hasClip, st.clip); return 1;
+    case CLIP_RESTORE:
+      if (d.job.savedClips.empty()) return -1;
+      st.hasClip = d.job.savedClips.back().first;
+      st.clip = d.job.savedClips.back().second;
+      d.job.savedClips.pop_back();
+      break;
+    case CLIP_INCLUSIVE:
+      st.clip = st.hasClip ? gdi::RgnCombine(st.clip, d.job.path, RGN_AND) : d.job.path;
+      st.hasClip = true;
+      break;
+    case CLIP_EXCLUSIVE: {
+      gdi::Region base = st.hasClip ? st.clip : gdi::RgnRect(0, 0, d.page.width, d.page.height);
+      st.clip = gdi::RgnCombine(base, d.job.path, RGN_DIFF);
+      st.hasClip = true;
+      break;
+    }
+    default: return -1;
+  }
+  gdi::ClipChanged(*dc);
+  return 1;
+}
+
+int StartDocEscape(Device& d, int inBytes, const uint8_t* in) {
+  std::string name;
+  if (in && inBytes > 0) name.assign(reinterpret_cast<const char*>(in), strnlen(reinterpret_cast<const char*>(in), size_t(inBytes)));
+  DOCINFO info{};
+  info.cbSize = sizeof info;
+  info.lpszDocName = name.c_str();
+  int job = StartDoc(d.dc, &info);
+  if (job <= 0) return job;
+  int page = StartPage(d.dc);
+  return page <= 0 ? page : job;
+}
+
+// Ends the page; the next page starts at once, as the job's drawing goes on
+// into it, and is dropped at the end of the job when it stays blank.
+int NewFrame(Device& d) {
+  if (!d.job.open) return SP_ERROR;
+  if (!d.job.inPage) StartPage(d.dc);
+  int r = EndPage(d.dc);
+  if (r <= 0) return r;
+  int page = StartPage(d.dc);
+  if (page <= 0) return page;
+  d.job.implicitPage = true;
+  return r;
 }
 
 int Read16(const uint8_t* p) { return int16_t(p[0] | (p[1] << 8)); }
@@ -157,16 +253,82 @@ int PrinterEscape(Device& d, int escape, int inBytes, const uint8_t* in, void* o
       std::strcpy(static_cast<char*>(out), d.driver->technology);
       return 1;
     }
-    case PASSTHROUGH: {
-      if (!in || inBytes < 2) return -1;
-      int count = uint16_t(Read16(in));
-      if (count > inBytes - 2) count = inBytes - 2;
-      if (!d.job.open || d.job.failed) return -1;
-      d.job.pageText.append(reinterpret_cast<const char*>(in + 2), size_t(count));
-      return count;
-    }
+    case PASSTHROUGH:
+    case POSTSCRIPT_DATA: return PageData(d, inBytes, in);
+    case POSTSCRIPT_IGNORE: return IgnoreDrawing(d, inBytes, in);
+    case SET_BACKGROUND_COLOR: return SetBackground(d, inBytes, in, out);
+    case BEGIN_PATH:
+      d.job.inPath = true;
+      d.job.path = gdi::Region{};
+      return 1;
+    case END_PATH: d.job.inPath = false; return 1;
+    case CLIP_TO_PATH: return ClipToPath(d, inBytes, in);
+    case DRAFTMODE: return 1;
+    case SETABORTPROC: return SetAbortProc(d.dc, reinterpret_cast<ABORTPROC>(const_cast<uint8_t*>(in)));
+    case STARTDOC: return StartDocEscape(d, inBytes, in);
+    case NEWFRAME: return NewFrame(d);
+    case ENDDOC: return EndDoc(d.dc);
+    case ABORTDOC: return AbortDoc(d.dc);
   }
   return 0;
+}
+
+void NoteRectangle(HDC dc, int l, int t, int r, int b) {
+  const POINT corners[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
+  NotePathPolygons(dc, corners, nullptr, 0, 4);
+  Device* d = DeviceOf(dc);
+  if (!d || d->info || d->driver->kind != DriverKind::kPostScript || !d->job.inPage || d->job.ignoring) return;
+  auto box = [](HDC h, POINT p[2]) {
+    LPtoDP(h, p, 2);
+    return std::to_string(std::abs(p[1].x - p[0].x)) + " " + std::to_string(std::abs(p[1].y - p[0].y)) + " " +
+           std::to_string(std::min(p[0].x, p[1].x)) + " " + std::to_string(std::min(p[0].y, p[1].y));
+  };
+  // Pass-through data need not end its last line.
+  std::string& text = d->job.pageText;
+  if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += '\n';
+  const gdi::Dc* g = gdi::GetDcPtr(dc);
+  RECT clip;
+  if (g && g->st.hasClip && GetClipBox(dc, &clip) != ERROR) {
+    POINT c[2] = {{clip.left, clip.top}, {clip.right, clip.bottom}};
+    d->job.pageText += box(dc, c) + " CB\n";
+  }
+  POINT p[2] = {{l, t}, {r, b}};
+  d->job.pageText += box(dc, p) + " B\n";
+}
+
+namespace {
+
+Device* PathDevice(HDC dc) {
+  Device* d = DeviceOf(dc);
+  return d && !d->info && d->driver->kind == DriverKind::kPostScript && d->job.inPath ? d : nullptr;
+}
+
+void AddToPath(Device& d, HRGN shape) {
+  if (!shape) return;
+  if (gdi::GdiObject* o = gdi::Obj(shape.value, OBJ_REGION)) d.job.path = gdi::RgnCombine(d.job.path, o->rgn, RGN_OR);
+  DeleteObject(shape);
+}
+
+}  // namespace
+
+void NotePathPolygons(HDC dc, const POINT* points, const int* counts, int polys, int n) {
+  Device* d = PathDevice(dc);
+  if (!d || !points || n <= 0) return;
+  std::vector<POINT> p(points, points + n);
+  LPtoDP(dc, p.data(), n);
+  int mode = GetPolyFillMode(dc);
+  AddToPath(*d, counts ? CreatePolyPolygonRgn(p.data(), counts, polys, mode) : CreatePolygonRgn(p.data(), n, mode));
+}
+
+void NotePathEllipse(HDC dc, int l, int t, int r, int b, int ew, int eh) {
+  Device* d = PathDevice(dc);
+  if (!d) return;
+  POINT p[3] = {{l, t}, {r, b}, {l + ew, t + eh}};
+  LPtoDP(dc, p, 3);
+  if (ew < 0)
+    AddToPath(*d, CreateEllipticRgn(p[0].x, p[0].y, p[1].x, p[1].y));
+  else
+    AddToPath(*d, CreateRoundRectRgn(p[0].x, p[0].y, p[1].x, p[1].y, std::abs(p[2].x - p[0].x), std::abs(p[2].y - p[0].y)));
 }
 
 }  // namespace print

@@ -187,6 +187,9 @@ void PostScriptHeader(Device& d) {
 bool PostScriptPage(Device& d) {
   const Geometry& g = d.geometry;
   std::string s = Format("%%%%Page: %d %d\nsave\n", d.job.pages, d.job.pages);
+  // The rectangles and clip boxes the page notes; embedded PostScript may
+  // redefine them.
+  s += "/B { pop pop pop pop } def /CB { pop pop pop pop } def\n";
   s += Format("%.4f %.4f translate %.6f %.6f scale\n", ToPoints(d, g.offsetX), ToPoints(d, g.physHeight - g.offsetY),
               kPointsPerInch / d.settings.dpi, -kPointsPerInch / d.settings.dpi);
   if (!Put(d.job.spool, s) || !Put(d.job.spool, d.job.pageText)) return false;
@@ -222,6 +225,11 @@ bool RasterPage(Device& d) {
 }
 
 }  // namespace
+
+bool PageBlank(const Device& d) {
+  RECT box;
+  return d.job.pageText.empty() && !DrawnBox(d.page, &box);
+}
 
 void WriteJobHeader(Device& d) {
   if (d.driver->kind == DriverKind::kPostScript) PostScriptHeader(d);

@@ -811,6 +811,50 @@ int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format);
 #define SETCOPYCOUNT 17
 #define PASSTHROUGH 19
 #define GETTECHNOLOGY 20
+// The job escapes of a printer DC: STARTDOC (in: the document name, inBytes
+// its length) starts the job and its first page, NEWFRAME ends the page
+// (the next one starts with the next drawing), ENDDOC and ABORTDOC end the
+// job; SETABORTPROC takes the procedure itself as its in pointer; DRAFTMODE
+// (in: a WORD) is accepted and changes nothing on these drivers.
+#define DRAFTMODE 7
+#define SETABORTPROC 9
+#define STARTDOC 10
+#define ENDDOC 11
+// PostScript drivers: POSTSCRIPT_DATA writes counted bytes into the page like
+// PASSTHROUGH; POSTSCRIPT_IGNORE (in: a WORD, nonzero on) keeps the GDI
+// drawing made while it is on out of the page and answers the previous
+// setting; SET_BACKGROUND_COLOR (in: a COLORREF, out: the previous one)
+// paints the page in that colour. While a PostScript page is written every
+// Rectangle call also appears in it as "w h x y B", preceded by the DC's
+// clip box as "w h x y CB" when a clip is set (device pixels, y down):
+// the page defines both to do nothing, so that embedded PostScript may
+// redefine them to learn where it is placed.
+#define POSTSCRIPT_DATA 37
+#define POSTSCRIPT_IGNORE 38
+#define SET_BACKGROUND_COLOR 4103
+// Path escapes of PostScript drivers: the polygons, rectangles, ellipses and
+// round rectangles drawn between BEGIN_PATH and END_PATH (in: a PATHINFO,
+// not read) are drawn and also make up the path; CLIP_TO_PATH (in: a WORD)
+// saves the clip (CLIP_SAVE), restores the saved one (CLIP_RESTORE), or
+// clips to the inside (CLIP_INCLUSIVE) or the outside (CLIP_EXCLUSIVE) of
+// the path.
+#define BEGIN_PATH 4096
+#define CLIP_TO_PATH 4097
+#define END_PATH 4098
+#define CLIP_SAVE 0
+#define CLIP_RESTORE 1
+#define CLIP_INCLUSIVE 2
+#define CLIP_EXCLUSIVE 3
+typedef struct {
+  int16_t RenderMode;
+  uint8_t FillMode;
+  uint8_t BkMode;
+  int16_t PenStyle, PenWidth;
+  COLORREF PenColor;
+  int16_t BrushStyle, BrushHatch;
+  COLORREF BrushColor;
+  COLORREF BkColor;
+} PATHINFO;
 int Escape(HDC dc, int escape, int inBytes, const void* in, void* out);
 
 // The font escapes a display DC answers while a Type 1 face is selected.

@@ -283,4 +283,77 @@ TEST(PrintJobs, APrinterPortHandsTheJobToTheSpoolCommand) {
   EXPECT_NE(text.find("%%EOF"), std::string::npos);
 }
 
+// The job escapes of a program of the Windows 3.0 kind: STARTDOC, drawing,
+// NEWFRAME, ENDDOC. Drawing while POSTSCRIPT_IGNORE is on stays off the
+// page; rectangles are noted for B and CB; the page NEWFRAME began is not
+// written when nothing was drawn on it.
+TEST(PostScriptPrinter, JobEscapesIgnoreAndNotedRectangles) {
+  std::vector<uint8_t> dm = DevMode("PSCRIPT", kPsDevice, "FILE:", 72);
+  std::string out = Scratch("escapes.ps");
+  HDC dc = Printer("PSCRIPT", kPsDevice, out.c_str(), dm);
+  ASSERT_TRUE(dc);
+  for (int e : {STARTDOC, NEWFRAME, ENDDOC, POSTSCRIPT_DATA, POSTSCRIPT_IGNORE, SET_BACKGROUND_COLOR}) {
+    int16_t asked = int16_t(e);
+    EXPECT_EQ(Escape(dc, QUERYESCSUPPORT, sizeof asked, &asked, nullptr), 1) << e;
+  }
+  ASSERT_GT(Escape(dc, STARTDOC, 7, "escapes", nullptr), 0);
+  int16_t on = 1, off = 0;
+  EXPECT_EQ(Escape(dc, POSTSCRIPT_IGNORE, sizeof on, &on, nullptr), 0);
+  FillBox(dc, RGB(255, 0, 0), 10, 10, 60, 60);  // ignored: neither drawn nor noted
+  EXPECT_EQ(Escape(dc, POSTSCRIPT_IGNORE, sizeof off, &off, nullptr), 1);
+  SendPassThrough(dc, "% here");
+  HRGN clip = CreateRectRgn(0, 0, 300, 200);
+  SelectClipRgn(dc, clip);
+  DeleteObject(clip);
+  FillBox(dc, RGB(0, 0, 255), 100, 50, 140, 80);
+  EXPECT_GT(Escape(dc, NEWFRAME, 0, nullptr, nullptr), 0);
+  EXPECT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);
+  DeleteDC(dc);
+  std::string text = printjob::ReadFile(out);
+  EXPECT_NE(text.find("% here\n300 200 0 0 CB\n40 30 100 50 B\n"), std::string::npos);
+  EXPECT_EQ(text.find("50 50 10 10 B"), std::string::npos);
+  EXPECT_NE(text.find("%%Pages: 1\n"), std::string::npos);
+  if (!printjob::HaveGhostscript()) return;
+  printjob::GhostscriptRun run = printjob::RunGhostscript(out, 72);
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.pages.size(), 1u);
+  EXPECT_EQ(run.pages[0].Count(kRed, 0, 0, run.pages[0].width, run.pages[0].height), 0);
+  EXPECT_GT(run.pages[0].Count(kBlue, 0, 0, run.pages[0].width, run.pages[0].height), 500);
+}
+
+// A clip path: the ellipse drawn inside the path brackets limits what is
+// drawn until the saved clip comes back.
+TEST(PostScriptPrinter, PathEscapesClipToTheShapesDrawnInside) {
+  if (!printjob::HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
+  std::vector<uint8_t> dm = DevMode("PSCRIPT", kPsDevice, "FILE:", 72);
+  std::string out = Scratch("path.ps");
+  HDC dc = Printer("PSCRIPT", kPsDevice, out.c_str(), dm);
+  ASSERT_TRUE(dc);
+  ASSERT_GT(Escape(dc, STARTDOC, 4, "path", nullptr), 0);
+  auto clip = [dc](int16_t mode) { return Escape(dc, CLIP_TO_PATH, sizeof mode, &mode, nullptr); };
+  EXPECT_EQ(clip(CLIP_SAVE), 1);
+  EXPECT_EQ(Escape(dc, BEGIN_PATH, 0, nullptr, nullptr), 1);
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  Ellipse(dc, 100, 100, 300, 300);
+  EXPECT_EQ(clip(CLIP_INCLUSIVE), 1);
+  PATHINFO info{};
+  EXPECT_EQ(Escape(dc, END_PATH, sizeof info, &info, nullptr), 1);
+  FillBox(dc, RGB(255, 0, 0), 0, 0, 400, 400);
+  EXPECT_EQ(clip(CLIP_RESTORE), 1);
+  EXPECT_EQ(clip(CLIP_RESTORE), -1);  // nothing saved any more
+  FillBox(dc, RGB(0, 0, 255), 350, 350, 380, 380);
+  EXPECT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);
+  DeleteDC(dc);
+  printjob::GhostscriptRun run = printjob::RunGhostscript(out, 72);
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.pages.size(), 1u);
+  const printjob::PpmImage& p = run.pages[0];
+  const int off = 18;
+  EXPECT_EQ(p.At(off + 200, off + 200), kRed);
+  EXPECT_EQ(p.At(off + 110, off + 110), kWhite);  // in the box, outside the ellipse
+  EXPECT_EQ(p.At(off + 20, off + 200), kWhite);
+  EXPECT_EQ(p.At(off + 365, off + 365), kBlue);
+}
+
 }  // namespace
