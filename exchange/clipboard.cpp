@@ -296,7 +296,9 @@ uint16_t CopySelection(bool cut) {
   WaitCursor busy(3);
   const bool editing = TextBeingEdited();
   uint16_t* edited = editing ? EditedTextObject() : nullptr;
-  if (editing && (!edited || CountSelectedCharacters(edited) == 0)) return 0;
+  // Without its editor there is nothing to copy from: nothing is cut.
+  if (editing && !edited) return 1;
+  if (editing && CountSelectedCharacters(edited) == 0) return 0;
   OpenedClipboard clipboard(FrameWindow);
   if (!clipboard.open) return 1;
   EmptyClipboard();

@@ -370,12 +370,14 @@ EditState ReadEditState() {
   return e;
 }
 
-// A rectangle drawn and selected; then Cut from its keys (the clipboard
-// cannot take it, so the rectangle stays), and File New: nothing is
-// selected, the selection's commands are greyed, and Del records no step.
+// A rectangle drawn and selected; then Cut from its keys puts it on the
+// clipboard and deletes it, Paste brings it back at the view's centre, and
+// File New: nothing is selected, the selection's commands are greyed, and
+// Del records no step.
 TEST_F(Session, SelectionCommandsFollowTheDrawing) {
   WriteSettingsFile("");
-  static EditState drawn, afterCut, afterNew, afterDelete;
+  static EditState drawn, afterCut, afterPaste, afterNew, afterDelete;
+  static bool pasteAfterCut;
   EXPECT_EQ(Run("", [](int step) {
               switch (step) {
                 case 0: ClickAt(ToolButtonPoint(kToolRectangle)); break;
@@ -386,14 +388,19 @@ TEST_F(Session, SelectionCommandsFollowTheDrawing) {
                   break;
                 case 3:
                   afterCut = ReadEditState();
+                  pasteAfterCut = !MenuCommandGreyed(CMD_PASTE);
+                  PressWith(VK_CONTROL, 'V');
+                  break;
+                case 4:
+                  afterPaste = ReadEditState();
                   MessageBoxScriptAnswers({IDNO});  // the rectangle is not kept
                   ChooseMenuCommand(CMD_NEW);
                   break;
-                case 4:
+                case 5:
                   afterNew = ReadEditState();
                   PressKey(VK_DELETE);
                   break;
-                case 5:
+                case 6:
                   afterDelete = ReadEditState();
                   ExitThroughTheFileMenu();
                   break;
@@ -404,9 +411,11 @@ TEST_F(Session, SelectionCommandsFollowTheDrawing) {
   EXPECT_TRUE(drawn.selected);
   EXPECT_EQ(drawn.objects, 1u);
   EXPECT_TRUE(drawn.clear && drawn.duplicate);
-  // No clipboard to put the selection on: Cut and Copy greyed, nothing cut.
-  EXPECT_FALSE(drawn.cut || drawn.copy || drawn.cutButton || drawn.copyButton);
-  EXPECT_EQ(afterCut.objects, 1u);
+  EXPECT_TRUE(drawn.cut && drawn.copy && drawn.cutButton && drawn.copyButton);
+  EXPECT_EQ(afterCut.objects, 0u);
+  EXPECT_TRUE(pasteAfterCut);
+  EXPECT_EQ(afterPaste.objects, 1u);
+  EXPECT_TRUE(afterPaste.selected) << "the pasted rectangle is selected";
   EXPECT_FALSE(afterNew.selected);
   EXPECT_EQ(afterNew.objects, 0u);
   EXPECT_FALSE(afterNew.cut || afterNew.copy || afterNew.clear || afterNew.duplicate);

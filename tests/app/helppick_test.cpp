@@ -12,6 +12,7 @@
 #include "base/frameservices.h"
 #include "base/iconbarcalls.h"
 #include "model/select.h"
+#include "exchange/clipboard.h"
 #include "frame_fixture.h"
 
 namespace {
@@ -96,9 +97,11 @@ TEST_F(HelpPickTest, EscLeavesTheModeAndAFurtherShiftF1KeepsIt) {
   EXPECT_EQ(LastHelpRequest.kind, 0);
   EXPECT_EQ(TileState(), static_cast<UINT>(MF_GRAYED));
   // The frame runs its commands again.
-  ClearEntryCallJournal();
+  OpenClipboard(HWND());
+  EmptyClipboard();
+  CloseClipboard();
   Command(CMD_COPY);
-  EXPECT_TRUE(EntryCalled("ClipboardCommand", CMD_COPY));
+  EXPECT_TRUE(IsPrivateFormatOnClipboard());
 }
 
 TEST_F(HelpPickTest, ABarButtonShowsItsHelpInsteadOfActing) {

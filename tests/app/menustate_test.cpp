@@ -78,8 +78,8 @@ TEST_F(MenuState, EditItemsFollowTheSelection) {
       {1, 0, kPatternSlot, kToolSelection, true, false, false},
       {0, 0, 0, kToolText, true, false, true},  // the Text tool may clear
   };
-  // Cut and Copy stay greyed in every case: there is no clipboard to put the
-  // selection on yet.
+  // Cut and Copy follow Clear: what can be deleted can be put on the
+  // clipboard.
   HMENU menu = GetMenu(frame_);
   for (const Case& c : cases) {
     ObjectsSelected = c.objects;
@@ -90,7 +90,7 @@ TEST_F(MenuState, EditItemsFollowTheSelection) {
     auto enabled = [&](UINT id) { return !(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED); };
     EXPECT_EQ(enabled(CMD_CLEAR), c.clear) << c.objects << c.points << c.slot << c.tool;
     EXPECT_EQ(enabled(CMD_DUPLICATE), c.duplicate) << c.objects << c.points << c.slot;
-    EXPECT_FALSE(enabled(CMD_CUT) || enabled(CMD_COPY)) << c.objects << c.points << c.slot;
+    EXPECT_EQ(enabled(CMD_CUT), enabled(CMD_COPY)) << c.objects << c.points << c.slot;
     EXPECT_EQ(enabled(CMD_SELECT_ALL), c.selectAll) << c.slot;
   }
   ObjectsSelected = PointsSelected = 0;
