@@ -197,9 +197,19 @@ uint16_t Outlines(OutlineRequest* rq) {
   return status;
 }
 
+// strncmp's equality over the short face names, without the call: asked
+// for every character measured.
+bool SameFaceName(const char (&a)[32], const char (&b)[32]) {
+  for (size_t i = 0; i < sizeof a; ++i) {
+    if (a[i] != b[i]) return false;
+    if (!a[i]) return true;
+  }
+  return true;
+}
+
 bool SameKey(const FaceMetrics& m, const FontCatalogEntry& font, uint16_t em) {
   return m.em == em && m.font.id == font.id && m.font.weight == font.weight && m.font.style == font.style &&
-         m.font.charSet == font.charSet && std::strncmp(m.font.faceName, font.faceName, sizeof font.faceName) == 0;
+         m.font.charSet == font.charSet && SameFaceName(m.font.faceName, font.faceName);
 }
 
 void LoadKerningPairs(HDC dc, FaceMetrics* m) {
