@@ -477,6 +477,27 @@ void FindNearestFontStyle(const FontCatalogEntry* entry, uint16_t weight, bool i
   else SetDefaultCatalogFont(out);
 }
 
+void FindFontStyleById(uint32_t id, uint16_t weight, bool italic, FontCatalogEntry* out) {
+  // The text code asks this for every character it measures, mostly of one
+  // font: the last answer is kept until the tables change.
+  static struct {
+    uint32_t version = 0, id = 0;
+    uint16_t weight = 0;
+    bool italic = false;
+    FontCatalogEntry found{};
+  } memo;
+  if (memo.version != tablesVersion || memo.id != id || memo.weight != weight || memo.italic != italic) {
+    FontCatalogEntry face;
+    FindFontById(id, &face);
+    FindNearestFontStyle(&face, weight, italic, &memo.found);
+    memo.version = tablesVersion;
+    memo.id = id;
+    memo.weight = weight;
+    memo.italic = italic;
+  }
+  *out = memo.found;
+}
+
 void FindFontForText(const FontCatalogEntry* style, uint8_t familyClass, FontCatalogEntry* out) {
   FontCatalogEntry found;
   bool hit = false;
