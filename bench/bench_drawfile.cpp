@@ -214,6 +214,42 @@ void BM_LargeOpenFile(benchmark::State& state) {
   std::remove(name.c_str());
 }
 
+// Opening a saved file of 10,000 or 100,000 paths beside an fread of its
+// bytes into memory, timed one after the other in each iteration (the file
+// is in the page cache for both); the counters give the fastest of each
+// and their ratio.
+void BM_OpenFileOverFread(benchmark::State& state) {
+  BuildDrawing(int(state.range(0)));
+  std::string name = LargeFile();
+  if (FileOp(LM_SAVE, name)) state.SkipWithError("save failed");
+  std::vector<uint8_t> bytes;
+  Pair best;
+  for (auto _ : state) {
+    ClearDocument();
+    auto t0 = Clock::now();
+    if (FileOp(LM_READ_FILE, name)) state.SkipWithError("open failed");
+    auto t1 = Clock::now();
+    FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) {
+      state.SkipWithError("no file");
+      break;
+    }
+    std::fseek(f, 0, SEEK_END);
+    bytes.resize(size_t(std::ftell(f)));
+    std::fseek(f, 0, SEEK_SET);
+    size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    benchmark::DoNotOptimize(got);
+    benchmark::ClobberMemory();
+    auto t2 = Clock::now();
+    best.work = std::min(best.work, Seconds(t0, t1));
+    best.copy = std::min(best.copy, Seconds(t1, t2));
+  }
+  best.Report(state);
+  state.counters["file_bytes"] = double(bytes.size());
+  std::remove(name.c_str());
+}
+
 // The fastest repetition beside the median: on a shared machine the
 // slowest runs say more about the neighbours than about the code.
 double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
@@ -234,5 +270,6 @@ BENCHMARK(BM_SaveOverMemcpy)->Arg(kSmallObjects)->Arg(kObjects)->Unit(benchmark:
 BENCHMARK(BM_LoadOverMemcpy)->Arg(kSmallObjects)->Arg(kObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeSaveToFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LargeOpenFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenFileOverFread)->Arg(kSmallObjects)->Arg(kObjects)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -532,8 +532,12 @@ uint16_t ReadChunkBlock(RiffStream* s, uint32_t length, uint16_t* out) {
     GlobalFree(h);
     return LS_LOCK_FAILED;
   }
-  // The count word first: the atoms it counts are read as they are checked.
-  uint16_t st = ReadStatus(RiffRead(s, b + kBlockUsed, 2));
+  // The count word lands on the block's used word and the atoms after it.
+  // From memory the count comes first and the atoms are copied as they are
+  // checked; from a file the whole body is one read (the length is checked
+  // to fit the block above), the atoms checked after it.
+  const bool whole = !s->memory;
+  uint16_t st = ReadStatus(RiffRead(s, b + kBlockUsed, whole ? length : 2));
   uint16_t count = AtomWord(b, kBlockUsed);
   if (!st && 2u * count != length) st = FS_INVALID;
   if (!st) {
@@ -542,6 +546,7 @@ uint16_t ReadChunkBlock(RiffStream* s, uint32_t length, uint16_t* out) {
     SetAtomWord(b, kBlockPrev, 0);
     SetAtomWord(b, kBlockUsed, used);
     ChunkAtoms chunk{s, b + kBlockHeaderWords, used};
+    if (whole) chunk.have = used;
     uint8_t shape = 0;
     if (!CheckBlockAtoms(chunk, &shape))
       st = chunk.status ? chunk.status : uint16_t(FS_INVALID);

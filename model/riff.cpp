@@ -207,8 +207,8 @@ int32_t RiffWalk(RiffStream* s, RiffVisitor visitor) {
       if (IsStatusError(st = RiffRead(s, type, 4))) return st;
       if (Le32(type) != kFormType && RiffSeek(s, int32_t(bodyAt), 0) < 0) return FS_READ_ERROR;
     }
-    for (;;) {
-      int64_t at = Position(s);
+    // Each chunk's start is where the seek past the one before landed.
+    for (int64_t at = Position(s);;) {
       if (at < 0) return FS_READ_ERROR;
       if (at >= end) break;
       // Every chunk header and body lies inside its form.
@@ -220,7 +220,7 @@ int32_t RiffWalk(RiffStream* s, RiffVisitor visitor) {
       if (id != kRiff && visitor(s, id, length) == -1) return -1;
       // The pad byte may be missing after the last chunk of a form.
       int64_t next = std::min<int64_t>(bodyStart + Even(length), end);
-      if (RiffSeek(s, int32_t(next), 0) < 0) break;
+      if ((at = RiffSeek(s, int32_t(next), 0)) < 0) break;
     }
     if (RiffSeek(s, int32_t(end), 0) < 0) return 1;
   }

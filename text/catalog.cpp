@@ -37,12 +37,37 @@ constexpr int kLocAtmLock = 1126;
 constexpr size_t kType1ScanBytes = 32768;  // one _lread
 constexpr size_t kType1HeaderSkip = 6;
 
+// The last id looked up in a table and the first live record with it (null
+// when none has it), good while the tables are unchanged: the text code asks
+// after the same font for every character it measures.
+struct IdMemo {
+  uint32_t version = 0;
+  uint32_t id = 0;
+  const CatalogRecord* record = nullptr;
+};
+
+// The last nearest style asked for and the record it found.
+struct StyleMemo {
+  uint32_t version = 0;
+  uint32_t id = 0;
+  int want = 0;
+  const CatalogRecord* best = nullptr;
+};
+
 struct FontTable {
   std::vector<CatalogRecord> records;
   uint16_t maximum = 0;
+  IdMemo idMemo;
+  StyleMemo styleMemo;
 };
 
 FontTable speedo, type1, trueType;
+
+// Counts the changes to the tables' records; a memo made at another count
+// is stale. Everything that adds, moves, renames or disables a record
+// counts one.
+uint32_t tablesVersion = 1;
+void TablesChanged() { ++tablesVersion; }
 
 FontTable* TableOf(char letter) {
   switch (letter) {
@@ -65,6 +90,7 @@ void SetNoFont(FontCatalogEntry* out) { out->id = kNoFontId; }
 
 // A table holds no more records than its 16-bit block could.
 void InitTable(FontTable& t, uint16_t recordBytes) {
+  TablesChanged();
   t.records.clear();
   t.records.shrink_to_fit();
   t.maximum = uint16_t(kTableBytes / recordBytes);
@@ -73,6 +99,7 @@ void InitTable(FontTable& t, uint16_t recordBytes) {
 // Adds a record when the table has room; the block grows 32 records at a time.
 CatalogRecord* AddRecord(FontTable& t) {
   if (t.records.size() >= t.maximum) return nullptr;
+  TablesChanged();
   if (t.records.size() == t.records.capacity()) t.records.reserve(t.records.size() + kGrowRecords);
   t.records.emplace_back();
   CatalogRecord& r = t.records.back();
@@ -94,6 +121,7 @@ bool HasStyle(const FontTable& t, const char* face, uint16_t weight, bool italic
 
 // The head of a new record from the enumerated logical font and metrics.
 void FillFromEnum(CatalogRecord& r, char letter, const LOGFONT& lf, const NEWTEXTMETRIC& tm) {
+  TablesChanged();
   r.head.technology = letter;
   CopyText(r.head.faceName, sizeof r.head.faceName, lf.lfFaceName);
   r.head.id = FontIdOf(letter, r.head.faceName);
@@ -141,6 +169,7 @@ int AddType1Face(const FontEnumContext& ctx, const ENUMLOGFONT& elf, const NEWTE
 
 // Type 1 faces that TrueType also has stay in the table but are never found.
 void DisableShadowedType1Faces() {
+  TablesChanged();
   for (CatalogRecord& a : type1.records) {
     for (const CatalogRecord& t : trueType.records) {
       if (std::strncmp(a.head.faceName, t.head.faceName, sizeof a.head.faceName) != 0) continue;
@@ -230,6 +259,7 @@ void ListGdiFonts() {
 // The exchange passes over the Speedo table that bring the styles of a face
 // together.
 void SortSpeedoTable() {
+  TablesChanged();
   std::vector<CatalogRecord>& r = speedo.records;
   bool exchanged = true;
   while (exchanged) {
@@ -243,14 +273,20 @@ void SortSpeedoTable() {
   }
 }
 
-const CatalogRecord* FindIn(const FontTable& t, uint32_t id) {
+const CatalogRecord* ScanFor(const FontTable& t, uint32_t id) {
   for (const CatalogRecord& r : t.records)
     if (Live(r) && r.head.id == id) return &r;
   return nullptr;
 }
 
+const CatalogRecord* FindIn(FontTable& t, uint32_t id) {
+  IdMemo& m = t.idMemo;
+  if (m.version != tablesVersion || m.id != id) m = IdMemo{tablesVersion, id, ScanFor(t, id)};
+  return m.record;
+}
+
 const CatalogRecord* FindAnyTable(uint32_t id) {
-  for (const FontTable* t : {&type1, &trueType, &speedo})
+  for (FontTable* t : {&type1, &trueType, &speedo})
     if (const CatalogRecord* r = FindIn(*t, id)) return r;
   return nullptr;
 }
@@ -331,7 +367,9 @@ uint16_t BuildFontCatalog() {
   InitTable(type1, kType1RecordBytes);
   InitTable(trueType, kTrueTypeRecordBytes);
   ListGdiFonts();
+  TablesChanged();
   if (ReadSpeedoDirectories(&speedo.records, speedo.maximum)) SortSpeedoTable();
+  TablesChanged();
   return 0;
 }
 
@@ -340,11 +378,13 @@ void AddCatalogFont(const FontCatalogEntry& entry) {
   if (!t) return;
   if (!t->maximum) t->maximum = uint16_t(kTableBytes / kTrueTypeRecordBytes);
   if (CatalogRecord* r = AddRecord(*t)) r->head = entry;
+  TablesChanged();
 }
 
 void ClearCatalogFonts() { FreeFontCatalog(); }
 
 uint16_t FreeFontCatalog() {
+  TablesChanged();
   for (FontTable* t : {&trueType, &type1, &speedo}) {
     t->records.clear();
     t->records.shrink_to_fit();
@@ -399,26 +439,63 @@ uint16_t FindFontByName(const char* faceName, FontCatalogEntry* out) {
   return 1;
 }
 
-void FindNearestFontStyle(const FontCatalogEntry* entry, uint16_t weight, bool italic, FontCatalogEntry* out) {
-  const FontTable* t = TableOf(entry->technology);
+namespace {
+
+// The first record of the entry's face whose weight and italic come nearest
+// the wanted key; null when the table has no record of the face.
+const CatalogRecord* NearestStyle(FontTable& t, uint32_t id, int want) {
+  const CatalogRecord* first = FindIn(t, id);
+  if (!first) return nullptr;
   const CatalogRecord* best = nullptr;
   int bestDistance = kStyleDistanceLimit;
-  int want = weight + (italic ? kItalicStyleKey : 0);
-  if (!t) {
-    SetDefaultCatalogFont(out);
-    return;
-  }
-  for (const CatalogRecord& r : t->records) {
-    if (!Live(r) || r.head.id != entry->id) continue;
-    int distance = std::abs(r.head.weight + (IsItalic(r.head) ? kItalicStyleKey : 0) - want);
+  // No record before the face's first has its id.
+  for (const CatalogRecord* r = first; r != t.records.data() + t.records.size(); ++r) {
+    if (!Live(*r) || r->head.id != id) continue;
+    int distance = std::abs(r->head.weight + (IsItalic(r->head) ? kItalicStyleKey : 0) - want);
     if (distance < bestDistance) {
-      best = &r;
+      best = r;
       bestDistance = distance;
       if (distance == 0) break;
     }
   }
-  if (best) *out = best->head;
+  return best;
+}
+
+}  // namespace
+
+void FindNearestFontStyle(const FontCatalogEntry* entry, uint16_t weight, bool italic, FontCatalogEntry* out) {
+  FontTable* t = TableOf(entry->technology);
+  if (!t) {
+    SetDefaultCatalogFont(out);
+    return;
+  }
+  int want = weight + (italic ? kItalicStyleKey : 0);
+  StyleMemo& m = t->styleMemo;
+  if (m.version != tablesVersion || m.id != entry->id || m.want != want)
+    m = StyleMemo{tablesVersion, entry->id, want, NearestStyle(*t, entry->id, want)};
+  if (m.best) *out = m.best->head;
   else SetDefaultCatalogFont(out);
+}
+
+void FindFontStyleById(uint32_t id, uint16_t weight, bool italic, FontCatalogEntry* out) {
+  // The text code asks this for every character it measures, mostly of one
+  // font: the last answer is kept until the tables change.
+  static struct {
+    uint32_t version = 0, id = 0;
+    uint16_t weight = 0;
+    bool italic = false;
+    FontCatalogEntry found{};
+  } memo;
+  if (memo.version != tablesVersion || memo.id != id || memo.weight != weight || memo.italic != italic) {
+    FontCatalogEntry face;
+    FindFontById(id, &face);
+    FindNearestFontStyle(&face, weight, italic, &memo.found);
+    memo.version = tablesVersion;
+    memo.id = id;
+    memo.weight = weight;
+    memo.italic = italic;
+  }
+  *out = memo.found;
 }
 
 void FindFontForText(const FontCatalogEntry* style, uint8_t familyClass, FontCatalogEntry* out) {

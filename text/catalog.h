@@ -61,6 +61,8 @@ uint16_t FindFontById(uint32_t id, FontCatalogEntry* out);          // default f
 uint16_t FindFontByIdOrNone(uint32_t id, FontCatalogEntry* out);    // kNoFontId when absent
 uint16_t FindFontByName(const char* faceName, FontCatalogEntry* out);
 void FindNearestFontStyle(const FontCatalogEntry* entry, uint16_t weight, bool italic, FontCatalogEntry* out);
+// FindFontById, then FindNearestFontStyle of what it found.
+void FindFontStyleById(uint32_t id, uint16_t weight, bool italic, FontCatalogEntry* out);
 // A font described by face name, family class, weight and style flags.
 void FindFontForText(const FontCatalogEntry* style, uint8_t familyClass, FontCatalogEntry* out);
 void FindSpeedoFontByFile(const char* fileName, FontCatalogEntry* out);

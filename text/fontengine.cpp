@@ -103,9 +103,7 @@ uint16_t Report(uint16_t status, int location) {
 
 // The catalogue record of the request's nearest style.
 void ResolveFont(const FontCatalogEntry& wanted, FontCatalogEntry* out) {
-  FontCatalogEntry found;
-  FindFontById(wanted.id, &found);
-  FindNearestFontStyle(&found, wanted.weight, (wanted.style & kStyleItalic) != 0, out);
+  FindFontStyleById(wanted.id, wanted.weight, (wanted.style & kStyleItalic) != 0, out);
 }
 
 uint16_t Backend(char letter, uint16_t op, OutlineRequest* rq) {

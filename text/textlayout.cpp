@@ -121,9 +121,9 @@ struct Placed {
 // advance of a character and kerning of a pair do not depend on the rest
 // of the text, so that a stretch can be asked for in one request.
 bool MeasuresCharacterByCharacter(const uint16_t* run) {
-  FontCatalogEntry found{}, resolved{};
-  FindFontById(AtomLong(run, kRunFontId), &found);
-  FindNearestFontStyle(&found, AtomWord(run, kRunWeight), (AtomWord(run, kRunStyle) & kStyleItalic) != 0, &resolved);
+  FontCatalogEntry resolved{};
+  FindFontStyleById(AtomLong(run, kRunFontId), AtomWord(run, kRunWeight), (AtomWord(run, kRunStyle) & kStyleItalic) != 0,
+                    &resolved);
   return resolved.technology == kTrueTypeLetter;
 }
 

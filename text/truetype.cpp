@@ -48,6 +48,7 @@ struct FaceMetrics {
   uint16_t em = 0;
   std::vector<KERNINGPAIR> pairs;  // by first, then second character; equal pairs in GDI's order
   uint16_t pairsFrom[257]{};       // the pairs of first character c: [pairsFrom[c], pairsFrom[c + 1])
+  uint64_t paired[256 * 256 / 64]{};  // bit first * 256 + second: the face has that pair
   int64_t width[256]{};
   bool haveWidth[256]{};
 };
@@ -197,9 +198,19 @@ uint16_t Outlines(OutlineRequest* rq) {
   return status;
 }
 
+// strncmp's equality over the short face names, without the call: asked
+// for every character measured.
+bool SameFaceName(const char (&a)[32], const char (&b)[32]) {
+  for (size_t i = 0; i < sizeof a; ++i) {
+    if (a[i] != b[i]) return false;
+    if (!a[i]) return true;
+  }
+  return true;
+}
+
 bool SameKey(const FaceMetrics& m, const FontCatalogEntry& font, uint16_t em) {
   return m.em == em && m.font.id == font.id && m.font.weight == font.weight && m.font.style == font.style &&
-         m.font.charSet == font.charSet && std::strncmp(m.font.faceName, font.faceName, sizeof font.faceName) == 0;
+         m.font.charSet == font.charSet && SameFaceName(m.font.faceName, font.faceName);
 }
 
 void LoadKerningPairs(HDC dc, FaceMetrics* m) {
@@ -212,6 +223,11 @@ void LoadKerningPairs(HDC dc, FaceMetrics* m) {
   std::stable_sort(m->pairs.begin(), m->pairs.end(), [](const KERNINGPAIR& a, const KERNINGPAIR& b) {
     return a.wFirst != b.wFirst ? a.wFirst < b.wFirst : a.wSecond < b.wSecond;
   });
+  for (const KERNINGPAIR& k : m->pairs)
+    if (k.wFirst < 256 && k.wSecond < 256) {
+      unsigned bit = unsigned(k.wFirst) * 256 + k.wSecond;
+      m->paired[bit / 64] |= uint64_t(1) << (bit % 64);
+    }
   size_t at = 0;
   for (unsigned c = 0; c <= 256; ++c) {
     while (at < m->pairs.size() && m->pairs[at].wFirst < c) ++at;
@@ -222,6 +238,9 @@ void LoadKerningPairs(HDC dc, FaceMetrics* m) {
 // The first pair of the two characters in GDI's order, as TrueTypeKerning
 // finds it.
 int16_t PairKerning(const FaceMetrics& m, uint8_t first, uint8_t second) {
+  // Most neighbours are no pair of the face: one bit says so.
+  unsigned bit = unsigned(first) * 256 + second;
+  if (!(m.paired[bit / 64] >> (bit % 64) & 1)) return 0;
   const KERNINGPAIR *from = m.pairs.data() + m.pairsFrom[first], *to = m.pairs.data() + m.pairsFrom[first + 1];
   const KERNINGPAIR* p =
       std::lower_bound(from, to, second, [](const KERNINGPAIR& k, unsigned s) { return k.wSecond < s; });

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fonts/catalog.h"
 #include "user/user_internal.h"
 
 namespace user {
@@ -48,6 +49,8 @@ bool Open(const char* setting, bool keepScreen) {
   g_ops = nullptr;
   const char* s = setting ? setting : std::getenv("KWZ_DISPLAY");
   Setting st = Parse(s);
+  // Opening a host display takes a while: the fonts are read meanwhile.
+  if (st.sdl) fonts::StartFontScan();
   if (keepScreen) {
     // Opened on first use: the screen the GDI already has stays.
     const gdi::Surface& scr = gdi::Screen();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <strings.h>
 
 #include <fcntl.h>
@@ -27,9 +28,22 @@ namespace fonts {
 namespace {
 
 FT_Library g_lib = nullptr;
-bool g_scanned = false;
+bool g_scanned = false;      // the directories are scanned, or being scanned
+bool g_iniWritten = false;   // WIN.INI lists what the scan found
 unsigned g_generation = 1;
 std::vector<std::unique_ptr<FaceEntry>> g_faces;
+
+// The first scan may run on a thread of its own while the display opens
+// (StartFontScan). Until it is joined that thread alone touches the table
+// and the FreeType library; every way into them joins it first.
+struct ScanThread {
+  std::thread thread;
+  ~ScanThread() { Join(); }
+  void Join() {
+    if (thread.joinable()) thread.join();
+  }
+};
+ScanThread g_scanThread;
 
 // Windows face names and the installed families that stand in for them.
 // The listed ones are metric-compatible faces (three TrueType, two of the
@@ -221,32 +235,71 @@ void WriteWinIniFonts() {
   }
 }
 
-void EnsureScanned() {
-  if (g_scanned) return;
-  g_scanned = true;
-  if (!Library()) return;
-  // KWZ_FONTPATH (directories separated by ':') replaces the system font
-  // directory, for tests and for installations elsewhere.
-  std::string dirs = "/usr/share/fonts";
-  if (const char* env = std::getenv("KWZ_FONTPATH")) dirs = env;
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    if (end > start) ScanDirectory(dirs.substr(start, end - start));
-    start = end + 1;
-  }
-  WriteWinIniFonts();
-}
-
-}  // namespace
-
-FT_Library Library() {
+FT_Library LibraryNow() {
   if (!g_lib && FT_Init_FreeType(&g_lib) != 0) g_lib = nullptr;
   return g_lib;
 }
 
-unsigned Generation() { return g_generation; }
+int AddFileNow(const std::string& path, const std::string& resource);
+int ScanDirectoryNow(const std::string& dir);
+
+// KWZ_FONTPATH (directories separated by ':') replaces the system font
+// directory, for tests and for installations elsewhere.
+std::string FontDirectories() {
+  const char* env = std::getenv("KWZ_FONTPATH");
+  return env ? env : "/usr/share/fonts";
+}
+
+void ScanFontDirectories(const std::string& dirs) {
+  if (!LibraryNow()) return;
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    if (end > start) ScanDirectoryNow(dirs.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+void EnsureScanned() {
+  g_scanThread.Join();
+  if (!g_scanned) {
+    g_scanned = true;
+    ScanFontDirectories(FontDirectories());
+  }
+  // The profile is written here, on the program's own thread.
+  if (!g_iniWritten) {
+    g_iniWritten = true;
+    if (g_lib) WriteWinIniFonts();
+  }
+}
+
+}  // namespace
+
+// The scan on its own thread also opens the Type 1 faces: a program's font
+// catalogue selects each of them at its start (to ask whether the type
+// manager serves it), and opening one reads and parses its whole file.
+void ScanAndOpenType1Faces(const std::string& dirs) {
+  ScanFontDirectories(dirs);
+  for (const auto& e : g_faces)
+    if (!e->trueType) OpenFace(*e);
+}
+
+void StartFontScan() {
+  if (g_scanned) return;
+  g_scanned = true;
+  g_scanThread.thread = std::thread(ScanAndOpenType1Faces, FontDirectories());
+}
+
+FT_Library Library() {
+  g_scanThread.Join();
+  return LibraryNow();
+}
+
+unsigned Generation() {
+  g_scanThread.Join();
+  return g_generation;
+}
 
 std::vector<std::unique_ptr<FaceEntry>>& Faces() {
   EnsureScanned();
@@ -293,7 +346,7 @@ std::shared_ptr<std::vector<FT_Byte>> ReadFontFile(const std::string& path, File
 
 FT_Face MemoryFace(const std::vector<FT_Byte>& bytes, long index) {
   FT_Face f = nullptr;
-  if (FT_New_Memory_Face(Library(), bytes.data(), static_cast<FT_Long>(bytes.size()), index, &f) != 0) return nullptr;
+  if (FT_New_Memory_Face(LibraryNow(), bytes.data(), static_cast<FT_Long>(bytes.size()), index, &f) != 0) return nullptr;
   return f;
 }
 
@@ -327,7 +380,19 @@ FT_Face OpenFace(FaceEntry& e) {
 }
 
 int AddFile(const std::string& path, const std::string& resource) {
-  FT_Library lib = Library();
+  g_scanThread.Join();
+  return AddFileNow(path, resource);
+}
+
+int ScanDirectory(const std::string& dir) {
+  g_scanThread.Join();
+  return ScanDirectoryNow(dir);
+}
+
+namespace {
+
+int AddFileNow(const std::string& path, const std::string& resource) {
+  FT_Library lib = LibraryNow();
   if (!lib) return 0;
   int added = 0;
   // Described straight from the file (only its tables are read); the
@@ -387,7 +452,7 @@ int AddFile(const std::string& path, const std::string& resource) {
   return added;
 }
 
-int ScanDirectory(const std::string& dir) {
+int ScanDirectoryNow(const std::string& dir) {
   std::error_code ec;
   std::vector<std::string> files;
   for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
@@ -400,9 +465,11 @@ int ScanDirectory(const std::string& dir) {
   }
   std::sort(files.begin(), files.end());  // the same table on every run
   int added = 0;
-  for (const std::string& f : files) added += AddFile(f, "");
+  for (const std::string& f : files) added += AddFileNow(f, "");
   return added;
 }
+
+}  // namespace
 
 int RemoveResource(const std::string& resource) {
   EnsureScanned();

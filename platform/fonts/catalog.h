@@ -50,6 +50,10 @@ struct FaceEntry {
 
 // Scans the font directories on first call.
 std::vector<std::unique_ptr<FaceEntry>>& Faces();
+// Begins that scan on a thread of its own, so that it runs while the host
+// display opens; the first use of the table waits for it. Does nothing
+// once the table is scanned.
+void StartFontScan();
 // Opens the face from a copy of its file, so later changes to the file
 // cannot reach it. A file changed since the entry was described is read
 // again: the face opens when it is still the font the entry describes.

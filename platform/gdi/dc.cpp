@@ -4,6 +4,7 @@
 #include "gdi/gdi_internal.h"
 #include "print/print_internal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,10 +100,45 @@ Surface& Screen() {
 
 void ClipChanged(Dc& dc) { dc.clipDirty = true; }
 
+namespace {
+
+// When the visible region and the clip are each one rectangle or none (a
+// renderer narrows the clip to a rectangle for every object it draws), the
+// effective clip is their intersection with the surface, written into the
+// kept region in place. False when either has more rectangles.
+bool SimpleEffectiveClip(Dc& dc, int w, int h) {
+  RECT r{0, 0, w, h};
+  auto meet = [&r](const RECT& o, int dx, int dy) {
+    r = RECT{std::max(r.left, o.left + dx), std::max(r.top, o.top + dy), std::min(r.right, o.right + dx),
+             std::min(r.bottom, o.bottom + dy)};
+  };
+  const Region* parts[2] = {dc.hasVis ? &dc.vis : nullptr, dc.st.hasClip ? &dc.st.clip : nullptr};
+  for (const Region* part : parts)
+    if (part && part->rects.size() > 1) return false;
+  bool empty = false;
+  for (int i = 0; i < 2; ++i) {
+    if (!parts[i]) continue;
+    if (parts[i]->rects.empty()) empty = true;
+    else if (i == 0) meet(parts[i]->rects[0], 0, 0);
+    else meet(parts[i]->rects[0], dc.origin.x, dc.origin.y);
+  }
+  if (empty || r.left >= r.right || r.top >= r.bottom) {
+    dc.effClip.rects.clear();
+    dc.effClip.box = RECT{0, 0, 0, 0};
+  } else {
+    dc.effClip.rects.assign(1, r);
+    dc.effClip.box = r;
+  }
+  return true;
+}
+
+}  // namespace
+
 const Region& EffectiveClip(Dc& dc) {
   if (!dc.clipDirty) return dc.effClip;
   dc.clipDirty = false;
   int w = dc.surf ? dc.surf->width : 0, h = dc.surf ? dc.surf->height : 0;
+  if (SimpleEffectiveClip(dc, w, h)) return dc.effClip;
   dc.effClip = RgnRect(0, 0, w, h);
   if (dc.hasVis) dc.effClip = RgnCombine(dc.effClip, dc.vis, RGN_AND);
   if (dc.st.hasClip) {

@@ -276,8 +276,10 @@ struct Painter {
 };
 Painter MakePainter(Dc& dc);
 // Fills device row y from x0 to x1 (exclusive), clipped.
-void PaintSpanSolid(const Painter& p, int y, int x0, int x1, uint32_t px);
-void PaintSpanBrush(const Painter& p, int y, int x0, int x1, const RealBrush& b);
+// band: null, or a scan's place among the clip's bands kept from the row
+// before (start it at 0), so that rows painted in order need no search.
+void PaintSpanSolid(const Painter& p, int y, int x0, int x1, uint32_t px, size_t* band = nullptr);
+void PaintSpanBrush(const Painter& p, int y, int x0, int x1, const RealBrush& b, size_t* band = nullptr);
 void PaintSpansSolid(const Painter& p, const SpanSet& s, uint32_t px);
 void PaintSpansBrush(const Painter& p, const SpanSet& s, const RealBrush& b);
 uint32_t Rop2Apply(int rop2, uint32_t pen, uint32_t dst, uint32_t mask);

@@ -38,9 +38,25 @@ void Rop2Row(int rop2, uint32_t* d, int n, uint32_t pen, uint32_t mask) {
   }
 }
 
+// The first clip rectangle whose band reaches below surface row sy. A
+// scan that paints its rows in order passes the index it had for the row
+// before as band: the search then steps on from there. Any band index is
+// checked before it is trusted.
+size_t FirstBandBelow(const std::vector<RECT>& rects, int sy, size_t* band) {
+  if (band && *band <= rects.size() && (*band == 0 || rects[*band - 1].bottom <= sy)) {
+    size_t i = *band;
+    while (i < rects.size() && rects[i].bottom <= sy) ++i;
+    return *band = i;
+  }
+  size_t i = size_t(std::upper_bound(rects.begin(), rects.end(), sy, [](int v, const RECT& r) { return v < r.bottom; }) -
+                    rects.begin());
+  if (band) *band = i;
+  return i;
+}
+
 // Calls fn(surfaceRow, x0, x1) for each piece of the span inside the clip.
 template <class Fn>
-void ClipSpan(const Painter& p, int y, int x0, int x1, Fn fn) {
+void ClipSpan(const Painter& p, int y, int x0, int x1, size_t* band, Fn fn) {
   int sy = y + p.oy;
   if (sy < 0 || sy >= p.s->height) return;
   long long a = static_cast<long long>(x0) + p.ox, b = static_cast<long long>(x1) + p.ox;
@@ -55,11 +71,10 @@ void ClipSpan(const Painter& p, int y, int x0, int x1, Fn fn) {
     if (c0 < c1) fn(sy, static_cast<int>(c0), static_cast<int>(c1));
     return;
   }
-  // The first rectangle whose band reaches below this row.
-  auto it = std::upper_bound(rects.begin(), rects.end(), sy, [](int v, const RECT& r) { return v < r.bottom; });
-  for (; it != rects.end() && it->top <= sy; ++it) {
-    if (it->left >= b) break;
-    long long c0 = std::max<long long>(a, it->left), c1 = std::min<long long>(b, it->right);
+  for (size_t i = FirstBandBelow(rects, sy, band); i < rects.size() && rects[i].top <= sy; ++i) {
+    const RECT& r = rects[i];
+    if (r.left >= b) break;
+    long long c0 = std::max<long long>(a, r.left), c1 = std::min<long long>(b, r.right);
     if (c0 < c1) fn(sy, static_cast<int>(c0), static_cast<int>(c1));
   }
 }
@@ -70,14 +85,15 @@ uint32_t Rop2Apply(int rop2, uint32_t pen, uint32_t dst, uint32_t mask) {
   return Rop2Bits(rop2 - 1, pen & mask, dst) & mask;
 }
 
-void PaintSpanSolid(const Painter& p, int y, int x0, int x1, uint32_t px) {
-  ClipSpan(p, y, x0, x1, [&](int sy, int a, int b) { Rop2Row(p.rop2, p.s->Row(sy) + a, b - a, px, p.mask); });
+void PaintSpanSolid(const Painter& p, int y, int x0, int x1, uint32_t px, size_t* band) {
+  ClipSpan(p, y, x0, x1, band,
+           [&](int sy, int a, int b) { Rop2Row(p.rop2, p.s->Row(sy) + a, b - a, px, p.mask); });
 }
 
-void PaintSpanBrush(const Painter& p, int y, int x0, int x1, const RealBrush& br) {
+void PaintSpanBrush(const Painter& p, int y, int x0, int x1, const RealBrush& br, size_t* band) {
   if (br.null) return;
-  if (br.solid) return PaintSpanSolid(p, y, x0, x1, br.px);
-  ClipSpan(p, y, x0, x1, [&](int sy, int a, int b) {
+  if (br.solid) return PaintSpanSolid(p, y, x0, x1, br.px, band);
+  ClipSpan(p, y, x0, x1, band, [&](int sy, int a, int b) {
     uint32_t* row = p.s->Row(sy);
     int py = ((sy - br.orgY) & 7) * 8;
     for (int x = a; x < b; ++x) {

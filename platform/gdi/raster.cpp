@@ -274,6 +274,30 @@ std::vector<POINT> DevicePoints(const Dc& dc, const POINT* pts, int n) {
   return d;
 }
 
+// Whether one polygon of four points is an upright rectangle; its inside
+// is then the rows [top, bottom) from left to right (exclusive), as the
+// scan finds it in either fill mode.
+bool UprightRectangle(const POINT* pts, const int* counts, int polys, RECT* out) {
+  if (polys != 1 || counts[0] != 4) return false;
+  const POINT *a = pts, *b = pts + 1, *c = pts + 2, *d = pts + 3;
+  bool upright = (a->x == b->x && b->y == c->y && c->x == d->x && d->y == a->y) ||
+                 (a->y == b->y && b->x == c->x && c->y == d->y && d->x == a->x);
+  if (!upright) return false;
+  *out = RECT{std::min(a->x, c->x), std::min(a->y, c->y), std::max(a->x, c->x), std::max(a->y, c->y)};
+  return true;
+}
+
+// Hands emit(y, x0, x1) the inside spans of the polygons within rows
+// [ylo, yhi), row by row: an upright rectangle (each band of a gradient
+// fill) without the edge scan.
+template <class Emit>
+void PolygonInside(const POINT* pts, const int* counts, int polys, int fillMode, int ylo, int yhi, Emit emit) {
+  RECT r;
+  if (!UprightRectangle(pts, counts, polys, &r)) return ScanPolygons(pts, counts, polys, fillMode, ylo, yhi, emit);
+  if (r.left >= r.right) return;
+  for (int y = std::max(r.top, ylo), end = std::min(r.bottom, yhi); y < end; ++y) emit(y, r.left, r.right);
+}
+
 // Paints the inside of polygons (device points) with a brush. The spans go
 // straight to the painter; with one clip rectangle, a solid brush and the
 // copy mode, the common case, they are stored here without further calls.
@@ -284,14 +308,16 @@ void FillPolygons(const Painter& p, const POINT* pts, const int* counts, int pol
     const RECT& r = p.clip->rects[0];  // surface coordinates
     const int64_t left = r.left, right = r.right;
     const uint32_t px = br.px & p.mask;
-    ScanPolygons(pts, counts, polys, fillMode, box.top, box.bottom, [&](int y, int x0, int x1) {
+    PolygonInside(pts, counts, polys, fillMode, box.top, box.bottom, [&](int y, int x0, int x1) {
       int64_t a = std::max<int64_t>(int64_t(x0) + p.ox, left), b = std::min<int64_t>(int64_t(x1) + p.ox, right);
       if (a < b) std::fill(p.s->Row(y + p.oy) + a, p.s->Row(y + p.oy) + b, px);
     });
     return;
   }
-  ScanPolygons(pts, counts, polys, fillMode, box.top, box.bottom,
-               [&](int y, int x0, int x1) { PaintSpanBrush(p, y, x0, x1, br); });
+  // The rows come in order: the clip's bands are walked along with them.
+  size_t band = 0;
+  PolygonInside(pts, counts, polys, fillMode, box.top, box.bottom,
+                [&](int y, int x0, int x1) { PaintSpanBrush(p, y, x0, x1, br, &band); });
 }
 
 // Fills polygons with the DC's brush and strokes their closed outlines.
@@ -316,6 +342,7 @@ BOOL DrawPolygons(HDC h, const POINT* pts, const int* counts, int polys) {
   };
   if (pen.null || pen.width == 1) {
     if (!br.null) FillPolygons(p, d.data(), counts, polys, dc->st.polyFill, br);
+    if (pen.null) return TRUE;
     for (int k = 0, base = 0; k < polys; base += counts[k++]) {
       std::vector<POINT> r = ring(k, base);
       StrokePolyline(p, r.data(), static_cast<int>(r.size()), pen);

@@ -442,13 +442,38 @@ int SelectClipRgn(HDC h, HRGN rgn) {
   return dc->surf ? ClipResult(*dc) : SIMPLEREGION;
 }
 
+namespace {
+
+// A clip of one rectangle or none narrowed by a device rectangle (left
+// above right, top above bottom), written in place: a renderer narrows the
+// clip so for every object it draws. False when the clip has more
+// rectangles.
+bool IntersectSimpleClip(Dc& dc, RECT d) {
+  Region& clip = dc.st.clip;
+  if (dc.st.hasClip && clip.rects.size() > 1) return false;
+  bool empty = dc.st.hasClip && clip.rects.empty();
+  if (dc.st.hasClip && !empty) {
+    const RECT& c = clip.rects[0];
+    d = RECT{std::max(d.left, c.left), std::max(d.top, c.top), std::min(d.right, c.right), std::min(d.bottom, c.bottom)};
+  }
+  if (empty || d.left >= d.right || d.top >= d.bottom) {
+    clip.rects.clear();
+    clip.box = RECT{0, 0, 0, 0};
+  } else {
+    clip.rects.assign(1, d);
+    clip.box = d;
+  }
+  return true;
+}
+
+}  // namespace
+
 int IntersectClipRect(HDC h, int l, int t, int r, int b) {
   if (MetaRecord(h, META_INTERSECTCLIPRECT, {b, r, t, l})) return SIMPLEREGION;
   Dc* dc = GetDcPtr(h);
   if (!dc) return ERROR;
   RECT d = RectToDevice(*dc, l, t, r, b);
-  Region rr = RgnRect(d.left, d.top, d.right, d.bottom);
-  dc->st.clip = dc->st.hasClip ? RgnCombine(dc->st.clip, rr, RGN_AND) : rr;
+  if (!IntersectSimpleClip(*dc, d)) dc->st.clip = RgnCombine(dc->st.clip, RgnRect(d.left, d.top, d.right, d.bottom), RGN_AND);
   dc->st.hasClip = true;
   ClipChanged(*dc);
   return dc->surf ? ClipResult(*dc) : SIMPLEREGION;

@@ -146,6 +146,39 @@ TEST_F(Catalog, NearestStyle) {
   EXPECT_EQ(out.id, 0xB3A12BCAu);
 }
 
+// The lookups keep their last answers; every change of the tables is seen
+// by the next lookup all the same.
+TEST_F(Catalog, LookupsFollowTheTablesAsTheyChange) {
+  FontCatalogEntry arial, e;
+  ASSERT_EQ(FindFontByName("Arial", &arial), 0);
+  ASSERT_EQ(FindFontByIdOrNone(arial.id, &e), 0);
+  FindFontStyleById(arial.id, 700, false, &e);
+  EXPECT_EQ(e.weight, 700);
+  const uint16_t em = GetTrueTypeEmSize(&arial);
+  EXPECT_NE(em, 1024);  // the installed face's own, not the default
+  // Emptied: the same questions find nothing, and get the defaults.
+  FreeFontCatalog();
+  EXPECT_NE(FindFontByIdOrNone(arial.id, &e), 0);
+  FindFontStyleById(arial.id, 700, false, &e);
+  EXPECT_EQ(e.weight, 400);
+  EXPECT_EQ(GetTrueTypeEmSize(&arial), 1024);
+  // One bold style added: found at once, and nearest to every weight.
+  FontCatalogEntry bold = arial;
+  bold.weight = 700;
+  AddCatalogFont(bold);
+  ASSERT_EQ(FindFontByIdOrNone(arial.id, &e), 0);
+  EXPECT_EQ(e.weight, 700);
+  FindFontStyleById(arial.id, 400, false, &e);
+  EXPECT_EQ(e.weight, 700);
+  FindNearestFontStyle(&arial, 400, false, &e);
+  EXPECT_EQ(e.weight, 700);
+  // Built again: as at first.
+  BuildFontCatalog();
+  FindFontStyleById(arial.id, 400, false, &e);
+  EXPECT_EQ(e.weight, 400);
+  EXPECT_EQ(GetTrueTypeEmSize(&arial), em);
+}
+
 TEST_F(Catalog, FacesStylesAndTheCurrentFont) {
   // One call per face and table: the styles of a face are adjacent.
   std::vector<uint32_t> faces;

@@ -266,6 +266,46 @@ TEST(Polygons, FillMatchesThePointModelForRandomPolygons) {
   }
 }
 
+// Four-point upright rectangles take a path of their own: every corner
+// order, both fill modes, empty and inverted ones, partly off the canvas,
+// under one and two clip rectangles, against the point model.
+TEST(Polygons, UprightRectanglesMatchThePointModel) {
+  auto inClip = [](int x, int y) { return (x >= 5 && x < 30 && y >= 3 && y < 40) || (x >= 40 && x < 60 && y >= 20); };
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> cs(-6, 70);
+  for (bool clip : {false, true})
+    for (int trial = 0; trial < 60; ++trial) {
+      int l = cs(rng), t = cs(rng), r = trial % 10 == 0 ? l : cs(rng), b = cs(rng);
+      const POINT corners[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
+      // Start at any corner, and walk either way round.
+      std::vector<POINT> pts;
+      for (int i = 0; i < 4; ++i) {
+        int k = trial % 2 ? (trial / 2 + i) % 4 : (trial / 2 + 4 - i) % 4;
+        pts.push_back(corners[k]);
+      }
+      int mode = trial % 3 ? ALTERNATE : WINDING;
+      Canvas cv(64, 64);
+      if (clip) {
+        HRGN a = CreateRectRgn(5, 3, 30, 40), c = CreateRectRgn(40, 20, 60, 64);
+        CombineRgn(a, a, c, RGN_OR);
+        SelectClipRgn(cv.dc, a);
+        DeleteObject(a);
+        DeleteObject(c);
+      }
+      SelectObject(cv.dc, GetStockObject(NULL_PEN));
+      SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
+      SetPolyFillMode(cv.dc, mode);
+      Polygon(cv.dc, pts.data(), 4);
+      SelectClipRgn(cv.dc, HRGN());
+      const std::vector<int> counts = {4};
+      int wrong = 0;
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+          wrong += cv.Ink(x, y) != (ModelInside(pts, counts, mode, x, y) && (!clip || inClip(x, y)));
+      EXPECT_EQ(wrong, 0) << "trial " << trial << (clip ? " clipped" : "");
+    }
+}
+
 TEST(Polygons, AlternateLeavesHolesAndBridgesCancel) {
   // A square with a square hole as one point list joined by a bridge to the
   // first point, as the renderer builds subpaths.

@@ -1,6 +1,8 @@
 // Regions: the algebra against a brute-force pixel model, polygon and
 // ellipse regions, and clipping DCs with them.
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "canvas.h"
 
@@ -239,6 +241,65 @@ TEST(Clipping, IntersectAndExcludeClipRectInLogicalUnits) {
   EXPECT_EQ(OffsetClipRgn(cv.dc, 20, 0), COMPLEXREGION);
   EXPECT_FALSE(PtVisible(cv.dc, 3, 5));
   EXPECT_TRUE(PtVisible(cv.dc, 23, 5));
+}
+
+// IntersectClipRect one after another, under a mapping that turns y over,
+// against the model: the ink of a full PatBlt is the rectangles' common
+// part (and the first clip's pieces when it has two).
+TEST(Clipping, IntersectClipRectNarrowsStepByStep) {
+  struct Case {
+    const char* what;
+    bool twoPieces;        // start from a clip of two rectangles
+    std::vector<RECT> by;  // logical rectangles, y upwards from the bottom
+  };
+  const Case cases[] = {
+      {"one", false, {{2, 30, 20, 10}}},
+      {"two overlapping", false, {{2, 30, 20, 10}, {10, 25, 28, 4}}},
+      {"given back to front", false, {{20, 10, 2, 30}}},
+      {"apart: nothing is left", false, {{0, 10, 5, 0}, {10, 30, 20, 20}, {0, 32, 32, 0}}},
+      {"empty first", false, {{4, 4, 4, 20}, {0, 32, 32, 0}}},
+      {"from two pieces", true, {{8, 28, 26, 2}}},
+      {"from two pieces, twice", true, {{8, 28, 26, 2}, {0, 20, 32, 6}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas cv(32, 32);
+    SetMapMode(cv.dc, MM_ANISOTROPIC);
+    SetWindowExt(cv.dc, 1, 1);
+    SetViewportExt(cv.dc, 1, -1);
+    SetViewportOrg(cv.dc, 0, 32);  // device y = 32 - logical y
+    auto inside = [](const RECT& r, int x, int y) {
+      return x >= std::min(r.left, r.right) && x < std::max(r.left, r.right) && y >= std::min(r.top, r.bottom) &&
+             y < std::max(r.top, r.bottom);
+    };
+    std::vector<RECT> pieces = {{0, 0, 32, 32}};
+    if (c.twoPieces) {
+      HRGN a = CreateRectRgn(0, 0, 12, 32), b = CreateRectRgn(20, 0, 32, 32);
+      CombineRgn(a, a, b, RGN_OR);
+      SelectClipRgn(cv.dc, a);
+      DeleteObject(a);
+      DeleteObject(b);
+      pieces = {{0, 0, 12, 32}, {20, 0, 32, 32}};
+    }
+    std::vector<RECT> device;
+    for (const RECT& r : c.by) {
+      IntersectClipRect(cv.dc, r.left, r.top, r.right, r.bottom);
+      device.push_back(RECT{r.left, 32 - r.top, r.right, 32 - r.bottom});
+    }
+    SetMapMode(cv.dc, MM_TEXT);
+    SetViewportOrg(cv.dc, 0, 0);
+    PatBlt(cv.dc, 0, 0, 32, 32, BLACKNESS);
+    SelectClipRgn(cv.dc, HRGN());
+    int wrong = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        bool want = false;
+        for (const RECT& p : pieces) want = want || inside(p, x, y);
+        for (const RECT& d : device) want = want && inside(d, x, y);
+        wrong += cv.Ink(x, y) != want;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST(Regions, FillFrameInvertAndPaint) {
