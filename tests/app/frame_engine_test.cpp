@@ -4,13 +4,22 @@
 #include "app/dialogs/attributesdlg.h"
 #include "app/frame/commands.h"
 #include "base/settings.h"
+#include "base/bytes.h"
+#include "exchange/clipboard.h"
 #include "frame_fixture.h"
 #include "model/attributes.h"
 #include "model/bounds.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
+
+void EmptyTheClipboard() {
+  OpenClipboard(HWND());
+  EmptyClipboard();
+  CloseClipboard();
+}
 
 class FrameEngine : public EngineTest {
  protected:
@@ -112,18 +121,19 @@ TEST_F(FrameEngine, DuplicateGroupLockAndSelectAll) {
   }
 }
 
-// Cut deletes only what the clipboard took: with no clipboard yet the
-// selection stays. Clear deletes it without the clipboard.
-TEST_F(FrameEngine, CutKeepsWhatTheClipboardDidNotTakeAndClearDeletes) {
+// Cut puts the selection on the clipboard and deletes it; Clear deletes
+// without the clipboard.
+TEST_F(FrameEngine, CutPutsTheSelectionOnTheClipboardAndClearDeletes) {
+  EmptyTheClipboard();
   Select("a");
   Command(CMD_CUT);
-  EXPECT_TRUE(EntryCalled("ClipboardCommand", CMD_CUT));
-  EXPECT_EQ(Order(), "Abc");  // a kept, still selected
+  EXPECT_TRUE(IsPrivateFormatOnClipboard());
+  EXPECT_EQ(Order(), "bc");
+  EmptyTheClipboard();
   Select("c");
-  ClearEntryCallJournal();
   Command(CMD_CLEAR);
-  EXPECT_FALSE(EntryCalled("ClipboardCommand"));
-  EXPECT_EQ(Order(), "ab");
+  EXPECT_FALSE(IsPrivateFormatOnClipboard());
+  EXPECT_EQ(Order(), "b");
 }
 
 TEST_F(FrameEngine, SelectAllInTheSymbolWindowCopiesTheSymbols) {
@@ -137,13 +147,15 @@ TEST_F(FrameEngine, SelectAllInTheSymbolWindowCopiesTheSymbols) {
   ASSERT_EQ(ListMgr(LM_APPEND, &rq), 0u);
   Select("");
   CurrentViewSlot = kSymbolSlot;
+  EmptyTheClipboard();
   Command(CMD_SELECT_ALL);
-  EXPECT_TRUE(EntryCalled("ClipboardCommand", CMD_COPY));
+  EXPECT_TRUE(IsPrivateFormatOnClipboard());
   CurrentViewSlot = -1;
-  ClearEntryCallJournal();
+  // In the drawing, Select All copies nothing.
+  EmptyTheClipboard();
   Select("");
   Command(CMD_SELECT_ALL);
-  EXPECT_FALSE(EntryCalled("ClipboardCommand"));
+  EXPECT_FALSE(IsPrivateFormatOnClipboard());
 }
 
 // One filled path: its fill is edited in place of the current one, which
@@ -253,6 +265,211 @@ TEST_F(FrameEngine, BlendTakesTwoPathsAndNothingElse) {
   }
   UserTestSetIdleHook(nullptr);
   std::memcpy(BlendSettings, saved, sizeof saved);
+}
+
+// ---- The clipboard ---------------------------------------------------------------------
+
+// The x of the first point of each live path of layer 1 whose subpath
+// starts right of minX, in stacking order.
+std::vector<CoordPoint> FirstPointsRightOf(Coord minX) {
+  std::vector<CoordPoint> out;
+  for (uint16_t* r : EngineTest::Live(1)) {
+    if (AtomTypeByte(r) != AT_INST) continue;
+    const uint16_t* sub = r + kInstHeaderWords;
+    for (const uint16_t* a : ChildAtoms(sub, kSubpathHeaderWords)) {
+      const uint8_t t = AtomTypeByte(a);
+      if (t != AT_START_POINT && t != AT_MOVE_TO) continue;
+      if (AtomPoint(a).x > minX) out.push_back(AtomPoint(a));
+      break;
+    }
+  }
+  return out;
+}
+
+// The group ids of the live objects whose box starts between minX and maxX.
+std::vector<int16_t> GroupsBetween(Coord minX, Coord maxX) {
+  std::vector<int16_t> out;
+  for (uint16_t* r : EngineTest::Live(1)) {
+    const Coord x = AtomShort(r + kInstHeaderWords, kSubpathBox);
+    if (x > minX && x < maxX) out.push_back(int16_t(r[kInstGroupId]));
+  }
+  return out;
+}
+
+void PutPrivateExtents(Box b) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 8);
+  auto* p = static_cast<uint8_t*>(GlobalLock(block));
+  const Coord words[4] = {b.xmin, b.xmax, b.ymin, b.ymax};
+  for (int i = 0; i < 4; ++i) PutLe16(p + 2 * i, uint16_t(words[i]));
+  GlobalUnlock(block);
+  OpenClipboard(HWND());
+  SetClipboardData(ClipboardFormatOfSlot(kPrivateFormatSlot), block);
+  CloseClipboard();
+}
+
+// A copy puts the drawing and its extents at once and announces the
+// pictures; with no OLE server there are no link formats. Pasting centres
+// the extents on the point: (0, 100, 0, 50) at (500, 500) moves by (450, 475).
+TEST_F(FrameEngine, CopyPutsTheDrawingAndPasteCentresItsExtentsOnThePoint) {
+  EmptyTheClipboard();
+  Select("a");
+  Command(CMD_COPY);
+  for (int16_t slot : {kNativeFormatSlot, kPrivateFormatSlot})
+    EXPECT_TRUE(IsClipboardFormatAvailable(ClipboardFormatOfSlot(slot))) << slot;
+  for (int16_t slot : {kOwnerLinkFormatSlot, kObjectLinkFormatSlot})
+    EXPECT_FALSE(IsClipboardFormatAvailable(ClipboardFormatOfSlot(slot))) << slot;
+  for (UINT format : {UINT(CF_METAFILEPICT), UINT(CF_DIB), UINT(CF_PALETTE)})
+    EXPECT_TRUE(IsClipboardFormatAvailable(format)) << format;
+  EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+  PutPrivateExtents(Box{0, 100, 0, 50});
+  ASSERT_TRUE(OpenClipboard(HWND()));  // as Paste has it open
+  EXPECT_EQ(PasteDrawingAt(500, 500, 0, kFirstGroupId), 1u);
+  CloseClipboard();
+  const std::vector<CoordPoint> pasted = FirstPointsRightOf(300);
+  ASSERT_EQ(pasted.size(), 1u);
+  EXPECT_EQ(pasted[0].x, 450);
+  EXPECT_EQ(pasted[0].y, 475);
+  // The copy is one undo step away.
+  ModifyRequest undo{};
+  Modify(MK_UNDO, &undo);
+  EXPECT_TRUE(FirstPointsRightOf(300).empty());
+}
+
+TEST_F(FrameEngine, AnEmptySelectionStillPutsTheDrawingFormats) {
+  EmptyTheClipboard();
+  Select("");
+  Command(CMD_COPY);
+  EXPECT_TRUE(IsClipboardFormatAvailable(ClipboardFormatOfSlot(kNativeFormatSlot)));
+  EXPECT_TRUE(IsPrivateFormatOnClipboard());
+  EXPECT_FALSE(IsClipboardFormatAvailable(ClipboardFormatOfSlot(kOwnerLinkFormatSlot)));
+}
+
+// Paste on path puts a copy at every point of the selected path's
+// subpaths, the closing point of a closed one once; the copies' groups are
+// apart from each other and from the drawing's.
+TEST_F(FrameEngine, PasteOnPathPastesACopyAtEveryPointWithGroupsApart) {
+  struct Case {
+    bool closed;
+    size_t copies;
+  };
+  // A grouped source at x = 300.
+  Buffer(PathWords(300, 0, 2, kFirstGroupId));
+  ModifyRequest rq{};
+  ASSERT_LT(Modify(MK_DRAW, &rq), 0x4000);
+  for (const Case c : {Case{true, 4}, Case{false, 5}}) {
+    SCOPED_TRACE(c.closed);
+    const Coord at = c.closed ? 1000 : 3000;  // where the path to paste along lies
+    EmptyTheClipboard();
+    ObjectWriter w;
+    w.Path();
+    w.Subpath({at, Coord(at + 400), 1000, 1400});
+    w.Style(FK_COLOR);
+    if (c.closed) w.Move(at, 1000); else w.Start(at, 1000);
+    w.LineTo(Coord(at + 400), 1000);
+    w.LineTo(Coord(at + 400), 1400);
+    w.LineTo(at, 1400);
+    w.LineTo(at, 1000);
+    w.CloseAll();
+    Buffer(w.words());
+    ASSERT_LT(Modify(MK_DRAW, &rq), 0x4000);
+    SelectWhere([](int16_t, int, uint16_t* r) { return AtomShort(r + kInstHeaderWords, kSubpathBox) == 300; });
+    ObjectsSelected = 1;
+    Command(CMD_COPY);
+    SelectWhere([&](int16_t, int, uint16_t* r) { return AtomShort(r + kInstHeaderWords, kSubpathBox) == at; });
+    Command(CMD_PASTE_ON_PATH);
+    std::vector<int16_t> pasted = GroupsBetween(Coord(at - 50), Coord(at + 450));
+    pasted.erase(std::find(pasted.begin(), pasted.end(), 0));  // the path itself
+    EXPECT_EQ(pasted.size(), c.copies);
+    std::sort(pasted.begin(), pasted.end());
+    EXPECT_EQ(std::adjacent_find(pasted.begin(), pasted.end()), pasted.end()) << "every copy its own group";
+    EXPECT_GT(pasted.front(), kFirstGroupId) << "above the drawing's groups";
+  }
+}
+
+// Text goes on the clipboard from selected text objects; a selection with
+// a path in it copies no text.
+TEST_F(FrameEngine, SelectedTextsGiveTheClipboardTheirCharactersUnlessAPathIsSelected) {
+  ObjectWriter w;
+  w.Text();
+  w.Line({500, 700, 0, 50});
+  for (char c : std::string("Hi!")) w.Char(Coord(500 + 20 * (c - 'A')), 0, uint8_t(c));
+  w.CloseAll();
+  Buffer(w.words());
+  ModifyRequest rq{};
+  ASSERT_LT(Modify(MK_DRAW, &rq), 0x4000);
+  struct Case {
+    bool withPath;
+    const char* text;
+  };
+  for (const Case c : {Case{false, "Hi!"}, Case{true, nullptr}}) {
+    EmptyTheClipboard();
+    SelectWhere([&](int16_t, int, uint16_t* r) {
+      return AtomTypeByte(r) == AT_INSTTEXT || (c.withPath && AtomShort(r + kInstHeaderWords, kSubpathBox) == 0);
+    });
+    ObjectsSelected = 1;
+    Command(CMD_COPY);
+    OpenClipboard(HWND());
+    HGLOBAL text = GetClipboardData(CF_TEXT);
+    std::string got = text ? static_cast<const char*>(GlobalLock(text)) : "";
+    if (text) GlobalUnlock(text);
+    CloseClipboard();
+    if (c.text)
+      EXPECT_EQ(got, c.text);
+    else
+      EXPECT_FALSE(text) << got;
+  }
+}
+
+// Another program asking for the announced pictures gets them rendered
+// from the clipboard's copy of the drawing.
+TEST_F(FrameEngine, AnotherProgramGetsThePicturesRenderedOnRequest) {
+  EmptyTheClipboard();
+  Select("abc");
+  Command(CMD_COPY);
+  Select("");
+  Command(CMD_CLEAR);  // nothing selected: nothing cleared
+  ASSERT_TRUE(OpenClipboard(HWND()));
+  HGLOBAL dib = GetClipboardData(CF_DIB);
+  HGLOBAL picture = GetClipboardData(CF_METAFILEPICT);
+  ASSERT_TRUE(dib);
+  ASSERT_TRUE(picture);
+  {
+    const auto* header = static_cast<const uint8_t*>(GlobalLock(dib));
+    EXPECT_GT(int32_t(Le32(header + 4)), 0);
+    EXPECT_GT(int32_t(Le32(header + 8)), 0);
+    GlobalUnlock(dib);
+  }
+  {
+    const auto* mfp = static_cast<const METAFILEPICT*>(GlobalLock(picture));
+    EXPECT_EQ(mfp->mm, MM_ANISOTROPIC);
+    EXPECT_TRUE(mfp->hMF);
+    EXPECT_GT(mfp->xExt, 0);
+    GlobalUnlock(picture);
+  }
+  CloseClipboard();
+}
+
+// Pasted text becomes text objects of at most 1023 characters: 2000
+// characters without a line break give 1023 and 977.
+TEST_F(FrameEngine, PastedTextBecomesTextObjectsOfAtMost1023Characters) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 2001);
+  std::memset(GlobalLock(block), 'x', 2000);
+  GlobalUnlock(block);
+  ASSERT_TRUE(OpenClipboard(HWND()));
+  EmptyClipboard();
+  SetClipboardData(CF_TEXT, block);
+  CloseClipboard();
+  Command(CMD_PASTE);
+  std::vector<int> counts;
+  for (uint16_t* r : Live(1)) {
+    if (AtomTypeByte(r) != AT_INSTTEXT) continue;
+    int n = 0;
+    for (const uint16_t* line : ChildAtoms(r, kInstHeaderWords))
+      if (AtomTypeByte(line) == AT_TEXT_LINE)
+        for (const uint16_t* a : ChildAtoms(line, kTextLineHeaderWords)) n += AtomTypeByte(a) == AT_TEXT_CHAR;
+    counts.push_back(n);
+  }
+  EXPECT_EQ(counts, (std::vector<int>{1023, 977})) << ::testing::PrintToString(MessageBoxJournal().size());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "base/preferences.h"
 #include "base/res/dialogs.h"
 #include "base/toolevent.h"
+#include "exchange/clipboard.h"
 #include "model/select.h"
 #include "base/res/settingstrings.h"
 #include "base/settings.h"
@@ -370,6 +371,33 @@ EditState ReadEditState() {
   return e;
 }
 
+// Leaving the program while it owns the clipboard asks whether to keep the
+// clipboard's contents: No empties it, Yes leaves the picture there.
+TEST_F(Session, LeavingAsksWhetherToKeepTheClipboard) {
+  for (int answer : {IDNO, IDYES}) {
+    WriteSettingsFile("");
+    static int g_answer;
+    g_answer = answer;
+    EXPECT_EQ(Run("", [](int step) {
+                switch (step) {
+                  case 0: ClickAt(ToolButtonPoint(kToolRectangle)); break;
+                  case 1: DragInView(60, 60, 200, 160); break;
+                  case 2: PressWith(VK_CONTROL, 'C'); break;
+                  case 3:
+                    MessageBoxScriptAnswers({IDNO, g_answer});  // the drawing is not kept
+                    ExitThroughTheFileMenu();
+                    break;
+                  default: break;
+                }
+              }),
+              0);
+    bool asked = false;
+    for (const auto& box : MessageBoxJournal()) asked |= box.text == "Keep clipboard contents?";
+    EXPECT_TRUE(asked) << answer;
+    EXPECT_EQ(IsClipboardFormatAvailable(CF_METAFILEPICT) != FALSE, answer == IDYES) << answer;
+  }
+}
+
 // A rectangle drawn and selected; then Cut from its keys puts it on the
 // clipboard and deletes it, Paste brings it back at the view's centre, and
 // File New: nothing is selected, the selection's commands are greyed, and
@@ -388,7 +416,7 @@ TEST_F(Session, SelectionCommandsFollowTheDrawing) {
                   break;
                 case 3:
                   afterCut = ReadEditState();
-                  pasteAfterCut = !MenuCommandGreyed(CMD_PASTE);
+                  pasteAfterCut = ButtonEnabled(CMD_PASTE);
                   PressWith(VK_CONTROL, 'V');
                   break;
                 case 4:
