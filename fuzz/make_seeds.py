@@ -841,6 +841,26 @@ def write_cgi_font_seeds():
     put("cgi_fonts", "outline-short.bin", bytes([4]) + speedo_font(chars, [])[:300])
 
 
+
+def write_clipboard_paste_seeds():
+    # The drawing: private extents and a Native block (a small drawing file
+    # from the drawing seeds when there is one).
+    extents = struct.pack("<4h", 0, 100, 0, 50)
+    native = b""
+    drawings = os.path.join(HERE, "corpus", "drawfile")
+    if os.path.isdir(drawings):
+        names = sorted(os.listdir(drawings))
+        if names:
+            with open(os.path.join(drawings, names[0]), "rb") as f:
+                native = f.read()[:4096]
+    put("clipboard_paste", "drawing.bin", bytes([0, len(extents)]) + extents + native)
+    put("clipboard_paste", "short_extents.bin", bytes([0, 3]) + extents[:3] + native)
+    put("clipboard_paste", "text.bin", bytes([1]) + b"Line one\r\nLine two\r\n" + b"x" * 1500)
+    put("clipboard_paste", "text_unterminated.bin", bytes([1]) + b"abc")
+    head = struct.pack("<IiiHHIIiiII", 40, 4, 4, 1, 8, 0, 16, 0, 0, 2, 0) + struct.pack("<8B", 255, 255, 255, 0, 0, 0, 255, 0)
+    put("clipboard_paste", "dib8.bin", bytes([2]) + head + bytes(range(16)))
+    put("clipboard_paste", "dib_short.bin", bytes([2]) + head[:20])
+
 if __name__ == "__main__":
     write_dialogs()
     write_resources()
@@ -856,3 +876,4 @@ if __name__ == "__main__":
     write_autotrace_seeds()
     write_ai_reader_seeds()
     write_cgi_font_seeds()
+    write_clipboard_paste_seeds()
