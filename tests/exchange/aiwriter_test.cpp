@@ -4,6 +4,7 @@
 // Ghostscript (with a prolog that defines the dialect's operators) as the
 // program renders the drawing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -112,7 +113,8 @@ class AiWriterTest : public RenderTest {
     ViewSlots[0].viewKind = kViewPreview;
     MessageBoxJournalClear();
     CurrentPrintSettings.hiddenLayers = 0;
-    path = ::testing::TempDir() + "aiwriter_test.ai";
+    // Named for the process: test programs of several checkouts may run at once.
+    path = ::testing::TempDir() + "aiwriter_test_" + std::to_string(getpid()) + ".ai";
     std::remove(path.c_str());
   }
   void TearDown() override {
