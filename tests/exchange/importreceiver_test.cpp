@@ -51,7 +51,7 @@ ElementHandler TakeEveryOpcode(uint16_t) { return RecordPacket; }
 void NoteBeginPicture(const uint8_t*) { g_hooksCalled.push_back(OP_BEGINPIC); }
 void NoteDropText() { g_hooksCalled.push_back(0xFFFF); }
 const ImportDeviceHooks kRecordingDevice = {TakeEveryOpcode, nullptr, NoteBeginPicture, nullptr, NoteDropText,
-                                            nullptr};
+                                            nullptr, nullptr};
 
 class ImportReceiver : public EngineTest {
  protected:
