@@ -42,6 +42,7 @@ struct GdiMarkerBlock {
   int16_t bundleIndex;
   GdiLineEntry entries[kBundleEntries];  // type, size, colour
   int16_t sourceType, sourceSize, sourceColor;
+  int16_t flags;  // bit 0 set by escape -13
 };
 
 struct GdiTextEntry {
@@ -77,6 +78,7 @@ struct GdiFillBlock {
   int16_t referenceX, referenceY;
   int16_t patternSize[4];
   int16_t sourceStyle, sourceColor, sourceHatch, sourcePattern;
+  int16_t flags;  // bit 0 set by escape -13
 };
 
 struct GdiEdgeBlock {
@@ -85,6 +87,7 @@ struct GdiEdgeBlock {
   int16_t visibility;
   int16_t join;  // set by escape -19
   int16_t sourceType, sourceWidth, sourceColor;
+  int16_t flags;  // bit 0 set by escape -13
 };
 
 // Start point, end point, start and end colour index, interpolation type.

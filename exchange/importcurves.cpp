@@ -99,7 +99,7 @@ void OutputRoundRectangle(std::vector<CgiPoint16>& points) {
   ImportVdcToDrawing(2, corners);
   double radius = radiusVdc * std::fabs(d->transform.current.m22);
   RectangleCornerRadius = cgicurves::Hold16(int32_t(std::trunc(std::fmax(std::fmin(radius, 32767.0), -32768.0))));
-  ImportClosedShape(kShapeRoundRectangle, 2, corners);
+  ImportClosedShape(kShapeRoundRect, 2, corners);
 }
 
 // ---- Arcs ----------------------------------------------------------------------------
@@ -238,7 +238,7 @@ void ImportGdpElement(const uint8_t* packet) {
   uint16_t dataLength = uint16_t(WordAt(p + dataAt, 0));
   if (PacketLength(packet) < dataAt + 2 + dataLength) return;
   const uint8_t* data = p + dataAt + 2;
-  std::vector<CgiPoint16> points(size_t(n));
+  std::vector<CgiPoint16> points(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) points[size_t(i)] = {WordAt(p + 4, 2 * i), WordAt(p + 4, 2 * i + 1)};
   switch (id) {
     case GDP_POLYBEZIER:

@@ -311,7 +311,7 @@ void AnswerLong(const uint8_t*) {
   WriteImportReply(answer, sizeof answer);
 }
 ElementHandler FailOrAnswer(uint16_t opcode) { return opcode == OP_INQDISPSURF ? AnswerLong : FailToBuild; }
-const ImportDeviceHooks kFailingDevice = {FailOrAnswer, nullptr, nullptr, nullptr, nullptr, nullptr};
+const ImportDeviceHooks kFailingDevice = {FailOrAnswer, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 TEST_F(ImportReceiver, TheImportDevicesErrorsAndRepliesComeBackToTheFilter) {
   ASSERT_EQ(Open(64, 512), CGI_OK);
