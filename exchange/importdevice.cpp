@@ -281,13 +281,29 @@ void BeginPictureHook(const uint8_t* packet) {
   if (ImportChartTiling()) NextChartPicture();
 }
 
-// Nothing of a picture's text is pending: imported text is not built.
-void DropPendingText() {}
+// A figure the stream leaves open at end picture or close device is ended
+// there with what it collected, so that the shapes of the next picture are
+// objects of their own and the atom buffer is not left locked.
+void EndFigureLeftOpen() {
+  if (!ImportMergeFlag) return;
+  SetImportFill();
+  ResolveImportEdge();
+  EndImportObject();
+  ImportMergeFlag = 0;
+  ImportBeginPending = 0;
+}
 
-void CloseDeviceHook() { DropImportCellArray(); }
+// End picture and close device: no text is pending (imported text is not
+// built), and an open figure ends.
+void EndPictureOrDevice() { EndFigureLeftOpen(); }
 
-const ImportDeviceHooks kImportDeviceHooks = {FindDeviceHandler, FillProcedures,  BeginPictureHook,
-                                              BeginImportPictureBody, DropPendingText, nullptr,
+void CloseDeviceHook() {
+  EndFigureLeftOpen();
+  DropImportCellArray();
+}
+
+const ImportDeviceHooks kImportDeviceHooks = {FindDeviceHandler, FillProcedures,    BeginPictureHook,
+                                              BeginImportPictureBody, EndPictureOrDevice, nullptr,
                                               CloseDeviceHook};
 
 }  // namespace

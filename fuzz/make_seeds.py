@@ -753,6 +753,9 @@ def write_import_stream_seeds():
         packet(1410), packet(1420), packet(1439), packet(776), packet(5), packet(2),
     ])
     put("import_stream", "device.bin", bytes([3, 3, 0x11, 0x07]) + shapes)
+    # Figures the stream leaves open at end picture and at close device.
+    put("import_stream", "open_figure.bin", head + packet(1) + packet(3) + packet(4) + packet(780) +
+        packet(1031, w(0, 0, 100, 0, 100, 100)) + packet(5) + packet(3) + packet(4) + packet(780) + packet(2))
 
 
 

@@ -365,6 +365,26 @@ TEST_F(ImportDeviceTest, FiguresCollectLinesCurvesAndEmptyFigures) {
   EXPECT_EQ(Live(1).size(), 2u);
 }
 
+// A figure left open at end picture ends there: the next picture's shapes
+// are objects of their own. One left open at close device ends too.
+TEST_F(ImportDeviceTest, AFigureLeftOpenEndsWithItsPicture) {
+  OpenPagePicture();
+  Write(Packet(OP_BEGINFIGURE));
+  Write(Packet(OP_POLYGON, {0, 0, 100, 0, 100, 100}));
+  Write(Packet(OP_ENDPIC));
+  EXPECT_EQ(Live(1).size(), 1u);
+  EXPECT_EQ(ImportMergeFlag, 0);
+  Write(Packet(OP_BEGINPIC));
+  Write(Packet(OP_BEGINPICBODY));
+  Write(Packet(OP_POLYGON, {0, 0, 100, 0, 100, 100}));
+  EXPECT_EQ(Live(1).size(), 2u);
+  Write(Packet(OP_BEGINFIGURE));
+  Write(Packet(OP_RECT, {0, 0, 10, 10}));
+  ImportDdEntry(DD_CLOSE, nullptr, 0);
+  EXPECT_EQ(Live(1).size(), 3u);
+  EXPECT_EQ(OpenImportObject.buffer, nullptr);
+}
+
 // ---- Text ---------------------------------------------------------------------------
 
 TEST_F(ImportDeviceTest, TextReachesAStandInThatAnswersFailure) {
