@@ -21,9 +21,12 @@
 #include "base/settings.h"
 #include "base/standins.h"
 #include "base/viewtable.h"
+#include "cgi/elements.h"
+#include "cgi/instance.h"
 #include "exchange/drawstate.h"
 #include "exchange/importreceiver.h"
 #include "exchange/importsink.h"
+#include "exchange/programexports.h"
 #include "model/bitmaps.h"
 #include "model/colormodel.h"
 #include "model/currentattributes.h"
@@ -779,6 +782,63 @@ TEST_F(ImportDeviceTest, MarkersAreDrawnFromTheirTemplates) {
   Write(Packet(OP_MARKERTYPE, {2}));  // a plus: two lines
   Write(Packet(OP_POLYMARKER, {1000, 1000}));
   EXPECT_EQ(Live(1).size(), 4u);
+}
+
+// As a filter draws: an instance of the graphics interface library bound
+// to the program's entry, taken from the program's module by ordinal.
+TEST_F(ImportDeviceTest, AFilterDrawsObjectsThroughTheLibrary) {
+  HINSTANCE lib = LoadLibrary(KWZ_CGI_LIBRARY);
+  ASSERT_GT(lib.value, 32);
+  auto get = [&](const char* name) { return GetProcAddress(lib, name); };
+  auto open = reinterpret_cast<decltype(&_C_OPENCGI)>(get("_C_OPENCGI"));
+  auto init = reinterpret_cast<decltype(&_C_INIT)>(get("_C_INIT"));
+  auto beginPicture = reinterpret_cast<decltype(&_C_BEGINPIC)>(get("_C_BEGINPIC"));
+  auto beginBody = reinterpret_cast<decltype(&_C_BEGINPICBODY)>(get("_C_BEGINPICBODY"));
+  auto fillStyle = reinterpret_cast<decltype(&_CSETFILLINTSTYLE)>(get("_CSETFILLINTSTYLE"));
+  auto beginFigure = reinterpret_cast<decltype(&_CBEGINFIGURE)>(get("_CBEGINFIGURE"));
+  auto endFigure = reinterpret_cast<decltype(&_CENDFIGURE)>(get("_CENDFIGURE"));
+  auto polygon = reinterpret_cast<decltype(&_CPOLYGON)>(get("_CPOLYGON"));
+  auto rectangle = reinterpret_cast<decltype(&_CRECT)>(get("_CRECT"));
+  auto bezier = reinterpret_cast<decltype(&_C_POLYBEZIER)>(get("_C_POLYBEZIER"));
+  auto term = reinterpret_cast<decltype(&_C_TERM)>(get("_C_TERM"));
+  auto close = reinterpret_cast<decltype(&_C_CLOSECGI)>(get("_C_CLOSECGI"));
+  ASSERT_TRUE(open && init && beginPicture && beginBody && fillStyle && beginFigure && endFigure && polygon &&
+              rectangle && bezier && term && close);
+  CgiCallbackBlock callback{};
+  callback.entry =
+      reinterpret_cast<DdEntryProc>(GetProcAddress(RegisterProgramModule(), MAKEINTRESOURCE(kDdEntryOrdinal)));
+  ASSERT_NE(callback.entry, nullptr);
+
+  HGLOBAL h = open();
+  ASSERT_EQ(init(h, "", "FILTER.1", 0, 0, &callback), CGI_OK);
+  ASSERT_NE(ImportDevice(), nullptr);
+  beginPicture(h, "chart");
+  beginBody(h);
+  fillStyle(h, 1);
+  const VdcPoint ring[3] = {IntPoint(0, 0), IntPoint(16000, 0), IntPoint(8000, 16000)};
+  polygon(h, 3, ring);
+  beginFigure(h);
+  const VdcPoint box[2] = {IntPoint(0, 0), IntPoint(1000, 1000)};
+  rectangle(h, box);
+  polygon(h, 3, ring);
+  endFigure(h);
+  const VdcPoint curve[4] = {IntPoint(0, 0), IntPoint(100, 900), IntPoint(900, 900), IntPoint(1000, 0)};
+  bezier(h, 4, curve, 3);
+  EXPECT_EQ(Errors(), 0);
+  std::vector<uint16_t*> objects = Live(1);
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(Kinds(objects[0]), "MLLL");
+  EXPECT_EQ(Kinds(objects[1]).substr(0, 5), "MLLLL");
+  EXPECT_EQ(Kinds(objects[2]), "SC");
+  // The default picture maps VDC 0 to 32767 onto the largest square of the
+  // page, centred vertically: VDC (0, 0) is its lower left corner.
+  int16_t bottom = int16_t(kPageCorner + (kPageH - kPageW) / 2);
+  EXPECT_EQ(Points(objects[0])[0], std::make_pair(kPageCorner, bottom));
+  EXPECT_EQ(AtomByte(FillAtom(objects[0]), 0), FK_COLOR);
+  EXPECT_EQ(term(h), CGI_OK);
+  EXPECT_EQ(ImportDevice(), nullptr);
+  close(h);
+  FreeLibrary(lib);
 }
 
 }  // namespace
