@@ -332,11 +332,25 @@ void BeginClosedFigureShape(int16_t n) {
   CountFigurePoints(n);
 }
 
+namespace {
+// After a closed shape inside a figure: the converter closed its contour
+// already (a polygon with its closing side, whose current point is still
+// its last input point), so the contour only counts as closed; a closing
+// line there would repeat the polygon's closing side as a segment of no
+// length.
+void ClosedShapeDone() {
+  GdiDevice* d = Device();
+  if (!d || !ImportFigureOpen()) return;
+  d->subpathStart = d->figureCount;
+  ImportNewContour = 1;
+}
+}  // namespace
+
 void ImportClosedShape(uint16_t code, int16_t n, CgiPoint16* points) {
   OffsetChartPicture(n, points);
   BeginClosedFigureShape(n);
   if (ConvertShape(code, n, points)) Push300();
-  if (ImportFigureOpen()) CloseFigureContour();
+  ClosedShapeDone();
 }
 
 int ImportMostCurvePoints() {
@@ -363,7 +377,7 @@ void ImportPolygonOut(int16_t n, CgiPoint16* points) {
   OffsetChartPicture(n, points);
   BeginClosedFigureShape(n);
   if (ConvertPoly(kShapePolygon, n, points)) Push300();
-  if (ImportFigureOpen()) CloseFigureContour();
+  ClosedShapeDone();
 }
 
 void ImportRectangleOut(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

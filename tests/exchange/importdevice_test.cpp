@@ -326,9 +326,12 @@ TEST_F(ImportDeviceTest, AFigureIsOneCompoundPathFilledAsBeforeItsBegin) {
   EXPECT_EQ(Live(1).size(), 0u);
   Write(Packet(OP_ENDFIGURE));
   ASSERT_EQ(Live(1).size(), 1u);
-  std::string kinds = Kinds(Live(1)[0]);
-  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 'M'), 2) << kinds;
-  EXPECT_EQ(kinds.substr(0, 4), "MLLL");
+  // Each polygon is a closed contour with its closing side once.
+  EXPECT_EQ(Kinds(Live(1)[0]), "MLLLMLLL");
+  std::vector<std::pair<int16_t, int16_t>> second = {{D(200), D(200)}, {D(300), D(200)}, {D(300), D(300)}, {D(200), D(200)}};
+  std::vector<std::pair<int16_t, int16_t>> points = Points(Live(1)[0]);
+  points.erase(points.begin(), points.begin() + 4);
+  EXPECT_EQ(points, second);
   EXPECT_EQ(Device()->attributes.fill.entries[0].color, 0);
   const uint16_t* fill = FillAtom(Live(1)[0]);
   ASSERT_NE(fill, nullptr);
