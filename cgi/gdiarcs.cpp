@@ -63,39 +63,19 @@ void DrawShape(std::vector<CgiPoint16>& points, bool closed, bool roundJoin = fa
   }
 }
 
-struct DPoint {
-  double x, y;
-};
+using DPoint = cgicurves::RealXY;
 
 // The points of the conic c + a1 cos t + a2 sin t from t0 over the sweep,
 // in as many steps as the tolerance asks and the buffer allows; a pie
 // adds the centre.
 std::vector<CgiPoint16> Tessellate(DPoint c, DPoint a1, DPoint a2, double t0, double sweep,
                                    int16_t closure, int most) {
-  double r = std::hypot(a1.x, a1.y);
-  int n = cgicurves::ArcStepCount(sweep, r, TheDrawState()->flatness, most);
   std::vector<CgiPoint16> out;
-  out.reserve(size_t(n) + 2);
-  double step = sweep / n, cs = std::cos(step), sn = std::sin(step);
-  double co = std::cos(t0), si = std::sin(t0);
-  for (int i = 0; i <= n; ++i) {
-    out.push_back({RoundToCoord(c.x + a1.x * co + a2.x * si), RoundToCoord(c.y + a1.y * co + a2.y * si)});
-    double nc = co * cs - si * sn;
-    si = si * cs + co * sn;
-    co = nc;
-  }
-  if (closure == kClosurePie) out.push_back({RoundToCoord(c.x), RoundToCoord(c.y)});
+  cgicurves::TessellateConic(c, a1, a2, t0, sweep, closure, TheDrawState()->flatness, most, out);
   return out;
 }
 
-// The counter-clockwise sweep from angle a to angle b; a full turn when
-// they are equal.
-double SweepBetween(double a, double b) {
-  double s = std::fmod(b - a, kTwoPi);
-  if (s < 0) s += kTwoPi;
-  if (s < 1e-12) s = kTwoPi;
-  return s;
-}
+using cgicurves::SweepBetween;
 
 DPoint ToReal(CgiPoint16 p) {
   CgiRealPoint out{};
@@ -190,27 +170,16 @@ void DrawThreePointArc(const CgiPoint16 vdc[3], int16_t closure) {
     p[i] = ToReal(vdc[i]);
     p[i].x /= ratio;
   }
-  // The centre solves |c - p0| = |c - p1| = |c - p2|: two linear equations.
-  double ax = p[1].x - p[0].x, ay = p[1].y - p[0].y, bx = p[2].x - p[0].x, by = p[2].y - p[0].y;
-  double det = 2 * (ax * by - ay * bx);
-  double scale = std::max({std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by), 1.0});
-  if (std::fabs(det) <= 1e-9 * scale * scale) {
+  cgicurves::CircleArc arc;
+  if (!cgicurves::CircleThroughPoints(p, &arc)) {
     // Collinear: the three points themselves.
     std::vector<CgiPoint16> line;
     for (int i = 0; i < 3; ++i) line.push_back({RoundToCoord(p[i].x * ratio), RoundToCoord(p[i].y)});
     DrawShape(line, closure != kClosureOpen);
     return;
   }
-  double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by;
-  DPoint c{p[0].x + (by * a2 - ay * b2) / det, p[0].y + (ax * b2 - bx * a2) / det};
-  double r = std::hypot(p[0].x - c.x, p[0].y - c.y);
-  double t0 = std::atan2(p[0].y - c.y, p[0].x - c.x);
-  double t1 = std::atan2(p[1].y - c.y, p[1].x - c.x);
-  double t2 = std::atan2(p[2].y - c.y, p[2].x - c.x);
-  double sweep = SweepBetween(t0, t2);
-  // Counter-clockwise unless the middle point lies on the other way round.
-  if (SweepBetween(t0, t1) > sweep) sweep -= kTwoPi;
-  DrawConic({c.x * ratio, c.y}, {r * ratio, 0}, {0, r}, t0, sweep, closure, MostPoints());
+  DrawConic({arc.centre.x * ratio, arc.centre.y}, {arc.radius * ratio, 0}, {0, arc.radius}, arc.start, arc.sweep,
+            closure, MostPoints());
 }
 
 namespace {
@@ -241,14 +210,9 @@ void DrawEllipticalArc(CgiPoint16 centre, CgiPoint16 axis1, CgiPoint16 axis2, Cg
   if (!fullEllipse) {
     // The vectors in the ellipse's parameter space: v = alpha a1 + beta a2
     // with the VDC conjugate diameters.
-    double u1x = double(axis1.x) - centre.x, u1y = double(axis1.y) - centre.y;
-    double u2x = double(axis2.x) - centre.x, u2y = double(axis2.y) - centre.y;
-    double det = u1x * u2y - u1y * u2x;
-    auto parameter = [&](CgiPoint16 v) {
-      if (det == 0) return std::atan2(double(v.y), double(v.x));
-      double alpha = (v.x * u2y - v.y * u2x) / det, beta = (u1x * v.y - u1y * v.x) / det;
-      return std::atan2(beta, alpha);
-    };
+    DPoint u1{double(axis1.x) - centre.x, double(axis1.y) - centre.y};
+    DPoint u2{double(axis2.x) - centre.x, double(axis2.y) - centre.y};
+    auto parameter = [&](CgiPoint16 v) { return cgicurves::EllipseParameter(u1, u2, {double(v.x), double(v.y)}); };
     t0 = parameter(start);
     sweep = SweepBetween(t0, parameter(end));
   }

@@ -3,6 +3,8 @@
 // Formatted output is in fsprintf.cpp.
 #include "cgi/utility.h"
 
+#include <cgicurves.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -323,12 +325,5 @@ void CenterWindow(HWND parent, HWND window) {
 }
 
 int16_t EliminateRepeatedPoints(int16_t n, CgiPoint16* points) {
-  if (n <= 0 || !points) return 0;
-  int16_t kept = 1;
-  for (int16_t i = 1; i < n; ++i) {
-    const CgiPoint16& p = points[i];
-    if (p.x == points[kept - 1].x && p.y == points[kept - 1].y) continue;
-    points[kept++] = p;
-  }
-  return kept;
+  return int16_t(cgicurves::EliminateRepeated(points, n));
 }

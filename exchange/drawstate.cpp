@@ -1,4 +1,5 @@
 #include "exchange/drawstate.h"
+#include "exchange/importdevice.h"
 
 #include "model/exchangeservices.h"
 
@@ -108,4 +109,5 @@ void InstallExchangeServices() {
   ExchangeServices.restoreDrawingState = RestoreDrawingState;
   ExchangeServices.readRasterFile = ReadRasterFile;
   RegisterRasterResources();
+  InstallImportDevice();
 }

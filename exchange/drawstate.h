@@ -19,8 +19,8 @@
 void SaveDrawingState();
 void RestoreDrawingState();
 // Makes the two calls above and the raster reader the model's exchange
-// services, and registers the reader's "HUFFMAN" resource under the
-// program's module.
+// services, registers the reader's "HUFFMAN" resource under the program's
+// module, and installs the import device into the element-stream receiver.
 void InstallExchangeServices();
 
 // Tells the OLE link clients of a registered drawing about a change. No

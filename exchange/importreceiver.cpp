@@ -296,6 +296,7 @@ int16_t OpenImportDevice(DeviceOpenBlock* block) {
 int16_t CloseImportDevice() {
   if (!g_device) return 0;
   if (g_device->frame.state != cgi::kStateInitialised) CloseDeviceElement(nullptr);
+  if (g_hooks && g_hooks->closeDevice) g_hooks->closeDevice();
   ReleaseBuffers(g_device);
   FontTable().term(g_device);
   if (g_hooks && g_hooks->freeDeviceFonts) g_hooks->freeDeviceFonts();

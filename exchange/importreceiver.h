@@ -77,6 +77,9 @@ struct ImportDeviceHooks {
   void (*dropPendingText)();
   // Close: the device fonts the imported text loaded.
   void (*freeDeviceFonts)();
+  // Close: what the import device still holds (a bitmap begun and never
+  // ended), before the buffers go.
+  void (*closeDevice)();
 };
 // Null: none (the elements are taken and draw nothing).
 void InstallImportDeviceHooks(const ImportDeviceHooks* hooks);

@@ -3,8 +3,9 @@
 // inside one import: the stream is cut into writes at points the input
 // chooses, with a read after each, so packets split anywhere, overflow and
 // replies are taken as they come. Whatever handlers the import device has
-// installed run under it. Nothing may read outside a packet, and the
-// drawing and the import state must be whole afterwards.
+// installed run under it (the import device builds its objects, bitmaps
+// among them). Nothing may read outside a packet, and the drawing and the
+// import state must be whole afterwards.
 //
 // Input: byte 0 picks the packet buffer's size and byte 1 the overflow
 // buffer's; bytes 2 and 3 seed the cut points; the rest is the stream.
@@ -16,8 +17,10 @@
 
 #include "base/atombuffer.h"
 #include "exchange/drawstate.h"
+#include "exchange/importdevice.h"
 #include "exchange/importreceiver.h"
 #include "exchange/importsink.h"
+#include "model/bitmaps.h"
 #include "model/liststore.h"
 #include "model/modify.h"
 
@@ -39,6 +42,8 @@ void FreshDrawing() {
   Modify(MK_FREE, nullptr);
   Modify(MK_INITIALISE, nullptr);
   MessageBoxJournalClear();
+  ClearImportColorTable();
+  ResetChartPictures();
 }
 
 // The stream, copied into blocks of exactly the write's length, so that a
@@ -83,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (GlobalFlags(AtomBuffer) & GMEM_LOCKCOUNT) std::abort();
   // Every input leaves nothing behind, so that leaks show.
   Modify(MK_FREE, nullptr);
+  FreeBitmapTable();
   FreeAtomBuffer();
   ListRequest rq{};
   ListMgr(LM_FREE_ALL, &rq);

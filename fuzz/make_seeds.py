@@ -728,6 +728,34 @@ def write_import_stream_seeds():
         packet(1, b"") + w(1025, 60000) + w(1, 2))
     # Closing twice with an open device between.
     put("import_stream", "reopen.bin", head + packet(1) + packet(2) + packet(1) + packet(2) + packet(1))
+    # The import device: attributes, curves, arcs, figures, a banded cell
+    # array and its repeated end, escapes and inquiries, with counts that
+    # promise more than the elements hold.
+    band = lambda py, qy, v: packet(1033, w(0, py, 400, qy, 0, qy, 4, 2, 8, 0) + bytes([v] * 8))
+    shapes = b"".join([
+        packet(1), packet(3), packet(518, w(0, 0, 2000, 1000)), packet(520, w(0, 0, 1, 1)), packet(4),
+        packet(1314, w(250) + bytes(range(30))), packet(1314, w(-2) + bytes(range(9))), packet(519, b"\x10\x20\x30"),
+        packet(1302, w(6)), packet(1407, w(0, 0, 0, 100, 1, 2, 0)), packet(1031, w(0, 0, 100, 0, 100, 100)),
+        packet(1302, w(2)), packet(1303, w(300)), packet(1310, w(1)), packet(1308, w(9)), packet(1035, w(0, 0, 50, 50)),
+        packet(1036, w(500, 500, 200)), packet(1027, w(100, 100, 200, 200)),
+        packet(1034, w(-1, 5, 0, 0, 100, 200, 200, 0, 300, 200, 400, 0, 2, 2)),
+        packet(1034, w(-1, 3, 0, 0, 1, 1, 2, 2, 2, 0)), packet(1034, w(-2, 4, 0, 0, 1, 1, 2, 2, 3, 3, 10, 3, 0, 0, 0, 0)),
+        packet(1034, w(-4, 3, 0, 0, 400, 200, 40, 40, 0)), packet(1034, w(-7, 0, 4, 1, 0)),
+        packet(1034, w(-5, 3, 0, 400, 400, 0, 0, 0, 6, 4, 4, 8, 0)), band(400, 200, 7), band(200, 0, 9), band(100, 0, 3),
+        packet(1034, w(-6, 0, 0)), packet(1034, w(-6, 0, 0)), band(400, 0, 5),
+        packet(780), packet(1303, w(4)), packet(1031, w(10, 10, 500, 10, 250, 400)),
+        packet(1034, w(-1, 5, 0, 0, 100, 200, 200, 0, 300, 200, 400, 0, 2, 2)), packet(782),
+        packet(1032, w(0, 0, 1, 100, 0, 1, 100, 100, 3, 20, 20, 1, 80, 20, 1, 50, 60, 3)), packet(781),
+        packet(1038, w(0, 0, 500, 500, 1000, 0, 0)), packet(1040, w(500, 500, 1, 0, 0, 1, -300, 1)),
+        packet(1537, w(-1, 4, 3, 2)), packet(1537, w(-36, 20, 3, 2) + b"\0" * 16), packet(1537, w(-18, 200)),
+        packet(1537, w(-32759, 32) + b"\0" * 32), packet(1537, w(-26, 10, 1, 0, 0, 0, 0)),
+        packet(648), packet(647), packet(901), packet(902), packet(1426), packet(1424), packet(1442, w(999)),
+        packet(1410), packet(1420), packet(1439), packet(776), packet(5), packet(2),
+    ])
+    put("import_stream", "device.bin", bytes([3, 3, 0x11, 0x07]) + shapes)
+    # Figures the stream leaves open at end picture and at close device.
+    put("import_stream", "open_figure.bin", head + packet(1) + packet(3) + packet(4) + packet(780) +
+        packet(1031, w(0, 0, 100, 0, 100, 100)) + packet(5) + packet(3) + packet(4) + packet(780) + packet(2))
 
 
 

@@ -249,4 +249,89 @@ inline int ArcStepCount(double sweep, double r, double tolerance, int most) {
   return n;
 }
 
+// ---- Conic arcs ----------------------------------------------------------------------
+// Arcs are tessellated from a centre and two conjugate semi-axis vectors:
+// the point at parameter t is c + a1 cos t + a2 sin t.
+struct RealXY {
+  double x, y;
+};
+constexpr int kConicOpen = -1;  // an arc
+constexpr int kConicPie = 0;    // closed through the centre
+constexpr int kConicChord = 1;  // closed by its chord
+
+// The counter-clockwise sweep from angle a to angle b; a full turn when
+// they are equal.
+inline double SweepBetween(double a, double b) {
+  constexpr double kTwoPi = 2 * M_PI;
+  double s = std::fmod(b - a, kTwoPi);
+  if (s < 0) s += kTwoPi;
+  if (s < 1e-12) s = kTwoPi;
+  return s;
+}
+
+// Appends the points of the conic from t0 over the sweep, in as many equal
+// steps as the tolerance asks (at most `most`); a pie adds the centre.
+template <typename P>
+void TessellateConic(RealXY c, RealXY a1, RealXY a2, double t0, double sweep, int closure, double tolerance,
+                     int most, std::vector<P>& out) {
+  int n = ArcStepCount(sweep, std::hypot(a1.x, a1.y), tolerance, most);
+  double step = sweep / n, cs = std::cos(step), sn = std::sin(step);
+  double co = std::cos(t0), si = std::sin(t0);
+  for (int i = 0; i <= n; ++i) {
+    out.push_back({RoundToCoord(c.x + a1.x * co + a2.x * si), RoundToCoord(c.y + a1.y * co + a2.y * si)});
+    double nc = co * cs - si * sn;
+    si = si * cs + co * sn;
+    co = nc;
+  }
+  if (closure == kConicPie) out.push_back({RoundToCoord(c.x), RoundToCoord(c.y)});
+}
+
+// The circle through three points: its centre, radius, the angle of the
+// first point and the signed sweep to the third that passes the second.
+// False when the points are collinear (there is no circle).
+struct CircleArc {
+  RealXY centre;
+  double radius, start, sweep;
+};
+inline bool CircleThroughPoints(const RealXY p[3], CircleArc* arc) {
+  constexpr double kTwoPi = 2 * M_PI;
+  // The centre solves |c - p0| = |c - p1| = |c - p2|: two linear equations.
+  double ax = p[1].x - p[0].x, ay = p[1].y - p[0].y, bx = p[2].x - p[0].x, by = p[2].y - p[0].y;
+  double det = 2 * (ax * by - ay * bx);
+  double scale = std::fmax(std::fmax(std::fabs(ax), std::fabs(ay)), std::fmax(std::fmax(std::fabs(bx), std::fabs(by)), 1.0));
+  if (!(std::fabs(det) > 1e-9 * scale * scale)) return false;
+  double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by;
+  RealXY c{p[0].x + (by * a2 - ay * b2) / det, p[0].y + (ax * b2 - bx * a2) / det};
+  double t0 = std::atan2(p[0].y - c.y, p[0].x - c.x);
+  double t1 = std::atan2(p[1].y - c.y, p[1].x - c.x);
+  double t2 = std::atan2(p[2].y - c.y, p[2].x - c.x);
+  double sweep = SweepBetween(t0, t2);
+  // Counter-clockwise unless the middle point lies on the other way round.
+  if (SweepBetween(t0, t1) > sweep) sweep -= kTwoPi;
+  *arc = {c, std::hypot(p[0].x - c.x, p[0].y - c.y), t0, sweep};
+  return true;
+}
+
+// The parameter of the direction v on the ellipse of conjugate semi-axes
+// u1 and u2 (in the coordinates v is given in): v = alpha u1 + beta u2.
+inline double EllipseParameter(RealXY u1, RealXY u2, RealXY v) {
+  double det = u1.x * u2.y - u1.y * u2.x;
+  if (det == 0) return std::atan2(v.y, v.x);
+  double alpha = (v.x * u2.y - v.y * u2.x) / det, beta = (u1.x * v.y - u1.y * v.x) / det;
+  return std::atan2(beta, alpha);
+}
+
+// ---- Repeated points -------------------------------------------------------------------
+// Drops every point equal to the one kept before it; the count kept.
+template <typename P>
+int EliminateRepeated(P* points, int n) {
+  if (n <= 0 || !points) return 0;
+  int kept = 1;
+  for (int i = 1; i < n; ++i) {
+    if (points[i].x == points[kept - 1].x && points[i].y == points[kept - 1].y) continue;
+    points[kept++] = points[i];
+  }
+  return kept;
+}
+
 }  // namespace cgicurves

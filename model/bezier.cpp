@@ -270,3 +270,27 @@ void EllipseToBeziers(CoordPoint corner1, CoordPoint corner2, CoordPoint out[16]
   };
   for (int i = 0; i < 16; ++i) out[i] = p[i];
 }
+
+namespace {
+
+// 1 - 0.552284749830794: where a rounded corner's control points lie,
+// measured from the corner, as a share of the radius.
+constexpr double kRoundCornerControl = 0.447715250169206;
+
+}  // namespace
+
+void RoundRectOutline(CoordPoint corner1, CoordPoint corner2, Coord radius, CoordPoint out[kRoundRectPoints]) {
+  const int x0 = std::min(corner1.x, corner2.x), x1 = std::max(corner1.x, corner2.x);
+  const int y0 = std::min(corner1.y, corner2.y), y1 = std::max(corner1.y, corner2.y);
+  // Each coordinate halved before the difference, as an arithmetic shift.
+  const int r = std::min({(x1 >> 1) - (x0 >> 1), (y1 >> 1) - (y0 >> 1), int(radius)});
+  const int k = RoundToShort(r * kRoundCornerControl);
+  auto at = [](int x, int y) { return CoordPoint{RoundToShort(x), RoundToShort(y)}; };
+  const CoordPoint p[kRoundRectPoints] = {
+      at(x0 + r, y0), at(x0 + k, y0), at(x0, y0 + k), at(x0, y0 + r),
+      at(x0, y1 - r), at(x0, y1 - k), at(x0 + k, y1), at(x0 + r, y1),
+      at(x1 - r, y1), at(x1 - k, y1), at(x1, y1 - k), at(x1, y1 - r),
+      at(x1, y0 + r), at(x1, y0 + k), at(x1 - k, y0), at(x1 - r, y0),
+  };
+  std::copy(p, p + kRoundRectPoints, out);
+}

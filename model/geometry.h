@@ -147,3 +147,10 @@ void CircleBezierPoints(short cx, short cy, short px, short py, CoordPoint out[1
 // ended and the last ends at the first point. The handles are
 // 0.552284749830794 x the half axes.
 void EllipseToBeziers(CoordPoint corner1, CoordPoint corner2, CoordPoint out[16]);
+
+// The closed rounded rectangle between the corners with the corner radius
+// (at most half the shorter side): four corner curves of four points
+// (start, control, control, end), each followed by the straight side to
+// the next one; the side 15 -> 0 closes it.
+constexpr int kRoundRectPoints = 16;
+void RoundRectOutline(CoordPoint corner1, CoordPoint corner2, Coord radius, CoordPoint out[kRoundRectPoints]);

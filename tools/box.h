@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/coord.h"
+#include "model/geometry.h"
 
 // BoxMode: the modifier bits of the drag.
 enum BoxMode : int16_t {
@@ -30,12 +31,8 @@ constexpr int16_t kDragFigureCorners = 1;
 constexpr int16_t kDragFigureCentred = 2;
 int16_t DragCorner(CoordPoint a, CoordPoint b, int16_t mode, CoordPoint* corner);
 
-// The closed rounded rectangle between the corners with the corner radius
-// (at most half the shorter side): four corner curves of four points
-// (start, control, control, end), each followed by the straight side to
-// the next one; the side 15 -> 0 closes it.
-constexpr int kRoundRectPoints = 16;
-void RoundRectOutline(CoordPoint corner1, CoordPoint corner2, Coord radius, CoordPoint out[kRoundRectPoints]);
+// The rounded rectangle's outline (RoundRectOutline) is model/geometry.h's:
+// the metafile import draws it too.
 
 // The Rectangle Tool dialog (template 2105): the corner radius in the
 // current unit; OK stores its magnitude.

@@ -51,7 +51,7 @@ ElementHandler TakeEveryOpcode(uint16_t) { return RecordPacket; }
 void NoteBeginPicture(const uint8_t*) { g_hooksCalled.push_back(OP_BEGINPIC); }
 void NoteDropText() { g_hooksCalled.push_back(0xFFFF); }
 const ImportDeviceHooks kRecordingDevice = {TakeEveryOpcode, nullptr, NoteBeginPicture, nullptr, NoteDropText,
-                                            nullptr};
+                                            nullptr, nullptr};
 
 class ImportReceiver : public EngineTest {
  protected:
@@ -311,7 +311,7 @@ void AnswerLong(const uint8_t*) {
   WriteImportReply(answer, sizeof answer);
 }
 ElementHandler FailOrAnswer(uint16_t opcode) { return opcode == OP_INQDISPSURF ? AnswerLong : FailToBuild; }
-const ImportDeviceHooks kFailingDevice = {FailOrAnswer, nullptr, nullptr, nullptr, nullptr, nullptr};
+const ImportDeviceHooks kFailingDevice = {FailOrAnswer, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 TEST_F(ImportReceiver, TheImportDevicesErrorsAndRepliesComeBackToTheFilter) {
   ASSERT_EQ(Open(64, 512), CGI_OK);
