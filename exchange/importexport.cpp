@@ -13,7 +13,3 @@ uint16_t ImportIllustratorFile(const char*) {
   RecordEntryCall("ImportIllustratorFile");
   return kImportFailed;
 }
-uint16_t ImportMetafile(const char*) {
-  RecordEntryCall("ImportMetafile");
-  return kImportFailed;
-}

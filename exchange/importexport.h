@@ -8,9 +8,9 @@
 #include <cstdint>
 
 // The importers: 0 when the file was read into the drawing; the stand-ins
-// read nothing and fail (1).
+// read nothing and fail (1). (The metafile import is
+// exchange/metafileimport.h.)
 uint16_t ImportIllustratorFile(const char* path);
-uint16_t ImportMetafile(const char* path);
 // The exporters: 0 when written, else 1 out of memory, 3 disk full,
 // kExportReported when the exporter has shown its own message, or another
 // code for a write error. (The Illustrator writer is exchange/aiwriter.h.)
