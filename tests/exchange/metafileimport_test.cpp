@@ -545,3 +545,98 @@ TEST_F(MetafileImport, CopyFileDataCopiesTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> ReadFixture(const std::filesystem::path& path) {
+  std::vector<uint8_t> bytes(std::filesystem::file_size(path));
+  FILE* f = std::fopen(path.string().c_str(), "rb");
+  if (f) {
+    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// Metafiles Inkscape exported from the SVGs beside them (tests/data/wmf):
+// the shapes at their places and sizes, 12 drawing units to the SVG's pixel,
+// the picture centred on the page.
+TEST_F(MetafileImport, InkscapeMetafilesImportWithTheirShapes) {
+  const std::filesystem::path dir = std::filesystem::path(KWZ_TEST_DATA) / "wmf";
+  // The pictures' top-left corners: the page's centre less half of 200 x 100
+  // and 300 x 150 pixels.
+  constexpr int kShapesLeft = kCentreX - 1199, kShapesTop = kCentreY + 599;
+  constexpr int kLinesLeft = kCentreX - 1799, kLinesTop = kCentreY + 899;
+  for (int16_t fit : {0, 1}) {
+    SCOPED_TRACE(fit ? "curves fitted" : "points kept");
+    FramePreferences.removeExcessPoints = fit;
+    const size_t before = Live(1).size();
+    ASSERT_EQ(ImportBytes(ReadFixture(dir / "shapes.wmf")), 0);
+    ASSERT_EQ(ImportBytes(ReadFixture(dir / "lines.wmf")), 0);
+    EXPECT_TRUE(Messages().empty());
+    const std::vector<uint16_t*> live = Live(1);
+    ASSERT_EQ(live.size(), before + 4);
+    const struct {
+      const char* name;
+      int left, top, width, height;  // in pixels of the SVG
+      int pictureLeft, pictureTop;
+    } shapes[] = {
+        {"rectangle", 10, 10, 80, 40, kShapesLeft, kShapesTop},
+        {"circle", 120, 20, 60, 60, kShapesLeft, kShapesTop},
+        {"ellipse", 15, 35, 120, 80, kLinesLeft, kLinesTop},
+        {"polyline", 160, 20, 120, 110, kLinesLeft, kLinesTop},
+    };
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(shapes[i].name);
+      Bounds b = PointBounds(live[before + i]);
+      // Fitted curves' control points may stand out by a pixel.
+      const int slack = fit ? 12 : 3;
+      EXPECT_NEAR(b.xmin, shapes[i].pictureLeft + 12 * shapes[i].left, slack);
+      EXPECT_NEAR(b.ymax, shapes[i].pictureTop - 12 * shapes[i].top, slack);
+      EXPECT_NEAR(b.Width(), 12 * shapes[i].width, 2 * slack);
+      EXPECT_NEAR(b.Height(), 12 * shapes[i].height, 2 * slack);
+    }
+    EXPECT_EQ(AtomKinds(live[before]), "MLLLL") << "the rectangle's polygon closes itself";
+    EXPECT_EQ(AtomKinds(live[before + 3]), "SLLL");
+    const std::string circle = AtomKinds(live[before + 1]);
+    EXPECT_EQ(circle.find('C') != std::string::npos, fit == 1) << circle;
+  }
+}
+
+// The metafiles the platform's GDI is compared on (tests/data/gdi/wmf),
+// exported by another program: each imports without a message, with the
+// objects it draws. That program writes texts as glyph outlines (polygons
+// and polypolygons), and its picture as a 32-bit DIB, which a Windows 3.1
+// metafile cannot hold and the import skips.
+TEST_F(MetafileImport, OtherExportedMetafilesImport) {
+  const std::filesystem::path dir = std::filesystem::path(KWZ_TEST_DATA) / "gdi" / "wmf";
+  const struct {
+    const char* file;
+    size_t paths, texts, bitmaps;
+  } files[] = {
+      {"curves.wmf", 5, 0, 0}, {"holes.wmf", 3, 0, 0},  {"image.wmf", 4, 0, 0},
+      {"joins.wmf", 5, 0, 0},  {"shapes.wmf", 5, 0, 0}, {"text.wmf", 21, 0, 0},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.file);
+    const size_t before = Live(1).size();
+    MessageBoxJournalClear();
+    ASSERT_EQ(ImportBytes(ReadFixture(dir / f.file)), 0);
+    EXPECT_TRUE(Messages().empty()) << Messages()[0];
+    size_t paths = 0, texts = 0, bitmaps = 0;
+    const std::vector<uint16_t*> live = Live(1);
+    for (size_t i = before; i < live.size(); ++i) {
+      if (AtomTypeByte(live[i]) == AT_INSTTEXT)
+        ++texts;
+      else if (FindAtom(live[i], AT_BITMAP))
+        ++bitmaps;
+      else
+        ++paths;
+    }
+    EXPECT_EQ(paths, f.paths);
+    EXPECT_EQ(texts, f.texts);
+    EXPECT_EQ(bitmaps, f.bitmaps);
+  }
+}
+
+}  // namespace
