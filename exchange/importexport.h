@@ -1,16 +1,12 @@
-// Import and export of other file formats. Until the readers and writers
-// are built these are stand-ins (base/standins.h) that read or write nothing
-// and fail.
+// The export results and the rendered exports of other file formats.
 #pragma once
 
 #include <win16/win16.h>
 
 #include <cstdint>
 
-// The metafile importer: 0 when the file was read into the drawing; the
-// stand-in reads nothing and fails (1). (The Illustrator and EPS reader is
-// exchange/aireader.h.)
-uint16_t ImportMetafile(const char* path);
+// (The importers are exchange/aireader.h, Illustrator and EPS, and
+// exchange/metafileimport.h, metafiles.)
 // The exporters: 0 when written, else 1 out of memory, 3 disk full,
 // kExportReported when the exporter has shown its own message, or another
 // code for a write error. (The Illustrator writer is exchange/aiwriter.h.)

@@ -889,6 +889,59 @@ def write_clipboard_paste_seeds():
     put("clipboard_paste", "dib8.bin", bytes([2]) + head + bytes(range(16)))
     put("clipboard_paste", "dib_short.bin", bytes([2]) + head[:20])
 
+# ---- Metafile import --------------------------------------------------------------------------
+def write_metafile_import_seeds():
+    def rec(fn, *params):
+        return d(3 + len(params)) + w(fn) + w(*params) if params else d(3) + w(fn)
+
+    def metafile(records, objects):
+        body = b"".join(records) + rec(0)
+        largest = max(struct.unpack_from("<I", r)[0] for r in records)
+        return w(1, 9, 0x300) + d(9 + len(body) // 2) + w(objects) + d(largest) + w(0) + body
+
+    def placeable(mf, right, bottom, per_inch):
+        return d(0x9AC6CDD7) + w(0, 0, 0, right, bottom, per_inch) + d(0) + w(0) + mf
+
+    text = b"Hi!"
+    dib = struct.pack("<IiiHHIIiiII", 40, 4, 2, 1, 8, 0, 8, 0, 0, 0, 0) + bytes(1024) + bytes(range(8))
+    shapes = [
+        rec(0x0103, 8), rec(0x020B, 0, 0), rec(0x020C, 1000, 2000),
+        rec(0x02FA, 0, 20, 0, 0x00FF, 0), rec(0x012D, 0),
+        rec(0x02FC, 0, 0xFF00, 0, 0), rec(0x012D, 1),
+        # A font record grows by its face name, so its size is written by hand.
+        d(3 + 9 + 4) + w(0x02FB, -40, 0, 900, 0, 700, 0, 0, 0x1000, 0x2200) + b"Arial\0\0\0",
+        rec(0x012D, 2),
+        rec(0x041B, 300, 400, 100, 100), rec(0x0418, 900, 900, 500, 500),
+        rec(0x061C, 40, 60, 700, 900, 600, 100),
+        rec(0x0324, 4, 0, 0, 100, 0, 100, 100, 0, 0), rec(0x0325, 3, 0, 0, 50, 50, 100, 0),
+        rec(0x0538, 2, 3, 3, 0, 0, 10, 0, 10, 10, 20, 20, 30, 20, 30, 30),
+        rec(0x0817, 500, 1000, 500, 1000, 0, 0, 0, 0), rec(0x081A, 0, 1000, 500, 0, 0, 0, 500, 500),
+        rec(0x0830, 900, 100, 900, 100, 1000, 1000, 0, 0),
+        rec(0x012E, 7), rec(0x0209, 0x00FF, 0), rec(0x0214, 50, 50), rec(0x0213, 200, 300),
+        d(3 + 1 + 2 + 2) + w(0x0521, len(text)) + text + b"\0" + w(10, 20),
+        rec(0x001E), rec(0x0410, 1, 2, 1, 2), rec(0x0127, -1),
+        d(3 + 11 + len(dib) // 2) + w(0x0F43, 0x0020, 0x00CC, 0, 2, 4, 0, 0, 30, 40, 60, 50) + dib,
+        rec(0x01F0, 1), rec(0x01F0, 0),
+    ]
+    # Bands in exclusive-or mode around a black mask.
+    bands = [rec(0x02FC, 1, 0, 0, 0), rec(0x012D, 3)]
+    for phase in (0, 1):
+        bands += [rec(0x0104, 7)]
+        for i in range(4):
+            bands += [rec(0x02FC, 0, 40 * i, 200 - 40 * i, 0), rec(0x012D, 4), rec(0x01F0, 4),
+                      rec(0x0324, 4, 0, 100 * i, 1000, 100 * i, 1000, 100 * i + 100, 0, 100 * i + 100)]
+        bands += [rec(0x0104, 13)]
+        if phase == 0:
+            bands += [rec(0x02FC, 0, 0, 0, 0), rec(0x012D, 4), rec(0x041B, 400, 1000, 0, 0)]
+    mf = metafile(shapes + bands, 6)
+    put("metafile_import", "placeable.bin", b"\0" + placeable(mf, 1000, 2000, 1440))
+    put("metafile_import", "standard.bin", b"\0" + mf)
+    put("metafile_import", "picture.bin", b"\1" + w(8, 5080, 2540) + mf)
+    for name in ("shapes", "lines"):
+        with open(os.path.join(HERE, "..", "tests", "data", "wmf", name + ".wmf"), "rb") as f:
+            put("metafile_import", "inkscape-" + name + ".bin", b"\0" + f.read())
+
+
 if __name__ == "__main__":
     write_dialogs()
     write_resources()
@@ -905,3 +958,4 @@ if __name__ == "__main__":
     write_ai_reader_seeds()
     write_cgi_font_seeds()
     write_clipboard_paste_seeds()
+    write_metafile_import_seeds()

@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint32_t kCoreHeaderBytes = 12;
 constexpr uint32_t kFileHeaderBytes = 14;
+constexpr uint32_t kInfoHeaderBytes = 40;
 
 uint32_t CoreColorCount(uint16_t bitCount) {
   return bitCount == 8 ? 256 : bitCount == 4 ? 16 : bitCount == 1 ? 2 : 0;
@@ -42,7 +43,11 @@ uint16_t WriteBmpFile(const char* path, HGLOBAL dib) {
   GlobalLockRef lock(dib);
   const auto* p = lock.As<const uint8_t>();
   DWORD size = GlobalSize(dib);
-  if (!p || size < 4 || Le32(p) > size) return kFailed;
+  // The header is a core header or a full one, and the block holds it (a
+  // DIB from the clipboard may be anything).
+  if (!p || size < 4) return kFailed;
+  const uint32_t header = Le32(p);
+  if ((header != kCoreHeaderBytes && header < kInfoHeaderBytes) || header > size) return kFailed;
   OFSTRUCT of{};
   HFILE file = OpenFile(path, &of, OF_CREATE | OF_READWRITE | OF_SHARE_EXCLUSIVE);
   if (file == HFILE_ERROR) return kFailed;

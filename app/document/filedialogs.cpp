@@ -45,6 +45,7 @@
 #include "app/frame/menustate.h"
 #include "text/ui/texttool.h"
 #include "base/coord.h"
+#include "exchange/metafileimport.h"
 
 FileDialogMemory FileDialogChoices;
 int16_t FileOperationRunning;
@@ -442,7 +443,7 @@ int16_t ImportByType(int16_t type, const char* path) {
     return ImportWithFilter(path, fileType, module, Frame.frame) == kFilterSuccess ? 0 : 1;
   }
   if (type == kTypeIllustrator || type == kTypeEps) return ImportIllustratorFile(path) ? 1 : 0;
-  if (type == kTypeMetafile) return ImportMetafile(path) ? 1 : 0;
+  if (type == kTypeMetafile) return ImportMetafile(HGLOBAL(), path) ? 1 : 0;
   if (type == kTypeDrawing) return OpenDrawingByMode(path);
   return ImportBitmapFile(path);
 }

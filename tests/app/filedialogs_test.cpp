@@ -359,8 +359,12 @@ TEST_F(FileDialogs, ImportThroughTheMetafileEntryReachesTypeTwoWithItsExtension)
          }),
          Type("picture"), Cancel()});
   std::snprintf(ProgramPaths.importPath, sizeof ProgramPaths.importPath, "%s/", dir_.c_str());
+  MessageBoxJournalClear();
   RunOpenDialog(AppInstance, kTemplateFileOpen, frame_, FILEOPENHOOKPROC, FDM_IMPORT);
-  EXPECT_TRUE(EntryCalled("ImportMetafile"));
+  // The metafile import read the file and found no metafile in it.
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].caption, "Import");
+  EXPECT_EQ(MessageBoxJournal()[0].text, "Incompatible file type.");
   EXPECT_EQ(FileDialogChoices.lastImportType, kTypeMetafile);
 }
 
