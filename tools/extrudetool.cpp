@@ -46,6 +46,7 @@ struct ExtrudeToolRecord {
   DrawnBox box;
   DrawnMarker vanish;
   DrawnMarker light;
+  int16_t drawnView;  // the view the drawn parts are in
   HDC dc;
 };
 ExtrudeToolRecord g;
@@ -403,6 +404,18 @@ bool Accepted(int16_t kind) {
   }
 }
 
+// Drawn parts are in the view that was active when they were drawn; when
+// that view is no longer the active one, they are forgotten and its window
+// repainted, rather than erased over another view.
+bool InDrawnView() {
+  const bool anyDrawn = g.box.drawn || g.vanish.drawn || g.light.drawn;
+  if (!anyDrawn || (g.drawnView == CurrentViewSlot && ActiveViewWindow)) return true;
+  if (IsViewSlotIndex(g.drawnView) && ViewSlots[g.drawnView].window)
+    ViewWindows.invalidateRect(ViewSlots[g.drawnView].window, nullptr, TRUE);
+  g.box.drawn = g.vanish.drawn = g.light.drawn = false;
+  return false;
+}
+
 }  // namespace
 
 double AngleDegrees(int x1, int y1, int x2, int y2) {
@@ -434,14 +447,16 @@ void DrawBoxEdges(HDC dc, POINT p1, POINT p2, POINT p3, POINT p4) {
 }
 
 void DrawExtrudeGizmo(bool box, bool light, bool marker) {
-  if (g.noSelection) return;
+  if (g.noSelection || !ActiveViewWindow || !IsViewSlotIndex(CurrentViewSlot)) return;
+  InDrawnView();
+  g.drawnView = CurrentViewSlot;
   if (box) DrawBoxPart();
   if (marker && !Parallel()) DrawMarkerPart(g.vanish, VanishPoint(), VanishMarker);
   if (light && Shaded()) DrawMarkerPart(g.light, LightPoint(), LightMarker);
 }
 
 void EraseExtrudeGizmo(bool box, bool light, bool marker) {
-  if (g.noSelection) return;
+  if (g.noSelection || !InDrawnView()) return;
   if (box) EraseBoxPart();
   if (marker) EraseMarkerPart(g.vanish, VanishMarker);
   if (light) EraseMarkerPart(g.light, LightMarker);

@@ -62,6 +62,11 @@ class ExtrudeDialogTest : public FrameTest {
 };
 
 TEST_F(ExtrudeDialogTest, OpensOnceWithTheControlsOfItsTemplateInTheShortForm) {
+  // The form is kept while the program runs: start from the short one.
+  if (Text(IDC_EXTRUDE_MORE) != "Mor&e >>") {
+    Choose(IDC_EXTRUDE_MORE);
+    Drain();
+  }
   EXPECT_EQ(Command(CMD_EXTRUDE), 0);
   EXPECT_EQ(ExtrudeDialogWindow, dialog_) << "one dialog";
   EXPECT_EQ(CurrentToolId, kToolExtrude);

@@ -285,6 +285,8 @@ TEST_F(DrawSettings, FieldsStandAtTheirByteOffsets) {
   QuickZoom[0] = 9;
   TransformDialogs.rotateAngle = -45.5;
   AlignDialogWord = 0x0102;
+  ExtrudeSettings.projection = 1;
+  ExtrudeSettings.removeHidden = 1;
 
   std::vector<uint8_t> bytes(kDrawingSettingsBytes, 0xAA);
   GatherSettings(reinterpret_cast<uint16_t*>(bytes.data()));
@@ -332,6 +334,19 @@ TEST_F(DrawSettings, FieldsStandAtTheirByteOffsets) {
   EXPECT_EQ(word(851), 1);
   EXPECT_EQ(real(853), -45.5);
   EXPECT_EQ(word(871), 1);
+  // The Extrude dialog's copy at its start-up values, but parallel and
+  // without hidden sides.
+  EXPECT_EQ(word(883), uint16_t(-5184));
+  EXPECT_EQ(word(885), uint16_t(-2272));
+  EXPECT_EQ(real(887), 1152.0);
+  EXPECT_EQ(real(895), 45.0);
+  EXPECT_EQ(real(903), 1152.0);
+  EXPECT_EQ(bytes[911], 1);
+  EXPECT_EQ(word(912), 0);
+  EXPECT_EQ(word(914), 1);
+  EXPECT_EQ(real(916), 45.0);
+  EXPECT_EQ(word(924), uint16_t(-5584));
+  EXPECT_EQ(word(926), uint16_t(-2600));
   EXPECT_EQ(word(939), 100);
   EXPECT_EQ(bytes[942], 1);
   EXPECT_EQ(word(943), 0x0102);
