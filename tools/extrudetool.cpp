@@ -64,6 +64,7 @@ void WithXorDC(Draw draw) {
     draw(g.dc);
     return;
   }
+  if (!ActiveViewWindow) return;
   HDC dc = GetXorDC();
   if (!dc) return;
   draw(dc);
@@ -71,7 +72,7 @@ void WithXorDC(Draw draw) {
 }
 
 void HoldDC() {
-  if (!g.dc) g.dc = GetXorDC();
+  if (!g.dc && ActiveViewWindow) g.dc = GetXorDC();
 }
 
 void ReleaseHeldDC() {
