@@ -47,7 +47,6 @@
 HWND MdiClientWindow;
 HACCEL FrameAcceleratorTable;
 HWND AllAttributesDialog;
-HWND ExtrudeDialog;
 HWND QuickEffectsDialog;
 int16_t SizePending;
 UINT CanPasteGlyphboxMessage;

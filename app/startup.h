@@ -28,9 +28,9 @@ extern StartupServiceTable StartupServices;
 
 extern HWND MdiClientWindow;
 extern HACCEL FrameAcceleratorTable;
-// The modeless dialogs the message loop offers messages to; 0 while closed.
+// The modeless dialogs the message loop offers messages to; 0 while closed
+// (the Extrude dialog's is ExtrudeDialogWindow, effects/extrude.h).
 extern HWND AllAttributesDialog;
-extern HWND ExtrudeDialog;
 extern HWND QuickEffectsDialog;
 // Set while the next WM_SIZE of the frame is to lay the current view out.
 extern int16_t SizePending;

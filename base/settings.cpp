@@ -106,7 +106,7 @@ void InitSettingsGlobals(bool metric) {
   std::memcpy(AlignDialog, align, sizeof align);
   AlignDialogWord = 0;
   TransformDialogs = TransformDialogSettings{{0, 0}, {1.0, 1.0}, 0, 1, 0.0, 0, 0.0, 1, 1, 0.0};
-  ExtrudeSettings = ExtrudeDrawingSettings{};
+  ExtrudeSettings = ExtrudeDrawingSettings{-5184, -2272, kInch, 45.0, kInch, 0, 0, 0, 45.0, -5584, -2600, 0};
 
   TextSettings = TextDrawingSettings{384, 0, {0, 0, 460, 0, 0}, 0, 100, 0, 1};
 

@@ -121,14 +121,20 @@ struct TransformDialogSettings {
 };
 extern TransformDialogSettings TransformDialogs;
 
-// The drawing's copy of the extrude settings, in the record's order.
+// The drawing's copy of the extrude settings, in the record's order: what
+// Apply in the Extrude dialog last used. Lengths and points in drawing
+// units, angles in degrees.
 struct ExtrudeDrawingSettings {
-  int16_t words1[2];
-  double doubles1[3];
-  uint8_t byte1;
-  int16_t words2[2];
-  double double2;
-  int16_t words3[3];
+  int16_t vanishX, vanishY;  // the vanishing point, absolute
+  double perspectiveDepth;
+  double angle;              // direction of a parallel extrusion
+  double parallelDepth;
+  uint8_t projection;        // 1 parallel, 0 perspective
+  int16_t shaded;            // 0 or 1
+  int16_t removeHidden;      // 0 or 1
+  double lightAngle;
+  int16_t lightX, lightY;    // the light handle
+  int16_t reserved;          // kept as read
 };
 extern ExtrudeDrawingSettings ExtrudeSettings;
 

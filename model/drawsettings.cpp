@@ -250,12 +250,18 @@ void CopyFields(Copy& f) {
   f.Real(DS_MIRROR_DIALOG + 2, t.mirrorValue);
 
   ExtrudeDrawingSettings& e = ExtrudeSettings;
-  f.Words(DS_EXTRUDE, e.words1, 2);
-  for (int i = 0; i < 3; ++i) f.Real(uint16_t(DS_EXTRUDE + 4 + 8 * i), e.doubles1[i]);
-  f.Byte(DS_EXTRUDE + 28, e.byte1);
-  f.Words(DS_EXTRUDE + 29, e.words2, 2);
-  f.Real(DS_EXTRUDE + 33, e.double2);
-  f.Words(DS_EXTRUDE + 41, e.words3, 3);
+  f.Word(DS_EXTRUDE, e.vanishX);
+  f.Word(DS_EXTRUDE + 2, e.vanishY);
+  f.Real(DS_EXTRUDE + 4, e.perspectiveDepth);
+  f.Real(DS_EXTRUDE + 12, e.angle);
+  f.Real(DS_EXTRUDE + 20, e.parallelDepth);
+  f.Byte(DS_EXTRUDE + 28, e.projection);
+  f.Word(DS_EXTRUDE + 29, e.shaded);
+  f.Word(DS_EXTRUDE + 31, e.removeHidden);
+  f.Real(DS_EXTRUDE + 33, e.lightAngle);
+  f.Word(DS_EXTRUDE + 41, e.lightX);
+  f.Word(DS_EXTRUDE + 43, e.lightY);
+  f.Word(DS_EXTRUDE + 45, e.reserved);
 
   f.ZeroOnApply(DS_FREEHAND_DIALOG, FreehandDialog[0]);
   f.Words(DS_FREEHAND_DIALOG + 2, FreehandDialog + 1, 3);

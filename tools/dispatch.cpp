@@ -4,9 +4,9 @@
 
 #include "base/settings.h"
 #include "base/viewtable.h"
-#include "effects/extrude.h"
 #include "render/views.h"
 #include "text/ui/texttool.h"
+#include "tools/extrudetool.h"
 #include "tools/handlers.h"
 #include "tools/tools.h"
 

@@ -1,6 +1,6 @@
 // The handlers of the drawing tools of this folder, one per tool (the
 // Selection handler also serves the Scale tool). The text tool's handler is
-// text/texttool.h, the extrude handler effects/.
+// text/texttool.h, the extrude gizmo's tools/extrudetool.h.
 #pragma once
 
 #include <cstdint>

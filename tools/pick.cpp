@@ -17,6 +17,7 @@
 #include "base/uihelp.h"
 #include "base/units.h"
 #include "base/viewtable.h"
+#include "effects/extrude.h"
 #include "model/atoms.h"
 #include "model/attributes.h"
 #include "model/currentattributes.h"
@@ -223,7 +224,9 @@ void EndFeedback() {
     ToggleMoveOutlines(false);
     ShowMoveReadout(RP_END, 0, 0);
   }
-  // The extrude dialog, which would hear of a finished marquee, is not built.
+  // An open Extrude dialog hears of a finished marquee: a selection may exist now.
+  if (g_feedback.state == PS_MARQUEE && ExtrudeDialogWindow)
+    PostMessage(ExtrudeDialogWindow, kExtrudeSelectionNotice, 0, 0);
   ReleaseXorDC(g_feedback.dc);
   g_feedback.dc = HDC();
 }

@@ -3,7 +3,6 @@
 // dialogs, the text and path effects.
 #include <win16/win16.h>
 
-#include "app/dialogs/commanddialogs.h"
 #include "app/dialogs/copydialogs.h"
 #include "app/dialogs/quickeffectsdlg.h"
 #include "app/startup.h"
@@ -21,6 +20,7 @@
 #include "base/globalblock.h"
 #include "effects/envelope.h"
 #include "effects/envelopecommands.h"
+#include "app/dialogs/extrudedlg.h"
 #include "effects/extrude.h"
 #include "effects/pathcommands.h"
 #include "model/arrange.h"
@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr UINT kTemplateExtrude = 2072;
 
 constexpr UINT kMsgBlendNotPaths = 4062;
 constexpr UINT kMsgBlendTooFew = 4067;
@@ -155,8 +154,9 @@ void CmdEnvelopePermanent(const CommandCall&) {
   MakeEnvelopesPermanent(buffer.As<uint16_t>(), kPermanentText | kPermanentPaths);
 }
 
+// At most one Extrude dialog: while it is open the command does nothing.
 void CmdExtrude(const CommandCall&) {
-  if (!ExtrudeDialogWindow) ExtrudeDialogWindow = CreateCommandDialog(kTemplateExtrude);
+  if (!ExtrudeDialogWindow) OpenExtrudeDialog(FrameWindow);
 }
 
 // At most one Quick Vexo dialog: while it is open the command does nothing.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/coord.h"
+#include "effects/extrude.h"
 
 // Registers the frame's window class (APP_MAIN_WIN, with the menu
 // MELK_MENU) and the program's menu and accelerator resources.
@@ -37,7 +38,7 @@ enum FrameMessage : UINT {
   FM_ATTRIBUTES_ROLL = 1042,     // to the attributes dialog: come forward
   // To the Extrude dialog after an undo: the drawing changed under it. It
   // has its own id, since 1045 tells the dialog that a selection exists.
-  FM_EXTRUDE_UNDONE = 1046,
+  FM_EXTRUDE_UNDONE = kExtrudeUndoneNotice,
   FM_SYMBOL_LIBRARY_QUERY_CLOSE = 4210,  // 0 refuses the close
 };
 

@@ -15,6 +15,7 @@
 #include "app/bars/iconbar.h"
 #include "app/res/filestrings.h"
 #include "app/startup.h"
+#include "effects/extrude.h"
 #include "base/dlghelp.h"
 #include "base/frameservices.h"
 #include "base/iconbarcalls.h"
@@ -87,11 +88,6 @@ constexpr UINT kSelectionCommands[] = {262, 263, 268, 271, 126, 127, 131, 132, 1
 constexpr UINT kSelectionPopups[][2] = {
     {kMenuArrange, kMenuMove}, {kMenuEffects, kMenuPathEffects}, {kMenuEffects, kMenuWarp},
     {kMenuEffects, kMenuPerspective}};
-// Commands whose work is not built yet: always greyed, so that none of
-// them answers as if it had done something. (The Extrude command opens a
-// dialog that is not built.)
-constexpr UINT kNotBuiltCommands[] = {CMD_EXTRUDE};
-
 // Icon bar buttons that follow the selection.
 constexpr uint16_t kSelectionButtons[] = {262, 263, 126, 127, 135, 128, 129, 136, 137};
 constexpr uint16_t kButtonSave = 103;
@@ -294,7 +290,7 @@ void UpdateEditMenus() {
   bool active = ActiveSelection();
   for (const auto& p : kSelectionPopups) EnablePopup(p[0], p[1], active);
   for (UINT id : kSelectionCommands) EnableMenuItem(menu, id, Grey(active && (!PutsOnClipboard(id) || ClipboardAvailable())));
-  for (UINT id : kNotBuiltCommands) EnableMenuItem(menu, id, Grey(false));
+  EnableMenuItem(menu, CMD_EXTRUDE, Grey(!ExtrudeDialogWindow));
   EnableMenuItem(menu, CMD_CLOSE_VIEW, Grey(!InSymbolOrPatternWindow()));
   EnableMenuItem(menu, CMD_UNLOCK, Grey(!InSymbolOrPatternWindow()));
   EnableMenuItem(menu, CMD_SELECT_ALL, Grey(CurrentViewSlot != kPatternSlot));
@@ -328,8 +324,7 @@ void UpdatePopupMenu(HMENU popup) {
     UpdateColorPopup(popup);
   } else if (FirstItemIs(popup, IDS_POPUP_EFFECTS_FIRST)) {
     EnableMenuItem(popup, CMD_QUICK_EFFECTS, Grey(!QuickEffectsDialog));
-    EnableMenuItem(popup, CMD_EXTRUDE, Grey(!ExtrudeDialog));
-    for (UINT id : kNotBuiltCommands) EnableMenuItem(popup, id, Grey(false));
+    EnableMenuItem(popup, CMD_EXTRUDE, Grey(!ExtrudeDialogWindow));
   } else if (FirstItemIs(popup, IDS_POPUP_OPTIONS_FIRST)) {
     UpdateOptionsPopup(popup);
   } else {

@@ -2,6 +2,7 @@
 
 #include "app/frame/helppick.h"
 #include "app/startup.h"
+#include "effects/extrude.h"
 #include "base/oleservices.h"
 #include "base/dlghelp.h"
 #include "base/toolevent.h"
@@ -64,7 +65,7 @@ int RunMessageLoop() {
   while (GetMessage(&msg, HWND(), 0, 0)) {
     UnblockOleServer();
     LoopTargets targets{FrameWindow, MdiClientWindow, FrameAcceleratorTable,
-                        {AllAttributesDialog, ExtrudeDialog, QuickEffectsDialog}, CurrentToolId};
+                        {AllAttributesDialog, ExtrudeDialogWindow, QuickEffectsDialog}, CurrentToolId};
     RouteMessage(targets, &msg);
   }
   return static_cast<int>(msg.wParam);

@@ -32,6 +32,7 @@ enum CursorId : UINT {
   IDC_ROTATE_BOTTOM = 3062,
   IDC_ROTATE_LEFT = 3063,
   IDC_ROTATE_RIGHT = 3064,
+  IDC_EXTRUDE_HANDLE = 3015,   // four-way arrow: over a handle of the extrude gizmo
 };
 
 // Registers the cursor images with the kernel once; LoadCursor(AppInstance,

@@ -1077,6 +1077,33 @@ constexpr DialogControl kTextAttributes[] = {
     {280, 60, 40, 14, IDC_DIALOG_HELP, kPush, kButton, nullptr, "&Help"},
 };
 
+// "Extrude": the projection buttons, the vanishing point (or angle) and
+// depth fields with their unit labels, the buttons to the right, and the
+// shading row below that the short form hides.
+constexpr DialogControl kExtrude[] = {
+    {6, 4, 52, 10, 401, kRadio | WS_GROUP | WS_TABSTOP, kButton, nullptr, "&Parallel"},
+    {62, 4, 60, 10, 402, kRadio, kButton, nullptr, "Pe&rspective"},
+    {6, 18, 80, 8, 501, kText, kStatic, nullptr, "Vanishing point:"},
+    {6, 30, 40, 8, 502, kText, kStatic, nullptr, "Hori&zontal:"},
+    {92, 30, 24, 8, 503, kText, kStatic, nullptr, "deg."},
+    {48, 28, 42, 12, 801, kField, kEdit, nullptr, ""},
+    {6, 44, 40, 8, 504, kText, kStatic, nullptr, "&Vertical:"},
+    {92, 44, 24, 8, 505, kText, kStatic, nullptr, "in."},
+    {48, 42, 42, 12, 802, kField, kEdit, nullptr, ""},
+    {6, 58, 40, 8, 506, kText, kStatic, nullptr, "&Depth:"},
+    {92, 58, 24, 8, 507, kText, kStatic, nullptr, "in."},
+    {48, 56, 42, 12, 803, kField, kEdit, nullptr, ""},
+    {122, 4, 44, 14, 300, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton, nullptr, "Appl&y"},
+    {122, 21, 44, 14, 2, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Close"},
+    {122, 38, 44, 14, 303, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
+    {122, 55, 44, 14, 304, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Mor&e >>"},
+    {6, 76, 80, 10, 451, kChild | BS_CHECKBOX | WS_TABSTOP, kButton, nullptr, "&Shaded"},
+    {6, 88, 110, 10, 452, kChild | BS_CHECKBOX | WS_TABSTOP, kButton, nullptr, "Re&move hidden sides"},
+    {6, 102, 76, 8, 508, kText, kStatic, nullptr, "&Light source angle:"},
+    {122, 102, 24, 8, 509, kText, kStatic, nullptr, "deg."},
+    {84, 100, 36, 12, 804, kField, kEdit, nullptr, ""},
+};
+
 constexpr DialogResource kDialogs[] = {
     {IDD_SPLASH, kBoxStyle, 0, 0, 248, 150, "", kSplash, std::size(kSplash), nullptr},
     {IDD_STARTUP, kBoxStyle | WS_VISIBLE, 0, 0, 248, 189, "", kStartup, std::size(kStartup), "MS Sans Serif"},
@@ -1160,6 +1187,8 @@ constexpr DialogResource kDialogs[] = {
      nullptr},
     {IDD_AUTOTRACE_TOOL, kDialogStyle, 20, 20, 178, 112, "Autotrace Tool", kAutotraceTool, std::size(kAutotraceTool),
      nullptr},
+    {IDD_EXTRUDE, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 20, 20, 172, 118, "Extrude", kExtrude,
+     std::size(kExtrude), nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }

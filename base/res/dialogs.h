@@ -58,6 +58,7 @@ enum DialogTemplateId : UINT {
   IDD_BITMAP_OPTIONS = 2009,
   IDD_EPS_OPTIONS = 2010,
   IDD_AUTOTRACE_TOOL = 2107,
+  IDD_EXTRUDE = 2072,  // the modeless Extrude dialog
 };
 
 // Controls of the Quick Vexo dialog (besides Close, id 2).
@@ -563,4 +564,30 @@ enum AutotraceDialogControl : int {
   IDC_AUTOTRACE_CORNERS_TEXT = 116,
   IDC_AUTOTRACE_POINTS_TEXT = 117,
   IDC_AUTOTRACE_FILTER = 123,
+};
+
+// The Extrude dialog (besides Close, id 2). In parallel projection the
+// horizontal field holds the angle and the vertical row is hidden; the
+// shading row is hidden in the short form.
+enum ExtrudeDialogControl : int {
+  IDC_EXTRUDE_PARALLEL = 401,
+  IDC_EXTRUDE_PERSPECTIVE = 402,
+  IDC_EXTRUDE_VANISH_LABEL = 501,
+  IDC_EXTRUDE_HORIZONTAL_LABEL = 502,
+  IDC_EXTRUDE_HORIZONTAL_UNIT = 503,
+  IDC_EXTRUDE_HORIZONTAL = 801,
+  IDC_EXTRUDE_VERTICAL_LABEL = 504,
+  IDC_EXTRUDE_VERTICAL_UNIT = 505,
+  IDC_EXTRUDE_VERTICAL = 802,
+  IDC_EXTRUDE_DEPTH_LABEL = 506,
+  IDC_EXTRUDE_DEPTH_UNIT = 507,
+  IDC_EXTRUDE_DEPTH = 803,
+  IDC_EXTRUDE_APPLY = 300,
+  IDC_EXTRUDE_HELP = 303,
+  IDC_EXTRUDE_MORE = 304,
+  IDC_EXTRUDE_SHADED = 451,
+  IDC_EXTRUDE_REMOVE_HIDDEN = 452,
+  IDC_EXTRUDE_LIGHT_LABEL = 508,
+  IDC_EXTRUDE_LIGHT_UNIT = 509,
+  IDC_EXTRUDE_LIGHT = 804,
 };

@@ -338,6 +338,7 @@ const StringResource kStrings[] = {
     {IDS_AUTOTRACE_24_BITS, "The Autotrace tool can't trace 24 bit images."},
     {IDS_AUTOTRACE_COMPRESSED, "The Autotrace tool can't trace compressed images."},
     {IDS_READOUT_TRACING, "Tracing...   "},
+    {IDS_CLOSE_BUTTON, "Close"},
 };
 
 bool registered = false;

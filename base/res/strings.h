@@ -295,6 +295,8 @@ enum StringId : UINT {
   IDS_AUTOTRACE_24_BITS = 4034,
   IDS_AUTOTRACE_COMPRESSED = 4035,
   IDS_READOUT_TRACING = 5025,
+  // The Extrude dialog's Close button after an Apply.
+  IDS_CLOSE_BUTTON = 58,
 };
 
 // The program's module handle, under which its resources are registered.

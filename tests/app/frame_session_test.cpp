@@ -12,6 +12,7 @@
 #include "app/document/docwindow.h"
 #include "app/document/document.h"
 #include "app/frame/framewindow.h"
+#include "effects/extrude.h"
 #include "app/bars/iconbar.h"
 #include "app/bars/iconbarengine.h"
 #include "app/bars/readoutbar.h"
@@ -843,12 +844,11 @@ TEST_F(Session, ThePatternWindowKeepsOnlySelectionAndZoom) {
   EXPECT_EQ(backInDrawing, (std::vector<bool>{true, true, true, true}));
 }
 
-// What is not built yet says so by being greyed: the Extrude command, whose
-// dialog is not built, even with a path selected; the effects and tools
-// that are built follow the selection.
-TEST_F(Session, CommandsNotBuiltYetAreGreyed) {
+// The effects and tools that are built follow the selection; the Extrude
+// command opens its dialog and is greyed while the dialog is open.
+TEST_F(Session, BuiltEffectsAndToolsAreEnabledAndExtrudeGreysWhileOpen) {
   WriteSettingsFile("");
-  static bool extrudeGreyed, blendGreyed, autotraceEnabled, rectangleEnabled;
+  static bool extrudeGreyed, extrudeGreyedWhileOpen, blendGreyed, autotraceEnabled, rectangleEnabled, opened;
   EXPECT_EQ(Run("", [](int step) {
               switch (step) {
                 case 0: ClickAt(ToolButtonPoint(kToolRectangle)); break;
@@ -861,12 +861,27 @@ TEST_F(Session, CommandsNotBuiltYetAreGreyed) {
                   rectangleEnabled = ButtonEnabled(uint16_t(kToolRectangle), ToolboxIconBar);
                   for (int level = 0; level < 3; ++level) PressKey(VK_ESCAPE);
                   break;
-                case 4: ExitWithoutSaving(); break;
+                case 4: ChooseMenuCommand(CMD_EXTRUDE); break;
+                case 5:
+                  opened = ExtrudeDialogWindow && IsWindowVisible(ExtrudeDialogWindow);
+                  SetActiveWindow(FrameWindow);  // the keys go to the frame's menu, not the dialog
+                  OpenMenuAt(CMD_EXTRUDE);
+                  break;
+                case 6:
+                  extrudeGreyedWhileOpen = MenuCommandGreyed(CMD_EXTRUDE);
+                  for (int level = 0; level < 3; ++level) PressKey(VK_ESCAPE);
+                  break;
+                case 7:
+                  if (ExtrudeDialogWindow) SendMessage(ExtrudeDialogWindow, WM_COMMAND, IDCANCEL, 0);
+                  ExitWithoutSaving();
+                  break;
                 default: break;
               }
             }),
             0);
-  EXPECT_TRUE(extrudeGreyed);
+  EXPECT_FALSE(extrudeGreyed);
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(extrudeGreyedWhileOpen);
   EXPECT_FALSE(blendGreyed);
   EXPECT_TRUE(autotraceEnabled);
   EXPECT_TRUE(rectangleEnabled);

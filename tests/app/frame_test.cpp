@@ -56,7 +56,6 @@ const Reach kReaches[] = {
     {142, "Dialog Rectangular Copy", 0},
     {143, "Dialog Circular Copy", 0},
     {146, "PlayEventSound", 14},
-    {149, "CreateCommandDialog", 2072},
     {162, "MatchAttributes", 0},
     {163, "ApplyAttributesToSelection", 3},
     {165, "Dialog Text Attributes", 0},
@@ -370,8 +369,28 @@ TEST_F(FrameTest, UndoTellsTheExtrudeDialogByItsOwnMessage) {
   Command(CMD_UNDO);
   Drain();
   EXPECT_EQ(RecordedMessages().messages, std::vector<UINT>{FM_EXTRUDE_UNDONE});
-  EXPECT_NE(FM_EXTRUDE_UNDONE, WM_USER + 21u);
+  EXPECT_NE(FM_EXTRUDE_UNDONE, kExtrudeSelectionNotice);
   ExtrudeDialogWindow = HWND();
+}
+
+// The Extrude command opens one modeless dialog with its on-screen tool
+// current; closing it brings the earlier tool back.
+TEST_F(FrameTest, ExtrudeOpensOneDialogAndItsTool) {
+  SetCurrentTool(kToolRectangle);
+  EXPECT_EQ(Command(CMD_EXTRUDE), 0);
+  HWND dialog = ExtrudeDialogWindow;
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(Command(CMD_EXTRUDE), 0);
+  EXPECT_EQ(ExtrudeDialogWindow, dialog);
+  char title[32] = {};
+  GetWindowText(dialog, title, sizeof title);
+  EXPECT_STREQ(title, "Extrude");
+  EXPECT_EQ(CurrentToolId, kToolExtrude);
+  SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_FALSE(ExtrudeDialogWindow);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(CurrentToolId, kToolRectangle);
+  SetCurrentTool(kToolSelection);
 }
 
 TEST_F(FrameTest, ClearAndCutInATextBlock) {

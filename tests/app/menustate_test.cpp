@@ -8,6 +8,7 @@
 #include "app/frame/commands.h"
 #include "app/frame/menustate.h"
 #include "app/startup.h"
+#include "effects/extrude.h"
 #include "base/iconbarcalls.h"
 #include "base/preferences.h"
 #include "base/uihelp.h"
@@ -166,14 +167,16 @@ TEST_F(MenuState, SymbolAndPatternWindowsKeepOnlySelectionAndZoom) {
 TEST_F(MenuState, ExtrudeIsGreyedWhileItsDialogIsOpen) {
   HMENU effects = FindSubMenu(294, GetMenu(frame_));
   ASSERT_TRUE(effects);
-  ExtrudeDialog = frame_;  // any window stands for the open dialog
+  ExtrudeDialogWindow = frame_;  // any window stands for the open dialog
   UpdatePopupMenu(effects);
   EXPECT_TRUE(GetMenuState(effects, CMD_EXTRUDE, MF_BYCOMMAND) & MF_GRAYED);
-  ExtrudeDialog = HWND();
-  UpdatePopupMenu(effects);
-  // Until the Extrude dialog is built the command stays greyed when it is
-  // closed too, so that choosing it never seems to do nothing.
+  UpdateEditMenus();
   EXPECT_TRUE(GetMenuState(effects, CMD_EXTRUDE, MF_BYCOMMAND) & MF_GRAYED);
+  ExtrudeDialogWindow = HWND();
+  UpdatePopupMenu(effects);
+  EXPECT_FALSE(GetMenuState(effects, CMD_EXTRUDE, MF_BYCOMMAND) & MF_GRAYED);
+  UpdateEditMenus();
+  EXPECT_FALSE(GetMenuState(effects, CMD_EXTRUDE, MF_BYCOMMAND) & MF_GRAYED);
 }
 
 }  // namespace

@@ -76,11 +76,13 @@ std::vector<Field> AllFields() {
       {"rotateWord", &t.rotateWord, 2, false}, {"rotateAngle", &t.rotateAngle, 8, true},
       {"skewWord", &t.skewWord, 2, false}, {"skewAngle", &t.skewAngle, 8, true},
       {"skewWord2", &t.skewWord2, 2, false}, {"mirrorWord", &t.mirrorWord, 2, false},
-      {"mirrorValue", &t.mirrorValue, 8, true}, {"extrudeWords1", e.words1, 4, false},
-      {"extrudeDouble0", &e.doubles1[0], 8, true}, {"extrudeDouble1", &e.doubles1[1], 8, true},
-      {"extrudeDouble2", &e.doubles1[2], 8, true}, {"extrudeByte", &e.byte1, 1, false},
-      {"extrudeWords2", e.words2, 4, false}, {"extrudeDouble3", &e.double2, 8, true},
-      {"extrudeWords3", e.words3, 6, false}, {"freehandDialog123", FreehandDialog + 1, 6, false},
+      {"mirrorValue", &t.mirrorValue, 8, true}, {"extrudeVanishX", &e.vanishX, 2, false},
+      {"extrudeVanishY", &e.vanishY, 2, false}, {"extrudePerspectiveDepth", &e.perspectiveDepth, 8, true},
+      {"extrudeAngle", &e.angle, 8, true}, {"extrudeParallelDepth", &e.parallelDepth, 8, true},
+      {"extrudeProjection", &e.projection, 1, false}, {"extrudeShaded", &e.shaded, 2, false},
+      {"extrudeRemoveHidden", &e.removeHidden, 2, false}, {"extrudeLightAngle", &e.lightAngle, 8, true},
+      {"extrudeLightX", &e.lightX, 2, false}, {"extrudeLightY", &e.lightY, 2, false},
+      {"extrudeReserved", &e.reserved, 2, false}, {"freehandDialog123", FreehandDialog + 1, 6, false},
       {"textByte938", &x.byte1, 1, false}, {"textWidth", &x.widthPercent, 2, false},
       {"textByte941", &x.byte2, 1, false}, {"textByte942", &x.byte3, 1, false},
       {"AlignDialogWord", &AlignDialogWord, 2, false},
@@ -283,6 +285,8 @@ TEST_F(DrawSettings, FieldsStandAtTheirByteOffsets) {
   QuickZoom[0] = 9;
   TransformDialogs.rotateAngle = -45.5;
   AlignDialogWord = 0x0102;
+  ExtrudeSettings.projection = 1;
+  ExtrudeSettings.removeHidden = 1;
 
   std::vector<uint8_t> bytes(kDrawingSettingsBytes, 0xAA);
   GatherSettings(reinterpret_cast<uint16_t*>(bytes.data()));
@@ -330,6 +334,19 @@ TEST_F(DrawSettings, FieldsStandAtTheirByteOffsets) {
   EXPECT_EQ(word(851), 1);
   EXPECT_EQ(real(853), -45.5);
   EXPECT_EQ(word(871), 1);
+  // The Extrude dialog's copy at its start-up values, but parallel and
+  // without hidden sides.
+  EXPECT_EQ(word(883), uint16_t(-5184));
+  EXPECT_EQ(word(885), uint16_t(-2272));
+  EXPECT_EQ(real(887), 1152.0);
+  EXPECT_EQ(real(895), 45.0);
+  EXPECT_EQ(real(903), 1152.0);
+  EXPECT_EQ(bytes[911], 1);
+  EXPECT_EQ(word(912), 0);
+  EXPECT_EQ(word(914), 1);
+  EXPECT_EQ(real(916), 45.0);
+  EXPECT_EQ(word(924), uint16_t(-5584));
+  EXPECT_EQ(word(926), uint16_t(-2600));
   EXPECT_EQ(word(939), 100);
   EXPECT_EQ(bytes[942], 1);
   EXPECT_EQ(word(943), 0x0102);
