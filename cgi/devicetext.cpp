@@ -1,6 +1,7 @@
 #include "cgi/devicetext.h"
 
 #include "cgi/gdidevice.h"
+#include "cgi/gdiemulation.h"
 #include "cgi/gdihandlers.h"
 #include "cgi/instance.h"
 #include "cgi/outlinetext.h"
@@ -33,7 +34,9 @@ double AlignmentFactor(int16_t vertical) {
   }
 }
 
+// Each output is clipped to the clip rectangle.
 bool TextOutOk(HDC dc, CgiPoint16 at, const std::string& text) {
+  ClipScope clip;
   return TextOut(dc, at.x, at.y, text.c_str(), int(text.size())) != FALSE;
 }
 

@@ -199,8 +199,9 @@ void DrawBoxShape(int left, int top, int right, int bottom, Shape shape) {
 // ---- Drawing procedures ---------------------------------------------------------------
 void DrawStyledPolyline(int16_t n, CgiPoint16* points) {
   if (!Ready() || !points) return;
-  // Inside a figure the points belong to the figure buffer.
-  if (InFigureOrRegion()) {
+  // Inside a figure, and while the outline text code collects a glyph,
+  // the points belong to the figure buffer.
+  if (InFigureOrRegion() || TheDevice()->outlineCollection) {
     AddFigurePoints(n, points);
     return;
   }
