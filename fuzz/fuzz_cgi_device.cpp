@@ -7,7 +7,8 @@
 // buffer's (bits 0 and 1), whether the stream starts in a picture body
 // (bit 2), so that the drawing and attribute handlers take the elements
 // whatever the picture control does, and whether lines and fills are
-// emulated (bit 3, the set-up's line mode 120 and fill mode 123); bytes 2
+// emulated (bit 3, the set-up's line mode 120 and fill mode 123), and
+// whether interpolated interiors are drawn as gradients (bit 4); bytes 2
 // and 3 seed the cut points;
 // the rest is the stream.
 #include "cgi/gdihandlers.h"
@@ -51,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TheDrawState()->setup->lineMode = kLineEmulated;
     TheDrawState()->setup->fillMode = kFillEmulated;
   }
+  if ((data[1] & 16) && TheDrawState()->setup) TheDrawState()->setup->gradientComment = 1;
   uint32_t seed = uint32_t(data[2] | data[3] << 8) | 1;
   const uint8_t* stream = data + 4;
   size_t left = size - 4;
