@@ -101,7 +101,14 @@ struct GdiAttributeFrame {
   HBRUSH brush;
   HBITMAP patternBitmap;  // of the one-bit pattern brush; deleted at close with the pen and brush
   GdiInterpolatedInterior interpolated;
+  // Device text: the font made for the description (deleted with the pen
+  // and brush), and the extra spacing and alignment last given to the DC.
+  HFONT font;
+  LOGFONT fontDescription;
+  int16_t dcTextExtra;  // kNoTextExtra: none given yet
+  int16_t dcTextAlign;  // -1: none given yet
 };
+constexpr int16_t kNoTextExtra = -32768;
 
 // A begun cell array: its descriptor and its three corners in device
 // units (P and Q opposite, R the third).

@@ -208,4 +208,28 @@ TEST(DeviceTextPixels, EachOutputIsClipped) {
   EXPECT_EQ(Count(device, kWhite, {61, 0, kSize, kSize}), (kSize - 61) * kSize);
 }
 
+// The device text's font is made once for its description, and the
+// spacing and alignment are given to the DC only when they change.
+TEST(DeviceTextRecords, TheFontIsMadeOnlyWhenItsDescriptionChanges) {
+  DeviceOnDc device(true);
+  ASSERT_EQ(device.result, CGI_OK);
+  const double orientation[4] = {0, 1, 1, 0};
+  std::copy(orientation, orientation + 4, TheDevice()->attributes.text.orientation);
+  auto text = [](double height) {
+    TheDevice()->attributes.text.height = height;
+    Bytes b = Packet(OP_TEXT, {10, 100, 1, 2});
+    b.push_back('a');
+    b.push_back('b');
+    b[2] = uint8_t(b.size() - 4);
+    DeviceOnDc::Send(b);
+  };
+  text(40);
+  text(40);
+  text(60);
+  auto records = device.Records();
+  EXPECT_EQ(DeviceOnDc::Only(records, META_CREATEFONTINDIRECT).size(), 2u);
+  EXPECT_EQ(DeviceOnDc::Only(records, META_SETTEXTALIGN).size(), 1u);
+  EXPECT_EQ(DeviceOnDc::Only(records, META_TEXTOUT).size(), 3u);
+}
+
 }  // namespace
