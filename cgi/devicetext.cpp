@@ -1,6 +1,7 @@
 #include "cgi/devicetext.h"
 
 #include "cgi/gdidevice.h"
+#include "cgi/gdiemulation.h"
 #include "cgi/gdihandlers.h"
 #include "cgi/instance.h"
 #include "cgi/outlinetext.h"
@@ -33,7 +34,9 @@ double AlignmentFactor(int16_t vertical) {
   }
 }
 
+// Each output is clipped to the clip rectangle.
 bool TextOutOk(HDC dc, CgiPoint16 at, const std::string& text) {
+  ClipScope clip;
   return TextOut(dc, at.x, at.y, text.c_str(), int(text.size())) != FALSE;
 }
 
@@ -82,6 +85,27 @@ void WriteMatrixComment(HDC dc, const TextState& state, double angle) {
   Escape(dc, MFCOMMENT, sizeof comment, comment, nullptr);
 }
 
+// The frame's font for the description: made and selected only when the
+// description changed (creation failure pushes 300, selection 303).
+bool UseTextFont(HDC dc, const LOGFONT& description) {
+  GdiAttributeFrame& f = CurrentFrame();
+  if (f.font && std::memcmp(&f.fontDescription, &description, sizeof description) == 0) return true;
+  HFONT font = CreateFontIndirect(&description);
+  if (!font) {
+    _PUSH_ER(CGI_ERR_MEMORY);
+    return false;
+  }
+  if (!SelectObject(dc, font)) {
+    DeleteObject(font);
+    _PUSH_ER(CGI_ERR_GDI);
+    return false;
+  }
+  if (f.font) DeleteObject(f.font);
+  f.font = font;
+  f.fontDescription = description;
+  return true;
+}
+
 }  // namespace
 
 DeviceTextLayout LayOutDeviceText(GdiDevice* d, const TextState& state, TextRunHeader* first, CgiPoint16 position,
@@ -127,24 +151,20 @@ void DrawDeviceText(GdiDevice* d) {
   DeviceTextLayout l = LayOutDeviceText(d, state, first, d->textRuns.position, d->textRuns.box);
   if (l.text.empty()) return;
   HDC dc = s->outputDc;
-  HFONT font = CreateFontIndirect(&l.font);
-  if (!font) {
-    _PUSH_ER(CGI_ERR_MEMORY);
-    return;
+  if (!UseTextFont(dc, l.font)) return;
+  GdiAttributeFrame& f = CurrentFrame();
+  if (f.dcTextExtra != l.extra) {
+    SetTextCharacterExtra(dc, l.extra);
+    f.dcTextExtra = l.extra;
   }
-  HGDIOBJ old = SelectObject(dc, font);
-  if (!old) {
-    DeleteObject(font);
-    _PUSH_ER(CGI_ERR_GDI);
-    return;
+  if (f.dcTextAlign != int16_t(l.align)) {
+    SetTextAlign(dc, l.align);
+    f.dcTextAlign = int16_t(l.align);
   }
-  SetTextCharacterExtra(dc, l.extra);
-  SetTextAlign(dc, l.align);
-  if (d->backgroundMode) {
-    SetBkMode(dc, TRANSPARENT);
-  } else {
-    SetBkMode(dc, OPAQUE);
-    SetBkColor(dc, ColorIndexToRgb(d->auxColorIndex));
+  SetBkMode(dc, f.backgroundMode == 1 ? TRANSPARENT : OPAQUE);
+  if (f.backgroundMode == 0) {
+    SetDcBackgroundColor(d->auxColorIndex);
+    if (f.dcBackColor != d->auxColorIndex) return;  // 303 pushed
   }
   bool matrix = s->atmUsable && !l.font.lfUnderline && !l.font.lfStrikeOut;
   bool ok = true;
@@ -165,8 +185,6 @@ void DrawDeviceText(GdiDevice* d) {
     ok = TextOutOk(dc, at, l.text);
   }
   if (!ok) _PUSH_ER(CGI_ERR_GDI);
-  SelectObject(dc, old);
-  DeleteObject(font);
 }
 
 void DrawPendingText(GdiDevice* d) {

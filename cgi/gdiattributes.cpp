@@ -101,6 +101,8 @@ void ResetAttributeFrame(GdiAttributeFrame& f) {
   f.fillReference[0] = f.fillReference[1] = 0;
   f.edgeVisible = 0;
   f.interpolated = {};
+  f.dcTextExtra = kNoTextExtra;
+  f.dcTextAlign = -1;
 }
 
 GdiAttributeFrame& CurrentFrame() {

@@ -451,7 +451,8 @@ void ReducePalette() {
       _PUSH_ER(CGI_ERR_MEMORY);
       return;
     }
-    for (uint16_t i = 0; s->colorList && i < listed; ++i) {
+    // The gradient ramps may have grown the list past 256 colours.
+    for (uint16_t i = 0; s->colorList && i < s->colorListCount; ++i) {
       const uint8_t* rgb = s->colorList + 3 * i;
       CountColor(h, rgb[0], rgb[1], rgb[2]);
     }

@@ -193,6 +193,7 @@ bool PushClipLevel() {
   s->frames[level].pen = HPEN();
   s->frames[level].brush = HBRUSH();
   s->frames[level].patternBitmap = HBITMAP();
+  s->frames[level].font = HFONT();
   s->clipLevel = int16_t(level);
   return true;
 }
@@ -212,6 +213,9 @@ void PopClipLevel() {
   popped.brush = HBRUSH();
   popped.patternBitmap = HBITMAP();
   RestoreDC(dc, -1);
+  // The restored DC has the lower level's font selected again.
+  if (popped.font) DeleteObject(popped.font);
+  popped.font = HFONT();
   s->clipLevel = int16_t(s->clipLevel - 1);
   // The caches described the popped level's objects.
   s->penCache = {-1, -1, -1};

@@ -101,7 +101,14 @@ struct GdiAttributeFrame {
   HBRUSH brush;
   HBITMAP patternBitmap;  // of the one-bit pattern brush; deleted at close with the pen and brush
   GdiInterpolatedInterior interpolated;
+  // Device text: the font made for the description (deleted with the pen
+  // and brush), and the extra spacing and alignment last given to the DC.
+  HFONT font;
+  LOGFONT fontDescription;
+  int16_t dcTextExtra;  // kNoTextExtra: none given yet
+  int16_t dcTextAlign;  // -1: none given yet
 };
+constexpr int16_t kNoTextExtra = -32768;
 
 // A begun cell array: its descriptor and its three corners in device
 // units (P and Q opposite, R the third).
@@ -141,6 +148,23 @@ struct GdiHatchClip {
 };
 
 constexpr int kColorTableBytes = 768;  // 256 RGB triples
+
+// The gradient of a shape with an interpolated interior, from
+// PrepareGradient: its colour ramp and, in device units, its axis (from
+// the start point along the unit direction, with the band step) or the
+// centre of its rings, and the shape's bounding box.
+constexpr int kGradientBands = 32;
+struct GdiGradient {
+  int16_t type;
+  int16_t bands;  // 32, or 31 for type 3
+  uint8_t colors[3 * kGradientBands];
+  CgiPoint16 start, end;   // the start and end points on the device
+  double originX, originY;  // where the first band starts (the ring centre)
+  double dirX, dirY;        // the axis direction, unit length
+  double length;            // of the axis
+  double step;              // the band step along the axis, 0 when there is none
+  int16_t box[4];           // left, top, right, bottom
+};
 constexpr int kDeviceNameChars = 144;
 
 // The Windows side of the built-in device.
@@ -209,6 +233,8 @@ struct GdiDrawState {
   GdiCellBuffer cellBuffer;
   int16_t trueColorSeen;
   HGLOBAL histogramHandle;     // 32768 counters, by the top five bits of red, green and blue
+  // Gradient fill of the shape being drawn (interior style 6).
+  GdiGradient gradient;
 };
 
 // The device's drawing procedures: the device, the outline text code and

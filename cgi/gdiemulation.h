@@ -63,6 +63,10 @@ void AddFigurePoints(int16_t n, const CgiPoint16* points);
 void AddClosedFigurePoints(int16_t n, const CgiPoint16* points);
 void ResetFigure();
 void ReleaseFigure();
+// Makes the figure's block hold at least the bytes (held below the
+// figure limit), for the outline text code, whose figures do not grow;
+// false when out of memory.
+bool ReserveFigure(uint32_t bytes);
 
 // ---- Lines (gdilines.cpp) -----------------------------------------------------------
 // The largest distance of a mitre point from its corner, in half line

@@ -137,7 +137,7 @@ void EndFigure() {
   bool outline = d->outlineCollection != 0;
   if (d->frame.state != kStateFigureOpen && !outline) return;
   if (d->figureCount == 0 || d->figureOverflow) {
-    if (!outline) d->frame.state = kStateBody;
+    if (d->frame.state == kStateFigureOpen) d->frame.state = kStateBody;
     ResetFigure();
     return;
   }
@@ -145,10 +145,21 @@ void EndFigure() {
   if (!outline) {
     ResolveFillAttributes();
     ResolveEdgeAttributes();
-    d->frame.state = kStateBody;
   }
+  if (d->frame.state == kStateFigureOpen) d->frame.state = kStateBody;
+  // The outline text code resolved the glyph's attributes itself; its
+  // figure is drawn, not collected again.
+  d->outlineCollection = 0;
   if (!d->figureOverflow) d->procs.polygon(int16_t(d->figureCount), FigureData());
+  d->outlineCollection = outline ? 1 : 0;
   ResetFigure();
+}
+
+bool ReserveFigure(uint32_t bytes) {
+  GdiDevice* d = TheDevice();
+  if (!d) return false;
+  bytes = std::min<uint32_t>(std::max<uint32_t>(bytes, kFirstFigureBytes), kFigureByteLimit - 1);
+  return d->figurePoints.handle && d->figurePoints.capacity >= bytes ? true : GrowFigure(d->figurePoints, bytes);
 }
 
 // ---- Regions of the region escapes -------------------------------------------------

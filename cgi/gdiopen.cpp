@@ -416,7 +416,9 @@ void DeleteFrameObjects(GdiDrawState* s) {
   if (s->hostDc && s->outputDc) {
     SelectObject(s->outputDc, GetStockObject(BLACK_PEN));
     SelectObject(s->outputDc, GetStockObject(WHITE_BRUSH));
+    if (f.font) SelectObject(s->outputDc, GetStockObject(SYSTEM_FONT));
   }
+  if (f.font) DeleteObject(f.font);
   if (f.pen) DeleteObject(f.pen);
   if (f.brush) DeleteObject(f.brush);
   if (f.patternBitmap) DeleteObject(f.patternBitmap);

@@ -6,6 +6,7 @@
 // Every handler checks the payload's length before it reads: a count that
 // promises more points than the packet holds draws nothing.
 #include "cgi/gdiemulation.h"
+#include "cgi/gdigradient.h"
 #include "cgi/devicetext.h"
 #include "cgi/gdihandlers.h"
 #include "cgi/gdipicture.h"
@@ -166,12 +167,18 @@ bool EnsureSetCapacity(GdiDrawState* s, size_t n) {
 // Draws an ellipse or a round rectangle box the way the circle does: the
 // fill with its edge pen, then the edge when the fill did not draw it.
 template <typename Shape>
-void DrawBoxShape(Shape shape) {
+void DrawBoxShape(int left, int top, int right, int bottom, Shape shape) {
   GdiDrawState* s = TheDrawState();
   GdiAttributeFrame& f = CurrentFrame();
   HDC dc = s->outputDc;
   bool edgeDrawn = false;
-  if (f.interiorStyle != kInteriorEmpty) {
+  if (FrameHasGradient()) {
+    const CgiPoint16 box[2] = {{int16_t(left), int16_t(top)}, {int16_t(right), int16_t(bottom)}};
+    DrawGradientShape(box, 2, [&](HDC on) {
+      ClipScope clip;
+      return shape(on) != FALSE;
+    });
+  } else if (f.interiorStyle != kInteriorEmpty) {
     SelectFillBrush();
     edgeDrawn = SelectEdgePen(EffectiveStyle(f));
     SetHatchBackground();
@@ -192,8 +199,9 @@ void DrawBoxShape(Shape shape) {
 // ---- Drawing procedures ---------------------------------------------------------------
 void DrawStyledPolyline(int16_t n, CgiPoint16* points) {
   if (!Ready() || !points) return;
-  // Inside a figure the points belong to the figure buffer.
-  if (InFigureOrRegion()) {
+  // Inside a figure, and while the outline text code collects a glyph,
+  // the points belong to the figure buffer.
+  if (InFigureOrRegion() || TheDevice()->outlineCollection) {
     AddFigurePoints(n, points);
     return;
   }
@@ -234,6 +242,14 @@ void DrawFilledPolygon(int16_t n, CgiPoint16* points) {
     counts = {int(ring.size())};
   }
   GdiAttributeFrame& f = CurrentFrame();
+  if (FrameHasGradient()) {
+    DrawGradientShape(ring.data(), int(ring.size()), [&](HDC dc) {
+      FillOut(dc, ring, counts, false);
+      return true;
+    });
+    if (f.edgeVisible) DrawEdges(s, ring, counts);
+    return;
+  }
   bool edgeDrawn = false;
   if (Fills(f.interiorStyle)) {
     SelectFillBrush();
@@ -371,7 +387,7 @@ void DrawCircleElement(const uint8_t* packet) {
   VdcToDevice(&TheDevice()->transform, 2, box);
   int left = std::min(box[0].x, box[1].x), right = std::max(box[0].x, box[1].x);
   int top = std::min(box[0].y, box[1].y), bottom = std::max(box[0].y, box[1].y);
-  DrawBoxShape([&](HDC dc) { return Ellipse(dc, left, top, right, bottom); });
+  DrawBoxShape(left, top, right, bottom, [&](HDC dc) { return Ellipse(dc, left, top, right, bottom); });
 }
 
 void DrawRoundRectangle(CgiPoint16 corner1, CgiPoint16 corner2, int16_t rx, int16_t ry) {
@@ -389,7 +405,7 @@ void DrawRoundRectangle(CgiPoint16 corner1, CgiPoint16 corner2, int16_t rx, int1
   int width = std::abs(radii[1].x - radii[0].x), height = std::abs(radii[1].y - radii[0].y);
   int left = std::min(corners[0].x, corners[1].x), right = std::max(corners[0].x, corners[1].x);
   int top = std::min(corners[0].y, corners[1].y), bottom = std::max(corners[0].y, corners[1].y);
-  DrawBoxShape([&](HDC dc) { return RoundRect(dc, left, top, right, bottom, width, height); });
+  DrawBoxShape(left, top, right, bottom, [&](HDC dc) { return RoundRect(dc, left, top, right, bottom, width, height); });
 }
 
 // Identifier, point count n, n points, the data record's length in bytes

@@ -2,6 +2,8 @@
 
 #include "cgi/fonttables.h"
 #include "cgi/gdidevice.h"
+#include "cgi/gdiemulation.h"
+#include "cgi/gdihandlers.h"
 #include "cgi/instance.h"
 #include "cgi/transforms.h"
 #include "cgi/utility.h"
@@ -314,6 +316,7 @@ struct GlyphSink {
   std::vector<CgiPoint16> points;
   int64_t runX = 0, runY = 0;  // 16.16 running position
   int64_t escX = 0, escY = 0;
+  int64_t shiftX = 0, shiftY = 0;  // 16.16: the shadow pass's offset
   LONG xx = 0, xy = 0;
   LONG lastX = 0, lastY = 0;
   bool advances = true;  // horizontal paths: each glyph moves on by its escapement
@@ -324,7 +327,7 @@ GlyphSink& SinkOf(void* user) { return *static_cast<ScalerUser*>(user)->sink; }
 void AddPoint(GlyphSink& g, LONG x, LONG y) {
   g.lastX = x, g.lastY = y;
   if (g.points.size() >= kMostContourPoints) return;
-  g.points.push_back({int16_t((x + g.runX) >> 16), int16_t((y + g.runY) >> 16)});
+  g.points.push_back({int16_t((x + g.runX + g.shiftX) >> 16), int16_t((y + g.runY + g.shiftY) >> 16)});
 }
 
 void DrawContour(GlyphSink& g) {
@@ -384,30 +387,86 @@ void GlyphMatrix(const GdiDevice* d, const Orientation& o, LONG emX, LONG emY, S
   specs->yy = LONG(int32_t(std::trunc(t.current.m22)) * 65536);
 }
 
-// Solid interiors in the text colour, or none for hollow characters, with
-// visible solid edges in the character or text colour; put back after.
+// The fill and edge blocks one pass of a run draws with, resolved into
+// the frame (a figure of the outline text does not resolve them itself),
+// and put back after. The text pass: solid interiors in the text colour,
+// or none for hollow characters, with visible solid edges in the
+// character or text colour. The shadow pass: solid interiors in the
+// shadow colour, no edge. The text box: solid in the auxiliary colour, no
+// edge.
+enum class Paint { kText, kShadow, kBox };
 class GlyphAttributes {
  public:
-  GlyphAttributes(GdiDevice* d, const TextRunHeader* run) : d_(d), fill_(d->attributes.fill), edge_(d->attributes.edge) {
+  GlyphAttributes(GdiDevice* d, const TextRunHeader* run, Paint paint)
+      : d_(d), fill_(d->attributes.fill), edge_(d->attributes.edge) {
     GdiFillBlock& f = d->attributes.fill;
     f.sourceStyle = f.sourceColor = 0;
-    f.entries[0].style = run->hollow ? kInteriorHollow : kInteriorSolid;
-    f.entries[0].color = run->color;
     GdiEdgeBlock& e = d->attributes.edge;
     e.sourceType = e.sourceColor = 0;
-    e.visibility = 1;
     e.entries[0].type = 1;
-    e.entries[0].color = run->characterColorSwitch == 1 ? run->characterColor : run->color;
+    switch (paint) {
+      case Paint::kText:
+        f.entries[0].style = run->hollow ? kInteriorHollow : kInteriorSolid;
+        f.entries[0].color = run->color;
+        e.visibility = 1;
+        e.entries[0].color = run->characterColorSwitch == 1 ? run->characterColor : run->color;
+        break;
+      case Paint::kShadow:
+        f.entries[0].style = kInteriorSolid;
+        f.entries[0].color = run->shadowColor;
+        e.visibility = 0;
+        break;
+      case Paint::kBox:
+        f.entries[0].style = kInteriorSolid;
+        f.entries[0].color = d->auxColorIndex;
+        e.visibility = 0;
+        break;
+    }
+    ResolveFillAttributes();
+    ResolveEdgeAttributes();
   }
   ~GlyphAttributes() {
     d_->attributes.fill = fill_;
     d_->attributes.edge = edge_;
   }
+  GlyphAttributes(const GlyphAttributes&) = delete;
+  GlyphAttributes& operator=(const GlyphAttributes&) = delete;
 
  private:
   GdiDevice* d_;
   GdiFillBlock fill_;
   GdiEdgeBlock edge_;
+};
+
+// The line block set to solid lines of a colour and width (VDC), resolved
+// into the frame; put back after.
+class DecorationLine {
+ public:
+  DecorationLine(GdiDevice* d, int16_t color, int16_t width) : d_(d), line_(d->attributes.line) {
+    GdiLineBlock& l = d->attributes.line;
+    l.sourceType = l.sourceWidth = l.sourceColor = 0;
+    l.entries[0] = {1, width, color};
+    ResolveLineAttributes();
+  }
+  ~DecorationLine() { d_->attributes.line = line_; }
+  DecorationLine(const DecorationLine&) = delete;
+  DecorationLine& operator=(const DecorationLine&) = delete;
+
+ private:
+  GdiDevice* d_;
+  GdiLineBlock line_;
+};
+
+// The outline-collection flag for the scope of the glyph passes.
+class OutlineCollection {
+ public:
+  explicit OutlineCollection(GdiDevice* d) : d_(d) { d_->outlineCollection = 1; }
+  ~OutlineCollection() { d_->outlineCollection = 0; }
+  OutlineCollection(const OutlineCollection&) = delete;
+  OutlineCollection& operator=(const OutlineCollection&) = delete;
+
+ private:
+  GdiDevice* d_;
 };
 
 // The overflow buffer, which is also the figure buffer, narrowed to the
@@ -442,6 +501,58 @@ int16_t _EQ_TXX(GdiDevice* d, const int16_t* box, const CgiPoint16* position, co
   return 0;
 }
 
+namespace {
+
+// A run's shadow offset on the device: hundredths of 0.727 times the
+// character height, through the device's y scale.
+CgiPoint16 ShadowOffset(const GdiDevice* d, const TextRunHeader* r, double h) {
+  double m = kEmRatio * h * d->yScale;
+  return {int16_t(std::trunc(r->shadowX / 100.0 * m)), int16_t(std::trunc(r->shadowY / 100.0 * m))};
+}
+
+// The text box (its four corners of the extent, closed) painted in the
+// auxiliary colour, and once more moved by the shadow offset.
+void PaintTextBox(GdiDevice* d, const int16_t extent[10], const TextRunHeader* first) {
+  if (!d->procs.polygon) return;
+  CgiPoint16 ring[5] = {{extent[2], extent[3]}, {extent[4], extent[5]}, {extent[6], extent[7]},
+                        {extent[8], extent[9]}, {extent[2], extent[3]}};
+  VdcToDevice(&d->transform, 5, ring);
+  GlyphAttributes attributes(d, first, Paint::kBox);
+  CgiPoint16 copy[5];
+  std::copy(ring, ring + 5, copy);
+  d->procs.polygon(5, copy);
+  if (first->shadow != 1) return;
+  CgiPoint16 by = ShadowOffset(d, first, first->height);
+  for (CgiPoint16& p : ring) p = {int16_t(p.x + by.x), int16_t(p.y + by.y)};
+  d->procs.polygon(5, ring);
+}
+
+// The decoration lines of the last run across the box: its bottom edge
+// (1), and lines at 0.102 (2) and at half (4) of the box height above it.
+void DrawDecorations(GdiDevice* d, const int16_t extent[10], const TextRunHeader* last, double h) {
+  if (!last->decoration || !d->procs.polyline) return;
+  CgiPoint16 c[4] = {{extent[2], extent[3]}, {extent[4], extent[5]}, {extent[6], extent[7]}, {extent[8], extent[9]}};
+  VdcToDevice(&d->transform, 4, c);
+  DecorationLine line(d, last->decorationColor, int16_t(std::trunc(0.083 * h)));
+  GdiAttributeFrame& f = CurrentFrame();
+  f.fillColor = f.outlineColor = last->decorationColor;
+  int height = std::abs(c[3].y - c[0].y);
+  int up = c[3].y < c[0].y ? -1 : 1;  // towards the box's top on the device
+  auto across = [&](double at) {
+    int16_t y = int16_t(std::trunc(c[0].y + at * height * up));
+    CgiPoint16 p[2] = {{c[0].x, y}, {c[1].x, y}};
+    d->procs.polyline(2, p);
+  };
+  if (last->decoration & 1) {
+    CgiPoint16 p[2] = {c[0], c[1]};
+    d->procs.polyline(2, p);
+  }
+  if (last->decoration & 2) across(0.102);
+  if (last->decoration & 4) across(0.5);
+}
+
+}  // namespace
+
 int16_t _E_TX(GdiDevice* d, const int16_t* box, const CgiPoint16* position, const TextState* state,
               TextRunHeader* first) {
   if (!d || !position || !state || !first) return CGI_ERR_MEMORY;
@@ -450,6 +561,7 @@ int16_t _E_TX(GdiDevice* d, const int16_t* box, const CgiPoint16* position, cons
   int16_t extent[10] = {};
   Orientation o = OrientationOf(*state);
   if (first->height != 0) o = OutlineExtent(d, font, box, position, state, first, extent);
+  if (d->backgroundMode == 0) PaintTextBox(d, extent, first);
   double h = first->height;
   bool across = Horizontal(state->path);
   CgiPoint16 start{};
@@ -466,59 +578,75 @@ int16_t _E_TX(GdiDevice* d, const int16_t* box, const CgiPoint16* position, cons
   // The runs are found through the buffer's start, which moves below.
   std::vector<std::pair<TextRunHeader*, const char*>> runs;
   for (TextRunHeader* r = first; r; r = NextTextRun(d, r)) runs.emplace_back(r, RunCharacters(d, r));
-  NarrowedFigureBuffer narrowed(d);
-  GlyphSink sink;
-  sink.font = &font;
-  sink.device = d;
-  ScalerUser user{&font, GlyphBox(), &sink};
-  SPEEDOSPECS specs{};
-  specs.callbacks = {LoadCharData, IgnoreError, SinkOpen, SinkStart, SinkMove, SinkLine,
-                     SinkCurve, SinkCloseContour, SinkCloseOutline, &user};
-  bool matrixSet = false;
-  for (auto [r, text] : runs) {
-    if (r->count <= 0) continue;
-    GlyphAttributes attributes(d, r);
-    LONG emX = LONG(std::trunc(h / kEmRatio * r->expansion)), emY = LONG(std::trunc(h / kEmRatio));
-    if (r->script && across) emY /= 2;
-    if (emX <= 0 || emY <= 0) continue;
-    for (int16_t i = 0; i < r->count; ++i) {
-      int32_t index = GlyphIndex(&font, uint8_t(text[i]));
-      if (index < 0) continue;
-      if (!across || !matrixSet) {
-        GlyphMatrix(d, o, emX, emY, &specs);
-        if (across) {
-          specs.xOffset = LONG(start.x) * 65536, specs.yOffset = LONG(start.y) * 65536;
-        } else {
-          specs.xOffset = specs.yOffset = 0;
-          specs.yy = -specs.yy;
+  bool shadowPass = false;
+  for (auto [r, text] : runs) shadowPass = shadowPass || (r->shadow == 1 && r->hollow == 0);
+  {
+    NarrowedFigureBuffer narrowed(d);
+    if (!ReserveFigure(d->frame.overflowCapacity)) return CGI_ERR_MEMORY;
+    OutlineCollection collecting(d);
+    GlyphSink sink;
+    sink.font = &font;
+    sink.device = d;
+    ScalerUser user{&font, GlyphBox(), &sink};
+    SPEEDOSPECS specs{};
+    specs.callbacks = {LoadCharData, IgnoreError, SinkOpen, SinkStart, SinkMove, SinkLine,
+                       SinkCurve, SinkCloseContour, SinkCloseOutline, &user};
+    auto drawRuns = [&](Paint paint) {
+      bool matrixSet = false;
+      for (auto [r, text] : runs) {
+        if (r->count <= 0) continue;
+        GlyphAttributes attributes(d, r, paint);
+        CgiPoint16 shift = paint == Paint::kShadow ? ShadowOffset(d, r, h) : CgiPoint16{0, 0};
+        sink.shiftX = int64_t(shift.x) << 16, sink.shiftY = int64_t(shift.y) << 16;
+        LONG emX = LONG(std::trunc(h / kEmRatio * r->expansion)), emY = LONG(std::trunc(h / kEmRatio));
+        if (r->script && across) emY /= 2;
+        if (emX <= 0 || emY <= 0) continue;
+        for (int16_t i = 0; i < r->count; ++i) {
+          int32_t index = GlyphIndex(&font, uint8_t(text[i]));
+          if (index < 0) continue;
+          if (!across || !matrixSet) {
+            GlyphMatrix(d, o, emX, emY, &specs);
+            if (across) {
+              specs.xOffset = LONG(start.x) * 65536, specs.yOffset = LONG(start.y) * 65536;
+            } else {
+              specs.xOffset = specs.yOffset = 0;
+              specs.yy = -specs.yy;
+            }
+            sink.xx = specs.xx, sink.xy = specs.xy;
+            SpeedoSetSpecs(font.work.data(), &specs);
+            matrixSet = true;
+          }
+          int64_t glyphHeight = 0;
+          if (!across) {
+            // Centred on the start, stacked downward by the glyph boxes.
+            ScalerUser measuring{&font, GlyphBox(), nullptr};
+            SPEEDOSPECS boxSpecs = specs;
+            boxSpecs.callbacks = {LoadCharData, IgnoreError, NoWidth, Nothing, BoxPoint,
+                                  BoxPoint,     BoxCurve,    Nothing, Nothing, &measuring};
+            SpeedoSetSpecs(font.work.data(), &boxSpecs);
+            SpeedoMakeChar(font.work.data(), UINT(index));
+            SpeedoSetSpecs(font.work.data(), &specs);
+            if (measuring.box.any) glyphHeight = int64_t(measuring.box.yMax) - measuring.box.yMin;
+            int64_t width = (int64_t(SpeedoCharWidth(font.work.data(), UINT(index))) * specs.xx) >> 16;
+            sink.runX = LONG(start.x) * 65536 - width / 2;
+            sink.advances = false;
+          }
+          if (!across && sink.runY == 0) sink.runY = LONG(start.y) * 65536;
+          SpeedoMakeChar(font.work.data(), UINT(index));
+          if (across)
+            sink.runX += int64_t(std::trunc(h / kEmRatio * r->spacing * r->expansion)) << 16;
+          else
+            sink.runY += glyphHeight + (int64_t(std::trunc(0.122 * emY)) << 16);
         }
-        sink.xx = specs.xx, sink.xy = specs.xy;
-        SpeedoSetSpecs(font.work.data(), &specs);
-        matrixSet = true;
       }
-      int64_t glyphHeight = 0;
-      if (!across) {
-        // Centred on the start, stacked downward by the glyph boxes.
-        ScalerUser measuring{&font, GlyphBox(), nullptr};
-        SPEEDOSPECS boxSpecs = specs;
-        boxSpecs.callbacks = {LoadCharData, IgnoreError, NoWidth, Nothing, BoxPoint,
-                              BoxPoint,     BoxCurve,    Nothing, Nothing, &measuring};
-        SpeedoSetSpecs(font.work.data(), &boxSpecs);
-        SpeedoMakeChar(font.work.data(), UINT(index));
-        SpeedoSetSpecs(font.work.data(), &specs);
-        if (measuring.box.any) glyphHeight = int64_t(measuring.box.yMax) - measuring.box.yMin;
-        int64_t width = (int64_t(SpeedoCharWidth(font.work.data(), UINT(index))) * specs.xx) >> 16;
-        sink.runX = LONG(start.x) * 65536 - width / 2;
-        sink.advances = false;
-      }
-      if (!across && sink.runY == 0) sink.runY = LONG(start.y) * 65536;
-      SpeedoMakeChar(font.work.data(), UINT(index));
-      if (across)
-        sink.runX += int64_t(std::trunc(h / kEmRatio * r->spacing * r->expansion)) << 16;
-      else
-        sink.runY += glyphHeight + (int64_t(std::trunc(0.122 * emY)) << 16);
-    }
+      // The next pass starts at the text start again.
+      sink.runX = sink.runY = 0;
+      sink.shiftX = sink.shiftY = 0;
+    };
+    if (shadowPass) drawRuns(Paint::kShadow);
+    drawRuns(Paint::kText);
   }
+  DrawDecorations(d, extent, runs.back().first, h);
   return 0;
 }
 

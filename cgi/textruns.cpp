@@ -86,9 +86,19 @@ int16_t AppendTextRun(GdiDevice* d, const char* text, uint16_t count, CgiPoint16
   h.expansion = t.entries[SourceIndex(t.sourceExpansion)].expansion;
   h.spacing = t.entries[SourceIndex(t.sourceSpacing)].spacing;
   h.color = t.entries[SourceIndex(t.sourceColor)].color;
+  // The text modes the device's escapes set, in the run's order.
   h.decoration = d->underlineMode;
   h.script = d->scriptMode;
   h.shadow = d->shadowMode;
+  if (const GdiDrawState* s = TheDrawState()) {
+    h.decorationColor = s->underlineColor;
+    h.shadowColor = s->shadowColor;
+    h.shadowX = s->shadowOffset[0];
+    h.shadowY = s->shadowOffset[1];
+    h.hollow = d->charMode;
+    h.characterColorSwitch = s->charFlag;
+    h.characterColor = s->charColor;
+  }
   h.height = t.height;
   h.count = int16_t(count);
   h.widthScale = h.heightScale = 1.0;

@@ -940,6 +940,23 @@ def write_metafile_import_seeds():
     for name in ("shapes", "lines"):
         with open(os.path.join(HERE, "..", "tests", "data", "wmf", name + ".wmf"), "rb") as f:
             put("metafile_import", "inkscape-" + name + ".bin", b"\0" + f.read())
+def write_cgi_gradient_seeds():
+    # Gradients (byte 1, bit 4: the set-up's gradient comments) in a picture
+    # that opens its metafile: bands, bands there and back, rings of both
+    # kinds, a degenerate axis, and shapes far past the device.
+    body = bytes([2, 0x12, 0x35, 0x12]) + packet(1) + packet(3) + packet(518, w(0, 0, 1000, 1000)) + packet(4)
+    colours = packet(1314, w(0) + bytes([255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 0, 255]))
+    shapes = b"".join([
+        colours, packet(1302, w(6)), packet(1407, w(0, 0, 500, 0, 2, 3, 1)),
+        packet(1031, w(10, 10, 500, 10, 250, 400)), packet(1407, w(0, 0, 0, 500, 2, 3, 3)),
+        packet(1032, w(10, 10, 1, 500, 10, 1, 500, 500, 3, 100, 100, 1, 200, 100, 1, 200, 200, 3)),
+        packet(1407, w(250, 250, 0, 0, 3, 2, 0)), packet(1036, w(250, 250, 200)),
+        packet(1407, w(250, 250, 0, 0, 3, 2, 2)), packet(1034, w(-4, 3, 10, 10, 500, 300, 40, 40, 0)),
+        packet(1407, w(5, 5, 5, 5, 1, 1, 1)), packet(1035, w(0, 0, 300, 300)),
+        packet(1407, w(-32768, 32767, 32767, -32768, 300, -1, 9)), packet(1036, w(32767, -32768, 32767)),
+        packet(1407, w(1, 2)), packet(1031, w(0, 0, 32767, 0, 0, 32767)), packet(5), packet(2),
+    ])
+    put("cgi_device", "gradients.bin", body + shapes)
 
 
 if __name__ == "__main__":
@@ -959,3 +976,4 @@ if __name__ == "__main__":
     write_cgi_font_seeds()
     write_clipboard_paste_seeds()
     write_metafile_import_seeds()
+    write_cgi_gradient_seeds()

@@ -300,7 +300,8 @@ namespace {
 
 Device* PathDevice(HDC dc) {
   Device* d = DeviceOf(dc);
-  return d && !d->info && d->driver->kind == DriverKind::kPostScript && d->job.inPath ? d : nullptr;
+  // Drawing kept off the page by POSTSCRIPT_IGNORE is not part of the path either.
+  return d && !d->info && d->driver->kind == DriverKind::kPostScript && d->job.inPath && !d->job.ignoring ? d : nullptr;
 }
 
 void AddToPath(Device& d, HRGN shape) {

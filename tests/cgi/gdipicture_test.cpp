@@ -472,6 +472,54 @@ TEST(GdiPicture, APassedThroughEpsIsPlacedAndRendersInGhostscript) {
   std::system((std::string("rm -rf ") + dir).c_str());
 }
 
+// A gradient circle on the PostScript printer: the first pass stays off
+// the page, the circle is the clip path of the second, so Ghostscript shows
+// the bands inside the circle and white paper outside it.
+TEST(GdiPicture, AGradientShapeIsClippedToItsPathOnThePostScriptPrinter) {
+  if (!Installed("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  char dir[] = "/tmp/cgigradXXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  std::string job = std::string(dir) + "/job.ps";
+  {
+    Picture pic("cgi_gdi.4", job, "CGIPIC:PSCRIPT");
+    ASSERT_EQ(pic.result, CGI_OK);
+    pic.Begin({0, 0, 1000, 750}, {0, 0, 999, 749});
+    TheDrawState()->setup->gradientComment = 1;
+    Picture::Send(ColorTablePacket(0, {kWhite, RGB(0, 0, 0), kRed, kGreen, kBlue}));
+    Picture::Send(Packet(OP_FILLINTSTYLE, {6}));
+    Picture::Send(Packet(OP_INTERPINTDEF, {200, 375, 800, 375, 2, 4, 1}));
+    Picture::Send(Packet(OP_CIRCLE, {500, 375, 300}));
+    EXPECT_EQ(TheDevice()->frame.stackCount, 0);
+    pic.End();
+  }
+  printjob::GhostscriptRun run = printjob::RunGhostscript(job, 30);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.messages, "");
+  ASSERT_EQ(run.pages.size(), 1u);
+  const printjob::PpmImage& page = run.pages[0];
+  // The coloured pixels: none off the red-to-blue ramp, reddish at the
+  // left, bluish at the right, and the corners of their box left white.
+  int left = page.width, right = -1, top = page.height, bottom = -1, offRamp = 0;
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x) {
+      uint32_t c = page.At(x, y);
+      if (c == 0xFFFFFF) continue;
+      if ((c >> 8 & 0xFF) > 16) ++offRamp;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  ASSERT_GT(right - left, 20);
+  EXPECT_EQ(offRamp, 0);
+  int midY = (top + bottom) / 2;
+  uint32_t west = page.At(left + 2, midY), east = page.At(right - 2, midY);
+  EXPECT_GT(int(west >> 16), 200) << std::hex << west;
+  EXPECT_GT(int(east & 0xFF), 200) << std::hex << east;
+  int corner = (right - left) / 8;
+  EXPECT_EQ(page.Count(0xFFFFFF, left, top, left + corner, top + corner), corner * corner);
+  EXPECT_EQ(page.Count(0xFFFFFF, right - corner + 1, bottom - corner + 1, right + 1, bottom + 1), corner * corner);
+  EXPECT_NEAR(double(right - left) / (bottom - top), 1.0, 0.1);
+  if (!::testing::Test::HasFailure()) std::system((std::string("rm -rf ") + dir).c_str());
+}
+
 // ---- Cell arrays --------------------------------------------------------------------
 
 class CellArrays : public ::testing::Test {

@@ -834,7 +834,8 @@ int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format);
 #define SET_BACKGROUND_COLOR 4103
 // Path escapes of PostScript drivers: the polygons, rectangles, ellipses and
 // round rectangles drawn between BEGIN_PATH and END_PATH (in: a PATHINFO,
-// not read) are drawn and also make up the path; CLIP_TO_PATH (in: a WORD)
+// not read) are drawn and also make up the path (unless POSTSCRIPT_IGNORE is
+// on while they are drawn); CLIP_TO_PATH (in: a WORD)
 // saves the clip (CLIP_SAVE), restores the saved one (CLIP_RESTORE), or
 // clips to the inside (CLIP_INCLUSIVE) or the outside (CLIP_EXCLUSIVE) of
 // the path.

@@ -335,6 +335,11 @@ TEST(PostScriptPrinter, PathEscapesClipToTheShapesDrawnInside) {
   EXPECT_EQ(Escape(dc, BEGIN_PATH, 0, nullptr, nullptr), 1);
   SelectObject(dc, GetStockObject(WHITE_BRUSH));
   SelectObject(dc, GetStockObject(NULL_PEN));
+  // A shape drawn while the driver ignores the drawing is no part of the path.
+  int16_t ignoreOn = 1, ignoreOff = 0;
+  Escape(dc, POSTSCRIPT_IGNORE, sizeof ignoreOn, &ignoreOn, nullptr);
+  Rectangle(dc, 0, 0, 400, 400);
+  Escape(dc, POSTSCRIPT_IGNORE, sizeof ignoreOff, &ignoreOff, nullptr);
   Ellipse(dc, 100, 100, 300, 300);
   EXPECT_EQ(clip(CLIP_INCLUSIVE), 1);
   PATHINFO info{};
