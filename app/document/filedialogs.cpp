@@ -67,7 +67,6 @@ constexpr UINT kFileDialogCaption = 2;  // + IDS_CAP_FILE_BASE: "Orlavan Vexo fi
 // by the common dialog, so the name may follow it.
 constexpr UINT kMsgTypeTaken = WM_USER + 200;
 constexpr UINT kMsgOptionsDialogBitmap = 2009;
-constexpr int16_t kFilterSuccess = 2;
 
 // The dialog that runs now (one at a time: they are modal).
 struct RunningDialog {
@@ -439,7 +438,8 @@ int16_t ImportByType(int16_t type, const char* path) {
   if (type >= kFirstImportFilter) {
     char fileType[128], module[16];
     GetFilterEntry(type, kImportSection, fileType, module);
-    return ImportWithFilter(path, fileType, module, Frame.frame) == kFilterSuccess ? 0 : 1;
+    // A busy answer (another import or export runs) is no failure to report.
+    return ImportWithFilter(fileType, module, path, HGLOBAL(), Frame.frame) == kFilterFailed ? 1 : 0;
   }
   if (type == kTypeIllustrator || type == kTypeEps) return ImportIllustratorFile(path) ? 1 : 0;
   if (type == kTypeMetafile) return ImportMetafile(path) ? 1 : 0;
@@ -459,7 +459,9 @@ int16_t ExportByType(int16_t type, const char* path) {
   if (type >= kFirstExportFilter) {
     char fileType[128], module[16];
     GetFilterEntry(type, kExportSection, fileType, module);
-    return CgiExport(path, fileType, module, FileDialogChoices.selectedOnly, Frame.frame) == kFilterSuccess ? 0 : 1;
+    // A busy answer (another import or export runs) is no failure to report.
+    return CgiExport(fileType, module, path, FileDialogChoices.selectedOnly, nullptr, Frame.frame) == kExportFailed ? 1
+                                                                                                          : 0;
   }
   // The Illustrator writer shows its own failures.
   if (type == kTypeIllustrator) return ExportIllustratorFile(path, FileDialogChoices.selectedOnly) ? 1 : 0;
