@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/dlghelp.h"
+#include "base/res/dialogs.h"
 #include "base/res/strings.h"
 #include "exchange/res/statustexts.h"
 
@@ -271,6 +272,7 @@ BOOL STATUSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 HWND CreateStatusDialog(HWND owner, const char* title, int16_t kind, const char* line1, const char* line2) {
   RegisterStatusTexts();
+  RegisterProgramDialogs();
   g_status.cancelled = false;
   g_status.error = false;
   g_status.lastPercent = 0;
