@@ -1,6 +1,8 @@
 #include "exchange/cgiexport.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +89,8 @@ struct ExportRun {
   bool stop = false;
   HWND dialog{};
   cgi::CgiStatusProc status = nullptr;
+  // The box (xmin, ymax, xmax, ymin) of every group the export writes.
+  std::map<int16_t, std::array<int16_t, 4>> groupBoxes;
 };
 
 LayerRule LayerRuleOf(int16_t list) {
@@ -179,6 +183,25 @@ void CollectObject(ExportRun& run, const uint16_t* object) {
   }
 }
 
+// Widens the group's box by the object's parts (stored as xmin, xmax,
+// ymin, ymax at the word given).
+void AddGroupBox(ExportRun& run, const uint16_t* object) {
+  const int16_t group = AtomShort(object, kInstGroupId);
+  if (group < kFirstGroupId) return;
+  auto [it, fresh] = run.groupBoxes.try_emplace(group, std::array<int16_t, 4>{});
+  std::array<int16_t, 4>& b = it->second;
+  if (fresh) b = {kSelectionLimit, int16_t(-kSelectionLimit), int16_t(-kSelectionLimit), kSelectionLimit};
+  for (const uint16_t* part : ChildAtoms(object, kInstHeaderWords)) {
+    const uint8_t type = AtomTypeByte(part);
+    int at = type == AT_SUBPATH ? kSubpathBox : type == AT_TEXT_LINE ? kLineBox : -1;
+    if (at < 0 || AtomLength(part) < at + 4) continue;
+    b[kSelXMin] = std::min(b[kSelXMin], AtomShort(part, at));
+    b[kSelXMax] = std::max(b[kSelXMax], AtomShort(part, at + 1));
+    b[kSelYMin] = std::min(b[kSelYMin], AtomShort(part, at + 2));
+    b[kSelYMax] = std::max(b[kSelYMax], AtomShort(part, at + 3));
+  }
+}
+
 void CollectExportColorsAndFonts(ExportRun& run) {
   for (const ExportRgb& c : {kWhite, kBlack, kGrey}) AddColorToTable(c, &run.colors);
   WalkObjects(run, [&](const uint16_t* atom) {
@@ -187,6 +210,8 @@ void CollectExportColorsAndFonts(ExportRun& run) {
       run.layer = LayerRuleOf(AtomShort(atom, 2));
     else if (run.layer.written)
       CollectObject(run, atom);
+    if ((AtomTypeByte(atom) == AT_INST || AtomTypeByte(atom) == AT_INSTTEXT) && Chosen(run, atom))
+      AddGroupBox(run, atom);
     return true;
   });
   run.layer = LayerRule{};
@@ -287,8 +312,8 @@ bool WriteFillAttributes(ExportRun& run, const uint16_t* sub, const uint16_t* fi
   const uint16_t* second = start ? StartColourAtom(start, end) : nullptr;
   if (kind == FK_GRADIENT && start && second && !run.layer.layerColour && AtomLength(fill) >= kGradientWords) {
     L._CSETFILLINTSTYLE(run.h, 6);
-    const Coord x0 = AtomShort(sub, kSubpathBox), y0 = AtomShort(sub, kSubpathBox + 1);
-    const Coord x1 = AtomShort(sub, kSubpathBox + 2), y1 = AtomShort(sub, kSubpathBox + 3);
+    const Coord x0 = AtomShort(sub, kSubpathBox), x1 = AtomShort(sub, kSubpathBox + 1);
+    const Coord y0 = AtomShort(sub, kSubpathBox + 2), y1 = AtomShort(sub, kSubpathBox + 3);
     const double cx = (double(x0) + x1) / 2, cy = (double(y0) + y1) / 2;
     const double radians = AtomShort(fill, kGradAngle) * kRadiansPerTenth;
     const CoordPoint a = Rotated(CoordPoint{std::min(x0, x1), Coord(RoundToShort(cy))}, cx, cy, radians);
@@ -339,8 +364,9 @@ void WriteSubpath(ExportRun& run, const uint16_t* sub) {
       havePoint = true;
       if (flags & SF_BITMAP) continue;
       if (type == AT_START_POINT) {
-        const VdcPoint box[2] = {IntPoint(AtomShort(sub, kSubpathBox), AtomShort(sub, kSubpathBox + 1)),
-                                 IntPoint(AtomShort(sub, kSubpathBox + 2), AtomShort(sub, kSubpathBox + 3))};
+        // The stored box is xmin, xmax, ymin, ymax.
+        const VdcPoint box[2] = {IntPoint(AtomShort(sub, kSubpathBox), AtomShort(sub, kSubpathBox + 2)),
+                                 IntPoint(AtomShort(sub, kSubpathBox + 1), AtomShort(sub, kSubpathBox + 3))};
         L._CBEGINSEG(run.h, 0, box);
         segmentOpen = true;
       } else {
@@ -424,8 +450,8 @@ void WriteTextLine(ExportRun& run, const uint16_t* line) {
     vectors[3] = IntCell(RoundToShort(100 * std::sin(radians)));
   }
   run.lib._CSETCHARORI(run.h, vectors);
-  const double cx = (double(AtomShort(line, kLineBox)) + AtomShort(line, kLineBox + 2)) / 2;
-  const double cy = (double(AtomShort(line, kLineBox + 1)) + AtomShort(line, kLineBox + 3)) / 2;
+  const double cx = (double(AtomShort(line, kLineBox)) + AtomShort(line, kLineBox + 1)) / 2;
+  const double cy = (double(AtomShort(line, kLineBox + 2)) + AtomShort(line, kLineBox + 3)) / 2;
   const uint16_t* end = line + AtomLength(line);
   TextString s;
   for (const uint16_t* a : ChildAtoms(line, kTextLineHeaderWords)) {
@@ -537,31 +563,18 @@ bool IsGroupFilter(const char* filter) {
   return false;
 }
 
+// The group filters write each group as a picture of its own box, in the
+// order of the group ids, and leave the objects outside groups out. The
+// boxes are those of the objects the export writes (the selection
+// manager's group boxes cover only selected objects).
 void WritePictures(ExportRun& run, const char* filter, const int16_t bounds[4]) {
-  SelectionStats stats{};
-  SelectionQuery q{};
-  q.data = &stats;
-  SelectObjects(SK_STATISTICS, &q);
-  if (!IsGroupFilter(filter) || stats.highestGroup < kFirstGroupId) {
+  if (!IsGroupFilter(filter) || run.groupBoxes.empty()) {
     WritePicture(run, 0, bounds);
     return;
   }
-  const int groups = stats.highestGroup - kFirstGroupId + 1;
-  std::vector<int16_t> flat(size_t(groups) * 4);
-  auto* boxes = reinterpret_cast<int16_t(*)[4]>(flat.data());
-  for (int i = 0; i < groups; ++i) {
-    boxes[i][kSelXMin] = kSelectionLimit, boxes[i][kSelYMax] = -kSelectionLimit;
-    boxes[i][kSelXMax] = -kSelectionLimit, boxes[i][kSelYMin] = kSelectionLimit;
-  }
-  SelectionStats collect{};
-  collect.collectGroupBoxes = 1;
-  collect.groupBoxes = boxes;
-  q = SelectionQuery{};
-  q.data = &collect;
-  SelectObjects(SK_STATISTICS, &q);
-  for (int i = 0; i < groups && !run.failed; ++i) {
-    const int16_t* b = boxes[i];
-    if (b[kSelXMax] > b[kSelXMin] && b[kSelYMin] < b[kSelYMax]) WritePicture(run, int16_t(kFirstGroupId + i), b);
+  for (const auto& [group, b] : run.groupBoxes) {
+    if (run.failed) break;
+    if (b[kSelXMax] > b[kSelXMin] && b[kSelYMin] < b[kSelYMax]) WritePicture(run, group, b.data());
   }
 }
 
