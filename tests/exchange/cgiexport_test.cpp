@@ -201,6 +201,31 @@ TEST_F(CgiExportTest, AMissingDriverOrRefusedOpenFails) {
   EXPECT_FALSE(FilterRunBusy());
 }
 
+// The library's own metafile device as the driver writes a metafile file
+// of the picture.
+TEST_F(CgiExportTest, TheLibraryNamedAsDriverWritesAMetafile) {
+  Object o;
+  o.Subpath(-2000, 2000, -1000, 1000).Add(LineStyle(FK_COLOR, RGB(255, 0, 0), 32)).Add(SolidFill(RGB(0, 0, 255)));
+  o.Rect(-2000, -1000, 2000, 1000);
+  Append(o);
+  const std::string path = ::testing::TempDir() + "cgiexport_builtin.wmf";
+  std::remove(path.c_str());
+  ASSERT_EQ(CgiExport("MOCGM.6", "ZMGDSF_2", path.c_str(), 0, nullptr, HWND()), kExportDone);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  uint8_t head[22] = {};
+  size_t n = std::fread(head, 1, sizeof head, f);
+  std::fseek(f, 0, SEEK_END);
+  long size = std::ftell(f);
+  std::fclose(f);
+  ASSERT_EQ(n, sizeof head);
+  const uint32_t key = uint32_t(head[0] | head[1] << 8 | head[2] << 16 | uint32_t(head[3]) << 24);
+  // A placeable file, or a standard metafile (type 1 memory, 2 disk).
+  EXPECT_TRUE(key == 0x9AC6CDD7u || head[0] == 1 || head[0] == 2) << std::hex << key;
+  EXPECT_GT(size, 100);
+  std::remove(path.c_str());
+}
+
 TEST(ExportColours, The256thColourTakesTheNearest) {
   ExportColorTable table;
   for (int i = 0; i < kExportColors; ++i)

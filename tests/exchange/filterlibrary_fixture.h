@@ -30,6 +30,9 @@ class FilterLibraryTest : public RenderTest {
     installed_ = std::string(system) + "/libzmgdsf_2.so";
     unlink(installed_.c_str());
     ASSERT_EQ(symlink(KWZ_CGI_LIBRARY, installed_.c_str()), 0);
+    // The library named as a driver: its own metafile device.
+    unlink(KWZ_TEST_FILTER_DIR "/ZMGDSF_2.DLL");
+    ASSERT_EQ(symlink(KWZ_CGI_LIBRARY, KWZ_TEST_FILTER_DIR "/ZMGDSF_2.DLL"), 0);
     WritePrivateProfileString("ZMC Filters", "DIR", KWZ_TEST_FILTER_DIR, kSettingsFile);
     // Held loaded for the test, so that its state survives each import's
     // own load and free.
@@ -53,6 +56,7 @@ class FilterLibraryTest : public RenderTest {
     FreeLibrary(filterModule_);
     FreeLibrary(driverModule_);
     unlink(installed_.c_str());
+    unlink(KWZ_TEST_FILTER_DIR "/ZMGDSF_2.DLL");
     FreeAtomBuffer();
     RenderTest::TearDown();
   }
