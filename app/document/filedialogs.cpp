@@ -236,10 +236,16 @@ void DrawPreview(const DRAWITEMSTRUCT* item) {
 
 // ---- The open hook --------------------------------------------------------------------
 
+// The template list's own procedure while FILELISTBOXPROC stands in front.
+WNDPROC g_listBoxProc = nullptr;
+
 BOOL InitOpenDialog(HWND dialog) {
   CenterDialog(dialog);
   uint16_t mode = g_dialog.mode;
   if (mode == FDM_NEW) {
+    if (HWND list = GetDlgItem(dialog, lst1))
+      g_listBoxProc = reinterpret_cast<WNDPROC>(
+          SetWindowLongPtr(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&FILELISTBOXPROC)));
     Hide(dialog, IDC_FILEDLG_OPEN_COPY);
     Hide(dialog, edt1);
     SendDlgItemMessage(dialog, lst1, LB_INSERTSTRING, 0,
@@ -532,6 +538,16 @@ UINT HelpKey(WPARAM key) {
 }
 
 }  // namespace
+
+LRESULT FILELISTBOXPROC(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == LB_DIR) {
+    // The text must outlive the post: a buffer of its own.
+    static char none[32];
+    LoadString(AppInstance, IDS_NO_TEMPLATE, none, sizeof none);
+    PostMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(none));
+  }
+  return g_listBoxProc ? CallWindowProc(g_listBoxProc, list, message, wParam, lParam) : 0;
+}
 
 UINT FILEOPENHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
