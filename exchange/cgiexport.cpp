@@ -16,7 +16,9 @@
 #include "exchange/filterimport.h"
 #include "exchange/filterstatus.h"
 #include "exchange/res/statustexts.h"
+#include "base/globalblock.h"
 #include "model/atomedit.h"
+#include "model/bitmaps.h"
 #include "model/atoms.h"
 #include "model/drawfile.h"
 #include "model/linestyle.h"
@@ -339,6 +341,8 @@ bool WriteFillAttributes(ExportRun& run, const uint16_t* sub, const uint16_t* fi
   return true;
 }
 
+void EmitBitmapObject(ExportRun& run, const uint16_t* atom);
+
 void WriteSubpath(ExportRun& run, const uint16_t* sub) {
   CgiLibrary& L = run.lib;
   const uint16_t* end = sub + AtomLength(sub);
@@ -378,6 +382,9 @@ void WriteSubpath(ExportRun& run, const uint16_t* sub) {
       const VdcPoint points[2] = {IntPoint(last.x, last.y), IntPoint(p.x, p.y)};
       L._CLINE(run.h, 2, points);
       last = p;
+    } else if (type == AT_BITMAP && length >= kBitmapWords) {
+      // A bitmap that only lends its colours to other objects is not written.
+      if (!(flags & SF_COLOR_REFERENCE)) EmitBitmapObject(run, a);
     } else if (type == AT_CURVE_TO && length >= kCurveWords && havePoint) {
       const CoordPoint c1 = AtomPoint(a, kCurveC1X), c2 = AtomPoint(a, kCurveC2X), p = AtomPoint(a, kCurveEndX);
       const VdcPoint points[4] = {IntPoint(last.x, last.y), IntPoint(c1.x, c1.y), IntPoint(c2.x, c2.y),
@@ -393,6 +400,105 @@ void WriteSubpath(ExportRun& run, const uint16_t* sub) {
 void WritePathObject(ExportRun& run, const uint16_t* object) {
   for (const uint16_t* sub : ChildAtoms(object, kInstHeaderWords))
     if (AtomTypeByte(sub) == AT_SUBPATH && AtomLength(sub) >= kSubpathHeaderWords) WriteSubpath(run, sub);
+}
+
+void SendColourTable(ExportRun& run) {
+  std::vector<CgiColor> colours;
+  for (const ExportRgb& c : run.colors.colors) colours.push_back(CgiColor{{c.r, c.g, c.b}});
+  run.lib._CSETCOLRTABLE(run.h, 0, int16_t(colours.size()), colours.data());
+}
+
+// ---- Bitmaps --------------------------------------------------------------------------------
+
+constexpr uint32_t kStripBytes = 30720;
+constexpr int kBitmapMissingLocation = 8602, kHeaderLockLocation = 8603, kBitsLockLocation = 8604;
+constexpr int kPaletteLocation = 8605, kStripLocation = 8606;
+
+uint32_t DwordAt(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24; }
+
+void BitmapFailure(ExportRun& run, UINT text, int location) {
+  ErrorBox(IDS_TITLE_EXPORT, text, nullptr, location, MB_ICONEXCLAMATION);
+  run.failed = true;
+}
+
+// The bitmap as cell arrays in strips from the top of the image down, with
+// its whole palette as the colour table while it is written. The header
+// and the rows are checked against their blocks before anything is read.
+void EmitBitmapObject(ExportRun& run, const uint16_t* atom) {
+  CgiLibrary& L = run.lib;
+  const BitmapEntry* entry = GetBitmapEntry(AtomWord(atom, kBitmapRef));
+  if (!entry || !entry->header || !entry->bits) return BitmapFailure(run, IDS_WINDOWS_RESOURCE_ERROR, kBitmapMissingLocation);
+  GlobalLockRef headerLock(entry->header);
+  if (!headerLock.data) return BitmapFailure(run, IDS_WINDOWS_RESOURCE_ERROR, kHeaderLockLocation);
+  GlobalLockRef bitsLock(entry->bits);
+  if (!bitsLock.data) return BitmapFailure(run, IDS_WINDOWS_RESOURCE_ERROR, kBitsLockLocation);
+  const auto* header = headerLock.As<const uint8_t>();
+  const DWORD headerBytes = GlobalSize(entry->header);
+  if (headerBytes < 40) return;
+  const uint32_t size = DwordAt(header);
+  const int32_t width = int32_t(DwordAt(header + 4));
+  const int32_t height = std::abs(int32_t(DwordAt(header + 8)));
+  const int bits = header[14] | header[15] << 8;
+  if (size < 40 || size > headerBytes || width <= 0 || height <= 0 || width > 32767 || height > 32767 ||
+      (bits != 1 && bits != 4 && bits != 8 && bits != 24))
+    return;
+  const uint32_t rowBytes = (uint32_t(bits) * uint32_t(width) + 31) / 32 * 4;
+  if (uint64_t(rowBytes) * uint64_t(height) > GlobalSize(entry->bits)) return;
+  const auto* rows = bitsLock.As<const uint8_t>();
+
+  const Coord x0 = AtomShort(atom, kBitmapPlacement), x1 = AtomShort(atom, kBitmapPlacement + 1);
+  const Coord y0 = AtomShort(atom, kBitmapPlacement + 2), y1 = AtomShort(atom, kBitmapPlacement + 3);
+  const VdcPoint clip[2] = {IntPoint(x0, y0), IntPoint(x1, y1)};
+  L._CSETCLIPRECT(run.h, clip);
+  if (bits < 24) {
+    // Every entry of the palette (the used count, else 2^bits), as far as
+    // the header block holds them.
+    uint32_t used = DwordAt(header + 32);
+    uint32_t count = used && used < (1u << bits) ? used : (1u << bits);
+    count = std::min<uint32_t>(count, (headerBytes - size) / 4);
+    std::vector<CgiColor> palette;
+    palette.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t* q = header + size + 4 * i;  // blue, green, red, 0
+      palette.push_back(CgiColor{{q[2], q[1], q[0]}});
+    }
+    L._CSETCOLRTABLE(run.h, 0, int16_t(palette.size()), palette.data());
+  }
+  const int32_t stripRows = int32_t(std::max<uint32_t>(1, std::min<uint32_t>(uint32_t(height), kStripBytes / rowBytes)));
+  std::vector<uint8_t> strip;
+  strip.reserve(size_t(stripRows) * rowBytes);
+  const int32_t dx = AtomShort(atom, kBitmapPlacement + 4), dy = AtomShort(atom, kBitmapPlacement + 5);
+  const int32_t w = AtomShort(atom, kBitmapPlacement + 6), h = AtomShort(atom, kBitmapPlacement + 7);
+  const int32_t left = x0 + dx, top = y1 + dy;
+  const bool bottomUp = int32_t(DwordAt(header + 8)) > 0;
+  const int16_t mode = bits == 24 ? 1 : 0;  // direct colour, else indexed
+  const VdcPoint image[3] = {IntPoint(left, top), IntPoint(left + w, top - h), IntPoint(left + w, top)};
+  const int32_t dims[2] = {width, height};
+  L._C_BEGINCELLARRAY(run.h, image, dims, bits, mode, 0, 0, 0);
+  int32_t done = 0, topDone = top;
+  while (done < height) {
+    const int32_t n = std::min(stripRows, height - done);
+    strip.clear();
+    for (int32_t r = 0; r < n; ++r) {
+      const int32_t row = bottomUp ? height - 1 - (done + r) : done + r;
+      const uint8_t* from = rows + size_t(row) * rowBytes;
+      strip.insert(strip.end(), from, from + rowBytes);
+    }
+    // Each strip covers its rows' share of the image height; the last the rest.
+    const int32_t share = done + n == height ? topDone - (top - h) : int32_t(int64_t(n) * h / height);
+    const VdcPoint pqr[3] = {IntPoint(left, topDone), IntPoint(left + w, topDone - share),
+                             IntPoint(left + w, topDone)};
+    const int32_t nxny[2] = {width, n};
+    L._CCELLARRAY(run.h, pqr, nxny, bits, mode, strip.data());
+    topDone -= share;
+    done += n;
+  }
+  L._C_ENDCELLARRAY(run.h);
+  const VdcPoint page[2] = {IntPoint(kPageCorner, kPageCorner),
+                            IntPoint(CurrentPrintSettings.pageWidth - kPageBias,
+                                     CurrentPrintSettings.pageHeight - kPageBias)};
+  L._CSETCLIPRECT(run.h, page);
+  SendColourTable(run);
 }
 
 // ---- Text ------------------------------------------------------------------------------------
@@ -500,11 +606,6 @@ bool ReportProgress(ExportRun& run) {
   return true;
 }
 
-void SendColourTable(ExportRun& run) {
-  std::vector<CgiColor> colours;
-  for (const ExportRgb& c : run.colors.colors) colours.push_back(CgiColor{{c.r, c.g, c.b}});
-  run.lib._CSETCOLRTABLE(run.h, 0, int16_t(colours.size()), colours.data());
-}
 
 void WriteFontList(ExportRun& run) {
   std::vector<const char*> names;

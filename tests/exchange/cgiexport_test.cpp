@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "base/globalblock.h"
 #include "exchange/filterimport.h"
+#include "model/bitmaps.h"
 #include "filterlibrary_fixture.h"
 
 namespace {
 
 using namespace cgi;
 
-std::vector<uint8_t> Payload(const std::vector<uint8_t>& p) { return std::vector<uint8_t>(p.begin() + 4, p.end()); }
 int16_t WordAt(const std::vector<uint8_t>& p, size_t byte) {
   return int16_t(p[4 + byte] | p[4 + byte + 1] << 8);
 }
@@ -199,6 +200,49 @@ TEST_F(CgiExportTest, AMissingDriverOrRefusedOpenFails) {
   EXPECT_EQ(Export(), kExportFailed);
   EXPECT_EQ(driver->destroys, 1);  // the set-up made is destroyed after the failure too
   EXPECT_FALSE(FilterRunBusy());
+}
+
+// A 4-bit bitmap of 3 × 2 pixels: its whole palette of 16 colours, then
+// its rows top first as cell arrays, then the picture's colours again.
+TEST_F(CgiExportTest, ABitmapIsWrittenAsCellArraysWithItsWholePalette) {
+  HGLOBAL header = GlobalAlloc(GHND, 40 + 16 * 4);
+  HGLOBAL bits = GlobalAlloc(GHND, 2 * 4);
+  {
+    GlobalLockRef h(header), b(bits);
+    uint8_t* p = h.As<uint8_t>();
+    p[0] = 40, p[4] = 3, p[8] = 2, p[12] = 1, p[14] = 4;
+    for (int i = 0; i < 16; ++i) p[40 + 4 * i + 2] = uint8_t(i * 16);  // red ramp
+    uint8_t* rows = b.As<uint8_t>();
+    rows[0] = 0x12, rows[1] = 0x30;  // the bottom row
+    rows[4] = 0x45, rows[5] = 0x60;  // the top row
+  }
+  const uint16_t ref = AddBitmapEntry(header, bits);
+  ASSERT_NE(ref, 0);
+  std::vector<uint16_t> atom = BitmapAtom();
+  atom[kBitmapRef] = ref;
+  const Coord placement[8] = {0, 300, 0, 200, 0, 0, 300, 200};
+  for (int i = 0; i < 8; ++i) atom[kBitmapPlacement + i] = uint16_t(placement[i]);
+  Object o;
+  o.Subpath(0, 300, 0, 200, SF_BITMAP).Add(atom);
+  Append(o);
+  ASSERT_EQ(Export(), kExportDone);
+  EXPECT_EQ(Opcodes({OP_COLRTABLE, OP_CELLARRAY, OP_CLIPRECT}),
+            (std::vector<uint16_t>{OP_COLRTABLE, OP_CLIPRECT, OP_COLRTABLE, OP_CELLARRAY, OP_CLIPRECT,
+                                   OP_COLRTABLE}));
+  auto tables = PacketsOf(OP_COLRTABLE);
+  ASSERT_EQ(tables.size(), 3u);
+  EXPECT_EQ(tables[1].size(), 4u + 2u + 16u * 3u);  // start index, then every entry
+  EXPECT_EQ(tables[1][6 + 15 * 3], 240);            // the 16th entry's red
+  auto cells = PacketsOf(OP_CELLARRAY);
+  ASSERT_EQ(cells.size(), 1u);
+  // Three points, nx, ny, precision, mode, then the rows from the top.
+  EXPECT_EQ(WordAt(cells[0], 12), 3);
+  EXPECT_EQ(WordAt(cells[0], 14), 2);
+  EXPECT_EQ(cells[0][4 + 20], 0x45);
+  GetBitmapEntry(ref)->header = HGLOBAL();
+  GetBitmapEntry(ref)->bits = HGLOBAL();
+  GlobalFree(header);
+  GlobalFree(bits);
 }
 
 // The library's own metafile device as the driver writes a metafile file
