@@ -68,7 +68,6 @@ constexpr UINT kFileDialogCaption = 2;  // + IDS_CAP_FILE_BASE: "Orlavan Vexo fi
 // by the common dialog, so the name may follow it.
 constexpr UINT kMsgTypeTaken = WM_USER + 200;
 constexpr UINT kMsgOptionsDialogBitmap = 2009;
-constexpr int16_t kFilterSuccess = 2;
 
 // The dialog that runs now (one at a time: they are modal).
 struct RunningDialog {
@@ -238,10 +237,16 @@ void DrawPreview(const DRAWITEMSTRUCT* item) {
 
 // ---- The open hook --------------------------------------------------------------------
 
+// The template list's own procedure while FILELISTBOXPROC stands in front.
+WNDPROC g_listBoxProc = nullptr;
+
 BOOL InitOpenDialog(HWND dialog) {
   CenterDialog(dialog);
   uint16_t mode = g_dialog.mode;
   if (mode == FDM_NEW) {
+    if (HWND list = GetDlgItem(dialog, lst1))
+      g_listBoxProc = reinterpret_cast<WNDPROC>(
+          SetWindowLongPtr(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&FILELISTBOXPROC)));
     Hide(dialog, IDC_FILEDLG_OPEN_COPY);
     Hide(dialog, edt1);
     SendDlgItemMessage(dialog, lst1, LB_INSERTSTRING, 0,
@@ -440,7 +445,8 @@ int16_t ImportByType(int16_t type, const char* path) {
   if (type >= kFirstImportFilter) {
     char fileType[128], module[16];
     GetFilterEntry(type, kImportSection, fileType, module);
-    return ImportWithFilter(path, fileType, module, Frame.frame) == kFilterSuccess ? 0 : 1;
+    // A busy answer (another import or export runs) is no failure to report.
+    return ImportWithFilter(fileType, module, path, HGLOBAL(), Frame.frame) == kFilterFailed ? 1 : 0;
   }
   if (type == kTypeIllustrator || type == kTypeEps) return ImportIllustratorFile(path) ? 1 : 0;
   if (type == kTypeMetafile) return ImportMetafile(HGLOBAL(), path) ? 1 : 0;
@@ -460,7 +466,9 @@ int16_t ExportByType(int16_t type, const char* path) {
   if (type >= kFirstExportFilter) {
     char fileType[128], module[16];
     GetFilterEntry(type, kExportSection, fileType, module);
-    return CgiExport(path, fileType, module, FileDialogChoices.selectedOnly, Frame.frame) == kFilterSuccess ? 0 : 1;
+    // A busy answer (another import or export runs) is no failure to report.
+    return CgiExport(fileType, module, path, FileDialogChoices.selectedOnly, nullptr, Frame.frame) == kExportFailed ? 1
+                                                                                                          : 0;
   }
   // The Illustrator writer shows its own failures.
   if (type == kTypeIllustrator) return ExportIllustratorFile(path, FileDialogChoices.selectedOnly) ? 1 : 0;
@@ -531,6 +539,16 @@ UINT HelpKey(WPARAM key) {
 }
 
 }  // namespace
+
+LRESULT FILELISTBOXPROC(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == LB_DIR) {
+    // The text must outlive the post: a buffer of its own.
+    static char none[32];
+    LoadString(AppInstance, IDS_NO_TEMPLATE, none, sizeof none);
+    PostMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(none));
+  }
+  return g_listBoxProc ? CallWindowProc(g_listBoxProc, list, message, wParam, lParam) : 0;
+}
 
 UINT FILEOPENHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

@@ -62,6 +62,10 @@ int16_t RunOpenDialog(HINSTANCE instance, UINT templateId, HWND owner, LPOFNHOOK
 int16_t RunSaveDialog(HINSTANCE instance, UINT templateId, HWND owner, LPOFNHOOKPROC hook, uint16_t mode);
 UINT FILEOPENHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 UINT FILESAVEHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The New dialog's template list: every message goes on to the list box;
+// a refill from a directory (LB_DIR) also posts "<none>" to be added, so the
+// list always offers the empty drawing.
+LRESULT FILELISTBOXPROC(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
 // Acts on the chosen file for the running dialog's mode; 0 on success, else
 // the dialog shows again with the name typed.
 int16_t OpenChosenFile(const char* path);

@@ -666,6 +666,16 @@ constexpr DialogControl kAutotraceTool[] = {
     {130, 24, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
     {130, 42, 40, 14, IDC_DIALOG_HELP, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "&Help"},
 };
+// The status of an import or export through a library: two text lines, the
+// progress frame, the filter's messages and Cancel.
+constexpr DialogControl kFilterStatus[] = {
+    {6, 6, 200, 8, 61740, kText, kStatic, nullptr, ""},
+    {6, 14, 200, 8, 61741, kText, kStatic, nullptr, ""},
+    {6, 33, 28, 8, 105, kText, kStatic, nullptr, "Status:"},
+    {35, 32, 159, 12, 61746, kChild | SS_BLACKFRAME, kStatic, nullptr, ""},
+    {6, 50, 188, 33, 61744, kChild | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, kListBox, nullptr, ""},
+    {82, 86, 36, 12, IDCANCEL, kChild | BS_PUSHBUTTON | WS_TABSTOP, kButton, nullptr, "Cancel"},
+};
 // The three copy dialogs: the numbers on the left, the buttons along the
 // right edge.
 #define COPY_BUTTONS(x)                                                                                   \
@@ -1189,6 +1199,8 @@ constexpr DialogResource kDialogs[] = {
      nullptr},
     {IDD_EXTRUDE, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 20, 20, 172, 118, "Extrude", kExtrude,
      std::size(kExtrude), nullptr},
+    {IDD_FILTER_STATUS, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 67, 59, 200, 105, "", kFilterStatus,
+     std::size(kFilterStatus), nullptr},
 };
 
 void PutByte(std::vector<uint8_t>& b, int v) { b.push_back(static_cast<uint8_t>(v)); }

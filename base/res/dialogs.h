@@ -59,6 +59,7 @@ enum DialogTemplateId : UINT {
   IDD_EPS_OPTIONS = 2010,
   IDD_AUTOTRACE_TOOL = 2107,
   IDD_EXTRUDE = 2072,  // the modeless Extrude dialog
+  IDD_FILTER_STATUS = 2115,  // the modeless status of an import or export through a library
 };
 
 // Controls of the Quick Vexo dialog (besides Close, id 2).

@@ -288,6 +288,26 @@ TEST_F(FileDialogs, NewWithNoneGivesAnEmptyDrawing) {
   EXPECT_EQ(first, "<none>");
 }
 
+TEST_F(FileDialogs, NewKeepsNoneWhenTheListIsRefilledFromADirectory) {
+  std::vector<std::string> listed;
+  Steps({Look([&](HWND d) {
+           HWND list = GetDlgItem(d, lst1);
+           SendMessage(list, LB_RESETCONTENT, 0, 0);
+           SendMessage(list, LB_DIR, 0, reinterpret_cast<LPARAM>("/nonexistent-kwz/*.QWT"));
+           MSG msg;
+           while (PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+           int n = int(SendMessage(list, LB_GETCOUNT, 0, 0));
+           for (int i = 0; i < n; ++i) {
+             char text[64] = {};
+             SendMessage(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+             listed.push_back(text);
+           }
+         }),
+         Cancel()});
+  RunOpenDialog(AppInstance, kTemplateFileNew, frame_, FILEOPENHOOKPROC, FDM_NEW);
+  EXPECT_EQ(listed, std::vector<std::string>{"<none>"});
+}
+
 // ---- Types and filters --------------------------------------------------------------------
 
 std::vector<std::string> Pairs(const char* list) {
