@@ -13,10 +13,14 @@
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
+#include "base/settingsaccess.h"
 #include "base/standins.h"
 #include "base/status.h"
 #include "base/toolevent.h"
 #include "base/viewtable.h"
+#include "exchange/cgiexport.h"
+#include "exchange/filterimport.h"
+#include "exchange/metafileimport.h"
 #include "exchange/importsink.h"
 #include "exchange/oleserver.h"
 #include "model/atomedit.h"
@@ -378,6 +382,28 @@ uint16_t PasteBitmap(UINT format) {
   return failed;
 }
 
+// ---- The interchange format -----------------------------------------------------------------
+
+constexpr char kInterchangeFilter[] = "MOCGM.6";
+constexpr size_t kModuleNameChars = 8;
+
+// The import filter matching the export driver: the driver's name with its
+// third letter an "I", cut to eight characters.
+std::string InterchangeImportModule() {
+  std::string module = InterchangeExportDriver();
+  if (module.size() >= 3) module[2] = 'I';
+  if (module.size() > kModuleNameChars) module.resize(kModuleNameChars);
+  return module;
+}
+
+uint16_t PasteInterchange() {
+  HGLOBAL stream = GetClipboardData(ClipboardFormatOfSlot(kInterchangeFormatSlot));
+  if (!stream) return 0;
+  const std::string module = InterchangeImportModule();
+  if (module.empty()) return 0;
+  return ImportWithFilter(kInterchangeFilter, module.c_str(), nullptr, stream, HWND()) == 1 ? 1 : 0;
+}
+
 // ---- Pasted text ----------------------------------------------------------------------------
 
 // The text split into the runs that become text objects, each with the
@@ -603,11 +629,12 @@ uint16_t PasteClipboardFormat(UINT format) {
     if (HGLOBAL text = GetClipboardData(CF_TEXT)) PasteText(text);
     return 0;
   }
-  // Pictures and the interchange stream come in through the metafile and
-  // filter imports, which are not part of the program yet: they are left on
-  // the clipboard and nothing is pasted.
-  RecordEntryCall("PasteClipboardFormat", int32_t(format));
-  return 1;
+  if (format == CF_METAFILEPICT) {
+    HGLOBAL picture = GetClipboardData(CF_METAFILEPICT);
+    return picture ? ImportMetafile(picture, nullptr) : 0;
+  }
+  if (format == ClipboardFormatOfSlot(kInterchangeFormatSlot)) return PasteInterchange();
+  return 0;
 }
 
 void PasteText(HGLOBAL text) {
@@ -658,12 +685,21 @@ void CopyTextToClipboard(bool editing, const uint16_t* textObject) {
   if (SetClipboardData(CF_TEXT, block.handle)) block.Release();
 }
 
-HGLOBAL ExportInterchange(const char*, const char*, uint16_t* status) {
-  // The interchange stream is made by the export through the graphics
-  // interface, which is not part of the program yet.
-  RecordEntryCall("ExportInterchange");
-  *status = 1;
-  return HGLOBAL();
+HGLOBAL ExportInterchange(const char* filter, const char* driverModule, uint16_t* status) {
+  return RenderInterchangeThroughDriver(filter, driverModule, status);
+}
+
+std::string InterchangeExportDriver() {
+  constexpr char kExportFilters[] = "Export Filters";
+  constexpr char kDefaultExportDriver[] = "ZMEMCGM2";
+  constexpr int kFilterValueChars = 128;
+  char value[kFilterValueChars];
+  GetPrivateProfileString(kExportFilters, kInterchangeFilter, "", value, sizeof value, kSettingsFile);
+  if (!value[0]) return kDefaultExportDriver;
+  const char* paren = std::strchr(value, ')');
+  const char* name = paren ? paren + 1 : value + std::strlen(value);
+  while (*name == ' ') ++name;
+  return name;
 }
 
 Box ClipboardExtents() {

@@ -10,6 +10,7 @@
 #include <win16/win16.h>
 
 #include <cstdint>
+#include <string>
 
 #include "base/coord.h"
 
@@ -56,6 +57,10 @@ void PasteText(HGLOBAL text);
 // clipboard; nothing when a path is selected too or no character is found.
 void CopyTextToClipboard(bool editing, const uint16_t* textObject);
 
+// The export driver the settings name for the interchange format ("Export
+// Filters", "MOCGM.6": the text after its ")", leading blanks skipped),
+// "ZMEMCGM2" when none is named; empty when the value names none after ")".
+std::string InterchangeExportDriver();
 // The interchange format's memory block, made by the export driver through
 // the graphics interface; 0 when none (status out).
 HGLOBAL ExportInterchange(const char* filter, const char* driverModule, uint16_t* status);

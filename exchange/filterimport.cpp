@@ -1,3 +1,5 @@
+#include "exchange/clipboard.h"
+#include "exchange/importdevice.h"
 #include "exchange/filterimport.h"
 
 #include <cstdio>
@@ -82,16 +84,23 @@ struct ShownStatus {
   ~ShownStatus() { DestroyStatusDialog(dialog); }
 };
 
-// The receiver's modes for the import, put back when it ends. The import
-// device also clears its colour table, its chart-picture counters and sets
-// its interchange mode here once it is installed.
+// The receiver's and the import device's modes for the import, put back
+// when it ends: the colour table cleared, the chart pictures counted from
+// the start, and the interchange placement for a paste of the interchange
+// format (a drawing of this program when its private format is there too).
 struct ImportDeviceModes {
-  ImportDeviceModes(bool chartTiling, bool) { SetImportChartTiling(chartTiling); }
+  ImportDeviceModes(bool chartTiling, bool interchange) {
+    SetImportChartTiling(chartTiling);
+    ClearImportColorTable();
+    ResetChartPictures();
+    SetImportInterchange(interchange, interchange && IsPrivateFormatOnClipboard());
+  }
   ~ImportDeviceModes() {
     // A filter that returned without terminating its instance leaves the
     // receiving device open; it is closed so the next import starts afresh.
     if (ImportDevice()) ImportDdEntry(cgi::DD_CLOSE, nullptr, 0);
     SetImportChartTiling(false);
+    SetImportInterchange(false, false);
   }
 };
 

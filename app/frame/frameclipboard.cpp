@@ -33,35 +33,17 @@ constexpr int16_t kClipboardDibDpi = 75;
 constexpr int16_t kClipboardDibFormat = 8;
 constexpr uint16_t kExportCancelled = 2;
 
-constexpr const char* kExportFilters = "Export Filters";
 constexpr const char* kInterchangeFilter = "MOCGM.6";
-constexpr const char* kDefaultInterchangeDriver = "ZMEMCGM2";
-constexpr int kFilterValueSize = 128;
 
 void SetPaletteCopy() {
   if (HPALETTE palette = CopyApplicationPalette()) SetClipboardData(CF_PALETTE, HANDLE(palette.value));
 }
 
-// The driver module named after the filter value's ")", leading blanks
-// skipped; the built-in driver when the value is empty.
-void InterchangeDriver(char* module, int size) {
-  char value[kFilterValueSize];
-  GetPrivateProfileString(kExportFilters, kInterchangeFilter, "", value, sizeof value, kSettingsFile);
-  const char* name = kDefaultInterchangeDriver;
-  if (value[0]) {
-    const char* paren = std::strchr(value, ')');
-    name = paren ? paren + 1 : value + std::strlen(value);
-    while (*name == ' ') ++name;
-  }
-  std::strncpy(module, name, static_cast<size_t>(size) - 1);
-  module[size - 1] = 0;
-}
-
 void RenderInterchange() {
-  char module[kFilterValueSize];
-  InterchangeDriver(module, sizeof module);
+  const std::string module = InterchangeExportDriver();
+  if (module.empty()) return;
   uint16_t status = 0;
-  HGLOBAL block = ExportInterchange(kInterchangeFilter, module, &status);
+  HGLOBAL block = ExportInterchange(kInterchangeFilter, module.c_str(), &status);
   if (block)
     SetClipboardData(Frame.interchangeFormat, block);
   else if (status != kExportCancelled)
