@@ -180,8 +180,7 @@ void MatchChildren(MatchRun& run, const uint16_t* first, const uint16_t* end) {
 void MatchObject(MatchRun& run, const uint16_t* object) {
   if (!ObjectIsWellFormed(object)) return;
   bool text = AtomTypeByte(object) == AT_INSTTEXT;
-  const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* a = object + kInstHeaderWords; end - a >= 2; a += AtomLength(a)) {
+  for (const uint16_t* a : ChildAtoms(object, kInstHeaderWords)) {
     uint8_t type = AtomTypeByte(a);
     const uint16_t* aEnd = a + AtomLength(a);
     if (!text && type == AT_SUBPATH) {
