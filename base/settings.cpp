@@ -12,9 +12,9 @@ const DrawingSettings& CurrentDrawingSettings() { return TheSettings; }
 
 PrintSettings& CurrentPrintSettings = TheSettings.print;
 
-int16_t& MeasurementUnits = TheSettings.measurementUnits;
+const int16_t& MeasurementUnits = TheSettings.measurementUnits;
 double& MeasurementScale = TheSettings.measurementScale;
-double (&GridSpacing)[2] = TheSettings.gridSpacing;
+const double (&GridSpacing)[2] = TheSettings.gridSpacing;
 int16_t& SnapToGrid = TheSettings.snapToGrid;
 int16_t& SnapToPoints = TheSettings.snapToPoints;
 double& ConstrainAngle = TheSettings.constrainAngle;
@@ -51,6 +51,10 @@ ExtrudeDrawingSettings& ExtrudeSettings = TheSettings.extrude;
 TextDrawingSettings& TextSettings = TheSettings.text;
 ReservedDrawingSettings& ReservedSettings = TheSettings.reserved;
 
+void SetMeasurementUnits(int16_t unit) { TheSettings.measurementUnits = unit; }
+
+void SetGridSpacing(int axis, double spacing) { TheSettings.gridSpacing[axis & 1] = spacing; }
+
 namespace {
 
 constexpr Coord kInch = Coord(kUnitsPerInch);
@@ -73,10 +77,11 @@ void InitSettingsGlobals(bool metric) {
   p.scale = 1.0;
   p.resolution = 300;
 
-  MeasurementUnits = metric ? MU_CENTIMETRES : MU_INCHES;
+  SetMeasurementUnits(metric ? MU_CENTIMETRES : MU_INCHES);
   MeasurementScale = 1.0;
   // An eighth of an inch, or half a centimetre.
-  GridSpacing[0] = GridSpacing[1] = metric ? 226.7716535 : 144.0;
+  SetGridSpacing(0, metric ? 226.7716535 : 144.0);
+  SetGridSpacing(1, metric ? 226.7716535 : 144.0);
   SnapToGrid = 1;
   SnapToPoints = 0;
   ConstrainAngle = 30.0;

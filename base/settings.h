@@ -58,9 +58,15 @@ extern PrintSettings& CurrentPrintSettings;
 
 enum MeasurementUnit : int16_t { MU_INCHES = 0, MU_POINTS = 1, MU_CENTIMETRES = 2 };
 
-extern int16_t& MeasurementUnits;   // MeasurementUnit
+extern const int16_t& MeasurementUnits;   // MeasurementUnit
 extern double& MeasurementScale;    // factor on the drawing units per unit
-extern double (&GridSpacing)[2];      // horizontal, vertical; drawing units, 0 = no grid on that axis
+extern const double (&GridSpacing)[2];    // horizontal, vertical; drawing units, 0 = no grid on that axis
+// The one writer of the units: the Measurements dialog, the start-up
+// values, a drawing read.
+void SetMeasurementUnits(int16_t unit);
+// The one writer of the grid, one axis at a time (0 horizontal, 1 vertical):
+// the Measurements dialog, the start-up values, a drawing read.
+void SetGridSpacing(int axis, double spacing);
 extern int16_t& SnapToGrid;         // also to the guides while they are shown
 extern int16_t& SnapToPoints;       // to points of objects
 extern double& ConstrainAngle;      // degrees; its directions are the geometry's constraint table

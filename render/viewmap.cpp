@@ -82,9 +82,10 @@ uint16_t InitViewMapping(int16_t metric) {
   LastPointState = 0;
   LastPointLock = 0;
   MarkerView = -1;
-  MeasurementUnits = metric ? 2 : 0;
+  SetMeasurementUnits(metric ? 2 : 0);
   MeasurementScale = 1.0;
-  GridSpacing[0] = GridSpacing[1] = metric ? kMetricGrid : kInchGrid;
+  SetGridSpacing(0, metric ? kMetricGrid : kInchGrid);
+  SetGridSpacing(1, metric ? kMetricGrid : kInchGrid);
   FreeViewPens();
   FeedbackPen = CreatePen(PS_SOLID, 1, RGB(127, 127, 127));
   CrossPen = CreatePen(PS_SOLID, 1, RGB(191, 0, 0));

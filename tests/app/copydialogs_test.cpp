@@ -38,7 +38,7 @@ class CopyDialogs : public EngineTest {
     savedUnit_ = MeasurementUnits;
     savedDecimal_ = DecimalSeparator;
     savedOrigin_ = RulerOrigin;
-    MeasurementUnits = MU_INCHES;
+    SetMeasurementUnits(MU_INCHES);
     DecimalSeparator = ',';
     UserTestReset();
     MessageBoxJournalClear();
@@ -50,7 +50,7 @@ class CopyDialogs : public EngineTest {
     std::memcpy(LinearCopySettings, saved_[0], 8);
     std::memcpy(RectangularCopySettings, saved_[1], 8);
     std::memcpy(CircularCopySettings, saved_[2], 8);
-    MeasurementUnits = savedUnit_;
+    SetMeasurementUnits(savedUnit_);
     DecimalSeparator = savedDecimal_;
     RulerOrigin = savedOrigin_;
     EngineTest::TearDown();
