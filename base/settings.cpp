@@ -21,7 +21,7 @@ double& ConstrainAngle = TheSettings.constrainAngle;
 Coord& NudgeDistance = TheSettings.nudgeDistance;
 CoordPoint& RulerOrigin = TheSettings.rulerOrigin;
 CoordPoint& SecondOrigin = TheSettings.secondOrigin;
-CoordPoint& LastPoint = TheSettings.lastPoint;
+const CoordPoint& LastPoint = TheSettings.lastPoint;
 int16_t& LastPointLock = TheSettings.lastPointLock;
 int16_t& CurveFlatteningLevel = TheSettings.curveFlatteningLevel;
 int16_t (&QuickZoom)[2] = TheSettings.quickZoom;
@@ -55,6 +55,8 @@ void SetMeasurementUnits(int16_t unit) { TheSettings.measurementUnits = unit; }
 
 void SetGridSpacing(int axis, double spacing) { TheSettings.gridSpacing[axis & 1] = spacing; }
 
+void StoreLastPoint(CoordPoint point) { TheSettings.lastPoint = point; }
+
 namespace {
 
 constexpr Coord kInch = Coord(kUnitsPerInch);
@@ -87,7 +89,7 @@ void InitSettingsGlobals(bool metric) {
   ConstrainAngle = 30.0;
   NudgeDistance = metric ? 45 : 72;
   RulerOrigin = SecondOrigin = CoordPoint{Coord(-kPageBias), Coord(-kPageBias)};
-  LastPoint = CoordPoint{Coord(p.pageWidth / 2 - kPageBias), Coord(p.pageHeight / 2 - kPageBias)};
+  StoreLastPoint(CoordPoint{Coord(p.pageWidth / 2 - kPageBias), Coord(p.pageHeight / 2 - kPageBias)});
   LastPointLock = 0;
   CurveFlatteningLevel = 1;
   QuickZoom[0] = 7;  // 400 %

@@ -73,7 +73,11 @@ extern double& ConstrainAngle;      // degrees; its directions are the geometry'
 extern Coord& NudgeDistance;        // arrow-key move distance
 extern CoordPoint& RulerOrigin;
 extern CoordPoint& SecondOrigin;    // the point saved beside the ruler origin
-extern CoordPoint& LastPoint;
+extern const CoordPoint& LastPoint;
+// The one store of the last point, whatever the lock: the selection's
+// clicks, the page set-up's start-up value, a drawing read, and
+// SetLastPoint (render/views.h), which heeds the lock and draws the marker.
+void StoreLastPoint(CoordPoint point);
 extern int16_t& LastPointLock;      // nonzero: the last point does not change
 extern int16_t& CurveFlatteningLevel;  // added to each curve's own level when drawing
 extern int16_t (&QuickZoom)[2];       // "Up" and "Down" zoom indices of the zoom tool

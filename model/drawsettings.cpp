@@ -214,7 +214,8 @@ void CopyFields(Copy& f) {
   f.Real(DS_POLYGON + 22, PolygonToolSettings.halfTangent);
   f.Word(DS_RESERVED_666, ReservedSettings.afterPolygon);
   f.Word(DS_FLATTENING, CurveFlatteningLevel);
-  f.Point(DS_LAST_POINT, LastPoint);
+  CoordPoint lastPoint = LastPoint;
+  if (f.Point(DS_LAST_POINT, lastPoint)) StoreLastPoint(lastPoint);
   f.Word(DS_LAST_POINT_LOCK, LastPointLock);
   f.Bytes(DS_RESERVED_676, ReservedSettings.afterLastPoint, 18);
   // The directions themselves travel with the drawing, not only the angle.

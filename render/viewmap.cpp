@@ -77,8 +77,8 @@ void XorMarkerIn(short view, POINT pos) {
 uint16_t InitViewMapping(int16_t metric) {
   RulerOrigin = CoordPoint{kPageCorner, kPageCorner};
   SecondOrigin = RulerOrigin;
-  LastPoint = CoordPoint{static_cast<Coord>(CurrentPrintSettings.pageWidth / 2 - kPageBias),
-                        static_cast<Coord>(CurrentPrintSettings.pageHeight / 2 - kPageBias)};
+  StoreLastPoint(CoordPoint{static_cast<Coord>(CurrentPrintSettings.pageWidth / 2 - kPageBias),
+                            static_cast<Coord>(CurrentPrintSettings.pageHeight / 2 - kPageBias)});
   LastPointState = 0;
   LastPointLock = 0;
   MarkerView = -1;
@@ -200,7 +200,7 @@ void StorePagePoint(short view, CoordPoint point, CoordPoint* destination) {
 void SetLastPoint(short view, CoordPoint point) {
   if (LastPointLock) return;
   if (ViewHasOrigin(view)) {
-    LastPoint = point;
+    StoreLastPoint(point);
     LastPointState = 2;
   }
   DrawPointMarker(view);

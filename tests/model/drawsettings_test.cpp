@@ -66,7 +66,7 @@ std::vector<Field> AllFields() {
       {"polygonSpare", &PolygonToolSettings.spare, 2, false}, {"polygonSine", &PolygonToolSettings.sine, 8, true},
       {"polygonCosine", &PolygonToolSettings.cosine, 8, true}, {"polygonTangent", &PolygonToolSettings.halfTangent, 8, true},
       {"reserved666", &r.afterPolygon, 2, false}, {"CurveFlatteningLevel", &CurveFlatteningLevel, 2, false},
-      {"LastPoint", &LastPoint, 4, false}, {"LastPointLock", &LastPointLock, 2, false},
+      {"LastPoint", const_cast<CoordPoint*>(&LastPoint), 4, false}, {"LastPointLock", &LastPointLock, 2, false},
       {"reserved676", r.afterLastPoint, 18, false}, {"CurrentTextSetting", &CurrentTextSetting, 2, false},
       {"fontId", &f.id, 4, false}, {"fontTechnology", &f.technology, 1, false},
       {"fontWeight", &f.weight, 2, false}, {"fontStyle", &f.style, 2, false},
