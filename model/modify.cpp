@@ -245,8 +245,7 @@ uint16_t EditThroughCallback(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
         if (count > kAtomBufferBytes / 2 || !OutputNests(f->buffer, words)) {
           st = LS_BAD_LIST;
         } else {
-          for (uint16_t at = 0; at < words; at = uint16_t(at + AtomLength(f->buffer + 1 + at))) {
-            uint16_t* out = f->buffer + 1 + at;
+          for (uint16_t* out : AtomsBetween(f->buffer + 1, f->buffer + 1 + words)) {
             SetUndoMask(out, ModifyEngine.levelBit);
             if (edit) {
               RecalcObjectBounds(out);
