@@ -3,46 +3,59 @@
 #include <cmath>
 #include <cstring>
 
-PrintSettings CurrentPrintSettings;
+namespace {
+// The one record; everyone else reaches it through the names below.
+DrawingSettings TheSettings;
+}  // namespace
 
-int16_t MeasurementUnits;
-double MeasurementScale;
-double GridSpacing[2];
-int16_t SnapToGrid;
-int16_t SnapToPoints;
-double ConstrainAngle;
-Coord NudgeDistance;
-CoordPoint RulerOrigin;
-CoordPoint SecondOrigin;
-CoordPoint LastPoint;
-int16_t LastPointLock;
-int16_t CurveFlatteningLevel;
-int16_t QuickZoom[2];
+const DrawingSettings& CurrentDrawingSettings() { return TheSettings; }
 
-int16_t GuidesShown;
-int16_t GuidesLocked;
-Coord DuplicateOffset[2];
+PrintSettings& CurrentPrintSettings = TheSettings.print;
 
-int16_t FreehandTracePoints;
-int16_t FreehandTraceCorners;
-int16_t TracePoints;
-int16_t TraceCorners;
-int16_t TraceFilter;
-int16_t FreehandDialog[4];
-Coord RectangleCornerRadius;
-PolygonSettings PolygonToolSettings;
+const int16_t& MeasurementUnits = TheSettings.measurementUnits;
+double& MeasurementScale = TheSettings.measurementScale;
+const double (&GridSpacing)[2] = TheSettings.gridSpacing;
+int16_t& SnapToGrid = TheSettings.snapToGrid;
+int16_t& SnapToPoints = TheSettings.snapToPoints;
+double& ConstrainAngle = TheSettings.constrainAngle;
+Coord& NudgeDistance = TheSettings.nudgeDistance;
+CoordPoint& RulerOrigin = TheSettings.rulerOrigin;
+CoordPoint& SecondOrigin = TheSettings.secondOrigin;
+const CoordPoint& LastPoint = TheSettings.lastPoint;
+int16_t& LastPointLock = TheSettings.lastPointLock;
+int16_t& CurveFlatteningLevel = TheSettings.curveFlatteningLevel;
+int16_t (&QuickZoom)[2] = TheSettings.quickZoom;
 
-int16_t BlendSettings[5];
-int16_t RectangularCopySettings[4];
-int16_t LinearCopySettings[4];
-int16_t CircularCopySettings[4];
-int16_t AlignDialog[3];
-int16_t AlignDialogWord;
-TransformDialogSettings TransformDialogs;
-ExtrudeDrawingSettings ExtrudeSettings;
+int16_t& GuidesShown = TheSettings.guidesShown;
+int16_t& GuidesLocked = TheSettings.guidesLocked;
+Coord (&DuplicateOffset)[2] = TheSettings.duplicateOffset;
 
-TextDrawingSettings TextSettings;
-ReservedDrawingSettings ReservedSettings;
+int16_t& FreehandTracePoints = TheSettings.freehandTracePoints;
+int16_t& FreehandTraceCorners = TheSettings.freehandTraceCorners;
+int16_t& TracePoints = TheSettings.tracePoints;
+int16_t& TraceCorners = TheSettings.traceCorners;
+int16_t& TraceFilter = TheSettings.traceFilter;
+int16_t (&FreehandDialog)[4] = TheSettings.freehandDialog;
+Coord& RectangleCornerRadius = TheSettings.rectangleCornerRadius;
+PolygonSettings& PolygonToolSettings = TheSettings.polygonTool;
+
+int16_t (&BlendSettings)[5] = TheSettings.blend;
+int16_t (&RectangularCopySettings)[4] = TheSettings.rectangularCopy;
+int16_t (&LinearCopySettings)[4] = TheSettings.linearCopy;
+int16_t (&CircularCopySettings)[4] = TheSettings.circularCopy;
+int16_t (&AlignDialog)[3] = TheSettings.alignDialog;
+int16_t& AlignDialogWord = TheSettings.alignDialogWord;
+TransformDialogSettings& TransformDialogs = TheSettings.transformDialogs;
+ExtrudeDrawingSettings& ExtrudeSettings = TheSettings.extrude;
+
+TextDrawingSettings& TextSettings = TheSettings.text;
+ReservedDrawingSettings& ReservedSettings = TheSettings.reserved;
+
+void SetMeasurementUnits(int16_t unit) { TheSettings.measurementUnits = unit; }
+
+void SetGridSpacing(int axis, double spacing) { TheSettings.gridSpacing[axis & 1] = spacing; }
+
+void StoreLastPoint(CoordPoint point) { TheSettings.lastPoint = point; }
 
 namespace {
 
@@ -66,16 +79,17 @@ void InitSettingsGlobals(bool metric) {
   p.scale = 1.0;
   p.resolution = 300;
 
-  MeasurementUnits = metric ? MU_CENTIMETRES : MU_INCHES;
+  SetMeasurementUnits(metric ? MU_CENTIMETRES : MU_INCHES);
   MeasurementScale = 1.0;
   // An eighth of an inch, or half a centimetre.
-  GridSpacing[0] = GridSpacing[1] = metric ? 226.7716535 : 144.0;
+  SetGridSpacing(0, metric ? 226.7716535 : 144.0);
+  SetGridSpacing(1, metric ? 226.7716535 : 144.0);
   SnapToGrid = 1;
   SnapToPoints = 0;
   ConstrainAngle = 30.0;
   NudgeDistance = metric ? 45 : 72;
   RulerOrigin = SecondOrigin = CoordPoint{Coord(-kPageBias), Coord(-kPageBias)};
-  LastPoint = CoordPoint{Coord(p.pageWidth / 2 - kPageBias), Coord(p.pageHeight / 2 - kPageBias)};
+  StoreLastPoint(CoordPoint{Coord(p.pageWidth / 2 - kPageBias), Coord(p.pageHeight / 2 - kPageBias)});
   LastPointLock = 0;
   CurveFlatteningLevel = 1;
   QuickZoom[0] = 7;  // 400 %

@@ -1,8 +1,11 @@
-// The settings globals that every drawing carries with it: page set-up and
-// print options, measurement units and grid, guides, rulers and the last
-// point, tool and dialog defaults, effect settings and text settings. They
-// live for the whole run; saving a drawing gathers them into its settings
-// record and reading one puts its values back (model/drawsettings.h).
+// The drawing's settings: page set-up and print options, measurement units
+// and grid, guides, rulers and the last point, tool and dialog defaults,
+// effect settings and text settings. They are one record, DrawingSettings
+// (at the end), that lives for the whole run and is part of the document
+// (model/documentrecord.h); saving a drawing gathers it into the file's
+// settings record and reading one puts its values back
+// (model/drawsettings.h). Each field is reached under its usual name, a
+// reference declared in its group below.
 //
 // Each group belongs to the subsystem named beside it, which gives its words
 // their meaning; they are kept here, in the order and width in which the
@@ -49,44 +52,54 @@ struct PrintSettings {
   int16_t resolution;       // PostScript dots per inch
   int16_t marks[4];         // PrinterMark order, 0/1 each
 };
-extern PrintSettings CurrentPrintSettings;
+extern PrintSettings& CurrentPrintSettings;
 
 // ---- Measurement, grid, rulers and reference points (views) ---------------------
 
 enum MeasurementUnit : int16_t { MU_INCHES = 0, MU_POINTS = 1, MU_CENTIMETRES = 2 };
 
-extern int16_t MeasurementUnits;   // MeasurementUnit
-extern double MeasurementScale;    // factor on the drawing units per unit
-extern double GridSpacing[2];      // horizontal, vertical; drawing units, 0 = no grid on that axis
-extern int16_t SnapToGrid;         // also to the guides while they are shown
-extern int16_t SnapToPoints;       // to points of objects
-extern double ConstrainAngle;      // degrees; its directions are the geometry's constraint table
-extern Coord NudgeDistance;        // arrow-key move distance
-extern CoordPoint RulerOrigin;
-extern CoordPoint SecondOrigin;    // the point saved beside the ruler origin
-extern CoordPoint LastPoint;
-extern int16_t LastPointLock;      // nonzero: the last point does not change
-extern int16_t CurveFlatteningLevel;  // added to each curve's own level when drawing
-extern int16_t QuickZoom[2];       // "Up" and "Down" zoom indices of the zoom tool
+extern const int16_t& MeasurementUnits;   // MeasurementUnit
+extern double& MeasurementScale;    // factor on the drawing units per unit
+extern const double (&GridSpacing)[2];    // horizontal, vertical; drawing units, 0 = no grid on that axis
+// The one writer of the units: the Measurements dialog, the start-up
+// values, a drawing read.
+void SetMeasurementUnits(int16_t unit);
+// The one writer of the grid, one axis at a time (0 horizontal, 1 vertical):
+// the Measurements dialog, the start-up values, a drawing read.
+void SetGridSpacing(int axis, double spacing);
+extern int16_t& SnapToGrid;         // also to the guides while they are shown
+extern int16_t& SnapToPoints;       // to points of objects
+extern double& ConstrainAngle;      // degrees; its directions are the geometry's constraint table
+extern Coord& NudgeDistance;        // arrow-key move distance
+extern CoordPoint& RulerOrigin;
+extern CoordPoint& SecondOrigin;    // the point saved beside the ruler origin
+extern const CoordPoint& LastPoint;
+// The one store of the last point, whatever the lock: the selection's
+// clicks, the page set-up's start-up value, a drawing read, and
+// SetLastPoint (render/views.h), which heeds the lock and draws the marker.
+void StoreLastPoint(CoordPoint point);
+extern int16_t& LastPointLock;      // nonzero: the last point does not change
+extern int16_t& CurveFlatteningLevel;  // added to each curve's own level when drawing
+extern int16_t (&QuickZoom)[2];       // "Up" and "Down" zoom indices of the zoom tool
 
 // ---- Guides, duplicate offset ----------------------------------------------------
 
-extern int16_t GuidesShown;
-extern int16_t GuidesLocked;
-extern Coord DuplicateOffset[2];   // x, y: the offset Duplicate applies
+extern int16_t& GuidesShown;
+extern int16_t& GuidesLocked;
+extern Coord (&DuplicateOffset)[2];   // x, y: the offset Duplicate applies
 
 // ---- Tools --------------------------------------------------------------------------
 
 // Freehand and autotrace: the freehand tool's two, the curve-fitting
 // tolerances shared with the autotrace dialog, the autotrace filter.
-extern int16_t FreehandTracePoints;
-extern int16_t FreehandTraceCorners;
-extern int16_t TracePoints;
-extern int16_t TraceCorners;
-extern int16_t TraceFilter;
-extern int16_t FreehandDialog[4];  // the first word is not kept across a load
+extern int16_t& FreehandTracePoints;
+extern int16_t& FreehandTraceCorners;
+extern int16_t& TracePoints;
+extern int16_t& TraceCorners;
+extern int16_t& TraceFilter;
+extern int16_t (&FreehandDialog)[4];  // the first word is not kept across a load
 
-extern Coord RectangleCornerRadius;
+extern Coord& RectangleCornerRadius;
 
 struct PolygonSettings {
   Coord cornerRadius;
@@ -96,16 +109,16 @@ struct PolygonSettings {
   double cosine;       // cos(2 pi / sides)
   double halfTangent;  // tan(pi / sides)
 };
-extern PolygonSettings PolygonToolSettings;
+extern PolygonSettings& PolygonToolSettings;
 
 // ---- Copies, alignment, transform dialogs and effects -----------------------------
 
-extern int16_t BlendSettings[5];            // steps, start and end colour blend, blend line, by hue
-extern int16_t RectangularCopySettings[4];  // rows, columns, row spacing (y), column spacing (x)
-extern int16_t LinearCopySettings[4];       // copies, mode, x spacing, y spacing
-extern int16_t CircularCopySettings[4];     // count, centre mode, centre x, centre y
-extern int16_t AlignDialog[3];              // the last two: checked radio buttons of the two groups
-extern int16_t AlignDialogWord;             // the Align dialog's fourth word
+extern int16_t (&BlendSettings)[5];            // steps, start and end colour blend, blend line, by hue
+extern int16_t (&RectangularCopySettings)[4];  // rows, columns, row spacing (y), column spacing (x)
+extern int16_t (&LinearCopySettings)[4];       // copies, mode, x spacing, y spacing
+extern int16_t (&CircularCopySettings)[4];     // count, centre mode, centre x, centre y
+extern int16_t (&AlignDialog)[3];              // the last two: checked radio buttons of the two groups
+extern int16_t& AlignDialogWord;             // the Align dialog's fourth word
 
 struct TransformDialogSettings {
   int16_t scaleWords[2];
@@ -119,7 +132,7 @@ struct TransformDialogSettings {
   int16_t mirrorWord;
   double mirrorValue;
 };
-extern TransformDialogSettings TransformDialogs;
+extern TransformDialogSettings& TransformDialogs;
 
 // The drawing's copy of the extrude settings, in the record's order: what
 // Apply in the Extrude dialog last used. Lengths and points in drawing
@@ -136,7 +149,7 @@ struct ExtrudeDrawingSettings {
   int16_t lightX, lightY;    // the light handle
   int16_t reserved;          // kept as read
 };
-extern ExtrudeDrawingSettings ExtrudeSettings;
+extern ExtrudeDrawingSettings& ExtrudeSettings;
 
 // ---- Text -----------------------------------------------------------------------------
 
@@ -151,7 +164,7 @@ struct TextDrawingSettings {
   uint8_t byte2;
   uint8_t byte3;
 };
-extern TextDrawingSettings TextSettings;
+extern TextDrawingSettings& TextSettings;
 
 // ---- Reserved words ---------------------------------------------------------------
 
@@ -164,11 +177,55 @@ struct ReservedDrawingSettings {
   int16_t afterPolygon;
   uint8_t afterLastPoint[18];
 };
-extern ReservedDrawingSettings ReservedSettings;
+extern ReservedDrawingSettings& ReservedSettings;
+
+// ---- The record ------------------------------------------------------------------
+
+// Every setting above, each in the field its usual name refers to.
+struct DrawingSettings {
+  PrintSettings print;          // CurrentPrintSettings
+  int16_t measurementUnits;     // MeasurementUnits
+  double measurementScale;      // MeasurementScale
+  double gridSpacing[2];        // GridSpacing
+  int16_t snapToGrid;           // SnapToGrid
+  int16_t snapToPoints;         // SnapToPoints
+  double constrainAngle;        // ConstrainAngle
+  Coord nudgeDistance;          // NudgeDistance
+  CoordPoint rulerOrigin;       // RulerOrigin
+  CoordPoint secondOrigin;      // SecondOrigin
+  CoordPoint lastPoint;         // LastPoint
+  int16_t lastPointLock;        // LastPointLock
+  int16_t curveFlatteningLevel; // CurveFlatteningLevel
+  int16_t quickZoom[2];         // QuickZoom
+  int16_t guidesShown;          // GuidesShown
+  int16_t guidesLocked;         // GuidesLocked
+  Coord duplicateOffset[2];     // DuplicateOffset
+  int16_t freehandTracePoints;  // FreehandTracePoints
+  int16_t freehandTraceCorners; // FreehandTraceCorners
+  int16_t tracePoints;          // TracePoints
+  int16_t traceCorners;         // TraceCorners
+  int16_t traceFilter;          // TraceFilter
+  int16_t freehandDialog[4];    // FreehandDialog
+  Coord rectangleCornerRadius;  // RectangleCornerRadius
+  PolygonSettings polygonTool;  // PolygonToolSettings
+  int16_t blend[5];             // BlendSettings
+  int16_t rectangularCopy[4];   // RectangularCopySettings
+  int16_t linearCopy[4];        // LinearCopySettings
+  int16_t circularCopy[4];      // CircularCopySettings
+  int16_t alignDialog[3];       // AlignDialog
+  int16_t alignDialogWord;      // AlignDialogWord
+  TransformDialogSettings transformDialogs;  // TransformDialogs
+  ExtrudeDrawingSettings extrude;            // ExtrudeSettings
+  TextDrawingSettings text;                  // TextSettings
+  ReservedDrawingSettings reserved;          // ReservedSettings
+};
+
+// The record, read-only; its fields change under their usual names.
+const DrawingSettings& CurrentDrawingSettings();
 
 // ---- Start-up --------------------------------------------------------------------
 
-// Sets every global above to its start-up value (InitDrawingSettings in
+// Sets every setting above to its start-up value (InitDrawingSettings in
 // model/drawsettings.h also sets the constraint directions to match). Metric
 // (WIN.INI [intl] "iMeasure" is "0") starts in centimetres with a 0.5 cm grid,
 // a 453-unit duplicate offset (down and to the right) and a 45-unit nudge.

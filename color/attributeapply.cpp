@@ -66,9 +66,7 @@ void RewritePath(uint16_t* object, const AttributeMask& mask) {
   if (!mask.group[AG_FILL]) return;
   end = object + AtomLength(object);
   if (uint16_t* fill = FindFillAtom(object + kInstHeaderWords, end)) InstReplaceAtomFill(object, fill);
-  end = object + AtomLength(object);
-  for (uint16_t* a = object + kInstHeaderWords; end - a >= 2; a += AtomLength(a)) {
-    if (AtomLength(a) < 2) break;
+  for (uint16_t* a : ChildAtoms(object, kInstHeaderWords)) {
     if (AtomTypeByte(a) == AT_SUBPATH) {
       SetAtomFlags(a, CurrentAttributes.fillOption ? 1 : 0, SF_FILL_OPTION);
       break;
@@ -180,8 +178,7 @@ void MatchChildren(MatchRun& run, const uint16_t* first, const uint16_t* end) {
 void MatchObject(MatchRun& run, const uint16_t* object) {
   if (!ObjectIsWellFormed(object)) return;
   bool text = AtomTypeByte(object) == AT_INSTTEXT;
-  const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* a = object + kInstHeaderWords; end - a >= 2; a += AtomLength(a)) {
+  for (const uint16_t* a : ChildAtoms(object, kInstHeaderWords)) {
     uint8_t type = AtomTypeByte(a);
     const uint16_t* aEnd = a + AtomLength(a);
     if (!text && type == AT_SUBPATH) {

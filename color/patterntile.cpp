@@ -331,8 +331,7 @@ int16_t RescaleTile(double scaleX, double scaleY, bool scaleLineWidths) {
     uint16_t* copy = tile + at;
     ScaleTileObject(object, copy, scaleX, scaleY);
     if (!widths) return;
-    const uint16_t* end = copy + AtomLength(copy);
-    for (uint16_t* c = copy + kInstHeaderWords; c < end; c += AtomLength(c))
+    for (uint16_t* c : ChildAtoms(copy, kInstHeaderWords))
       if (AtomTypeByte(c) == AT_SUBPATH) ScaleLineWidths(c, scaleX);
   });
   return 1;
@@ -365,8 +364,7 @@ bool CentreOffset(const uint16_t* objects, const uint16_t* end, Coord x, Coord y
 
 bool HasSpecialFill(const uint16_t* object) {
   if (AtomTypeByte(object) != AT_INST || !ObjectIsWellFormed(object)) return false;
-  const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* c = object + kInstHeaderWords; c < end; c += AtomLength(c)) {
+  for (const uint16_t* c : ChildAtoms(object, kInstHeaderWords)) {
     if (AtomTypeByte(c) != AT_SUBPATH) continue;
     const uint16_t* fill = FindFillAtom(c, c + AtomLength(c));
     if (!fill) continue;
@@ -385,16 +383,14 @@ void ScaleTileObject(const uint16_t* source, uint16_t* destination, double scale
     scaleWord(from, to, xIndex, scaleX);
     scaleWord(from, to, xIndex + 1, scaleY);
   };
-  const uint16_t* end = source + AtomLength(source);
-  for (const uint16_t* c = source + kInstHeaderWords; c < end; c += AtomLength(c)) {
+  for (const uint16_t* c : ChildAtoms(source, kInstHeaderWords)) {
     if (AtomTypeByte(c) != AT_SUBPATH) continue;
     uint16_t* target = destination + (c - source);
     scaleWord(c, target, kSubpathBox + kBoxXMin, scaleX);
     scaleWord(c, target, kSubpathBox + kBoxXMax, scaleX);
     scaleWord(c, target, kSubpathBox + kBoxYMin, scaleY);
     scaleWord(c, target, kSubpathBox + kBoxYMax, scaleY);
-    const uint16_t* childEnd = c + AtomLength(c);
-    for (const uint16_t* p = c + kSubpathHeaderWords; p < childEnd; p += AtomLength(p)) {
+    for (const uint16_t* p : ChildAtoms(c, kSubpathHeaderWords)) {
       uint16_t* q = destination + (p - source);
       switch (AtomTypeByte(p)) {
         case AT_START_POINT:

@@ -111,8 +111,8 @@ uint16_t CreateScratch(int location) {
 // The list may only be deleted once no cursor names it: the frame's second
 // cursor, which walks it, is opened afresh.
 void DeleteScratch(ModifyFrame* f) {
-  if (f->scratch.cursor) ListMgr(LM_CLOSE_CURSOR, &f->scratch);
-  f->scratch.cursor = ListMgr(LM_OPEN_CURSOR, &f->scratch);
+  f->scratch.Close();
+  f->scratch.rq.cursor = ListMgr(LM_OPEN_CURSOR, &f->scratch.rq);
   ListRequest rq{};
   rq.owner = ListDocumentId;
   rq.list = LIST_SCRATCH;
@@ -160,17 +160,17 @@ uint16_t Gather(ModifyFrame* f, uint16_t* r) {
 // last inserted copy.
 uint16_t PlaceInLayer(ModifyFrame* f, uint16_t sub, int16_t list) {
   if (sub == AS_TO_BACK) {
-    f->walk.firstList = f->walk.lastList = list;
-    uint16_t st = ListMgr(LM_FIRST, &f->walk);
-    f->walk.firstList = LIST_FIRST_LAYER;
-    f->walk.lastList = LIST_LINK_FRAMES;
+    f->walk.rq.firstList = f->walk.rq.lastList = list;
+    uint16_t st = ListMgr(LM_FIRST, &f->walk.rq);
+    f->walk.rq.firstList = LIST_FIRST_LAYER;
+    f->walk.rq.lastList = LIST_LINK_FRAMES;
     if (IsStatusError(st)) return ReportModifyStatus(kLocArrPlaceStart, st);
   }
   const uint16_t op = sub == AS_TO_FRONT ? LM_INSERT_BEFORE : LM_INSERT_AFTER;
-  uint16_t st = WalkScratch(&f->scratch, kLocArrScratchStart, kLocArrScratchNext, [&](uint16_t* copy) {
-    f->walk.data = copy;
-    f->walk.count = AtomLength(copy);
-    uint16_t ins = ListMgr(op, &f->walk);
+  uint16_t st = WalkScratch(&f->scratch.rq, kLocArrScratchStart, kLocArrScratchNext, [&](uint16_t* copy) {
+    f->walk.rq.data = copy;
+    f->walk.rq.count = AtomLength(copy);
+    uint16_t ins = ListMgr(op, &f->walk.rq);
     return IsStatusError(ins) ? ReportModifyStatus(kLocArrInsert, ins) : uint16_t(LS_OK);
   });
   return IsStatusError(st) ? st : uint16_t(LS_OK);
@@ -182,7 +182,7 @@ uint16_t PlaceInLayer(ModifyFrame* f, uint16_t sub, int16_t list) {
 uint16_t HandOverBlend(ModifyFrame* f) {
   HGLOBAL first{};
   const uint16_t* firstCopy = nullptr;
-  uint16_t st = WalkScratch(&f->scratch, kLocArrMoveStart, kLocArrMoveNext, [&](uint16_t* r) -> uint16_t {
+  uint16_t st = WalkScratch(&f->scratch.rq, kLocArrMoveStart, kLocArrMoveNext, [&](uint16_t* r) -> uint16_t {
     if (AtomTypeByte(r) != AT_INST) return LS_OK;
     SetAtomFlagByte(r, uint8_t(AtomFlagByte(r) & ~AF_SELECTED));
     if (!firstCopy) {
@@ -206,7 +206,7 @@ uint16_t HandOverBlend(ModifyFrame* f) {
 }
 
 uint16_t MoveGatheredToCurrentLayer(ModifyFrame* f) {
-  return WalkScratch(&f->scratch, kLocArrMoveStart, kLocArrMoveNext,
+  return WalkScratch(&f->scratch.rq, kLocArrMoveStart, kLocArrMoveNext,
                      [&](uint16_t* r) { return Append(ListCurrentLayer, r, kLocArrAppend); });
 }
 
@@ -260,9 +260,8 @@ void BuildCopies(Box* afterBox, int count, const CopyLocations& loc, Offsets off
   int16_t base = Statistics(&q).nextGroup;
   *afterBox = kEmptySelectionBox;
   auto* buffer = AtomBuffer ? static_cast<uint16_t*>(GlobalLock(AtomBuffer)) : nullptr;
-  ListRequest c{};
-  c.owner = ListDocumentId;
-  if (buffer) c.cursor = ListMgr(LM_OPEN_CURSOR, &c);
+  StoreCursor cursor;
+  ListRequest& c = cursor.rq;
   if (buffer && c.cursor) {
     int16_t highest = 0;
     for (int k = 0; k < count; ++k) {
@@ -273,7 +272,7 @@ void BuildCopies(Box* afterBox, int count, const CopyLocations& loc, Offsets off
       if (highest) base = highest;
     }
   }
-  if (c.cursor) ListMgr(LM_CLOSE_CURSOR, &c);
+  cursor.Close();
   if (buffer) GlobalUnlock(AtomBuffer);
 }
 
@@ -292,9 +291,9 @@ OffsetRange Spread(int count, int32_t xSpacing, int32_t ySpacing) {
 // Places the gathered run (u - 1 words from word 1) in front of the walk
 // cursor's record; the run is emptied.
 uint16_t InsertRun(ModifyFrame* f, uint16_t* u) {
-  f->walk.data = f->buffer + 1;
-  f->walk.count = uint16_t(*u - 1);
-  uint16_t st = ListMgr(LM_INSERT_BALANCED, &f->walk);
+  f->walk.rq.data = f->buffer + 1;
+  f->walk.rq.count = uint16_t(*u - 1);
+  uint16_t st = ListMgr(LM_INSERT_BALANCED, &f->walk.rq);
   *u = 1;
   SetAtomWord(f->buffer, 0, 1);
   return IsStatusError(st) ? ReportModifyStatus(kLocFwdInsert, st) : uint16_t(LS_OK);
@@ -314,16 +313,16 @@ bool Trailing(const uint16_t* r) {
 // undone.
 uint16_t SkipTrailing(ModifyFrame* f) {
   uint16_t st = LS_OK;
-  while (st == LS_OK && Trailing(f->walk.atom)) {
-    if (!(AtomFlagByte(f->walk.atom) & kMovedFlag)) ReleaseUndoLevel(f->walk.atom);
+  while (st == LS_OK && Trailing(f->walk.rq.atom)) {
+    if (!(AtomFlagByte(f->walk.rq.atom) & kMovedFlag)) ReleaseUndoLevel(f->walk.rq.atom);
     st = WalkNext(f, kLocFwdSkip);
   }
   return st;
 }
 
 void ClearMovedFlags(ModifyFrame* f) {
-  for (uint16_t st = ListMgr(LM_FIRST, &f->walk); st == LS_OK; st = ListMgr(LM_NEXT, &f->walk)) {
-    uint16_t* r = f->walk.atom;
+  for (uint16_t st = ListMgr(LM_FIRST, &f->walk.rq); st == LS_OK; st = ListMgr(LM_NEXT, &f->walk.rq)) {
+    uint16_t* r = f->walk.rq.atom;
     if (!IsHeadOrEnd(AtomTypeByte(r))) SetAtomFlagByte(r, uint8_t(AtomFlagByte(r) & ~kMovedFlag));
   }
 }
@@ -333,7 +332,7 @@ uint16_t ForwardWalk(ModifyFrame* f) {
   SetAtomWord(f->buffer, 0, 1);
   uint16_t st = WalkFirst(f, kLocFwdWalkStart);
   while (st == LS_OK) {
-    uint16_t* r = f->walk.atom;
+    uint16_t* r = f->walk.rq.atom;
     CheckUserAbort();
     uint8_t type = AtomTypeByte(r);
     if (Trailing(r)) {
@@ -342,28 +341,28 @@ uint16_t ForwardWalk(ModifyFrame* f) {
       continue;
     }
     ReleaseUndoLevel(r);
-    if (IsSelectedObject(r) && EditableLayer(f->walk.currentList)) {
+    if (IsSelectedObject(r) && EditableLayer(f->walk.rq.currentList)) {
       uint16_t length = AtomLength(r);
       if (u > 1 && uint32_t(u - 1) + length > kMaxAtomWords) {
         // The run so far does not leave room for this object: it is placed
         // now, above the rest of the run and the object after it, and the
         // walk comes back here to gather anew.
-        ListRequest back = f->walk;
-        back.cursor = ListMgr(LM_CLONE_CURSOR, &f->walk);
+        ListRequest back = f->walk.rq;
+        back.cursor = ListMgr(LM_CLONE_CURSOR, &f->walk.rq);
         if (!back.cursor) return ReportModifyStatus(kLocFwdCursor, LS_BAD_CURSOR);
-        while (st == LS_OK && (IsSelectedObject(f->walk.atom) || Trailing(f->walk.atom)) &&
-               AtomTypeByte(f->walk.atom) != AT_END)
+        while (st == LS_OK && (IsSelectedObject(f->walk.rq.atom) || Trailing(f->walk.rq.atom)) &&
+               AtomTypeByte(f->walk.rq.atom) != AT_END)
           st = WalkNext(f, kLocFwdSkip);
-        if (st == LS_OK && AtomTypeByte(f->walk.atom) != AT_END) {
+        if (st == LS_OK && AtomTypeByte(f->walk.rq.atom) != AT_END) {
           st = WalkNext(f, kLocFwdSkip);
           if (st == LS_OK) st = SkipTrailing(f);
         }
         if (st == LS_OK) st = InsertRun(f, &u);
-        ListMgr(LM_CLOSE_CURSOR, &f->walk);
-        f->walk.cursor = back.cursor;
+        f->walk.Close();
+        f->walk.rq.cursor = back.cursor;
         if (IsStatusError(st)) return st;
-        if (uint16_t cur = ListMgr(LM_CURRENT, &f->walk); IsStatusError(cur)) return ReportModifyStatus(kLocFwdCursor, cur);
-        r = f->walk.atom;
+        if (uint16_t cur = ListMgr(LM_CURRENT, &f->walk.rq); IsStatusError(cur)) return ReportModifyStatus(kLocFwdCursor, cur);
+        r = f->walk.rq.atom;
       }
       uint16_t* copy = f->buffer + u;
       std::memcpy(copy, r, size_t(length) * 2);
@@ -452,10 +451,10 @@ uint16_t DuplicateSelection(ModifyFrame* f) {
   // The originals stay where they are, unchanged but deselected.
   uint16_t st = WalkFirst(f, kLocDupWalkStart);
   while (st == LS_OK) {
-    uint16_t* r = f->walk.atom;
+    uint16_t* r = f->walk.rq.atom;
     CheckUserAbort();
     ReleaseUndoLevel(r);
-    if (IsSelectedObject(r) && EditableLayer(f->walk.currentList)) {
+    if (IsSelectedObject(r) && EditableLayer(f->walk.rq.currentList)) {
       if (uint16_t a = Append(LIST_SCRATCH, r, kLocDupGather)) {
         st = a;
         break;
@@ -467,7 +466,7 @@ uint16_t DuplicateSelection(ModifyFrame* f) {
   }
   if (!IsStatusError(st)) {
     int16_t highest = 0;
-    st = WalkScratch(&f->scratch, kLocDupScratchStart, kLocDupScratchNext, [&](uint16_t* r) {
+    st = WalkScratch(&f->scratch.rq, kLocDupScratchStart, kLocDupScratchNext, [&](uint16_t* r) {
       uint16_t* copy = f->buffer + 1;
       std::memcpy(copy, r, size_t(AtomLength(r)) * 2);
       RenumberCopyGroup(copy, stats.nextGroup, &highest);
@@ -500,8 +499,8 @@ uint16_t ArrangeSelection(ModifyFrame* f, const ModifyRequest* rq) {
   int16_t finished = -1;  // a layer already placed, walked again to its end
   uint16_t st = WalkFirst(f, kLocArrWalkStart);
   while (st == LS_OK) {
-    uint16_t* r = f->walk.atom;
-    const int16_t list = f->walk.currentList;
+    uint16_t* r = f->walk.rq.atom;
+    const int16_t list = f->walk.rq.currentList;
     CheckUserAbort();
     if (list == finished) {
       st = WalkNext(f, kLocArrNext);
@@ -581,7 +580,7 @@ uint16_t BackwardByOne(ModifyFrame* f) {
   StartUndoStep(f, UC_EDIT);
   // The last live object passed in this layer that is not selected: the
   // selected objects after it go in front of it.
-  ListRequest below = f->walk;
+  ListRequest below = f->walk.rq;
   below.cursor = 0;
   auto forget = [&] {
     if (below.cursor) ListMgr(LM_CLOSE_CURSOR, &below);
@@ -589,13 +588,13 @@ uint16_t BackwardByOne(ModifyFrame* f) {
   };
   uint16_t st = WalkFirst(f, kLocBackWalkStart);
   while (st == LS_OK) {
-    uint16_t* r = f->walk.atom;
+    uint16_t* r = f->walk.rq.atom;
     CheckUserAbort();
     ReleaseUndoLevel(r);
     const uint8_t type = AtomTypeByte(r);
     if (IsHeadOrEnd(type)) {
       forget();
-    } else if (IsSelectedObject(r) && EditableLayer(f->walk.currentList)) {
+    } else if (IsSelectedObject(r) && EditableLayer(f->walk.rq.currentList)) {
       if (below.cursor) {
         uint16_t length = AtomLength(r);
         uint16_t* copy = f->buffer + 1;
@@ -610,16 +609,16 @@ uint16_t BackwardByOne(ModifyFrame* f) {
           break;
         }
         // The insert may have moved the record the walk stands on.
-        if (uint16_t cur = ListMgr(LM_CURRENT, &f->walk); IsStatusError(cur)) {
+        if (uint16_t cur = ListMgr(LM_CURRENT, &f->walk.rq); IsStatusError(cur)) {
           st = ReportModifyStatus(kLocBackNext, cur);
           break;
         }
-        MakeOldVersion(f->walk.atom, maskBefore);
+        MakeOldVersion(f->walk.rq.atom, maskBefore);
         f->changed = true;
       }
     } else if (type < 32 && !(AtomFlagByte(r) & AF_SELECTED)) {
       forget();
-      below.cursor = ListMgr(LM_CLONE_CURSOR, &f->walk);
+      below.cursor = ListMgr(LM_CLONE_CURSOR, &f->walk.rq);
     }
     st = WalkNext(f, kLocBackNext);
   }

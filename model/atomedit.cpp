@@ -38,20 +38,16 @@ bool ChildrenNest(const uint16_t* c, int header, int length) {
   return true;
 }
 
-// Walks the top-level atoms of a well-formed object.
+// Walks the top-level atoms of a well-formed object while visit answers true.
 template <typename Atom, typename Visit>
 void ForEachTopAtom(Atom* object, Visit visit) {
-  int length = AtomLength(object);
-  for (int at = kInstHeaderWords; at < length; at += AtomLength(object + at))
-    if (!visit(object + at)) return;
+  EachChildAtom(object, kInstHeaderWords, [&](Atom* a, uint16_t) { return visit(a); });
 }
 
-// Walks the children of a well-formed container.
+// Walks the children of a well-formed container while visit answers true.
 template <typename Atom, typename Visit>
 void ForEachChild(Atom* container, Visit visit) {
-  int length = AtomLength(container);
-  for (int at = ContainerHeaderWords(AtomTypeByte(container)); at < length; at += AtomLength(container + at))
-    if (!visit(container + at)) return;
+  EachChildAtom(container, ContainerHeaderWords(AtomTypeByte(container)), [&](Atom* c, uint16_t) { return visit(c); });
 }
 
 // The containers that InsertAtom and DeleteAtom place children in.

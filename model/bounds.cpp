@@ -54,7 +54,7 @@ void GatherBounds(const uint16_t* object, Box* out, Shape shape, bool checked = 
   }
   if (!checked && !ObjectIsWellFormed(object)) return;
   const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* a = object + kInstHeaderWords; a < end; a += AtomLength(a)) {
+  for (const uint16_t* a : ChildAtoms(object, kInstHeaderWords)) {
     uint8_t type = AtomTypeByte(a);
     if (!IsPathContainer(type) && type != AT_TEXT_LINE) continue;
     Box b = shape(a, end);
@@ -149,7 +149,7 @@ void RecalcSubpathBounds(uint16_t* container) {
   CoordPoint previous{0, 0};
   bool havePrevious = false;
   uint16_t* end = container + AtomLength(container);
-  for (uint16_t* c = container + kSubpathHeaderWords; c < end; c += AtomLength(c)) {
+  for (uint16_t* c : ChildAtoms(container, kSubpathHeaderWords)) {
     switch (AtomTypeByte(c)) {
       case AT_START_POINT:
       case AT_MOVE_TO:
@@ -201,8 +201,7 @@ void RecalcObjectBounds(uint16_t* object) {
   }
   bool warped = false;
   Box envelopeBox = kEmptyBox;
-  uint16_t* end = object + AtomLength(object);
-  for (uint16_t* a = object + kInstHeaderWords; a < end; a += AtomLength(a)) {
+  for (uint16_t* a : ChildAtoms(object, kInstHeaderWords)) {
     uint8_t type = AtomTypeByte(a);
     if (type == AT_WARP || type == AT_PERSPECTIVE) {
       if (warped) PopGrid();

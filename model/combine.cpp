@@ -78,8 +78,8 @@ enum class Gathering { kGoOn, kBeep, kTooManyPoints, kFailed };
 uint16_t LastSubpath(const uint16_t* buffer) {
   const uint16_t* object = buffer + 1;
   uint16_t last = 0;
-  for (uint16_t at = kInstHeaderWords; at < AtomLength(object); at = uint16_t(at + AtomLength(object + at)))
-    if (AtomTypeByte(object + at) == AT_SUBPATH) last = uint16_t(1 + at);
+  for (const uint16_t* a : ChildAtoms(object, kInstHeaderWords))
+    if (AtomTypeByte(a) == AT_SUBPATH) last = uint16_t(a - buffer);
   return last;
 }
 
@@ -106,14 +106,13 @@ Gathering TakePath(uint16_t* buffer, const uint16_t* r, bool first, uint16_t* ta
     // A path without a subpath has nowhere to take the others' points.
     return *target ? Gathering::kGoOn : Gathering::kBeep;
   }
-  for (uint16_t at = kInstHeaderWords; at < AtomLength(r); at = uint16_t(at + AtomLength(r + at))) {
-    const uint16_t* sub = r + at;
+  for (const uint16_t* sub : ChildAtoms(r, kInstHeaderWords)) {
     if (AtomTypeByte(sub) != AT_SUBPATH) continue;
-    for (uint16_t c = kSubpathHeaderWords; c < AtomLength(sub); c = uint16_t(c + AtomLength(sub + c))) {
-      uint8_t type = AtomTypeByte(sub + c);
+    for (const uint16_t* point : ChildAtoms(sub, kSubpathHeaderWords)) {
+      uint8_t type = AtomTypeByte(point);
       if (type == AT_BITMAP) return Gathering::kBeep;
       if (!IsPointAtom(type)) continue;
-      if (Gathering g = AppendPoint(buffer, *target, sub + c); g != Gathering::kGoOn) return g;
+      if (Gathering g = AppendPoint(buffer, *target, point); g != Gathering::kGoOn) return g;
     }
   }
   return Gathering::kGoOn;
@@ -165,14 +164,14 @@ uint16_t WritePiece(uint16_t* buffer, const uint16_t* old) {
   // The object's words up to its first piece: the header, any envelope and
   // the first subpath's header with its line style and fill.
   uint16_t prefix = 0, headSub = 0;
-  for (uint16_t at = kInstHeaderWords; at < AtomLength(old) && !prefix; at = uint16_t(at + AtomLength(old + at))) {
-    const uint16_t* sub = old + at;
+  for (const uint16_t* sub : ChildAtoms(old, kInstHeaderWords)) {
+    if (prefix) break;
     if (AtomTypeByte(sub) != AT_SUBPATH) continue;
-    for (uint16_t c = kSubpathHeaderWords; c < AtomLength(sub); c = uint16_t(c + AtomLength(sub + c))) {
-      uint8_t type = AtomTypeByte(sub + c);
+    for (const uint16_t* a : ChildAtoms(sub, kSubpathHeaderWords)) {
+      uint8_t type = AtomTypeByte(a);
       if (IsStart(type) || type == AT_BITMAP) {
-        prefix = uint16_t(at + c);
-        headSub = at;
+        prefix = uint16_t(a - old);
+        headSub = uint16_t(sub - old);
         break;
       }
     }
@@ -190,11 +189,10 @@ uint16_t WritePiece(uint16_t* buffer, const uint16_t* old) {
 
   int piece = -1;
   bool more = false;
-  for (uint16_t at = kInstHeaderWords; at < AtomLength(old) && !more; at = uint16_t(at + AtomLength(old + at))) {
-    const uint16_t* sub = old + at;
+  for (const uint16_t* sub : ChildAtoms(old, kInstHeaderWords)) {
+    if (more) break;
     if (AtomTypeByte(sub) != AT_SUBPATH) continue;
-    for (uint16_t c = kSubpathHeaderWords; c < AtomLength(sub); c = uint16_t(c + AtomLength(sub + c))) {
-      const uint16_t* a = sub + c;
+    for (const uint16_t* a : ChildAtoms(sub, kSubpathHeaderWords)) {
       uint8_t type = AtomTypeByte(a);
       if (IsStart(type) || type == AT_BITMAP) {
         if (type == AT_BITMAP) MessageBeep(0);

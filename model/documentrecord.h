@@ -1,8 +1,9 @@
 // The one drawing the program holds, as one record: its name, its clean
-// flag and its open file. Each field has one writer, declared beside it;
-// everyone else reads. The drawing's settings are the settings globals
-// (base/settings.h) that the settings record of the file carries
-// (model/drawsettings.h).
+// flag, its open file and its settings. Each of the first three has one
+// writer, declared beside it; everyone else reads. The settings are the one
+// DrawingSettings record of base/settings.h (kept there because the unit
+// conversions of base/ read it), which the settings record of the file
+// carries (model/drawsettings.h); the record reaches it as settings().
 #pragma once
 
 #include <win16/win16.h>
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "base/settings.h"
 
 struct DocumentRecord {
   // The full host path of the drawing's file, never cut; empty while the
@@ -21,6 +24,8 @@ struct DocumentRecord {
   // The drawing's file, kept open with writers denied after an open or a
   // save; HFILE_ERROR when none.
   HFILE file = HFILE_ERROR;
+  // The drawing's settings, read-only here.
+  const DrawingSettings& settings() const { return CurrentDrawingSettings(); }
 };
 
 // The record, read-only.

@@ -190,9 +190,12 @@ void CopyFields(Copy& f) {
   f.Words(DS_CIRCULAR_COPY, CircularCopySettings, 4);
   f.Words(DS_ALIGN, AlignDialog, 3);
 
-  f.Checked(DS_UNITS, MeasurementUnits, MU_INCHES, MU_CENTIMETRES);
-  f.Real(DS_GRID, GridSpacing[0]);
-  f.Real(DS_GRID + 8, GridSpacing[1]);
+  int16_t units = MeasurementUnits;
+  if (f.Checked(DS_UNITS, units, MU_INCHES, MU_CENTIMETRES)) SetMeasurementUnits(units);
+  for (int axis = 0; axis < 2; ++axis) {
+    double spacing = GridSpacing[axis];
+    if (f.Real(uint16_t(DS_GRID + 8 * axis), spacing)) SetGridSpacing(axis, spacing);
+  }
   f.Words(DS_DUPLICATE_OFFSET, DuplicateOffset, 2);
   f.Word(DS_SNAP_TO_GRID, SnapToGrid);
   f.Word(DS_SNAP_TO_POINTS, SnapToPoints);
@@ -211,7 +214,8 @@ void CopyFields(Copy& f) {
   f.Real(DS_POLYGON + 22, PolygonToolSettings.halfTangent);
   f.Word(DS_RESERVED_666, ReservedSettings.afterPolygon);
   f.Word(DS_FLATTENING, CurveFlatteningLevel);
-  f.Point(DS_LAST_POINT, LastPoint);
+  CoordPoint lastPoint = LastPoint;
+  if (f.Point(DS_LAST_POINT, lastPoint)) StoreLastPoint(lastPoint);
   f.Word(DS_LAST_POINT_LOCK, LastPointLock);
   f.Bytes(DS_RESERVED_676, ReservedSettings.afterLastPoint, 18);
   // The directions themselves travel with the drawing, not only the angle.

@@ -115,11 +115,11 @@ uint16_t NewObject(ModifyFrame* f, int16_t kind) {
 
   uint16_t st = WalkFirst(f, kLocNewWalkStart);
   while (st == LS_OK) {
-    uint16_t* r = f->walk.atom;
+    uint16_t* r = f->walk.rq.atom;
     CheckUserAbort();
     ReleaseUndoLevel(r);
     uint8_t flags = AtomFlagByte(r);
-    if (IsObject(AtomTypeByte(r)) && EditableLayer(f->walk.currentList)) {
+    if (IsObject(AtomTypeByte(r)) && EditableLayer(f->walk.rq.currentList)) {
       if (kind != MK_LINK_FRAME) {
         if (flags & AF_SELECTION) Deselect(r, marks);
       } else {
@@ -153,10 +153,10 @@ uint16_t CutSelection(ModifyFrame* f) {
   StartUndoStep(f, UC_CUT);
   uint16_t st = WalkFirst(f, kLocCutWalkStart);
   while (st == LS_OK) {
-    uint16_t* r = f->walk.atom;
+    uint16_t* r = f->walk.rq.atom;
     CheckUserAbort();
     ReleaseUndoLevel(r);
-    if (IsObject(AtomTypeByte(r)) && (AtomFlagByte(r) & AF_SELECTED) && EditableLayer(f->walk.currentList)) {
+    if (IsObject(AtomTypeByte(r)) && (AtomFlagByte(r) & AF_SELECTED) && EditableLayer(f->walk.rq.currentList)) {
       // Inside a compound step the area is gathered as well: the views are
       // redrawn once, at its end, and must lose the removed object too.
       JoinObjectBounds(r, &ModifyEngine.beforeBox);
@@ -185,14 +185,14 @@ bool OutputNests(const uint16_t* buffer, uint16_t words) {
 // insert when they fit in a block, else record by record (the order is the
 // same either way).
 uint16_t InsertOutput(ModifyFrame* f, uint16_t words) {
-  f->walk.data = f->buffer + 1;
-  f->walk.count = words;
-  if (words <= kBlockAtomWords) return ListMgr(LM_INSERT_BALANCED, &f->walk);
+  f->walk.rq.data = f->buffer + 1;
+  f->walk.rq.count = words;
+  if (words <= kBlockAtomWords) return ListMgr(LM_INSERT_BALANCED, &f->walk.rq);
   for (uint16_t at = 0; at < words;) {
     uint16_t length = AtomLength(f->buffer + 1 + at);
-    f->walk.data = f->buffer + 1 + at;
-    f->walk.count = length;
-    if (uint16_t st = ListMgr(LM_INSERT_BALANCED, &f->walk); IsStatusError(st)) return st;
+    f->walk.rq.data = f->buffer + 1 + at;
+    f->walk.rq.count = length;
+    if (uint16_t st = ListMgr(LM_INSERT_BALANCED, &f->walk.rq); IsStatusError(st)) return st;
     at = uint16_t(at + length);
   }
   return LS_OK;
@@ -204,7 +204,7 @@ uint16_t ReleaseRest(ModifyFrame* f) {
   uint16_t st = WalkNext(f, kLocEditReleaseNext);
   while (st == LS_OK) {
     CheckUserAbort();
-    ReleaseUndoLevel(f->walk.atom);
+    ReleaseUndoLevel(f->walk.rq.atom);
     st = WalkNext(f, kLocEditReleaseNext);
   }
   return st;
@@ -222,11 +222,11 @@ uint16_t EditThroughCallback(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
 
   uint16_t st = WalkFirst(f, walkStart);
   while (st == LS_OK) {
-    uint16_t* r = f->walk.atom;
+    uint16_t* r = f->walk.rq.atom;
     CheckUserAbort();
     ReleaseUndoLevel(r);
     if (IsPathOrText(AtomTypeByte(r)) && (AtomFlagByte(r) & AF_SELECTION) &&
-        EditableLayer(f->walk.currentList)) {
+        EditableLayer(f->walk.rq.currentList)) {
       if (edit) {
         RecalcObjectBounds(r);
         JoinObjectBounds(r, &ModifyEngine.beforeBox);
@@ -238,15 +238,14 @@ uint16_t EditThroughCallback(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
       rq->editCallback = callback;
       uint16_t again;
       do {
-        again = rq->editCallback ? rq->editCallback(f->walk.atom, rq) : 0;
+        again = rq->editCallback ? rq->editCallback(f->walk.rq.atom, rq) : 0;
         uint16_t count = AtomWord(f->buffer, 0);
         if (count == 0) continue;
         uint16_t words = uint16_t(count - 1);
         if (count > kAtomBufferBytes / 2 || !OutputNests(f->buffer, words)) {
           st = LS_BAD_LIST;
         } else {
-          for (uint16_t at = 0; at < words; at = uint16_t(at + AtomLength(f->buffer + 1 + at))) {
-            uint16_t* out = f->buffer + 1 + at;
+          for (uint16_t* out : AtomsBetween(f->buffer + 1, f->buffer + 1 + words)) {
             SetUndoMask(out, ModifyEngine.levelBit);
             if (edit) {
               RecalcObjectBounds(out);
@@ -257,7 +256,7 @@ uint16_t EditThroughCallback(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
         }
         if (st == MS_OUT_OF_SPACE) {
           // The object stays as it was, live; its earlier outputs stay too.
-          r = f->walk.atom;
+          r = f->walk.rq.atom;
           SetAtomTypeByte(r, uint8_t(AtomTypeByte(r) & 0x7F));
           SetUndoMask(r, maskBefore);
           uint16_t rest = ReleaseRest(f);
@@ -274,7 +273,7 @@ uint16_t EditThroughCallback(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
       } while (again);
       // Inside a compound step the version kept by its start (or the
       // record's creation inside it) already restores the object.
-      r = f->walk.atom;
+      r = f->walk.rq.atom;
       if (ModifyEngine.compoundOpen && (maskBefore & ModifyEngine.levelBit)) DiscardOldVersion(r);
     }
     st = WalkNext(f, nextLocation);
@@ -363,16 +362,16 @@ uint16_t ReportModifyStatus(int location, uint16_t status) {
 
 // Walks that run to their end return 1; an error is reported at its location.
 uint16_t WalkFirst(ModifyFrame* f, int location) {
-  f->walk.firstList = LIST_FIRST_LAYER;
-  f->walk.lastList = LIST_LINK_FRAMES;
-  f->walk.filter = kWalkFilter;
-  uint16_t st = ListMgr(LM_FIRST, &f->walk);
+  f->walk.rq.firstList = LIST_FIRST_LAYER;
+  f->walk.rq.lastList = LIST_LINK_FRAMES;
+  f->walk.rq.filter = kWalkFilter;
+  uint16_t st = ListMgr(LM_FIRST, &f->walk.rq);
   if (IsStatusError(st)) ReportModifyStatus(location, st);
   return st;
 }
 
 uint16_t WalkNext(ModifyFrame* f, int location) {
-  uint16_t st = ListMgr(LM_NEXT, &f->walk);
+  uint16_t st = ListMgr(LM_NEXT, &f->walk.rq);
   if (IsStatusError(st)) ReportModifyStatus(location, st);
   return st;
 }
@@ -431,13 +430,10 @@ uint16_t Modify(int16_t kind, ModifyRequest* request) {
     status = MS_LOCK_FAILED;
   } else {
     if (!ModifyEngine.compoundOpen) ModifyEngine.beforeBox = ModifyEngine.afterBox = kEmptySelectionBox;
-    f.walk.owner = f.scratch.owner = ListDocumentId;
-    f.walk.cursor = ListMgr(LM_OPEN_CURSOR, &f.walk);
-    f.scratch.cursor = ListMgr(LM_OPEN_CURSOR, &f.scratch);
-    f.walk.firstList = f.scratch.firstList = LIST_FIRST_LAYER;
-    f.walk.lastList = f.scratch.lastList = LIST_LINK_FRAMES;
-    f.walk.filter = f.scratch.filter = kWalkFilter;
-    if (!f.walk.cursor || !f.scratch.cursor) {
+    f.walk.rq.firstList = f.scratch.rq.firstList = LIST_FIRST_LAYER;
+    f.walk.rq.lastList = f.scratch.rq.lastList = LIST_LINK_FRAMES;
+    f.walk.rq.filter = f.scratch.rq.filter = kWalkFilter;
+    if (!f.walk.rq.cursor || !f.scratch.rq.cursor) {
       status = LS_BAD_CURSOR;
     } else {
       status = RunKind(kind, request, &f);
@@ -446,8 +442,9 @@ uint16_t Modify(int16_t kind, ModifyRequest* request) {
   }
 
   // Every path ends here.
-  if (f.walk.cursor) ListMgr(LM_CLOSE_CURSOR, &f.walk);
-  if (f.scratch.cursor) ListMgr(LM_CLOSE_CURSOR, &f.scratch);
+  // The cursors close before the layers are compacted under them.
+  f.walk.Close();
+  f.scratch.Close();
   if (f.buffer) GlobalUnlock(AtomBuffer);
   if (f.ring) GlobalUnlock(ModifyEngine.ringHandle);
   CompactDroppedObjects();

@@ -160,8 +160,8 @@ struct ModifyFrame {
   uint16_t* buffer;        // the locked atom buffer: word 0 the count plus one
   uint16_t* ring;          // the locked ring block
   HMENU menu;              // the frame window's menu, 0 when none
-  ListRequest walk;        // the walk cursor
-  ListRequest scratch;     // the second cursor
+  StoreCursor walk;        // the walk cursor, opened with the frame
+  StoreCursor scratch;     // the second cursor
   bool changed;            // the drawing changed (clears DrawingSaved)
 };
 

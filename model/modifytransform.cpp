@@ -89,12 +89,10 @@ void MergeObjectPoints(SelectionScan* s, const uint16_t* object) {
     MergePoint(s, b.xmin, b.ymin);
     MergePoint(s, b.xmax, b.ymax);
   }
-  const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* a = object + kInstHeaderWords; a < end; a += AtomLength(a)) {
+  for (const uint16_t* a : ChildAtoms(object, kInstHeaderWords)) {
     uint8_t t = AtomTypeByte(a);
     if (t != AT_SUBPATH && t != AT_WARP && t != AT_PERSPECTIVE) continue;
-    const uint16_t* cEnd = a + AtomLength(a);
-    for (const uint16_t* c = a + kSubpathHeaderWords; c < cEnd; c += AtomLength(c)) {
+    for (const uint16_t* c : ChildAtoms(a, kSubpathHeaderWords)) {
       if (AtomTypeByte(c) != AT_CURVE_TO) continue;
       MergePoint(s, AtomShort(c, kCurveC1X), AtomShort(c, kCurveC1Y));
       MergePoint(s, AtomShort(c, kCurveC2X), AtomShort(c, kCurveC2Y));
@@ -166,26 +164,26 @@ bool NotKeptByCompound(const uint16_t* r) {
 // The record stays behind as the old version; its transformed copy goes in
 // front of it.
 uint16_t TransformKeepingVersion(ModifyFrame* f, int16_t kind, uint16_t widthFlag) {
-  uint16_t* r = f->walk.atom;
+  uint16_t* r = f->walk.rq.atom;
   uint16_t maskBefore = UndoMask(r);
   CopyToBuffer(f, r);
   uint16_t* copy = f->buffer + 1;
   SetUndoMask(copy, ModifyEngine.levelBit);
   TransformObject(kind, copy, &ModifyEngine.beforeBox, &ModifyEngine.afterBox, widthFlag);
-  f->walk.data = copy;
-  f->walk.count = AtomLength(copy);
-  if (uint16_t st = ListMgr(LM_INSERT_BALANCED, &f->walk); IsStatusError(st)) {
+  f->walk.rq.data = copy;
+  f->walk.rq.count = AtomLength(copy);
+  if (uint16_t st = ListMgr(LM_INSERT_BALANCED, &f->walk.rq); IsStatusError(st)) {
     ReportModifyStatus(kLocInsert, st);
     return st;
   }
-  MakeOldVersion(f->walk.atom, maskBefore);  // the insert may have moved the record
+  MakeOldVersion(f->walk.rq.atom, maskBefore);  // the insert may have moved the record
   return LS_OK;
 }
 
 // A copy of the record, transformed, goes to the scratch list; the record
 // itself stays as it was and loses its selection.
 uint16_t TransformCopy(ModifyFrame* f, int16_t kind, uint16_t widthFlag, int16_t nextGroup) {
-  uint16_t* r = f->walk.atom;
+  uint16_t* r = f->walk.rq.atom;
   CopyToBuffer(f, r);
   SetAtomFlagByte(r, uint8_t(AtomFlagByte(r) & ~AF_SELECTION));
   uint16_t* copy = f->buffer + 1;
@@ -260,7 +258,7 @@ uint16_t CreateScratchList() {
 
 uint16_t ScanSelection(ModifyFrame* f, int16_t kind, SelectionScan* s) {
   *s = SelectionScan{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, false};
-  ListRequest& rq = f->scratch;
+  ListRequest& rq = f->scratch.rq;
   rq.firstList = LIST_FIRST_LAYER;
   rq.lastList = LIST_LINK_FRAMES;
   rq.filter = kWalkFilter;
@@ -334,14 +332,14 @@ uint16_t TransformSelection(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
   const bool marks = FramePreferences.selectionMarks;
   uint16_t st = WalkFirst(f, kLocWalkStart);
   while (st == LS_OK) {
-    uint16_t* r = f->walk.atom;
+    uint16_t* r = f->walk.rq.atom;
     CheckUserAbort();
     ReleaseUndoLevel(r);
     const uint8_t type = AtomTypeByte(r);
-    if (copies && type == AT_LINK_FRAME && (AtomFlagByte(r) & AF_SELECTED) && EditableLayer(f->walk.currentList)) {
+    if (copies && type == AT_LINK_FRAME && (AtomFlagByte(r) & AF_SELECTED) && EditableLayer(f->walk.rq.currentList)) {
       if (marks && SelectServices.renderAllViews) SelectServices.renderAllViews(r);
       SetAtomFlagByte(r, uint8_t(AtomFlagByte(r) & ~AF_SELECTION));
-    } else if (Moving(r, kind, f->walk.currentList)) {
+    } else if (Moving(r, kind, f->walk.rq.currentList)) {
       f->changed = true;
       uint16_t done;
       if (copies) {

@@ -62,7 +62,7 @@ void ResetSelectServices() { SelectServices = kServiceDefaults; }
 namespace selectwalk {
 
 void ReportWalkError(uint16_t status, int location) {
-  ReportFileStatus(kMemoryManagerCaption, nullptr, location, 0x30, status);
+  ReportFileStatus(kMemoryManagerCaption, nullptr, location, MB_ICONEXCLAMATION, status);
 }
 
 uint16_t* EnvelopeOf(uint16_t* object) {
@@ -482,14 +482,12 @@ uint16_t SelectObjects(int16_t kind, SelectionQuery* query) {
   w.pointsTool = CurrentToolId == kToolSelectPoints;
   w.pick = ViewServices.deviceToPageLength(w.view, PickTolerance);
   w.snap = ViewServices.deviceToPageLength(w.view, MovementThreshold);
-  w.rq.owner = ListDocumentId;
-  w.rq.cursor = ListMgr(LM_OPEN_CURSOR, &w.rq);
   SetWalkRange(w);
 
   uint16_t st = 0;
   if (w.rq.cursor) {
     st = RunKind(w);
-    ListMgr(LM_CLOSE_CURSOR, &w.rq);
+    w.cursor.Close();
   } else {
     st = LS_BAD_CURSOR;
     ReportWalkError(st, 5204);

@@ -274,14 +274,14 @@ bool SelectedSubpathHit(Walk& w, uint16_t* subpath, const EnvelopeMap& map, bool
       } else if (open && (Flags(a) & PF_CONTROL1_ACTIVE) && Near(c1, x, y, w.pick)) {
         q->handle = 1;
         q->segment = q->hit = 0;
-        LastPoint = prev;
+        StoreLastPoint(prev);
         queryPoint[0] = c1.x;
         queryPoint[1] = c1.y;
         done = true;
       } else if (open && (Flags(a) & PF_CONTROL2_ACTIVE) && Near(c2, x, y, w.pick)) {
         q->handle = 1;
         q->segment = q->hit = 0;
-        LastPoint = p;
+        StoreLastPoint(p);
         queryPoint[0] = c2.x;
         queryPoint[1] = c2.y;
         done = true;

@@ -25,7 +25,8 @@ struct Walk {
   int16_t kind;
   SelectionQuery* q;
   uint16_t* buffer;        // the locked atom buffer
-  ListRequest rq;          // the call's cursor
+  StoreCursor cursor;      // the call's cursor, opened with the walk
+  ListRequest& rq = cursor.rq;
   int16_t firstList;       // the walk range and its layer filter
   int16_t lastList;
   uint16_t filter;
@@ -116,15 +117,13 @@ inline bool Holds(const Box& b, Coord x, Coord y, int grow) {
 // f returns true to stop.
 template <typename F>
 void ForEachContainer(uint16_t* object, F f) {
-  uint16_t* end = object + AtomLength(object);
-  for (uint16_t* a = object + kInstHeaderWords; a < end; a += AtomLength(a))
+  for (uint16_t* a : ChildAtoms(object, kInstHeaderWords))
     if (IsContainer(AtomTypeByte(a)) && f(a)) return;
 }
 // Calls f(child) for each child of a container, in order; f returns true to stop.
 template <typename F>
 void ForEachChild(uint16_t* container, F f) {
-  uint16_t* end = container + AtomLength(container);
-  for (uint16_t* a = container + ContainerHeaderWords(AtomTypeByte(container)); a < end; a += AtomLength(a))
+  for (uint16_t* a : ChildAtoms(container, ContainerHeaderWords(AtomTypeByte(container))))
     if (f(a)) return;
 }
 // The object's envelope when its first container is one, else null.

@@ -165,8 +165,7 @@ void TransformPathContainer(uint16_t* container, PointTransform t) {
   if (bitmapHolder && P.kind != TK_MOVE && P.kind != TK_SCALE && P.kind != TK_MIRROR) return;
   const bool taper = P.kind == TK_SKEW && P.taper && t == SkewPointInBox;
   SegmentStart start{false, {0, 0}, {0, 0}};
-  uint16_t* end = container + AtomLength(container);
-  for (uint16_t* c = container + kSubpathHeaderWords; c < end; c += AtomLength(c)) {
+  for (uint16_t* c : ChildAtoms(container, kSubpathHeaderWords)) {
     switch (AtomTypeByte(c)) {
       case AT_START_POINT:
       case AT_MOVE_TO:
@@ -221,8 +220,7 @@ void TransformTextLine(uint16_t* line, PointTransform t) {
   for (int corner = 0; corner < 4; ++corner) T2(t, line, kLineCorners + 2 * corner);
   T2(t, line, kLineRefX);
   const bool upright = lineAngle == 900 || lineAngle == 2700;
-  uint16_t* end = line + AtomLength(line);
-  for (uint16_t* c = line + kTextLineHeaderWords; c < end; c += AtomLength(c)) {
+  for (uint16_t* c : ChildAtoms(line, kTextLineHeaderWords)) {
     uint8_t type = AtomTypeByte(c);
     if (type == AT_TEXT_RUN && scale) {
       SetAtomWord(c, kRunSize, uint16_t(ScaleSigned(AtomShort(c, kRunSize), b)));
@@ -270,8 +268,7 @@ void TransformContainer(int16_t kind, uint16_t* container, Box* before, Box* aft
 // The text lines of an object after a transform: their boxes measured from
 // the glyphs, joined to the changed area.
 void JoinLineBoxes(uint16_t* object, Box* after) {
-  uint16_t* end = object + AtomLength(object);
-  for (uint16_t* a = object + kInstHeaderWords; a < end; a += AtomLength(a))
+  for (uint16_t* a : ChildAtoms(object, kInstHeaderWords))
     if (AtomTypeByte(a) == AT_TEXT_LINE) UnionTextLineBox(a, after);
 }
 
@@ -499,7 +496,7 @@ void ScaleLineWidths(uint16_t* container, double factor) {
   };
   uint16_t* end = container + AtomLength(container);
   if (AtomTypeByte(container) == AT_TEXT_LINE) {
-    for (uint16_t* c = container + kTextLineHeaderWords; c < end; c += AtomLength(c))
+    for (uint16_t* c : ChildAtoms(container, kTextLineHeaderWords))
       if (AtomTypeByte(c) == AT_LINE_STYLE && AtomLength(c) > kLineWidth) scale(c);
     return;
   }
@@ -538,11 +535,9 @@ void UnionTextLineBox(const uint16_t* line, Box* box) {
 
 bool ScaleCapsBitmap(const uint16_t* object, double sx, double sy) {
   if (AtomTypeByte(object) != AT_INST || !ObjectIsWellFormed(object)) return false;
-  const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* a = object + kInstHeaderWords; a < end; a += AtomLength(a)) {
+  for (const uint16_t* a : ChildAtoms(object, kInstHeaderWords)) {
     if (!IsPathContainer(AtomTypeByte(a)) || !(AtomWord(a, kSubpathFlags) & SF_BITMAP)) continue;
-    const uint16_t* cEnd = a + AtomLength(a);
-    for (const uint16_t* c = a + kSubpathHeaderWords; c < cEnd; c += AtomLength(c)) {
+    for (const uint16_t* c : ChildAtoms(a, kSubpathHeaderWords)) {
       if (AtomTypeByte(c) != AT_BITMAP || AtomLength(c) < kBitmapWords) continue;
       double x = sx, y = sy;
       CapBitmapFactors(c, &x, &y);
@@ -568,8 +563,7 @@ void TransformObject(int16_t kind, uint16_t* object, Box* before, Box* after, ui
   }
   if ((type != AT_INST && type != AT_INSTTEXT) || !ObjectIsWellFormed(object)) return;
   bool lines = false;
-  uint16_t* end = object + AtomLength(object);
-  for (uint16_t* a = object + kInstHeaderWords; a < end; a += AtomLength(a)) {
+  for (uint16_t* a : ChildAtoms(object, kInstHeaderWords)) {
     uint8_t t = AtomTypeByte(a);
     if (IsPathContainer(t)) {
       TransformContainer(kind, a, before, after, widthFlag);
@@ -699,8 +693,7 @@ void TransformForUndo(int16_t kind, uint16_t* record, uint16_t widthFlag, Box* b
   // Text is measured from its cells first, so that the area taken off the
   // screen is where the text was drawn without its glyphs.
   TextServices.recalcTextCellBounds(record);
-  uint16_t* end = record + AtomLength(record);
-  for (uint16_t* a = record + kInstHeaderWords; a < end; a += AtomLength(a)) {
+  for (uint16_t* a : ChildAtoms(record, kInstHeaderWords)) {
     uint8_t t = AtomTypeByte(a);
     if (IsPathContainer(t)) {
       TransformContainer(kind, a, before, after, 0);

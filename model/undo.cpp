@@ -111,10 +111,10 @@ uint16_t SwapLevel(ModifyFrame* f, bool undo, int walkStart, int nextLocation) {
   ObjectsSelected = PointsSelected = 0;
   uint16_t st = WalkFirst(f, walkStart);
   while (st == LS_OK) {
-    uint16_t* r = f->walk.atom;
+    uint16_t* r = f->walk.rq.atom;
     CheckUserAbort();
     if (TakesPartInUndo(r) && (UndoMask(r) & bit)) {
-      const ListDescriptor* layer = ListDescriptorOf(f->walk.currentList);
+      const ListDescriptor* layer = ListDescriptorOf(f->walk.rq.currentList);
       uint8_t flags = AtomFlagByte(r);
       if ((layer && (layer->locked || layer->hidden)) || (flags & (AF_LOCKED | AF_OPEN)))
         flags = uint8_t(flags & ~AF_SELECTED);
@@ -296,7 +296,7 @@ uint16_t ResetUndo(ModifyFrame* f) {
   ModifyEngine.undoCount = ModifyEngine.redoCount = 0;
   uint16_t st = WalkFirst(f, kLocResetWalkStart);
   while (st == LS_OK) {
-    uint16_t* r = f->walk.atom;
+    uint16_t* r = f->walk.rq.atom;
     CheckUserAbort();
     if (TakesPartInUndo(r)) {
       if (IsOldVersion(r))
@@ -321,23 +321,23 @@ uint16_t BeginCompound(ModifyFrame* f) {
   const uint16_t bit = ModifyEngine.levelBit;
   uint16_t st = WalkFirst(f, kLocCompoundWalkStart);
   while (st == LS_OK) {
-    uint16_t* r = f->walk.atom;
+    uint16_t* r = f->walk.rq.atom;
     CheckUserAbort();
     ReleaseUndoLevel(r);
     uint8_t flags = AtomFlagByte(r);
-    if (IsObject(AtomTypeByte(r)) && (flags & AF_SELECTION) && EditableLayer(f->walk.currentList)) {
+    if (IsObject(AtomTypeByte(r)) && (flags & AF_SELECTION) && EditableLayer(f->walk.rq.currentList)) {
       uint16_t length = AtomLength(r);
       std::memcpy(f->buffer + 1, r, size_t(length) * 2);
       SetAtomWord(f->buffer, 0, uint16_t(length + 1));
       SetUndoMask(f->buffer + 1, bit);
-      f->walk.data = f->buffer + 1;
-      f->walk.count = length;
-      if (uint16_t ins = ListMgr(LM_INSERT_BALANCED, &f->walk); IsStatusError(ins)) {
+      f->walk.rq.data = f->buffer + 1;
+      f->walk.rq.count = length;
+      if (uint16_t ins = ListMgr(LM_INSERT_BALANCED, &f->walk.rq); IsStatusError(ins)) {
         ReportModifyStatus(kLocCompoundInsert, ins);
         st = ins;
         break;
       }
-      r = f->walk.atom;  // the insert may have moved the record
+      r = f->walk.rq.atom;  // the insert may have moved the record
       SetAtomFlagByte(r, uint8_t(AtomFlagByte(r) & ~AF_SELECTION));
       SetAtomTypeByte(r, uint8_t(AtomTypeByte(r) | 0x80));
       SetUndoMask(r, uint16_t(UndoMask(r) | bit));

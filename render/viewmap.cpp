@@ -77,14 +77,15 @@ void XorMarkerIn(short view, POINT pos) {
 uint16_t InitViewMapping(int16_t metric) {
   RulerOrigin = CoordPoint{kPageCorner, kPageCorner};
   SecondOrigin = RulerOrigin;
-  LastPoint = CoordPoint{static_cast<Coord>(CurrentPrintSettings.pageWidth / 2 - kPageBias),
-                        static_cast<Coord>(CurrentPrintSettings.pageHeight / 2 - kPageBias)};
+  StoreLastPoint(CoordPoint{static_cast<Coord>(CurrentPrintSettings.pageWidth / 2 - kPageBias),
+                            static_cast<Coord>(CurrentPrintSettings.pageHeight / 2 - kPageBias)});
   LastPointState = 0;
   LastPointLock = 0;
   MarkerView = -1;
-  MeasurementUnits = metric ? 2 : 0;
+  SetMeasurementUnits(metric ? 2 : 0);
   MeasurementScale = 1.0;
-  GridSpacing[0] = GridSpacing[1] = metric ? kMetricGrid : kInchGrid;
+  SetGridSpacing(0, metric ? kMetricGrid : kInchGrid);
+  SetGridSpacing(1, metric ? kMetricGrid : kInchGrid);
   FreeViewPens();
   FeedbackPen = CreatePen(PS_SOLID, 1, RGB(127, 127, 127));
   CrossPen = CreatePen(PS_SOLID, 1, RGB(191, 0, 0));
@@ -199,7 +200,7 @@ void StorePagePoint(short view, CoordPoint point, CoordPoint* destination) {
 void SetLastPoint(short view, CoordPoint point) {
   if (LastPointLock) return;
   if (ViewHasOrigin(view)) {
-    LastPoint = point;
+    StoreLastPoint(point);
     LastPointState = 2;
   }
   DrawPointMarker(view);

@@ -65,15 +65,14 @@ void SetEmpty(int16_t box[4]) {
 // A path's box: the union of its subpaths' boxes, so that a path of several
 // subpaths moves as one by the offset of the whole.
 void PathBox(const uint16_t* object, int16_t box[4]) {
-  for (uint16_t at = kInstHeaderWords; at < AtomLength(object); at = uint16_t(at + AtomLength(object + at)))
-    if (AtomTypeByte(object + at) == AT_SUBPATH) Union(box, StoredBox(object + at, kSubpathBox));
+  for (const uint16_t* a : ChildAtoms(object, kInstHeaderWords))
+    if (AtomTypeByte(a) == AT_SUBPATH) Union(box, StoredBox(a, kSubpathBox));
 }
 
 // A text's box: its first line atom's box and frame corners; in grid mode
 // the start of its first baseline on all four sides.
 void TextBox(const uint16_t* object, bool grid, int16_t box[4]) {
-  for (uint16_t at = kInstHeaderWords; at < AtomLength(object); at = uint16_t(at + AtomLength(object + at))) {
-    const uint16_t* line = object + at;
+  for (const uint16_t* line : ChildAtoms(object, kInstHeaderWords)) {
     if (AtomTypeByte(line) != AT_TEXT_LINE) continue;
     if (grid) {
       Coord x = AtomShort(line, kLineRefX), y = AtomShort(line, kLineRefY);

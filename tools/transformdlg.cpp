@@ -94,8 +94,7 @@ void AddBox(Box* into, const uint16_t* atom, int at) {
 void AddObjectBoxes(Box* box, const uint16_t* object) {
   uint8_t part = AtomTypeByte(object) == AT_INST ? AT_SUBPATH : AT_TEXT_LINE;
   int at = part == AT_SUBPATH ? kSubpathBox : kLineBox;
-  const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* a = object + kInstHeaderWords; a < end; a += AtomLength(a)) {
+  for (const uint16_t* a : ChildAtoms(object, kInstHeaderWords)) {
     if (AtomLength(a) == 0) break;
     if (AtomTypeByte(a) == part) AddBox(box, a, at);
   }
@@ -104,8 +103,7 @@ void AddObjectBoxes(Box* box, const uint16_t* object) {
 // A path object that holds a bitmap is a bitmap, which the dialogs leave
 // alone.
 bool HoldsBitmap(const uint16_t* object) {
-  const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* a = object + kInstHeaderWords; a < end; a += AtomLength(a)) {
+  for (const uint16_t* a : ChildAtoms(object, kInstHeaderWords)) {
     if (AtomLength(a) == 0) break;
     if (AtomTypeByte(a) == AT_SUBPATH && (AtomWord(a, kSubpathFlags) & SF_BITMAP)) return true;
   }

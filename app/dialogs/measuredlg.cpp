@@ -70,8 +70,8 @@ MeasurementValues KeepValues() {
 void PutValuesBack(const MeasurementValues& v) {
   ConstrainAngle = v.angle;
   NudgeDistance = v.move;
-  GridSpacing[0] = v.grid[0];
-  GridSpacing[1] = v.grid[1];
+  SetGridSpacing(0, v.grid[0]);
+  SetGridSpacing(1, v.grid[1]);
   MeasurementScale = v.scale;
 }
 
@@ -121,8 +121,8 @@ void ApplyEditedFields(HWND dialog, bool rebuild) {
     Coord move = GetDlgItemMeasure(dialog, IDC_MEAS_MOVE);
     NudgeDistance = move < 0 || move > kLargestMove ? kRefusedMove : move;
   }
-  if (g_dlg.edited[F_GRID_H]) GridSpacing[0] = GridFromField(dialog, IDC_MEAS_GRID_H);
-  if (g_dlg.edited[F_GRID_V]) GridSpacing[1] = GridFromField(dialog, IDC_MEAS_GRID_V);
+  if (g_dlg.edited[F_GRID_H]) SetGridSpacing(0, GridFromField(dialog, IDC_MEAS_GRID_H));
+  if (g_dlg.edited[F_GRID_V]) SetGridSpacing(1, GridFromField(dialog, IDC_MEAS_GRID_V));
 }
 
 // The next length of the unit's spin table above (up) or below the value;
@@ -191,7 +191,7 @@ void SwitchUnit(HWND dialog, int id) {
   MeasurementValues kept = KeepValues();
   ApplyEditedFields(dialog, false);
   CheckRadioButton(dialog, IDC_MEAS_INCHES, IDC_MEAS_CENTIMETRES, id);
-  MeasurementUnits = static_cast<int16_t>(id - IDC_MEAS_INCHES);
+  SetMeasurementUnits(static_cast<int16_t>(id - IDC_MEAS_INCHES));
   FillMeasurementsDialog(dialog);
   PutValuesBack(kept);
 }
@@ -222,7 +222,7 @@ BOOL MeasurementsCommand(HWND dialog, int id, int notification) {
       CommitMeasurements(dialog);
       return TRUE;
     case IDCANCEL:
-      MeasurementUnits = g_dlg.openedUnit;
+      SetMeasurementUnits(g_dlg.openedUnit);
       MeasurementScale = g_dlg.openedScale;
       EndDialog(dialog, 0);
       return TRUE;

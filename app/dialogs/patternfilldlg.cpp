@@ -96,9 +96,7 @@ void DrawTileSample(HWND sample) {
     Coord dx = 0, dy = 0;
     uint16_t* end = copy + words;
     if (CentreOffset(copy + kPatternObjects, end, 0, 0, &dx, &dy))
-      for (uint16_t* o = copy + kPatternObjects; end - o >= 2 && AtomLength(o) >= 2 && AtomLength(o) <= end - o;
-           o += AtomLength(o))
-        OffsetObject(o, PackPoint(dx, dy), nullptr);
+      for (uint16_t* o : AtomsBetween(copy + kPatternObjects, end)) OffsetObject(o, PackPoint(dx, dy), nullptr);
   }
   HGLOBAL previous = SampleBuffer;
   SampleBuffer = block.handle;

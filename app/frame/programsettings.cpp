@@ -172,7 +172,7 @@ void SelectPage(int16_t kind) {
   p.pageHeight = pageSizes[kind].height;
   p.customWidth = pageSizes[PK_CUSTOM].width;
   p.customHeight = pageSizes[PK_CUSTOM].height;
-  LastPoint = CoordPoint{Coord(p.pageWidth / 2 - kPageBias), Coord(p.pageHeight / 2 - kPageBias)};
+  StoreLastPoint(CoordPoint{Coord(p.pageWidth / 2 - kPageBias), Coord(p.pageHeight / 2 - kPageBias)});
 }
 
 void ReadPageSize() {

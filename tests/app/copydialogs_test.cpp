@@ -38,7 +38,7 @@ class CopyDialogs : public EngineTest {
     savedUnit_ = MeasurementUnits;
     savedDecimal_ = DecimalSeparator;
     savedOrigin_ = RulerOrigin;
-    MeasurementUnits = MU_INCHES;
+    SetMeasurementUnits(MU_INCHES);
     DecimalSeparator = ',';
     UserTestReset();
     MessageBoxJournalClear();
@@ -50,7 +50,7 @@ class CopyDialogs : public EngineTest {
     std::memcpy(LinearCopySettings, saved_[0], 8);
     std::memcpy(RectangularCopySettings, saved_[1], 8);
     std::memcpy(CircularCopySettings, saved_[2], 8);
-    MeasurementUnits = savedUnit_;
+    SetMeasurementUnits(savedUnit_);
     DecimalSeparator = savedDecimal_;
     RulerOrigin = savedOrigin_;
     EngineTest::TearDown();
@@ -201,7 +201,7 @@ TEST_F(CopyDialogs, RectangularCopyTakesItsValuesOrRefusesThem) {
 // ruler origin plus the typed measures; typing a centre chooses "At:".
 TEST_F(CopyDialogs, CircularCopyTakesItsCountAndCentre) {
   RulerOrigin = {1000, 2000};
-  LastPoint = {300, 400};
+  StoreLastPoint({300, 400});
   struct Case {
     bool at;
     const char *count, *x, *y;
@@ -245,7 +245,7 @@ TEST_F(CopyDialogs, CircularCopyTakesItsCountAndCentre) {
 // "At last point" shows the last point; typing chooses "At:".
 TEST_F(CopyDialogs, CircularCopyCentreModes) {
   RulerOrigin = {1152, 0};
-  LastPoint = {576, 1152};
+  StoreLastPoint({576, 1152});
   // An outline view whose last point has been set.
   const int16_t savedSlot = CurrentViewSlot, savedState = LastPointState;
   const int16_t savedKind = ViewSlots[0].viewKind;

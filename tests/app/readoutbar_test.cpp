@@ -57,20 +57,20 @@ TEST_F(ReadoutTest, ShowsTheScriptedPointInTheCurrentUnit) {
       {MU_CENTIMETRES, {0, 0}, 4535, 454, " 10.00", "  1.00"},
   };
   for (const Case& c : cases) {
-    MeasurementUnits = c.unit;
+    SetMeasurementUnits(c.unit);
     RulerOrigin = c.origin;
     ReadoutShowPoint(c.x, c.y);
     EXPECT_STREQ(ReadoutShown().x, c.textX) << c.x;
     EXPECT_STREQ(ReadoutShown().y, c.textY) << c.y;
   }
   // The last point again, now in another unit.
-  MeasurementUnits = MU_POINTS;
+  SetMeasurementUnits(MU_POINTS);
   ShowReadoutPosition(CoordPoint{0, 0}, 1);
   EXPECT_STREQ(ReadoutShown().x, "  283.4");
 }
 
 TEST_F(ReadoutTest, PositionWaitsWhileHiddenOrSuppressed) {
-  MeasurementUnits = MU_INCHES;
+  SetMeasurementUnits(MU_INCHES);
   ReadoutShowPoint(1152, 1152);
   ShowWindow(bar_, SW_HIDE);
   ReadoutShowPoint(2304, 2304);

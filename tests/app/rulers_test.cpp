@@ -59,7 +59,7 @@ class Rulers : public EngineTest {
   // Puts the ruler origin about `pixels` into the horizontal ruler and
   // repaints it at the zoom; gives the origin's ruler pixel.
   int ShowRuler(int16_t unit, int16_t zoomIndex, int pixels) {
-    MeasurementUnits = unit;
+    SetMeasurementUnits(unit);
     View().zoomIndex = zoomIndex;
     SetupViewTransform(slot_);
     short page[2];

@@ -105,7 +105,7 @@ TEST_F(UnitsTest, TypedLengthsInEveryUnit) {
       {MU_POINTS, ".", "nan", 0.0},          {MU_INCHES, ".", "0x10", 0.0},
   };
   for (const Case& c : cases) {
-    MeasurementUnits = c.unit;
+    SetMeasurementUnits(c.unit);
     UseDecimal(c.separator);
     EXPECT_NEAR(ParseMeasure(c.text), c.value, 1e-6) << c.unit << " " << c.text;
   }
@@ -127,7 +127,7 @@ TEST_F(UnitsTest, LengthTextsInEveryUnit) {
       {MU_CENTIMETRES, ".", 0.0, "0", "0"},
   };
   for (const Case& c : cases) {
-    MeasurementUnits = c.unit;
+    SetMeasurementUnits(c.unit);
     UseDecimal(c.separator);
     char text[kMeasureTextSize];
     FormatMeasure(c.value, text, sizeof text);
@@ -158,7 +158,7 @@ TEST_F(UnitsTest, ReadoutNumberForms) {
       {MU_POINTS, ".", 123456789.0, "123456789"},
   };
   for (const Case& c : cases) {
-    MeasurementUnits = c.unit;
+    SetMeasurementUnits(c.unit);
     UseDecimal(c.separator);
     char text[kMeasureTextSize];
     FormatReadoutValue(c.value, text, sizeof text);
@@ -171,14 +171,14 @@ TEST_F(UnitsTest, ReadoutNumberForms) {
 }
 
 TEST_F(UnitsTest, ConversionsUseTheUnitScaleOnlyWhereAsked) {
-  MeasurementUnits = MU_POINTS;
+  SetMeasurementUnits(MU_POINTS);
   MeasurementScale = 2.0;
   EXPECT_DOUBLE_EQ(WorldToUnits(64), 2.0);
   EXPECT_EQ(UnitsToWorld(2.0), 64);
   EXPECT_DOUBLE_EQ(WorldToUnitsPlain(64.0), 4.0);
   EXPECT_DOUBLE_EQ(UnitsToWorldPlain(4.0), 64.0);
   EXPECT_EQ(UnitsToWorld(1e9), 32767);
-  MeasurementUnits = 7;  // no unit: read as inches
+  SetMeasurementUnits(7);  // no unit: read as inches
   EXPECT_DOUBLE_EQ(DrawingUnitsPerUnit(), 1152.0);
 }
 

@@ -372,7 +372,7 @@ TEST_F(DrawFile, RoundTripThroughFileAndMemoryKeepsEveryList) {
   GuideList vertical = VerticalGuides, horizontal = HorizontalGuides;
 
   NudgeDistance = 123;
-  GridSpacing[0] = 77.5;
+  SetGridSpacing(0, 77.5);
   ASSERT_EQ(Save(LM_SAVE, Path("a.kwz")), 0);
   Bytes file = ReadFile(Path("a.kwz"));
   EXPECT_EQ(SaveToMemory(), file) << "the memory form is the file form";
@@ -382,7 +382,7 @@ TEST_F(DrawFile, RoundTripThroughFileAndMemoryKeepsEveryList) {
     SCOPED_TRACE(fromMemory ? "memory" : "file");
     ClearDocument();
     NudgeDistance = 1;
-    GridSpacing[0] = 1.0;
+    SetGridSpacing(0, 1.0);
     ASSERT_EQ(fromMemory ? LoadFromMemory(file) : Open(LM_READ_FILE, Path("a.kwz")), 0);
     EXPECT_EQ(Image(), before);
     EXPECT_EQ(NudgeDistance, 123) << "the drawing's settings are applied";

@@ -55,7 +55,8 @@ std::vector<Field> AllFields() {
       {"BlendSettings", BlendSettings, 10, false}, {"RectangularCopy", RectangularCopySettings, 8, false},
       {"LinearCopy", LinearCopySettings, 8, false}, {"CircularCopy", CircularCopySettings, 8, false},
       {"AlignDialog", AlignDialog, 6, false},
-      {"GridSpacing0", &GridSpacing[0], 8, true}, {"GridSpacing1", &GridSpacing[1], 8, true},
+      {"GridSpacing0", const_cast<double*>(&GridSpacing[0]), 8, true},
+      {"GridSpacing1", const_cast<double*>(&GridSpacing[1]), 8, true},
       {"DuplicateOffset", DuplicateOffset, 4, false}, {"SnapToGrid", &SnapToGrid, 2, false},
       {"SnapToPoints", &SnapToPoints, 2, false}, {"GuidesShown", &GuidesShown, 2, false},
       {"GuidesLocked", &GuidesLocked, 2, false}, {"ConstrainAngle", &ConstrainAngle, 8, true},
@@ -65,7 +66,7 @@ std::vector<Field> AllFields() {
       {"polygonSpare", &PolygonToolSettings.spare, 2, false}, {"polygonSine", &PolygonToolSettings.sine, 8, true},
       {"polygonCosine", &PolygonToolSettings.cosine, 8, true}, {"polygonTangent", &PolygonToolSettings.halfTangent, 8, true},
       {"reserved666", &r.afterPolygon, 2, false}, {"CurveFlatteningLevel", &CurveFlatteningLevel, 2, false},
-      {"LastPoint", &LastPoint, 4, false}, {"LastPointLock", &LastPointLock, 2, false},
+      {"LastPoint", const_cast<CoordPoint*>(&LastPoint), 4, false}, {"LastPointLock", &LastPointLock, 2, false},
       {"reserved676", r.afterLastPoint, 18, false}, {"CurrentTextSetting", &CurrentTextSetting, 2, false},
       {"fontId", &f.id, 4, false}, {"fontTechnology", &f.technology, 1, false},
       {"fontWeight", &f.weight, 2, false}, {"fontStyle", &f.style, 2, false},
@@ -106,7 +107,7 @@ void SetDistinctSettings(int seed) {
   PrintSettings& p = CurrentPrintSettings;
   p.pageKind = PK_A4;
   std::snprintf(p.fileName, sizeof p.fileName, "C:\\OUT\\PLATE%d.PRN", seed);
-  MeasurementUnits = MU_POINTS;
+  SetMeasurementUnits(MU_POINTS);
   QuickZoom[0] = int16_t(8 + seed % 3);
   QuickZoom[1] = int16_t(seed % 3);
   FreehandDialog[0] = 1234;
@@ -276,8 +277,8 @@ TEST_F(DrawSettings, FieldsStandAtTheirByteOffsets) {
   CurrentPrintSettings.copies = 7;
   CurrentPrintSettings.scale = 0.5;
   std::strcpy(CurrentPrintSettings.fileName, "LPT1.PRN");
-  MeasurementUnits = MU_CENTIMETRES;
-  GridSpacing[1] = 226.7716535;
+  SetMeasurementUnits(MU_CENTIMETRES);
+  SetGridSpacing(1, 226.7716535);
   ConstrainAngle = 15.0;
   CurrentFont.id = 0xA1B2C3D4;
   TextSettings.size = 0x0180;

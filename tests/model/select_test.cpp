@@ -493,8 +493,8 @@ TEST_F(Select, MenusFollowEveryKindThatCanChangeTheSelection) {
 
 TEST_F(Select, NewSelectionsResetTheDuplicateOffset) {
   BuildFixture();
-  GridSpacing[0] = 100.9;
-  GridSpacing[1] = -50.7;
+  SetGridSpacing(0, 100.9);
+  SetGridSpacing(1, -50.7);
   DuplicateOffset[0] = DuplicateOffset[1] = 7;
   Run(SK_HIT_TEST, {0, 0});
   EXPECT_EQ(DuplicateOffset[0], 7);

@@ -91,7 +91,8 @@ TEST_F(PageFrameTest, SlideBorderTopViewAndKinds) {
 // origin at the page corner.
 TEST_F(PageFrameTest, GridDotSpacing) {
   FramePreferences.grid = 1;
-  GridSpacing[0] = GridSpacing[1] = 144.0;
+  SetGridSpacing(0, 144.0);
+  SetGridSpacing(1, 144.0);
   DrawPageArea(0, HDC());
   Keep("grid100.bmp");
   // The row one inch above the page bottom.
@@ -134,7 +135,7 @@ TEST_F(PageFrameTest, GridDotSpacing) {
   for (int gap : d) EXPECT_TRUE(gap == 4 || gap == 5) << gap;
 
   // No grid with a step of 0.
-  GridSpacing[1] = 0.0;
+  SetGridSpacing(1, 0.0);
   Clear();
   DrawPageArea(0, HDC());
   EXPECT_EQ(Count(kBlack), 0);

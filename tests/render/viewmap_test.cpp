@@ -227,8 +227,8 @@ TEST_F(ViewMapTest, SnapToGrid) {
   };
   for (const auto& c : cases) {
     ViewSlots[0].viewKind = c.kind;
-    GridSpacing[0] = c.gx;
-    GridSpacing[1] = c.gy;
+    SetGridSpacing(0, c.gx);
+    SetGridSpacing(1, c.gy);
     CoordPoint p = c.in;
     SnapPointToGrid(0, &p);
     EXPECT_EQ(p.x, c.out.x) << c.in.x << " grid " << c.gx;
@@ -258,16 +258,16 @@ TEST_F(ViewMapTest, AlignedOriginsFallOnThreePixelSteps) {
 TEST_F(ViewMapTest, MeasurementUnits) {
   EXPECT_DOUBLE_EQ(WorldToUnits(1152), 1.0);  // inches
   EXPECT_EQ(UnitsToWorld(2.5), 2880);
-  MeasurementUnits = 1;  // points
+  SetMeasurementUnits(1);  // points
   EXPECT_DOUBLE_EQ(WorldToUnits(160), 10.0);
-  MeasurementUnits = 2;  // centimetres
+  SetMeasurementUnits(2);  // centimetres
   EXPECT_NEAR(WorldToUnitsD(453.5433071 * 3), 3.0, 1e-12);
   EXPECT_EQ(UnitsToWorld(1.0), 454);
   MeasurementScale = 2.0;
   EXPECT_NEAR(UnitsToWorldD(1.0), 907.0866142, 1e-9);
-  MeasurementUnits = 9;  // a stray value counts as inches
+  SetMeasurementUnits(9);  // a stray value counts as inches
   EXPECT_DOUBLE_EQ(WorldToUnits(2304), 1.0);
-  MeasurementUnits = 0;
+  SetMeasurementUnits(0);
   MeasurementScale = 1.0;
 
   double out[2];

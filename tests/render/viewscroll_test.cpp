@@ -88,7 +88,7 @@ class ViewScrollTest : public ViewTest {
     SetScrollRange(window_, SB_VERT, 0, 10000, FALSE);
     // The last-point mark would be drawn into the pixels compared; it is
     // put far off the window.
-    LastPoint = CoordPoint{-23000, -23000};
+    StoreLastPoint(CoordPoint{-23000, -23000});
     SetViewZoom(3, -9000, -7000, 0);
     UpdateWindow(window_);
   }

@@ -108,7 +108,8 @@ TEST_F(Align, MovesEachObjectByItsBoxOffset) {
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
-    GridSpacing[0] = GridSpacing[1] = 100;
+    SetGridSpacing(0, 100);
+    SetGridSpacing(1, 100);
     CurrentPrintSettings.pageWidth = CurrentPrintSettings.pageHeight = 9792;
     for (Coord& margin : CurrentPrintSettings.margins) margin = m;
     for (const Rect& r : c.objects) Add(RectWords(r));
@@ -124,7 +125,8 @@ TEST_F(Align, MovesEachObjectByItsBoxOffset) {
 
 // In grid mode a text aligns by the start of its first baseline.
 TEST_F(Align, GridPutsATextsBaselineStartOnTheGrid) {
-  GridSpacing[0] = GridSpacing[1] = 100;
+  SetGridSpacing(0, 100);
+  SetGridSpacing(1, 100);
   ObjectWriter w;
   w.Text();
   w.Line({100, 400, 240, 300}, 130, 260);

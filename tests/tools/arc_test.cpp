@@ -207,14 +207,15 @@ TEST_F(ArcToolTest, APressWherePSnapsToEndsThePath) {
   Click(P, kKeyCtrlBit);
   const double spacing[2] = {GridSpacing[0], GridSpacing[1]};
   const int16_t snap = SnapToGrid;
-  GridSpacing[0] = GridSpacing[1] = 1000;
+  SetGridSpacing(0, 1000);
+  SetGridSpacing(1, 1000);
   SnapToGrid = 1;
   CoordPoint onGrid = P;
   SnapPoint(kSnapPress, &onGrid);
   EXPECT_GT(Dist(onGrid, P), 100);
   Click(onGrid);
-  GridSpacing[0] = spacing[0];
-  GridSpacing[1] = spacing[1];
+  SetGridSpacing(0, spacing[0]);
+  SetGridSpacing(1, spacing[1]);
   SnapToGrid = snap;
   Path built = TakeBuiltAndUndo();
   EXPECT_EQ(built, Expected(S, {{true, P, {}, 0}}));

@@ -129,7 +129,7 @@ TEST_F(PolygonToolTest, LargePolygonsShowTheirCircle) {
 }
 
 TEST_F(PolygonToolTest, TheReadoutShowsTheRadius) {
-  MeasurementUnits = MU_INCHES;
+  SetMeasurementUnits(MU_INCHES);
   Down({0, 0}, kLeft);
   Move({600, 400}, kLeft);
   Move({1152, 0}, kLeft);
@@ -146,7 +146,7 @@ class PolygonDialogTest : public ViewTest {
   void SetUp() override {
     ViewTest::SetUp();
     UserTestReset();
-    MeasurementUnits = MU_INCHES;
+    SetMeasurementUnits(MU_INCHES);
     SetPolygonSides(6);
     PolygonToolSettings.cornerRadius = 0;
   }

@@ -403,7 +403,7 @@ TEST_F(SelectPointsTest, CornerThenSmoothGivesCollinearHandlesOfEqualLength) {
 
 TEST_F(SelectPointsTest, APointAddedToALineDividesItByTheDistances) {
   DrawPath({S(0, 0), L(1000, 0, PF_SEGMENT_SELECTED)}, true);
-  LastPoint = CoordPoint{250, 100};
+  StoreLastPoint(CoordPoint{250, 100});
   ASSERT_EQ(AddPointToSegment(), 1);
   // D0 = 250^2 + 100^2, D1 = 750^2 + 100^2: 1000 x 72500 / 645000.
   Nodes n = Now();
@@ -416,7 +416,7 @@ TEST_F(SelectPointsTest, APointAddedToALineDividesItByTheDistances) {
 TEST_F(SelectPointsTest, APointAddedToACurveSplitsItNearestTheLastPoint) {
   const CoordPoint p0{0, 0}, c1{0, 900}, c2{900, 900}, p3{900, 0};
   DrawPath({S(p0.x, p0.y), C(c1, c2, p3.x, p3.y, PF_SEGMENT_SELECTED)}, true);
-  LastPoint = CoordPoint{450, 700};
+  StoreLastPoint(CoordPoint{450, 700});
   ASSERT_EQ(AddPointToSegment(), 1);
   CoordPoint q[7];
   SplitBezier(BezierNearestParameter(LastPoint, p0, c1, c2, p3), p0, c1, c2, p3, q);

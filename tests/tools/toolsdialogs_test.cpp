@@ -44,7 +44,7 @@ class ToolDialogTest : public ViewTest {
   void SetUp() override {
     ViewTest::SetUp();
     UserTestReset();
-    MeasurementUnits = MU_INCHES;
+    SetMeasurementUnits(MU_INCHES);
     RectangleCornerRadius = 0;
   }
   void TearDown() override {

@@ -89,7 +89,7 @@ class ToolOnView : public ::testing::Test {
     MeasureReadout = MeasureReadoutTable{ReadoutIsShown, RecordMessage, RecordPosition, RecordHold};
     QuickZoom[0] = 7;
     QuickZoom[1] = 1;
-    MeasurementUnits = MU_INCHES;
+    SetMeasurementUnits(MU_INCHES);
     MeasurementScale = 1.0;
     LastPointLock = 0;
     ClearUserAbort();
@@ -301,7 +301,8 @@ class MeasureToolTest : public ToolOnView {
     RulerOrigin = kRulerZero;
     SnapToPoints = 0;
     SnapToGrid = 1;
-    GridSpacing[0] = GridSpacing[1] = 0;
+    SetGridSpacing(0, 0);
+    SetGridSpacing(1, 0);
     first = PageAt(100, 100);
   }
   void ExpectNotMeasuring() {
@@ -326,7 +327,7 @@ TEST_F(MeasureToolTest, DistanceAndAngleInEachUnit) {
   const Case cases[] = {{MU_INCHES, "0.043"}, {MU_POINTS, "3.1"}, {MU_CENTIMETRES, "0.11"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);
-    MeasurementUnits = c.unit;
+    SetMeasurementUnits(c.unit);
     CoordPoint end = Offset(first, 30, 40);
     Send(TE_LEFT_DOWN, first);
     EXPECT_TRUE(MeasuringNow());
