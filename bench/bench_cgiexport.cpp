@@ -1,6 +1,9 @@
 // Exporting a drawing of filled and stroked paths through the graphics
 // interface library to a metafile, the library named as the driver, at
-// 1,000 and 10,000 objects: the time per object stays the same.
+// 1,000 and 10,000 objects: the time per object stays the same. And the
+// drawing rendered as a 24-bit picture of a Letter page (its red, green and
+// blue planes, as a true-colour export renders them) at 75, 150 and 300
+// dpi: the time per pixel stays the same.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -15,6 +18,7 @@
 
 #include "base/settingsaccess.h"
 #include "exchange/cgiexport.h"
+#include "exchange/renderexport.h"
 #include "model/atoms.h"
 #include "model/liststore.h"
 #include "bench_outline.h"
@@ -81,5 +85,27 @@ void BM_ExportThroughTheLibrary(benchmark::State& state) {
   ListMgr(LM_FREE_ALL, &all);
 }
 BENCHMARK(BM_ExportThroughTheLibrary)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_RenderLetterPageToDib(benchmark::State& state) {
+  const int16_t dpi = int16_t(state.range(0));
+  StartEmptyDrawingWithEngine(1);
+  AppendScatteredObjects(1000, -13500, -13500 + 9792, -13500, -13500 + 12672, PathAt);
+  const Box letter{-13824, Coord(-13824 + 9792), -13824, Coord(-13824 + 12672)};
+  for (auto _ : state) {
+    for (int16_t plane : {kDibRedPlane, kDibGreenPlane, kDibBluePlane}) {
+      HGLOBAL dib = RenderToDib(dpi, plane, &letter);
+      if (!dib) {
+        state.SkipWithError("no DIB");
+        return;
+      }
+      GlobalFree(dib);
+    }
+  }
+  const double pixels = (8.5 * dpi) * (11.0 * dpi);
+  state.SetItemsProcessed(int64_t(state.iterations() * pixels));
+  ListRequest all{};
+  ListMgr(LM_FREE_ALL, &all);
+}
+BENCHMARK(BM_RenderLetterPageToDib)->Arg(75)->Arg(150)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

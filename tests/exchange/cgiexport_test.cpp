@@ -4,6 +4,8 @@
 // block of a memory export and the failures.
 #include "exchange/cgiexport.h"
 
+#include "../support/libwmf.h"
+
 #include <cgipacket.h>
 
 #include <algorithm>
@@ -267,6 +269,12 @@ TEST_F(CgiExportTest, TheLibraryNamedAsDriverWritesAMetafile) {
   // A placeable file, or a standard metafile (type 1 memory, 2 disk).
   EXPECT_TRUE(key == 0x9AC6CDD7u || head[0] == 1 || head[0] == 2) << std::hex << key;
   EXPECT_GT(size, 100);
+  // libwmf shows the blue fill inside its red outline.
+  libwmf::Image theirs;
+  if (libwmf::Render(path, ::testing::TempDir(), &theirs)) {
+    const unsigned char* inside = theirs.At(0.5, 0.5);
+    EXPECT_EQ(libwmf::ColourClass(inside[0], inside[1], inside[2]), 'b');
+  }
   std::remove(path.c_str());
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../render/object_fixture.h"
+#include "../support/libwmf.h"
 #include "base/atombuffer.h"
 #include "base/bytes.h"
 #include "base/globalblock.h"
@@ -234,6 +235,34 @@ TEST_F(RenderExportTest, PlaceableMetafileFileHasTheBoxUnitsAndChecksum) {
   EXPECT_EQ(Le16(h + 22), 1);  // memory metafile type
   EXPECT_EQ(Le32(h + 22 + 6) * 2, file.size() - 22);
   EXPECT_TRUE(MessageBoxJournal().empty());
+}
+
+// libwmf renders the placeable file as the program renders the drawing: at
+// sample points across the red rectangle and its blue quarter, the same
+// colours.
+TEST_F(RenderExportTest, LibwmfRendersThePlaceableFileAsTheProgramDoes) {
+  InchDrawing();
+  const std::string path = In("INCH.WMF");
+  ASSERT_EQ(ExportMetafileFile(path.c_str(), 0), 0);
+  libwmf::Image theirs;
+  if (!libwmf::Render(path, dir_, &theirs)) GTEST_SKIP() << "wmf2gd or convert missing";
+  DisplayColors = 16;
+  HGLOBAL dib = RenderToDib(75, RT_COLOURS16);
+  ASSERT_TRUE(dib);
+  DibView ours = Copy(dib);
+  GlobalFree(dib);
+  const struct {
+    double x, y;
+  } kSamples[] = {{0.3, 0.5}, {0.6, 0.1}, {0.9, 0.1}, {0.9, 0.7}, {0.1, 0.9}};
+  std::string seen, expected;
+  for (const auto& p : kSamples) {
+    const unsigned char* c = theirs.At(p.x, p.y);
+    seen += libwmf::ColourClass(c[0], c[1], c[2]);
+    const COLORREF o = ours.At(int(p.x * ours.Width()), int(p.y * ours.Height()));
+    expected += libwmf::ColourClass(GetRValue(o), GetGValue(o), GetBValue(o));
+  }
+  EXPECT_EQ(expected, "rrbrr");
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(RenderExportTest, MetafileIntoAMissingDirectoryReportsCreation) {
