@@ -33,14 +33,6 @@ void FreshDrawing() {
   MessageBoxJournalClear();
 }
 
-HGLOBAL BlockOf(const uint8_t* data, size_t size) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, DWORD(std::max<size_t>(size, 1)));
-  if (auto* p = static_cast<uint8_t*>(GlobalLock(h))) {
-    if (size) std::memcpy(p, data, size);
-    GlobalUnlock(h);
-  }
-  return h;
-}
 
 }  // namespace
 
@@ -51,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FreshDrawing();
   const bool separate = data[0] & 1;
   const size_t headerBytes = std::min<size_t>(size_t(data[1] | data[2] << 8), size - 3);
-  HGLOBAL header = BlockOf(data + 3, separate ? headerBytes : size - 3);
-  HGLOBAL bits = separate ? BlockOf(data + 3 + headerBytes, size - 3 - headerBytes) : HGLOBAL();
+  HGLOBAL header = fuzzsupport::BlockOf(data + 3, separate ? headerBytes : size - 3);
+  HGLOBAL bits = separate ? fuzzsupport::BlockOf(data + 3 + headerBytes, size - 3 - headerBytes) : HGLOBAL();
   uint16_t atom[kBitmapWords] = {};
   SetAtomHeader(atom, 0x80, AT_BITMAP, kBitmapWords);
   const int16_t placement[8] = {0, kSide, 0, kSide, 0, 0, kSide, kSide};

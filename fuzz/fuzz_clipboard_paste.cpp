@@ -24,14 +24,6 @@ void FreshDrawing() {
   MessageBoxJournalClear();
 }
 
-HGLOBAL BlockOf(const uint8_t* data, size_t size) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, DWORD(std::max<size_t>(size, 1)));
-  if (auto* p = static_cast<uint8_t*>(GlobalLock(h))) {
-    if (size) std::memcpy(p, data, size);
-    GlobalUnlock(h);
-  }
-  return h;
-}
 
 }  // namespace
 
@@ -48,13 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UINT format = 0;
   if (kind == 0) {
     const size_t privateBytes = std::min<size_t>(body[0], bytes - 1);
-    SetClipboardData(ClipboardFormatOfSlot(kPrivateFormatSlot), BlockOf(body + 1, privateBytes));
+    SetClipboardData(ClipboardFormatOfSlot(kPrivateFormatSlot), fuzzsupport::BlockOf(body + 1, privateBytes));
     SetClipboardData(ClipboardFormatOfSlot(kNativeFormatSlot),
-                     BlockOf(body + 1 + privateBytes, bytes - 1 - privateBytes));
+                     fuzzsupport::BlockOf(body + 1 + privateBytes, bytes - 1 - privateBytes));
     format = ClipboardFormatOfSlot(kPrivateFormatSlot);
   } else {
     format = kind == 1 ? UINT(CF_TEXT) : UINT(CF_DIB);
-    SetClipboardData(format, BlockOf(body, bytes));
+    SetClipboardData(format, fuzzsupport::BlockOf(body, bytes));
   }
   CloseClipboard();
   PasteClipboardFormat(format);
