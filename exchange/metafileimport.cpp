@@ -431,10 +431,14 @@ ObjectEntry* NewObject(uint16_t kind) {
   return &g.table[slot];
 }
 
+constexpr uint16_t kPenStyleBits = 0x000F;
+
 void CreatePen(const Params& q) {
   if (!q.Has(5)) return;
   if (ObjectEntry* e = NewObject(kPen)) {
-    e->style = q.U(0);
+    // Later writers add join and end-cap bits above the style (0x2200 for a
+    // solid pen with mitred joins and flat ends); the style is the low bits.
+    e->style = q.U(0) & kPenStyleBits;
     e->widthX = q.S(1);
     e->red = uint8_t(q.U(3)), e->green = uint8_t(q.U(3) >> 8), e->blue = uint8_t(q.U(4));
   }

@@ -598,6 +598,15 @@ TEST_F(MetafileImport, InkscapeMetafilesImportWithTheirShapes) {
     }
     EXPECT_EQ(AtomKinds(live[before]), "MLLLL") << "the rectangle's polygon closes itself";
     EXPECT_EQ(AtomKinds(live[before + 3]), "SLLL");
+    // The polyline's pen, solid with join and cap bits above its style, draws
+    // its black stroke; the ellipse has none.
+    const uint16_t* stroke = FindAtom(live[before + 3], AT_LINE_STYLE);
+    ASSERT_TRUE(stroke);
+    EXPECT_EQ(AtomByte(stroke, 0), FK_COLOR);
+    EXPECT_NEAR(AtomShort(stroke, kLineWidth), 12 * 3, 12);
+    const uint16_t* none = FindAtom(live[before + 2], AT_LINE_STYLE);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(AtomByte(none, 0), FK_NONE);
     const std::string circle = AtomKinds(live[before + 1]);
     EXPECT_EQ(circle.find('C') != std::string::npos, fit == 1) << circle;
   }
