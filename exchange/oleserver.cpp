@@ -499,11 +499,9 @@ OLESTATUS CALLBACK CBOBJRELEASE(LPOLEOBJECT object) {
 void SelectLinkFrame(const char* item) {
   Box box;
   if (!FindLinkFrame(item, &box, 0)) return;
+  int16_t corners[4] = {box.xmin, box.ymin, box.xmax, box.ymax};
   SelectionQuery q{};
-  q.box[0] = box.xmin;
-  q.box[1] = box.ymin;
-  q.box[2] = box.xmax;
-  q.box[3] = box.ymax;
+  q.data = corners;
   SelectObjects(SK_MARQUEE_GROWN, &q);
 }
 
@@ -665,6 +663,11 @@ bool RegisterInDatabase(OleServerInfo* info) {
 }
 
 int16_t ServerInit() {
+  // Each start of the program begins without a server and without a
+  // failure shown.
+  FreeServerRecords();
+  FreeOleCallbackTables();
+  g = OleServerState{};
   int16_t result = 0;
   ClipboardFormatTable[kObjectLinkFormatSlot] = RegisterClipboardFormat("Objectlink");
   ClipboardFormatTable[kOwnerLinkFormatSlot] = RegisterClipboardFormat("Ownerlink");
@@ -834,7 +837,10 @@ void SendPendingLinkUpdates() {
 void NotifyOleDocumentSaved() {
   if (!g.server) return;
   OLESTATUS st = g_document ? OleSavedServerDoc(g_document->handle) : OLE_ERROR_BLANK;
-  if (st != OLE_OK) WarnClientNotUpdated();
+  if (st != OLE_OK)
+    WarnClientNotUpdated();
+  else if (IsEmbeddedDocument())
+    EmbeddedDataCurrent = 1;  // the user updated the client
 }
 
 void RenameServerDocument(const char* name) {

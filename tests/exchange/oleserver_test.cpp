@@ -22,6 +22,8 @@
 #include "base/settingsaccess.h"
 #include "exchange/clipboard.h"
 #include "model/atoms.h"
+#include "model/bounds.h"
+#include "model/select.h"
 #include "model/drawfile.h"
 #include "model/liststore.h"
 #include "model/upcalls.h"
@@ -458,6 +460,36 @@ TEST_F(OleServerTest, LinkDataNamesTheClassTheDocumentAndTheItem) {
   CloseServerDocument();
   ASSERT_EQ(RegisterOleDocument(longName.c_str()), 0);
   EXPECT_EQ(std::string(ServerDocumentName()), longName.substr(0, 127));
+}
+
+TEST_F(OleServerTest, ShowingALinkedItemSelectsWhatItsFrameHolds) {
+  Start();
+  Rectangles();
+  Object far = FilledRect(4000, 4000, 4600, 4400, RGB(0, 0, 255));
+  AppendToLayer(far);
+  uint16_t frame[kLinkFrameWords] = {};
+  SetAtomHeader(frame, 0, AT_LINK_FRAME, kLinkFrameWords);
+  SetAtomBox(frame, kFrameBox, Box{-100, 1300, -100, 700});
+  std::memcpy(reinterpret_cast<char*>(frame) + kFrameNameByte, "Corner", 7);
+  ListRequest rq = StoreRequest(LIST_LINK_FRAMES);
+  ASSERT_EQ(ListMgr(LM_CREATE, &rq), 0);
+  rq.data = frame;
+  rq.count = kLinkFrameWords;
+  ASSERT_EQ(ListMgr(LM_APPEND, &rq), 0);
+  ASSERT_EQ(RegisterOleDocument("/tmp/plans.kwz"), 0);
+  LPOLEOBJECT object = Link("/tmp/plans.kwz", "corner");
+  ASSERT_TRUE(object);
+  EXPECT_EQ(OleActivate(object, 0, TRUE, TRUE, HWND(), nullptr), OLE_OK);
+  EXPECT_TRUE(IsServerObjectShown());
+  SelectionBounds bounds{};
+  bounds.options = BO_SELECTED;
+  SelectionQuery q{};
+  q.data = &bounds;
+  SelectObjects(SK_BOUNDS, &q);
+  EXPECT_EQ(bounds.selected[kSelXMin], 0);
+  EXPECT_EQ(bounds.selected[kSelXMax], 1152);
+  EXPECT_EQ(bounds.selected[kSelYMax], 576);
+  OleRelease(object);
 }
 
 TEST_F(OleServerTest, HotlinkOffHoldsChangesUntilTheNextSave) {
