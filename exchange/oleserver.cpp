@@ -722,7 +722,8 @@ void ServerUnblock() {
 void ServerShutDown() {
   RevokeDocumentAndWait();
   if (g.server && RevokeOleServer() == OLE_WAIT_FOR_RELEASE) WaitForOleRelease(&g_serverReleaseWait, g.server);
-  FreeOleCallbackTables();
+  // A wait cut short by a quit leaves the tables for the releases still owed.
+  if (!g_serverReleaseWait && !g_documentReleaseWait) FreeOleCallbackTables();
 }
 
 }  // namespace

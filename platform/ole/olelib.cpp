@@ -4,6 +4,7 @@
 // server's requests wait in its queue. See win16/ole1.h.
 #include <win16/win16.h>
 #include <win16/ole1.h>
+#include <win16/oletest.h>
 
 #include <algorithm>
 #include <cstring>
@@ -71,8 +72,10 @@ struct Library {
   std::map<LHSERVERDOC, LibDocument> documents;
   std::map<LHCLIENTDOC, ClientDocument> clientDocs;
   std::vector<ClientObject*> objects;
-  // Releases owed to servers whose clients were told OLE_CLOSED.
-  std::deque<std::function<void()>> releases;
+  // Releases owed to servers whose clients were told OLE_CLOSED, with the
+  // server they belong to.
+  std::deque<std::pair<LHSERVER, std::function<void()>>> releases;
+  bool holdReleases = false;
 };
 
 Library& Lib() {
@@ -331,14 +334,17 @@ OLESTATUS OleRevokeServer(LHSERVER server) {
     if (!doc) continue;
     if (connected) {
       owed = true;
-      Lib().releases.push_back([doc] { doc->lpvtbl->Release(doc); });
+      Lib().releases.emplace_back(server, [doc] { doc->lpvtbl->Release(doc); });
     } else {
       doc->lpvtbl->Release(doc);
     }
   }
   Lib().servers.erase(server);
+  // The server's own release comes after those still owed for its
+  // documents, so that it never frees a document the library will call.
+  for (auto& [owner, release] : Lib().releases) owed = owed || owner == server;
   if (owed) {
-    Lib().releases.push_back([srv] { srv->lpvtbl->Release(srv); });
+    Lib().releases.emplace_back(server, [srv] { srv->lpvtbl->Release(srv); });
     return OLE_WAIT_FOR_RELEASE;
   }
   srv->lpvtbl->Release(srv);
@@ -354,8 +360,8 @@ OLESTATUS OleBlockServer(LHSERVER server) {
 
 OLESTATUS OleUnblockServer(LHSERVER server, BOOL FAR* more) {
   if (more) *more = FALSE;
-  while (!Lib().releases.empty()) {
-    auto release = std::move(Lib().releases.front());
+  while (!Lib().holdReleases && !Lib().releases.empty()) {
+    auto release = std::move(Lib().releases.front().second);
     Lib().releases.pop_front();
     release();
   }
@@ -388,11 +394,12 @@ OLESTATUS OleRevokeServerDoc(LHSERVERDOC document) {
   LibDocument* d = DocumentOf(document);
   if (!d) return OLE_ERROR_HANDLE;
   LPOLESERVERDOC doc = d->doc;
+  LHSERVER server = d->server;
   bool connected = CloseClients(document);
   Lib().documents.erase(document);
   if (!doc) return OLE_OK;
   if (connected) {
-    Lib().releases.push_back([doc] { doc->lpvtbl->Release(doc); });
+    Lib().releases.emplace_back(server, [doc] { doc->lpvtbl->Release(doc); });
     return OLE_WAIT_FOR_RELEASE;
   }
   doc->lpvtbl->Release(doc);
@@ -625,4 +632,7 @@ void OleTestReset() {
   lib.documents.clear();
   lib.clientDocs.clear();
   lib.releases.clear();
+  lib.holdReleases = false;
 }
+
+void OleTestHoldReleases(BOOL hold) { Lib().holdReleases = hold != FALSE; }

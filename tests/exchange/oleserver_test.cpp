@@ -5,6 +5,7 @@
 #include "exchange/oleserver.h"
 
 #include <gtest/gtest.h>
+#include <win16/oletest.h>
 
 #include <unistd.h>
 
@@ -616,6 +617,29 @@ TEST_F(OleServerTest, ShutDownRevokesEverythingAndFreesTheTablesOnce) {
   // The client's object is cut off.
   HANDLE data;
   EXPECT_EQ(OleGetData(object, CF_DIB, &data), OLE_ERROR_NOT_OPEN);
+  OleRelease(object);
+}
+
+TEST_F(OleServerTest, AQuitTakenWhileWaitingForAReleaseIsPostedAgain) {
+  Start();
+  LPOLEOBJECT object = Embed();
+  TakeFrameMessages();
+  OleTestHoldReleases(TRUE);
+  PostQuitMessage(7);
+  // The document's release does not come: the wait meets the quit.
+  ShutDownOleServer();
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, HWND(), WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, WPARAM(7));
+  EXPECT_EQ(OleServerStateForTests().server, 0);
+  // The releases owed arrive later, the document's before the server's,
+  // which frees the records.
+  EXPECT_EQ(ServerDocumentKind(), 3);
+  OleTestHoldReleases(FALSE);
+  BOOL more;
+  OleUnblockServer(0, &more);
+  EXPECT_EQ(ServerDocumentKind(), 0);
+  TakeFrameMessages();
   OleRelease(object);
 }
 
