@@ -49,6 +49,7 @@ void InstallProgramServices() {
   InstallTextAttributeServices();
   FontMenuItemPainter = DrawFontMenuItem;
   InstallQuickRecipeServices();
+  InstallOleServerHost();
 }
 
 namespace {

@@ -18,3 +18,6 @@ void InstallMeasureReadout();
 // The quick-effect recipes' calls on the attribute apply, the drawing
 // tools and the bitmap attributes (effects/upcalls.h).
 void InstallQuickRecipeServices();
+// The OLE server's services and the frame's routines it calls
+// (app/frame/oleserverhost.cpp).
+void InstallOleServerHost();

@@ -94,8 +94,6 @@ void RestoreDrawingState() {
   InvalidateBox(&box, HandleHalfSize);
 }
 
-void NotifyLinkClients() {}
-
 int16_t RoundDoubleToInt(double value) {
   if (!(value == value)) return 0;
   double r = value < 0 ? -std::floor(-value + 0.5) : std::floor(value + 0.5);

@@ -23,9 +23,5 @@ void RestoreDrawingState();
 // module, and installs the import device into the element-stream receiver.
 void InstallExchangeServices();
 
-// Tells the OLE link clients of a registered drawing about a change. No
-// link clients exist yet, so there is nobody to tell.
-void NotifyLinkClients();
-
 // The nearest integer, halves away from zero, as 16 bits.
 int16_t RoundDoubleToInt(double value);

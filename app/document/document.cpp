@@ -1,5 +1,6 @@
 // The drawing's life: new, open, save, further views and closing them.
 #include "app/document/document.h"
+#include "exchange/oleserver.h"
 
 #include "app/document/filedialogs.h"
 
@@ -311,10 +312,14 @@ uint16_t DocumentCommand(int16_t mode, DocRequest* request) {
   const bool newDrawing = mode == DM_NEW_SHOWN || mode == DM_NEW || mode == DM_OPEN || mode == DM_OPEN_COPY ||
                           mode == DM_OPEN_OLE;
   if (newDrawing && !IsStatusError(st)) RebuildFontMenu();
+  // A drawing of the user's own is a document OLE clients may link to.
+  if (newDrawing && mode != DM_OPEN_OLE && !IsStatusError(st) && !Frame.embedded && !IsInOleCallback())
+    RegisterOleDocument(DocumentPath().c_str());
   return st;
 }
 
 void ResetDocument(int16_t mode) {
+  if (!Frame.embedded) CloseServerDocument();
   for (int16_t orientation : {int16_t(1), int16_t(0)}) {
     GuideRequest g{};
     g.viewSlot = CurrentViewSlot;

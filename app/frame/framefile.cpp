@@ -121,7 +121,7 @@ void CmdOpen(const CommandCall& call) {
 }
 
 void CmdSave(const CommandCall& call) {
-  OleServerSaved();
+  NotifyOleDocumentSaved();
   CloseKeptFile();
   if (Frame.embedded) {
     SetDrawingSaved(1);
@@ -144,7 +144,7 @@ void CmdSaveAs(const CommandCall& call) {
       DocumentPath().empty())
     return;
   RememberDocumentName(call.frame);
-  if (!Frame.embedded) OleServerRenamed();
+  if (!Frame.embedded) RenameServerDocument(DocumentPath().c_str());
 }
 
 void CmdPageSetup(const CommandCall& call) {
@@ -218,9 +218,10 @@ void CmdRecentFile(const CommandCall& call) {
 
 void CmdOleInsert(const CommandCall& call) {
   PumpOleMessages(kOlePumpCount);
-  int answer = RunInsertDrawingDialog(call.frame, nullptr);
+  int answer = RunInsertDrawingDialog(call.frame, ServerDocumentName());
   if (answer == IDCANCEL) {
-    OleServerShutDown();
+    ShutDownOleServer();
+    EmbeddedDataCurrent = 1;
     SetDrawingSaved(1);
   } else if (answer != kInsertNewDrawing) {
     RunOpenDialog(AppInstance, kTemplateFileOpen, call.frame, FILEOPENHOOKPROC, CMD_OLE_INSERT);

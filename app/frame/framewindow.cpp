@@ -173,7 +173,7 @@ void OnDestroy(HWND window) {
   Frame.nextViewer = HWND();
   ShowHelp(kHelpQuit, 0);
   RemoveMessageFilter();
-  OleServerShutDown();
+  ShutDownOleServer();
   if (ShutDownRoutine) ShutDownRoutine();
   RemoveFrameServices();
   FrameWindow = HWND();

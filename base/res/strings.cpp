@@ -339,6 +339,22 @@ const StringResource kStrings[] = {
     {IDS_AUTOTRACE_COMPRESSED, "The Autotrace tool can't trace compressed images."},
     {IDS_READOUT_TRACING, "Tracing...   "},
     {IDS_CLOSE_BUTTON, "Close"},
+    {IDS_MENU_SAVE, "&Save\tCtrl+S"},
+    {IDS_MENU_UPDATE, "&Update %s"},
+    {IDS_MENU_SAVE_AS, "Save &as..."},
+    {IDS_MENU_SAVE_COPY_AS, "Save copy &as..."},
+    {IDS_MENU_EXIT, "E&xit\tAlt+F4"},
+    {IDS_MENU_EXIT_RETURN, "E&xit and return to %s"},
+    {IDS_CLIENT_APPLICATION, "<client application>"},
+    {IDS_VERB_EDIT, "Edit"},
+    {IDS_HANDLER_LIBRARY, "QWHANDLE.DLL"},
+    {IDS_SET_DATA_FORMATS, "Native"},
+    {IDS_CLASS_DESCRIPTION, "Orlavan Vexo Drawing"},
+    {IDS_REQUEST_DATA_FORMATS, "Native, CF_METAFILEPICT, CF_DIB"},
+    {IDS_CAP_EMBEDDED_DRAWING, "Orlavan Vexo embedded drawing"},
+    {IDS_EMBEDDED_NOT_UPDATED, "Failed to update embedded drawing.\nChanges to the embedded drawing may be lost in\n%s.\nTry saving the drawing as a separate file using File/Save As."},
+    {IDS_EMBEDDED_CHANGED, "The drawing has changed.  Update\n%s before proceeding?"},
+    {IDS_CLIENT_NOT_NOTIFIED, "Failed to notify %s of some change.\nChanges to drawing may be lost in %s"},
 };
 
 bool registered = false;

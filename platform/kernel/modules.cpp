@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -286,5 +287,32 @@ int GetModuleUsage(HINSTANCE module) {
   return m ? m->usage : 0;
 }
 
-FARPROC MakeProcInstance(FARPROC proc, HINSTANCE) { return proc; }
-void FreeProcInstance(FARPROC) {}
+namespace {
+// The procedure instances made and not yet freed, for the test hook.
+std::map<FARPROC, unsigned>& ProcInstances() {
+  static std::map<FARPROC, unsigned> instances;
+  return instances;
+}
+}  // namespace
+
+// A procedure needs no thunk on this host: the instance is the procedure.
+FARPROC MakeProcInstance(FARPROC proc, HINSTANCE) {
+  if (proc) ++ProcInstances()[proc];
+  return proc;
+}
+static unsigned g_strayProcFrees = 0;
+
+void FreeProcInstance(FARPROC proc) {
+  auto it = ProcInstances().find(proc);
+  if (it == ProcInstances().end()) {
+    ++g_strayProcFrees;
+    return;
+  }
+  if (--it->second == 0) ProcInstances().erase(it);
+}
+unsigned KernelTestStrayProcFrees() { return g_strayProcFrees; }
+unsigned KernelTestLiveProcInstances() {
+  unsigned n = 0;
+  for (auto& [proc, count] : ProcInstances()) n += count;
+  return n;
+}

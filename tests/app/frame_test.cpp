@@ -67,7 +67,7 @@ const Reach kReaches[] = {
     {261, "PlayEventSound", 16},
     {265, "PlayEventSound", 12},
     {271, "PlayEventSound", 0},  // duplicate: no sound, checked below by its absence
-    {276, "OleServerShutDown", 0},  // "Insert drawing" cancelled
+    {276, "Dialog Insert drawing", 0},  // cancelled: the server shuts down
     {300, "ToolEvent", 150400},
     {301, "ToolEvent", 150100},
     {305, "ToolEvent", 150600},

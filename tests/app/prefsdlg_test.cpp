@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/frame/commands.h"
 #include "app/bars/iconbar.h"
 #include "app/frame/programsettings.h"
@@ -23,6 +25,8 @@
 #include "base/preferences.h"
 #include "base/res/dialogs.h"
 #include "base/settings.h"
+#include "exchange/oleserver.h"
+#include "model/upcalls.h"
 #include "tests/support/dialog_script.h"
 #include "frame_fixture.h"
 #include "model/liststore.h"
@@ -107,7 +111,50 @@ class PreferencesDialogTest : public ::testing::Test {
   int screenHeight_ = 0;
 };
 
+// A client linked to the user's drawing while Hotlink is off: the server
+// holds a change back for it.
+struct HeldLinkUpdate {
+  struct Client {
+    OLECLIENT base;
+    std::vector<int> codes;
+  };
+  static int CALLBACK CallBack(LPOLECLIENT client, OLE_NOTIFICATION code, LPOLEOBJECT) {
+    reinterpret_cast<Client*>(client)->codes.push_back(code);
+    return 1;
+  }
+  inline static OLECLIENTVTBL table{CallBack};
+  Client client{{&table}, {}};
+  LPOLEOBJECT object = nullptr;
+  std::string installed;
+  HeldLinkUpdate() {
+    char system[MAX_HOST_PATH];
+    GetSystemDirectory(system, sizeof system);
+    installed = std::string(system) + "/libzmcreg.so";
+    unlink(installed.c_str());
+    EXPECT_EQ(symlink(KWZ_ZMCREG_LIBRARY, installed.c_str()), 0);
+    OleTestReset();
+    EXPECT_EQ(OleServerInit(), 0);
+    EXPECT_EQ(RegisterOleDocument("/tmp/held.kwz"), 0);
+    LHCLIENTDOC doc = 0;
+    OleRegisterClientDoc("Writer", "letter.doc", 0, &doc);
+    EXPECT_EQ(OleCreateLinkFromFile("StdFileEditing", &client.base, "OrlavanVexo", "/tmp/held.kwz", "", doc, "Link",
+                                    &object, olerender_draw, 0),
+              OLE_OK);
+    NotifyLinkClients();
+    EXPECT_EQ(PendingServerObjects(), 1);
+  }
+  ~HeldLinkUpdate() {
+    ShutDownOleServer();
+    OleTestReset();
+    unlink(installed.c_str());
+    RegDeleteKey(HKEY_CLASSES_ROOT, "OrlavanVexo");
+    RegDeleteKey(HKEY_CLASSES_ROOT, ".KWZ");
+  }
+};
+
 TEST_F(PreferencesDialogTest, OkTakesEveryChoiceAndWritesTheKeysInOrder) {
+  HeldLinkUpdate held;
+  ASSERT_TRUE(held.client.codes.empty());
   const int result = Run({
       Choose(IDC_PREF_UNDO, 3),         // "16"
       Choose(IDC_PREF_SENSITIVITY, 2),  // High
@@ -134,8 +181,8 @@ TEST_F(PreferencesDialogTest, OkTakesEveryChoiceAndWritesTheKeysInOrder) {
   EXPECT_EQ(f.removeExcessPoints, 0);
   EXPECT_EQ(f.hotlink, 1);
   EXPECT_EQ(f.toolLock, 1);
-  // Hotlink went from Off to On: the held-back link updates go out.
-  EXPECT_TRUE(EntryCalled("SendPendingLinkUpdates"));
+  // Hotlink went from Off to On: the held-back link update goes out.
+  EXPECT_EQ(held.client.codes, std::vector<int>{OLE_CHANGED});
   const std::vector<std::string> expected = {
       "Blend on screen=50%", "Undo steps=16",    "Bezier on screen=Slow",
       "Sensitivity=High",    "Handle size=Small", "Dither=Off",

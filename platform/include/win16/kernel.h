@@ -79,6 +79,10 @@ void KernelTestFailAllocations(unsigned nth, unsigned count);
 void KernelTestDiscardAll();
 // Number of live global blocks, for leak checks in tests.
 unsigned KernelTestLiveGlobalBlocks();
+// Number of procedure instances made by MakeProcInstance and not yet freed.
+unsigned KernelTestLiveProcInstances();
+// Number of FreeProcInstance calls on an instance that was not live.
+unsigned KernelTestStrayProcFrees();
 
 // The bytes from p to the end of the global or local block that holds p, so
 // a call given a bare pointer can keep its reads inside that block; -1 when

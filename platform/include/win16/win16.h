@@ -8,3 +8,4 @@
 #include <win16/commdlg.h>
 #include <win16/print.h>
 #include <win16/shell.h>
+#include <win16/ole1.h>

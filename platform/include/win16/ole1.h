@@ -1,0 +1,197 @@
+// OLE 1: the server library (OLESVR) and the client library (OLECLI), in
+// the process.
+//
+// A server program registers its class with OleRegisterServer and hands the
+// library three tables of procedures: the server's (open, create, edit a
+// document ...), each document's and each object's. A client program in the
+// same process reaches the class's server through the client calls
+// (OleCreate, OleCreateLinkFromFile, OleActivate ...); with no server of the
+// class registered, they answer OLE_ERROR_LAUNCH. The library calls the
+// server's procedures synchronously from inside the client call, unless the
+// server is blocked (OleBlockServer): then the request waits in the
+// server's queue, the client call answers OLE_WAIT_FOR_RELEASE, and
+// OleUnblockServer delivers the requests one at a time (the client reads the
+// request's status with OleQueryReleaseError).
+//
+// Revoking a document or the server that a client is still connected to
+// tells the client OLE_CLOSED, and the release the library owes the server
+// (the document's or the server's Release procedure) comes later, from the
+// next OleUnblockServer; the revocation answers OLE_WAIT_FOR_RELEASE. With
+// nobody connected the release is called before the revocation returns.
+//
+// One server of a class that registered as OLE_SERVER_MULTI serves one
+// document at a time: a client request for a new document while the
+// server holds another answers OLE_ERROR_LAUNCH (a second instance would
+// be started, which one process cannot do).
+#pragma once
+
+#include <win16/types.h>
+
+#pragma GCC visibility push(default)
+
+typedef UINT OLESTATUS;
+typedef UINT OLECLIPFORMAT;
+typedef LONG LHSERVER;
+typedef LONG LHSERVERDOC;
+typedef LONG LHCLIENTDOC;
+
+#define OLE_OK 0
+#define OLE_WAIT_FOR_RELEASE 1
+#define OLE_BUSY 2
+#define OLE_ERROR_MEMORY 4
+#define OLE_ERROR_STREAM 5
+#define OLE_ERROR_BLANK 7
+#define OLE_ERROR_FORMAT 12
+#define OLE_ERROR_OBJECT 13
+#define OLE_ERROR_PROTOCOL 15
+#define OLE_ERROR_HANDLE 18
+#define OLE_ERROR_GENERIC 19
+#define OLE_ERROR_CLASS 20
+#define OLE_ERROR_NAME 29
+#define OLE_ERROR_OPEN 33
+#define OLE_ERROR_NOT_OPEN 34
+#define OLE_ERROR_LAUNCH 35
+#define OLE_ERROR_COMMAND 38
+#define OLE_ERROR_SETDATA_FORMAT 54
+
+// What a server tells its clients (OLECLIENTVTBL CallBack).
+typedef enum {
+  OLE_CHANGED = 0,
+  OLE_SAVED = 1,
+  OLE_CLOSED = 2,
+  OLE_RENAMED = 3,
+  OLE_QUERY_PAINT = 4,
+  OLE_RELEASE = 5,
+  OLE_QUERY_RETRY = 6,
+} OLE_NOTIFICATION;
+
+typedef enum { OLE_SERVER_MULTI = 0, OLE_SERVER_SINGLE = 1 } OLE_SERVER_USE;
+typedef enum { olerender_none = 0, olerender_draw = 1, olerender_format = 2 } OLEOPT_RENDER;
+
+struct OLESERVER;
+struct OLESERVERDOC;
+struct OLEOBJECT;
+struct OLECLIENT;
+typedef OLESERVER FAR* LPOLESERVER;
+typedef OLESERVERDOC FAR* LPOLESERVERDOC;
+typedef OLEOBJECT FAR* LPOLEOBJECT;
+typedef OLECLIENT FAR* LPOLECLIENT;
+struct LOGPALETTE;
+
+// The server's procedures, in slot order.
+struct OLESERVERVTBL {
+  OLESTATUS(CALLBACK* Open)(LPOLESERVER, LHSERVERDOC, LPCSTR path, LPOLESERVERDOC FAR* out);
+  OLESTATUS(CALLBACK* Create)(LPOLESERVER, LHSERVERDOC, LPCSTR className, LPCSTR docName, LPOLESERVERDOC FAR* out);
+  OLESTATUS(CALLBACK* CreateFromTemplate)(LPOLESERVER, LHSERVERDOC, LPCSTR className, LPCSTR docName,
+                                          LPCSTR templatePath, LPOLESERVERDOC FAR* out);
+  OLESTATUS(CALLBACK* Edit)(LPOLESERVER, LHSERVERDOC, LPCSTR className, LPCSTR docName, LPOLESERVERDOC FAR* out);
+  OLESTATUS(CALLBACK* Exit)(LPOLESERVER);
+  OLESTATUS(CALLBACK* Release)(LPOLESERVER);
+  OLESTATUS(CALLBACK* Execute)(LPOLESERVER, HGLOBAL commands);
+};
+struct OLESERVER {
+  OLESERVERVTBL FAR* lpvtbl;
+};
+
+// A document's procedures, in slot order.
+struct OLESERVERDOCVTBL {
+  OLESTATUS(CALLBACK* Save)(LPOLESERVERDOC);
+  OLESTATUS(CALLBACK* Close)(LPOLESERVERDOC);
+  OLESTATUS(CALLBACK* SetHostNames)(LPOLESERVERDOC, LPCSTR clientName, LPCSTR docName);
+  OLESTATUS(CALLBACK* SetDocDimensions)(LPOLESERVERDOC, const RECT FAR* bounds);
+  OLESTATUS(CALLBACK* GetObject)(LPOLESERVERDOC, LPCSTR item, LPOLEOBJECT FAR* out, LPOLECLIENT client);
+  OLESTATUS(CALLBACK* Release)(LPOLESERVERDOC);
+  OLESTATUS(CALLBACK* SetColorScheme)(LPOLESERVERDOC, const LOGPALETTE FAR* palette);
+  OLESTATUS(CALLBACK* Execute)(LPOLESERVERDOC, HGLOBAL commands);
+};
+struct OLESERVERDOC {
+  OLESERVERDOCVTBL FAR* lpvtbl;
+};
+
+// An object's procedures, in slot order (the server's part of the table).
+struct OLEOBJECTVTBL {
+  void FAR*(CALLBACK* QueryProtocol)(LPOLEOBJECT, LPCSTR protocol);
+  OLESTATUS(CALLBACK* Release)(LPOLEOBJECT);
+  OLESTATUS(CALLBACK* Show)(LPOLEOBJECT, BOOL takeFocus);
+  OLESTATUS(CALLBACK* DoVerb)(LPOLEOBJECT, UINT verb, BOOL show, BOOL takeFocus);
+  OLESTATUS(CALLBACK* GetData)(LPOLEOBJECT, OLECLIPFORMAT format, HANDLE FAR* out);
+  OLESTATUS(CALLBACK* SetData)(LPOLEOBJECT, OLECLIPFORMAT format, HANDLE data);
+  OLESTATUS(CALLBACK* SetTargetDevice)(LPOLEOBJECT, HGLOBAL device);
+  OLESTATUS(CALLBACK* SetBounds)(LPOLEOBJECT, const RECT FAR* bounds);
+  OLECLIPFORMAT(CALLBACK* EnumFormats)(LPOLEOBJECT, OLECLIPFORMAT format);
+  OLESTATUS(CALLBACK* SetColorScheme)(LPOLEOBJECT, const LOGPALETTE FAR* palette);
+};
+struct OLEOBJECT {
+  OLEOBJECTVTBL FAR* lpvtbl;
+};
+
+struct OLECLIENTVTBL {
+  int(CALLBACK* CallBack)(LPOLECLIENT, OLE_NOTIFICATION, LPOLEOBJECT);
+};
+struct OLECLIENT {
+  OLECLIENTVTBL FAR* lpvtbl;
+};
+
+// ---- The server library -------------------------------------------------------
+OLESTATUS OleRegisterServer(LPCSTR className, LPOLESERVER server, LHSERVER FAR* out, HINSTANCE instance,
+                            OLE_SERVER_USE use);
+OLESTATUS OleRevokeServer(LHSERVER server);
+OLESTATUS OleBlockServer(LHSERVER server);
+// Delivers one waiting request (and any release the library owes); more
+// tells whether further requests wait. The server stays blocked until its
+// queue is empty.
+OLESTATUS OleUnblockServer(LHSERVER server, BOOL FAR* more);
+OLESTATUS OleRegisterServerDoc(LHSERVER server, LPCSTR docName, LPOLESERVERDOC doc, LHSERVERDOC FAR* out);
+OLESTATUS OleRevokeServerDoc(LHSERVERDOC doc);
+OLESTATUS OleRenameServerDoc(LHSERVERDOC doc, LPCSTR newName);
+OLESTATUS OleSavedServerDoc(LHSERVERDOC doc);
+OLESTATUS OleRevertServerDoc(LHSERVERDOC doc);
+
+// ---- The client library -------------------------------------------------------
+OLESTATUS OleRegisterClientDoc(LPCSTR className, LPCSTR docName, LONG reserved, LHCLIENTDOC FAR* out);
+OLESTATUS OleRevokeClientDoc(LHCLIENTDOC doc);
+// A new embedded object of the class: the server makes a document
+// (Create), is told the client's names and shows the object.
+OLESTATUS OleCreate(LPCSTR protocol, LPOLECLIENT client, LPCSTR className, LHCLIENTDOC doc, LPCSTR objectName,
+                    LPOLEOBJECT FAR* out, OLEOPT_RENDER render, OLECLIPFORMAT format);
+// The same from a template file, whose extension names the class in the
+// registration database.
+OLESTATUS OleCreateFromTemplate(LPCSTR protocol, LPOLECLIENT client, LPCSTR templatePath, LHCLIENTDOC doc,
+                                LPCSTR objectName, LPOLEOBJECT FAR* out, OLEOPT_RENDER render,
+                                OLECLIPFORMAT format);
+// A link to the file (item empty for the whole document).
+OLESTATUS OleCreateLinkFromFile(LPCSTR protocol, LPOLECLIENT client, LPCSTR className, LPCSTR path, LPCSTR item,
+                                LHCLIENTDOC doc, LPCSTR objectName, LPOLEOBJECT FAR* out, OLEOPT_RENDER render,
+                                OLECLIPFORMAT format);
+// An embedded object of the class from the Native data the client kept:
+// nothing reaches the server until OleActivate.
+OLESTATUS OleCreateFromNative(LPOLECLIENT client, LPCSTR className, LHCLIENTDOC doc, LPCSTR objectName,
+                              HGLOBAL native, LPOLEOBJECT FAR* out);
+// Runs the verb. An embedded object that is not connected is opened first:
+// the server makes a document for editing (Edit) and receives the kept
+// Native data.
+OLESTATUS OleActivate(LPOLEOBJECT object, UINT verb, BOOL show, BOOL takeFocus, HWND window, const RECT FAR* bounds);
+OLESTATUS OleGetData(LPOLEOBJECT object, OLECLIPFORMAT format, HANDLE FAR* out);
+OLESTATUS OleSetData(LPOLEOBJECT object, OLECLIPFORMAT format, HANDLE data);
+OLECLIPFORMAT OleEnumFormats(LPOLEOBJECT object, OLECLIPFORMAT format);
+// The Native data the client keeps for an embedded object, brought up to
+// date each time the server saves or closes it (0 for a link). The block
+// stays the library's.
+HGLOBAL OleQueryNative(LPOLEOBJECT object);
+// Ends the connection to the server; the object stays.
+OLESTATUS OleClose(LPOLEOBJECT object);
+// Ends the connection and frees the object.
+OLESTATUS OleRelease(LPOLEOBJECT object);
+// OLE_OK when the object has no request waiting, else OLE_BUSY.
+OLESTATUS OleQueryReleaseStatus(LPOLEOBJECT object);
+// The status of the object's last request that waited for the server.
+OLESTATUS OleQueryReleaseError(LPOLEOBJECT object);
+
+// A metafile from its bits, for data handed between programs.
+HMETAFILE SetMetaFileBitsBetter(HGLOBAL bits);
+
+// ---- Test hooks -------------------------------------------------------------------
+// Forgets every server, document and client object (not calling them).
+void OleTestReset();
+
+#pragma GCC visibility pop

@@ -1,0 +1,661 @@
+// The OLE server driven as a client program drives it: a client in the
+// same process embeds and links drawings through the platform's client
+// library, which calls the server's callbacks; the frame's routines are
+// fakes that record what the server asks of them.
+#include "exchange/oleserver.h"
+
+#include <gtest/gtest.h>
+#include <win16/oletest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../render/object_fixture.h"
+#include "base/atombuffer.h"
+#include "base/globalblock.h"
+#include "base/commandids.h"
+#include "base/preferences.h"
+#include "base/res/strings.h"
+#include "base/res/settingstrings.h"
+#include "base/settingsaccess.h"
+#include "exchange/clipboard.h"
+#include "model/atoms.h"
+#include "model/bounds.h"
+#include "model/select.h"
+#include "model/drawfile.h"
+#include "model/liststore.h"
+#include "model/upcalls.h"
+#include <oleserverinfo.h>
+
+namespace {
+
+struct HostRecord {
+  std::vector<std::pair<int16_t, std::string>> commands;
+  int shown = 0;
+  std::string title;
+  bool embedded = false;
+  bool forClient = false;
+  uint16_t failMode = 0;  // a document mode that fails
+};
+HostRecord host;
+HWND g_frame;
+
+uint16_t FakeDocumentCommand(int16_t mode, const char* path, HGLOBAL native) {
+  host.commands.emplace_back(mode, path ? path : "");
+  if (mode == host.failMode) return 0x4001;
+  if (mode == 14) {
+    ListRequest rq = StoreRequest(0);
+    rq.memory = native;
+    return ListMgr(LM_READ_MEMORY, &rq);
+  }
+  return 0;
+}
+
+void InstallFakeHost() {
+  OleServerHost.frame = [] { return g_frame; };
+  OleServerHost.documentCommand = FakeDocumentCommand;
+  OleServerHost.showFrame = [] { ++host.shown; };
+  OleServerHost.setEmbeddedTitle = [](const char* name, bool embedded) {
+    host.embedded = embedded;
+    if (name) host.title = name;
+  };
+  OleServerHost.drawingTitle = [](char* out, int size) { std::snprintf(out, size_t(size), "%s", host.title.c_str()); };
+  OleServerHost.openedForClient = [] { return host.forClient; };
+}
+
+// The client: its object's notifications in order.
+struct TestClient {
+  OLECLIENT base;
+  std::vector<int> codes;
+};
+int CALLBACK ClientCallBack(LPOLECLIENT client, OLE_NOTIFICATION code, LPOLEOBJECT) {
+  reinterpret_cast<TestClient*>(client)->codes.push_back(code);
+  return 1;
+}
+OLECLIENTVTBL ClientTable{ClientCallBack};
+
+// The messages the frame received (its posted ones are dispatched first).
+std::vector<std::pair<UINT, WPARAM>> g_frameMessages;
+LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE || message == WM_COMMAND || message == WM_DESTROY) {
+    g_frameMessages.emplace_back(message, wParam);
+    return 0;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+std::vector<std::pair<UINT, WPARAM>> TakeFrameMessages() {
+  MSG msg;
+  while (PeekMessage(&msg, g_frame, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+  std::vector<std::pair<UINT, WPARAM>> out;
+  out.swap(g_frameMessages);
+  return out;
+}
+int CountOf(const std::vector<std::pair<UINT, WPARAM>>& msgs, UINT message, WPARAM w = WPARAM(-1)) {
+  int n = 0;
+  for (auto& [m, p] : msgs) n += m == message && (w == WPARAM(-1) || p == w) ? 1 : 0;
+  return n;
+}
+
+std::vector<uint8_t> Bytes(HGLOBAL block) {
+  GlobalLockRef lock(block);
+  const uint8_t* p = static_cast<const uint8_t*>(lock.data);
+  return p ? std::vector<uint8_t>(p, p + GlobalSize(block)) : std::vector<uint8_t>();
+}
+
+// The words of every atom of the drawing's layer lists, in order.
+std::vector<uint16_t> DrawingWords() {
+  std::vector<uint16_t> words;
+  StoreCursor cursor;
+  ListRequest& lr = cursor.rq;
+  lr.firstList = 1;
+  lr.lastList = LIST_DOCUMENT_END - 1;
+  for (uint16_t st = ListMgr(LM_FIRST, &lr); st == LS_OK; st = ListMgr(LM_NEXT, &lr))
+    words.insert(words.end(), lr.atom, lr.atom + AtomLength(lr.atom));
+  return words;
+}
+
+class OleServerTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    if (!AtomBuffer) ownBuffer_ = AllocAtomBuffer() == 0;
+    OleTestReset();
+    ResetOleServerForTests();
+    host = HostRecord{};
+    InstallOleServerServices();
+    InstallFakeHost();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = FrameProc;
+    wc.hInstance = AppInstance;
+    wc.lpszClassName = "OleTestFrame";
+    RegisterClass(&wc);
+    g_frame = CreateWindow("OleTestFrame", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, HWND(), HMENU(),
+                           AppInstance, nullptr);
+    char system[MAX_HOST_PATH];
+    ASSERT_GT(GetSystemDirectory(system, sizeof system), 0u);
+    installed_ = std::string(system) + "/libzmcreg.so";
+    unlink(installed_.c_str());
+    ASSERT_EQ(symlink(KWZ_ZMCREG_LIBRARY, installed_.c_str()), 0);
+    WriteSetting(IDS_SECTION_PREFERENCES, IDS_KEY_HOTLINK, "Off");
+    MessageBoxJournalClear();
+    client_.base.lpvtbl = &ClientTable;
+    ASSERT_EQ(OleRegisterClientDoc("Writer", "letter.doc", 0, &clientDoc_), OLE_OK);
+  }
+  void TearDown() override {
+    ResetOleServerForTests();
+    OleTestReset();
+    TakeFrameMessages();
+    DestroyWindow(g_frame);
+    unlink(installed_.c_str());
+    RegDeleteKey(HKEY_CLASSES_ROOT, "OrlavanVexo");
+    RegDeleteKey(HKEY_CLASSES_ROOT, ".KWZ");
+    if (ownBuffer_) FreeAtomBuffer();
+    ModifyServices.notifyLinkClients = nullptr;
+    ResetModifyHooks();
+    RenderTest::TearDown();
+  }
+  void Start() { ASSERT_EQ(OleServerInit(), 0); }
+  // A new embedded object, as a client's Insert Object makes it.
+  LPOLEOBJECT Embed() {
+    LPOLEOBJECT object = nullptr;
+    EXPECT_EQ(OleCreate("StdFileEditing", &client_.base, "OrlavanVexo", clientDoc_, "Drawing 1", &object,
+                        olerender_draw, 0),
+              OLE_OK);
+    return object;
+  }
+  LPOLEOBJECT Link(const char* path, const char* item) {
+    LPOLEOBJECT object = nullptr;
+    EXPECT_EQ(OleCreateLinkFromFile("StdFileEditing", &client_.base, "OrlavanVexo", path, item, clientDoc_, "Link",
+                                    &object, olerender_draw, 0),
+              OLE_OK);
+    return object;
+  }
+  void Rectangles() {
+    Object red = FilledRect(0, 0, 1152, 576, RGB(255, 0, 0));
+    AppendToLayer(red);
+  }
+  static Object FilledRect(Coord x0, Coord y0, Coord x1, Coord y1, COLORREF colour) {
+    Object o;
+    o.Subpath(x0, x1, y0, y1).Add(LineStyle(FK_NONE)).Add(SolidFill(colour)).Rect(x0, y0, x1, y1);
+    return o;
+  }
+  std::string installed_;
+  bool ownBuffer_ = false;
+  TestClient client_{};
+  LHCLIENTDOC clientDoc_ = 0;
+};
+
+std::string RegValue(const char* key) {
+  char value[256] = "";
+  LONG bytes = sizeof value;
+  if (RegQueryValue(HKEY_CLASSES_ROOT, key, value, &bytes) != ERROR_SUCCESS) return "<none>";
+  return value;
+}
+
+// ---- Start-up ------------------------------------------------------------------------
+
+TEST_F(OleServerTest, StartUpRegistersTheFormatsTheClassAndTheServer) {
+  Start();
+  EXPECT_EQ(ClipboardFormatTable[kNativeFormatSlot], RegisterClipboardFormat("Native"));
+  EXPECT_EQ(ClipboardFormatTable[kOwnerLinkFormatSlot], RegisterClipboardFormat("OwnerLink"));
+  EXPECT_EQ(ClipboardFormatTable[kMetafileFormatSlot], UINT(CF_METAFILEPICT));
+  EXPECT_EQ(ClipboardFormatTable[kDibFormatSlot], UINT(CF_DIB));
+  EXPECT_EQ(ClipboardFormatTable[kObjectLinkFormatSlot], RegisterClipboardFormat("ObjectLink"));
+  EXPECT_EQ(ClipboardFormatTable[kPrivateFormatSlot], RegisterClipboardFormat("OrlavanVexoPrivate"));
+  EXPECT_EQ(ClipboardFormatTable[kInterchangeFormatSlot], RegisterClipboardFormat("ZMC Interchange"));
+  for (int slot = 0; slot < kClipboardFormatSlots; ++slot)
+    EXPECT_EQ(ClipboardFormatTable[slot], ClipboardFormatOfSlot(int16_t(slot))) << slot;
+  EXPECT_NE(OleServerStateForTests().server, 0);
+  EXPECT_EQ(KernelTestLiveProcInstances(), 25u);
+  EXPECT_EQ(RegValue("OrlavanVexo"), "Orlavan Vexo Drawing");
+  EXPECT_EQ(RegValue(".KWZ"), "OrlavanVexo");
+  EXPECT_EQ(RegValue("OrlavanVexo\\protocol\\StdFileEditing\\verb\\0"), "Edit");
+  EXPECT_EQ(RegValue("OrlavanVexo\\protocol\\StdFileEditing\\RequestDataFormats"), "Native, CF_METAFILEPICT, CF_DIB");
+  std::string server = RegValue("OrlavanVexo\\protocol\\StdFileEditing\\server");
+  EXPECT_EQ(RegValue("OrlavanVexo\\shell\\open\\command"), server + " %1");
+  EXPECT_EQ(RegValue("OrlavanVexo\\shell\\print\\command"), server + " /p %1");
+  EXPECT_TRUE(MessageBoxJournal().empty());
+}
+
+TEST_F(OleServerTest, TheHandlerPathFollowsUseObjectHandler) {
+  struct Case {
+    const char* value;  // null: the key absent
+    bool handler;
+  } cases[] = {{nullptr, true}, {"No", false}, {"nO", false}, {"Yes", true}, {"", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "absent");
+    WritePrivateProfileString("Preferences", "UseObjectHandler", c.value, kSettingsFile);
+    OleServerInfo info{};
+    FillOleServerInfo(&info);
+    ASSERT_TRUE(info.serverPath);
+    if (!c.handler) {
+      EXPECT_EQ(info.handlerPath, nullptr);
+      continue;
+    }
+    ASSERT_TRUE(info.handlerPath);
+    std::string path = info.serverPath;
+    size_t slash = path.rfind('\\');
+    EXPECT_EQ(std::string(info.handlerPath), (slash == std::string::npos ? "" : path.substr(0, slash + 1)) +
+                                                 "QWHANDLE.DLL");
+  }
+  WritePrivateProfileString("Preferences", "UseObjectHandler", nullptr, kSettingsFile);
+}
+
+TEST_F(OleServerTest, WithoutTheRegistrationLibraryTheProgramRunsWithoutOle) {
+  unlink(installed_.c_str());
+  EXPECT_EQ(OleServerInit(), -100);
+  EXPECT_EQ(OleServerStateForTests().server, 0);
+  EXPECT_EQ(KernelTestLiveProcInstances(), 0u);
+  EXPECT_TRUE(MessageBoxJournal().empty());
+  LPOLEOBJECT object = nullptr;
+  EXPECT_EQ(OleCreate("StdFileEditing", &client_.base, "OrlavanVexo", clientDoc_, "x", &object, olerender_draw, 0),
+            OLE_ERROR_LAUNCH);
+  EXPECT_EQ(RegisterOleDocument("/tmp/a.kwz"), -2);
+  EXPECT_TRUE(MessageBoxJournal().empty());  // no server had been registered: no box
+}
+
+// ---- Embedding --------------------------------------------------------------------------
+
+TEST_F(OleServerTest, AnEmbeddedObjectOffersItsFormatsInOrder) {
+  Start();
+  Rectangles();
+  LPOLEOBJECT object = Embed();
+  ASSERT_TRUE(object);
+  EXPECT_EQ(ServerDocumentKind(), 3);
+  EXPECT_TRUE(IsEmbeddedDocument());
+  EXPECT_FALSE(IsOleFileDocument());
+  EXPECT_STREQ(ServerDocumentName(), "letter.doc");
+  EXPECT_STREQ(ServerClientName(), "Writer");
+  EXPECT_TRUE(host.embedded);
+  EXPECT_EQ(host.shown, 1);
+  EXPECT_TRUE(IsServerObjectShown());
+  EXPECT_EQ(EmbeddedDataCurrent, 0);
+  // A new object asks the user what to insert.
+  auto posted = TakeFrameMessages();
+  EXPECT_EQ(CountOf(posted, WM_COMMAND, CMD_OLE_INSERT), 1);
+  char save[64] = "";
+  GetMenuString(GetMenu(g_frame), CMD_SAVE, save, sizeof save, MF_BYCOMMAND);
+
+  std::vector<UINT> formats;
+  for (UINT f = OleEnumFormats(object, 0); f; f = OleEnumFormats(object, f)) formats.push_back(f);
+  EXPECT_EQ(formats, (std::vector<UINT>{ClipboardFormatTable[0], ClipboardFormatTable[1], UINT(CF_METAFILEPICT),
+                                        UINT(CF_DIB), ClipboardFormatTable[4]}));
+
+  struct Case {
+    UINT format;
+    OLESTATUS status;
+  } cases[] = {{CF_TEXT, OLE_ERROR_FORMAT}, {ClipboardFormatTable[kPrivateFormatSlot], OLE_ERROR_FORMAT},
+               {ClipboardFormatTable[kInterchangeFormatSlot], OLE_ERROR_FORMAT}, {CF_DIB, OLE_OK},
+               {CF_METAFILEPICT, OLE_OK}, {ClipboardFormatTable[kNativeFormatSlot], OLE_OK}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    HANDLE data = HANDLE(1);
+    EXPECT_EQ(OleGetData(object, c.format, &data), c.status);
+    EXPECT_EQ(bool(data), c.status == OLE_OK);
+    if (c.format == CF_METAFILEPICT && data) {
+      GlobalLockRef lock(data);
+      const METAFILEPICT* mfp = lock.As<METAFILEPICT>();
+      EXPECT_EQ(mfp->mm, MM_ANISOTROPIC);
+      EXPECT_GT(mfp->xExt, 0);
+      EXPECT_GT(mfp->yExt, 0);
+      // The picture plays into a bitmap at its extents: the red rectangle fills it.
+      HDC dc = CreateCompatibleDC(GdiTestScreenDC());
+      HBITMAP bm = CreateCompatibleBitmap(GdiTestScreenDC(), 64, 32);
+      HGDIOBJ was = SelectObject(dc, bm);
+      PatBlt(dc, 0, 0, 64, 32, WHITENESS);
+      SetMapMode(dc, MM_ANISOTROPIC);
+      SetViewportExtEx(dc, 64, 32, nullptr);
+      EXPECT_TRUE(PlayMetaFile(dc, mfp->hMF));
+      SetMapMode(dc, MM_TEXT);
+      EXPECT_EQ(GetPixel(dc, 32, 16), RGB(255, 0, 0));
+      SelectObject(dc, was);
+      DeleteObject(bm);
+      DeleteDC(dc);
+      DeleteMetaFile(mfp->hMF);
+    }
+    if (data) GlobalFree(data);
+  }
+  EXPECT_EQ(OleRelease(object), OLE_OK);
+}
+
+TEST_F(OleServerTest, NativeDataReadBackByTheLoaderIsTheDrawing) {
+  Start();
+  Rectangles();
+  Object blue = FilledRect(864, 432, 1152, 576, RGB(0, 0, 255));
+  AppendToLayer(blue);
+  const std::vector<uint16_t> drawn = DrawingWords();
+  LPOLEOBJECT object = Embed();
+  HANDLE native;
+  ASSERT_EQ(OleGetData(object, ClipboardFormatTable[kNativeFormatSlot], &native), OLE_OK);
+  ASSERT_TRUE(native);
+  EXPECT_EQ(Bytes(native).size() > 12 && std::memcmp(Bytes(native).data(), "RIFF", 4) == 0, true);
+  // The client activates its stored copy later: the server edits it.
+  ListRequest rq{};
+  ListMgr(LM_FREE_ALL, &rq);
+  ListMgr(LM_INIT, &rq);
+  OleRelease(object);
+  OleTestReset();
+  ResetOleServerForTests();
+  InstallFakeHost();
+  Start();
+  LPOLEOBJECT stored = nullptr;
+  ASSERT_EQ(OleCreateFromNative(&client_.base, "OrlavanVexo", clientDoc_, "Drawing 1", native, &stored), OLE_OK);
+  GlobalFree(native);
+  EXPECT_EQ(OleActivate(stored, 0, TRUE, TRUE, HWND(), nullptr), OLE_OK);
+  ASSERT_FALSE(host.commands.empty());
+  EXPECT_EQ(host.commands.back().first, 14);
+  EXPECT_EQ(DrawingWords(), drawn);
+  EXPECT_EQ(EmbeddedDataCurrent, 1);
+  EXPECT_EQ(ServerDocumentKind(), 3);
+  OleRelease(stored);
+}
+
+TEST_F(OleServerTest, SetDataTakesNativeOnlyAndAlwaysFreesTheBlock) {
+  Start();
+  LPOLEOBJECT object = Embed();
+  ASSERT_TRUE(object);
+  struct Case {
+    const char* what;
+    UINT format;
+    bool block;
+    uint16_t failMode;
+    OLESTATUS status;
+  } cases[] = {
+      {"CF_TEXT", CF_TEXT, true, 0, OLE_ERROR_SETDATA_FORMAT},
+      {"an unknown format", 0xC777, true, 0, OLE_ERROR_SETDATA_FORMAT},
+      {"Native that cannot be loaded", 0, true, 14, OLE_ERROR_MEMORY},
+      {"a null Native block", 0, false, 0, OLE_ERROR_MEMORY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.failMode = c.failMode;
+    EmbeddedDataCurrent = 0;
+    UINT format = c.format ? c.format : ClipboardFormatTable[kNativeFormatSlot];
+    unsigned before = KernelTestLiveGlobalBlocks();
+    HGLOBAL block = c.block ? GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 16) : HGLOBAL();
+    EXPECT_EQ(OleSetData(object, format, block), c.status);
+    EXPECT_EQ(KernelTestLiveGlobalBlocks(), before);
+    EXPECT_EQ(EmbeddedDataCurrent, 1);
+  }
+  OleRelease(object);
+}
+
+TEST_F(OleServerTest, ReleasingTheLastObjectClosesTheFrame) {
+  Start();
+  LPOLEOBJECT object = Embed();
+  TakeFrameMessages();
+  EXPECT_EQ(OleRelease(object), OLE_OK);
+  EXPECT_TRUE(IsServerDocClosed());
+  EXPECT_EQ(OleServerStateForTests().server, 0);
+  EXPECT_EQ(ServerDocumentKind(), 0);  // the records are freed
+  EXPECT_EQ(CountOf(TakeFrameMessages(), WM_CLOSE), 1);
+  EXPECT_FALSE(IsWindowVisible(g_frame));
+}
+
+TEST_F(OleServerTest, UpdateAndCloseOfAnEmbeddedDrawing) {
+  Start();
+  Rectangles();
+  LPOLEOBJECT object = Embed();
+  OleSetData(object, ClipboardFormatTable[kNativeFormatSlot], HGLOBAL());
+  ASSERT_EQ(EmbeddedDataCurrent, 1);
+  // The data is current: closing asks nothing.
+  EXPECT_TRUE(ConfirmUpdateEmbedded());
+  EXPECT_TRUE(MessageBoxJournal().empty());
+  // Update sends the client the saved drawing.
+  NotifyOleDocumentSaved();
+  EXPECT_EQ(client_.codes, (std::vector<int>{OLE_SAVED}));
+  ASSERT_TRUE(OleQueryNative(object));
+  client_.codes.clear();
+  struct Case {
+    int answer;
+    BOOL result;
+    std::vector<int> codes;
+  } cases[] = {{IDCANCEL, FALSE, {}}, {IDNO, TRUE, {}}, {IDYES, TRUE, {OLE_CLOSED}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    DrawingChangedForOle();
+    EXPECT_EQ(EmbeddedDataCurrent, 0);
+    MessageBoxJournalClear();
+    MessageBoxScriptAnswers({c.answer});
+    client_.codes.clear();
+    EXPECT_EQ(ConfirmUpdateEmbedded(), c.result);
+    ASSERT_EQ(MessageBoxJournal().size(), 1u);
+    EXPECT_EQ(MessageBoxJournal()[0].caption, "Orlavan Vexo embedded drawing");
+    EXPECT_NE(MessageBoxJournal()[0].text.find("letter.doc"), std::string::npos);
+    EXPECT_EQ(client_.codes, c.codes);
+  }
+  OleRelease(object);
+}
+
+// ---- Links --------------------------------------------------------------------------
+
+TEST_F(OleServerTest, LinkDataNamesTheClassTheDocumentAndTheItem) {
+  Start();
+  // The user's drawing shows in the frame: the server stays when the link goes.
+  ShowWindow(g_frame, SW_SHOWNORMAL);
+  ASSERT_EQ(RegisterOleDocument("/tmp/plans.kwz"), 0);
+  EXPECT_EQ(ServerDocumentKind(), 4);
+  EXPECT_TRUE(IsOleFileDocument());
+  const std::string longItem(60, 'i');
+  LPOLEOBJECT object = Link("/tmp/plans.kwz", longItem.c_str());
+  ASSERT_TRUE(object);
+  HANDLE data;
+  ASSERT_EQ(OleGetData(object, ClipboardFormatTable[kObjectLinkFormatSlot], &data), OLE_OK);
+  std::string expected = std::string("OrlavanVexo") + '\0' + "/tmp/plans.kwz" + '\0' + longItem.substr(0, 39) +
+                         '\0' + '\0';
+  std::vector<uint8_t> bytes = Bytes(data);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+  GlobalFree(data);
+  ASSERT_EQ(OleGetData(object, ClipboardFormatTable[kOwnerLinkFormatSlot], &data), OLE_OK);
+  bytes = Bytes(data);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string("OrlavanVexo") + '\0' + "/tmp/plans.kwz" + '\0' +
+                                                         '\0' + '\0');
+  GlobalFree(data);
+  OleRelease(object);
+  EXPECT_NE(OleServerStateForTests().server, 0);
+  // A long document name is cut to 127 characters.
+  const std::string longName = "/tmp/" + std::string(200, 'n') + ".kwz";
+  CloseServerDocument();
+  ASSERT_EQ(RegisterOleDocument(longName.c_str()), 0);
+  EXPECT_EQ(std::string(ServerDocumentName()), longName.substr(0, 127));
+}
+
+TEST_F(OleServerTest, ShowingALinkedItemSelectsWhatItsFrameHolds) {
+  Start();
+  Rectangles();
+  Object far = FilledRect(4000, 4000, 4600, 4400, RGB(0, 0, 255));
+  AppendToLayer(far);
+  uint16_t frame[kLinkFrameWords] = {};
+  SetAtomHeader(frame, 0, AT_LINK_FRAME, kLinkFrameWords);
+  SetAtomBox(frame, kFrameBox, Box{-100, 1300, -100, 700});
+  std::memcpy(reinterpret_cast<char*>(frame) + kFrameNameByte, "Corner", 7);
+  ListRequest rq = StoreRequest(LIST_LINK_FRAMES);
+  ASSERT_EQ(ListMgr(LM_CREATE, &rq), 0);
+  rq.data = frame;
+  rq.count = kLinkFrameWords;
+  ASSERT_EQ(ListMgr(LM_APPEND, &rq), 0);
+  ASSERT_EQ(RegisterOleDocument("/tmp/plans.kwz"), 0);
+  LPOLEOBJECT object = Link("/tmp/plans.kwz", "corner");
+  ASSERT_TRUE(object);
+  EXPECT_EQ(OleActivate(object, 0, TRUE, TRUE, HWND(), nullptr), OLE_OK);
+  EXPECT_TRUE(IsServerObjectShown());
+  SelectionBounds bounds{};
+  bounds.options = BO_SELECTED;
+  SelectionQuery q{};
+  q.data = &bounds;
+  SelectObjects(SK_BOUNDS, &q);
+  EXPECT_EQ(bounds.selected[kSelXMin], 0);
+  EXPECT_EQ(bounds.selected[kSelXMax], 1152);
+  EXPECT_EQ(bounds.selected[kSelYMax], 576);
+  OleRelease(object);
+}
+
+TEST_F(OleServerTest, HotlinkOffHoldsChangesUntilTheNextSave) {
+  Start();
+  ASSERT_EQ(RegisterOleDocument("/tmp/plans.kwz"), 0);
+  LPOLEOBJECT first = Link("/tmp/plans.kwz", "");
+  TestClient second{{&ClientTable}, {}};
+  LPOLEOBJECT other = nullptr;
+  ASSERT_EQ(OleCreateLinkFromFile("StdFileEditing", &second.base, "OrlavanVexo", "/tmp/plans.kwz", "", clientDoc_,
+                                  "Link 2", &other, olerender_draw, 0),
+            OLE_OK);
+  EXPECT_EQ(ServerObjectCount(), 2);
+  // The editing core tells the server of every change.
+  ModifyServices.notifyLinkClients();
+  EXPECT_EQ(PendingServerObjects(), 2);
+  EXPECT_TRUE(client_.codes.empty());
+  SendPendingLinkUpdates();
+  EXPECT_EQ(client_.codes, (std::vector<int>{OLE_CHANGED}));
+  EXPECT_EQ(second.codes, (std::vector<int>{OLE_CHANGED}));
+  EXPECT_EQ(PendingServerObjects(), 0);
+  // Hotlink on: at once.
+  FramePreferences.hotlink = 1;
+  ModifyServices.notifyLinkClients();
+  EXPECT_EQ(client_.codes, (std::vector<int>{OLE_CHANGED, OLE_CHANGED}));
+  EXPECT_EQ(PendingServerObjects(), 0);
+  // Save As: the clients learn the new name.
+  client_.codes.clear();
+  RenameServerDocument("/tmp/plans2.kwz");
+  EXPECT_STREQ(ServerDocumentName(), "/tmp/plans2.kwz");
+  EXPECT_EQ(client_.codes, (std::vector<int>{OLE_RENAMED, OLE_SAVED}));
+  EXPECT_EQ(ServerDocumentKind(), 5);
+  OleRelease(first);
+  OleRelease(other);
+}
+
+TEST_F(OleServerTest, AnEmbeddedDocumentIsNeverNotifiedOfChanges) {
+  Start();
+  LPOLEOBJECT object = Embed();
+  FramePreferences.hotlink = 0;
+  ModifyServices.notifyLinkClients();
+  EXPECT_EQ(PendingServerObjects(), 0);
+  FramePreferences.hotlink = 1;
+  ModifyServices.notifyLinkClients();
+  SendPendingLinkUpdates();
+  EXPECT_TRUE(client_.codes.empty());
+  OleRelease(object);
+}
+
+TEST_F(OleServerTest, OpeningALinkedFileGoesThroughTheDocumentOperations) {
+  Start();
+  LPOLEOBJECT object = Link("/tmp/other.kwz", "");
+  ASSERT_TRUE(object);
+  ASSERT_EQ(host.commands.size(), 1u);
+  EXPECT_EQ(host.commands[0], (std::pair<int16_t, std::string>{2, "/tmp/other.kwz"}));
+  EXPECT_EQ(ServerDocumentKind(), 5);
+  OleRelease(object);
+  // A file that cannot be opened answers OLE_ERROR_OPEN.
+  OleTestReset();
+  ResetOleServerForTests();
+  InstallFakeHost();
+  Start();
+  host.failMode = 2;
+  LPOLEOBJECT none = nullptr;
+  EXPECT_EQ(OleCreateLinkFromFile("StdFileEditing", &client_.base, "OrlavanVexo", "/tmp/missing.kwz", "", clientDoc_,
+                                  "Link", &none, olerender_draw, 0),
+            OLE_ERROR_OPEN);
+  EXPECT_EQ(none, nullptr);
+}
+
+// ---- Blocking, failures and shut-down ---------------------------------------------
+
+TEST_F(OleServerTest, ABlockedServerTakesRequestsWhenUnblocked) {
+  Start();
+  BlockOleServer();
+  LPOLEOBJECT object = nullptr;
+  EXPECT_EQ(OleCreate("StdFileEditing", &client_.base, "OrlavanVexo", clientDoc_, "Drawing 1", &object,
+                      olerender_draw, 0),
+            OLE_WAIT_FOR_RELEASE);
+  EXPECT_EQ(ServerDocumentKind(), 0);
+  EXPECT_EQ(OleQueryReleaseStatus(object), OLE_BUSY);
+  UnblockOleServer();
+  EXPECT_EQ(OleServerStateForTests().blocks, 0);
+  EXPECT_EQ(ServerDocumentKind(), 3);
+  EXPECT_EQ(OleQueryReleaseStatus(object), OLE_OK);
+  EXPECT_EQ(OleQueryReleaseError(object), OLE_OK);
+  OleRelease(object);
+}
+
+TEST_F(OleServerTest, AFailedDocumentShowsOneFailureAndClosesTheFrameOnce) {
+  Start();
+  TakeFrameMessages();
+  KernelTestFailAllocation(1);
+  EXPECT_EQ(RegisterOleDocument("/tmp/a.kwz"), -2);
+  KernelTestFailAllocation(0);
+  ASSERT_EQ(MessageBoxJournal().size(), 1u);
+  EXPECT_EQ(MessageBoxJournal()[0].caption, "OLE FAILURE");
+  EXPECT_EQ(MessageBoxJournal()[0].text, "Can't initialize document for OLE server");
+  EXPECT_EQ(MessageBoxJournal()[0].type, UINT(MB_SYSTEMMODAL | MB_ICONHAND));
+  // The server went with the document; its tables are freed.
+  EXPECT_EQ(OleServerStateForTests().server, 0);
+  EXPECT_EQ(KernelTestLiveProcInstances(), 0u);
+  // The frame closes through WM_CLOSE, so the save prompt still comes.
+  auto posted = TakeFrameMessages();
+  EXPECT_GE(CountOf(posted, WM_CLOSE), 1);
+  EXPECT_EQ(CountOf(posted, WM_DESTROY), 0);
+  // A second failure shows its box but closes nothing more.
+  EXPECT_EQ(RegisterOleDocument("/tmp/b.kwz"), -2);
+  EXPECT_EQ(MessageBoxJournal().size(), 2u);
+  EXPECT_EQ(CountOf(TakeFrameMessages(), WM_CLOSE), 0);
+}
+
+TEST_F(OleServerTest, ShutDownRevokesEverythingAndFreesTheTablesOnce) {
+  Start();
+  LPOLEOBJECT object = Embed();
+  unsigned stray = KernelTestStrayProcFrees();
+  ShutDownOleServer();
+  EXPECT_EQ(client_.codes, (std::vector<int>{OLE_CLOSED}));
+  EXPECT_EQ(OleServerStateForTests().server, 0);
+  EXPECT_EQ(ServerDocumentKind(), 0);
+  EXPECT_EQ(KernelTestLiveProcInstances(), 0u);
+  ShutDownOleServer();
+  ResetOleServerForTests();
+  EXPECT_EQ(KernelTestStrayProcFrees(), stray);
+  // The client's object is cut off.
+  HANDLE data;
+  EXPECT_EQ(OleGetData(object, CF_DIB, &data), OLE_ERROR_NOT_OPEN);
+  OleRelease(object);
+}
+
+TEST_F(OleServerTest, AQuitTakenWhileWaitingForAReleaseIsPostedAgain) {
+  Start();
+  LPOLEOBJECT object = Embed();
+  TakeFrameMessages();
+  OleTestHoldReleases(TRUE);
+  PostQuitMessage(7);
+  // The document's release does not come: the wait meets the quit.
+  ShutDownOleServer();
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, HWND(), WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, WPARAM(7));
+  EXPECT_EQ(OleServerStateForTests().server, 0);
+  // The releases owed arrive later, the document's before the server's,
+  // which frees the records.
+  EXPECT_EQ(ServerDocumentKind(), 3);
+  OleTestHoldReleases(FALSE);
+  BOOL more;
+  OleUnblockServer(0, &more);
+  EXPECT_EQ(ServerDocumentKind(), 0);
+  TakeFrameMessages();
+  OleRelease(object);
+}
+
+TEST_F(OleServerTest, CallbacksWithoutWorkAnswerTheirFixedStatuses) {
+  Start();
+  LPOLEOBJECT object = Embed();
+  HANDLE data;
+  EXPECT_EQ(OleGetData(object, 0, &data), OLE_ERROR_FORMAT);
+  // A second program instance would serve a second document.
+  LPOLEOBJECT second = nullptr;
+  EXPECT_EQ(OleCreate("StdFileEditing", &client_.base, "OrlavanVexo", clientDoc_, "Drawing 2", &second,
+                      olerender_draw, 0),
+            OLE_ERROR_LAUNCH);
+  EXPECT_EQ(OleCreate("Static", &client_.base, "OrlavanVexo", clientDoc_, "Drawing 2", &second, olerender_draw, 0),
+            OLE_ERROR_PROTOCOL);
+  OleRelease(object);
+}
+
+}  // namespace
