@@ -63,6 +63,7 @@ enum ClipboardLocation : int {
   kLocCopyFree = 7930,
   kLocCopyCreate = 7931,
   kLocCopyLoad = 7932,
+  kLocOwnerLink = 7933,
   kLocPasteCreate = 7936,
   kLocPasteLoad = 7937,
   kLocPasteFree = 7938,
@@ -312,9 +313,14 @@ uint16_t CopySelection(bool cut) {
       OutOfMemory(failure);
       return 1;
     }
-    // Without a registered OLE server there is no OwnerLink to put, and no
-    // ObjectLink: a Copy names no link frame.
-    (void)ExtentsEmpty();
+    // OwnerLink names the drawing's document when the OLE server has one.
+    // A Copy names no link frame (there are no link frames yet), so no
+    // ObjectLink is put.
+    if (!ExtentsEmpty() && HasServerDocument() && !PutOwnerLinkData()) {
+      EmptyClipboard();
+      OutOfMemory(kLocOwnerLink);
+      return 1;
+    }
     (void)cut;
     AnnounceRenderedFormats();
   }
@@ -528,8 +534,9 @@ uint16_t PasteOnPath() {
 // ---- The entry points ----------------------------------------------------------------------
 
 UINT ClipboardFormatOfSlot(int16_t slot) {
-  // The window system gives the same number to every registration of a
-  // name, so the table is the registrations themselves.
+  // The server's start-up fills the table; before it (and in programs
+  // without it) the registrations by name give the same numbers.
+  if (slot >= 0 && slot < kClipboardFormatSlots && ClipboardFormatTable[slot]) return ClipboardFormatTable[slot];
   switch (slot) {
     case kNativeFormatSlot: return RegisterClipboardFormat("Native");
     case kOwnerLinkFormatSlot: return RegisterClipboardFormat("Ownerlink");

@@ -916,6 +916,7 @@ BOOL PutLinkData(UINT format, const char* item) {
 }
 }  // namespace
 
+BOOL HasServerDocument() { return g_document != nullptr; }
 BOOL PutOwnerLinkData() { return PutLinkData(ClipboardFormatTable[kOwnerLinkFormatSlot], ""); }
 BOOL PutObjectLinkData(const char* item) { return PutLinkData(ClipboardFormatTable[kObjectLinkFormatSlot], item); }
 

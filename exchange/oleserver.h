@@ -75,6 +75,8 @@ BOOL IsServerObjectShown();
 // TRUE when deleting does not cut a linked part, or the user agrees.
 BOOL ConfirmDeleteLinkedPart();
 
+// Whether the drawing is registered with the server as a document.
+BOOL HasServerDocument();
 // The OwnerLink / ObjectLink data of the document (and item) on the opened
 // clipboard; FALSE without a document or when the block was not put.
 BOOL PutOwnerLinkData();

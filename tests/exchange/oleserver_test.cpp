@@ -463,6 +463,28 @@ TEST_F(OleServerTest, LinkDataNamesTheClassTheDocumentAndTheItem) {
   EXPECT_EQ(std::string(ServerDocumentName()), longName.substr(0, 127));
 }
 
+// A Copy from a drawing the server has as a document puts OwnerLink naming
+// it beside the drawing; with no link frames it puts no ObjectLink.
+TEST_F(OleServerTest, ACopyPutsOwnerLinkNamingTheDocument) {
+  Start();
+  ShowWindow(g_frame, SW_SHOWNORMAL);
+  ASSERT_EQ(RegisterOleDocument("/tmp/plans.kwz"), 0);
+  Object red = FilledRect(0, 0, 1152, 576, RGB(255, 0, 0));
+  red.Flags(AF_BUILT | AF_SELECTED);
+  AppendToLayer(red);
+  ASSERT_EQ(ClipboardCommand(CMD_COPY), 0);
+  ASSERT_TRUE(OpenClipboard(HWND()));
+  HANDLE owner = GetClipboardData(ClipboardFormatTable[kOwnerLinkFormatSlot]);
+  ASSERT_TRUE(owner);
+  std::vector<uint8_t> bytes = Bytes(owner);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+            std::string("OrlavanVexo") + '\0' + "/tmp/plans.kwz" + '\0' + '\0' + '\0');
+  EXPECT_FALSE(IsClipboardFormatAvailable(ClipboardFormatTable[kObjectLinkFormatSlot]));
+  EXPECT_TRUE(IsClipboardFormatAvailable(ClipboardFormatOfSlot(kNativeFormatSlot)));
+  EmptyClipboard();
+  CloseClipboard();
+}
+
 TEST_F(OleServerTest, ShowingALinkedItemSelectsWhatItsFrameHolds) {
   Start();
   Rectangles();
