@@ -665,6 +665,56 @@ TEST_F(ImportTextTest, CountsAndPiecesTooLongAreCut) {
   EXPECT_EQ(NewObjects(before).size(), 0u) << "nothing stored, nothing made";
 }
 
+// A filter's text through the graphics interface library: its font list,
+// font index, height and a text in two pieces arrive as one text object.
+TEST_F(ImportTextTest, AFiltersTextThroughTheLibrary) {
+  HINSTANCE lib = LoadLibrary(KWZ_CGI_LIBRARY);
+  ASSERT_GT(lib.value, 32);
+  auto get = [&](const char* name) { return GetProcAddress(lib, name); };
+  auto open = reinterpret_cast<decltype(&_C_OPENCGI)>(get("_C_OPENCGI"));
+  auto init = reinterpret_cast<decltype(&_C_INIT)>(get("_C_INIT"));
+  auto beginPicture = reinterpret_cast<decltype(&_C_BEGINPIC)>(get("_C_BEGINPIC"));
+  auto beginBody = reinterpret_cast<decltype(&_C_BEGINPICBODY)>(get("_C_BEGINPICBODY"));
+  auto fontList = reinterpret_cast<decltype(&_CSETFONTLIST)>(get("_CSETFONTLIST"));
+  auto fontIndex = reinterpret_cast<decltype(&_CSETTEXTFONTIND)>(get("_CSETTEXTFONTIND"));
+  auto height = reinterpret_cast<decltype(&_CSETCHARHT)>(get("_CSETCHARHT"));
+  auto text = reinterpret_cast<decltype(&_CTEXT)>(get("_CTEXT"));
+  auto append = reinterpret_cast<decltype(&_CAPPENDTEXT)>(get("_CAPPENDTEXT"));
+  auto term = reinterpret_cast<decltype(&_C_TERM)>(get("_C_TERM"));
+  auto close = reinterpret_cast<decltype(&_C_CLOSECGI)>(get("_C_CLOSECGI"));
+  ASSERT_TRUE(open && init && beginPicture && beginBody && fontList && fontIndex && height && text && append &&
+              term && close);
+  CgiCallbackBlock callback{};
+  callback.entry =
+      reinterpret_cast<DdEntryProc>(GetProcAddress(RegisterProgramModule(), MAKEINTRESOURCE(kDdEntryOrdinal)));
+  ASSERT_NE(callback.entry, nullptr);
+
+  HGLOBAL h = open();
+  ASSERT_EQ(init(h, "", "FILTER.1", 0, 0, &callback), CGI_OK);
+  beginPicture(h, "words");
+  beginBody(h);
+  const char* const faces[] = {"[Arial]", "[Times New Roman]"};
+  fontList(h, 2, faces);
+  fontIndex(h, 2);
+  height(h, IntCell(1000));
+  const VdcPoint at = IntPoint(0, 0);
+  size_t before = Live(1).size();
+  text(h, &at, 0, "Fil");
+  append(h, 1, "ter");
+  EXPECT_EQ(Errors(), 0);
+  const uint16_t* made = OnlyText(before);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Characters(made), "Filter");
+  EXPECT_EQ(FontId(made), times_.id);
+  // The default picture maps VDC 0 to 32767 onto the page's width.
+  EXPECT_NEAR(Size(made), 1000 * 1.6 * kPageW / 32767, 2);
+  int16_t bottom = int16_t(kPageCorner + (kPageH - kPageW) / 2);
+  EXPECT_EQ(Origin(made), std::make_pair(kPageCorner, bottom));
+  EXPECT_EQ(term(h), CGI_OK);
+  close(h);
+  FreeLibrary(lib);
+}
+
 // ---- Cell arrays ----------------------------------------------------------------------
 
 // 8-bit cells, 4 columns (one 4-byte row), rows of cells valued by row.
