@@ -467,6 +467,8 @@ void InquireAttributeElement(const uint8_t* packet) {
 }  // namespace
 
 // ---- Resolution ----------------------------------------------------------------------
+void SetImportColorAtom(uint16_t* atom, int16_t index) { SetColorAtomFromIndex(atom, index); }
+
 void SetImportFill() {
   GdiDevice* d = Device();
   if (!d) return;

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/standins.h"
 #include "exchange/importreceiver.h"
 #include "exchange/importshapes.h"
 #include "exchange/importsink.h"
@@ -222,28 +221,15 @@ void PolymarkerElement(const uint8_t* packet) {
   }
 }
 
-// ---- Text -----------------------------------------------------------------------------
-// Imported text is not built yet: its elements reach this stand-in, which
-// builds nothing and answers failure to the filter.
-void ImportedTextStandIn(const uint8_t* packet) {
-  RecordEntryCall("ImportedTextStandIn", PacketOpcode(packet));
-  Push300();
-}
-void ImportFontListStandIn(const uint8_t* packet) { RecordEntryCall("ImportFontListStandIn", PacketOpcode(packet)); }
-
 // ---- The handlers the receiver asks for ---------------------------------------------
 ElementHandler PrimitiveHandler(uint16_t opcode) {
   switch (opcode) {
-    case OP_FONTLIST: return ImportFontListStandIn;
     case OP_BEGINFIGURE: return BeginFigureElement;
     case OP_ENDFIGURE: return EndFigureElement;
     case OP_NEWREGION: return NewRegionElement;
     case OP_POLYLINE: return PolylineElement;
     case OP_DISJLINE: return DisjointPolylineElement;
     case OP_POLYMARKER: return PolymarkerElement;
-    case OP_TEXT:
-    case OP_RESTRTEXT:
-    case OP_APPENDTEXT: return ImportedTextStandIn;
     case OP_POLYGON: return PolygonElement;
     case OP_POLYGONSET: return PolygonSetElement;
     case OP_CELLARRAY: return ImportCellArrayBand;
@@ -262,8 +248,9 @@ ElementHandler PrimitiveHandler(uint16_t opcode) {
 }
 
 ElementHandler FindDeviceHandler(uint16_t opcode) {
-  ElementHandler h = PrimitiveHandler(opcode);
-  return h ? h : ImportAttributeHandler(opcode);
+  if (ElementHandler h = PrimitiveHandler(opcode)) return h;
+  if (ElementHandler h = ImportTextHandler(opcode)) return h;
+  return ImportAttributeHandler(opcode);
 }
 
 void Nothing() {}
@@ -293,17 +280,21 @@ void EndFigureLeftOpen() {
   ImportBeginPending = 0;
 }
 
-// End picture and close device: no text is pending (imported text is not
-// built), and an open figure ends.
-void EndPictureOrDevice() { EndFigureLeftOpen(); }
+// End picture and close device: the text still pending is dropped, and an
+// open figure ends.
+void EndPictureOrDevice() {
+  ResetTextPieces();
+  EndFigureLeftOpen();
+}
 
 void CloseDeviceHook() {
+  ResetTextPieces();
   EndFigureLeftOpen();
   DropImportCellArray();
 }
 
 const ImportDeviceHooks kImportDeviceHooks = {FindDeviceHandler, FillProcedures,    BeginPictureHook,
-                                              BeginImportPictureBody, EndPictureOrDevice, nullptr,
+                                              BeginImportPictureBody, EndPictureOrDevice, FreeImportListFonts,
                                               CloseDeviceHook};
 
 }  // namespace

@@ -102,6 +102,23 @@ struct ImportEscapeModes {
 };
 const ImportEscapeModes& CurrentImportEscapeModes();
 
+// ---- Imported text (importtext.cpp) ------------------------------------------------
+// Stores a piece of text as a run after those pending, with the current text
+// attributes; the first piece also gives the text its point (VDC). 1 when
+// the text must be made now (the piece is final, or it does not fit the
+// overflow buffer and was dropped), else 0.
+int16_t AppendTextPiece(const int16_t extent[2], CgiPoint16 point, bool final, uint16_t length, const char* string);
+// Forgets the pending runs.
+void ResetTextPieces();
+// Makes one text object of the pending runs: the characters of every run,
+// the point, size, font and colour of the first, the angle and alignment of
+// the current text attributes. Nothing without characters.
+void EmitImportedText();
+// TEXT, RESTRICTED TEXT, APPEND TEXT and FONT LIST; null for other opcodes.
+cgi::ElementHandler ImportTextHandler(uint16_t opcode);
+// Frees the device font list entries the FONT LIST made (device close).
+void FreeImportListFonts();
+
 // ---- Cell arrays (importcellarray.cpp) ----------------------------------------------
 // Begin cell array (GDP -5): the three corners and the descriptor record
 // (columns, rows, colour precision); a band (element 1033); end cell array
@@ -118,6 +135,8 @@ void ImportGdpElement(const uint8_t* packet);
 void ImportConicElement(const uint8_t* packet);
 
 // ---- Shared by the units of the import device --------------------------------------
+// A colour atom from a colour index of the import colour table.
+void SetImportColorAtom(uint16_t* atom, int16_t index);
 // Whether a figure is open (state bit 0x20).
 bool ImportFigureOpen();
 // Maps n VDC points in place to drawing units.

@@ -959,6 +959,36 @@ def write_cgi_gradient_seeds():
     put("cgi_device", "gradients.bin", body + shapes)
 
 
+def write_import_text_seeds():
+    # Imported text: a font list (names past 63 characters, more than 32
+    # names, a count past the element), the text attributes, text in pieces
+    # with APPEND TEXT, a TEXT that drops a pending one, RESTRICTED TEXT,
+    # counts past the element, a text left pending at end picture, and a
+    # small overflow buffer that pieces do not fit.
+    real = lambda v: struct.pack("<d", v)
+    names = lambda *n: b"".join(w(len(x)) + x for x in n)
+    text = b"".join([
+        packet(1), packet(3), packet(518, w(0, 0, 4000, 4000)), packet(4),
+        packet(269, names(b"[Times New Roman]", b"HELVETICA BOLD ITALIC", b"F07: x" * 40, b"[unclosed")),
+        packet(269, names(*[b"F%02d:" % i for i in range(40)]) + w(500) + b"cut"),
+        packet(1314, w(1) + bytes([255, 0, 0, 0, 0, 255])), packet(1294, w(1)), packet(1290, w(2)),
+        packet(1295, w(120)), packet(1292, real(2.0)), packet(1296, w(0, 1, 1, 0)),
+        packet(1298, w(2, 6) + real(0.5) + real(-3.0)),
+        packet(1028, w(100, 100, 0, 2) + b"AB"), packet(1030, w(0, 2) + b"CD"), packet(1030, w(1, 2) + b"EF"),
+        packet(1028, w(0, 0, 0, 4) + b"drop"), packet(1028, w(50, 50, 1, 4) + b"kept"),
+        packet(1296, w(1, 0, 0, -1)), packet(1290, w(33)),
+        packet(1029, w(5, 5, 200, 200, 1, 6) + b"narrow"), packet(1028, w(0, 0, 1, 9000) + b"short"),
+        packet(1028, w(0, 0, 1)), packet(1030, w(1)), packet(1030, w(1, 3) + b"\x01\x02\x03"),
+        packet(1296, w(0, 0, 0, 0)), packet(1290, w(-5)), packet(1028, w(0, 0, 1, 3) + b"idx"),
+        packet(1028, w(0, 0, 0, 4) + b"left"), packet(5),
+        packet(3), packet(4), packet(1030, w(1, 4) + b"late"), packet(1028, w(0, 0, 0, 4) + b"open"), packet(2),
+    ])
+    put("import_stream", "text.bin", bytes([2, 2, 0x35, 0x12]) + text)
+    pieces = b"".join([packet(1030, w(0, 60) + b"p" * 60) for _ in range(12)])
+    put("import_stream", "text_overflow.bin", bytes([1, 1, 0x21, 0x43]) + packet(1) + packet(3) + packet(4) +
+        packet(1028, w(0, 0, 0, 3) + b"one") + pieces + packet(1030, w(1, 1) + b"z") + packet(5) + packet(2))
+
+
 if __name__ == "__main__":
     write_dialogs()
     write_resources()
@@ -977,3 +1007,4 @@ if __name__ == "__main__":
     write_clipboard_paste_seeds()
     write_metafile_import_seeds()
     write_cgi_gradient_seeds()
+    write_import_text_seeds()

@@ -30,6 +30,9 @@
 #include "model/bitmaps.h"
 #include "model/colormodel.h"
 #include "model/currentattributes.h"
+#include "model/textservices.h"
+#include "text/catalog.h"
+#include "text/fonts.h"
 
 namespace {
 
@@ -393,12 +396,323 @@ TEST_F(ImportDeviceTest, AFigureLeftOpenEndsWithItsPicture) {
 
 // ---- Text ---------------------------------------------------------------------------
 
-TEST_F(ImportDeviceTest, TextReachesAStandInThatAnswersFailure) {
+// The text tests build text objects, so they need the font catalogue and
+// the font engine's glyph cache.
+class ImportTextTest : public ImportDeviceTest {
+ protected:
+  void SetUp() override {
+    ImportDeviceTest::SetUp();
+    ListRequest rq{};
+    rq.list = LIST_GLYPH_CACHE;
+    ASSERT_EQ(ListMgr(LM_CREATE, &rq), 0);
+    BuildFontCatalog();
+    FontRequest none{};
+    FontEngine(FE_PROBE, &none);
+    ASSERT_EQ(FontEngine(FE_RESET_CACHE, &none), 0);
+    savedFont_ = CurrentFont;
+    FontCatalogEntry fallback{};
+    SetDefaultCatalogFont(&fallback);
+    defaultFontId_ = fallback.id;
+    ASSERT_EQ(FindFontByName("Times New Roman", &times_), 0);
+  }
+  void TearDown() override {
+    CurrentFont = savedFont_;
+    FontRequest none{};
+    FontEngine(FE_DISCARD_CACHE, &none);
+    FontEngine(FE_RELEASE_BACKENDS, &none);
+    ImportDeviceTest::TearDown();
+    FreeFontCatalog();
+  }
+
+  // TEXT: point, final flag, count and the characters.
+  static std::vector<uint8_t> Text(int16_t x, int16_t y, bool final, const std::string& s, int extraCount = 0) {
+    std::vector<uint8_t> b = WordBytes({x, y, int16_t(final), int16_t(s.size() + extraCount)});
+    b.insert(b.end(), s.begin(), s.end());
+    return Bytes(OP_TEXT, b);
+  }
+  static std::vector<uint8_t> AppendText(bool final, const std::string& s) {
+    std::vector<uint8_t> b = WordBytes({int16_t(final), int16_t(s.size())});
+    b.insert(b.end(), s.begin(), s.end());
+    return Bytes(OP_APPENDTEXT, b);
+  }
+  static std::vector<uint8_t> FontList(const std::vector<std::string>& names) {
+    std::vector<uint8_t> b;
+    for (const std::string& n : names) {
+      std::vector<uint8_t> w = WordBytes({int16_t(n.size())});
+      b.insert(b.end(), w.begin(), w.end());
+      b.insert(b.end(), n.begin(), n.end());
+    }
+    return Bytes(OP_FONTLIST, b);
+  }
+  static std::vector<uint8_t> Expansion(double factor) {
+    std::vector<uint8_t> b;
+    AppendReal(b, factor);
+    return Bytes(OP_CHAREXPANFACTOR, b);
+  }
+
+  // The one text object made since the drawing held `before` objects.
+  static const uint16_t* OnlyText(size_t before) {
+    std::vector<uint16_t*> made = NewObjects(before);
+    EXPECT_EQ(made.size(), 1u);
+    if (made.size() != 1 || AtomTypeByte(made[0]) != AT_INSTTEXT) return nullptr;
+    return made[0];
+  }
+  static const uint16_t* Line(const uint16_t* text) { return text + kInstHeaderWords; }
+  static const uint16_t* LineAtom(const uint16_t* text, uint8_t type) {
+    const uint16_t* line = Line(text);
+    const uint16_t* end = line + AtomLength(line);
+    for (const uint16_t* a = line + kTextLineHeaderWords; a < end; a += AtomLength(a))
+      if (AtomTypeByte(a) == type) return a;
+    return nullptr;
+  }
+  static std::string Characters(const uint16_t* text) {
+    std::string out;
+    const uint16_t* line = Line(text);
+    const uint16_t* end = line + AtomLength(line);
+    for (const uint16_t* a = line + kTextLineHeaderWords; a < end; a += AtomLength(a))
+      if (AtomTypeByte(a) == AT_TEXT_CHAR) out += char(AtomWord(a, kCharCode));
+    return out;
+  }
+  static int16_t Size(const uint16_t* text) { return AtomShort(LineAtom(text, AT_TEXT_RUN), kRunSize); }
+  static uint32_t FontId(const uint16_t* text) { return AtomLong(LineAtom(text, AT_TEXT_RUN), kRunFontId); }
+  static int16_t Angle(const uint16_t* text) { return AtomShort(Line(text), kLineSetting); }
+  static std::pair<int16_t, int16_t> Origin(const uint16_t* text) {
+    return {AtomShort(Line(text), kLineRefX), AtomShort(Line(text), kLineRefY)};
+  }
+
+  FontCatalogEntry savedFont_{};
+  FontCatalogEntry times_{};
+  uint32_t defaultFontId_ = 0;
+};
+
+// Pieces of one string become one text object at the first piece's point,
+// with the first piece's size, font and colour; a new TEXT drops what was
+// pending.
+TEST_F(ImportTextTest, PiecesBecomeOneTextWithTheFirstPiecesAttributes) {
   OpenPagePicture();
-  std::vector<int16_t> text = {100, 100, 1, 2, 0x4241};
-  EXPECT_EQ(Write(Packet(OP_TEXT, text)), -CGI_ERR_MEMORY);
-  EXPECT_TRUE(EntryCalled("ImportedTextStandIn", OP_TEXT));
-  EXPECT_EQ(Live(1).size(), 0u);
+  Write(FontList({"[Times New Roman]", "[Arial]"}));
+  Write(Packet(OP_COLRTABLE, {1, 0x00FF, 0, int16_t(0xFF00)}));  // 1 red, 2 blue
+  Write(Packet(OP_TEXTCOLR, {1}));
+  Write(Packet(OP_TEXTFONTIND, {1}));
+  Write(Packet(OP_CHARHT, {100}));
+  size_t before = Live(1).size();
+  EXPECT_GE(Write(Text(100, 200, false, "AB")), 0);
+  EXPECT_EQ(Device()->frame.state, kStateTextPending);
+  EXPECT_EQ(NewObjects(before).size(), 0u);
+  Write(Packet(OP_TEXTCOLR, {2}));
+  Write(Packet(OP_TEXTFONTIND, {2}));
+  Write(Packet(OP_CHARHT, {300}));
+  EXPECT_GE(Write(AppendText(true, "CD")), 0);
+  EXPECT_EQ(Device()->frame.state, kStateBody);
+  EXPECT_EQ(Errors(), 0);
+  const uint16_t* text = OnlyText(before);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(Characters(text), "ABCD");
+  EXPECT_EQ(Origin(text), std::make_pair(D(100), D(200)));
+  EXPECT_EQ(Size(text), 160);
+  EXPECT_EQ(FontId(text), times_.id);
+  EXPECT_EQ(Angle(text), 0);
+  const uint16_t* fill = LineAtom(text, AT_FILL);
+  ASSERT_NE(fill, nullptr);
+  EXPECT_EQ(AtomByte(fill, 0), FK_COLOR);
+  DisplayColor shown = AtomDisplayColor(fill, kColorDisplayByte);
+  EXPECT_GT(shown.red, 250) << "red, as the colour value gives it back";
+  EXPECT_LT(shown.blue, 5);
+  EXPECT_EQ(AtomByte(LineAtom(text, AT_LINE_STYLE), 0), FK_NONE) << "no outline";
+
+  before = Live(1).size();
+  Write(Text(0, 0, false, "dropped"));
+  Write(Text(500, 600, true, "kept"));
+  text = OnlyText(before);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(Characters(text), "kept");
+  EXPECT_EQ(Origin(text), std::make_pair(D(500), D(600)));
+
+  // End picture forgets a text still waiting for its last piece: a piece
+  // appended later starts a text of its own.
+  before = Live(1).size();
+  Write(Text(0, 0, false, "never"));
+  Write(Packet(OP_ENDPIC));
+  EXPECT_EQ(NewObjects(before).size(), 0u);
+  Write(Packet(OP_BEGINPIC));
+  Write(Packet(OP_BEGINPICBODY));
+  Write(AppendText(true, "late"));
+  text = OnlyText(before);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(Characters(text), "late");
+}
+
+// The base vector gives the angle in tenths of a degree.
+TEST_F(ImportTextTest, TheBaseVectorGivesTheAngle) {
+  const struct {
+    int16_t orientation[4];
+    int16_t angle;
+  } cases[] = {
+      {{0, 1, 1, 0}, 0}, {{-1, 0, 0, 1}, 900}, {{0, -1, -1, 0}, 1800}, {{1, 0, 0, -1}, 2700}, {{-1, 1, 1, 1}, 450},
+  };
+  OpenPagePicture();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.angle);
+    const int16_t* o = c.orientation;
+    Write(Packet(OP_CHARORI, {o[0], o[1], o[2], o[3]}));
+    size_t before = Live(1).size();
+    Write(Text(1000, 1000, true, "Turn"));
+    const uint16_t* text = OnlyText(before);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(Angle(text), c.angle);
+  }
+}
+
+// The size is 1.6 times the character height in drawing units, times the
+// expansion factor; a restricted text's box neither cuts nor scales it;
+// the horizontal alignment is kept and a continuous vertical alignment
+// moves the point.
+TEST_F(ImportTextTest, SizeAlignmentAndRestrictedText) {
+  Open();
+  Write(Packet(OP_BEGINPIC));
+  Write(Packet(OP_VDCEXTENT, {0, 0, 2 * kPageW, 2 * kPageH}));  // y scale 0.5
+  Write(Packet(OP_DEVICEVIEWPORT, {0, 0, 1, 1}));
+  Write(Packet(OP_BEGINPICBODY));
+  Write(Packet(OP_CHARHT, {100}));
+  size_t before = Live(1).size();
+  Write(Text(0, 0, true, "Size"));
+  const uint16_t* text = OnlyText(before);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(Size(text), 80);
+  EXPECT_EQ(FontId(text), defaultFontId_) << "no font list: the default font";
+
+  Write(Expansion(2.0));
+  before = Live(1).size();
+  std::vector<uint8_t> restricted = WordBytes({10, 10, 0, 0, 1, 6});
+  for (char ch : std::string("Narrow")) restricted.push_back(uint8_t(ch));
+  Write(Bytes(OP_RESTRTEXT, restricted));
+  text = OnlyText(before);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(Characters(text), "Narrow");
+  EXPECT_EQ(Size(text), 160);
+
+  const struct {
+    int16_t horizontal, vertical;
+    double continuous;
+    uint8_t alignment;
+    int16_t y;
+  } cases[] = {
+      {1, 0, 0, 0, D(0)}, {2, 0, 0, 1, D(0)}, {3, 4, 0, 2, D(0)}, {0, 6, 0.5, 0, D(40)}, {4, 6, -1.0, 0, D(80)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.horizontal * 10 + c.vertical);
+    std::vector<uint8_t> align = WordBytes({c.horizontal, c.vertical});
+    AppendReal(align, 0);
+    AppendReal(align, c.continuous);
+    Write(Bytes(OP_TEXTALIGN, align));
+    before = Live(1).size();
+    Write(Text(0, 0, true, "Align"));
+    text = OnlyText(before);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(AtomByte(LineAtom(text, AT_TEXT_RUN), kRunAlignmentByte), c.alignment);
+    EXPECT_EQ(Origin(text).second, c.y);
+  }
+}
+
+// The font list names the faces by index; a face the catalogue lacks, an
+// index past the list and a text with no list take the default font.
+TEST_F(ImportTextTest, TheFontListChoosesTheFont) {
+  OpenPagePicture();
+  std::string longName = "[Times New Roman]" + std::string(300, 'x');
+  Write(FontList({"[Times New Roman]", "[No Such Face]", longName}));
+  EXPECT_EQ(Device()->fonts.deviceCount, 3);
+  EXPECT_LE(std::strlen(Device()->fonts.device[2]->specification), 63u);
+  const struct {
+    int16_t index;
+    bool times;
+  } cases[] = {{1, true}, {2, false}, {4, false}, {32, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    Write(Packet(OP_TEXTFONTIND, {c.index}));
+    size_t before = Live(1).size();
+    Write(Text(0, 0, true, "Face"));
+    const uint16_t* text = OnlyText(before);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(FontId(text), c.times ? times_.id : defaultFontId_);
+  }
+}
+
+// A count past the element reads only what the element holds; a piece that
+// does not fit the overflow buffer is dropped and what came before it is
+// made.
+TEST_F(ImportTextTest, CountsAndPiecesTooLongAreCut) {
+  Open(8192, 400);
+  Write(Packet(OP_BEGINPIC));
+  Write(Packet(OP_VDCEXTENT, {0, 0, kPageW, kPageH}));
+  Write(Packet(OP_DEVICEVIEWPORT, {0, 0, 1, 1}));
+  Write(Packet(OP_BEGINPICBODY));
+  size_t before = Live(1).size();
+  Write(Text(0, 0, true, "AB", 5000));
+  const uint16_t* text = OnlyText(before);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(Characters(text), "AB");
+
+  before = Live(1).size();
+  Write(Text(0, 0, false, "first"));
+  Write(AppendText(false, std::string(400, 'z')));
+  text = OnlyText(before);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(Characters(text), "first");
+
+  before = Live(1).size();
+  Write(Text(0, 0, true, std::string(400, 'z')));
+  Write(Text(0, 0, true, ""));
+  EXPECT_EQ(NewObjects(before).size(), 0u) << "nothing stored, nothing made";
+}
+
+// A filter's text through the graphics interface library: its font list,
+// font index, height and a text in two pieces arrive as one text object.
+TEST_F(ImportTextTest, AFiltersTextThroughTheLibrary) {
+  HINSTANCE lib = LoadLibrary(KWZ_CGI_LIBRARY);
+  ASSERT_GT(lib.value, 32);
+  auto get = [&](const char* name) { return GetProcAddress(lib, name); };
+  auto open = reinterpret_cast<decltype(&_C_OPENCGI)>(get("_C_OPENCGI"));
+  auto init = reinterpret_cast<decltype(&_C_INIT)>(get("_C_INIT"));
+  auto beginPicture = reinterpret_cast<decltype(&_C_BEGINPIC)>(get("_C_BEGINPIC"));
+  auto beginBody = reinterpret_cast<decltype(&_C_BEGINPICBODY)>(get("_C_BEGINPICBODY"));
+  auto fontList = reinterpret_cast<decltype(&_CSETFONTLIST)>(get("_CSETFONTLIST"));
+  auto fontIndex = reinterpret_cast<decltype(&_CSETTEXTFONTIND)>(get("_CSETTEXTFONTIND"));
+  auto height = reinterpret_cast<decltype(&_CSETCHARHT)>(get("_CSETCHARHT"));
+  auto text = reinterpret_cast<decltype(&_CTEXT)>(get("_CTEXT"));
+  auto append = reinterpret_cast<decltype(&_CAPPENDTEXT)>(get("_CAPPENDTEXT"));
+  auto term = reinterpret_cast<decltype(&_C_TERM)>(get("_C_TERM"));
+  auto close = reinterpret_cast<decltype(&_C_CLOSECGI)>(get("_C_CLOSECGI"));
+  ASSERT_TRUE(open && init && beginPicture && beginBody && fontList && fontIndex && height && text && append &&
+              term && close);
+  CgiCallbackBlock callback{};
+  callback.entry =
+      reinterpret_cast<DdEntryProc>(GetProcAddress(RegisterProgramModule(), MAKEINTRESOURCE(kDdEntryOrdinal)));
+  ASSERT_NE(callback.entry, nullptr);
+
+  HGLOBAL h = open();
+  ASSERT_EQ(init(h, "", "FILTER.1", 0, 0, &callback), CGI_OK);
+  beginPicture(h, "words");
+  beginBody(h);
+  const char* const faces[] = {"[Arial]", "[Times New Roman]"};
+  fontList(h, 2, faces);
+  fontIndex(h, 2);
+  height(h, IntCell(1000));
+  const VdcPoint at = IntPoint(0, 0);
+  size_t before = Live(1).size();
+  text(h, &at, 0, "Fil");
+  append(h, 1, "ter");
+  EXPECT_EQ(Errors(), 0);
+  const uint16_t* made = OnlyText(before);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Characters(made), "Filter");
+  EXPECT_EQ(FontId(made), times_.id);
+  // The default picture maps VDC 0 to 32767 onto the page's width.
+  EXPECT_NEAR(Size(made), 1000 * 1.6 * kPageW / 32767, 2);
+  int16_t bottom = int16_t(kPageCorner + (kPageH - kPageW) / 2);
+  EXPECT_EQ(Origin(made), std::make_pair(kPageCorner, bottom));
+  EXPECT_EQ(term(h), CGI_OK);
+  close(h);
+  FreeLibrary(lib);
 }
 
 // ---- Cell arrays ----------------------------------------------------------------------

@@ -27,9 +27,28 @@ F Bind(HINSTANCE lib, const char* name) {
   return reinterpret_cast<F>(GetProcAddress(lib, name));
 }
 
-// A picture of one triangle, drawn as a filter draws: an instance bound to
-// the program's device entry by the callback block.
-int16_t DrawPicture(uint16_t setup, cgi::CgiCallbackBlock* callback) {
+// A text in two pieces, in the first face of a font list.
+void DrawText(HINSTANCE lib, HGLOBAL h) {
+  using namespace cgi;
+  auto fontList = Bind<decltype(&_CSETFONTLIST)>(lib, "_CSETFONTLIST");
+  auto fontIndex = Bind<decltype(&_CSETTEXTFONTIND)>(lib, "_CSETTEXTFONTIND");
+  auto height = Bind<decltype(&_CSETCHARHT)>(lib, "_CSETCHARHT");
+  auto text = Bind<decltype(&_CTEXT)>(lib, "_CTEXT");
+  auto append = Bind<decltype(&_CAPPENDTEXT)>(lib, "_CAPPENDTEXT");
+  if (!fontList || !fontIndex || !height || !text || !append) return;
+  const char* const faces[] = {"[Arial]"};
+  fontList(h, 1, faces);
+  fontIndex(h, 1);
+  height(h, IntCell(1000));
+  const VdcPoint at = IntPoint(2000, 3000);
+  text(h, &at, 0, "Fil");
+  append(h, 1, "ter");
+}
+
+// A picture of one triangle (and, when asked, a text), drawn as a filter
+// draws: an instance bound to the program's device entry by the callback
+// block.
+int16_t DrawPicture(uint16_t setup, cgi::CgiCallbackBlock* callback, bool withText) {
   using namespace cgi;
   HINSTANCE lib = LoadLibrary(g_state.cgiLibrary.c_str());
   if (lib.value < 32) return 1;
@@ -53,6 +72,7 @@ int16_t DrawPicture(uint16_t setup, cgi::CgiCallbackBlock* callback) {
       beginBody(h);
       const VdcPoint triangle[3] = {IntPoint(0, 0), IntPoint(100, 0), IntPoint(50, 80)};
       polygon(h, 3, triangle);
+      if (withText) DrawText(lib, h);
       endPic(h);
       closeDevice(h);
       term(h);
@@ -97,7 +117,7 @@ int16_t ImportFile(int16_t, int16_t, const char*, const char*, const char* file,
       // A filter stops when it is told to.
       if (answer == 1 && (step.type != 0 || step.code == 0)) break;
     } else if (step.kind == FilterStep::kDraw) {
-      g_state.drawResult = DrawPicture(request->setup, cb);
+      g_state.drawResult = DrawPicture(request->setup, cb, step.code == kDrawWithText);
     } else if (g_state.test) {
       g_state.test(g_state.stepsRun - 1);
     }

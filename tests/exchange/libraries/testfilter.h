@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// The code of a kDraw step that adds a text to the picture.
+constexpr int16_t kDrawWithText = 1;
+
 struct FilterStep {
   enum Kind { kStatus, kDraw, kCallTest } kind;
   int16_t type = 0, code = 0, p = 0, q = 0;
