@@ -479,16 +479,24 @@ int16_t IntersectDPieces(const DPiece& piece1, const DPiece& piece2, SegmentHit*
 
 }  // namespace
 
-int16_t IntersectEdges(const GraphEdge* e1, const GraphEdge* e2, SegmentHit* hit) {
-  if (!e1->start || !e1->end || !e2->start || !e2->end) return 0;
-  if (!e1->curve && !e2->curve)
-    return IntersectSegments(e1->start->point, e1->end->point, e2->start->point, e2->end->point, hit);
-  // Boxes apart (control boxes for curves) end the search before the
-  // pieces are made; it would end there at its first step.
+namespace {
+
+// A pair with a curve. Boxes apart (control boxes for curves) end the search
+// before the pieces are made; it would end there at its first step.
+int16_t IntersectCurveEdges(const GraphEdge* e1, const GraphEdge* e2, SegmentHit* hit) {
   PieceBox b1 = EdgeBox(e1), b2 = EdgeBox(e2);
   if (b1.xmax < b2.xmin || b2.xmax < b1.xmin || b1.ymax < b2.ymin || b2.ymax < b1.ymin) return 0;
   BezierPiece p1 = EdgePiece(e1), p2 = EdgePiece(e2);
   return IntersectPieces(&p1, &p2, hit, 0);
+}
+
+}  // namespace
+
+int16_t IntersectEdges(const GraphEdge* e1, const GraphEdge* e2, SegmentHit* hit) {
+  if (!e1->start || !e1->end || !e2->start || !e2->end) return 0;
+  if (!e1->curve && !e2->curve)
+    return IntersectSegments(e1->start->point, e1->end->point, e2->start->point, e2->end->point, hit);
+  return IntersectCurveEdges(e1, e2, hit);
 }
 
 namespace {
