@@ -127,6 +127,47 @@ void EdgeRange(const GraphEdge* e, int vertical, int* lo, int* hi) {
   }
 }
 
+// What a curve's control points tell about its crossings with probe lines
+// of one direction without cutting it: its extent across the lines, and
+// whether it runs one way along their normal axis (its control points in
+// order there), when it meets each line between its ends exactly once.
+struct CurveSpan {
+  int wlo, whi;
+  bool monotone;
+  int ulo, uhi;  // its ends along the normal axis
+};
+
+CurveSpan SpanOfCurve(const GraphEdge* e, int vertical) {
+  auto u = [vertical](CoordPoint p) -> int { return vertical ? p.x : p.y; };
+  auto w = [vertical](CoordPoint p) -> int { return vertical ? p.y : p.x; };
+  const CoordPoint q[4] = {e->start->point, e->startControl, e->endControl, e->end->point};
+  CurveSpan s{w(q[0]), w(q[0]), true, std::min(u(q[0]), u(q[3])), std::max(u(q[0]), u(q[3]))};
+  bool up = true, down = true;
+  for (int i = 1; i < 4; ++i) {
+    s.wlo = std::min(s.wlo, w(q[i]));
+    s.whi = std::max(s.whi, w(q[i]));
+    up = up && u(q[i]) >= u(q[i - 1]);
+    down = down && u(q[i]) <= u(q[i - 1]);
+  }
+  s.monotone = up || down;
+  return s;
+}
+
+// Cutting a curve only takes midpoints, so every crossing lies within its
+// control box (to rounding far below a unit). A curve wholly before a
+// probe's own crossing adds nothing to its tally; one wholly beyond it that
+// runs one way along the probe's normal axis adds one crossing when the
+// line passes between its ends, counted half-open as the pieces are.
+// Returns false when the curve must be cut.
+bool TallyCurveAtOnce(const CurveSpan& s, const ProbeRequest& probe, ProbeTally* t) {
+  if (s.whi < probe.own - 1.0) return true;
+  if (s.wlo > probe.own + 1.0 && s.monotone) {
+    if (probe.c >= s.ulo && probe.c < s.uhi) ++t->beyond;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void TallyProbes(int operand, const std::vector<ProbeRequest>& probes, std::vector<ProbeTally>* tallies) {
@@ -146,8 +187,11 @@ void TallyProbes(int operand, const std::vector<ProbeRequest>& probes, std::vect
       int lo, hi;
       EdgeRange(g, vertical, &lo, &hi);
       auto it = std::lower_bound(lines.begin(), lines.end(), std::pair<double, int32_t>{double(lo), -1});
+      CurveSpan span{};
+      if (g->curve && it != lines.end() && it->first <= hi) span = SpanOfCurve(g, vertical);
       for (; it != lines.end() && it->first <= hi; ++it) {
         const ProbeRequest& probe = probes[size_t(it->second)];
+        if (g->curve && TallyCurveAtOnce(span, probe, &(*tallies)[size_t(it->second)])) continue;
         int n = AxisCrossings(g, vertical, probe.c, at);
         for (int k = 0; k < n; ++k) TallyCrossing(at[k], g, probe, &(*tallies)[size_t(it->second)]);
       }

@@ -61,6 +61,10 @@ DBox DBoxOf(const DPiece& p) {
   return b;
 }
 
+bool DBoxesMeet(const DBox& b1, const DBox& b2) {
+  return !(b1.xmax < b2.xmin || b2.xmax < b1.xmin || b1.ymax < b2.ymin || b2.ymax < b1.ymin);
+}
+
 bool SameDPieces(const DPiece& a, const DPiece& b) {
   bool same = true, reversed = true;
   for (int i = 0; i < 4; ++i) {
@@ -154,7 +158,7 @@ struct PieceBox {
   int xmin, xmax, ymin, ymax;
 };
 
-PieceBox EdgeBox(const GraphEdge* e) {
+inline PieceBox EdgeBox(const GraphEdge* e) {
   PieceBox b{e->start->point.x, e->start->point.x, e->start->point.y, e->start->point.y};
   auto add = [&b](CoordPoint q) {
     b.xmin = std::min<int>(b.xmin, q.x);
@@ -416,7 +420,7 @@ namespace {
 
 int16_t IntersectDPieces(const DPiece& piece1, const DPiece& piece2, SegmentHit* hit, int depth) {
   DBox b1 = DBoxOf(piece1), b2 = DBoxOf(piece2);
-  if (b1.xmax < b2.xmin || b2.xmax < b1.xmin || b1.ymax < b2.ymin || b2.ymax < b1.ymin) return 0;
+  if (!DBoxesMeet(b1, b2)) return 0;
   // Coincident curves do not intersect.
   if (SameDPieces(piece1, piece2)) return 0;
   auto wantsSplit = [depth](const DPiece& p, const DBox& b) {
@@ -437,22 +441,22 @@ int16_t IntersectDPieces(const DPiece& piece1, const DPiece& piece2, SegmentHit*
   if (split1) HalveDPiece(piece1, &a1, &a2);
   if (split2) HalveDPiece(piece2, &c1, &c2);
   if (split1 && !split2) {
-    if (IntersectDPieces(a1, piece2, hit, depth + 1)) {
+    if (DBoxesMeet(DBoxOf(a1), b2) && IntersectDPieces(a1, piece2, hit, depth + 1)) {
       hit->t1 *= 0.5;
       return 1;
     }
-    if (IntersectDPieces(a2, piece2, hit, depth + 1)) {
+    if (DBoxesMeet(DBoxOf(a2), b2) && IntersectDPieces(a2, piece2, hit, depth + 1)) {
       hit->t1 = (hit->t1 + 1) * 0.5;
       return 1;
     }
     return 0;
   }
   if (!split1 && split2) {
-    if (IntersectDPieces(piece1, c1, hit, depth + 1)) {
+    if (DBoxesMeet(b1, DBoxOf(c1)) && IntersectDPieces(piece1, c1, hit, depth + 1)) {
       hit->t2 *= 0.5;
       return 1;
     }
-    if (IntersectDPieces(piece1, c2, hit, depth + 1)) {
+    if (DBoxesMeet(b1, DBoxOf(c2)) && IntersectDPieces(piece1, c2, hit, depth + 1)) {
       hit->t2 = (hit->t2 + 1) * 0.5;
       return 1;
     }
@@ -460,9 +464,12 @@ int16_t IntersectDPieces(const DPiece& piece1, const DPiece& piece2, SegmentHit*
   }
   const DPiece* halves1[2] = {&a1, &a2};
   const DPiece* halves2[2] = {&c1, &c2};
+  // Each half meets two halves of the other piece: its box is taken once,
+  // and pairs whose boxes are apart are not entered.
+  const DBox boxes1[2] = {DBoxOf(a1), DBoxOf(a2)}, boxes2[2] = {DBoxOf(c1), DBoxOf(c2)};
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 2; ++j)
-      if (IntersectDPieces(*halves1[i], *halves2[j], hit, depth + 1)) {
+      if (DBoxesMeet(boxes1[i], boxes2[j]) && IntersectDPieces(*halves1[i], *halves2[j], hit, depth + 1)) {
         hit->t1 = (hit->t1 + i) * 0.5;
         hit->t2 = (hit->t2 + j) * 0.5;
         return 1;
@@ -472,12 +479,24 @@ int16_t IntersectDPieces(const DPiece& piece1, const DPiece& piece2, SegmentHit*
 
 }  // namespace
 
+namespace {
+
+// A pair with a curve. Boxes apart (control boxes for curves) end the search
+// before the pieces are made; it would end there at its first step.
+int16_t IntersectCurveEdges(const GraphEdge* e1, const GraphEdge* e2, SegmentHit* hit) {
+  PieceBox b1 = EdgeBox(e1), b2 = EdgeBox(e2);
+  if (b1.xmax < b2.xmin || b2.xmax < b1.xmin || b1.ymax < b2.ymin || b2.ymax < b1.ymin) return 0;
+  BezierPiece p1 = EdgePiece(e1), p2 = EdgePiece(e2);
+  return IntersectPieces(&p1, &p2, hit, 0);
+}
+
+}  // namespace
+
 int16_t IntersectEdges(const GraphEdge* e1, const GraphEdge* e2, SegmentHit* hit) {
   if (!e1->start || !e1->end || !e2->start || !e2->end) return 0;
   if (!e1->curve && !e2->curve)
     return IntersectSegments(e1->start->point, e1->end->point, e2->start->point, e2->end->point, hit);
-  BezierPiece p1 = EdgePiece(e1), p2 = EdgePiece(e2);
-  return IntersectPieces(&p1, &p2, hit, 0);
+  return IntersectCurveEdges(e1, e2, hit);
 }
 
 namespace {
