@@ -19,7 +19,7 @@ int16_t& SnapToGrid = TheSettings.snapToGrid;
 int16_t& SnapToPoints = TheSettings.snapToPoints;
 double& ConstrainAngle = TheSettings.constrainAngle;
 Coord& NudgeDistance = TheSettings.nudgeDistance;
-CoordPoint& RulerOrigin = TheSettings.rulerOrigin;
+const CoordPoint& RulerOrigin = TheSettings.rulerOrigin;
 CoordPoint& SecondOrigin = TheSettings.secondOrigin;
 const CoordPoint& LastPoint = TheSettings.lastPoint;
 int16_t& LastPointLock = TheSettings.lastPointLock;
@@ -55,6 +55,8 @@ void SetMeasurementUnits(int16_t unit) { TheSettings.measurementUnits = unit; }
 
 void SetGridSpacing(int axis, double spacing) { TheSettings.gridSpacing[axis & 1] = spacing; }
 
+void SetRulerOrigin(CoordPoint origin) { TheSettings.rulerOrigin = origin; }
+
 void StoreLastPoint(CoordPoint point) { TheSettings.lastPoint = point; }
 
 namespace {
@@ -88,7 +90,8 @@ void InitSettingsGlobals(bool metric) {
   SnapToPoints = 0;
   ConstrainAngle = 30.0;
   NudgeDistance = metric ? 45 : 72;
-  RulerOrigin = SecondOrigin = CoordPoint{Coord(-kPageBias), Coord(-kPageBias)};
+  SetRulerOrigin(CoordPoint{Coord(-kPageBias), Coord(-kPageBias)});
+  SecondOrigin = RulerOrigin;
   StoreLastPoint(CoordPoint{Coord(p.pageWidth / 2 - kPageBias), Coord(p.pageHeight / 2 - kPageBias)});
   LastPointLock = 0;
   CurveFlatteningLevel = 1;

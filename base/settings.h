@@ -71,7 +71,12 @@ extern int16_t& SnapToGrid;         // also to the guides while they are shown
 extern int16_t& SnapToPoints;       // to points of objects
 extern double& ConstrainAngle;      // degrees; its directions are the geometry's constraint table
 extern Coord& NudgeDistance;        // arrow-key move distance
-extern CoordPoint& RulerOrigin;
+// The rulers' zero point.
+extern const CoordPoint& RulerOrigin;
+// The one writer of the rulers' zero: a new page, the start-up values, a
+// drawing read, the Measure tool and the user moving it (through
+// MoveRulerOrigin, which heeds the Measure tool).
+void SetRulerOrigin(CoordPoint origin);
 extern CoordPoint& SecondOrigin;    // the point saved beside the ruler origin
 extern const CoordPoint& LastPoint;
 // The one store of the last point, whatever the lock: the selection's

@@ -78,15 +78,10 @@ void ForEachTopAtom(const uint16_t* object, Visit visit) {
 // answers false to stop.
 template <typename Visit>
 void ForEachPointAtom(const uint16_t* object, Visit visit) {
-  ForEachTopAtom(object, [&](const uint16_t* top, uint16_t topLength) {
+  ForEachTopAtom(object, [&](const uint16_t* top, uint16_t) {
     if (AtomTypeByte(top) != AT_SUBPATH) return true;
-    for (uint16_t c = kSubpathHeaderWords; c + 2 <= topLength;) {
-      const uint16_t* child = top + c;
-      const uint16_t childLength = AtomLength(child);
-      if (childLength < 2 || childLength > topLength - c) return true;
+    for (const uint16_t* child : ChildAtoms(top, kSubpathHeaderWords))
       if (IsPointAtom(child) && !visit(child)) return false;
-      c = uint16_t(c + childLength);
-    }
     return true;
   });
 }

@@ -49,8 +49,7 @@ struct Turn {
 // atom is not a point atom: the undistorted source box stays) and
 // recomputes the container's box.
 void TurnContainer(uint16_t* container, const Turn& turn, Box* box) {
-  uint16_t* end = container + AtomLength(container);
-  for (uint16_t* c = container + kSubpathHeaderWords; c < end; c += AtomLength(c)) {
+  for (uint16_t* c : ChildAtoms(container, kSubpathHeaderWords)) {
     const uint8_t type = AtomTypeByte(c);
     if (!IsPointAtom(type)) continue;
     turn.Point(c, kPointX);
@@ -67,8 +66,7 @@ void TurnContainer(uint16_t* container, const Turn& turn, Box* box) {
 void TurnPath(uint16_t* object, const Turn& turn, Box* box) {
   bool enveloped = false;
   Box envelopeBox = kEmptyBox;
-  uint16_t* end = object + AtomLength(object);
-  for (uint16_t* a = object + kInstHeaderWords; a < end; a += AtomLength(a)) {
+  for (uint16_t* a : ChildAtoms(object, kInstHeaderWords)) {
     const uint8_t type = AtomTypeByte(a);
     if (IsEnvelope(type)) {
       TurnContainer(a, turn, box);
@@ -96,14 +94,14 @@ void TurnText(uint16_t* object, const Turn& turn, int16_t angle, Box* box) {
     // turned envelope and take its box.
     TurnContainer(first, turn, box);
     const Box envelopeBox = AtomBox(first, kSubpathBox);
-    for (uint16_t* a = first + AtomLength(first); a < end; a += AtomLength(a))
+    for (uint16_t* a : AtomsBetween(first + AtomLength(first), end))
       if (AtomTypeByte(a) == AT_TEXT_LINE) SetAtomBox(a, kLineBox, envelopeBox);
     return;
   }
   // Every line turns by the pass's angle and its rotation word follows, so
   // a line of any rotation keeps its angle to the others.
   TextServices.rotateTextObject(object, turn.cx, turn.cy, angle / 10.0);
-  for (uint16_t* a = first; a < end; a += AtomLength(a)) {
+  for (uint16_t* a : AtomsBetween(first, end)) {
     if (AtomTypeByte(a) != AT_TEXT_LINE) continue;
     SetAtomWord(a, kLineSetting, uint16_t(WithinTurn(int32_t(AtomShort(a, kLineSetting)) + angle)));
     Box b = AtomBox(a, kLineBox);

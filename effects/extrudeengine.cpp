@@ -316,9 +316,8 @@ int16_t NextGlyphOutline(ExtrudeWork& w, uint16_t* block, uint16_t blockWords) {
   const auto* text = static_cast<const uint16_t*>(GlobalLock(w.textCopy));
   GlobalUnlock(w.textCopy);
   const uint16_t* textEnd = text + AtomLength(text);
-  for (const uint16_t* line = w.walkLine; textEnd - line >= 2; line += AtomLength(line)) {
-    uint16_t lineLength = AtomLength(line);
-    if (lineLength < 2 || lineLength > textEnd - line) break;
+  for (const uint16_t* line : AtomsBetween(w.walkLine, textEnd)) {
+    const uint16_t lineLength = AtomLength(line);
     if (AtomTypeByte(line) != AT_TEXT_LINE || lineLength < kTextLineHeaderWords) continue;
     const uint16_t* lineEnd = line + lineLength;
     if (line != w.walkLine || !w.walkChild) {

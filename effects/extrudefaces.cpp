@@ -2,6 +2,7 @@
 // pieces, and the face records with their visibility and captured colours.
 #include "effects/extrudefaces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -288,8 +289,7 @@ struct FaceWalk {
 // of a closed figure runs on across its closing point.
 void AddDeferred(FaceWalk& fw, const uint16_t* from, const uint16_t* wrapEnd, CoordPoint* current,
                  const uint16_t* subEnd) {
-  for (const uint16_t* a = from; a < wrapEnd && a < subEnd; a += AtomLength(a)) {
-    if (AtomLength(a) < 2) return;
+  for (const uint16_t* a : AtomsBetween(from, std::min(wrapEnd, subEnd))) {
     uint8_t type = WalkType(a);
     if (type == AT_START_POINT) {
       fw.CloseOpenFace();
@@ -413,10 +413,8 @@ void FlattenToHalfFixed(CoordPoint start, CoordPoint control1, CoordPoint contro
 
 void MarkBandEnds(uint16_t* first, const uint16_t* last) {
   if (!first) return;
-  for (uint16_t* a = first; a <= last; a += AtomLength(a)) {
-    if (AtomLength(a) < 2) return;
+  for (uint16_t* a : AtomsBetween(first, last + AtomLength(last)))
     if (AtomTypeByte(a) == AT_CURVE_TO) SetFlag(a, kBandEnd);
-  }
 }
 
 bool IsLastSegment(const uint16_t* atom, const uint16_t* subpathEnd) {

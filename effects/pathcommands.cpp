@@ -3,6 +3,7 @@
 #include "effects/pathcommands.h"
 
 #include <cstring>
+#include <optional>
 
 #include "base/atombuffer.h"
 #include "base/busy.h"
@@ -44,27 +45,6 @@ struct RunScope {
     if (g_run.punched) GlobalFree(g_run.punched);
     if (g_run.reference) GlobalFree(g_run.reference);
     g_run = RunCopies{};
-  }
-};
-
-// A remembered store position, released when it goes or is replaced.
-struct Bookmark {
-  uint16_t cursor = 0;
-  Bookmark() = default;
-  Bookmark(const Bookmark&) = delete;
-  Bookmark& operator=(const Bookmark&) = delete;
-  ~Bookmark() { Release(); }
-  void Take(uint16_t id) {
-    Release();
-    cursor = id;
-  }
-  void Release() {
-    if (!cursor) return;
-    ListRequest rq{};
-    rq.owner = ListDocumentId;
-    rq.cursor = cursor;
-    ListMgr(LM_CLOSE_CURSOR, &rq);
-    cursor = 0;
   }
 };
 
@@ -278,7 +258,7 @@ void TreatReference(uint16_t command, const uint16_t* reference) {
 
 struct Selection {
   uint32_t count = 0;
-  Bookmark last;            // the last path counted: the reference path
+  std::optional<StoreCursor> last;  // the last path counted: the reference path
   bool failed = false;      // a store error ended the walk (reported)
 };
 
@@ -307,13 +287,12 @@ void CountSelectedPaths(uint16_t command, Selection* found) {
     if (TakesPart(command, walk.rq.atom)) {
       ++found->count;
       ClearFlag(walk.rq.atom, AF_MARK_40);
-      uint16_t copy = ListMgr(LM_CLONE_CURSOR, &walk.rq);
-      // Without the bookmark the reference would be an earlier path.
-      if (!copy) {
+      found->last.emplace(walk.rq.cursor);
+      // Without its cursor the reference would be an earlier path.
+      if (!found->last->rq.cursor) {
         st = LS_BAD_CURSOR;
         break;
       }
-      found->last.Take(copy);
     }
     location = kLocNextAtom;
     st = ListMgr(ListNext, &walk.rq);
@@ -324,10 +303,8 @@ void CountSelectedPaths(uint16_t command, Selection* found) {
 // Marks the reference path in the store and copies it (and, for Punch, once
 // more as the punched copy); a copy that cannot be had is told and the
 // command goes on without it. False after a store error.
-bool CopyReference(uint16_t command, Bookmark* last) {
-  ListRequest rq{};
-  rq.owner = ListDocumentId;
-  rq.cursor = last->cursor;
+bool CopyReference(uint16_t command, StoreCursor& last) {
+  ListRequest& rq = last.rq;
   if (WalkFailed(ListMgr(LM_CURRENT, &rq), kLocReference)) return false;
   uint16_t* reference = rq.atom;
   SetAtomFlagByte(reference, uint8_t(AtomFlagByte(reference) | AF_MARK_40));
@@ -424,9 +401,9 @@ void PathCommand(uint16_t command) {
     MessageBoxById(IDS_CAP_PATH_EFFECT, IDS_SELECT_TWO_PATHS, nullptr, MB_ICONEXCLAMATION);
     return;
   }
-  if (!found.last.cursor) return;
-  bool copied = CopyReference(command, &found.last);
-  found.last.Release();
+  if (!found.last || !found.last->rq.cursor) return;
+  bool copied = CopyReference(command, *found.last);
+  found.last.reset();
   if (!copied) return;
 
   PathCommandRequest request{};

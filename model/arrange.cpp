@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "base/atombuffer.h"
 #include "base/busy.h"
@@ -347,9 +349,8 @@ uint16_t ForwardWalk(ModifyFrame* f) {
         // The run so far does not leave room for this object: it is placed
         // now, above the rest of the run and the object after it, and the
         // walk comes back here to gather anew.
-        ListRequest back = f->walk.rq;
-        back.cursor = ListMgr(LM_CLONE_CURSOR, &f->walk.rq);
-        if (!back.cursor) return ReportModifyStatus(kLocFwdCursor, LS_BAD_CURSOR);
+        StoreCursor back(f->walk.rq.cursor);
+        if (!back.rq.cursor) return ReportModifyStatus(kLocFwdCursor, LS_BAD_CURSOR);
         while (st == LS_OK && (IsSelectedObject(f->walk.rq.atom) || Trailing(f->walk.rq.atom)) &&
                AtomTypeByte(f->walk.rq.atom) != AT_END)
           st = WalkNext(f, kLocFwdSkip);
@@ -358,8 +359,9 @@ uint16_t ForwardWalk(ModifyFrame* f) {
           if (st == LS_OK) st = SkipTrailing(f);
         }
         if (st == LS_OK) st = InsertRun(f, &u);
-        f->walk.Close();
-        f->walk.rq.cursor = back.cursor;
+        // The walk goes on from where it came from; its old cursor is
+        // closed with `back`.
+        std::swap(f->walk.rq.cursor, back.rq.cursor);
         if (IsStatusError(st)) return st;
         if (uint16_t cur = ListMgr(LM_CURRENT, &f->walk.rq); IsStatusError(cur)) return ReportModifyStatus(kLocFwdCursor, cur);
         r = f->walk.rq.atom;
@@ -580,12 +582,7 @@ uint16_t BackwardByOne(ModifyFrame* f) {
   StartUndoStep(f, UC_EDIT);
   // The last live object passed in this layer that is not selected: the
   // selected objects after it go in front of it.
-  ListRequest below = f->walk.rq;
-  below.cursor = 0;
-  auto forget = [&] {
-    if (below.cursor) ListMgr(LM_CLOSE_CURSOR, &below);
-    below.cursor = 0;
-  };
+  std::optional<StoreCursor> below;
   uint16_t st = WalkFirst(f, kLocBackWalkStart);
   while (st == LS_OK) {
     uint16_t* r = f->walk.rq.atom;
@@ -593,18 +590,18 @@ uint16_t BackwardByOne(ModifyFrame* f) {
     ReleaseUndoLevel(r);
     const uint8_t type = AtomTypeByte(r);
     if (IsHeadOrEnd(type)) {
-      forget();
+      below.reset();
     } else if (IsSelectedObject(r) && EditableLayer(f->walk.rq.currentList)) {
-      if (below.cursor) {
+      if (below && below->rq.cursor) {
         uint16_t length = AtomLength(r);
         uint16_t* copy = f->buffer + 1;
         std::memcpy(copy, r, size_t(length) * 2);
         SetUndoMask(copy, ModifyEngine.levelBit);
         uint16_t maskBefore = UndoMask(r);
         JoinObjectBounds(r, &ModifyEngine.beforeBox);
-        below.data = copy;
-        below.count = length;
-        if (uint16_t ins = ListMgr(LM_INSERT_BALANCED, &below); IsStatusError(ins)) {
+        below->rq.data = copy;
+        below->rq.count = length;
+        if (uint16_t ins = ListMgr(LM_INSERT_BALANCED, &below->rq); IsStatusError(ins)) {
           st = ReportModifyStatus(kLocBackInsert, ins);
           break;
         }
@@ -617,11 +614,9 @@ uint16_t BackwardByOne(ModifyFrame* f) {
         f->changed = true;
       }
     } else if (type < 32 && !(AtomFlagByte(r) & AF_SELECTED)) {
-      forget();
-      below.cursor = ListMgr(LM_CLONE_CURSOR, &f->walk.rq);
+      below.emplace(f->walk.rq.cursor);
     }
     st = WalkNext(f, kLocBackNext);
   }
-  forget();
   return st;
 }

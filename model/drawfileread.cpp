@@ -211,7 +211,8 @@ constexpr int kMaxNesting = 24;
 bool CheckRecord(const uint16_t* atom, uint16_t length, bool top, int depth);
 
 // The entries of a record of list 0 or a colour set, from header to the
-// record's end, filling it exactly.
+// record's end, filling it exactly. Walked by hand: a short or overlong
+// entry fails the check, where the shared walk would stop quietly.
 bool CheckEntries(const uint16_t* atom, uint16_t length, uint16_t header, int depth) {
   if (length < header) return false;
   for (uint16_t at = header; at < length;) {
@@ -225,7 +226,9 @@ bool CheckEntries(const uint16_t* atom, uint16_t length, uint16_t header, int de
   return true;
 }
 
-// A pattern fill's objects run to an end-of-list atom, which must be there.
+// A pattern fill's objects run to an end-of-list atom, which must be there;
+// walked by hand, as the end atom is the walk's stop and a broken length
+// fails the check.
 bool CheckPattern(const uint16_t* atom, uint16_t length, int depth) {
   for (uint16_t at = kPatternObjects; at + 2u <= length;) {
     const uint16_t* object = atom + at;
@@ -448,7 +451,8 @@ uint8_t ShapeBitOf(uint8_t type, bool first, bool last) {
 }
 
 // The shape of a block the store made itself (an empty list's block, or
-// one that records were appended to during the load).
+// one that records were appended to during the load). Walked by hand: a
+// broken length is a shape of its own, not the end of the walk.
 uint8_t ShapeOfStoreBlock(const uint16_t* atoms, uint16_t used) {
   uint8_t shape = 0;
   for (uint16_t at = 0; at < used;) {
@@ -483,7 +487,8 @@ struct ChunkAtoms {
 };
 
 // The atoms of a loaded block fill its used words exactly; *shape tells
-// where its head and end atoms lie.
+// where its head and end atoms lie. Walked by hand: each atom's words are
+// read in before its length is trusted, and a broken length fails the load.
 bool CheckBlockAtoms(ChunkAtoms& chunk, uint8_t* shape) {
   *shape = 0;
   const uint16_t* atoms = chunk.words;
@@ -601,7 +606,8 @@ uint16_t ReadDrawingChunk(RiffStream* s, uint32_t length) {
   return 0;
 }
 
-// The last atom of a block, or null.
+// The last atom of a block, or null. Walked by hand: a block with a broken
+// atom has no last atom, where the shared walk would give the last whole one.
 uint16_t* LastAtom(uint16_t* b, uint16_t* offset) {
   uint16_t used = AtomWord(b, kBlockUsed);
   uint16_t* atoms = b + kBlockHeaderWords;
@@ -784,12 +790,7 @@ void BindChain(uint16_t block) {
     if (!b) return;
     uint16_t used = AtomWord(b, kBlockUsed);
     uint16_t* atoms = b + kBlockHeaderWords;
-    for (uint16_t at = 0; at + 2u <= used;) {
-      uint16_t length = AtomLength(atoms + at);
-      if (length < 2) break;
-      ForEachBitmapRef(atoms + at, BindBitmap, 0);
-      at = uint16_t(at + length);
-    }
+    for (uint16_t* atom : AtomsBetween(atoms, atoms + used)) ForEachBitmapRef(atom, BindBitmap, 0);
     uint16_t next = AtomWord(b, kBlockNext);
     GlobalUnlock(HGLOBAL(block));
     block = next;
@@ -861,10 +862,9 @@ bool FinishAppend() {
     uint16_t used = AtomWord(b, kBlockUsed), next = AtomWord(b, kBlockNext);
     uint16_t* atoms = b + kBlockHeaderWords;
     bool ok = true;
-    for (uint16_t at = 0; ok && at < used; at = uint16_t(at + AtomLength(atoms + at))) {
-      uint16_t* atom = atoms + at;
+    for (uint16_t* atom : AtomsBetween(atoms, atoms + used)) {
       uint8_t type = AtomTypeByte(atom);
-      bool isLast = !next && at + AtomLength(atom) == used;
+      bool isLast = !next && atom + AtomLength(atom) == atoms + used;
       if (IsHead(type))
         ok = false;
       else if (isLast)
@@ -872,6 +872,7 @@ bool FinishAppend() {
       else if (type == AT_END)
         SetAtomTypeByte(atom, AT_DELETED);
       if (ok && isLast) SetAtomWord(atom, 2, uint16_t(load.target));
+      if (!ok) break;
     }
     GlobalUnlock(HGLOBAL(block));
     if (!ok) return false;
@@ -972,8 +973,8 @@ uint16_t RebuildChain(uint16_t block, ChainBuilder* out) {
     }
     uint16_t used = AtomWord(b, kBlockUsed), next = AtomWord(b, kBlockNext);
     const uint16_t* atoms = b + kBlockHeaderWords;
-    for (uint16_t at = 0; !st && at < used; at = uint16_t(at + AtomLength(atoms + at))) {
-      const uint16_t* atom = atoms + at;
+    for (const uint16_t* atom : AtomsBetween(atoms, atoms + used)) {
+      if (st) break;
       uint8_t type = AtomTypeByte(atom);
       if (type == AT_DELETED || IsOldVersion(atom)) continue;
       if (type == AT_END) {

@@ -203,7 +203,8 @@ void CopyFields(Copy& f) {
   f.Word(DS_GUIDES_LOCKED, GuidesLocked);
   f.Real(DS_CONSTRAIN_ANGLE, ConstrainAngle);
   f.Word(DS_NUDGE, NudgeDistance);
-  f.Point(DS_RULER_ORIGIN, RulerOrigin);
+  CoordPoint rulerOrigin = RulerOrigin;
+  if (f.Point(DS_RULER_ORIGIN, rulerOrigin)) SetRulerOrigin(rulerOrigin);
   f.Point(DS_SECOND_ORIGIN, SecondOrigin);
   f.Word(DS_RECTANGLE_CORNER, RectangleCornerRadius);
   f.Word(DS_POLYGON, PolygonToolSettings.cornerRadius);

@@ -158,9 +158,8 @@ void MoveTo(OutlineWalk& w, const WalkArgs& a, const uint16_t* c, uint8_t type) 
 Walked WalkOnce(OutlineWalk& w, const WalkArgs& a, bool drawBitmaps) {
   const uint16_t* end = a.container + AtomLength(a.container);
   const int headroom = kDevicePointLimit;
-  for (const uint16_t* c = a.first; c && end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(a.first, end)) {
+    const uint16_t length = AtomLength(c);
     // Room for the finest curve that may come: else a coarser walk.
     if (w.k + CurveLevelPoints[kLargestLevel - std::min(w.reduction, kLargestLevel)] >= headroom)
       return w.curveLevel - (w.reduction + 1) < 1 ? Walked::TooComplex : Walked::Rebuild;
@@ -184,7 +183,6 @@ Walked WalkOnce(OutlineWalk& w, const WalkArgs& a, bool drawBitmaps) {
     } else if (type == AT_BITMAP && drawBitmaps) {
       BitmapChild(a, c);
     }
-    c += length;
   }
   return Walked::Done;
 }

@@ -613,19 +613,12 @@ bool BitmapMovedWhole(const uint16_t* moved, const uint16_t* original, int dx, i
 bool BitmapsMovedWhole(const uint16_t* moved, const uint16_t* original, int dx, int dy) {
   const uint16_t length = AtomLength(original);
   if (AtomLength(moved) != length || (AtomTypeByte(original) & 0x7F) != AT_INST) return true;
-  for (int at = kInstHeaderWords; at < length;) {
-    const uint16_t* atom = original + at;
-    const uint16_t n = AtomLength(atom);
-    if (n < 2 || at + n > length) return true;
-    for (int c = IsContainer(AtomTypeByte(atom)) ? kSubpathHeaderWords : n; c < n;) {
-      const uint16_t* child = atom + c;
-      const uint16_t m = AtomLength(child);
-      if (m < 2 || c + m > n) break;
-      if (AtomTypeByte(child) == AT_BITMAP && m >= kBitmapWords && !BitmapMovedWhole(moved + at + c, child, dx, dy))
+  for (const uint16_t* atom : ChildAtoms(original, kInstHeaderWords)) {
+    if (!IsContainer(AtomTypeByte(atom))) continue;
+    for (const uint16_t* child : ChildAtoms(atom, kSubpathHeaderWords))
+      if (AtomTypeByte(child) == AT_BITMAP && AtomLength(child) >= kBitmapWords &&
+          !BitmapMovedWhole(moved + (child - original), child, dx, dy))
         return false;
-      c += m;
-    }
-    at += n;
   }
   return true;
 }

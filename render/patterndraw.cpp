@@ -139,12 +139,8 @@ struct Children {
 
 template <typename Visit>
 void ForEachChild(const Children& ch, Visit visit) {
-  for (const uint16_t* c = ch.first; ch.end - c >= 2;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > ch.end - c) break;
-    if (!visit(c, AtomTypeByte(c), length)) break;
-    c += length;
-  }
+  for (const uint16_t* c : AtomsBetween(ch.first, ch.end))
+    if (!visit(c, AtomTypeByte(c), AtomLength(c))) break;
 }
 
 void PostScriptOutline(const Children& ch, int x, int y) {

@@ -163,9 +163,9 @@ enum class Built { Done, Rebuild, Unfillable };
 Built BuildPolygon(FillWalk& w, const uint16_t* container, const uint16_t* first, short dx, short dy, bool envelope,
                    bool drawBitmaps) {
   const uint16_t* end = container + AtomLength(container);
-  for (const uint16_t* c = first; c && end - c >= 2 && w.k < kPolygonLastIndex && !w.overflow;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : AtomsBetween(first, end)) {
+    if (w.k >= kPolygonLastIndex || w.overflow) break;
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
     if ((type == AT_START_POINT || type == AT_MOVE_TO) && length >= kPointWords) {
       CoordPoint p = Offset(c, kPointX, dx, dy);
@@ -200,7 +200,6 @@ Built BuildPolygon(FillWalk& w, const uint16_t* container, const uint16_t* first
     } else if (type == AT_BITMAP && drawBitmaps) {
       BitmapChild(container, c);
     }
-    c += length;
   }
   return w.overflow ? Built::Unfillable : Built::Done;
 }

@@ -6,6 +6,8 @@
 // then, in exclusive-or, the marks of the selected objects (the outline
 // drawers see previewFlag and draw marks only). Every other view is drawn in
 // outline style in one pass.
+#include <optional>
+
 #include "base/busy.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
@@ -48,7 +50,7 @@ bool WalksDocument(short mode) { return mode == RM_DOCUMENT || mode == RM_THUMBN
 // array.
 struct RecordSource {
   bool document;
-  ListRequest lr;          // document walks
+  std::optional<StoreCursor> walk;  // document walks, opened by the pass's set-up
   const uint16_t* first;   // caller's records
   uint16_t count;
   const uint16_t* current;
@@ -63,13 +65,13 @@ int StoreRecord(const RecordSource& src, uint16_t st, int location, const uint16
     return 0;
   }
   if (st != LS_OK) return 0;
-  *record = src.lr.atom;
+  *record = src.walk->rq.atom;
   return 1;
 }
 
 // 1 for a record, 0 for the end; a store error is reported.
 int FirstRecord(RecordSource& src, const uint16_t** record) {
-  if (src.document) return StoreRecord(src, ListMgr(LM_FIRST, &src.lr), kFirstRecordLocation, record);
+  if (src.document) return StoreRecord(src, ListMgr(LM_FIRST, &src.walk->rq), kFirstRecordLocation, record);
   src.current = src.first;
   src.done = 0;
   if (!src.current || src.count == 0) return 0;
@@ -78,7 +80,7 @@ int FirstRecord(RecordSource& src, const uint16_t** record) {
 }
 
 int NextRecord(RecordSource& src, const uint16_t** record) {
-  if (src.document) return StoreRecord(src, ListMgr(LM_NEXT, &src.lr), kNextRecordLocation, record);
+  if (src.document) return StoreRecord(src, ListMgr(LM_NEXT, &src.walk->rq), kNextRecordLocation, record);
   // A record shorter than its header would never move the walk on.
   uint16_t length = AtomLength(src.current);
   if (length < 2) return 0;
@@ -242,10 +244,9 @@ bool SetUpDocumentPass(short mode, const RenderRequest& request, const ViewSlot&
   HDC dc = request.dc ? request.dc : ViewWindowDC(view);
   if (!dc) return false;
   Render.dc = dc;
-  src.lr.owner = ListDocumentId;
-  ListMgr(LM_OPEN_CURSOR, &src.lr);
-  ListRange(slot, mode, request.flags, &src.lr);
-  if (!src.lr.cursor) {
+  ListRequest& lr = src.walk.emplace().rq;
+  ListRange(slot, mode, request.flags, &lr);
+  if (!lr.cursor) {
     ReportFileStatus(IDS_CAP_DRAWING, nullptr, kFirstRecordLocation, kReportIcon, LS_BAD_CURSOR);
     *draw = false;
   }
@@ -312,10 +313,7 @@ void FinishPass(HDC dc, RecordSource& src, const ViewSlot& view, int previousRop
   Render.fillClipRegion = Render.baseRegion = HRGN();
   Render.fillClipActive = 0;
   ReleaseRenderObjects();
-  if (src.lr.cursor) {
-    ListMgr(LM_CLOSE_CURSOR, &src.lr);
-    src.lr.cursor = 0;
-  }
+  src.walk.reset();
   if (Render.releaseDc) ViewWindows.releaseDC(view.window, dc);
   Render.releaseDc = 0;
   if (Render.referenceLocked) {

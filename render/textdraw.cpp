@@ -497,10 +497,8 @@ uint16_t DrawTextPreview(const uint16_t* object, short viewSlot) {
   bool envelope = false;
   uint16_t result = 0;
   RunScope scope;
-  const uint16_t* end = object + AtomLength(object);
-  for (const uint16_t* c = object + kInstHeaderWords; end - c >= 2 && !result;) {
-    uint16_t length = AtomLength(c);
-    if (length < 2 || length > end - c) break;
+  for (const uint16_t* c : ChildAtoms(object, kInstHeaderWords)) {
+    const uint16_t length = AtomLength(c);
     uint8_t type = AtomTypeByte(c);
     if ((type == AT_WARP || type == AT_PERSPECTIVE) && !envelope) {
       ActivateEnvelopeAtom(c);
@@ -509,7 +507,7 @@ uint16_t DrawTextPreview(const uint16_t* object, short viewSlot) {
       bool drawn = (envelope && !Render.referenceLocked) || !LineOutsidePageClip(c);
       if (drawn) result = PreviewTextLine(PreviewLine{viewSlot, envelope}, scope.run, c, c + length);
     }
-    c += length;
+    if (result) break;
   }
   if (envelope) {
     if (AtomFlagByte(object) & kObjectOpen) DrawEnvelopeGrid(Render.dc, object, viewSlot);

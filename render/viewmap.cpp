@@ -75,7 +75,7 @@ void XorMarkerIn(short view, POINT pos) {
 }  // namespace
 
 uint16_t InitViewMapping(int16_t metric) {
-  RulerOrigin = CoordPoint{kPageCorner, kPageCorner};
+  SetRulerOrigin(CoordPoint{kPageCorner, kPageCorner});
   SecondOrigin = RulerOrigin;
   StoreLastPoint(CoordPoint{static_cast<Coord>(CurrentPrintSettings.pageWidth / 2 - kPageBias),
                             static_cast<Coord>(CurrentPrintSettings.pageHeight / 2 - kPageBias)});

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,11 +168,12 @@ uint16_t AppendRecord(const uint16_t* work) {
 
 // Finds the characters still missing and the last record of the font, which
 // is taken out of the list into the work block to be extended.
-// The last cached record of the font (a cursor on it, 0 when none); the
-// characters cached in the font's run of records leave the missing text.
-uint16_t FindRecordToExtend(const FontCatalogEntry& wanted, std::string* missing, uint16_t* status) {
+// The last cached record of the font (a cursor on it in *extend, none when
+// the font has no record); the characters cached in the font's run of
+// records leave the missing text. Answers the walk's error, or 0.
+uint16_t FindRecordToExtend(const FontCatalogEntry& wanted, std::string* missing,
+                            std::optional<StoreCursor>* extend) {
   CacheWalk walk;
-  uint16_t extend = 0;
   bool seen = false;
   for (walk.First(); !walk.AtEnd(); walk.Next()) {
     if (!SameFont(walk.rq.atom, wanted)) {
@@ -180,34 +182,24 @@ uint16_t FindRecordToExtend(const FontCatalogEntry& wanted, std::string* missing
     }
     seen = true;
     RemoveCached(walk.rq.atom, missing);
-    if (extend) {
-      ListRequest c{};
-      c.cursor = extend;
-      ListMgr(LM_CLOSE_CURSOR, &c);
-    }
-    extend = ListMgr(LM_CLONE_CURSOR, &walk.rq);
+    extend->emplace(walk.rq.cursor);
   }
-  *status = IsStatusError(walk.status) ? walk.status : 0;
-  return extend;
+  return IsStatusError(walk.status) ? walk.status : 0;
 }
 
 // Moves the last record of the font out of the list into the work block,
 // to be extended there.
 uint16_t TakeRecordToExtend(const FontCatalogEntry& wanted, std::string* missing, uint16_t* work, bool* taken) {
-  uint16_t st = 0;
-  ListRequest c{};
-  c.cursor = FindRecordToExtend(wanted, missing, &st);
-  if (st || !c.cursor) {
-    if (c.cursor) ListMgr(LM_CLOSE_CURSOR, &c);
-    return Report(st, kLocBuildWalk);
-  }
+  std::optional<StoreCursor> record;
+  uint16_t st = FindRecordToExtend(wanted, missing, &record);
+  if (st || !record || !record->rq.cursor) return Report(st, kLocBuildWalk);
+  ListRequest& c = record->rq;
   st = ListMgr(LM_CURRENT, &c);
   if (st == LS_OK && !missing->empty()) {
     std::memcpy(work, c.atom, AtomLength(c.atom) * 2u);
     st = ListMgr(LM_DELETE, &c);
     *taken = st == LS_OK;
   }
-  ListMgr(LM_CLOSE_CURSOR, &c);
   return Report(st, kLocBuildRead);
 }
 

@@ -35,8 +35,7 @@ bool IsLineAtom(const uint16_t* atom) {
 // Calls visit(line) for every line atom of the object that lies inside it.
 template <typename Visit>
 void ForEachLineAtom(uint16_t* object, Visit visit) {
-  uint16_t* end = object + AtomLength(object);
-  for (uint16_t* a = object + kInstHeaderWords; FitsIn(a, end); a += AtomLength(a))
+  for (uint16_t* a : ChildAtoms(object, kInstHeaderWords))
     if (IsLineAtom(a)) visit(a);
 }
 
@@ -75,11 +74,9 @@ uint16_t* NextChild(uint16_t* line, uint16_t* atom) {
 // ---- Walkers -------------------------------------------------------------------------
 
 uint16_t* FirstTextLineAtom(uint16_t* object) {
-  uint16_t* found = nullptr;
-  uint16_t* end = object + AtomLength(object);
-  for (uint16_t* a = object + kInstHeaderWords; !found && FitsIn(a, end); a += AtomLength(a))
-    if (IsLineAtom(a)) found = a;
-  return found;
+  for (uint16_t* a : ChildAtoms(object, kInstHeaderWords))
+    if (IsLineAtom(a)) return a;
+  return nullptr;
 }
 
 uint16_t* NextCharacter(uint16_t* line, uint16_t* character, uint16_t** run) {
@@ -324,8 +321,7 @@ uint16_t RecalcTextCellBounds(uint16_t* object) {
   if (AtomTypeByte(object) != AT_INSTTEXT || !ObjectIsWellFormed(object)) return 0;
   uint16_t characters = 0;
   uint16_t* envelope = nullptr;
-  uint16_t* end = object + AtomLength(object);
-  for (uint16_t* a = object + kInstHeaderWords; a < end; a += AtomLength(a)) {
+  for (uint16_t* a : ChildAtoms(object, kInstHeaderWords)) {
     uint8_t type = AtomTypeByte(a);
     if (IsEnvelope(type)) {
       RecalcSubpathBounds(a);
@@ -346,8 +342,7 @@ uint16_t RecalcTextInkBounds(uint16_t* object) {
   if (AtomTypeByte(object) != AT_INSTTEXT || !ObjectIsWellFormed(object)) return 0;
   uint16_t characters = 0;
   bool enveloped = false;
-  uint16_t* end = object + AtomLength(object);
-  for (uint16_t* a = object + kInstHeaderWords; a < end; a += AtomLength(a)) {
+  for (uint16_t* a : ChildAtoms(object, kInstHeaderWords)) {
     uint8_t type = AtomTypeByte(a);
     if (IsEnvelope(type)) {
       RecalcSubpathBounds(a);
@@ -415,12 +410,10 @@ namespace {
 
 // Removes the first child of a subpath or line atom marked deleted; false when none is left.
 bool RemoveFirstDeleted(uint16_t* object) {
-  uint16_t* end = object + AtomLength(object);
-  for (uint16_t* a = object + kInstHeaderWords; FitsIn(a, end); a += AtomLength(a)) {
+  for (uint16_t* a : ChildAtoms(object, kInstHeaderWords)) {
     uint8_t type = AtomTypeByte(a);
     if (type != AT_SUBPATH && type != AT_TEXT_LINE) continue;
-    uint16_t* containerEnd = a + AtomLength(a);
-    for (uint16_t* c = a + ContainerHeaderWords(type); FitsIn(c, containerEnd); c += AtomLength(c)) {
+    for (uint16_t* c : ChildAtoms(a, ContainerHeaderWords(type))) {
       if (AtomTypeByte(c) != kDeletedChildType) continue;
       uint16_t done = 0;
       DeleteAtom(object, c, &done);

@@ -109,7 +109,7 @@ void StartAt(int16_t view, CoordPoint point) {
   MeasureReadout.holdPosition(0);
   EraseMarker();
   g_measure.markerExists = false;
-  RulerOrigin = g_measure.savedOrigin;
+  SetRulerOrigin(g_measure.savedOrigin);
   point = SnappedPoint(point);
   SetLastPoint(view, point);
   g_measure.origin = g_measure.first = point;
@@ -246,12 +246,12 @@ void DrawMeasureMarker(CoordPoint point) {
 
 void SetMeasureOrigin(CoordPoint point) {
   g_measure.origin = point;
-  StorePagePoint(CurrentViewSlot, point, &RulerOrigin);
+  if (ViewHasOrigin(CurrentViewSlot)) SetRulerOrigin(point);
   RedrawRulers();
 }
 
 void RestoreMeasureOrigin() {
-  RulerOrigin = g_measure.savedOrigin;
+  SetRulerOrigin(g_measure.savedOrigin);
   RedrawRulers();
 }
 
@@ -275,7 +275,12 @@ void ShowMeasureReadout(CoordPoint point, int16_t phase) {
   MeasureReadout.showMessage(text, phase);
 }
 
-CoordPoint* RulerOriginTarget() { return g_measure.measuring ? &g_measure.savedOrigin : &RulerOrigin; }
+void MoveRulerOrigin(CoordPoint origin) {
+  if (g_measure.measuring)
+    g_measure.savedOrigin = origin;
+  else
+    SetRulerOrigin(origin);
+}
 
 MeasureStep MeasureToolStep() { return g_measure.step; }
 bool MeasuringNow() { return g_measure.measuring; }

@@ -57,10 +57,10 @@ constexpr int16_t kMeasureReadoutUpdate = 1;
 constexpr int16_t kMeasureReadoutClear = 2;
 void ShowMeasureReadout(CoordPoint point, int16_t phase);
 
-// Where a change of the rulers' zero point is to be stored: while measuring
-// the zero point saved before (so the change survives the restore), else
-// the ruler origin itself. The frame and the document windows write there.
-CoordPoint* RulerOriginTarget();
+// Moves the rulers' zero point for the user (the frame and the document
+// windows): while measuring, the zero point saved before is moved (so the
+// change survives the restore), else the ruler origin itself.
+void MoveRulerOrigin(CoordPoint origin);
 
 // The Measure tool idle, not measuring, its marker forgotten (tests).
 void ResetMeasureTool();

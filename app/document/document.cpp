@@ -69,8 +69,8 @@ void ReportSaveStatus(uint16_t status, const std::string& path) {
 }
 
 void StartNewPageState() {
-  RulerOrigin = CoordPoint{static_cast<Coord>(CurrentPrintSettings.pageWidth / 2 + kPageCorner),
-                           static_cast<Coord>(CurrentPrintSettings.pageHeight / 2 + kPageCorner)};
+  SetRulerOrigin(CoordPoint{static_cast<Coord>(CurrentPrintSettings.pageWidth / 2 + kPageCorner),
+                            static_cast<Coord>(CurrentPrintSettings.pageHeight / 2 + kPageCorner)});
   LastPointState = kLastPointStored;
   DrawPointMarker(-1);
 }

@@ -272,7 +272,7 @@ void EndRulerDrag(HWND window, int16_t slot, LPARAM lParam) {
   if (which == kRulerDragOrigin) {
     // While measuring the rulers' zero is the measure's; the move is kept
     // for when measuring ends.
-    *RulerOriginTarget() = CoordPoint{page[0], page[1]};
+    MoveRulerOrigin(CoordPoint{page[0], page[1]});
   } else {
     GuideRequest g{};
     g.viewSlot = slot;

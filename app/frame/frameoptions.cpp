@@ -142,7 +142,7 @@ void CmdStoreOrigin(const CommandCall&) {
 void CmdRecallOrigin(const CommandCall&) {
   short view = CurrentView();
   if (view < 0 || !Frame.originStored) return;
-  StorePagePoint(view, Frame.storedOrigin, RulerOriginTarget());
+  if (ViewHasOrigin(view)) MoveRulerOrigin(Frame.storedOrigin);
   ManageRulers(kRulersUpdate);
 }
 

@@ -52,7 +52,7 @@ class CopyDialogs : public EngineTest {
     std::memcpy(CircularCopySettings, saved_[2], 8);
     SetMeasurementUnits(savedUnit_);
     DecimalSeparator = savedDecimal_;
-    RulerOrigin = savedOrigin_;
+    SetRulerOrigin(savedOrigin_);
     EngineTest::TearDown();
   }
   static int Run(uint16_t sub, std::vector<DialogStep> steps) {
@@ -200,7 +200,7 @@ TEST_F(CopyDialogs, RectangularCopyTakesItsValuesOrRefusesThem) {
 // Circular: the count from 1 to 3600; the centre is the last point or the
 // ruler origin plus the typed measures; typing a centre chooses "At:".
 TEST_F(CopyDialogs, CircularCopyTakesItsCountAndCentre) {
-  RulerOrigin = {1000, 2000};
+  SetRulerOrigin({1000, 2000});
   StoreLastPoint({300, 400});
   struct Case {
     bool at;
@@ -244,7 +244,7 @@ TEST_F(CopyDialogs, CircularCopyTakesItsCountAndCentre) {
 // The dialog opens on the stored centre relative to the ruler origin;
 // "At last point" shows the last point; typing chooses "At:".
 TEST_F(CopyDialogs, CircularCopyCentreModes) {
-  RulerOrigin = {1152, 0};
+  SetRulerOrigin({1152, 0});
   StoreLastPoint({576, 1152});
   // An outline view whose last point has been set.
   const int16_t savedSlot = CurrentViewSlot, savedState = LastPointState;

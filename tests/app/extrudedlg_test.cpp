@@ -29,7 +29,7 @@ class ExtrudeDialogTest : public FrameTest {
     savedOrigin_ = RulerOrigin;
     ExtrudeSettings = kStartUp;
     DecimalSeparator = '.';
-    RulerOrigin = CoordPoint{0, 0};
+    SetRulerOrigin(CoordPoint{0, 0});
     ASSERT_EQ(Command(CMD_EXTRUDE), 0);
     dialog_ = ExtrudeDialogWindow;
     ASSERT_TRUE(dialog_);
@@ -37,7 +37,7 @@ class ExtrudeDialogTest : public FrameTest {
   void TearDown() override {
     if (ExtrudeDialogWindow) SendMessage(ExtrudeDialogWindow, WM_COMMAND, IDCANCEL, 0);
     SetCurrentTool(kToolSelection);
-    RulerOrigin = savedOrigin_;
+    SetRulerOrigin(savedOrigin_);
     DecimalSeparator = '.';
     ExtrudeSettings = kStartUp;
     FrameTest::TearDown();
@@ -134,7 +134,7 @@ TEST_F(ExtrudeDialogTest, TypedFieldsReadIntoTheSettings) {
       {"large parallel values too", '.', 401, "-99999999999", "", "99999999",
        with([](ExtrudeDrawingSettings& s) { s.projection = 1, s.angle = -1.0e7, s.parallelDepth = 32767; })},
   };
-  RulerOrigin = CoordPoint{1000, -500};
+  SetRulerOrigin(CoordPoint{1000, -500});
   for (const Case& c : cases) {
     DecimalSeparator = c.decimal;
     CheckRadioButton(dialog_, 401, 402, c.projection);
@@ -155,7 +155,7 @@ TEST_F(ExtrudeDialogTest, TypedFieldsReadIntoTheSettings) {
 // What the dialog shows of the live copy reads back as it was, with either
 // decimal character.
 TEST_F(ExtrudeDialogTest, ShownValuesReadBackUnchanged) {
-  RulerOrigin = CoordPoint{-13824, -13824};
+  SetRulerOrigin(CoordPoint{-13824, -13824});
   for (char decimal : {'.', ','}) {
     DecimalSeparator = decimal;
     for (uint8_t projection : {uint8_t(0), uint8_t(1)}) {

@@ -22,7 +22,7 @@ class ReadoutTest : public ::testing::Test {
     ViewSlots[0].inUse = 1;
     ViewSlots[0].viewKind = kViewOutline;
     CurrentViewSlot = 0;
-    RulerOrigin = CoordPoint{0, 0};
+    SetRulerOrigin(CoordPoint{0, 0});
     KernelTestSetClock(500000);
     frame_ = CreateWindow("STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 300, HWND(), HMENU(), HINSTANCE(),
                           nullptr);
@@ -58,7 +58,7 @@ TEST_F(ReadoutTest, ShowsTheScriptedPointInTheCurrentUnit) {
   };
   for (const Case& c : cases) {
     SetMeasurementUnits(c.unit);
-    RulerOrigin = c.origin;
+    SetRulerOrigin(c.origin);
     ReadoutShowPoint(c.x, c.y);
     EXPECT_STREQ(ReadoutShown().x, c.textX) << c.x;
     EXPECT_STREQ(ReadoutShown().y, c.textY) << c.y;

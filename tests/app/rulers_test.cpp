@@ -64,7 +64,7 @@ class Rulers : public EngineTest {
     SetupViewTransform(slot_);
     short page[2];
     DeviceToPagePoint2(slot_, short(kRulerThickness + pixels), short(kRulerThickness + pixels), page);
-    RulerOrigin = CoordPoint{page[0], page[1]};
+    SetRulerOrigin(CoordPoint{page[0], page[1]});
     short device[2];
     PageToDevicePoint(slot_, RulerOrigin.x, RulerOrigin.y, device);
     InvalidateRect(View().rulerH, nullptr, FALSE);

@@ -60,7 +60,7 @@ std::vector<Field> AllFields() {
       {"DuplicateOffset", DuplicateOffset, 4, false}, {"SnapToGrid", &SnapToGrid, 2, false},
       {"SnapToPoints", &SnapToPoints, 2, false}, {"GuidesShown", &GuidesShown, 2, false},
       {"GuidesLocked", &GuidesLocked, 2, false}, {"ConstrainAngle", &ConstrainAngle, 8, true},
-      {"NudgeDistance", &NudgeDistance, 2, false}, {"RulerOrigin", &RulerOrigin, 4, false},
+      {"NudgeDistance", &NudgeDistance, 2, false}, {"RulerOrigin", const_cast<CoordPoint*>(&RulerOrigin), 4, false},
       {"SecondOrigin", &SecondOrigin, 4, false}, {"RectangleCorner", &RectangleCornerRadius, 2, false},
       {"polygonRadius", &PolygonToolSettings.cornerRadius, 2, false}, {"polygonSides", &PolygonToolSettings.sides, 2, false},
       {"polygonSpare", &PolygonToolSettings.spare, 2, false}, {"polygonSine", &PolygonToolSettings.sine, 8, true},

@@ -306,7 +306,7 @@ TEST_F(ViewMapTest, ReferencePointsExistOnlyInViewsWithAnOrigin) {
     CoordPoint a{7, 7}, b{8, 8};
     GetLastPointAndOrigin(0, &a, &b);
     GetViewOrigin(0, &b);
-    StorePagePoint(0, CoordPoint{1, 1}, &RulerOrigin);
+    StorePagePoint(0, CoordPoint{1, 1}, const_cast<CoordPoint*>(&RulerOrigin));
     EXPECT_EQ(a.x, 7) << kind;
     EXPECT_EQ(b.x, 8) << kind;
     EXPECT_EQ(RulerOrigin.x, -13824) << kind;
@@ -315,7 +315,7 @@ TEST_F(ViewMapTest, ReferencePointsExistOnlyInViewsWithAnOrigin) {
     EXPECT_EQ(a.y, 20);
   }
   ViewSlots[0].viewKind = kViewPreview;
-  StorePagePoint(0, CoordPoint{100, 200}, &RulerOrigin);
+  StorePagePoint(0, CoordPoint{100, 200}, const_cast<CoordPoint*>(&RulerOrigin));
   CoordPoint a;
   AbsoluteFromOrigin(0, 10, 20, &a);
   EXPECT_EQ(a.x, 110);

@@ -28,7 +28,7 @@ class Align : public EngineTest {
     EngineTest::SetUp();
     InitSettingsGlobals(false);
     CurrentViewSlot = 0;
-    RulerOrigin = CoordPoint{0, 0};  // grid points on multiples of the spacing
+    SetRulerOrigin(CoordPoint{0, 0});  // grid points on multiples of the spacing
     MessageBoxJournalClear();
   }
   void TearDown() override {

@@ -298,7 +298,7 @@ class MeasureToolTest : public ToolOnView {
     ToolOnView::SetUp();
     CurrentToolId = kToolMeasure;
     ViewSlots[0].zoomIndex = kLargestZoom;  // one pixel per page unit
-    RulerOrigin = kRulerZero;
+    SetRulerOrigin(kRulerZero);
     SnapToPoints = 0;
     SnapToGrid = 1;
     SetGridSpacing(0, 0);
@@ -424,12 +424,16 @@ TEST_F(MeasureToolTest, RulerZeroMovedWhileMeasuringSurvivesTheRestore) {
   Send(TE_LEFT_DOWN, first);
   Send(TE_LEFT_UP, Offset(first, 30, 40));
   const CoordPoint moved{-7000, -5000};
-  *RulerOriginTarget() = moved;  // the user drags the zero out of a ruler
+  MoveRulerOrigin(moved);  // the user drags the zero out of a ruler
   EXPECT_EQ(RulerOrigin.x, first.x) << "the rulers measure from the first point meanwhile";
   Send(TE_FINISH, CoordPoint{0, 0});
   EXPECT_EQ(RulerOrigin.x, moved.x);
   EXPECT_EQ(RulerOrigin.y, moved.y);
-  EXPECT_EQ(RulerOriginTarget(), &RulerOrigin);
+  // Measuring over, a move goes to the rulers at once.
+  const CoordPoint after{-6000, -4000};
+  MoveRulerOrigin(after);
+  EXPECT_EQ(RulerOrigin.x, after.x);
+  EXPECT_EQ(RulerOrigin.y, after.y);
 }
 
 TEST_F(MeasureToolTest, MarkerAroundRepaintsAndOutside) {
