@@ -24,7 +24,6 @@ constexpr double kInchesPerMillimetre = 0.03937007874015748;
 constexpr double kPaperInchesX = 10.0;  // without a reference DC
 constexpr double kPaperInchesY = 7.5;
 constexpr double kTwipsPerInch = 1440.0;
-constexpr int kMaxFitSteps = 256;
 
 int16_t WordAt(const uint8_t* p, int i) { return int16_t(p[2 * i] | p[2 * i + 1] << 8); }
 bool PayloadHas(const uint8_t* packet, uint32_t bytes) { return PacketLength(packet) >= bytes; }
@@ -168,35 +167,7 @@ void DefaultDeviceViewport() {
 
 void ComputeVdcTransform() {
   GdiDevice* d = TheDevice();
-  if (!d) return;
-  const int16_t* e = d->vdcExtent;
-  const int16_t* v = d->deviceViewport;
-  double dx = std::abs(double(e[2]) - e[0]), dy = std::abs(double(e[3]) - e[1]);
-  double DX = std::abs(double(v[2]) - v[0]), DY = std::abs(double(v[3]) - v[1]);
-  double signX = ((e[2] >= e[0]) == (v[2] >= v[0])) ? 1.0 : -1.0;
-  double signY = ((e[3] >= e[1]) == (v[3] >= v[1])) ? 1.0 : -1.0;
-  int i = DX == kMaxCoordinate ? 1 : 0, j = DY == kMaxCoordinate ? 1 : 0;
-  int16_t largerX = std::max(v[0], v[2]), largerY = std::max(v[1], v[3]);
-  for (;;) {
-    // A zero extent gets scale 0 rather than a division by zero.
-    double sx = i + dx > 0 ? signX * DX / (i + dx) : 0.0;
-    double sy = j + dy > 0 ? signY * DY / (j + dy) : 0.0;
-    SetTransform(&d->transform, sx, sy, 0, 0, 1, 0, 1, 1);
-    SetPreOffset(&d->transform, int16_t(-e[0]), int16_t(-e[1]));
-    SetTranslation(&d->transform, int32_t(uint16_t(v[0]) | uint32_t(uint16_t(v[1])) << 16));
-    CgiPoint16 corners[2] = {{e[0], e[1]}, {e[2], e[3]}};
-    VdcToDevice(&d->transform, 2, corners);
-    if (std::max(corners[0].x, corners[1].x) > largerX)
-      ++i;
-    else if (std::max(corners[0].y, corners[1].y) > largerY)
-      ++j;
-    else
-      return;
-    if (i > kMaxFitSteps || j > kMaxFitSteps) {
-      _PUSH_ER(CGI_ERR_VIEWPORT);
-      return;
-    }
-  }
+  if (d && !FitVdcToViewport(&d->transform, d->vdcExtent, d->deviceViewport)) _PUSH_ER(CGI_ERR_VIEWPORT);
 }
 
 void BeginPicture(const uint8_t*) {

@@ -2,6 +2,7 @@
 // and nothing else, so the program's receiver can compile this file too.
 #include "cgi/transforms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -253,3 +254,34 @@ double QuadrantAngle(double y, double x) {
   double angle = std::atan2(y, x);
   return y < 0 ? angle + kTwoPi : angle;
 }
+
+bool FitVdcToViewport(CgiTransform* t, const int16_t extent[4], const int16_t viewport[4]) {
+  constexpr double kLargestExtent = 32767;
+  constexpr int kMostFitSteps = 256;
+  const int16_t* e = extent;
+  const int16_t* v = viewport;
+  double dx = std::abs(double(e[2]) - e[0]), dy = std::abs(double(e[3]) - e[1]);
+  double DX = std::abs(double(v[2]) - v[0]), DY = std::abs(double(v[3]) - v[1]);
+  double signX = ((e[2] >= e[0]) == (v[2] >= v[0])) ? 1.0 : -1.0;
+  double signY = ((e[3] >= e[1]) == (v[3] >= v[1])) ? 1.0 : -1.0;
+  int i = DX == kLargestExtent ? 1 : 0, j = DY == kLargestExtent ? 1 : 0;
+  int16_t largerX = std::max(v[0], v[2]), largerY = std::max(v[1], v[3]);
+  for (;;) {
+    // An extent of no size gets scale 0 rather than a division by zero.
+    double sx = i + dx > 0 ? signX * DX / (i + dx) : 0.0;
+    double sy = j + dy > 0 ? signY * DY / (j + dy) : 0.0;
+    SetTransform(t, sx, sy, 0, 0, 1, 0, 1, 1);
+    SetPreOffset(t, int16_t(-e[0]), int16_t(-e[1]));
+    SetTranslation(t, int32_t(uint16_t(v[0]) | uint32_t(uint16_t(v[1])) << 16));
+    CgiPoint16 corners[2] = {{e[0], e[1]}, {e[2], e[3]}};
+    VdcToDevice(t, 2, corners);
+    if (std::max(corners[0].x, corners[1].x) > largerX)
+      ++i;
+    else if (std::max(corners[0].y, corners[1].y) > largerY)
+      ++j;
+    else
+      return true;
+    if (i > kMostFitSteps || j > kMostFitSteps) return false;
+  }
+}
+

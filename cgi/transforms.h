@@ -61,6 +61,11 @@ void PushTransform(CgiTransform* t);
 void PopTransform(CgiTransform* t);
 // Maps the points through the record's VDC-to-device slot.
 void VdcToDevice(CgiTransform* t, int16_t n, CgiPoint16* points);
+// Sets the VDC-to-device transform that maps the VDC extent (x1, y1, x2,
+// y2) onto the device viewport, shrinking the scale a step at a time until
+// the extent's corners stay inside the viewport; false when 256 steps did
+// not fit it (the caller reports the viewport error).
+bool FitVdcToViewport(CgiTransform* t, const int16_t extent[4], const int16_t viewport[4]);
 
 double HypotLength(double a, double b);
 int16_t NearlyEqualReal(double a, double b, double tolerance);

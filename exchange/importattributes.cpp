@@ -38,7 +38,6 @@ constexpr uint16_t kFillColor = 10;
 constexpr uint16_t kFillLinear = 12;
 constexpr float kBlackGeneration = 0.5f;
 constexpr double kDegreesPerRadian = 57.29577951;
-constexpr int16_t kFitStepsMost = 256;
 constexpr int16_t kErrorViewport = 308;
 constexpr int16_t kMaxCoordinate = 32767;
 // With chart tiling the picture fills a square of this side at the page
@@ -98,34 +97,7 @@ void ReplyReal(double v) { Reply(&v, sizeof v); }
 // The VDC-to-drawing transform from the VDC extent and the device viewport,
 // fitted so that the extent's corners stay inside the viewport.
 void ComputeImportTransform(GdiDevice* d) {
-  const int16_t* e = d->vdcExtent;
-  const int16_t* v = d->deviceViewport;
-  double dx = std::abs(double(e[2]) - e[0]), dy = std::abs(double(e[3]) - e[1]);
-  double DX = std::abs(double(v[2]) - v[0]), DY = std::abs(double(v[3]) - v[1]);
-  double signX = ((e[2] >= e[0]) == (v[2] >= v[0])) ? 1.0 : -1.0;
-  double signY = ((e[3] >= e[1]) == (v[3] >= v[1])) ? 1.0 : -1.0;
-  int i = DX == kMaxCoordinate ? 1 : 0, j = DY == kMaxCoordinate ? 1 : 0;
-  int16_t largerX = std::max(v[0], v[2]), largerY = std::max(v[1], v[3]);
-  for (;;) {
-    // An extent of no size gets scale 0 rather than a division by zero.
-    double sx = i + dx > 0 ? signX * DX / (i + dx) : 0.0;
-    double sy = j + dy > 0 ? signY * DY / (j + dy) : 0.0;
-    SetTransform(&d->transform, sx, sy, 0, 0, 1, 0, 1, 1);
-    SetPreOffset(&d->transform, int16_t(-e[0]), int16_t(-e[1]));
-    SetTranslation(&d->transform, int32_t(uint16_t(v[0]) | uint32_t(uint16_t(v[1])) << 16));
-    CgiPoint16 corners[2] = {{e[0], e[1]}, {e[2], e[3]}};
-    VdcToDevice(&d->transform, 2, corners);
-    if (std::max(corners[0].x, corners[1].x) > largerX)
-      ++i;
-    else if (std::max(corners[0].y, corners[1].y) > largerY)
-      ++j;
-    else
-      return;
-    if (i > kFitStepsMost || j > kFitStepsMost) {
-      PushImportError(kErrorViewport);
-      return;
-    }
-  }
+  if (!FitVdcToViewport(&d->transform, d->vdcExtent, d->deviceViewport)) PushImportError(kErrorViewport);
 }
 
 // The VDC extent back to its default and the largest square of the display

@@ -18,7 +18,7 @@ namespace {
 std::vector<uint16_t> g_opcodes;
 void RecordPacket(const uint8_t* packet) { g_opcodes.push_back(cgi::PacketOpcode(packet)); }
 cgi::ElementHandler TakeEveryOpcode(uint16_t) { return RecordPacket; }
-const ImportDeviceHooks kRecordingDevice = {TakeEveryOpcode, nullptr, nullptr, nullptr, nullptr, nullptr};
+const ImportDeviceHooks kRecordingDevice = {TakeEveryOpcode, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 FilterStep Progress(int16_t code, int16_t p, int16_t q = 0) { return {FilterStep::kStatus, 0, code, p, q, {}}; }
 FilterStep Message(int16_t type, int16_t code) { return {FilterStep::kStatus, type, code, 0, 0, {}}; }
