@@ -72,8 +72,8 @@ void CellArrayIntoMetafile(benchmark::State& state) {
     HGLOBAL setup = CreateDefaultSetup();
     HGLOBAL h = _C_OPENCGI();
     CgiCallbackBlock callback{};
-    char spec[] = "CGIBENCH";
-    if (_C_INIT(h, "", spec, 0, setup.value, &callback) != 0) {
+    char deviceName[] = "CGIBENCH";
+    if (_C_INIT(h, "", deviceName, 0, setup.value, &callback) != 0) {
       state.SkipWithError("the device did not open");
       break;
     }

@@ -194,10 +194,10 @@ int16_t FontNameScore(const char* wanted, const char* candidate) {
   return 3;
 }
 
-int16_t _MAPSFONT(const char* specification, int16_t n, const FontDescriptor* const* entries) {
+int16_t _MAPSFONT(const char* description, int16_t n, const FontDescriptor* const* entries) {
   if (n <= 0 || !entries) return 0;
   FontDescriptor wanted;
-  ParseFontEntry(specification, &wanted);
+  ParseFontEntry(description, &wanted);
   int32_t best = 32767;
   int16_t chosen = 0;
   for (int16_t i = 0; i < n; ++i) {

@@ -1,4 +1,4 @@
-// Font specifications: the text that names a font by classification,
+// Font descriptions: the text that names a font by classification,
 // weight, width and posture keywords and a face name, the two parsers that
 // read it, and the scores that choose the nearest font of a table.
 #pragma once
@@ -20,14 +20,14 @@ struct FontDescriptor {
   char name[kFontNameChars + 1];
 };
 
-// The specification of a device font list or of the font-table dialog.
+// The font description of a device font list or of the font-table dialog.
 // A name in "[...]" is taken as it is, and the caller's text gets spaces
 // from the "[" up to the "]". Keywords are found anywhere in the text,
 // case ignored, the longest first, so that "EXTRA-BOLD" is not read as
 // "BOLD"; what is left is the face name, in the case given.
 void ParseFontSpecification(char* text, FontDescriptor* out);
 
-// The specification of a system font table entry: upper-cased, no
+// The font description of a system font table entry: upper-cased, no
 // brackets, and a face keyword names the face by itself.
 void ParseFontEntry(const char* text, FontDescriptor* out);
 
@@ -35,12 +35,12 @@ void ParseFontEntry(const char* text, FontDescriptor* out);
 // name contains the candidate's, 3 otherwise.
 int16_t FontNameScore(const char* wanted, const char* candidate);
 
-// The index of the entry nearest to the specification (parsed as a system
+// The index of the entry nearest to the description (parsed as a system
 // entry); 0 when there are none. Null entries are passed over.
-int16_t _MAPSFONT(const char* specification, int16_t n, const FontDescriptor* const* entries);
+int16_t _MAPSFONT(const char* description, int16_t n, const FontDescriptor* const* entries);
 
 // The score of a device font list entry for a wanted descriptor (parsed as
-// a device specification, its name upper-cased): lower is nearer.
+// a device font description, its name upper-cased): lower is nearer.
 int32_t DeviceFontScore(const FontDescriptor& wanted, const FontDescriptor& entry);
 
 }  // namespace cgi

@@ -68,7 +68,7 @@ std::vector<std::string> Tokens(const std::string& text, const char* separators)
 }
 
 // A settings value: the file name, its closing quote, a comma, a space and
-// the quoted specification (the reader dropped the outer pair of quotes).
+// the quoted font description (the reader dropped the outer pair of quotes).
 void ReadSystemEntry(const std::string& value, SystemFontEntry* e) {
   std::string file;
   if (!value.empty() && value[0] != '"') {
@@ -77,8 +77,8 @@ void ReadSystemEntry(const std::string& value, SystemFontEntry* e) {
   }
   CopyCut(e->file, sizeof e->file, file);
   std::vector<std::string> tokens = Tokens(value, ",\"");
-  std::string spec = tokens.size() >= 3 ? tokens[2].substr(0, kFontNameChars) : "";
-  ParseFontEntry(spec.c_str(), &e->descriptor);
+  std::string description = tokens.size() >= 3 ? tokens[2].substr(0, kFontNameChars) : "";
+  ParseFontEntry(description.c_str(), &e->descriptor);
 }
 
 std::string SystemFontKey(int n) {
@@ -148,7 +148,7 @@ int16_t FreeSystemFonts(GdiFontTables* t) {
   return freed;
 }
 
-int16_t AddDeviceFont(GdiFontTables* t, int16_t index, const char* specification, const char* mappedName) {
+int16_t AddDeviceFont(GdiFontTables* t, int16_t index, const char* description, const char* mappedName) {
   if (!t || index < 0 || index >= kDeviceFontEntries) return kFontAllocError;
   FreeEntry(&t->deviceHandles[index]);
   DeviceFontEntry* e = NewEntry<DeviceFontEntry>(&t->deviceHandles[index]);
@@ -157,7 +157,7 @@ int16_t AddDeviceFont(GdiFontTables* t, int16_t index, const char* specification
     _PUSH_ER(kFontAllocError);
     return kFontAllocError;
   }
-  CopyCut(e->specification, sizeof e->specification, specification ? specification : "");
+  CopyCut(e->specification, sizeof e->specification, description ? description : "");
   CopyCut(e->mappedName, sizeof e->mappedName, mappedName ? mappedName : "");
   // The parser blanks a bracketed name in the text it reads: it reads a copy.
   char text[kFontSpecChars + 1];

@@ -54,9 +54,9 @@ int16_t LoadSystemFonts(GdiFontTables* tables);
 int16_t FreeSystemFonts(GdiFontTables* tables);
 
 // Adds (or replaces) the device font list entry at index from a
-// specification and a mapped name (either may be null); the count becomes
+// font description and a mapped name (either may be null); the count becomes
 // index + 1. 0, or 300 (pushed) when it cannot be allocated.
-int16_t AddDeviceFont(GdiFontTables* tables, int16_t index, const char* specification, const char* mappedName);
+int16_t AddDeviceFont(GdiFontTables* tables, int16_t index, const char* description, const char* mappedName);
 // Frees the entries made here and empties the list.
 void ReleaseDeviceFonts(GdiFontTables* tables);
 // Points the device font list at the set-up's entries (up to 32).
