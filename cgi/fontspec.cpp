@@ -224,4 +224,26 @@ int32_t DeviceFontScore(const FontDescriptor& wanted, const FontDescriptor& entr
   return score;
 }
 
+
+int16_t NearestDeviceDescriptor(const char* name, int16_t count, const FontDescriptor* const* descriptors) {
+  char text[kFontSpecChars + 1] = {};
+  std::strncpy(text, name ? name : "", kFontSpecChars);
+  FontDescriptor wanted;
+  ParseFontSpecification(text, &wanted);
+  for (char& c : wanted.name)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  int32_t best = 0x7FFFFFFF;
+  int16_t chosen = 0;
+  for (int16_t i = 0; i < count; ++i) {
+    if (!descriptors[i]) continue;
+    int32_t score = DeviceFontScore(wanted, *descriptors[i]);
+    if (score < best) {
+      best = score;
+      chosen = i;
+      if (score == 0) break;
+    }
+  }
+  return chosen;
+}
+
 }  // namespace cgi

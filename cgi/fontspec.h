@@ -42,5 +42,9 @@ int16_t _MAPSFONT(const char* description, int16_t n, const FontDescriptor* cons
 // The score of a device font list entry for a wanted descriptor (parsed as
 // a device font description, its name upper-cased): lower is nearer.
 int32_t DeviceFontScore(const FontDescriptor& wanted, const FontDescriptor& entry);
+// The index of the descriptor of a device font list nearest to the named
+// font (its description parsed as a device one, the name upper-cased); 0
+// when none is near. Null descriptors are passed over.
+int16_t NearestDeviceDescriptor(const char* name, int16_t count, const FontDescriptor* const* descriptors);
 
 }  // namespace cgi

@@ -6,6 +6,7 @@
 
 #include <cgipacket.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -182,27 +183,6 @@ void UseSetupFonts(GdiFontTables* t, DeviceFontEntry* entries, uint16_t count) {
   if (count > kDeviceFontEntries) count = kDeviceFontEntries;
   for (uint16_t i = 0; i < count; ++i) t->device[i] = &entries[i];
   t->deviceCount = count;
-}
-
-int16_t NearestDeviceFont(const GdiFontTables& t, const char* name) {
-  char text[kFontSpecChars + 1];
-  CopyCut(text, sizeof text, name ? name : "");
-  FontDescriptor wanted;
-  ParseFontSpecification(text, &wanted);
-  for (char& c : wanted.name)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  int32_t best = 0x7FFFFFFF;
-  int16_t chosen = 0;
-  for (int16_t i = 0; i < t.deviceCount && i < kDeviceFontEntries; ++i) {
-    if (!t.device[i]) continue;
-    int32_t score = DeviceFontScore(wanted, t.device[i]->descriptor);
-    if (score < best) {
-      best = score;
-      chosen = i;
-      if (score == 0) break;
-    }
-  }
-  return chosen;
 }
 
 void ChooseFontsForList(GdiFontTables* t, const uint8_t* payload, uint16_t length) {

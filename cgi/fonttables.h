@@ -62,8 +62,14 @@ void ReleaseDeviceFonts(GdiFontTables* tables);
 // Points the device font list at the set-up's entries (up to 32).
 void UseSetupFonts(GdiFontTables* tables, DeviceFontEntry* entries, uint16_t count);
 // The device font list entry nearest to a FONT LIST name; 0 when the list
-// is empty.
-int16_t NearestDeviceFont(const GdiFontTables& tables, const char* name);
+// is empty. (Inline: the program's import device chooses from its own list
+// without the library's table code.)
+inline int16_t NearestDeviceFont(const GdiFontTables& tables, const char* name) {
+  const FontDescriptor* descriptors[kDeviceFontEntries] = {};
+  const int16_t count = tables.deviceCount < kDeviceFontEntries ? int16_t(tables.deviceCount) : int16_t(kDeviceFontEntries);
+  for (int16_t i = 0; i < count; ++i) descriptors[i] = tables.device[i] ? &tables.device[i]->descriptor : nullptr;
+  return NearestDeviceDescriptor(name, count, descriptors);
+}
 // The FONT LIST payload (counted names: a length word and the characters)
 // chooses the entries of each name. Bytes past the payload are never read.
 void ChooseFontsForList(GdiFontTables* tables, const uint8_t* payload, uint16_t length);

@@ -23,6 +23,7 @@
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "cgi/fontspec.h"
+#include "cgi/fonttables.h"
 #include "exchange/importreceiver.h"
 #include "exchange/importsink.h"
 #include "model/atoms.h"
@@ -255,27 +256,6 @@ bool AddListFont(GdiFontTables* t, int i, const std::string& specification) {
   return true;
 }
 
-int16_t NearestListFont(const GdiFontTables& t, const std::string& name) {
-  char text[kFontSpecChars + 1];
-  CopyCut(text, sizeof text, name);
-  FontDescriptor wanted;
-  ParseFontSpecification(text, &wanted);
-  for (char& c : wanted.name)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  int32_t best = 0x7FFFFFFF;
-  int16_t chosen = 0;
-  for (int16_t i = 0; i < t.deviceCount && i < kDeviceFontEntries; ++i) {
-    if (!t.device[i]) continue;
-    int32_t score = DeviceFontScore(wanted, t.device[i]->descriptor);
-    if (score < best) {
-      best = score;
-      chosen = i;
-      if (score == 0) break;
-    }
-  }
-  return chosen;
-}
-
 void FontListElement(const uint8_t* packet) {
   GdiDevice* d = Device();
   if (!d) return;
@@ -300,10 +280,10 @@ void FontListElement(const uint8_t* packet) {
   int16_t systemCount = int16_t(std::min<int>(t.systemCount, kSystemFontEntries));
   for (int i = 0; i < systemCount; ++i) system[i] = t.system[i] ? &t.system[i]->descriptor : nullptr;
   for (const std::string& n : names) {
-    int16_t device = NearestListFont(t, n);
+    int16_t device = NearestDeviceFont(t, n.c_str());
     const DeviceFontEntry* entry = device < t.deviceCount ? t.device[device] : nullptr;
-    std::string spec = entry ? std::string(entry->specification) : n.substr(0, kFontSpecChars);
-    int16_t chosen = _MAPSFONT(spec.c_str(), systemCount, system);
+    std::string description = entry ? std::string(entry->specification) : n.substr(0, kFontSpecChars);
+    int16_t chosen = _MAPSFONT(description.c_str(), systemCount, system);
     t.choices[t.choiceCount++] = FontChoice{chosen, device};
   }
 }
