@@ -34,5 +34,6 @@ void NoRotate(uint16_t*, Coord, Coord, double) { ServiceNotInstalled(kTable); }
 FontCatalogEntry CurrentFont = kDefaultFont;
 uint8_t CurrentFontFamily = 0x20;
 uint16_t CurrentTextSetting = 0;
+const FontRequest kBlankFontRequest{};
 
 TextServiceTable TextServices{DefaultFont, NoFont, NoEngine, NoInkBounds, NoCellBounds, NoBlock, nullptr, nullptr, NoRotate};

@@ -66,6 +66,11 @@ struct FontRequest {
   HFONT gdiFont;
 };
 
+// An all-zero request, defined apart from its users: a request copied
+// from it is made with a few wide moves, where one cleared in place is a
+// string store that costs as much as a metrics lookup.
+extern const FontRequest kBlankFontRequest;
+
 enum FontEngineCode : uint16_t {
   FE_BUILD_OUTLINES = 1,
   FE_GLYPH_OUTLINE = 2,

@@ -355,13 +355,19 @@ uint16_t Metrics(FontRequest* request) {
   if (Capitals(request->font.style)) AnsiUpper(request->text);
   if (request->font.style & kStyleSmallCaps)
     request->word1 = int16_t(int32_t(request->word1) * kSmallCapsNumerator / kSmallCapsDenominator);
-  OutlineRequest rq{};
+  // Every field is set here: this is asked for every character measured,
+  // and clearing the record first costs as much as the lookup.
+  OutlineRequest rq;
   ResolveFont(request->font, &rq.font);
   rq.size = request->word1;
   rq.rotation = request->word2;
+  rq.room = 0;
+  rq.destination = nullptr;
   rq.advances = request->advances;
   rq.kerning = request->kerning;
   rq.text = request->text;
+  rq.done = rq.nextIndex = rq.written = 0;
+  rq.familyClass = 0;
   uint16_t st = Backend(rq.font.technology, BE_METRICS, &rq);
   if (st) {
     // Only the entries the text has: a one-character text has one of each.

@@ -42,6 +42,7 @@ bool SameFont(const uint16_t* a, const uint16_t* b) {
 // An engine advance at the run's size, scaled to the run's width.
 int16_t ScaleAdvance(int32_t advance, const uint16_t* run) {
   int32_t size = AtomShort(run, kRunSize), scaled = AtomShort(run, kRunScaled);
+  if (scaled == size && size) return ClampCoord(advance);  // most runs: no division
   return ClampCoord(size ? advance * scaled / size : advance * scaled);
 }
 
@@ -81,8 +82,7 @@ bool Unmeasured(uint8_t code, const uint16_t* run) { return code == kCharReturn 
 // The engine's advances and kerning of text (kerning[i]: of text[i]
 // against text[i + 1]) in the run's font, size and the line's setting.
 uint16_t EngineMetrics(const uint16_t* run, const uint16_t* line, char* text, int16_t* advances, int16_t* kerning) {
-  FontRequest rq{};
-  SetFontRequestFromRun(&rq, run);
+  FontRequest rq = FontRequestOfRun(run);
   rq.word2 = AtomShort(line, kLineSetting);
   rq.text = text;
   rq.advances = advances;

@@ -24,10 +24,6 @@ constexpr int kLocRecalcOpen = 5504, kLocRecalcWalk = 5505;
 constexpr size_t kCacheRequestBytes = 76;
 // Object-store results above this are errors.
 
-bool FitsIn(const uint16_t* atom, const uint16_t* end) {
-  return end - atom >= 2 && AtomLength(atom) >= 2 && AtomLength(atom) <= end - atom;
-}
-
 bool IsLineAtom(const uint16_t* atom) {
   return AtomTypeByte(atom) == AT_TEXT_LINE && AtomLength(atom) >= kTextLineHeaderWords;
 }
@@ -56,20 +52,6 @@ int FillAtomCount(const uint16_t* fill) {
 bool IsEnvelope(uint8_t type) { return type == AT_WARP || type == AT_PERSPECTIVE; }
 
 }  // namespace
-
-// ---- Atom fields -------------------------------------------------------------------
-
-bool IsTextChar(const uint16_t* a) { return AtomTypeByte(a) == AT_TEXT_CHAR && AtomLength(a) >= kTextCharWords; }
-bool IsTextRun(const uint16_t* a) { return AtomTypeByte(a) == AT_TEXT_RUN && AtomLength(a) >= kTextRunWords; }
-uint8_t CharCode(const uint16_t* c) { return AtomByte(c, kCharCode * 2); }
-Coord LineKey(const uint16_t* c) { return Coord(AtomShort(c, kCharY) - AtomShort(c, kCharShift)); }
-uint16_t* LineAtomEnd(uint16_t* line) { return line + AtomLength(line); }
-
-uint16_t* NextChild(uint16_t* line, uint16_t* atom) {
-  uint16_t* end = LineAtomEnd(line);
-  uint16_t* next = atom ? atom + AtomLength(atom) : line + kTextLineHeaderWords;
-  return next < end && FitsIn(next, end) ? next : nullptr;
-}
 
 // ---- Walkers -------------------------------------------------------------------------
 
@@ -281,6 +263,12 @@ void SetFontRequestFromRun(FontRequest* rq, const uint16_t* run) {
   rq->font.style = AtomWord(run, kRunStyle);
   rq->word1 = AtomShort(run, kRunSize);
   rq->word3 = AtomShort(run, kRunScaled);
+}
+
+FontRequest FontRequestOfRun(const uint16_t* run) {
+  FontRequest rq = kBlankFontRequest;
+  SetFontRequestFromRun(&rq, run);
+  return rq;
 }
 
 bool MergeGlyphBox(FontRequest* rq, const uint16_t* character, Box* box) {

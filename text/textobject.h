@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "base/coord.h"
+#include "model/atoms.h"
 
 struct FontRequest;
 struct TextEditState;
@@ -51,15 +52,24 @@ constexpr int16_t kNoLineAngle = 0x7FFE;
 constexpr int16_t kMixedLineAngles = 0x7FFF;
 
 // ---- Atom fields -------------------------------------------------------------------
-bool IsTextChar(const uint16_t* atom);
-bool IsTextRun(const uint16_t* atom);
-uint8_t CharCode(const uint16_t* character);
+// Inline: the layout asks these of every atom it walks.
+inline bool IsTextChar(const uint16_t* a) { return AtomTypeByte(a) == AT_TEXT_CHAR && AtomLength(a) >= kTextCharWords; }
+inline bool IsTextRun(const uint16_t* a) { return AtomTypeByte(a) == AT_TEXT_RUN && AtomLength(a) >= kTextRunWords; }
+inline uint8_t CharCode(const uint16_t* c) { return AtomByte(c, kCharCode * 2); }
 // y minus the baseline shift: the key that tells the lines of a block apart.
-Coord LineKey(const uint16_t* character);
-uint16_t* LineAtomEnd(uint16_t* line);
+inline Coord LineKey(const uint16_t* c) { return Coord(AtomShort(c, kCharY) - AtomShort(c, kCharShift)); }
+inline uint16_t* LineAtomEnd(uint16_t* line) { return line + AtomLength(line); }
+// Whether an atom at least two words long starts at atom and ends by end.
+inline bool AtomFitsIn(const uint16_t* atom, const uint16_t* end) {
+  return end - atom >= 2 && AtomLength(atom) >= 2 && AtomLength(atom) <= end - atom;
+}
 // The child after atom inside the line atom (the first child for null);
 // null at the end or at a child that does not fit its container.
-uint16_t* NextChild(uint16_t* line, uint16_t* atom);
+inline uint16_t* NextChild(uint16_t* line, uint16_t* atom) {
+  uint16_t* end = LineAtomEnd(line);
+  uint16_t* next = atom ? atom + AtomLength(atom) : line + kTextLineHeaderWords;
+  return next < end && AtomFitsIn(next, end) ? next : nullptr;
+}
 
 // ---- Walkers -------------------------------------------------------------------------
 // The first line atom behind the header that lies inside the object; null when none.
@@ -98,6 +108,9 @@ int16_t MaxRunSizeOfLine(uint16_t* line, uint16_t* first, uint16_t* end, int16_t
 
 // The run's font, size and width in a font request.
 void SetFontRequestFromRun(FontRequest* request, const uint16_t* run);
+// A request holding only the run's font, size and width, the rest zero;
+// made in place, for the measuring that asks it for every character.
+FontRequest FontRequestOfRun(const uint16_t* run);
 // Widens box by every outline point of the character's glyph in the
 // request's font, placed at the character; false when the engine refuses it.
 bool MergeGlyphBox(FontRequest* request, const uint16_t* character, Box* box);

@@ -4,6 +4,7 @@
 // units, so GDI works in those and the scale to the engine's size is exact.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,11 @@ struct FaceMetrics {
   uint64_t paired[256 * 256 / 64]{};  // bit first * 256 + second: the face has that pair
   int64_t width[256]{};
   bool haveWidth[256]{};
+  // The widths scaled to the size last asked for: a layout asks the same
+  // size for every character, and the division is most of a lookup.
+  int16_t scaledSize = 0;
+  int16_t scaledWidth[256]{};
+  bool haveScaledWidth[256]{};
 };
 constexpr size_t kFacesKept = 8;
 
@@ -285,6 +291,23 @@ int16_t Scaled(int64_t units, int16_t size, uint16_t em) {
   return int16_t(v > INT16_MAX ? INT16_MAX : v < INT16_MIN ? INT16_MIN : v);
 }
 
+// A character's width at the size, from the widths kept for that size.
+uint16_t ScaledWidthOf(FaceMetrics* m, const FontCatalogEntry& font, FontScope* scope, uint8_t ch, int16_t size,
+                       int16_t* out) {
+  if (m->scaledSize != size) {
+    std::fill(std::begin(m->haveScaledWidth), std::end(m->haveScaledWidth), false);
+    m->scaledSize = size;
+  }
+  if (!m->haveScaledWidth[ch]) {
+    int64_t width = 0;
+    if (uint16_t st = WidthOf(m, font, scope, ch, &width)) return st;
+    m->scaledWidth[ch] = Scaled(width, size, m->em);
+    m->haveScaledWidth[ch] = true;
+  }
+  *out = m->scaledWidth[ch];
+  return 0;
+}
+
 uint16_t Metrics(OutlineRequest* rq) {
   if (!state.usable) return TT_METRICS_NOT_USABLE;
   FontScope scope;
@@ -301,10 +324,8 @@ uint16_t Metrics(OutlineRequest* rq) {
       if (i > 0) rq->kerning[i - 1] = 0;
       continue;
     }
-    int64_t width = 0;
-    if (uint16_t st = WidthOf(m, rq->font, &scope, ch, &width)) return st;
-    rq->advances[i] = Scaled(width, rq->size, em);
-    if (i > 0) rq->kerning[i - 1] = Scaled(k, rq->size, em);
+    if (uint16_t st = ScaledWidthOf(m, rq->font, &scope, ch, rq->size, &rq->advances[i])) return st;
+    if (i > 0) rq->kerning[i - 1] = k ? Scaled(k, rq->size, em) : int16_t(0);
   }
   if (i > 0) rq->kerning[i - 1] = 0;
   return 0;
