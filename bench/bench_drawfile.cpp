@@ -117,15 +117,27 @@ void BM_MemcpyOfTheForm(benchmark::State& state) {
 
 // Save and load, each beside a memcpy of the form timed right after it in
 // the same iteration, so both see the same machine: the counters give the
-// fastest save or load, the fastest copy, and their ratio.
+// fastest save or load, the fastest copy, their ratio, and the ratio of the medians.
 using Clock = std::chrono::steady_clock;
 
 struct Pair {
   double work = 1e30, copy = 1e30;
+  std::vector<double> works, copies;
+  void Add(double w, double c) {
+    work = std::min(work, w);
+    copy = std::min(copy, c);
+    works.push_back(w);
+    copies.push_back(c);
+  }
+  static double Median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  }
   void Report(benchmark::State& state) const {
     state.counters["work_us"] = work * 1e6;
     state.counters["memcpy_us"] = copy * 1e6;
     state.counters["ratio"] = work / copy;
+    if (!works.empty()) state.counters["ratio_med"] = Median(works) / Median(copies);
   }
 };
 
@@ -145,8 +157,7 @@ void BM_SaveOverMemcpy(benchmark::State& state) {
     auto t2 = Clock::now();
     CopyForm(to, from);
     auto t3 = Clock::now();
-    best.work = std::min(best.work, Seconds(t0, t1));
-    best.copy = std::min(best.copy, Seconds(t2, t3));
+    best.Add(Seconds(t0, t1), Seconds(t2, t3));
   }
   best.Report(state);
 }
@@ -166,8 +177,7 @@ void BM_LoadOverMemcpy(benchmark::State& state) {
     auto t1 = Clock::now();
     CopyForm(to, from);
     auto t2 = Clock::now();
-    best.work = std::min(best.work, Seconds(t0, t1));
-    best.copy = std::min(best.copy, Seconds(t1, t2));
+    best.Add(Seconds(t0, t1), Seconds(t1, t2));
   }
   GlobalFree(h);
   best.Report(state);
@@ -242,8 +252,7 @@ void BM_OpenFileOverFread(benchmark::State& state) {
     benchmark::DoNotOptimize(got);
     benchmark::ClobberMemory();
     auto t2 = Clock::now();
-    best.work = std::min(best.work, Seconds(t0, t1));
-    best.copy = std::min(best.copy, Seconds(t1, t2));
+    best.Add(Seconds(t0, t1), Seconds(t1, t2));
   }
   best.Report(state);
   state.counters["file_bytes"] = double(bytes.size());

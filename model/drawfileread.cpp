@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -1154,6 +1156,29 @@ struct MemoryReader {
   }
   RiffStream Stream() const { return RiffStream{1, HFILE_ERROR, data, HGLOBAL(0), 0, int32_t(GlobalSize(block))}; }
 };
+// A file of up to this many bytes is read into memory in one piece and
+// loaded from there; a larger one is read chunk by chunk, so that it is not
+// held twice while its blocks are made.
+constexpr LONG kWholeFileBytes = 64L << 20;
+
+// The drawing in the open file, read from its start. Read whole it costs
+// one read, where chunk by chunk it costs a read of each chunk's head, one
+// of its body and a seek; the stream walk is the same for both. A file
+// that cannot be read whole (or is too large) is read chunk by chunk.
+uint16_t LoadFile(HFILE file, uint16_t noLayerStatus) {
+  LONG size = _llseek(file, 0, 2);
+  if (_llseek(file, 0, 0) == 0 && size > 0 && size <= kWholeFileBytes) {
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(size)]);
+    if (bytes && _hread(file, bytes.get(), size) == size) {
+      RiffStream s{1, HFILE_ERROR, bytes.get(), HGLOBAL(0), 0, int32_t(size)};
+      return LoadForm(&s, noLayerStatus);
+    }
+    _llseek(file, 0, 0);
+  }
+  RiffStream s{0, file, nullptr, HGLOBAL(0), 0, 0};
+  return LoadForm(&s, noLayerStatus);
+}
+
 uint16_t BeginAppend(ListRequest* rq) {
   ResetLoad(true);
   auto valid = [](int l) { return l >= 0 && l < LIST_COUNT; };
@@ -1188,8 +1213,7 @@ uint16_t OpenDrawingFile(ListRequest* rq, bool keepOpen) {
     file = OpenFile(rq->fileName, &of, OF_READ | OF_SHARE_DENY_NONE);
     if (file == HFILE_ERROR) return FS_INVALID;
   }
-  RiffStream s{0, file, nullptr, HGLOBAL(0), 0, 0};
-  uint16_t st = LoadForm(&s, FS_NOT_RIFF);
+  uint16_t st = LoadFile(file, FS_NOT_RIFF);
   if (st) {
     _lclose(file);
     return st;
@@ -1218,8 +1242,7 @@ uint16_t ReadListsFromFile(ListRequest* rq) {
   OFSTRUCT of{};
   HFILE file = OpenFile(rq->fileName, &of, OF_READ | OF_SHARE_DENY_NONE);
   if (file == HFILE_ERROR) return FS_INVALID;
-  RiffStream s{0, file, nullptr, HGLOBAL(0), 0, 0};
-  uint16_t st = LoadForm(&s, 0);
+  uint16_t st = LoadFile(file, 0);
   _lclose(file);
   return st;
 }
