@@ -285,7 +285,9 @@ namespace {
 
 // Advances and pair kerning of twelve TrueType faces, each asked twice in
 // turn (so the back-end's kept widths are used, and some were let go and
-// asked for again), against FreeType's own numbers for the face's file.
+// asked for again), at sizes that change between requests (so widths kept
+// at one size are not given for another), against FreeType's own numbers
+// for the face's file.
 TEST_F(FontEngineTest, TrueTypeMetricsOfManyFacesAgreeWithFreeType) {
   struct Face {
     const char* name;
@@ -297,42 +299,44 @@ TEST_F(FontEngineTest, TrueTypeMetricsOfManyFacesAgreeWithFreeType) {
     uint16_t weight, style;
     const char* suffix;
   } styles[] = {{400, 0, "Regular"}, {700, 0, "Bold"}, {400, kStyleItalic, "Italic"}, {700, kStyleItalic, "BoldItalic"}};
-  constexpr int16_t kSize = 1000;
+  const int16_t sizes[] = {1000, 160, 1000, 7};
   char text[] = "AVTo Wa y.";
   constexpr size_t n = sizeof text - 1;
   FT_Library ft;
   FT_Init_FreeType(&ft);
   for (int pass = 0; pass < 2; ++pass)
     for (const Face& family : families)
-      for (const auto& style : styles) {
-        std::string file = std::string("/usr/share/fonts/truetype/liberation2/") + family.file + "-" + style.suffix + ".ttf";
-        SCOPED_TRACE(file + " pass " + std::to_string(pass));
-        FT_Face face;
-        ASSERT_EQ(FT_New_Face(ft, file.c_str(), 0, &face), 0);
-        FontRequest rq = Arial();
-        ASSERT_EQ(FindFontByName(family.name, &rq.font), 0);
-        rq.font.weight = style.weight;
-        rq.font.style = style.style;
-        rq.word1 = kSize;
-        char copy[sizeof text];
-        std::memcpy(copy, text, sizeof text);
-        int16_t advances[n], kerning[n];
-        rq.text = copy;
-        rq.advances = advances;
-        rq.kerning = kerning;
-        ASSERT_EQ(FontEngine(FE_METRICS, &rq), 0);
-        int64_t em = face->units_per_EM;
-        for (size_t i = 0; i < n; ++i) {
-          FT_UInt g = FT_Get_Char_Index(face, uint8_t(text[i]));
-          ASSERT_EQ(FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE), 0);
-          EXPECT_EQ(advances[i], int16_t(face->glyph->advance.x * kSize / em)) << text[i];
-          FT_Vector k{};
-          if (i + 1 < n)
-            FT_Get_Kerning(face, g, FT_Get_Char_Index(face, uint8_t(text[i + 1])), FT_KERNING_UNSCALED, &k);
-          EXPECT_EQ(kerning[i], int16_t(k.x * kSize / em)) << text[i];
+      for (const auto& style : styles)
+        for (const int16_t size : sizes) {
+          std::string file =
+              std::string("/usr/share/fonts/truetype/liberation2/") + family.file + "-" + style.suffix + ".ttf";
+          SCOPED_TRACE(file + " pass " + std::to_string(pass) + " size " + std::to_string(size));
+          FT_Face face;
+          ASSERT_EQ(FT_New_Face(ft, file.c_str(), 0, &face), 0);
+          FontRequest rq = Arial();
+          ASSERT_EQ(FindFontByName(family.name, &rq.font), 0);
+          rq.font.weight = style.weight;
+          rq.font.style = style.style;
+          rq.word1 = size;
+          char copy[sizeof text];
+          std::memcpy(copy, text, sizeof text);
+          int16_t advances[n], kerning[n];
+          rq.text = copy;
+          rq.advances = advances;
+          rq.kerning = kerning;
+          ASSERT_EQ(FontEngine(FE_METRICS, &rq), 0);
+          int64_t em = face->units_per_EM;
+          for (size_t i = 0; i < n; ++i) {
+            FT_UInt g = FT_Get_Char_Index(face, uint8_t(text[i]));
+            ASSERT_EQ(FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE), 0);
+            EXPECT_EQ(advances[i], int16_t(face->glyph->advance.x * size / em)) << text[i];
+            FT_Vector k{};
+            if (i + 1 < n)
+              FT_Get_Kerning(face, g, FT_Get_Char_Index(face, uint8_t(text[i + 1])), FT_KERNING_UNSCALED, &k);
+            EXPECT_EQ(kerning[i], int16_t(k.x * size / em)) << text[i];
+          }
+          FT_Done_Face(face);
         }
-        FT_Done_Face(face);
-      }
   FT_Done_FreeType(ft);
 }
 
