@@ -178,7 +178,8 @@ void CollectFillColours(ExportRun& run, const uint16_t* fill, const uint16_t* en
   if (kind == FK_PATTERN) {
     AddColorToTable(Ruled(run, kGrey), &run.colors);
   } else if (PlainKind(kind) && AtomLength(fill) >= kSolidFillWords) {
-    AddColorToTable(Ruled(run, sampled.value_or(RgbAt(fill, kColorDisplayByte))), &run.colors);
+    AddColorToTable(Ruled(run, RgbAt(fill, kColorDisplayByte)), &run.colors);
+    if (sampled) AddColorToTable(Ruled(run, *sampled), &run.colors);
   } else if (kind == FK_GRADIENT || kind == FK_RADIAL || kind == FK_TEXTURE) {
     if (const uint16_t* start = StartColourAtom(fill, end)) {
       AddColorToTable(Ruled(run, RgbAt(start, kColorDisplayByte)), &run.colors);
@@ -202,10 +203,14 @@ void CollectObject(ExportRun& run, const uint16_t* object) {
       const uint16_t* end = sub + AtomLength(sub);
       const Sampled sampled = ReferenceColourAt(sub, kSubpathBox);
       const uint16_t* line = FindLineStyleAtom(sub, end);
-      if (line && AtomLength(line) >= kLineStyleWords && AtomFlagByte(line) != FK_NONE)
-        AddColorToTable(Ruled(run, sampled.value_or(RgbAt(line, kLineColorDisplayByte))), &run.colors);
+      if (line && AtomLength(line) >= kLineStyleWords && AtomFlagByte(line) != FK_NONE) {
+        AddColorToTable(Ruled(run, RgbAt(line, kLineColorDisplayByte)), &run.colors);
+        if (sampled) AddColorToTable(Ruled(run, *sampled), &run.colors);
+      }
       if (const uint16_t* fill = FindFillAtom(sub, end)) CollectFillColours(run, fill, end, sampled);
-      // The picture's colours are in the table before an object uses them.
+      // The table holds both the objects' own colours and those a reference
+      // gives them: the write walk locks a reference only in an object it
+      // writes, so an object may keep its own colour there.
       if (AtomWord(sub, kSubpathFlags) & SF_COLOR_REFERENCE)
         if (const uint16_t* bitmap = BitmapAtomOf(sub)) LockReferenceBitmap(bitmap);
     }
