@@ -155,16 +155,16 @@ void FillDirectories(HWND dlg, FileDlg* s, const std::string& cwd) {
 // The dialog fills its file list by sending the list LB_DIR, so that a
 // procedure the hook puts in front of the list sees every refill. Behind
 // any such procedure the dialog's own answers the dialog's LB_DIR (plain
-// files): its spec is a directory and the filter's patterns, several split
+// files): its file pattern is a directory and the filter's patterns, several split
 // by ';', listed as the dialog shows names, which the list box's standard
 // LB_DIR (one pattern) does not do. Other LB_DIR kinds go to the list box.
 constexpr WPARAM kFileListAttributes = DDL_READWRITE;
 std::map<uint16_t, WNDPROC> g_fileListProcs;
 
-LRESULT ListSpecInto(HWND list, const std::string& spec) {
-  const size_t cut = spec.rfind('/');
-  const std::string dir = cut == std::string::npos ? CurrentDirectory() : spec.substr(0, cut == 0 ? 1 : cut);
-  const std::string patterns = cut == std::string::npos ? spec : spec.substr(cut + 1);
+LRESULT ListFilesInto(HWND list, const std::string& filePattern) {
+  const size_t cut = filePattern.rfind('/');
+  const std::string dir = cut == std::string::npos ? CurrentDirectory() : filePattern.substr(0, cut == 0 ? 1 : cut);
+  const std::string patterns = cut == std::string::npos ? filePattern : filePattern.substr(cut + 1);
   LRESULT last = LB_ERR;
   for (const std::string& name : ListFiles(dir, ListedPatterns(patterns))) {
     LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AnsiForShow(name).c_str()));
@@ -178,7 +178,7 @@ LRESULT FileListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto it = g_fileListProcs.find(list.value);
   WNDPROC standard = it == g_fileListProcs.end() ? nullptr : it->second;
   if (msg == LB_DIR && wParam == kFileListAttributes && lParam)
-    return ListSpecInto(list, BoundedString(reinterpret_cast<LPCSTR>(lParam), 4096));
+    return ListFilesInto(list, BoundedString(reinterpret_cast<LPCSTR>(lParam), 4096));
   if (msg == WM_NCDESTROY && it != g_fileListProcs.end()) g_fileListProcs.erase(it);
   return standard ? CallWindowProc(standard, list, msg, wParam, lParam) : DefWindowProc(list, msg, wParam, lParam);
 }
@@ -195,8 +195,8 @@ void FillFiles(HWND dlg, FileDlg* s, const std::string& cwd) {
   if (!list) return;
   SendMessage(list, WM_SETREDRAW, FALSE, 0);
   SendMessage(list, LB_RESETCONTENT, 0, 0);
-  const std::string spec = JoinPath(cwd, s->patterns);
-  SendMessage(list, LB_DIR, kFileListAttributes, reinterpret_cast<LPARAM>(spec.c_str()));
+  const std::string filePattern = JoinPath(cwd, s->patterns);
+  SendMessage(list, LB_DIR, kFileListAttributes, reinterpret_cast<LPARAM>(filePattern.c_str()));
   SendMessage(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }

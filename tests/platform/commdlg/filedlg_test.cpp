@@ -426,7 +426,7 @@ TEST_F(FileDialog, ASubclassedFileListIsRefilledThroughLbDir) {
   struct Refill {
     const char* what;
     Step action;
-    std::string spec;  // under the temporary directory
+    std::string filePattern;  // the one sent, under the temporary directory
     std::vector<std::string> listed;
   };
   const std::vector<Refill> refills = {
@@ -454,7 +454,7 @@ TEST_F(FileDialog, ASubclassedFileListIsRefilledThroughLbDir) {
   for (size_t i = 0; i < refills.size(); ++i) {
     SCOPED_TRACE(refills[i].what);
     EXPECT_EQ(g_listDirs[i].first, WPARAM(DDL_READWRITE));
-    EXPECT_EQ(g_listDirs[i].second, root_ + refills[i].spec);
+    EXPECT_EQ(g_listDirs[i].second, root_ + refills[i].filePattern);
     EXPECT_EQ(listed[i], refills[i].listed);
   }
 }
