@@ -5,7 +5,9 @@
 // load checks each block's atoms as it copies them, so both should stay
 // within a small factor of the copy. A drawing of 3 million such objects in
 // one layer (past 8192 list blocks, about 270 MB) is saved to a file and
-// opened again.
+// opened again. A drawing of 10,000 filled and stroked outlines over the
+// page, with a Preview view open, is saved with the thumbnail the view
+// gives, beside the thumbnail alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +23,9 @@
 #include "model/atoms.h"
 #include "model/drawfile.h"
 #include "model/liststore.h"
+#include "render/device.h"
+#include "bench_outline.h"
+#include "bench_view.h"
 #include "small_path.h"
 
 namespace {
@@ -259,6 +264,70 @@ void BM_OpenFileOverFread(benchmark::State& state) {
   std::remove(name.c_str());
 }
 
+// A filled and stroked outline at (x, y), its colours from a and b.
+std::vector<uint16_t> OutlineAt(Coord x, Coord y, uint8_t a, uint8_t b) {
+  std::vector<uint16_t> w(128);
+  uint16_t *inst, *sub;
+  uint16_t n = MakePathInstHeader(w.data(), &inst, 0);
+  uint16_t* s = w.data() + n;
+  n = uint16_t(n + MakeSubpathAtom(s, &sub, 0, x, Coord(x + 900), y, Coord(y + 600)));
+  uint16_t* line = w.data() + n;
+  uint16_t body = MakeLineStyleAtom(line, FK_COLOR);
+  SetAtomByte(line, kLineColorDisplayByte + 2, b);
+  line[kLineWidth] = 8;
+  uint16_t* fill = w.data() + n + body;
+  body = uint16_t(body + MakeFillAtom(fill, FK_COLOR));
+  SetAtomByte(fill, kColorDisplayByte + 2, a);
+  SetAtomByte(fill, kColorDisplayByte + 3, b);
+  body = uint16_t(body + AppendBenchOutline(w.data() + n + body, x, y, true));
+  GrowAtomLength(sub, body);
+  GrowAtomLength(inst, uint16_t(AtomLength(s)));
+  w.resize(AtomLength(w.data()));
+  return w;
+}
+
+// The save of the drawing with its thumbnail, and the thumbnail alone,
+// timed one after the other in each iteration: the fastest of each and the
+// thumbnail's share of the save.
+void BM_SaveWithThumbnail(benchmark::State& state) {
+  BuildDrawing(0);
+  BenchView view(kViewPreview, -13824, -1152);
+  ListRequest rq{};
+  rq.owner = ListDocumentId;
+  rq.list = kLayer;
+  ListMgr(LM_DELETE_LIST, &rq);
+  rq.list = 1;
+  ListMgr(LM_CREATE, &rq);
+  AppendScatteredObjects(int(state.range(0)), -13500, 9000, -13500, 12000, OutlineAt);
+  double save = 1e30, thumbnail = 1e30;
+  uint32_t digest = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    HGLOBAL h = Save();
+    auto t1 = Clock::now();
+    HGLOBAL t = MakeThumbnail();
+    auto t2 = Clock::now();
+    if (!h || !t) {
+      state.SkipWithError("no save or no thumbnail");
+      break;
+    }
+    // The thumbnail's bytes, so that a faster thumbnail can be seen to
+    // write the same ones.
+    digest = 2166136261u;
+    for (uint8_t byte : FormBytes(t)) digest = (digest ^ byte) * 16777619u;
+    GlobalFree(h);
+    GlobalFree(t);
+    save = std::min(save, Seconds(t0, t1));
+    thumbnail = std::min(thumbnail, Seconds(t1, t2));
+  }
+  state.counters["save_us"] = save * 1e6;
+  state.counters["thumbnail_us"] = thumbnail * 1e6;
+  state.counters["share"] = thumbnail / save;
+  char label[32];
+  std::snprintf(label, sizeof label, "thumbnail %08x", digest);
+  state.SetLabel(label);
+}
+
 // The fastest repetition beside the median: on a shared machine the
 // slowest runs say more about the neighbours than about the code.
 double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
@@ -280,5 +349,6 @@ BENCHMARK(BM_LoadOverMemcpy)->Arg(kSmallObjects)->Arg(kObjects)->Unit(benchmark:
 BENCHMARK(BM_LargeSaveToFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LargeOpenFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenFileOverFread)->Arg(kSmallObjects)->Arg(kObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveWithThumbnail)->Arg(kSmallObjects)->Unit(benchmark::kMillisecond);
 
 }  // namespace

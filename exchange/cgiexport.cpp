@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "base/coord.h"
 #include "base/msgbox.h"
@@ -17,6 +18,7 @@
 #include "exchange/filterstatus.h"
 #include "exchange/res/statustexts.h"
 #include "base/globalblock.h"
+#include "effects/pixelview.h"
 #include "model/atomedit.h"
 #include "model/bitmaps.h"
 #include "model/atoms.h"
@@ -58,6 +60,40 @@ ExportRgb RgbAt(const uint16_t* atom, int byteOffset) {
 }
 
 bool PlainKind(uint8_t kind) { return kind == FK_COLOR || kind == FK_NAMED_259 || kind == FK_NAMED_258; }
+
+// ---- The colour reference bitmap ---------------------------------------------------------------
+
+// A subpath's bitmap flagged as colour reference lends its colours to the
+// objects after it: their plain line and fill colours are the picture's
+// colour at the centre of their box, where that centre lies on it.
+using Sampled = std::optional<ExportRgb>;
+
+// The picture's colour at the centre of a box of four words (xmin, xmax,
+// ymin, ymax) at boxWord; none when no reference is locked or the centre
+// lies off the picture.
+Sampled ReferenceColourAt(const uint16_t* atom, int boxWord) {
+  if (!ReferenceBitmapFlag) return std::nullopt;
+  const int cx = (AtomShort(atom, boxWord) + AtomShort(atom, boxWord + 1)) / 2;
+  const int cy = (AtomShort(atom, boxWord + 2) + AtomShort(atom, boxWord + 3)) / 2;
+  const int32_t c = GetBitmapColorAt(short(cx), short(cy));
+  if (c < 0) return std::nullopt;
+  return ExportRgb{uint8_t(c & 0xFF), uint8_t(c >> 8 & 0xFF), uint8_t(c >> 16 & 0xFF)};
+}
+
+// Releases the reference at the end of a walk, however the walk ends.
+struct ReferenceRelease {
+  ReferenceRelease() = default;
+  ReferenceRelease(const ReferenceRelease&) = delete;
+  ReferenceRelease& operator=(const ReferenceRelease&) = delete;
+  ~ReferenceRelease() { UnlockReferenceBitmap(); }
+};
+
+// A subpath's bitmap atom, when it has one.
+const uint16_t* BitmapAtomOf(const uint16_t* sub) {
+  for (const uint16_t* a : ChildAtoms(sub, kSubpathHeaderWords))
+    if (AtomTypeByte(a) == AT_BITMAP && AtomLength(a) >= kBitmapWords) return a;
+  return nullptr;
+}
 
 // The start colour of a blended or textured fill: the colour atom after
 // its parameter atom, when there is one.
@@ -137,12 +173,13 @@ bool Chosen(const ExportRun& run, const uint16_t* object) {
 
 // ---- The pre-pass ----------------------------------------------------------------------------
 
-void CollectFillColours(ExportRun& run, const uint16_t* fill, const uint16_t* end) {
+void CollectFillColours(ExportRun& run, const uint16_t* fill, const uint16_t* end, const Sampled& sampled) {
   const uint8_t kind = AtomFlagByte(fill);
   if (kind == FK_PATTERN) {
     AddColorToTable(Ruled(run, kGrey), &run.colors);
   } else if (PlainKind(kind) && AtomLength(fill) >= kSolidFillWords) {
     AddColorToTable(Ruled(run, RgbAt(fill, kColorDisplayByte)), &run.colors);
+    if (sampled) AddColorToTable(Ruled(run, *sampled), &run.colors);
   } else if (kind == FK_GRADIENT || kind == FK_RADIAL || kind == FK_TEXTURE) {
     if (const uint16_t* start = StartColourAtom(fill, end)) {
       AddColorToTable(Ruled(run, RgbAt(start, kColorDisplayByte)), &run.colors);
@@ -164,17 +201,26 @@ void CollectObject(ExportRun& run, const uint16_t* object) {
     for (const uint16_t* sub : ChildAtoms(object, kInstHeaderWords)) {
       if (AtomTypeByte(sub) != AT_SUBPATH || AtomLength(sub) < kSubpathHeaderWords) continue;
       const uint16_t* end = sub + AtomLength(sub);
+      const Sampled sampled = ReferenceColourAt(sub, kSubpathBox);
       const uint16_t* line = FindLineStyleAtom(sub, end);
-      if (line && AtomLength(line) >= kLineStyleWords && AtomFlagByte(line) != FK_NONE)
+      if (line && AtomLength(line) >= kLineStyleWords && AtomFlagByte(line) != FK_NONE) {
         AddColorToTable(Ruled(run, RgbAt(line, kLineColorDisplayByte)), &run.colors);
-      if (const uint16_t* fill = FindFillAtom(sub, end)) CollectFillColours(run, fill, end);
+        if (sampled) AddColorToTable(Ruled(run, *sampled), &run.colors);
+      }
+      if (const uint16_t* fill = FindFillAtom(sub, end)) CollectFillColours(run, fill, end, sampled);
+      // The table holds both the objects' own colours and those a reference
+      // gives them: the write walk locks a reference only in an object it
+      // writes, so an object may keep its own colour there.
+      if (AtomWord(sub, kSubpathFlags) & SF_COLOR_REFERENCE)
+        if (const uint16_t* bitmap = BitmapAtomOf(sub)) LockReferenceBitmap(bitmap);
     }
   } else if (type == AT_INSTTEXT) {
     for (const uint16_t* line : ChildAtoms(object, kInstHeaderWords)) {
       if (AtomTypeByte(line) != AT_TEXT_LINE || AtomLength(line) < kTextLineHeaderWords) continue;
       const uint16_t* end = line + AtomLength(line);
+      const Sampled sampled = ReferenceColourAt(line, kLineBox);
       for (const uint16_t* a : ChildAtoms(line, kTextLineHeaderWords)) {
-        if (AtomTypeByte(a) == AT_FILL) CollectFillColours(run, a, end);
+        if (AtomTypeByte(a) == AT_FILL) CollectFillColours(run, a, end, sampled);
         if (AtomTypeByte(a) != AT_TEXT_RUN || AtomLength(a) < kTextRunWords) continue;
         if (std::any_of(run.fonts.begin(), run.fonts.end(), [&](const ExportFont& f) { return SameFont(f, a); }))
           continue;
@@ -206,11 +252,13 @@ void AddGroupBox(ExportRun& run, const uint16_t* object) {
 
 void CollectExportColorsAndFonts(ExportRun& run) {
   for (const ExportRgb& c : {kWhite, kBlack, kGrey}) AddColorToTable(c, &run.colors);
+  ReferenceRelease release;
   WalkObjects(run, [&](const uint16_t* atom) {
     ++run.objectTotal;
-    if (AtomTypeByte(atom) == AT_HEAD)
+    if (AtomTypeByte(atom) == AT_HEAD) {
+      UnlockReferenceBitmap();
       run.layer = LayerRuleOf(AtomShort(atom, 2));
-    else if (run.layer.written)
+    } else if (run.layer.written)
       CollectObject(run, atom);
     if ((AtomTypeByte(atom) == AT_INST || AtomTypeByte(atom) == AT_INSTTEXT) && Chosen(run, atom))
       AddGroupBox(run, atom);
@@ -267,7 +315,7 @@ int16_t EndStyleOf(uint8_t code) {
   return 2;
 }
 
-void WriteLineAttributes(ExportRun& run, const uint16_t* line) {
+void WriteLineAttributes(ExportRun& run, const uint16_t* line, const Sampled& sampled) {
   CgiLibrary& L = run.lib;
   if (!line || AtomLength(line) < kLineStyleWords || AtomFlagByte(line) == FK_NONE) {
     L._CSETEDGEVIS(run.h, 0);
@@ -276,7 +324,8 @@ void WriteLineAttributes(ExportRun& run, const uint16_t* line) {
   const int16_t type = LineTypeOf(line);
   L._CSETLINETYPE(run.h, type);
   L._CSETEDGETYPE(run.h, type);
-  const CgiColor colour = IndexColour(AddColorToTable(Ruled(run, RgbAt(line, kLineColorDisplayByte)), &run.colors));
+  const ExportRgb own = Ruled(run, sampled.value_or(RgbAt(line, kLineColorDisplayByte)));
+  const CgiColor colour = IndexColour(AddColorToTable(own, &run.colors));
   L._CSETLINECOLR(run.h, &colour);
   L._CSETEDGECOLR(run.h, &colour);
   const VdcCell width = IntCell(AtomWord(line, kLineWidth));
@@ -303,7 +352,8 @@ CoordPoint Rotated(CoordPoint p, double cx, double cy, double radians) {
 }
 
 // False when the subpath is not filled.
-bool WriteFillAttributes(ExportRun& run, const uint16_t* sub, const uint16_t* fill, const uint16_t* end) {
+bool WriteFillAttributes(ExportRun& run, const uint16_t* sub, const uint16_t* fill, const uint16_t* end,
+                         const Sampled& sampled) {
   CgiLibrary& L = run.lib;
   if (!fill || AtomFlagByte(fill) == FK_NONE) {
     L._CSETFILLINTSTYLE(run.h, 4);
@@ -331,7 +381,7 @@ bool WriteFillAttributes(ExportRun& run, const uint16_t* sub, const uint16_t* fi
   if (kind == FK_PATTERN)
     index = AddColorToTable(kGrey, &run.colors);
   else if (PlainKind(kind) && AtomLength(fill) >= kSolidFillWords)
-    index = AddColorToTable(RgbAt(fill, kColorDisplayByte), &run.colors);
+    index = AddColorToTable(sampled.value_or(RgbAt(fill, kColorDisplayByte)), &run.colors);
   else if ((kind == FK_GRADIENT || kind == FK_RADIAL || kind == FK_TEXTURE) && start)
     index = AddColorToTable(RgbAt(start, kColorDisplayByte), &run.colors);
   if (run.layer.layerColour) index = AddColorToTable(run.layer.colour, &run.colors);
@@ -346,10 +396,11 @@ void EmitBitmapObject(ExportRun& run, const uint16_t* atom);
 void WriteSubpath(ExportRun& run, const uint16_t* sub) {
   CgiLibrary& L = run.lib;
   const uint16_t* end = sub + AtomLength(sub);
-  WriteLineAttributes(run, FindLineStyleAtom(sub, end));
+  const Sampled sampled = ReferenceColourAt(sub, kSubpathBox);
+  WriteLineAttributes(run, FindLineStyleAtom(sub, end), sampled);
   const uint16_t* fill = FindFillAtom(sub, end);
   const uint16_t flags = AtomWord(sub, kSubpathFlags);
-  const bool noFill = !WriteFillAttributes(run, sub, fill, end);
+  const bool noFill = !WriteFillAttributes(run, sub, fill, end, sampled);
   const bool filled = !noFill && !(flags & SF_BITMAP);
   if (filled) L._CBEGINFIGURE(run.h);
   bool partOpen = false, segmentOpen = false, havePoint = false;
@@ -383,8 +434,11 @@ void WriteSubpath(ExportRun& run, const uint16_t* sub) {
       L._CLINE(run.h, 2, points);
       last = p;
     } else if (type == AT_BITMAP && length >= kBitmapWords) {
-      // A bitmap that only lends its colours to other objects is not written.
-      if (!(flags & SF_COLOR_REFERENCE)) EmitBitmapObject(run, a);
+      // A bitmap that lends its colours to the objects after it is not written.
+      if (flags & SF_COLOR_REFERENCE)
+        LockReferenceBitmap(a);
+      else
+        EmitBitmapObject(run, a);
     } else if (type == AT_CURVE_TO && length >= kCurveWords && havePoint) {
       const CoordPoint c1 = AtomPoint(a, kCurveC1X), c2 = AtomPoint(a, kCurveC2X), p = AtomPoint(a, kCurveEndX);
       const VdcPoint points[4] = {IntPoint(last.x, last.y), IntPoint(c1.x, c1.y), IntPoint(c2.x, c2.y),
@@ -519,12 +573,12 @@ void FlushString(ExportRun& run, TextString& s) {
   s.open = false;
 }
 
-void WriteTextColour(ExportRun& run, const uint16_t* fill, const uint16_t* end) {
+void WriteTextColour(ExportRun& run, const uint16_t* fill, const uint16_t* end, const Sampled& sampled) {
   const uint8_t kind = AtomFlagByte(fill);
   if (kind == FK_NONE) return;
   ExportRgb colour = kGrey;
   if (PlainKind(kind) && AtomLength(fill) >= kSolidFillWords) {
-    colour = RgbAt(fill, kColorDisplayByte);
+    colour = sampled.value_or(RgbAt(fill, kColorDisplayByte));
   } else if (kind != FK_PATTERN) {
     const uint16_t* start = StartColourAtom(fill, end);
     if (!start) return;
@@ -559,11 +613,12 @@ void WriteTextLine(ExportRun& run, const uint16_t* line) {
   const double cx = (double(AtomShort(line, kLineBox)) + AtomShort(line, kLineBox + 1)) / 2;
   const double cy = (double(AtomShort(line, kLineBox + 2)) + AtomShort(line, kLineBox + 3)) / 2;
   const uint16_t* end = line + AtomLength(line);
+  const Sampled sampled = ReferenceColourAt(line, kLineBox);
   TextString s;
   for (const uint16_t* a : ChildAtoms(line, kTextLineHeaderWords)) {
     const uint8_t type = AtomTypeByte(a);
     if (type == AT_FILL) {
-      WriteTextColour(run, a, end);
+      WriteTextColour(run, a, end, sampled);
     } else if (type == AT_TEXT_RUN && AtomLength(a) >= kTextRunWords) {
       WriteTextRun(run, a);
     } else if (type == AT_TEXT_CHAR && AtomLength(a) >= kTextCharWords) {
@@ -640,6 +695,7 @@ void WritePicture(ExportRun& run, int16_t group, const int16_t box[4]) {
   SendColourTable(run);
   run.group = group;
   run.layer = LayerRule{};
+  ReferenceRelease release;
   WalkObjects(run, [&](const uint16_t* atom) {
     if (ErrorPending(run)) {
       MessageBoxById(IDS_TITLE_EXPORT, IDS_ERROR_CREATING_FILE, nullptr, MB_OK | MB_ICONHAND);
@@ -647,14 +703,16 @@ void WritePicture(ExportRun& run, int16_t group, const int16_t box[4]) {
     }
     if (!ReportProgress(run)) return false;
     const uint8_t type = AtomTypeByte(atom);
-    if (type == AT_HEAD)
+    if (type == AT_HEAD) {
+      UnlockReferenceBitmap();
       run.layer = LayerRuleOf(AtomShort(atom, 2));
-    else if (type == AT_INST && Chosen(run, atom))
+    } else if (type == AT_INST && Chosen(run, atom))
       WritePathObject(run, atom);
     else if (type == AT_INSTTEXT && Chosen(run, atom))
       WriteTextObject(run, atom);
     return true;
   });
+  UnlockReferenceBitmap();
   L._C_ENDPIC(run.h);
 }
 

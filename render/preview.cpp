@@ -288,9 +288,37 @@ struct FillCall {
 
 enum class TileResult { Drawn, Retry };
 
+// Whether every point of the polygon lies within the rectangle, its edges
+// included: clipping it there would only drop repeated points and points
+// in the middle of an upright edge, which fill the same pixels.
+bool PolygonWithin(const POINT* poly, int k, const RECT& r) {
+  for (int i = 0; i <= k; ++i)
+    if (poly[i].x < r.left || poly[i].x > r.right || poly[i].y < r.top || poly[i].y > r.bottom) return false;
+  return true;
+}
+
+bool SpecialTileKind(uint8_t kind) {
+  return kind == FK_PATTERN || kind == FK_GRADIENT || kind == FK_RADIAL || kind == FK_TEXTURE || kind == FK_NONE;
+}
+
+// A plain fill whose polygon lies within its tile, as most do at small
+// scales (a thumbnail, a zoomed-out view), is painted as it stands.
+void FillWholePolygon(const FillCall& f, const RECT& r) {
+  HDC dc = Render.dc;
+  IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+  ClipToViewArea(f.slot, dc);
+  SelectRenderBrush(f.brushColour);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  Polygon(dc, f.walk->poly, f.walk->k + 1);
+}
+
 TileResult FillTile(const FillCall& f, const Tile& t, uint16_t* result) {
   RECT r = TileRect(t);
   if (r.left >= r.right || r.top >= r.bottom) return TileResult::Drawn;
+  if (!SpecialTileKind(f.kind) && PolygonWithin(f.walk->poly, f.walk->k, r)) {
+    FillWholePolygon(f, r);
+    return TileResult::Drawn;
+  }
   short last = 0;
   short n = ClipPolygonToRect(short(f.walk->k), f.walk->poly, Render.pointBufferA, kPointBufferRoom, short(r.left),
                               short(r.top), short(r.right), short(r.bottom), &last);

@@ -152,13 +152,51 @@ void FillDirectories(HWND dlg, FileDlg* s, const std::string& cwd) {
   InvalidateRect(list, nullptr, TRUE);
 }
 
+// The dialog fills its file list by sending the list LB_DIR, so that a
+// procedure the hook puts in front of the list sees every refill. Behind
+// any such procedure the dialog's own answers the dialog's LB_DIR (plain
+// files): its file pattern is a directory and the filter's patterns, several split
+// by ';', listed as the dialog shows names, which the list box's standard
+// LB_DIR (one pattern) does not do. Other LB_DIR kinds go to the list box.
+constexpr WPARAM kFileListAttributes = DDL_READWRITE;
+std::map<uint16_t, WNDPROC> g_fileListProcs;
+
+LRESULT ListFilesInto(HWND list, const std::string& filePattern) {
+  const size_t cut = filePattern.rfind('/');
+  const std::string dir = cut == std::string::npos ? CurrentDirectory() : filePattern.substr(0, cut == 0 ? 1 : cut);
+  const std::string patterns = cut == std::string::npos ? filePattern : filePattern.substr(cut + 1);
+  LRESULT last = LB_ERR;
+  for (const std::string& name : ListFiles(dir, ListedPatterns(patterns))) {
+    LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AnsiForShow(name).c_str()));
+    if (at < 0) return at;
+    last = at;
+  }
+  return last;
+}
+
+LRESULT FileListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto it = g_fileListProcs.find(list.value);
+  WNDPROC standard = it == g_fileListProcs.end() ? nullptr : it->second;
+  if (msg == LB_DIR && wParam == kFileListAttributes && lParam)
+    return ListFilesInto(list, BoundedString(reinterpret_cast<LPCSTR>(lParam), 4096));
+  if (msg == WM_NCDESTROY && it != g_fileListProcs.end()) g_fileListProcs.erase(it);
+  return standard ? CallWindowProc(standard, list, msg, wParam, lParam) : DefWindowProc(list, msg, wParam, lParam);
+}
+
+void OwnFileList(HWND dlg) {
+  HWND list = GetDlgItem(dlg, lst1);
+  if (!list || g_fileListProcs.count(list.value)) return;
+  g_fileListProcs[list.value] =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtr(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&FileListProc)));
+}
+
 void FillFiles(HWND dlg, FileDlg* s, const std::string& cwd) {
   HWND list = GetDlgItem(dlg, lst1);
   if (!list) return;
   SendMessage(list, WM_SETREDRAW, FALSE, 0);
   SendMessage(list, LB_RESETCONTENT, 0, 0);
-  for (const std::string& name : ListFiles(cwd, s->patterns))
-    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AnsiForShow(name).c_str()));
+  const std::string filePattern = JoinPath(cwd, s->patterns);
+  SendMessage(list, LB_DIR, kFileListAttributes, reinterpret_cast<LPARAM>(filePattern.c_str()));
   SendMessage(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }
@@ -522,6 +560,7 @@ BOOL FileDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_INITDIALOG) {
     auto* s = reinterpret_cast<FileDlg*>(lParam);
     g_open[dlg.value] = s;
+    OwnFileList(dlg);
     Init(dlg, s);
     // The hook's answer decides the focus, as the dialog's own would.
     if (s->hook) return static_cast<BOOL>(s->hook(dlg, WM_INITDIALOG, wParam, reinterpret_cast<LPARAM>(s->ofn)));

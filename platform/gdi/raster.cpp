@@ -81,17 +81,50 @@ inline void StepEdge(ActiveEdge& a) {
 
 inline bool Before(const ActiveEdge& a, const ActiveEdge& b) { return a.key < b.key; }
 
+// The working arrays of one polygon scan. Small polygons come by the
+// thousand (a drawing of small objects, a thumbnail), so the arrays of the
+// last scan are kept for the next instead of being made afresh each time.
+struct ScanArrays {
+  std::vector<Edge> edges, ordered;
+  std::vector<uint32_t> start;
+  std::vector<ActiveEdge> active, fresh, merged;
+  bool inUse = false;
+};
+
+// The kept arrays while no other scan holds them, else arrays of the
+// caller's own (a scan whose spans start another scan).
+class ScanArraysLease {
+ public:
+  ScanArraysLease() : arrays_(Kept().inUse ? own_ : Kept()) { arrays_.inUse = true; }
+  ~ScanArraysLease() { arrays_.inUse = false; }
+  ScanArraysLease(const ScanArraysLease&) = delete;
+  ScanArraysLease& operator=(const ScanArraysLease&) = delete;
+  ScanArrays& arrays() { return arrays_; }
+
+ private:
+  static ScanArrays& Kept() {
+    static thread_local ScanArrays kept;
+    return kept;
+  }
+  ScanArrays own_;
+  ScanArrays& arrays_;
+};
+
 // The polygons' edges that reach rows ylo to yhi (exclusive), horizontal
 // ones left out, ordered by the row where the scan takes them up (their top
-// row, or ylo for edges starting above it). The rows are few against the
-// edges as a rule, so they are counted into place; a wide spread of rows
-// is sorted.
-std::vector<Edge> PolygonEdges(const POINT* pts, const int* counts, int polys, int ylo, int yhi) {
-  std::vector<Edge> edges;
+// row, or ylo for edges starting above it), into a.edges. The rows are few
+// against the edges as a rule, so they are counted into place; a wide
+// spread of rows is sorted.
+void PolygonEdges(const POINT* pts, const int* counts, int polys, int ylo, int yhi, ScanArrays& a) {
+  std::vector<Edge>& edges = a.edges;
+  edges.clear();
   int base = 0;
   for (int k = 0; k < polys; ++k) {
     int n = counts[k];
-    if (n < 0) return {};
+    if (n < 0) {
+      edges.clear();
+      return;
+    }
     for (int i = 0; i < n; ++i) {
       POINT a = pts[base + i], b = pts[base + (i + 1 == n ? 0 : i + 1)];
       if (a.y == b.y) continue;
@@ -102,20 +135,22 @@ std::vector<Edge> PolygonEdges(const POINT* pts, const int* counts, int polys, i
     }
     base += n;
   }
-  if (edges.empty()) return edges;
+  if (edges.empty()) return;
   int top = INT_MAX, bottom = INT_MIN;
   for (const Edge& e : edges) top = std::min(top, e.ytop), bottom = std::max(bottom, e.ytop);
   constexpr int64_t kSpareRows = 256;
   if (int64_t(bottom) - top > 2 * int64_t(edges.size()) + kSpareRows) {
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.ytop < b.ytop; });
-    return edges;
+    std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) { return x.ytop < y.ytop; });
+    return;
   }
-  std::vector<uint32_t> start(static_cast<size_t>(bottom - top) + 2, 0);
+  std::vector<uint32_t>& start = a.start;
+  start.assign(static_cast<size_t>(bottom - top) + 2, 0);
   for (const Edge& e : edges) ++start[static_cast<size_t>(e.ytop - top) + 1];
   for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-  std::vector<Edge> ordered(edges.size());
+  std::vector<Edge>& ordered = a.ordered;
+  ordered.resize(edges.size());
   for (const Edge& e : edges) ordered[start[static_cast<size_t>(e.ytop - top)]++] = e;
-  return ordered;
+  edges.swap(ordered);
 }
 
 // Scans the polygons row by row from ylo to yhi (exclusive) and hands
@@ -125,13 +160,19 @@ std::vector<Edge> PolygonEdges(const POINT* pts, const int* counts, int polys, i
 // after each step costs about one pass.
 template <class Emit>
 void ScanPolygons(const POINT* pts, const int* counts, int polys, int fillMode, int ylo, int yhi, Emit emit) {
-  std::vector<Edge> edges = PolygonEdges(pts, counts, polys, ylo, yhi);
+  ScanArraysLease lease;
+  ScanArrays& arrays = lease.arrays();
+  PolygonEdges(pts, counts, polys, ylo, yhi, arrays);
+  const std::vector<Edge>& edges = arrays.edges;
   if (edges.empty()) return;
   int ymin = edges.front().ytop, ymax = INT_MIN;
   for (const Edge& e : edges) ymax = std::max(ymax, e.ybot);
   ymin = std::max(ymin, ylo);
   ymax = std::min(ymax, yhi);
-  std::vector<ActiveEdge> active, fresh, merged;
+  std::vector<ActiveEdge>& active = arrays.active;
+  std::vector<ActiveEdge>& fresh = arrays.fresh;
+  std::vector<ActiveEdge>& merged = arrays.merged;
+  active.clear();
   size_t next = 0;
   const bool winding = fillMode == WINDING;
   for (int y = ymin; y < ymax; ++y) {

@@ -308,6 +308,68 @@ TEST_F(FileDialogs, NewKeepsNoneWhenTheListIsRefilledFromADirectory) {
   EXPECT_EQ(listed, std::vector<std::string>{"<none>"});
 }
 
+// The user opens a folder in New's directory list: the dialog refills the
+// template list from it, and "<none>" comes back with its templates.
+TEST_F(FileDialogs, NewOffersNoneAgainAfterTheUserOpensAnotherFolder) {
+  std::ofstream(In("letter.QWT")) << "x";
+  fs::create_directory(In("empty"));
+  fs::create_directory(In("more"));
+  std::ofstream(In("more/memo.QWT")) << "x";
+  std::snprintf(FileDialogChoices.templateDirectory, sizeof FileDialogChoices.templateDirectory, "%s/",
+                dir_.c_str());
+  auto openFolder = [](const std::string& folder) -> Step {
+    return [folder](HWND d) {
+      HWND folders = GetDlgItem(d, lst2);
+      int at = int(SendMessage(folders, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(folder.c_str())));
+      ASSERT_GE(at, 0) << folder;
+      RECT r;
+      SendMessage(folders, LB_GETITEMRECT, WPARAM(at), reinterpret_cast<LPARAM>(&r));
+      POINT pt{r.left + 30, (r.top + r.bottom) / 2};
+      ClientToScreen(folders, &pt);
+      UserTestMouseMove(pt.x, pt.y);
+      for (int i = 0; i < 2; ++i) {
+        UserTestMouseButton(VK_LBUTTON, TRUE);
+        UserTestMouseButton(VK_LBUTTON, FALSE);
+      }
+    };
+  };
+  std::vector<std::vector<std::string>> listed;
+  auto read = [&](HWND d) {
+    // The "<none>" the list's procedure posts arrives with the queue.
+    MSG msg;
+    while (PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    std::vector<std::string> items;
+    HWND list = GetDlgItem(d, lst1);
+    for (int i = 0, n = int(SendMessage(list, LB_GETCOUNT, 0, 0)); i < n; ++i) {
+      char text[64] = {};
+      SendMessage(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+      items.push_back(text);
+    }
+    listed.push_back(items);
+  };
+  const std::string parent = fs::path(dir_).filename().string();
+  struct Visit {
+    const char* what;
+    std::vector<std::string> folders;  // opened one after the other
+    std::vector<std::string> listed;
+  };
+  const std::vector<Visit> visits = {
+      {"the template directory", {}, {"<none>", "letter.QWT"}},
+      {"a folder without templates", {"empty"}, {"<none>"}},
+      {"a folder with a template, through the parent", {parent, "more"}, {"<none>", "memo.QWT"}},
+  };
+  std::vector<Step> steps;
+  for (const Visit& v : visits) {
+    for (const std::string& folder : v.folders) steps.push_back(openFolder(folder));
+    steps.push_back(Look(read));
+  }
+  steps.push_back(Cancel());
+  Steps(steps);
+  RunOpenDialog(AppInstance, kTemplateFileNew, frame_, FILEOPENHOOKPROC, FDM_NEW);
+  ASSERT_EQ(listed.size(), visits.size());
+  for (size_t i = 0; i < visits.size(); ++i) EXPECT_EQ(listed[i], visits[i].listed) << visits[i].what;
+}
+
 // ---- Types and filters --------------------------------------------------------------------
 
 std::vector<std::string> Pairs(const char* list) {

@@ -14,6 +14,7 @@
 
 #include "base/globalblock.h"
 #include "exchange/filterimport.h"
+#include "effects/pixelview.h"
 #include "model/bitmaps.h"
 #include "filterlibrary_fixture.h"
 
@@ -38,12 +39,12 @@ std::vector<std::string> StringsOf(const std::vector<uint8_t>& p, size_t byte = 
 
 class CgiExportTest : public FilterLibraryTest {
  protected:
-  void Append(Object& o, int16_t group = 0) {
+  void Append(Object& o, int16_t group = 0, int16_t list = 1) {
     std::vector<uint16_t> w = o.Words();
     w[kInstGroupId] = uint16_t(group);
     ListRequest rq{};
     rq.owner = ListDocumentId;
-    rq.list = 1;
+    rq.list = list;
     rq.data = w.data();
     rq.count = uint16_t(w.size());
     ASSERT_EQ(ListMgr(LM_APPEND, &rq), LS_OK);
@@ -241,6 +242,98 @@ TEST_F(CgiExportTest, ABitmapIsWrittenAsCellArraysWithItsWholePalette) {
   EXPECT_EQ(WordAt(cells[0], 12), 3);
   EXPECT_EQ(WordAt(cells[0], 14), 2);
   EXPECT_EQ(cells[0][4 + 20], 0x45);
+  GetBitmapEntry(ref)->header = HGLOBAL();
+  GetBitmapEntry(ref)->bits = HGLOBAL();
+  GlobalFree(header);
+  GlobalFree(bits);
+}
+
+// A bitmap flagged as colour reference lends the colour under the centre
+// of each later object's box to its plain fill, line and text colours, is
+// not written itself, and is released at the next layer.
+TEST_F(CgiExportTest, AReferenceBitmapGivesTheColoursOfTheObjectsAfterIt) {
+  // 2 × 1 pixels over (0..300, 0..200): red on the left, green on the right.
+  HGLOBAL header = GlobalAlloc(GHND, 40 + 16 * 4);
+  HGLOBAL bits = GlobalAlloc(GHND, 4);
+  {
+    GlobalLockRef h(header), b(bits);
+    uint8_t* p = h.As<uint8_t>();
+    p[0] = 40, p[4] = 2, p[8] = 1, p[12] = 1, p[14] = 4;
+    p[40 + 4 * 1 + 2] = 255;  // entry 1 red
+    p[40 + 4 * 2 + 1] = 255;  // entry 2 green
+    b.As<uint8_t>()[0] = 0x12;
+  }
+  const uint16_t ref = AddBitmapEntry(header, bits);
+  ASSERT_NE(ref, 0);
+  std::vector<uint16_t> atom = BitmapAtom();
+  atom[kBitmapRef] = ref;
+  const Coord placement[8] = {0, 300, 0, 200, 0, 0, 300, 200};
+  for (int i = 0; i < 8; ++i) atom[kBitmapPlacement + i] = uint16_t(placement[i]);
+  const ExportRgb red{255, 0, 0}, green{0, 255, 0};
+  // Each object's own colours are its own, so that a table missing one shows.
+  struct Case {
+    const char* what;
+    int16_t list;
+    Coord xmin, xmax;  // the box spans y 50..150
+    ExportRgb ownFill, ownLine;
+    ExportRgb fill, line;  // with every object written
+  } cases[] = {
+      {"centre on the red pixel", 1, 0, 100, {0, 0, 255}, {255, 255, 0}, red, red},
+      {"centre on the green pixel", 1, 200, 300, {0, 0, 128}, {128, 128, 0}, green, green},
+      {"centre off the picture", 1, 1000, 1100, {0, 0, 64}, {64, 64, 0}, {0, 0, 64}, {64, 64, 0}},
+      {"on the next layer", 2, 0, 100, {0, 0, 32}, {32, 32, 0}, {0, 0, 32}, {32, 32, 0}},
+  };
+  const ExportRgb textOwn{0, 0, 16};
+  // With selected objects only and the bitmap not selected, no reference
+  // is locked and every object keeps its own colours, which the colour
+  // table sent must hold as well.
+  for (const bool selectedOnly : {false, true}) {
+    SCOPED_TRACE(selectedOnly ? "selected objects only" : "all objects");
+    ListRequest rq{};
+    ListMgr(LM_FREE_ALL, &rq);
+    ListMgr(LM_INIT, &rq);
+    CreateLayer(1);
+    CreateLayer(2);
+    driver->Clear();
+    const uint8_t chosen = AF_BUILT | AF_SELECTED;
+    Object reference;
+    reference.Subpath(0, 300, 0, 200, SF_BITMAP | SF_COLOR_REFERENCE).Add(atom);
+    Append(reference);
+    for (const Case& c : cases) {
+      Object o;
+      o.Flags(chosen).Subpath(c.xmin, c.xmax, 50, 150);
+      o.Add(LineStyle(FK_COLOR, RGB(c.ownLine.r, c.ownLine.g, c.ownLine.b), 8));
+      o.Add(SolidFill(RGB(c.ownFill.r, c.ownFill.g, c.ownFill.b))).Rect(c.xmin, 50, c.xmax, 150);
+      Append(o, 0, c.list);
+    }
+    Object text(AT_INSTTEXT);
+    text.Flags(chosen).TextLine(200, 300, 50, 150).Add(SolidFill(RGB(textOwn.r, textOwn.g, textOwn.b)));
+    text.Run(160).Char(200, 100, 'A');
+    Append(text);
+    ASSERT_EQ(CgiExport("MOCGM.6", "RECDRV", "/tmp/export.cgm", selectedOnly ? 1 : 0, nullptr, HWND()),
+              kExportDone);
+
+    EXPECT_TRUE(PacketsOf(OP_CELLARRAY).empty());
+    auto tables = PacketsOf(OP_COLRTABLE);
+    ASSERT_FALSE(tables.empty());
+    auto colourOf = [&](const std::vector<uint8_t>& packet) {
+      const size_t at = 6 + 3 * size_t(WordAt(packet, 0));
+      if (at + 3 > tables[0].size()) return ExportRgb{1, 2, 3};  // an index past the table sent
+      return ExportRgb{tables[0][at], tables[0][at + 1], tables[0][at + 2]};
+    };
+    auto fills = PacketsOf(OP_FILLCOLR), lines = PacketsOf(OP_LINECOLR);
+    ASSERT_EQ(fills.size(), std::size(cases));
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(cases[i].what);
+      EXPECT_EQ(colourOf(fills[i]), selectedOnly ? cases[i].ownFill : cases[i].fill);
+      EXPECT_EQ(colourOf(lines[i]), selectedOnly ? cases[i].ownLine : cases[i].line);
+    }
+    auto textColours = PacketsOf(OP_TEXTCOLR);
+    ASSERT_EQ(textColours.size(), 1u);
+    EXPECT_EQ(colourOf(textColours[0]), selectedOnly ? textOwn : green);
+  }
+  EXPECT_EQ(ReferenceBitmapFlag, 0);  // released at the end of the picture
   GetBitmapEntry(ref)->header = HGLOBAL();
   GetBitmapEntry(ref)->bits = HGLOBAL();
   GlobalFree(header);

@@ -328,6 +328,43 @@ TEST_F(PreviewTest, FarCornersAtHighZoomKeepTheirEdges) {
   EXPECT_EQ(At(50, 50), kWhite);
 }
 
+// A plain fill lying wholly within the view is painted as it stands; one
+// that runs past the view's edge is clipped there first. Both must paint
+// the same pixels where both show: the same outline (with a repeated point,
+// points in the middle of an upright edge and a slanted notch) is drawn
+// inside the view and again 280 pixels to the right, half past the edge.
+TEST_F(PreviewTest, AFillPastTheViewEdgePaintsAsTheWholeFill) {
+  const Coord outline[][2] = {{0, 0},      {0, -400}, {0, -400}, {0, -800}, {960, -800},
+                              {960, -400}, {1500, -200}, {960, 0}, {0, 0}};
+  auto paintAt = [&](Coord ox, Coord oy) {
+    ListRequest rq{};
+    ListMgr(LM_FREE_ALL, &rq);
+    ListMgr(LM_INIT, &rq);
+    CreateLayer(1);
+    Object o;
+    o.Subpath(ox, Coord(ox + 1500), Coord(oy - 800), oy).Add(LineStyle(FK_NONE)).Add(SolidFill(kRed));
+    o.Add(PointAtom(AT_MOVE_TO, ox, oy));
+    for (size_t i = 1; i < std::size(outline); ++i)
+      o.Add(PointAtom(AT_LINE_TO, Coord(ox + outline[i][0]), Coord(oy + outline[i][1])));
+    AppendObject(o);
+    Clear();
+    Paint();
+    return Pixels();
+  };
+  // 16 drawing units a pixel; the view's pixel (0, 0) is the point (-14400, -10000).
+  const Coord top = -10000 - 16 * 100;
+  const std::vector<COLORREF> inside = paintAt(Coord(-14400 + 16 * 60), top);
+  const std::vector<COLORREF> past = paintAt(Coord(-14400 + 16 * 340), top);
+  int differ = 0, red = 0;
+  for (int y = 90; y < 160; ++y)
+    for (int x = 340; x < kW; ++x) {
+      differ += past[size_t(y * kW + x)] != inside[size_t(y * kW + x - 280)];
+      red += past[size_t(y * kW + x)] == kRed;
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(red, 1000);
+}
+
 // What decides the fill: the layer colour over every fill kind; a clip
 // outline limiting the special fill after it, not the solid one; a bitmap
 // subpath painted and never stroked.

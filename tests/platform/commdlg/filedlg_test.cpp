@@ -403,6 +403,62 @@ TEST_F(FileDialog, DoubleClicksOpenFoldersAndChooseFiles) {
   EXPECT_EQ(std::string(file_), root_ + "/sub/inner.qwz");
 }
 
+// A hook that puts its own procedure in front of the file list sees each
+// refill as LB_DIR (the folder and the patterns), and the list behind it
+// is still filled the dialog's way.
+WNDPROC g_listBefore = nullptr;
+std::vector<std::pair<WPARAM, std::string>> g_listDirs;
+LRESULT WatchingListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == LB_DIR) g_listDirs.emplace_back(wParam, reinterpret_cast<const char*>(lParam));
+  return CallWindowProc(g_listBefore, list, msg, wParam, lParam);
+}
+UINT SubclassingHook(HWND dlg, UINT msg, WPARAM, LPARAM) {
+  if (msg != WM_INITDIALOG) return FALSE;
+  g_listBefore = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtr(GetDlgItem(dlg, lst1), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchingListProc)));
+  return TRUE;
+}
+
+TEST_F(FileDialog, ASubclassedFileListIsRefilledThroughLbDir) {
+  g_listDirs.clear();
+  ofn_.Flags = OFN_ENABLEHOOK;
+  ofn_.lpfnHook = SubclassingHook;
+  struct Refill {
+    const char* what;
+    Step action;
+    std::string filePattern;  // the one sent, under the temporary directory
+    std::vector<std::string> listed;
+  };
+  const std::vector<Refill> refills = {
+      {"a folder typed", Choose("sub"), "/sub/*.QWZ;*.BAK", {"inner.qwz"}},
+      {"a pattern typed", Choose("*.*"), "/sub/*.*", {"inner.qwz"}},
+      {"an empty folder", Choose("deep"), "/sub/deep/*.*", {}},
+  };
+  std::vector<std::vector<std::string>> listed;
+  // Each step after an action reads the list the action left.
+  std::vector<Step> script;
+  for (size_t i = 0; i < refills.size(); ++i)
+    script.push_back([&, i](HWND dlg) {
+      if (i > 0) listed.push_back(ListItems(dlg, lst1));
+      refills[i].action(dlg);
+    });
+  script.push_back([&](HWND dlg) {
+    listed.push_back(ListItems(dlg, lst1));
+    ClickControl(dlg, IDCANCEL);
+  });
+  Steps(script);
+  EXPECT_FALSE(GetOpenFileName(&ofn_));
+  // The first fill comes before the hook's WM_INITDIALOG.
+  ASSERT_EQ(g_listDirs.size(), refills.size());
+  ASSERT_EQ(listed.size(), refills.size());
+  for (size_t i = 0; i < refills.size(); ++i) {
+    SCOPED_TRACE(refills[i].what);
+    EXPECT_EQ(g_listDirs[i].first, WPARAM(DDL_READWRITE));
+    EXPECT_EQ(g_listDirs[i].second, root_ + refills[i].filePattern);
+    EXPECT_EQ(listed[i], refills[i].listed);
+  }
+}
+
 TEST_F(FileDialog, ChoosingAFileTypeChangesTheListButKeepsATypedName) {
   ofn_.nFilterIndex = 2;
   std::vector<std::string> types, drives, before, after, afterSecond;

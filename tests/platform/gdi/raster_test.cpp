@@ -4,6 +4,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "canvas.h"
 
@@ -26,6 +27,41 @@ TEST(Lines, LastPixelIsLeftOut) {
     }
     EXPECT_EQ(GetCurrentPosition(cv.dc), static_cast<DWORD>(MAKELONG(c.b.x, c.b.y)));
   }
+}
+
+// Random lines in every direction, many reaching far past the surface,
+// against the rule: one pixel a step along the major axis, the last left
+// out, the minor coordinate the nearest to the true line with halves
+// going to the smaller coordinate.
+TEST(Lines, RandomLinesMatchTheRoundingRule) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> near(-20, 84), far(-3000, 3000);
+  auto nearest = [](int64_t num, int64_t den) {  // round(num / den), halves down; den > 0
+    int64_t twice = 2 * num - den;  // ceil((2 num - den) / (2 den))
+    return twice >= 0 ? (twice + 2 * den - 1) / (2 * den) : -((-twice) / (2 * den));
+  };
+  int wrong = 0, lines = 0;
+  for (int k = 0; k < 400; ++k) {
+    auto pick = [&] { return k % 4 == 3 ? far(rng) : near(rng); };
+    POINT a{pick(), pick()}, b{pick(), pick()};
+    Canvas cv;
+    MoveTo(cv.dc, a.x, a.y);
+    LineTo(cv.dc, b.x, b.y);
+    const int64_t dx = b.x - a.x, dy = b.y - a.y;
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const int64_t n = xMajor ? std::llabs(dx) : std::llabs(dy);
+    std::vector<bool> model(size_t(cv.w * cv.h), false);
+    for (int64_t i = 0; i < n; ++i) {
+      const int64_t major = i * (xMajor ? (dx < 0 ? -1 : 1) : (dy < 0 ? -1 : 1));
+      const int64_t minor = nearest(i * (xMajor ? dy : dx), n);
+      const int64_t x = a.x + (xMajor ? major : minor), y = a.y + (xMajor ? minor : major);
+      if (x >= 0 && x < cv.w && y >= 0 && y < cv.h) model[size_t(y * cv.w + x)] = true;
+    }
+    for (int y = 0; y < cv.h; ++y)
+      for (int x = 0; x < cv.w; ++x) wrong += cv.Ink(x, y) != model[size_t(y * cv.w + x)];
+    ++lines;
+  }
+  EXPECT_EQ(wrong, 0) << "over " << lines << " lines";
 }
 
 TEST(Lines, MoveToReturnsTheOldPosition) {
