@@ -153,24 +153,14 @@ CoordPoint Warped(const Page& page, CoordPoint p) {
 }
 
 // The path operators of a container's children from first on, offset by
-// (dx, dy); bitmap atoms are handed to draw. With closeContours each
-// contour that ends where it began is closed, as the stroker closes it, so
-// that the path can be stroked as it stands.
+// (dx, dy); bitmap atoms are handed to draw.
 template <typename Bitmap>
-void EmitPath(const Page& page, const uint16_t* container, const uint16_t* first, short dx, short dy, Bitmap bitmap,
-              bool closeContours = false) {
+void EmitPath(const Page& page, const uint16_t* container, const uint16_t* first, short dx, short dy, Bitmap bitmap) {
   PathChildWalk w{first, container + AtomLength(container), dx, dy};
   PathChild c;
-  CoordPoint raw{}, start{};
-  bool inContour = false;
-  auto closeContour = [&] {
-    if (closeContours && inContour && raw.x == start.x && raw.y == start.y) PSClosePath();
-  };
+  CoordPoint raw{};
   for (; w.Read(&c); w.Next()) {
     if (c.type == AT_START_POINT || c.type == AT_MOVE_TO) {
-      closeContour();
-      start = c.p;
-      inContour = true;
       CoordPoint p = Warped(page, c.p);
       PSMoveTo(p.x, p.y);
       PostScript.pointCount = short(PostScript.pointCount + 1);
@@ -195,7 +185,6 @@ void EmitPath(const Page& page, const uint16_t* container, const uint16_t* first
     }
     if (c.type >= AT_START_POINT && c.type <= AT_CURVE_TO) raw = c.p;
   }
-  closeContour();
 }
 
 void NoBitmap(const uint16_t*) {}
@@ -310,17 +299,6 @@ uint32_t LineDisplay(const Page& page, const uint16_t* line, int32_t reference) 
 
 // -------------------------------------------------------------- paths
 
-// Whether a subpath's plain line can stroke the path its plain fill just
-// filled, so that the path is sent once (PSFillKeepingPath): only where the
-// stroker would send that very path. Warped lines bend differently, line
-// ends need the contour's end directions, bitmaps interrupt the path, and
-// on a plate the fill's path is dropped when its colour has no ink there.
-bool StrokesTheFillPath(const Page& page, const uint16_t* line, uint16_t flags) {
-  return !page.envelope && !RenditionSettings().separations && !(flags & (SF_BITMAP | SF_COLOR_REFERENCE)) &&
-         PlainKind(AtomFlagByte(line)) && AtomByte(line, kLineStartEndByte) == 0 &&
-         AtomByte(line, kLineEndEndByte) == 0;
-}
-
 void DrawSubpath(Page& page, const uint16_t* sub) {
   const uint16_t* end = sub + AtomLength(sub);
   const uint16_t* fill = FindFillAtom(sub, end);
@@ -348,7 +326,6 @@ void DrawSubpath(Page& page, const uint16_t* sub) {
     UnlockReference();
   const int32_t reference = ReferenceColour(sub, kSubpathBox);
   const uint16_t* first = sub + kSubpathHeaderWords;
-  const bool keepPath = !noFill && !special && !noLine && StrokesTheFillPath(page, line, flags);
   if (!noFill) {
     if (PostScript.layerColorMode) {
       PSSetColor(PostScript.layerColor);
@@ -366,13 +343,7 @@ void DrawSubpath(Page& page, const uint16_t* sub) {
       } else {
         RenderServices.drawBitmapObject(atom, page.hdc, page.deviceScale, kBitmapPrinted);
       }
-    }, keepPath);
-    if (keepPath) {
-      PSFillKeepingPath();
-      if (PostScript.pointCount > 0)
-        PSStrokeCurrentPath(line, LineDisplay(page, line, reference), AtomShort(line, kLineWidth));
-      return;
-    }
+    });
     PSFill();
   }
   if (special) SpecialFill(page, sub, sub, first, fill, specialKind, 0, 0, false);

@@ -113,11 +113,6 @@ void PSClip() {
   PSNewPath();
 }
 void PSFill() { Paint("@FL"); }
-void PSFillKeepingPath() {
-  PSWriteLine("gsave");
-  Paint("@FL");
-  PSWriteLine("grestore");
-}
 void PSStroke() { Paint("@S"); }
 void PSClosePath() { Paint("@CP"); }
 
@@ -339,28 +334,6 @@ struct PSStroker {
 
 }  // namespace
 
-namespace {
-
-// The width, cap, join and dash of a line style atom.
-void SendLineShape(const uint16_t* line, short width) {
-  uint8_t capJoin = AtomByte(line, kLineCapJoinByte);
-  uint8_t dash[kDashBytes];
-  for (int i = 0; i < kDashBytes; ++i) dash[i] = AtomByte(line, kLineDashByte + i);
-  PSSetLineWidth(width);
-  PSSetLineCap(short(capJoin & 3));
-  PSSetLineJoin(short((capJoin >> 2) & 3));
-  PSSetDash(dash);
-}
-
-}  // namespace
-
-void PSStrokeCurrentPath(const uint16_t* line, uint32_t display, short width) {
-  if (!line) return;
-  SendLineColour(AtomFlagByte(line), display);
-  SendLineShape(line, width);
-  PSStroke();
-}
-
 short PSStrokeSubpath(HDC hdc, const uint16_t* container, const uint16_t* firstChild, uint32_t display, short width,
                       const uint16_t* line, double scale, short offsetX, short offsetY, short warp) {
   if (!container || !line) return -1;
@@ -368,7 +341,13 @@ short PSStrokeSubpath(HDC hdc, const uint16_t* container, const uint16_t* firstC
   SendLineColour(kind, display);
   PSNewPath();
   PostScript.pointCount = 0;
-  SendLineShape(line, width);
+  uint8_t capJoin = AtomByte(line, kLineCapJoinByte);
+  uint8_t dash[kDashBytes];
+  for (int i = 0; i < kDashBytes; ++i) dash[i] = AtomByte(line, kLineDashByte + i);
+  PSSetLineWidth(width);
+  PSSetLineCap(short(capJoin & 3));
+  PSSetLineJoin(short((capJoin >> 2) & 3));
+  PSSetDash(dash);
   PSStroker s{hdc, scale, width, display, kind, AtomByte(line, kLineStartEndByte), AtomByte(line, kLineEndEndByte),
               warp != 0};
   PathChildWalk w{firstChild, container + AtomLength(container), offsetX, offsetY};

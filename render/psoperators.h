@@ -74,11 +74,6 @@ void PSGRestore();
 void PSInitClip();
 void PSClip();  // then PSNewPath
 void PSFill();
-// Fills the current path and keeps it (gsave, fill, grestore), so that a
-// stroke of the same path needs no second copy of it. Nothing between the
-// gsave and the grestore changes the state the caches describe, so they
-// stay as they are.
-void PSFillKeepingPath();
 void PSStroke();
 void PSClosePath();
 void PSMoveTo(Coord x, Coord y);
@@ -115,10 +110,5 @@ void PSCirclePath(Coord cx, Coord cy, Coord r);
 // service in PostScript mode, as on the screen.
 // Points are moved by the offset and, with the warp flag, through the
 // active envelope. Returns -1.
-// Strokes the current path as PSStrokeSubpath strokes the same path: the
-// line colour, width, cap, join and dash of the line style atom, then the
-// stroke. For a path that PSFillKeepingPath left, each closed contour
-// already closed; it draws no line ends.
-void PSStrokeCurrentPath(const uint16_t* line, uint32_t lineDisplay, short width);
 short PSStrokeSubpath(HDC hdc, const uint16_t* container, const uint16_t* firstChild, uint32_t lineDisplay, short width,
                       const uint16_t* line, double scale, short offsetX, short offsetY, short warp);
