@@ -60,31 +60,6 @@ std::vector<std::string> SplitComponents(const std::string& path) {
   return parts;
 }
 
-bool MakeDirectories(const std::string& path) {
-  std::string cur;
-  for (const std::string& part : SplitComponents(path)) {
-    cur += "/" + part;
-    if (mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST) return false;
-  }
-  return true;
-}
-
-// Writes a whole file through a temporary file and a rename, so a reader
-// never sees half of it.
-bool WriteFileAtomically(const std::string& path, const std::string& text) {
-  std::string temp = path + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) return false;
-  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  fchmod(fd, 0644);
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(name.data(), path.c_str()) == 0;
-  if (!ok) unlink(name.data());
-  return ok;
-}
-
 // A single-byte setting from the locale, or the fallback when the locale
 // gives none or a multibyte one.
 std::string LocaleChar(const char* value, const char* fallback) {
@@ -148,6 +123,31 @@ std::string StripTrailingSlashes(std::string path) {
 }
 
 }  // namespace
+
+bool MakeDirectories(const std::string& path) {
+  std::string cur;
+  for (const std::string& part : SplitComponents(path)) {
+    cur += "/" + part;
+    if (mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+// Writes a whole file through a temporary file and a rename, so a reader
+// never sees half of it.
+bool WriteFileAtomically(const std::string& path, const std::string& text) {
+  std::string temp = path + ".XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) return false;
+  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  fchmod(fd, 0644);
+  ok = close(fd) == 0 && ok;
+  if (ok) ok = rename(name.data(), path.c_str()) == 0;
+  if (!ok) unlink(name.data());
+  return ok;
+}
 
 namespace {
 // The characters of 0x80..0x9F in Windows 1252.
@@ -333,6 +333,16 @@ std::string WindowsDirectory() {
   std::string found;
   if (!FindIgnoringCase(dir, "WIN.INI", &found)) WriteFileAtomically(dir + "/WIN.INI", SeedWinIni());
   return dir;
+}
+
+std::string HostCacheDirectory() {
+  std::string dir;
+  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/')
+    dir = std::string(x) + "/kwz";
+  else
+    dir = HomeDirectory() + "/.cache/kwz";
+  dir = StripTrailingSlashes(dir);
+  return MakeDirectories(dir) ? dir : std::string();
 }
 
 std::string SystemDirectory() {
