@@ -132,9 +132,11 @@ bool Open(int width, int height, int bpp) {
   // The screen is drawn in memory and only copied to the window: the
   // software renderer does that straight into the window's own pixels,
   // without loading and starting a GL driver (which took most of the
-  // display's opening). The host's settings of either hint still rule.
+  // display's opening). The host's settings of either hint still rule;
+  // a host whose windows have no pixels of their own gets the default.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+  if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, 0);
   if (!g_renderer || !MakeTexture()) {
     Close();
     return false;
