@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -329,9 +330,22 @@ std::string WindowsDirectory() {
     dir = HomeDirectory() + "/.config/kwz";
   dir = StripTrailingSlashes(dir);
   if (!dir.empty() && dir[0] != '/') dir = FullHostPath(dir);
+  // The directory is asked for on every profile call: while the WIN.INI
+  // found last time is still there, one look at it stands for making the
+  // directory and searching it.
+  static std::mutex lastLock;
+  static std::string lastFound;
+  std::lock_guard<std::mutex> hold(lastLock);
+  if (!lastFound.empty() && lastFound.compare(0, dir.size() + 1, dir + "/") == 0 &&
+      lastFound.find('/', dir.size() + 1) == std::string::npos && Exists(lastFound))
+    return dir;
   MakeDirectories(dir);
   std::string found;
-  if (!FindIgnoringCase(dir, "WIN.INI", &found)) WriteFileAtomically(dir + "/WIN.INI", SeedWinIni());
+  if (!FindIgnoringCase(dir, "WIN.INI", &found)) {
+    found = "WIN.INI";
+    if (!WriteFileAtomically(dir + "/" + found, SeedWinIni())) found.clear();
+  }
+  lastFound = found.empty() ? std::string() : dir + "/" + found;
   return dir;
 }
 
