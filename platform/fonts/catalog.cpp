@@ -117,9 +117,8 @@ int Type1Weight(FT_Face f, int fallback) {
 }
 
 // Reads the face's metrics into the entry; false for a face we cannot use.
-// A face whose claimed box or cell spans more ems than this is not a font
-// to lay text with (real faces stay within a few).
-constexpr long kMaxFaceEms = 32;
+// A face whose claimed box or cell spans more ems than kMaxFaceEms is not
+// a font to lay text with (real faces stay within a few).
 
 bool AbsurdBox(FT_Face f) {
   long em = f->units_per_EM;
@@ -127,7 +126,7 @@ bool AbsurdBox(FT_Face f) {
 }
 
 bool Describe(FT_Face f, FaceEntry& e) {
-  if (!FT_IS_SCALABLE(f) || !f->family_name || f->units_per_EM < 16 || AbsurdBox(f)) return false;
+  if (!FT_IS_SCALABLE(f) || !f->family_name || f->units_per_EM < kMinUnitsPerEm || AbsurdBox(f)) return false;
   const char* fmt = FT_Get_Font_Format(f);
   if (!fmt) return false;
   if (std::strcmp(fmt, "TrueType") == 0) e.trueType = true;
@@ -456,7 +455,7 @@ FileFaces DescribeFile(const std::string& path) {
   FT_Library lib = LibraryNow();
   if (!lib) return faces;
   FT_Long count = 1;
-  for (FT_Long i = 0; i < count && i < 16; ++i) {
+  for (FT_Long i = 0; i < count && i < kMaxFacesPerFile; ++i) {
     FT_Face f = nullptr;
     if (FT_New_Face(lib, path.c_str(), i, &f) != 0) break;
     count = f->num_faces;

@@ -23,10 +23,8 @@ namespace {
 
 constexpr char kFileName[] = "fonttable";
 constexpr char kEnd[] = "end\n";
-constexpr size_t kMaxFacesPerFile = 16;         // as many as the table reads from one file
 constexpr size_t kMaxRecordBytes = 16u << 20;   // far above any real table
 constexpr long long kSettleNs = 2000000000LL;  // a file changed this recently is not recorded
-constexpr long kMaxEms = 32;                    // the table's own limit on a face's cell
 
 std::string Heading() {
   return "kwz font table 1 freetype " + std::to_string(FREETYPE_MAJOR) + "." + std::to_string(FREETYPE_MINOR) + "." +
@@ -77,7 +75,8 @@ void FormatFace(const FaceEntry& e, std::string* out) {
 }
 
 // One face line; false unless every field reads and the face keeps the
-// bounds the table sets when it describes a face itself.
+// bounds the table sets when it describes a face itself (an em of at least
+// 16 units, a cell above zero and within 32 ems, a positive average width).
 bool ParseFace(const std::string& line, FaceEntry* e) {
   std::vector<std::string> f = Fields(line);
   if (f.size() != kFaceFields) return false;
@@ -85,16 +84,16 @@ bool ParseFace(const std::string& line, FaceEntry* e) {
   bool ok = NumberInto(f[0], 0, kMaxFacesPerFile - 1, &e->faceIndex) && NumberInto(f[1], 0, 1, &e->trueType) &&
             NumberInto(f[2], 0, 1, &e->fixedPitch) && NumberInto(f[3], 0, 0xF0, &e->familyClass) &&
             NumberInto(f[4], 1, 1000, &e->weight) && NumberInto(f[5], 0, 1, &e->italic) &&
-            NumberInto(f[6], 0, 1, &e->symbol) && NumberInto(f[7], 16, 65535, &e->unitsPerEm) &&
+            NumberInto(f[6], 0, 1, &e->symbol) && NumberInto(f[7], kMinUnitsPerEm, 65535, &e->unitsPerEm) &&
             NumberInto(f[8], -kInt, kInt, &e->winAscent) && NumberInto(f[9], -kInt, kInt, &e->winDescent) &&
             NumberInto(f[10], 0, kInt, &e->lineGap) && NumberInto(f[11], 1, kInt, &e->avgWidth) &&
             NumberInto(f[12], -kInt, kInt, &e->maxWidth) && NumberInto(f[13], -kInt, kInt, &e->underlinePos) &&
-            NumberInto(f[14], 1, kInt, &e->underlineThickness) && NumberInto(f[15], 1, kInt, &e->strikePos) &&
-            NumberInto(f[16], 1, kInt, &e->strikeThickness) && NumberInto(f[17], 1, kInt, &e->xHeight) &&
-            NumberInto(f[18], 1, kInt, &e->capHeight) && NumberInto(f[19], LONG_MIN, LONG_MAX, &e->revision);
+            NumberInto(f[14], -kInt, kInt, &e->underlineThickness) && NumberInto(f[15], -kInt, kInt, &e->strikePos) &&
+            NumberInto(f[16], -kInt, kInt, &e->strikeThickness) && NumberInto(f[17], -kInt, kInt, &e->xHeight) &&
+            NumberInto(f[18], -kInt, kInt, &e->capHeight) && NumberInto(f[19], LONG_MIN, LONG_MAX, &e->revision);
   if (!ok || f[20].empty() || f[21].empty()) return false;
   long long cell = static_cast<long long>(e->winAscent) + e->winDescent;
-  if (cell <= 0 || cell > kMaxEms * e->unitsPerEm) return false;
+  if (cell <= 0 || cell > kMaxFaceEms * e->unitsPerEm) return false;
   e->family = f[20];
   e->style = f[21];
   return true;
@@ -188,7 +187,7 @@ bool FaceCache::Save(const std::string& path, long long nowNs) const {
     for (const FaceEntry& e : r.faces) names = names && Recordable(e.family) && Recordable(e.style);
     auto was = loaded_.find(file);
     if (was == loaded_.end() || !(was->second.key == r.key)) changed = true;
-    if (settled && names && r.faces.size() <= kMaxFacesPerFile) out[file] = r;
+    if (settled && names && r.faces.size() <= static_cast<size_t>(kMaxFacesPerFile)) out[file] = r;
   }
   if (!changed) return false;
   for (const auto& [file, r] : loaded_)
