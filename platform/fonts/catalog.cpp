@@ -116,15 +116,14 @@ int Type1Weight(FT_Face f, int fallback) {
   return fallback;
 }
 
-// Reads the face's metrics into the entry; false for a face we cannot use.
 // A face whose claimed box or cell spans more ems than kMaxFaceEms is not
 // a font to lay text with (real faces stay within a few).
-
 bool AbsurdBox(FT_Face f) {
   long em = f->units_per_EM;
   return long(f->bbox.xMax) - f->bbox.xMin > kMaxFaceEms * em || long(f->bbox.yMax) - f->bbox.yMin > kMaxFaceEms * em;
 }
 
+// Reads the face's metrics into the entry; false for a face we cannot use.
 bool Describe(FT_Face f, FaceEntry& e) {
   if (!FT_IS_SCALABLE(f) || !f->family_name || f->units_per_EM < kMinUnitsPerEm || AbsurdBox(f)) return false;
   const char* fmt = FT_Get_Font_Format(f);

@@ -185,9 +185,10 @@ bool FaceCache::Save(const std::string& path, long long nowNs) const {
     bool settled = r.key.mtimeNs < nowNs - kSettleNs && r.key.ctimeNs < nowNs - kSettleNs;
     bool names = Recordable(file);
     for (const FaceEntry& e : r.faces) names = names && Recordable(e.family) && Recordable(e.style);
+    if (!names || r.faces.size() > static_cast<size_t>(kMaxFacesPerFile)) continue;  // never recorded
     auto was = loaded_.find(file);
     if (was == loaded_.end() || !(was->second.key == r.key)) changed = true;
-    if (settled && names && r.faces.size() <= static_cast<size_t>(kMaxFacesPerFile)) out[file] = r;
+    if (settled) out[file] = r;
   }
   if (!changed) return false;
   for (const auto& [file, r] : loaded_)
