@@ -23,6 +23,9 @@ std::vector<DWORD> g_next;
 bool g_shown = false;  // g_pixels is in the texture
 Uint32 g_lastPresent = 0;
 std::map<uint16_t, SDL_Cursor*> g_cursors;
+// The video subsystem as SdlFittingSize leaves it for the window's opening,
+// so that the host display is connected to once.
+bool g_videoHeld = false;
 
 int VirtualKey(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
@@ -115,7 +118,8 @@ void Close() {
 }
 
 bool Open(int width, int height, int bpp) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!g_videoHeld && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  g_videoHeld = false;  // the window's own now: Close quits it
   g_w = width;
   g_h = height;
   g_bpp = bpp;
@@ -125,7 +129,14 @@ bool Open(int width, int height, int bpp) {
     Close();
     return false;
   }
-  g_renderer = SDL_CreateRenderer(g_window, -1, 0);
+  // The screen is drawn in memory and only copied to the window: the
+  // software renderer does that straight into the window's own pixels,
+  // without loading and starting a GL driver (which took most of the
+  // display's opening). The host's settings of either hint still rule;
+  // a host whose windows have no pixels of their own gets the default.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+  if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, 0);
   if (!g_renderer || !MakeTexture()) {
     Close();
     return false;
@@ -298,8 +309,10 @@ const DisplayOps kSdl{"sdl", Open, Close, Poll, Wait, Present, CursorChanged, Be
 
 const DisplayOps* SdlDisplay() { return &kSdl; }
 
+// Leaves the video subsystem up for the window that opens next.
 bool SdlFittingSize(int* width, int* height) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!g_videoHeld && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  g_videoHeld = true;
   SDL_Rect usable{};
   bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
   if (known) {
@@ -308,7 +321,6 @@ bool SdlFittingSize(int* width, int* height) {
     *width = std::min(*width, usable.w - kHostFrame);
     *height = std::min(*height, usable.h - kHostTitle);
   }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return true;
 }
 

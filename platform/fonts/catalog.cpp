@@ -5,6 +5,8 @@
 // (TrueType)" so programs that look font files up there find them.
 #include "fonts/catalog.h"
 
+#include "fonts/facecache.h"
+
 #include <win16/win16.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include FT_FONT_FORMATS_H
 #include FT_TRUETYPE_TABLES_H
@@ -113,18 +116,16 @@ int Type1Weight(FT_Face f, int fallback) {
   return fallback;
 }
 
-// Reads the face's metrics into the entry; false for a face we cannot use.
-// A face whose claimed box or cell spans more ems than this is not a font
-// to lay text with (real faces stay within a few).
-constexpr long kMaxFaceEms = 32;
-
+// A face whose claimed box or cell spans more ems than kMaxFaceEms is not
+// a font to lay text with (real faces stay within a few).
 bool AbsurdBox(FT_Face f) {
   long em = f->units_per_EM;
   return long(f->bbox.xMax) - f->bbox.xMin > kMaxFaceEms * em || long(f->bbox.yMax) - f->bbox.yMin > kMaxFaceEms * em;
 }
 
+// Reads the face's metrics into the entry; false for a face we cannot use.
 bool Describe(FT_Face f, FaceEntry& e) {
-  if (!FT_IS_SCALABLE(f) || !f->family_name || f->units_per_EM < 16 || AbsurdBox(f)) return false;
+  if (!FT_IS_SCALABLE(f) || !f->family_name || f->units_per_EM < kMinUnitsPerEm || AbsurdBox(f)) return false;
   const char* fmt = FT_Get_Font_Format(f);
   if (!fmt) return false;
   if (std::strcmp(fmt, "TrueType") == 0) e.trueType = true;
@@ -240,8 +241,26 @@ FT_Library LibraryNow() {
   return g_lib;
 }
 
-int AddFileNow(const std::string& path, const std::string& resource);
-int ScanDirectoryNow(const std::string& dir);
+int AddFileNow(const std::string& path, const std::string& resource, FaceCache* cache);
+int ScanDirectoryNow(const std::string& dir, FaceCache* cache);
+
+long long NowNs() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// Scans through the record of described files, and brings the record up
+// to date afterwards.
+int ScanWithCache(const std::vector<std::string>& dirs) {
+  FaceCache cache;
+  std::string record = FaceCachePath();
+  cache.Load(record);
+  int added = 0;
+  for (const std::string& dir : dirs) added += ScanDirectoryNow(dir, &cache);
+  cache.Save(record, NowNs());
+  return added;
+}
 
 // KWZ_FONTPATH (directories separated by ':') replaces the system font
 // directory, for tests and for installations elsewhere.
@@ -252,13 +271,15 @@ std::string FontDirectories() {
 
 void ScanFontDirectories(const std::string& dirs) {
   if (!LibraryNow()) return;
+  std::vector<std::string> each;
   size_t start = 0;
   while (start <= dirs.size()) {
     size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
-    if (end > start) ScanDirectoryNow(dirs.substr(start, end - start));
+    if (end > start) each.push_back(dirs.substr(start, end - start));
     start = end + 1;
   }
+  ScanWithCache(each);
 }
 
 void EnsureScanned() {
@@ -276,13 +297,46 @@ void EnsureScanned() {
 
 }  // namespace
 
+namespace {
+
+FT_Face OpenFaceWith(FaceEntry& e, FT_Library lib);
+
+// FreeType libraries of the threads that open Type 1 faces (a library is
+// not for two threads at once); each stays for the faces it made.
+std::vector<FT_Library> g_openerLibraries;
+constexpr unsigned kMaxOpeners = 4;
+
+// Opens the Type 1 faces on a few threads at once.
+void OpenType1Faces() {
+  std::vector<FaceEntry*> type1;
+  for (const auto& e : g_faces)
+    if (!e->trueType && !e->ft) type1.push_back(e.get());
+  unsigned wanted = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxOpeners);
+  std::vector<FT_Library> libraries{LibraryNow()};
+  for (unsigned i = 1; i < wanted && type1.size() > libraries.size(); ++i) {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) break;
+    g_openerLibraries.push_back(lib);
+    libraries.push_back(lib);
+  }
+  size_t stride = libraries.size();
+  auto open = [&](size_t first) {
+    for (size_t i = first; i < type1.size(); i += stride) OpenFaceWith(*type1[i], libraries[first]);
+  };
+  std::vector<std::thread> openers;
+  for (size_t i = 1; i < stride; ++i) openers.emplace_back(open, i);
+  open(0);
+  for (std::thread& t : openers) t.join();
+}
+
+}  // namespace
+
 // The scan on its own thread also opens the Type 1 faces: a program's font
 // catalogue selects each of them at its start (to ask whether the type
 // manager serves it), and opening one reads and parses its whole file.
 void ScanAndOpenType1Faces(const std::string& dirs) {
   ScanFontDirectories(dirs);
-  for (const auto& e : g_faces)
-    if (!e->trueType) OpenFace(*e);
+  OpenType1Faces();
 }
 
 void StartFontScan() {
@@ -344,20 +398,18 @@ std::shared_ptr<std::vector<FT_Byte>> ReadFontFile(const std::string& path, File
   return bytes;
 }
 
-FT_Face MemoryFace(const std::vector<FT_Byte>& bytes, long index) {
+FT_Face MemoryFace(FT_Library lib, const std::vector<FT_Byte>& bytes, long index) {
   FT_Face f = nullptr;
-  if (FT_New_Memory_Face(LibraryNow(), bytes.data(), static_cast<FT_Long>(bytes.size()), index, &f) != 0) return nullptr;
+  if (FT_New_Memory_Face(lib, bytes.data(), static_cast<FT_Long>(bytes.size()), index, &f) != 0) return nullptr;
   return f;
 }
 
-}  // namespace
-
-FT_Face OpenFace(FaceEntry& e) {
+FT_Face OpenFaceWith(FaceEntry& e, FT_Library lib) {
   if (e.ft || e.removed) return e.ft;
   FileStamp stamp;
   auto bytes = ReadFontFile(e.path, stamp);
   if (!bytes) return nullptr;
-  FT_Face f = MemoryFace(*bytes, e.faceIndex);
+  FT_Face f = MemoryFace(lib, *bytes, e.faceIndex);
   if (!f) return nullptr;
   if (!(stamp == e.file)) {
     // Another file under the entry's name: it opens in the entry's place
@@ -379,40 +431,51 @@ FT_Face OpenFace(FaceEntry& e) {
   return e.ft;
 }
 
+}  // namespace
+
+FT_Face OpenFace(FaceEntry& e) { return OpenFaceWith(e, LibraryNow()); }
+
 int AddFile(const std::string& path, const std::string& resource) {
   g_scanThread.Join();
-  return AddFileNow(path, resource);
+  return AddFileNow(path, resource, nullptr);
 }
 
 int ScanDirectory(const std::string& dir) {
   g_scanThread.Join();
-  return ScanDirectoryNow(dir);
+  return LibraryNow() ? ScanWithCache({dir}) : 0;
 }
 
 namespace {
 
-int AddFileNow(const std::string& path, const std::string& resource) {
+// The faces of one file as the table describes them; none when FreeType
+// cannot read it or it has no usable outline face.
+FileFaces DescribeFile(const std::string& path) {
+  FileFaces faces;
   FT_Library lib = LibraryNow();
-  if (!lib) return 0;
-  int added = 0;
-  // Described straight from the file (only its tables are read); the
-  // faces text is drawn with open from a copy of it (OpenFace).
-  struct stat st;
-  FileStamp stamp = stat(path.c_str(), &st) == 0 ? StampFrom(st) : FileStamp{};
-  if (stamp.size <= 0) return 0;
+  if (!lib) return faces;
   FT_Long count = 1;
-  for (FT_Long i = 0; i < count && i < 16; ++i) {
+  for (FT_Long i = 0; i < count && i < kMaxFacesPerFile; ++i) {
     FT_Face f = nullptr;
     if (FT_New_Face(lib, path.c_str(), i, &f) != 0) break;
     count = f->num_faces;
-    auto e = std::make_unique<FaceEntry>();
+    FaceEntry e;
+    e.faceIndex = i;
+    bool ok = Describe(f, e);
+    FT_Done_Face(f);
+    if (ok) faces.push_back(std::move(e));
+  }
+  return faces;
+}
+
+// Adds the described faces of the file at path to the table.
+int AddDescribed(const std::string& path, const std::string& resource, const FileStamp& stamp,
+                 const FileFaces& described) {
+  int added = 0;
+  for (const FaceEntry& d : described) {
+    auto e = std::make_unique<FaceEntry>(d);
     e->file = stamp;
     e->path = path;
-    e->faceIndex = i;
     e->resource = resource;
-    bool ok = Describe(f, *e);
-    FT_Done_Face(f);
-    if (!ok) continue;
     // The same style found twice on the disk (two formats or two versions
     // of one font) is listed once, the better copy whichever directory the
     // scan met first; a font resource is always added, so removing it later
@@ -452,7 +515,23 @@ int AddFileNow(const std::string& path, const std::string& resource) {
   return added;
 }
 
-int ScanDirectoryNow(const std::string& dir) {
+// Described straight from the file (only its tables are read); the faces
+// text is drawn with open from a copy of it (OpenFace). With a cache, a
+// file it holds as it is now is not opened at all.
+int AddFileNow(const std::string& path, const std::string& resource, FaceCache* cache) {
+  if (!LibraryNow()) return 0;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return 0;
+  FileStamp stamp = StampFrom(st);
+  if (stamp.size <= 0) return 0;
+  FileKey key = KeyOf(st);
+  const FileFaces* recorded = cache ? cache->Find(path, key) : nullptr;
+  FileFaces described = recorded ? *recorded : DescribeFile(path);
+  if (cache) cache->Note(path, key, described);
+  return AddDescribed(path, resource, stamp, described);
+}
+
+int ScanDirectoryNow(const std::string& dir, FaceCache* cache) {
   std::error_code ec;
   std::vector<std::string> files;
   for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
@@ -465,7 +544,7 @@ int ScanDirectoryNow(const std::string& dir) {
   }
   std::sort(files.begin(), files.end());  // the same table on every run
   int added = 0;
-  for (const std::string& f : files) added += AddFileNow(f, "");
+  for (const std::string& f : files) added += AddFileNow(f, "", cache);
   return added;
 }
 

@@ -13,6 +13,13 @@
 
 namespace fonts {
 
+// The bounds of a face the table lists: an em of at least this many
+// units, a cell (and a claimed box) of at most this many ems, and at most
+// this many faces read from one file.
+constexpr int kMinUnitsPerEm = 16;
+constexpr long kMaxFaceEms = 32;
+constexpr long kMaxFacesPerFile = 16;
+
 // The file a face was read from, as it was then: a file whose size or time
 // has changed since is another font.
 struct FileStamp {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -58,31 +59,6 @@ std::vector<std::string> SplitComponents(const std::string& path) {
   }
   if (!cur.empty()) parts.push_back(cur);
   return parts;
-}
-
-bool MakeDirectories(const std::string& path) {
-  std::string cur;
-  for (const std::string& part : SplitComponents(path)) {
-    cur += "/" + part;
-    if (mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST) return false;
-  }
-  return true;
-}
-
-// Writes a whole file through a temporary file and a rename, so a reader
-// never sees half of it.
-bool WriteFileAtomically(const std::string& path, const std::string& text) {
-  std::string temp = path + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) return false;
-  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  fchmod(fd, 0644);
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(name.data(), path.c_str()) == 0;
-  if (!ok) unlink(name.data());
-  return ok;
 }
 
 // A single-byte setting from the locale, or the fallback when the locale
@@ -148,6 +124,31 @@ std::string StripTrailingSlashes(std::string path) {
 }
 
 }  // namespace
+
+bool MakeDirectories(const std::string& path) {
+  std::string cur;
+  for (const std::string& part : SplitComponents(path)) {
+    cur += "/" + part;
+    if (mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+// Writes a whole file through a temporary file and a rename, so a reader
+// never sees half of it.
+bool WriteFileAtomically(const std::string& path, const std::string& text) {
+  std::string temp = path + ".XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) return false;
+  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  fchmod(fd, 0644);
+  ok = close(fd) == 0 && ok;
+  if (ok) ok = rename(name.data(), path.c_str()) == 0;
+  if (!ok) unlink(name.data());
+  return ok;
+}
 
 namespace {
 // The characters of 0x80..0x9F in Windows 1252.
@@ -329,10 +330,33 @@ std::string WindowsDirectory() {
     dir = HomeDirectory() + "/.config/kwz";
   dir = StripTrailingSlashes(dir);
   if (!dir.empty() && dir[0] != '/') dir = FullHostPath(dir);
+  // The directory is asked for on every profile call: while the WIN.INI
+  // found last time is still there, one look at it stands for making the
+  // directory and searching it.
+  static std::mutex lastLock;
+  static std::string lastFound;
+  std::lock_guard<std::mutex> hold(lastLock);
+  if (!lastFound.empty() && lastFound.compare(0, dir.size() + 1, dir + "/") == 0 &&
+      lastFound.find('/', dir.size() + 1) == std::string::npos && Exists(lastFound))
+    return dir;
   MakeDirectories(dir);
   std::string found;
-  if (!FindIgnoringCase(dir, "WIN.INI", &found)) WriteFileAtomically(dir + "/WIN.INI", SeedWinIni());
+  if (!FindIgnoringCase(dir, "WIN.INI", &found)) {
+    found = "WIN.INI";
+    if (!WriteFileAtomically(dir + "/" + found, SeedWinIni())) found.clear();
+  }
+  lastFound = found.empty() ? std::string() : dir + "/" + found;
   return dir;
+}
+
+std::string HostCacheDirectory() {
+  std::string dir;
+  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/')
+    dir = std::string(x) + "/kwz";
+  else
+    dir = HomeDirectory() + "/.cache/kwz";
+  dir = StripTrailingSlashes(dir);
+  return MakeDirectories(dir) ? dir : std::string();
 }
 
 std::string SystemDirectory() {

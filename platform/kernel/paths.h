@@ -34,6 +34,16 @@ std::string WindowsDirectory();
 std::string SystemDirectory();
 // The directory of the running program.
 std::string ProgramDirectory();
+// The host's directory for what the platform may keep between runs and
+// rebuild at will: $XDG_CACHE_HOME/kwz, else ~/.cache/kwz. Created on
+// use; empty when it cannot be.
+std::string HostCacheDirectory();
+
+// Creates a directory and those above it; false when one cannot be made.
+bool MakeDirectories(const std::string& path);
+// Writes a whole file through a temporary file and a rename, so a reader
+// never sees half of it.
+bool WriteFileAtomically(const std::string& path, const std::string& text);
 
 // The program's strings are ANSI (Windows 1252), the host's UTF-8.
 // AnsiCodePoint is the character of an ANSI byte (the five bytes 1252

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -333,6 +335,154 @@ TEST(Fonts, AFontFileWrittenAgainUnderItsNameIsReadAgain) {
   }
   EXPECT_TRUE(RemoveFontResource(path.c_str()));
   std::filesystem::remove_all(dir);
+}
+
+// The tiny test font under another family name ("Kwz F<letter>zz Sans"),
+// padded by some bytes so that each version has a size of its own.
+std::vector<char> RenamedTinyFont(char letter, size_t padding) {
+  std::vector<char> bytes = FuzzFont("tiny.ttf");
+  bytes.resize(bytes.size() + padding, 0);
+  for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
+    if (std::memcmp(&bytes[i], "Fuzz", 4) == 0) bytes[i + 1] = letter;
+    if (i + 8 <= bytes.size() && std::memcmp(&bytes[i], "\0F\0u\0z\0z", 8) == 0) bytes[i + 3] = letter;
+  }
+  return bytes;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Replace(std::string* text, const std::string& what, const std::string& with) {
+  size_t at = text->find(what);
+  ASSERT_NE(at, std::string::npos) << what;
+  text->replace(at, what.size(), with);
+}
+
+// The line of the record that holds the given text.
+std::string LineWith(const std::string& text, const std::string& what) {
+  size_t at = text.find(what);
+  if (at == std::string::npos) return "";
+  size_t start = text.rfind('\n', at) + 1, end = text.find('\n', at);
+  return text.substr(start, end - start);
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> fields(1);
+  for (char ch : line) {
+    if (ch == '\t') fields.emplace_back();
+    else fields.back() += ch;
+  }
+  return fields;
+}
+
+std::string JoinTabs(const std::vector<std::string>& fields) {
+  std::string line;
+  for (size_t i = 0; i < fields.size(); ++i) line += (i ? "\t" : "") + fields[i];
+  return line;
+}
+
+std::string FamilyOf(HDC dc, const char* face) {
+  Selected s(dc, Font(-24, face));
+  return RealFamily(dc);
+}
+
+// A scanned directory's descriptions go to the record in the cache
+// directory and are taken from it while a file is as it was: a record
+// that says another family for an unchanged file is believed, a file
+// written since is read again, and a record in any doubt is not used.
+TEST(Fonts, ScannedFontFilesAreRecordedAndTakenBackOnlyWhileUnchanged) {
+  GdiTestFontTableEntries();  // the installed fonts are scanned first, as usual
+  auto dir = std::filesystem::temp_directory_path() / "kwz_font_record";
+  auto cache = std::filesystem::temp_directory_path() / "kwz_font_record_cache";
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(cache);
+  std::filesystem::create_directories(dir / "fonts");
+  std::string oldCache = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  auto record = cache / "kwz" / "fonttable";
+  Canvas c;
+
+  auto a = dir / "fonts" / "a.ttf";
+  auto b = dir / "fonts" / "b.ttf";
+  WriteFile(a, RenamedTinyFont('o', 4));  // Kwz Fozz Sans
+  WriteFile(b, RenamedTinyFont('e', 8));  // Kwz Fezz Sans
+  // A file is recorded once it has stood unchanged for a moment.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  EXPECT_EQ(GdiTestScanFontDirectory(dir.string().c_str()), 2);
+  EXPECT_EQ(FamilyOf(c.dc, "Kwz Fozz Sans"), "Kwz Fozz Sans");
+  std::string written = ReadText(record);
+  ASSERT_NE(LineWith(written, "Kwz Fozz Sans"), "");
+  ASSERT_NE(LineWith(written, "Kwz Fezz Sans"), "");
+
+  // The record is what is read for an unchanged file.
+  std::string edited = written;
+  Replace(&edited, "Kwz Fozz Sans", "Kwz Fazz Sans");
+  WriteFile(record, std::vector<char>(edited.begin(), edited.end()));
+  EXPECT_EQ(GdiTestScanFontDirectory(dir.string().c_str()), 1);
+  EXPECT_EQ(FamilyOf(c.dc, "Kwz Fazz Sans"), "Kwz Fazz Sans");
+
+  // A file written since is read again, whatever the record says.
+  WriteFile(a, RenamedTinyFont('i', 12));  // Kwz Fizz Sans
+  WriteFile(record, std::vector<char>(edited.begin(), edited.end()));
+  EXPECT_EQ(GdiTestScanFontDirectory(dir.string().c_str()), 1);
+  EXPECT_EQ(FamilyOf(c.dc, "Kwz Fizz Sans"), "Kwz Fizz Sans");
+
+  // Records in doubt, each claiming another family for the unchanged b:
+  // none is used, b is read from its file.
+  const std::string faceLine = LineWith(written, "Kwz Fezz Sans");
+  const std::string fileLine = LineWith(written, "/fonts/b.ttf");
+  using Fields = std::vector<std::string>;
+  // Each spoils the face line's fields, or the record around the face line.
+  struct Doubt {
+    const char* what;
+    std::function<void(Fields* face)> face;
+    std::function<void(std::string* record, const std::string& line)> record;
+  };
+  const Doubt doubts[] = {
+      {"another version", nullptr,
+       [](std::string* r, const std::string&) { Replace(r, "kwz font table 1 ", "kwz font table 7 "); }},
+      {"a face line without its style", [](Fields* f) { f->pop_back(); }, nullptr},
+      {"an em of no units", [](Fields* f) { (*f)[7] = "0"; }, nullptr},
+      {"a number that is not one", [](Fields* f) { (*f)[8] = "12x"; }, nullptr},
+      {"a cell far beyond the em", [](Fields* f) { (*f)[8] = "2000000"; }, nullptr},
+      {"a file line without its path", nullptr,
+       [&](std::string* r, const std::string&) { Replace(r, fileLine, fileLine.substr(0, fileLine.rfind('\t'))); }},
+      {"a face more than its file line counts", nullptr,
+       [](std::string* r, const std::string& line) { Replace(r, line, line + "\n" + line); }},
+      {"no end", nullptr, [](std::string* r, const std::string&) { r->resize(r->size() - 4); }},
+  };
+  int n = 0;
+  for (const Doubt& d : doubts) {
+    std::string family = "Kwz Bad" + std::to_string(n++);
+    Fields face = SplitTabs(faceLine);
+    ASSERT_EQ(face.size(), 22u);
+    face[20] = family;
+    if (d.face) d.face(&face);
+    std::string line = JoinTabs(face), text = written;
+    Replace(&text, faceLine, line);
+    if (d.record) d.record(&text, line);
+    WriteFile(record, std::vector<char>(text.begin(), text.end()));
+    GdiTestScanFontDirectory(dir.string().c_str());
+    EXPECT_NE(FamilyOf(c.dc, family.c_str()), family) << d.what;
+  }
+  // A record cut anywhere is no record either.
+  for (int part = 0; part < 3; ++part) {
+    std::string family = "Kwz Cut" + std::to_string(part);
+    std::string text = written;
+    Replace(&text, "Kwz Fezz Sans", family);
+    const size_t keep[] = {3, text.size() / 2, text.size() - 1};
+    text.resize(keep[part]);
+    WriteFile(record, std::vector<char>(text.begin(), text.end()));
+    GdiTestScanFontDirectory(dir.string().c_str());
+    EXPECT_NE(FamilyOf(c.dc, family.c_str()), family) << keep[part];
+  }
+
+  if (oldCache.empty()) unsetenv("XDG_CACHE_HOME");
+  else setenv("XDG_CACHE_HOME", oldCache.c_str(), 1);
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(cache);
 }
 
 // A font object keeps what it was realised as only while that holds: one

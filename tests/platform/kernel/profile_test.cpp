@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,33 @@ TEST_F(ProfileTest, WinIniIsSeededWithLocaleAndPrinters) {
   EXPECT_STREQ(buf, "ARIAL.FOT");
   // Seeding happens once: the user's changes stay.
   EXPECT_EQ(GetProfileString("Fonts", "Arial (TrueType)", "", buf, sizeof buf), 9);
+}
+
+// The Windows directory and its WIN.INI are made again whenever they have
+// gone, however often they were found before; a WIN.INI spelt in another
+// case is the one read, and no second one is seeded beside it.
+TEST_F(ProfileTest, AWinIniThatHasGoneIsSeededAgain) {
+  char buf[128];
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(WriteProfileString("Mine", "Key", "kept"));
+    EXPECT_EQ(GetProfileString("Mine", "Key", "", buf, sizeof buf), 4) << round;
+    ASSERT_EQ(unlink(In("WIN.INI").c_str()), 0);
+    EXPECT_EQ(GetProfileString("Mine", "Key", "gone", buf, sizeof buf), 4) << round;
+    EXPECT_STREQ(buf, "gone");
+    EXPECT_GT(GetProfileString("windows", "device", "", buf, sizeof buf), 0) << round;  // seeded again
+  }
+  std::filesystem::remove_all(dir_);
+  EXPECT_GT(GetProfileString("windows", "device", "", buf, sizeof buf), 0);
+  EXPECT_EQ(access(In("WIN.INI").c_str(), F_OK), 0);
+
+  ASSERT_EQ(unlink(In("WIN.INI").c_str()), 0);
+  WriteFile(In("win.ini"), "[Mine]\r\nKey=lower\r\n");
+  EXPECT_EQ(GetProfileString("Mine", "Key", "", buf, sizeof buf), 5);
+  EXPECT_STREQ(buf, "lower");
+  EXPECT_NE(access(In("WIN.INI").c_str(), F_OK), 0);
+  ASSERT_EQ(unlink(In("win.ini").c_str()), 0);
+  EXPECT_EQ(GetProfileString("Mine", "Key", "gone", buf, sizeof buf), 4);
+  EXPECT_EQ(access(In("WIN.INI").c_str(), F_OK), 0);
 }
 
 TEST_F(ProfileTest, WindowsAndSystemDirectories) {
