@@ -32,6 +32,7 @@
 #include "base/settingsaccess.h"
 #include "base/utilities.h"
 #include "base/viewtable.h"
+#include "exchange/linkframes.h"
 #include "model/bitmaps.h"
 #include "render/bitmapobjects.h"
 #include "model/liststore.h"
@@ -583,6 +584,7 @@ int AppMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
   Frame.printAndClose = StartCommandLine.print ? 1 : 0;
   Step("OLE server");
   OleServerInit();
+  LinkFrameDisplay = 1;
   int frameShow = FrameShowCommand(showCommand);
   Step("show frame");
   ShowWindow(FrameWindow, frameShow);

@@ -22,6 +22,7 @@
 #include "exchange/filterimport.h"
 #include "exchange/metafileimport.h"
 #include "exchange/importsink.h"
+#include "exchange/linkframes.h"
 #include "exchange/oleserver.h"
 #include "model/atomedit.h"
 #include "model/bounds.h"
@@ -43,7 +44,7 @@ namespace {
 
 // ---- Names and numbers -----------------------------------------------------------------
 
-constexpr UINT kCapClipboard = 3031;
+constexpr UINT kCapClipboard = IDS_CAP_CLIPBOARD;
 constexpr UINT kCommandCut = 262, kCommandCopy = 263, kCommandPaste = 264, kCommandPasteOnPath = 268;
 
 // Where a failure happened, shown after "Out of memory.".
@@ -64,6 +65,7 @@ enum ClipboardLocation : int {
   kLocCopyCreate = 7931,
   kLocCopyLoad = 7932,
   kLocOwnerLink = 7933,
+  kLocObjectLink = 7935,
   kLocPasteCreate = 7936,
   kLocPasteLoad = 7937,
   kLocPasteFree = 7938,
@@ -297,6 +299,24 @@ void AnnounceRenderedFormats() {
   SetClipboardData(CF_PALETTE, HANDLE());
 }
 
+// A Copy of objects in a drawing clients may link to offers a link to what
+// it copied; a Cut does not (what it copied is gone), nor a Copy in the
+// symbol or pattern window, which are not the drawing.
+bool OffersObjectLink() { return ObjectsSelected && !InSymbolOrPatternWindow() && IsOleFileDocument(); }
+
+// The frame a client's link to the copy will name: over the selected frames
+// and the copied objects' extents, pending until a client connects to it.
+bool PutPendingFrameLink() {
+  uint16_t frame[kLinkFrameWords] = {};
+  PrepareLinkFrame(frame);
+  Box box = AtomBox(frame, kFrameBox);
+  const Box extents{DrawingExtent[0], DrawingExtent[1], DrawingExtent[2], DrawingExtent[3]};
+  UnionBox(&box, &extents);
+  SetAtomBox(frame, kFrameBox, box);
+  SetPendingLinkFrame(frame);
+  return PutObjectLinkData(LinkFrameName(frame).c_str()) != FALSE;
+}
+
 uint16_t CopySelection(bool cut) {
   WaitCursor busy(3);
   const bool editing = TextBeingEdited();
@@ -314,15 +334,17 @@ uint16_t CopySelection(bool cut) {
       return 1;
     }
     // OwnerLink names the drawing's document when the OLE server has one.
-    // A Copy names no link frame (there are no link frames yet), so no
-    // ObjectLink is put.
     if (!ExtentsEmpty() && HasServerDocument() && !PutOwnerLinkData()) {
       EmptyClipboard();
       OutOfMemory(kLocOwnerLink);
       return 1;
     }
-    (void)cut;
     AnnounceRenderedFormats();
+    if (!cut && OffersObjectLink() && !PutPendingFrameLink()) {
+      EmptyClipboard();
+      OutOfMemory(kLocObjectLink);
+      return 1;
+    }
   }
   CopyTextToClipboard(editing, edited);
   return 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/busy.h"
 #include "base/commandids.h"
@@ -14,8 +15,8 @@
 #include "base/res/settingstrings.h"
 #include "base/res/strings.h"
 #include "base/settingsaccess.h"
-#include "base/standins.h"
 #include "exchange/clipboard.h"
+#include "exchange/linkframes.h"
 #include "exchange/renderexport.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
@@ -23,6 +24,7 @@
 #include "model/liststore.h"
 #include "model/select.h"
 #include "model/upcalls.h"
+#include "render/hooks.h"
 
 UINT ClipboardFormatTable[7];
 int16_t EmbeddedDataCurrent = 0;
@@ -122,27 +124,6 @@ ServerObject* LiveObject(LPOLEOBJECT object) {
   for (ServerObject* o = g_document->firstObject; o; o = o->next)
     if (reinterpret_cast<ServerObject*>(object) == o) return o;
   return nullptr;
-}
-
-// ---- The link frames the items name ----------------------------------------------
-
-// The box (Box order) of the link frame named by the item, through the
-// selection manager's frame lookup. Making a frame that is missing belongs
-// to the link frames' own commands, which are not built yet: create is
-// noted in the journal of stand-ins and finds nothing new.
-bool FindLinkFrame(const char* item, Box* box, int16_t create) {
-  uint16_t frame[kLinkFrameWords] = {};
-  auto* name = reinterpret_cast<char*>(frame) + kFrameNameByte;
-  std::snprintf(name, kFrameNameBytes, "%s", item ? item : "");
-  SelectionQuery q{};
-  q.buffer = frame;
-  SelectObjects(SK_LINK_FRAME, &q);
-  if (q.count) {
-    *box = AtomBox(frame, kFrameBox);
-    return true;
-  }
-  if (create) RecordEntryCall("FindLinkFrame", create);
-  return false;
 }
 
 // ---- Records and tables --------------------------------------------------------
@@ -275,6 +256,7 @@ OLESTATUS RevokeServerDocument() {
   if (!g_document || !g_document->handle) return OLE_OK;
   LHSERVERDOC handle = g_document->handle;
   OLESTATUS st = OleRevokeServerDoc(handle);
+  DropPendingLinkFrame();
   if (g_document) g_document->handle = 0;
   return st;
 }
@@ -463,9 +445,11 @@ OLESTATUS CALLBACK CBDOCGETOBJECT(LPOLESERVERDOC doc, LPCSTR item, LPOLEOBJECT F
   InCallback in;
   if (out) *out = nullptr;
   if (!IsCurrentDocument(doc)) return OLE_ERROR_HANDLE;
+  // The item's frame is made now when it is missing (the pending frame of a
+  // Copy when the client connects to its name).
   if (item && *item) {
-    Box box;
-    FindLinkFrame(item, &box, 1);
+    uint16_t frame[kLinkFrameWords];
+    FindLinkFrame(item, frame, 1);
   }
   ServerObject* o = AllocRecord<ServerObject>();
   if (!o) return OLE_ERROR_MEMORY;
@@ -497,8 +481,9 @@ OLESTATUS CALLBACK CBOBJRELEASE(LPOLEOBJECT object) {
 }
 
 void SelectLinkFrame(const char* item) {
-  Box box;
-  if (!FindLinkFrame(item, &box, 0)) return;
+  uint16_t frame[kLinkFrameWords];
+  FindLinkFrame(item, frame, 0);
+  const Box box = AtomBox(frame, kFrameBox);
   int16_t corners[4] = {box.xmin, box.ymin, box.xmax, box.ymax};
   SelectionQuery q{};
   q.data = corners;
@@ -509,10 +494,18 @@ OLESTATUS CALLBACK CBOBJSHOW(LPOLEOBJECT object, BOOL takeFocus) {
   InCallback in;
   ServerObject* o = LiveObject(object);
   if (!o) return OLE_ERROR_OBJECT;
+  // The frame comes up with the program's palette realised, so that the
+  // drawing shows in its own colours at once.
+  HWND frame = Frame();
+  HDC dc = frame ? GetDC(frame) : HDC();
+  if (dc) RenderServices.selectRealizePalette(dc);
   if (OleServerHost.showFrame) OleServerHost.showFrame();
   g.objectShown = 1;
-  HWND frame = Frame();
   if (frame && IsIconic(frame)) ShowWindow(frame, SW_SHOWNORMAL);
+  if (dc) {
+    RenderServices.restoreOldPalette(dc);
+    ReleaseDC(frame, dc);
+  }
   if (o->item[0]) SelectLinkFrame(o->item);
   if (takeFocus && frame) SetFocus(frame);
   if (g.askOnShow) {
@@ -730,6 +723,36 @@ void ServerShutDown() {
 
 OleServerHostTable OleServerHost{};
 
+std::vector<KwzExport> OleServerCallbackExports() {
+  // The object table's protocol query is reached only through its entry.
+  return {
+      {0, "CBOPEN", KWZ_PROC(CBOPEN)},
+      {0, "CBCREATE", KWZ_PROC(CBCREATE)},
+      {0, "CBCREATEFROMTEMPLATE", KWZ_PROC(CBCREATEFROMTEMPLATE)},
+      {0, "CBEDIT", KWZ_PROC(CBEDIT)},
+      {0, "CBEXIT", KWZ_PROC(CBEXIT)},
+      {0, "CBRELEASE", KWZ_PROC(CBRELEASE)},
+      {0, "CBEXECUTE", KWZ_PROC(CBEXECUTE)},
+      {0, "CBDOCSAVE", KWZ_PROC(CBDOCSAVE)},
+      {0, "CBDOCCLOSE", KWZ_PROC(CBDOCCLOSE)},
+      {0, "CBDOCSETHOSTNAMES", KWZ_PROC(CBDOCSETHOSTNAMES)},
+      {0, "CBDOCSETDOCDIMENSIONS", KWZ_PROC(CBDOCSETDOCDIMENSIONS)},
+      {0, "CBDOCGETOBJECT", KWZ_PROC(CBDOCGETOBJECT)},
+      {0, "CBDOCRELEASE", KWZ_PROC(CBDOCRELEASE)},
+      {0, "CBDOCSETCOLORSCHEME", KWZ_PROC(CBDOCSETCOLORSCHEME)},
+      {0, "CBDOCEXECUTE", KWZ_PROC(CBDOCEXECUTE)},
+      {0, "CBOBJRELEASE", KWZ_PROC(CBOBJRELEASE)},
+      {0, "CBOBJSHOW", KWZ_PROC(CBOBJSHOW)},
+      {0, "CBOBJDOVERB", KWZ_PROC(CBOBJDOVERB)},
+      {0, "CBOBJGETDATA", KWZ_PROC(CBOBJGETDATA)},
+      {0, "CBOBJSETDATA", KWZ_PROC(CBOBJSETDATA)},
+      {0, "CBOBJSETTARGETDEVICE", KWZ_PROC(CBOBJSETTARGETDEVICE)},
+      {0, "CBOBJSETBOUNDS", KWZ_PROC(CBOBJSETBOUNDS)},
+      {0, "CBOBJENUMFORMATS", KWZ_PROC(CBOBJENUMFORMATS)},
+      {0, "CBOBJSETCOLORSCHEME", KWZ_PROC(CBOBJSETCOLORSCHEME)},
+  };
+}
+
 void InstallOleServerServices() {
   OleServerServices.block = ServerBlock;
   OleServerServices.unblock = ServerUnblock;
@@ -808,8 +831,8 @@ void NotifyLinkClients() {
   if (!g_document || (g_document->kind & kKindEmbedded)) return;
   ++g_notifyGuard;
   for (ServerObject* o = g_document->firstObject; o; o = o->next) {
-    Box box;
-    if (o->item[0]) FindLinkFrame(o->item, &box, 0);
+    uint16_t frame[kLinkFrameWords];
+    if (o->item[0]) FindLinkFrame(o->item, frame, 0);
     if (FramePreferences.hotlink) {
       NotifyObjectClient(o, OLE_CHANGED);
     } else {
@@ -885,9 +908,6 @@ void PumpOleMessages(int16_t count) {
 BOOL IsServerDocClosed() { return g.docClosed ? TRUE : FALSE; }
 BOOL IsInOleCallback() { return g.nesting > 0 ? TRUE : FALSE; }
 BOOL IsServerObjectShown() { return g.objectShown ? TRUE : FALSE; }
-
-// No part of the drawing is linked until the link frames are built.
-BOOL ConfirmDeleteLinkedPart() { return TRUE; }
 
 HGLOBAL MakeLinkData(const char* item) {
   if (!g_document) return HGLOBAL();

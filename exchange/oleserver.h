@@ -14,6 +14,7 @@
 #include <win16/win16.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "base/oleservices.h"
 
@@ -37,6 +38,10 @@ struct OleServerHostTable {
 extern OleServerHostTable OleServerHost;
 
 void InstallOleServerServices();
+
+// The server's callbacks under their own names, for the program module's
+// export table (all but the protocol query, reached only through its table).
+std::vector<KwzExport> OleServerCallbackExports();
 
 // ---- The server's operations -----------------------------------------------------
 
@@ -72,8 +77,6 @@ void PumpOleMessages(int16_t count);
 BOOL IsServerDocClosed();
 BOOL IsInOleCallback();
 BOOL IsServerObjectShown();
-// TRUE when deleting does not cut a linked part, or the user agrees.
-BOOL ConfirmDeleteLinkedPart();
 
 // Whether the drawing is registered with the server as a document.
 BOOL HasServerDocument();

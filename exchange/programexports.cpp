@@ -1,6 +1,9 @@
 #include "exchange/programexports.h"
 
+#include <vector>
+
 #include "exchange/importreceiver.h"
+#include "exchange/oleserver.h"
 
 namespace {
 
@@ -11,5 +14,7 @@ const KwzExport kProgramExports[] = {
 }  // namespace
 
 HINSTANCE RegisterProgramModule() {
-  return KernelRegisterProgramModule("KWZ", kProgramExports, sizeof kProgramExports / sizeof kProgramExports[0]);
+  std::vector<KwzExport> exports(std::begin(kProgramExports), std::end(kProgramExports));
+  for (const KwzExport& e : OleServerCallbackExports()) exports.push_back(e);
+  return KernelRegisterProgramModule("KWZ", exports.data(), UINT(exports.size()));
 }

@@ -192,7 +192,7 @@ BOOL DUMMYDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
-BOOL INSERTDRAWINGDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+BOOL QWOSINSOBJDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (IsDialogHelpRequest(message, wParam)) {
     ShowHelp(kHelpContext, kInsertDrawingHelpContext);
     return TRUE;
@@ -219,6 +219,6 @@ BOOL INSERTDRAWINGDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 int RunInsertDrawingDialog(HWND owner, const char* documentName) {
   RegisterProgramDialogs();
-  return RunDialogParam(AppInstance, IDD_INSERT_DRAWING, owner, INSERTDRAWINGDLG,
+  return RunDialogParam(AppInstance, IDD_INSERT_DRAWING, owner, QWOSINSOBJDLG,
                         reinterpret_cast<LPARAM>(documentName));
 }

@@ -33,7 +33,7 @@ BOOL DUMMYDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The Insert drawing question over the client document's name (the
 // creation parameter, a string; none is shown empty). It ends with the id
 // of the button pressed: IDC_INSERT_NEW, IDC_INSERT_EXISTING or IDCANCEL.
-BOOL INSERTDRAWINGDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL QWOSINSOBJDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 int RunInsertDrawingDialog(HWND owner, const char* documentName);
 
 // Paste Special: IDOK with the chosen clipboard format.

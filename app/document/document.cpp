@@ -1,6 +1,7 @@
 // The drawing's life: new, open, save, further views and closing them.
 #include "app/document/document.h"
 #include "exchange/oleserver.h"
+#include "exchange/linkframes.h"
 
 #include "app/document/filedialogs.h"
 
@@ -184,6 +185,9 @@ uint16_t OpenDrawing(int16_t mode, DocRequest& rq) {
     CreateViewWindow(rq.viewKind, 1, 1, -1);
   }
   if (held.image) GlobalFree(held.image);
+  // A drawing opened for a client shows its link frames as the program
+  // shows them.
+  if (mode != DM_OPEN_OLE && (Frame.embedded || IsInOleCallback())) ShowLinkFrameLayer(LinkFrameDisplay);
   StartDocumentPalette(IsStatusError(st) && !held.image);
   ResumeRepaints();
   ReportDocumentStatus(st, rq.path);

@@ -5,6 +5,7 @@
 #include "app/dialogs/aligndlg.h"
 #include "app/dialogs/aboutdlg.h"
 #include "exchange/clipboard.h"
+#include "exchange/linkframes.h"
 #include "exchange/oleserver.h"
 #include "base/utilities.h"
 #include "app/frame/framewindow.h"

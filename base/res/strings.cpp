@@ -355,6 +355,10 @@ const StringResource kStrings[] = {
     {IDS_EMBEDDED_NOT_UPDATED, "Failed to update embedded drawing.\nChanges to the embedded drawing may be lost in\n%s.\nTry saving the drawing as a separate file using File/Save As."},
     {IDS_EMBEDDED_CHANGED, "The drawing has changed.  Update\n%s before proceeding?"},
     {IDS_CLIENT_NOT_NOTIFIED, "Failed to notify %s of some change.\nChanges to drawing may be lost in %s"},
+    {IDS_CAP_CLIPBOARD, "Clipboard"},
+    {IDS_LINKS_BROKEN,
+     "There may be links to this part of\nyour drawing.  Deleting will break those links.  Continue?"},
+    {IDS_LINK_NAME_PREFIX, "KWZ_link"},
 };
 
 bool registered = false;

@@ -314,6 +314,10 @@ enum StringId : UINT {
   IDS_EMBEDDED_NOT_UPDATED = 4096,
   IDS_EMBEDDED_CHANGED = 4097,
   IDS_CLIENT_NOT_NOTIFIED = 4098,
+  // Link frames, and the clipboard's caption.
+  IDS_CAP_CLIPBOARD = 3031,
+  IDS_LINKS_BROKEN = 4099,
+  IDS_LINK_NAME_PREFIX = 5994,
 };
 
 // The program's module handle, under which its resources are registered.

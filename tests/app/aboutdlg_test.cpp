@@ -159,6 +159,27 @@ TEST_F(SmallDialogsTest, InsertDrawingEndsOnEachOfItsButtons) {
   }
 }
 
+// Help, by its button or by F1, shows the dialog's help topic and leaves the
+// question up until one of its buttons ends it (the help window then has
+// the focus: the button is pressed in the dialog itself).
+TEST_F(SmallDialogsTest, InsertDrawingHelpByButtonAndByF1) {
+  for (bool key : {false, true}) {
+    LastHelpRequest = HelpRequest{};
+    static HWND question;
+    int result = RunScripted({[key](HWND d) {
+                                question = d;
+                                if (key)
+                                  SendMessage(d, WM_KEYDOWN, VK_F1, 0);
+                                else
+                                  SendMessage(d, WM_COMMAND, IDC_DIALOG_HELP, MAKELPARAM(0, BN_CLICKED));
+                              },
+                              [](HWND) { Press(IDC_INSERT_NEW)(question); }},
+                             [] { return RunInsertDrawingDialog(HWND(), "Report"); });
+    EXPECT_EQ(LastHelpRequest.context, 1249) << (key ? "F1" : "Help");
+    EXPECT_EQ(result, static_cast<int>(IDC_INSERT_NEW)) << (key ? "F1" : "Help");
+  }
+}
+
 // Any template with OK and Cancel will do for the empty procedure.
 TEST_F(SmallDialogsTest, DummyDialogEndsOnOkOnly) {
   RegisterProgramDialogs();

@@ -15,6 +15,7 @@
 #include "base/msgbox.h"
 #include "base/settings.h"
 #include "drawing_helpers.h"
+#include "exchange/linkframes.h"
 #include "frame_fixture.h"
 #include "model/shapebuild.h"
 #include "render/renderer.h"
@@ -87,6 +88,27 @@ TEST_F(Documents, SavedDrawingOpensWithTheSameObjectsAndItsName) {
   EXPECT_NE(Shown(), drawn);
   EXPECT_EQ(RevertDocument(), 0);
   EXPECT_EQ(Shown(), drawn);
+}
+
+// A drawing opened for a client (embedded) shows or hides its link frame
+// layer as the program shows link frames; the user's own opens leave it.
+TEST_F(Documents, AnEmbeddedOpenShowsLinkFramesAsTheProgramDoes) {
+  Rectangle(0);
+  std::string path = TempPath("frames.kwz");
+  ASSERT_EQ(Run(DM_SAVE, path), 0);
+  struct Case {
+    int16_t embedded;
+    int16_t display;
+    uint8_t hidden;
+  } cases[] = {{1, 0, 1}, {1, 1, 0}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    Frame.embedded = c.embedded;
+    LinkFrameDisplay = c.display;
+    ASSERT_EQ(Run(DM_OPEN_COPY, path), 0);
+    EXPECT_EQ(ListDescriptorOf(LIST_LINK_FRAMES)->hidden, c.hidden) << c.embedded << c.display;
+  }
+  Frame.embedded = 0;
+  LinkFrameDisplay = 0;
 }
 
 TEST_F(Documents, DamagedFileIsReportedAndTheOpenDrawingStays) {

@@ -22,12 +22,16 @@
 #include "base/res/settingstrings.h"
 #include "base/settingsaccess.h"
 #include "exchange/clipboard.h"
+#include "exchange/linkframes.h"
+#include "exchange/programexports.h"
 #include "model/atoms.h"
 #include "model/bounds.h"
 #include "model/select.h"
 #include "model/drawfile.h"
 #include "model/liststore.h"
+#include "model/modify.h"
 #include "model/upcalls.h"
+#include "render/hooks.h"
 #include <oleserverinfo.h>
 
 namespace {
@@ -141,10 +145,16 @@ class OleServerTest : public RenderTest {
     ASSERT_EQ(symlink(KWZ_ZMCREG_LIBRARY, installed_.c_str()), 0);
     WriteSetting(IDS_SECTION_PREFERENCES, IDS_KEY_HOTLINK, "Off");
     MessageBoxJournalClear();
+    DropPendingLinkFrame();
+    ASSERT_EQ(Modify(MK_INITIALISE, nullptr), 0);
     client_.base.lpvtbl = &ClientTable;
     ASSERT_EQ(OleRegisterClientDoc("Writer", "letter.doc", 0, &clientDoc_), OLE_OK);
   }
   void TearDown() override {
+    if (OpenClipboard(HWND())) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
     ResetOleServerForTests();
     OleTestReset();
     TakeFrameMessages();
@@ -152,6 +162,8 @@ class OleServerTest : public RenderTest {
     unlink(installed_.c_str());
     RegDeleteKey(HKEY_CLASSES_ROOT, "OrlavanVexo");
     RegDeleteKey(HKEY_CLASSES_ROOT, ".KWZ");
+    DropPendingLinkFrame();
+    Modify(MK_FREE, nullptr);
     if (ownBuffer_) FreeAtomBuffer();
     ModifyServices.notifyLinkClients = nullptr;
     ResetModifyHooks();
@@ -464,7 +476,7 @@ TEST_F(OleServerTest, LinkDataNamesTheClassTheDocumentAndTheItem) {
 }
 
 // A Copy from a drawing the server has as a document puts OwnerLink naming
-// it beside the drawing; with no link frames it puts no ObjectLink.
+// it beside the drawing, and ObjectLink naming the frame it offers.
 TEST_F(OleServerTest, ACopyPutsOwnerLinkNamingTheDocument) {
   Start();
   ShowWindow(g_frame, SW_SHOWNORMAL);
@@ -472,6 +484,7 @@ TEST_F(OleServerTest, ACopyPutsOwnerLinkNamingTheDocument) {
   Object red = FilledRect(0, 0, 1152, 576, RGB(255, 0, 0));
   red.Flags(AF_BUILT | AF_SELECTED);
   AppendToLayer(red);
+  ObjectsSelected = 1;
   ASSERT_EQ(ClipboardCommand(CMD_COPY), 0);
   ASSERT_TRUE(OpenClipboard(HWND()));
   HANDLE owner = GetClipboardData(ClipboardFormatTable[kOwnerLinkFormatSlot]);
@@ -479,7 +492,11 @@ TEST_F(OleServerTest, ACopyPutsOwnerLinkNamingTheDocument) {
   std::vector<uint8_t> bytes = Bytes(owner);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
             std::string("OrlavanVexo") + '\0' + "/tmp/plans.kwz" + '\0' + '\0' + '\0');
-  EXPECT_FALSE(IsClipboardFormatAvailable(ClipboardFormatTable[kObjectLinkFormatSlot]));
+  HANDLE link = GetClipboardData(ClipboardFormatTable[kObjectLinkFormatSlot]);
+  ASSERT_TRUE(link);
+  bytes = Bytes(link);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+            std::string("OrlavanVexo") + '\0' + "/tmp/plans.kwz" + '\0' + "KWZ_link" + '\0' + '\0');
   EXPECT_TRUE(IsClipboardFormatAvailable(ClipboardFormatOfSlot(kNativeFormatSlot)));
   EmptyClipboard();
   CloseClipboard();
@@ -502,7 +519,14 @@ TEST_F(OleServerTest, ShowingALinkedItemSelectsWhatItsFrameHolds) {
   ASSERT_EQ(RegisterOleDocument("/tmp/plans.kwz"), 0);
   LPOLEOBJECT object = Link("/tmp/plans.kwz", "corner");
   ASSERT_TRUE(object);
+  // The frame shows with the program's palette realised and put back.
+  static int realised, restored;
+  realised = restored = 0;
+  RenderServices.selectRealizePalette = [](HDC) { ++realised; };
+  RenderServices.restoreOldPalette = [](HDC) { ++restored; };
   EXPECT_EQ(OleActivate(object, 0, TRUE, TRUE, HWND(), nullptr), OLE_OK);
+  EXPECT_EQ(realised, 1);
+  EXPECT_EQ(restored, 1);
   EXPECT_TRUE(IsServerObjectShown());
   SelectionBounds bounds{};
   bounds.options = BO_SELECTED;
@@ -678,6 +702,211 @@ TEST_F(OleServerTest, CallbacksWithoutWorkAnswerTheirFixedStatuses) {
   EXPECT_EQ(OleCreate("Static", &client_.base, "OrlavanVexo", clientDoc_, "Drawing 2", &second, olerender_draw, 0),
             OLE_ERROR_PROTOCOL);
   OleRelease(object);
+}
+
+// ---- Link frames --------------------------------------------------------------------
+
+struct FrameSeen {
+  std::string name;
+  Box box;
+  bool operator==(const FrameSeen& o) const {
+    return name == o.name && box.xmin == o.box.xmin && box.xmax == o.box.xmax && box.ymin == o.box.ymin &&
+           box.ymax == o.box.ymax;
+  }
+};
+std::ostream& operator<<(std::ostream& out, const FrameSeen& f) {
+  return out << f.name << " (" << f.box.xmin << ", " << f.box.xmax << ", " << f.box.ymin << ", " << f.box.ymax
+             << ")";
+}
+
+// The live frames of list 251, in order.
+std::vector<FrameSeen> Frames() {
+  std::vector<FrameSeen> frames;
+  if (!ListInUse(LIST_LINK_FRAMES)) return frames;
+  StoreCursor cursor;
+  ListRequest& lr = cursor.rq;
+  lr.firstList = lr.lastList = LIST_LINK_FRAMES;
+  lr.filter = LF_ALL;
+  for (uint16_t st = ListMgr(LM_FIRST, &lr); st == LS_OK; st = ListMgr(LM_NEXT, &lr))
+    if (AtomTypeByte(lr.atom) == AT_LINK_FRAME) frames.push_back({LinkFrameName(lr.atom), AtomBox(lr.atom, kFrameBox)});
+  return frames;
+}
+
+// The item the ObjectLink data on the clipboard names (empty when none).
+std::string ItemOnTheClipboard() {
+  if (!OpenClipboard(HWND())) return "<not opened>";
+  std::string item;
+  if (HANDLE link = GetClipboardData(ClipboardFormatTable[kObjectLinkFormatSlot])) {
+    std::vector<uint8_t> bytes = Bytes(link);
+    std::string all(bytes.begin(), bytes.end());
+    size_t cls = all.find('\0'), doc = all.find('\0', cls + 1);
+    item = all.substr(doc + 1, all.find('\0', doc + 1) - doc - 1);
+  }
+  CloseClipboard();
+  return item;
+}
+
+void SelectOnly(const std::vector<uint16_t*>& objects, size_t which) {
+  for (size_t i = 0; i < objects.size(); ++i)
+    SetAtomFlagByte(objects[i], uint8_t(i == which ? AF_BUILT | AF_SELECTED : AF_BUILT));
+  ObjectsSelected = 1;
+}
+
+std::vector<uint16_t*> LayerObjects() {
+  std::vector<uint16_t*> out;
+  StoreCursor cursor;
+  ListRequest& lr = cursor.rq;
+  lr.firstList = lr.lastList = 1;
+  lr.filter = LF_ALL;
+  for (uint16_t st = ListMgr(LM_FIRST, &lr); st == LS_OK; st = ListMgr(LM_NEXT, &lr))
+    if (AtomTypeByte(lr.atom) == AT_INST) out.push_back(lr.atom);
+  return out;
+}
+
+// A client asking for an item no frame carries gets a frame of that name
+// over the whole drawing; asking again (in any case) finds that frame.
+TEST_F(OleServerTest, AnUnknownItemGetsAFrameOverTheDrawingFoundAgainNextTime) {
+  Start();
+  Rectangles();
+  Object far = FilledRect(4000, 4000, 4600, 4400, RGB(0, 0, 255));
+  AppendToLayer(far);
+  ASSERT_EQ(RegisterOleDocument("/tmp/plans.kwz"), 0);
+  LPOLEOBJECT first = Link("/tmp/plans.kwz", "Plan view");
+  ASSERT_TRUE(first);
+  const std::vector<FrameSeen> made = {{"Plan view", Box{0, 4600, 0, 4400}}};
+  EXPECT_EQ(Frames(), made);
+  TestClient second{{&ClientTable}, {}};
+  LPOLEOBJECT again = nullptr;
+  ASSERT_EQ(OleCreateLinkFromFile("StdFileEditing", &second.base, "OrlavanVexo", "/tmp/plans.kwz", "PLAN VIEW",
+                                  clientDoc_, "Link 2", &again, olerender_draw, 0),
+            OLE_OK);
+  EXPECT_EQ(Frames(), made);
+  EXPECT_TRUE(MessageBoxJournal().empty());
+  // Showing the second link selects what the found frame holds.
+  EXPECT_EQ(OleActivate(again, 0, TRUE, TRUE, HWND(), nullptr), OLE_OK);
+  EXPECT_EQ(Frames(), made);
+  OleRelease(first);
+  OleRelease(again);
+}
+
+// Each Copy offers a fresh name for a frame over what it copied; the frame
+// is made only when a client links to it, and a client linking to an
+// earlier Copy's name after a later Copy gets a frame of that name over the
+// whole drawing, never the later Copy's frame.
+TEST_F(OleServerTest, ACopysFrameIsInsertedWhenAClientLinksToIt) {
+  Start();
+  ShowWindow(g_frame, SW_SHOWNORMAL);
+  Rectangles();
+  Object blue = FilledRect(2000, 1000, 2600, 1400, RGB(0, 0, 255));
+  AppendToLayer(blue);
+  ASSERT_EQ(RegisterOleDocument("/tmp/plans.kwz"), 0);
+  std::vector<uint16_t*> objects = LayerObjects();
+  ASSERT_EQ(objects.size(), 2u);
+
+  SelectOnly(objects, 0);
+  ASSERT_EQ(ClipboardCommand(CMD_COPY), 0);
+  EXPECT_EQ(ItemOnTheClipboard(), "KWZ_link");
+  EXPECT_TRUE(Frames().empty());
+  SelectOnly(LayerObjects(), 1);
+  ASSERT_EQ(ClipboardCommand(CMD_COPY), 0);
+  EXPECT_EQ(ItemOnTheClipboard(), "KWZ_link1");
+  EXPECT_TRUE(Frames().empty());
+
+  LPOLEOBJECT second = Link("/tmp/plans.kwz", "KWZ_link1");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(Frames(), (std::vector<FrameSeen>{{"KWZ_link1", Box{2000, 2600, 1000, 1400}}}));
+  EXPECT_STREQ(PendingLinkFrameName(), "");
+  TestClient other{{&ClientTable}, {}};
+  LPOLEOBJECT first = nullptr;
+  ASSERT_EQ(OleCreateLinkFromFile("StdFileEditing", &other.base, "OrlavanVexo", "/tmp/plans.kwz", "KWZ_link",
+                                  clientDoc_, "Link 2", &first, olerender_draw, 0),
+            OLE_OK);
+  EXPECT_EQ(Frames(), (std::vector<FrameSeen>{{"KWZ_link1", Box{2000, 2600, 1000, 1400}},
+                                              {"KWZ_link", Box{0, 2600, 0, 1400}}}));
+
+  // The next Copy offers a name no frame carries.
+  SelectOnly(LayerObjects(), 0);
+  ASSERT_EQ(ClipboardCommand(CMD_COPY), 0);
+  EXPECT_EQ(ItemOnTheClipboard(), "KWZ_link2");
+  // Revoking the document forgets the pending frame.
+  CloseServerDocument();
+  EXPECT_STREQ(PendingLinkFrameName(), "");
+  OleRelease(first);
+  OleRelease(second);
+}
+
+// ObjectLink goes with a Copy of selected objects from a document clients
+// may link to, and with nothing else.
+TEST_F(OleServerTest, OnlyACopyOfObjectsInALinkableDocumentPutsObjectLink) {
+  struct Case {
+    const char* what;
+    uint16_t command;
+    bool selected;
+    const char* document;  // null: no document registered
+    bool linked;
+  } cases[] = {
+      {"Copy in a named file", CMD_COPY, true, "/tmp/plans.kwz", true},
+      {"Cut in a named file", CMD_CUT, true, "/tmp/plans.kwz", false},
+      {"Copy of nothing", CMD_COPY, false, "/tmp/plans.kwz", false},
+      {"Copy in an untitled drawing", CMD_COPY, true, "", false},
+      {"Copy without a document", CMD_COPY, true, nullptr, false},
+  };
+  Start();
+  ShowWindow(g_frame, SW_SHOWNORMAL);
+  Rectangles();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseServerDocument();
+    if (c.document) ASSERT_EQ(RegisterOleDocument(c.document), 0);
+    std::vector<uint16_t*> objects = LayerObjects();
+    SelectOnly(objects, c.selected ? 0 : objects.size());
+    ObjectsSelected = c.selected ? 1 : 0;
+    DropPendingLinkFrame();
+    ASSERT_EQ(ClipboardCommand(c.command), 0);
+    ASSERT_TRUE(OpenClipboard(HWND()));
+    EXPECT_EQ(IsClipboardFormatAvailable(ClipboardFormatTable[kObjectLinkFormatSlot]) != FALSE, c.linked);
+    EXPECT_TRUE(IsClipboardFormatAvailable(ClipboardFormatOfSlot(kNativeFormatSlot)));
+    CloseClipboard();
+    EXPECT_EQ(std::string(PendingLinkFrameName()).empty(), !c.linked);
+  }
+}
+
+// An embedded drawing carries no link frames: loading its data frees them.
+TEST_F(OleServerTest, LoadingEmbeddedDataFreesTheLinkFrames) {
+  Start();
+  Rectangles();
+  LPOLEOBJECT object = Embed();
+  ASSERT_TRUE(object);
+  HANDLE native;
+  ASSERT_EQ(OleGetData(object, ClipboardFormatTable[kNativeFormatSlot], &native), OLE_OK);
+  ASSERT_EQ(InsertLinkFrame("Left", Box{0, 100, 0, 100}), 0);
+  ASSERT_EQ(Frames().size(), 1u);
+  // The document operations load the data; the frames are the server's to free.
+  OleServerHost.documentCommand = [](int16_t, const char*, HGLOBAL) -> uint16_t { return 0; };
+  EXPECT_EQ(OleSetData(object, ClipboardFormatTable[kNativeFormatSlot], native), OLE_OK);
+  EXPECT_FALSE(ListInUse(LIST_LINK_FRAMES));
+  OleRelease(object);
+}
+
+// The OLE library reaches every callback but the protocol query by name in
+// the program's module.
+TEST_F(OleServerTest, TheCallbacksAreExportedByName) {
+  HINSTANCE program = RegisterProgramModule();
+  ASSERT_TRUE(program);
+  for (const char* name : {"CBOPEN", "CBCREATE", "CBCREATEFROMTEMPLATE", "CBEDIT", "CBEXIT", "CBRELEASE",
+                           "CBEXECUTE", "CBDOCSAVE", "CBDOCCLOSE", "CBDOCSETHOSTNAMES", "CBDOCSETDOCDIMENSIONS",
+                           "CBDOCGETOBJECT", "CBDOCRELEASE", "CBDOCSETCOLORSCHEME", "CBDOCEXECUTE", "CBOBJRELEASE",
+                           "CBOBJSHOW", "CBOBJDOVERB", "CBOBJGETDATA", "CBOBJSETDATA", "CBOBJSETTARGETDEVICE",
+                           "CBOBJSETBOUNDS", "CBOBJENUMFORMATS", "CBOBJSETCOLORSCHEME", "DD_ENTRY"})
+    EXPECT_TRUE(GetProcAddress(program, name)) << name;
+  EXPECT_FALSE(GetProcAddress(program, "QueryObjectProtocol"));
+  // The one behind the name is the server's: a format enumeration from 0
+  // starts with Native.
+  Start();
+  auto enumFormats = reinterpret_cast<OLECLIPFORMAT(CALLBACK*)(LPOLEOBJECT, OLECLIPFORMAT)>(
+      GetProcAddress(program, "CBOBJENUMFORMATS"));
+  ASSERT_TRUE(enumFormats);
+  EXPECT_EQ(enumFormats(nullptr, 0), ClipboardFormatTable[kNativeFormatSlot]);
 }
 
 }  // namespace
