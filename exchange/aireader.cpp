@@ -312,7 +312,9 @@ void SelectAiFont(AiReader& r, const char* name, float size, float leading, floa
   t.leading = ClampToShort(16.0 * leading);
   t.tracking = ClampToShort(16.0 * tracking);
   t.alignment = int16_t(alignment);
-  TextSettings.words[0] = TextSettings.words[1] = TextSettings.words[2] = TextSettings.words[3] = 0;
+  TextDrawingSettings spacing = TextSettings;
+  spacing.words[0] = spacing.words[1] = spacing.words[2] = spacing.words[3] = 0;
+  SetTextSettings(spacing);
 
   // The file names the re-encoded font, "/_" and the PostScript name.
   const char* psName = std::strlen(name) >= 2 ? name + 2 : "";
@@ -381,8 +383,10 @@ void BeginAiText(AiReader& r, char op) {
     t.leading = ScaledSize(t.leading, s);
     t.tracking = ScaledSize(t.tracking, s);
   }
-  TextSettings.words[2] = t.leading;
-  TextSettings.words[0] = t.tracking;
+  TextDrawingSettings spacing = TextSettings;
+  spacing.words[2] = t.leading;
+  spacing.words[0] = t.tracking;
+  SetTextSettings(spacing);
   t.originX = t.x = MapCoord(m[4], r.offsetX);
   t.originY = t.y = MapCoord(m[5], r.offsetY);
   t.linesPlaced = 0;

@@ -98,7 +98,7 @@ void OutputRoundRectangle(std::vector<CgiPoint16>& points) {
   CgiPoint16 corners[2] = {points[0], points[1]};
   ImportVdcToDrawing(2, corners);
   double radius = radiusVdc * std::fabs(d->transform.current.m22);
-  RectangleCornerRadius = cgicurves::Hold16(int32_t(std::trunc(std::fmax(std::fmin(radius, 32767.0), -32768.0))));
+  SetRectangleCornerRadius(cgicurves::Hold16(int32_t(std::trunc(std::fmax(std::fmin(radius, 32767.0), -32768.0)))));
   ImportClosedShape(kShapeRoundRect, 2, corners);
 }
 

@@ -612,7 +612,7 @@ uint16_t TwoCornerShape(const Params& q, uint16_t shape, ShapeKind kind) {
   TrackGradientShape(kind);
   if (XorPen()) return 0;
   // The corner ellipse's width, halved; its height is not used.
-  if (shape == kShapeRoundRect) RectangleCornerRadius = Coord(std::min<int32_t>(ScaleX(q.S(1)) / 2, 32767));
+  if (shape == kShapeRoundRect) SetRectangleCornerRadius(Coord(std::min<int32_t>(ScaleX(q.S(1)) / 2, 32767)));
   return ShapeToPath(shape, 2, corners);
 }
 

@@ -99,7 +99,9 @@ void WorldPointToUnits(short view, Coord x, Coord y, double out[2]);
 void GetViewOrigin(short view, CoordPoint* out);
 void AbsoluteFromOrigin(short view, Coord x, Coord y, CoordPoint* out);
 void GetLastPointAndOrigin(short view, CoordPoint* lastPoint, CoordPoint* origin);
-void StorePagePoint(short view, CoordPoint point, CoordPoint* destination);
+// Stores the point through its setting's writer (SetRulerOrigin,
+// SetSecondOrigin) in views that have an origin; nothing in the others.
+void StorePagePoint(short view, CoordPoint point, void (*store)(CoordPoint));
 void SetLastPoint(short view, CoordPoint point);
 // Keeps the last-point marker shown in the active view only; -1 hides it.
 void DrawPointMarker(short view);
