@@ -31,22 +31,22 @@ void EndAttributes(const EscapeData& e, GdiEndRecord& start, GdiEndRecord& end, 
 bool StoreModeEscape(GdiDevice& d, GdiEscapeModes& m, int16_t id, const EscapeData& e, const ModeEscapeRules& rules) {
   GdiAttributeBlocks& a = d.attributes;
   switch (id) {
-    case kEscapeUnderline:
+    case ESC_SETUNDERLINEMODE:
       if (!e.Has(4) || (rules.underlineUpTo8 && !InRange(e.Word(0), 0, 8))) return true;
       d.underlineMode = e.Word(0);
       m.underlineColor = ColorIndexOf(e.Word(1));
       return true;
-    case kEscapeScript:
+    case ESC_SETSCRIPTMODE:
       if (e.Has(2) && InRange(e.Word(0), 0, 2)) d.scriptMode = e.Word(0);
       return true;
-    case kEscapeShadow:
+    case ESC_SETSHADOWMODE:
       if (!e.Has(8)) return true;
       d.shadowMode = e.Word(0);
       m.shadowColor = ColorIndexOf(e.Word(1));
       m.shadowOffset[0] = e.Word(2);
       m.shadowOffset[1] = e.Word(3);
       return true;
-    case kEscapeCharMode:
+    case ESC_SETCHARMODE:
       if (!e.Has(6)) return true;
       d.charMode = InRange(e.Word(0), 0, 2) ? e.Word(0) : int16_t(0);
       m.charFlag = e.Word(1);
@@ -64,13 +64,13 @@ bool StoreModeEscape(GdiDevice& d, GdiEscapeModes& m, int16_t id, const EscapeDa
       if (!e.Has(2)) return true;
       for (int16_t* w : {&a.line.flags, &a.marker.flags, &a.fill.flags, &a.edge.flags}) SetBit0(*w, e.Word(0) != 0);
       return true;
-    case kEscapeLineCap:
+    case ESC_SETLINECAPTYPE:
       if (e.Has(2) && InRange(e.Word(0), 0, kLargestCapType)) a.line.startCap = a.line.endCap = {e.Word(0), 1.0, 1.0};
       return true;
-    case kEscapeLineJoin:
+    case ESC_SETLINEJOINTYPE:
       if (e.Has(2) && InRange(e.Word(0), 0, 2)) a.line.join = e.Word(0);
       return true;
-    case kEscapeEdgeJoin:
+    case ESC_SETEDGEJOINTYPE:
       if (e.Has(2) && InRange(e.Word(0), 0, 2)) a.edge.join = e.Word(0);
       return true;
     case kEscapeFiveWords: {
@@ -81,10 +81,10 @@ bool StoreModeEscape(GdiDevice& d, GdiEscapeModes& m, int16_t id, const EscapeDa
       for (int i = 0; i < 5; ++i) m.fiveWords[i] = e.Word(i);
       return true;
     }
-    case kEscapeCapAttributes:
+    case ESC_SETLINECAPATTR:
       EndAttributes(e, a.line.startCap, a.line.endCap, rules.endTypesChecked, kLargestCapType);
       return true;
-    case kEscapeLineEndStyle:
+    case ESC_SETLINEENDSTYLEATTR:
       if (!rules.lineEndStyle) return false;
       EndAttributes(e, a.line.startEnd, a.line.endEnd, true, kLargestLineEndType);
       return true;

@@ -9,24 +9,18 @@
 #include <cstdint>
 #include <cstring>
 
+#include <cgipacket.h>
+
 #include "cgi/gdidevice.h"
 
 namespace cgi {
 
+// The mode escapes without a name among the packet escapes (cgipacket.h).
 enum ModeEscapeId : int16_t {
-  kEscapeUnderline = -1,
-  kEscapeScript = -2,
-  kEscapeShadow = -3,
-  kEscapeCharMode = -10,
   kEscapeTextReference = -11,
   kEscapeTextFlag = -12,
   kEscapeBlockFlags = -13,
-  kEscapeLineCap = -17,
-  kEscapeLineJoin = -18,
-  kEscapeEdgeJoin = -19,
   kEscapeFiveWords = -26,
-  kEscapeCapAttributes = -36,
-  kEscapeLineEndStyle = -41,
   kEscapeCharOrientation = -32759,
   kEscapeCharHeight = -32758,
 };
@@ -37,7 +31,7 @@ struct EscapeData {
   const uint8_t* bytes;
   uint32_t size;
   bool Has(uint32_t n) const { return size >= n; }
-  int16_t Word(int i) const { return int16_t(bytes[2 * i] | bytes[2 * i + 1] << 8); }
+  int16_t Word(int i) const { return PayloadWord(bytes, i); }
   double Real(uint32_t at) const {
     double v;
     std::memcpy(&v, bytes + at, sizeof v);

@@ -194,10 +194,10 @@ void DeviceEscape(const uint8_t* packet) {
   uint16_t length = PacketLength(packet);
   if (!d || !s || length < 4) return;
   const uint8_t* p = PacketPayload(packet);
-  int16_t id = int16_t(p[0] | p[1] << 8);
+  int16_t id = PayloadWord(p, 0);
   // The count word is the data's first word; the count says how many bytes
   // follow it.
-  uint32_t counted = uint16_t(p[2] | p[3] << 8);
+  uint32_t counted = uint16_t(PayloadWord(p, 1));
   EscapeData all{p + 2, 2 + std::min<uint32_t>(counted, length - 4u)};
   EscapeData e{p + 4, all.size - 2};
   switch (id) {

@@ -51,7 +51,6 @@ bool g_interchange = false;
 bool g_drawingFormatOnClipboard = false;
 ImportEscapeModes g_modes{};
 
-int16_t WordAt(const uint8_t* p, int i) { return int16_t(p[2 * i] | p[2 * i + 1] << 8); }
 bool PayloadHas(const uint8_t* packet, uint32_t bytes) { return PacketLength(packet) >= bytes; }
 
 // The entry an aspect source flag word selects (0 the individual values).
@@ -171,7 +170,7 @@ void PlacePicture(GdiDevice* d) {
 void SetVdcExtentElement(const uint8_t* packet) {
   GdiDevice* d = Device();
   if (!d || !PayloadHas(packet, 8)) return;
-  for (int i = 0; i < 4; ++i) d->vdcExtent[i] = WordAt(PacketPayload(packet), i);
+  for (int i = 0; i < 4; ++i) d->vdcExtent[i] = PayloadWord(PacketPayload(packet), i);
   ClipToVdcExtent(d);
 }
 
@@ -190,7 +189,7 @@ void SetDeviceViewportElement(const uint8_t*) {
 void SetColorTableElement(const uint8_t* packet) {
   if (!PayloadHas(packet, 2)) return;
   const uint8_t* p = PacketPayload(packet);
-  int start = WordAt(p, 0);
+  int start = PayloadWord(p, 0);
   int count = (PacketLength(packet) - 2) / 3;
   for (int i = 0; i < count; ++i) {
     int index = start + i;
@@ -205,16 +204,16 @@ void SetClipRectangleElement(const uint8_t* packet) {
   GdiDevice* d = Device();
   if (!d || !PayloadHas(packet, 8)) return;
   const uint8_t* p = PacketPayload(packet);
-  d->clipRect[0] = std::min(WordAt(p, 0), WordAt(p, 2));
-  d->clipRect[1] = std::min(WordAt(p, 1), WordAt(p, 3));
-  d->clipRect[2] = std::max(WordAt(p, 0), WordAt(p, 2));
-  d->clipRect[3] = std::max(WordAt(p, 1), WordAt(p, 3));
+  d->clipRect[0] = std::min(PayloadWord(p, 0), PayloadWord(p, 2));
+  d->clipRect[1] = std::min(PayloadWord(p, 1), PayloadWord(p, 3));
+  d->clipRect[2] = std::max(PayloadWord(p, 0), PayloadWord(p, 2));
+  d->clipRect[3] = std::max(PayloadWord(p, 1), PayloadWord(p, 3));
 }
 
 void SetClipIndicatorElement(const uint8_t* packet) {
   GdiDevice* d = Device();
   if (!d || !PayloadHas(packet, 2)) return;
-  int16_t v = WordAt(PacketPayload(packet), 0);
+  int16_t v = PayloadWord(PacketPayload(packet), 0);
   if (v >= 0 && v <= 2) d->clipIndicator = v;
 }
 
@@ -238,8 +237,8 @@ void EscapeElement(const uint8_t* packet) {
   uint16_t length = PacketLength(packet);
   if (!d || length < 4) return;
   const uint8_t* p = PacketPayload(packet);
-  uint32_t counted = uint16_t(WordAt(p, 1));
-  ModeEscape(d, WordAt(p, 0), EscapeData{p + 4, std::min<uint32_t>(counted, length - 4u)});
+  uint32_t counted = uint16_t(PayloadWord(p, 1));
+  ModeEscape(d, PayloadWord(p, 0), EscapeData{p + 4, std::min<uint32_t>(counted, length - 4u)});
 }
 
 // ---- Inquiries -----------------------------------------------------------------------
@@ -274,7 +273,7 @@ void InquireDeviceSpecElement(const uint8_t*) {
 // The colour of the index in the payload; an index outside the table
 // answers entry 1.
 void InquireColorEntryElement(const uint8_t* packet) {
-  int16_t index = PayloadHas(packet, 2) ? WordAt(PacketPayload(packet), 0) : int16_t(1);
+  int16_t index = PayloadHas(packet, 2) ? PayloadWord(PacketPayload(packet), 0) : int16_t(1);
   if (index < 0 || index >= kImportColors) index = 1;
   Reply(ImportColorTable + 4 * index, 3);
 }
