@@ -40,7 +40,7 @@ extern const int16_t ZoomPercentTable[kLargestZoom + 1];
 // The page size, the measurement units (any value other than 0, 1 or 2
 // counts as inches), the grid, the ruler origin, the second saved point
 // (SecondOrigin) and the last point with its lock are drawing settings
-// (app/settings.h). The last point's state is 2 once a point was stored.
+// (base/settings.h). The last point's state is 2 once a point was stored.
 extern int16_t LastPointState;
 
 // The view that shows the last-point marker (-1 for none) and where, in its
