@@ -52,14 +52,18 @@ struct PrintSettings {
   int16_t resolution;       // PostScript dots per inch
   int16_t marks[4];         // PrinterMark order, 0/1 each
 };
-extern PrintSettings& CurrentPrintSettings;
+extern const PrintSettings& CurrentPrintSettings;
+// The one writer of the print options, the whole record at once: Page Setup,
+// the Print dialog, the default page read at start-up, the slide size the
+// film recorder's output works out, the start-up values, a drawing read.
+void SetPrintSettings(const PrintSettings& settings);
 
 // ---- Measurement, grid, rulers and reference points (views) ---------------------
 
 enum MeasurementUnit : int16_t { MU_INCHES = 0, MU_POINTS = 1, MU_CENTIMETRES = 2 };
 
 extern const int16_t& MeasurementUnits;   // MeasurementUnit
-extern double& MeasurementScale;    // factor on the drawing units per unit
+extern const double& MeasurementScale;    // factor on the drawing units per unit
 extern const double (&GridSpacing)[2];    // horizontal, vertical; drawing units, 0 = no grid on that axis
 // The one writer of the units: the Measurements dialog, the start-up
 // values, a drawing read.
@@ -67,8 +71,16 @@ void SetMeasurementUnits(int16_t unit);
 // The one writer of the grid, one axis at a time (0 horizontal, 1 vertical):
 // the Measurements dialog, the start-up values, a drawing read.
 void SetGridSpacing(int axis, double spacing);
-extern int16_t& SnapToGrid;         // also to the guides while they are shown
-extern int16_t& SnapToPoints;       // to points of objects
+// The one writer of the scale: the Measurements dialog (and its Cancel),
+// the start-up values, a drawing read.
+void SetMeasurementScale(double scale);
+extern const int16_t& SnapToGrid;         // also to the guides while they are shown
+extern const int16_t& SnapToPoints;       // to points of objects
+// The one writers of the two snap switches: the Snap commands, the frame
+// and the Measure tool while they hold snapping their own way, the start-up
+// values, a drawing read.
+void SetSnapToGrid(int16_t on);
+void SetSnapToPoints(int16_t on);
 extern double& ConstrainAngle;      // degrees; its directions are the geometry's constraint table
 extern Coord& NudgeDistance;        // arrow-key move distance
 // The rulers' zero point.
@@ -77,21 +89,33 @@ extern const CoordPoint& RulerOrigin;
 // drawing read, the Measure tool and the user moving it (through
 // MoveRulerOrigin, which heeds the Measure tool).
 void SetRulerOrigin(CoordPoint origin);
-extern CoordPoint& SecondOrigin;    // the point saved beside the ruler origin
+extern const CoordPoint& SecondOrigin;    // the point saved beside the ruler origin
+// The one writer of the second point: the start-up values, a drawing read.
+void SetSecondOrigin(CoordPoint point);
 extern const CoordPoint& LastPoint;
 // The one store of the last point, whatever the lock: the selection's
 // clicks, the page set-up's start-up value, a drawing read, and
 // SetLastPoint (render/views.h), which heeds the lock and draws the marker.
 void StoreLastPoint(CoordPoint point);
-extern int16_t& LastPointLock;      // nonzero: the last point does not change
+extern const int16_t& LastPointLock;      // nonzero: the last point does not change
+// The one writer of the lock: the start-up values, a drawing read.
+void SetLastPointLock(int16_t locked);
 extern int16_t& CurveFlatteningLevel;  // added to each curve's own level when drawing
 extern int16_t (&QuickZoom)[2];       // "Up" and "Down" zoom indices of the zoom tool
 
 // ---- Guides, duplicate offset ----------------------------------------------------
 
-extern int16_t& GuidesShown;
+extern const int16_t& GuidesShown;
+// The one writer of the guides' display: the guide commands, the
+// Preferences display page (and its Cancel), the start-up values, a drawing
+// read.
+void SetGuidesShown(int16_t shown);
 extern int16_t& GuidesLocked;
-extern Coord (&DuplicateOffset)[2];   // x, y: the offset Duplicate applies
+extern const Coord (&DuplicateOffset)[2];   // x, y: the offset Duplicate applies
+// The one writer of the offset: the selection and the grid commands that
+// set it, the transforms that leave their copies, the quick effects that
+// duplicate by their own steps, the start-up values, a drawing read.
+void SetDuplicateOffset(Coord x, Coord y);
 
 // ---- Tools --------------------------------------------------------------------------
 
@@ -99,12 +123,21 @@ extern Coord (&DuplicateOffset)[2];   // x, y: the offset Duplicate applies
 // tolerances shared with the autotrace dialog, the autotrace filter.
 extern int16_t& FreehandTracePoints;
 extern int16_t& FreehandTraceCorners;
-extern int16_t& TracePoints;
-extern int16_t& TraceCorners;
+extern const int16_t& TracePoints;
+extern const int16_t& TraceCorners;
 extern int16_t& TraceFilter;
+// The one writers of the curve-fitting tolerances: the Autotrace dialog,
+// an import (which traces with its own and puts the user's back), the
+// start-up values, a drawing read.
+void SetTracePoints(int16_t points);
+void SetTraceCorners(int16_t corners);
 extern int16_t (&FreehandDialog)[4];  // the first word is not kept across a load
 
-extern Coord& RectangleCornerRadius;
+extern const Coord& RectangleCornerRadius;
+// The one writer of the radius: the Rectangle tool, the quick effects, an
+// import's round rectangles (and its putting the user's back), the start-up
+// values, a drawing read.
+void SetRectangleCornerRadius(Coord radius);
 
 struct PolygonSettings {
   Coord cornerRadius;
@@ -119,11 +152,14 @@ extern PolygonSettings& PolygonToolSettings;
 // ---- Copies, alignment, transform dialogs and effects -----------------------------
 
 extern int16_t (&BlendSettings)[5];            // steps, start and end colour blend, blend line, by hue
-extern int16_t (&RectangularCopySettings)[4];  // rows, columns, row spacing (y), column spacing (x)
+extern const int16_t (&RectangularCopySettings)[4];  // rows, columns, row spacing (y), column spacing (x)
 extern int16_t (&LinearCopySettings)[4];       // copies, mode, x spacing, y spacing
 extern int16_t (&CircularCopySettings)[4];     // count, centre mode, centre x, centre y
 extern int16_t (&AlignDialog)[3];              // the last two: checked radio buttons of the two groups
 extern int16_t& AlignDialogWord;             // the Align dialog's fourth word
+// The one writer of the rectangular copy settings: its dialog, a quick
+// effect that copies in a grid, the start-up values, a drawing read.
+void SetRectangularCopySettings(const int16_t (&values)[4]);
 
 struct TransformDialogSettings {
   int16_t scaleWords[2];
@@ -169,7 +205,11 @@ struct TextDrawingSettings {
   uint8_t byte2;
   uint8_t byte3;
 };
-extern TextDrawingSettings& TextSettings;
+extern const TextDrawingSettings& TextSettings;
+// The one writer of the text settings, the whole record at once: the text
+// menu and dialogs, the text attributes, an import (which reads with its own
+// and puts the user's back), the start-up values, a drawing read.
+void SetTextSettings(const TextDrawingSettings& settings);
 
 // ---- Reserved words ---------------------------------------------------------------
 

@@ -14,7 +14,7 @@
 #include "base/coord.h"
 
 // Drawing units per inch, point and centimetre, indexed by MeasurementUnit.
-constexpr double kDrawingUnitsPerUnit[3] = {1152.0, 16.0, 453.5433071};
+constexpr double kDrawingUnitsPerUnit[3] = {kUnitsPerInch, kUnitsPerPoint, 453.5433071};
 
 // The current unit, MU_INCHES when MeasurementUnits holds no unit.
 int16_t CurrentMeasurementUnit();

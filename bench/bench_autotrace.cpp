@@ -76,7 +76,8 @@ void Run(benchmark::State& state, const std::string& drawing, CoordPoint start, 
     return;
   }
   std::vector<uint16_t> atom = AtomFor(entry);
-  TracePoints = TraceCorners = 5;
+  SetTracePoints(5);
+  SetTraceCorners(5);
   TraceFilter = 8;
   for (auto _ : state) {
     state.PauseTiming();

@@ -115,8 +115,10 @@ struct DragView {
     UpdateHandleSizes();
     DrawingOpen = 1;
     StartingUp = 0;
-    CurrentPrintSettings.pageWidth = 9792;
-    CurrentPrintSettings.pageHeight = 12672;
+    PrintSettings print = CurrentPrintSettings;
+    print.pageWidth = 9792;
+    print.pageHeight = 12672;
+    SetPrintSettings(print);
     HDC screen = GdiTestScreenDC();
     dc = CreateCompatibleDC(screen);
     bitmap = CreateCompatibleBitmap(screen, kW, kH);

@@ -85,9 +85,11 @@ std::vector<uint16_t> PathAt(Coord x, Coord y, uint8_t a, uint8_t b) {
 
 void BM_PostScriptPage10000Paths(benchmark::State& state) {
   StartEmptyDrawing(1);
-  CurrentPrintSettings.pageWidth = 9792;
-  CurrentPrintSettings.pageHeight = 12672;
-  CurrentPrintSettings.resolution = 300;
+  PrintSettings print = CurrentPrintSettings;
+  print.pageWidth = 9792;
+  print.pageHeight = 12672;
+  print.resolution = 300;
+  SetPrintSettings(print);
   AppendScatteredObjects(10000, -13500, 9000, -13500, 12000, PathAt);
   HDC dc = CreateDC("PSCRIPT", "PostScript Printer", "FILE:", nullptr);
   PSLineWriterFn saved = PSLineWriter;

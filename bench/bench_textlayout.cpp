@@ -82,9 +82,11 @@ namespace {
 void BM_TypeAtParagraphStart(benchmark::State& state) {
   BuildFontCatalog();
   FindFontByName("Arial", &CurrentFont);
-  TextSettings.size = 96;
-  TextSettings.words[2] = 115;
-  TextSettings.widthPercent = 100;
+  TextDrawingSettings text = TextSettings;
+  text.size = 96;
+  text.words[2] = 115;
+  text.widthPercent = 100;
+  SetTextSettings(text);
   const int paragraph = int(state.range(0));
   constexpr int kTyped = 1000;
   const std::string words = "typing at the start of a paragraph ";

@@ -16,7 +16,6 @@ constexpr uint16_t kAttributeStates = 0x8088;
 constexpr uint16_t kTextAttributeStates = 0x80C8;
 constexpr int kColorEntries = 256;
 
-int16_t WordAt(const uint8_t* payload, int i) { return int16_t(payload[2 * i] | payload[2 * i + 1] << 8); }
 double RealAt(const uint8_t* payload, int byteOffset) {
   double v;
   std::memcpy(&v, payload + byteOffset, sizeof v);
@@ -103,15 +102,15 @@ bool SetTextField(GdiAttributeBlocks& b, uint16_t opcode, const uint8_t* p, uint
   GdiTextEntry& e = b.text.entries[0];
   switch (opcode) {
     case OP_TEXTFONTIND: {
-      int16_t v = WordAt(p, 0);
+      int16_t v = PayloadWord(p, 0);
       e.font = v >= 1 && v <= 32 ? v : int16_t(1);
       return true;
     }
     case OP_TEXTPREC:
-      if (WordAt(p, 0) >= 0 && WordAt(p, 0) <= 2) e.precision = WordAt(p, 0);
+      if (PayloadWord(p, 0) >= 0 && PayloadWord(p, 0) <= 2) e.precision = PayloadWord(p, 0);
       return true;
     case OP_TEXTCOLR:
-      e.color = ColorModulo(WordAt(p, 0));
+      e.color = ColorModulo(PayloadWord(p, 0));
       return true;
     case OP_CHAREXPANFACTOR:
       if (length < 8) return false;
@@ -122,7 +121,7 @@ bool SetTextField(GdiAttributeBlocks& b, uint16_t opcode, const uint8_t* p, uint
       e.spacing = RealAt(p, 0);
       return true;
     case OP_CHARHT: {
-      double h = WordAt(p, 0);
+      double h = PayloadWord(p, 0);
       b.text.height = h < 0 ? 1.0 : h;
       return true;
     }
@@ -132,13 +131,13 @@ bool SetTextField(GdiAttributeBlocks& b, uint16_t opcode, const uint8_t* p, uint
 
 void SetTextLayout(GdiAttributeBlocks& b, uint16_t opcode, const uint8_t* p, uint16_t length) {
   if (opcode == OP_TEXTPATH) {
-    if (WordAt(p, 0) >= 0 && WordAt(p, 0) <= 3) b.text.path = WordAt(p, 0);
+    if (PayloadWord(p, 0) >= 0 && PayloadWord(p, 0) <= 3) b.text.path = PayloadWord(p, 0);
   } else if (opcode == OP_CHARORI && length >= 8) {
-    int16_t v[4] = {WordAt(p, 0), WordAt(p, 1), WordAt(p, 2), WordAt(p, 3)};
+    int16_t v[4] = {PayloadWord(p, 0), PayloadWord(p, 1), PayloadWord(p, 2), PayloadWord(p, 3)};
     if ((v[0] == 0 && v[1] == 0) || (v[2] == 0 && v[3] == 0)) return;
     for (int i = 0; i < 4; ++i) b.text.orientation[i] = v[i];
   } else if (opcode == OP_TEXTALIGN && length >= 4) {
-    int16_t h = WordAt(p, 0), v = WordAt(p, 1);
+    int16_t h = PayloadWord(p, 0), v = PayloadWord(p, 1);
     if (h < 0 || h > 4 || v < 0 || v > 6) return;
     b.text.alignHorizontal = h;
     b.text.alignVertical = v;
@@ -174,7 +173,7 @@ void StoreAttributeElement(GdiDevice& device, const uint8_t* packet) {
   const uint8_t* p = PacketPayload(packet);
   GdiAttributeBlocks* b = TargetBlocks(d, IsTextOpcode(opcode) ? kTextAttributeStates : kAttributeStates);
   if (!b) return;
-  int16_t v = WordAt(p, 0);
+  int16_t v = PayloadWord(p, 0);
   if (IsTextOpcode(opcode)) {
     SetTextField(*b, opcode, p, length);
     return;
@@ -198,16 +197,16 @@ void StoreAttributeElement(GdiDevice& device, const uint8_t* packet) {
     case OP_FILLREFPT:
       if (length >= 4) {
         b->fill.referenceX = v;
-        b->fill.referenceY = WordAt(p, 1);
+        b->fill.referenceY = PayloadWord(p, 1);
       }
       break;
     case OP_PATSIZE:
       if (length >= 8)
-        for (int i = 0; i < 4; ++i) b->fill.patternSize[i] = WordAt(p, i);
+        for (int i = 0; i < 4; ++i) b->fill.patternSize[i] = PayloadWord(p, i);
       break;
     case OP_INTERPINTDEF:
       if (length >= 14)
-        for (int i = 0; i < 7; ++i) b->interpolated.words[i] = WordAt(p, i);
+        for (int i = 0; i < 7; ++i) b->interpolated.words[i] = PayloadWord(p, i);
       break;
   }
 }

@@ -27,7 +27,6 @@ constexpr int kSplineSteps = 15;
 constexpr int16_t kGdpPolySpline = -3;
 constexpr uint16_t kCircleBufferBytes = 800;  // an emulated circle's share of the packet buffer
 
-int16_t WordAt(const uint8_t* p, int i) { return int16_t(p[2 * i] | p[2 * i + 1] << 8); }
 
 bool Ready() {
   GdiDrawState* s = TheDrawState();
@@ -287,7 +286,7 @@ namespace {
 std::vector<int16_t> Words(const uint8_t* packet, int wanted) {
   if (PacketLength(packet) < 2 * wanted) return {};
   std::vector<int16_t> w(static_cast<size_t>(wanted));
-  for (int i = 0; i < wanted; ++i) w[size_t(i)] = WordAt(PacketPayload(packet), i);
+  for (int i = 0; i < wanted; ++i) w[size_t(i)] = PayloadWord(PacketPayload(packet), i);
   return w;
 }
 CgiPoint16 At(const std::vector<int16_t>& w, int i) { return {w[size_t(i)], w[size_t(i + 1)]}; }

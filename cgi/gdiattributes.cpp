@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kColorEntries = 256;
 
-int16_t WordAt(const uint8_t* payload, int i) { return int16_t(payload[2 * i] | payload[2 * i + 1] << 8); }
 
 GdiEndRecord PlainEnd() { return {0, 1.0, 1.0}; }
 
@@ -158,7 +157,7 @@ void SetBundleIndex(const uint8_t* packet) {
   GdiDevice* d = TheDevice();
   if (!d || !PayloadHas(packet, 2)) return;
   GdiAttributeBlocks& b = (d->frame.state & kStateDefaults) ? d->defaults : d->attributes;
-  int16_t index = BundleOrFirst(WordAt(PacketPayload(packet), 0));
+  int16_t index = BundleOrFirst(PayloadWord(PacketPayload(packet), 0));
   switch (PacketOpcode(packet)) {
     case OP_LINEIND:
       b.line.bundleIndex = index;
@@ -193,8 +192,8 @@ void SetAspectSourceFlags(const uint8_t* packet) {
   int pairs = PacketLength(packet) / 4;
   for (int i = 0; i < pairs; ++i) {
     int16_t bundle = 0;
-    int16_t* flag = FlagOf(b, WordAt(p, 2 * i), &bundle);
-    if (flag) *flag = WordAt(p, 2 * i + 1) == 0 ? int16_t(0) : bundle;
+    int16_t* flag = FlagOf(b, PayloadWord(p, 2 * i), &bundle);
+    if (flag) *flag = PayloadWord(p, 2 * i + 1) == 0 ? int16_t(0) : bundle;
   }
 }
 
@@ -214,7 +213,7 @@ void SetBackgroundColor(const uint8_t* packet) {
 void SetAuxiliaryColor(const uint8_t* packet) {
   GdiDevice* d = TheDevice();
   if (!d || !TheDrawState()->frames || !PayloadHas(packet, 2)) return;
-  int16_t index = ColorModulo(WordAt(PacketPayload(packet), 0));
+  int16_t index = ColorModulo(PayloadWord(PacketPayload(packet), 0));
   CurrentFrame().auxColor = index;
   d->auxColorIndex = index;
 }
@@ -225,7 +224,7 @@ void SetTransparency(const uint8_t* packet) {
   if (!d || !s->frames || !PayloadHas(packet, 2)) return;
   // Any value but 1 (transparent) is opaque, and is kept as 0 so that
   // every test of the mode sees the same.
-  int16_t mode = WordAt(PacketPayload(packet), 0) == 1 ? 1 : 0;
+  int16_t mode = PayloadWord(PacketPayload(packet), 0) == 1 ? 1 : 0;
   GdiAttributeFrame& f = CurrentFrame();
   if (mode == f.backgroundMode) return;
   if (s->outputDc) SetBkMode(s->outputDc, mode == 1 ? TRANSPARENT : OPAQUE);
@@ -237,7 +236,7 @@ void SetColorTable(const uint8_t* packet) {
   GdiDrawState* s = TheDrawState();
   if (!s || !s->drawnTable || !s->colorTable || !PayloadHas(packet, 2)) return;
   const uint8_t* p = PacketPayload(packet);
-  uint16_t start = uint16_t(WordAt(p, 0));
+  uint16_t start = uint16_t(PayloadWord(p, 0));
   if (start >= kColorEntries) return;
   uint16_t n = std::min<uint16_t>(uint16_t((PacketLength(packet) - 2) / 3), uint16_t(kColorEntries - start));
   s->colorTableChanged = 1;
@@ -253,7 +252,7 @@ void SetPatternTable(const uint8_t* packet) {
   GdiDrawState* s = TheDrawState();
   if (!s || !PayloadHas(packet, 8)) return;
   const uint8_t* p = PacketPayload(packet);
-  int16_t index = WordAt(p, 0), width = WordAt(p, 1), height = WordAt(p, 2), precision = WordAt(p, 3);
+  int16_t index = PayloadWord(p, 0), width = PayloadWord(p, 1), height = PayloadWord(p, 2), precision = PayloadWord(p, 3);
   if (width <= 0 || height <= 0 || precision < 0 || precision > 32) return;
   uint32_t inRow = (uint32_t(width) * uint32_t(precision ? precision : 1) + 7) / 8;
   uint32_t stride = PatternStride(width, precision);
@@ -272,7 +271,7 @@ void SetPatternTable(const uint8_t* packet) {
 void SetDrawingMode(const uint8_t* packet) {
   GdiDrawState* s = TheDrawState();
   if (!s || !PayloadHas(packet, 2)) return;
-  int16_t mode = WordAt(PacketPayload(packet), 0);
+  int16_t mode = PayloadWord(PacketPayload(packet), 0);
   if (mode == s->drawingMode) return;
   if (s->outputDc) SetROP2(s->outputDc, DrawingModeRop2(mode));
   s->drawingMode = mode;

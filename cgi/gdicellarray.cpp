@@ -33,7 +33,6 @@ constexpr DWORD kCellRops[16] = {0x00000042, 0x008800C6, 0x00440328, 0x00CC0020,
                                  0x00660046, 0x00EE0086, 0x00DD0228, 0x00AA0029, 0x00550009, 0x00DD0228,
                                  0x00330008, 0x00BB0226, 0x007700E6, 0x00FF0062};
 
-int16_t WordAt(const uint8_t* p, int i) { return int16_t(p[2 * i] | p[2 * i + 1] << 8); }
 
 // Bits per cell of a precision word; 0 when it is none of 1, 4, 8, 24.
 int BitsOf(int16_t precision, bool* byPointer) {
@@ -201,9 +200,9 @@ bool ReadCells(const uint8_t* packet, bool pointerAllowed, Cells* out) {
   uint32_t length = PacketLength(packet);
   if (length < kCellsAt) return false;
   const uint8_t* p = PacketPayload(packet);
-  int nx = WordAt(p, 6), ny = WordAt(p, 7);
+  int nx = PayloadWord(p, 6), ny = PayloadWord(p, 7);
   bool byPointer = false;
-  int bits = BitsOf(WordAt(p, 8), &byPointer);
+  int bits = BitsOf(PayloadWord(p, 8), &byPointer);
   if (nx <= 0 || ny <= 0 || !bits) return false;
   uint32_t stride = RowStride(nx, bits);
   uint64_t size = uint64_t(stride) * uint64_t(ny);
@@ -226,7 +225,7 @@ void DrawCellArray(const uint8_t* packet, bool pointerAllowed) {
   Cells c;
   if (!ReadCells(packet, pointerAllowed, &c)) return;
   const uint8_t* p = PacketPayload(packet);
-  CgiPoint16 corner[3] = {{WordAt(p, 0), WordAt(p, 1)}, {WordAt(p, 2), WordAt(p, 3)}, {WordAt(p, 4), WordAt(p, 5)}};
+  CgiPoint16 corner[3] = {{PayloadWord(p, 0), PayloadWord(p, 1)}, {PayloadWord(p, 2), PayloadWord(p, 3)}, {PayloadWord(p, 4), PayloadWord(p, 5)}};
   if (c.bits == 24 && !CountTrueColorCells(s, c)) {
     _PUSH_ER(CGI_ERR_MEMORY);
     return;
@@ -283,13 +282,13 @@ void BeginCellArray(const CgiPoint16* pqr, const uint8_t* data, uint32_t bytes) 
   if (!d || !s || bytes < 14) return;
   bool byPointer = false;
   GdiCellImage image{};
-  image.nx = WordAt(data, 0);
-  image.ny = WordAt(data, 1);
-  image.bits = int16_t(BitsOf(WordAt(data, 2), &byPointer));
-  image.spare[0] = WordAt(data, 3);
-  image.spare[1] = WordAt(data, 4);
-  image.ropIndex = WordAt(data, 5);
-  image.transparent = WordAt(data, 6);
+  image.nx = PayloadWord(data, 0);
+  image.ny = PayloadWord(data, 1);
+  image.bits = int16_t(BitsOf(PayloadWord(data, 2), &byPointer));
+  image.spare[0] = PayloadWord(data, 3);
+  image.spare[1] = PayloadWord(data, 4);
+  image.ropIndex = PayloadWord(data, 5);
+  image.transparent = PayloadWord(data, 6);
   if (image.nx <= 0 || image.ny <= 0 || !image.bits) return;
   std::copy(pqr, pqr + 3, image.corners);
   VdcToDevice(&d->transform, 3, image.corners);

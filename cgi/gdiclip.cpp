@@ -22,7 +22,6 @@ namespace {
 using cgicurves::RoundToCoord;
 constexpr int16_t kPenUp = 0x7FFF;
 
-int16_t WordAt(const uint8_t* p, int i) { return int16_t(p[2 * i] | p[2 * i + 1] << 8); }
 
 void Order(int16_t& a, int16_t& b) {
   if (a > b) std::swap(a, b);
@@ -247,7 +246,7 @@ void SetClipRectangle(const uint8_t* packet) {
   GdiDevice* d = TheDevice();
   if (!d || PacketLength(packet) < 8) return;
   const uint8_t* p = PacketPayload(packet);
-  for (int i = 0; i < 4; ++i) d->clipRect[i] = WordAt(p, i);
+  for (int i = 0; i < 4; ++i) d->clipRect[i] = PayloadWord(p, i);
   Order(d->clipRect[0], d->clipRect[2]);
   Order(d->clipRect[1], d->clipRect[3]);
   UpdateEffectiveClip();
@@ -256,7 +255,7 @@ void SetClipRectangle(const uint8_t* packet) {
 void SetClipIndicator(const uint8_t* packet) {
   GdiDevice* d = TheDevice();
   if (!d || PacketLength(packet) < 2) return;
-  int16_t v = WordAt(PacketPayload(packet), 0);
+  int16_t v = PayloadWord(PacketPayload(packet), 0);
   if (v < 0 || v > 2 || v == d->clipIndicator) return;
   d->clipIndicator = v;
   UpdateEffectiveClip();

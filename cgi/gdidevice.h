@@ -168,6 +168,16 @@ struct GdiGradient {
 constexpr int kDeviceNameChars = 144;
 
 // The Windows side of the built-in device.
+// The text modes of the private escapes (cgi/escapemodes.h).
+struct GdiEscapeModes {
+  int16_t underlineColor;
+  int16_t shadowColor, shadowOffset[2];
+  int16_t charFlag, charColor;
+  int16_t textReference[2];
+  int16_t fiveWords[5];
+  int16_t textFlag;
+};
+
 struct GdiDrawState {
   int16_t originX, originY;  // answered by the inquire-origin escape
   HGLOBAL framesHandle;
@@ -220,13 +230,7 @@ struct GdiDrawState {
   int16_t margin;      // kept around the picture: a small fraction of the VDC extent
   int16_t yDirection;  // -1 when VDC and device y grow the same way, else 1
   int16_t pictureSaved;  // 1 while the output DC's state saved at begin picture is there to restore
-  // Modes of the device's private escapes.
-  int16_t underlineColor;
-  int16_t shadowColor, shadowOffset[2];
-  int16_t charFlag, charColor;
-  int16_t textReference[2];
-  int16_t fiveWords[5];
-  int16_t textFlag;
+  GdiEscapeModes modes;  // of the device's private escapes
   // Cell arrays: the image of a begun cell array, the whole-image buffer
   // its bands are gathered in, and the colours the picture used.
   GdiCellImage cellImage;

@@ -5,6 +5,7 @@
 // The escape's payload is its identifier, a byte count and that many data
 // bytes; a value the count or the packet does not hold is never read, and
 // an escape too short for what it needs does nothing.
+#include "cgi/escapemodes.h"
 #include "cgi/gdihandlers.h"
 #include "cgi/gdipicture.h"
 
@@ -20,27 +21,12 @@ namespace {
 
 enum EscapeId : int16_t {
   kInquireSupport = 0,
-  kUnderline = -1,
-  kScript = -2,
-  kShadow = -3,
   kGdpCellArrayEnd = -6,  // of the GDP table
   kInquireOrigin = -6,
-  kCharMode = -10,
-  kTextReference = -11,
-  kTextFlag = -12,
-  kBlockFlags = -13,
-  kLineCap = -17,
-  kLineJoin = -18,
-  kEdgeJoin = -19,
-  kFiveWords = -26,
-  kCapAttributes = -36,
-  kLineEndStyle = -41,
   kBeginEps = -42,
   kEpsData = -43,
   kEndEps = -44,
   kPassThrough = -46,
-  kCharOrientation = -32759,
-  kCharHeight = -32758,
   kBeginRegion = -32757,
   kEndRegion = -32756,
   kApplyRegion = -32755,
@@ -82,25 +68,10 @@ const char kMiddleText[] =
 
 const char kEndText[] = "\tpp_save restore\r";
 
-// The escape's data: what its count says, cut to what the packet holds.
-struct EscapeData {
-  const uint8_t* bytes;
-  uint32_t size;
-  bool Has(uint32_t n) const { return size >= n; }
-  int16_t Word(int i) const { return int16_t(bytes[2 * i] | bytes[2 * i + 1] << 8); }
-  double Real(uint32_t at) const {
-    double v;
-    std::memcpy(&v, bytes + at, sizeof v);
-    return v;
-  }
-};
-
 void ReplyWord(int16_t w) {
   const uint8_t bytes[2] = {uint8_t(w), uint8_t(uint16_t(w) >> 8)};
   WriteReply(bytes, 2);
 }
-
-int16_t ColorIndexOf(int16_t v) { return int16_t(v & 0xFF); }
 
 bool PassThrough() {
   GdiDrawState* s = TheDrawState();
@@ -159,91 +130,10 @@ void EndEps() {
   if (PassThrough() && TheDrawState()->outputDc) SendPostScript(kEndText, sizeof kEndText - 1);
 }
 
-void SetEnd(GdiEndRecord& r, int16_t type, double f1, double f2) {
-  if (r.type == type && r.factor1 == f1 && r.factor2 == f2) return;
-  r = {type, f1, f2};
-}
-
-// Mask (bit 0 the start, bit 1 the end), type, two doubles.
-void EndAttributes(const EscapeData& e, GdiEndRecord& start, GdiEndRecord& end, int16_t largestType) {
-  if (!e.Has(20)) return;
-  int16_t mask = e.Word(0), type = e.Word(1);
-  if (type < 0 || type > largestType) return;
-  double f1 = e.Real(4), f2 = e.Real(12);
-  if (mask & 1) SetEnd(start, type, f1, f2);
-  if (mask & 2) SetEnd(end, type, f1, f2);
-}
-
-void SetBit0(int16_t& word, bool on) { word = on ? int16_t(word | 1) : int16_t(word & ~1); }
-
 void ModeEscape(int16_t id, const EscapeData& e) {
   GdiDevice* d = TheDevice();
-  GdiDrawState* s = TheDrawState();
-  GdiAttributeBlocks& a = d->attributes;
-  switch (id) {
-    case kUnderline:
-      if (!e.Has(4)) return;
-      d->underlineMode = e.Word(0);
-      s->underlineColor = ColorIndexOf(e.Word(1));
-      return;
-    case kScript:
-      if (e.Has(2) && e.Word(0) >= 0 && e.Word(0) <= 2) d->scriptMode = e.Word(0);
-      return;
-    case kShadow:
-      if (!e.Has(8)) return;
-      d->shadowMode = e.Word(0);
-      s->shadowColor = ColorIndexOf(e.Word(1));
-      s->shadowOffset[0] = e.Word(2);
-      s->shadowOffset[1] = e.Word(3);
-      return;
-    case kCharMode:
-      if (!e.Has(6)) return;
-      d->charMode = e.Word(0) >= 0 && e.Word(0) <= 2 ? e.Word(0) : int16_t(0);
-      s->charFlag = e.Word(1);
-      s->charColor = ColorIndexOf(e.Word(2));
-      return;
-    case kTextReference:
-      if (!e.Has(4)) return;
-      s->textReference[0] = e.Word(0);
-      s->textReference[1] = e.Word(1);
-      return;
-    case kTextFlag:
-      if (e.Has(2)) SetBit0(s->textFlag, e.Word(0) != 0);
-      return;
-    case kBlockFlags:
-      if (!e.Has(2)) return;
-      for (int16_t* w : {&a.line.flags, &a.marker.flags, &a.fill.flags, &a.edge.flags}) SetBit0(*w, e.Word(0) != 0);
-      return;
-    case kLineCap:
-      if (e.Has(2) && e.Word(0) >= 0 && e.Word(0) <= 4) a.line.startCap = a.line.endCap = {e.Word(0), 1.0, 1.0};
-      return;
-    case kLineJoin:
-      if (e.Has(2) && e.Word(0) >= 0 && e.Word(0) <= 2) a.line.join = e.Word(0);
-      return;
-    case kEdgeJoin:
-      if (e.Has(2) && e.Word(0) >= 0 && e.Word(0) <= 2) a.edge.join = e.Word(0);
-      return;
-    case kFiveWords: {
-      if (!e.Has(10)) return;
-      bool flags = (e.Word(0) == 0 || e.Word(0) == 1) && (e.Word(1) == 0 || e.Word(1) == 1);
-      if (!flags || e.Word(2) || e.Word(3) || e.Word(4)) return;
-      for (int i = 0; i < 5; ++i) s->fiveWords[i] = e.Word(i);
-      return;
-    }
-    case kCapAttributes: EndAttributes(e, a.line.startCap, a.line.endCap, 4); return;
-    case kLineEndStyle: EndAttributes(e, a.line.startEnd, a.line.endEnd, 14); return;
-    case kCharOrientation: {
-      if (!e.Has(32)) return;
-      double o[4] = {e.Real(0), e.Real(8), e.Real(16), e.Real(24)};
-      if ((o[0] == 0 && o[1] == 0) || (o[2] == 0 && o[3] == 0)) return;
-      std::copy(o, o + 4, a.text.orientation);
-      return;
-    }
-    case kCharHeight:
-      if (!e.Has(8)) return;
-      a.text.height = e.Real(0) > 0 ? e.Real(0) : d->defaults.text.height;
-      return;
-  }
+  const ModeEscapeRules rules{false, true, true, d->defaults.text.height};
+  StoreModeEscape(*d, TheDrawState()->modes, id, e, rules);
 }
 
 void RegionEscape(int16_t id, const EscapeData& e) {
@@ -304,10 +194,10 @@ void DeviceEscape(const uint8_t* packet) {
   uint16_t length = PacketLength(packet);
   if (!d || !s || length < 4) return;
   const uint8_t* p = PacketPayload(packet);
-  int16_t id = int16_t(p[0] | p[1] << 8);
+  int16_t id = PayloadWord(p, 0);
   // The count word is the data's first word; the count says how many bytes
   // follow it.
-  uint32_t counted = uint16_t(p[2] | p[3] << 8);
+  uint32_t counted = uint16_t(PayloadWord(p, 1));
   EscapeData all{p + 2, 2 + std::min<uint32_t>(counted, length - 4u)};
   EscapeData e{p + 4, all.size - 2};
   switch (id) {

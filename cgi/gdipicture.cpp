@@ -25,7 +25,6 @@ constexpr double kPaperInchesX = 10.0;  // without a reference DC
 constexpr double kPaperInchesY = 7.5;
 constexpr double kTwipsPerInch = 1440.0;
 
-int16_t WordAt(const uint8_t* p, int i) { return int16_t(p[2 * i] | p[2 * i + 1] << 8); }
 bool PayloadHas(const uint8_t* packet, uint32_t bytes) { return PacketLength(packet) >= bytes; }
 
 int16_t Clamp16(int32_t v) { return int16_t(std::clamp<int32_t>(v, -kMaxCoordinate, kMaxCoordinate)); }
@@ -198,7 +197,7 @@ void SetVdcExtent(const uint8_t* packet) {
   if (!Ready() || !PayloadHas(packet, 8)) return;
   const uint8_t* p = PacketPayload(packet);
   int16_t* v = d->vdcExtent;
-  for (int i = 0; i < 4; ++i) v[i] = WordAt(p, i);
+  for (int i = 0; i < 4; ++i) v[i] = PayloadWord(p, i);
   d->clipRect[0] = std::min(v[0], v[2]);
   d->clipRect[1] = std::min(v[1], v[3]);
   d->clipRect[2] = std::max(v[0], v[2]);
@@ -230,7 +229,7 @@ void SetDeviceViewport(const uint8_t* packet) {
     } else if (s->devVpSpecMode == 1) {
       std::copy(d->surfaceLimits, d->surfaceLimits + 4, r);
     } else {
-      for (int i = 0; i < 4; ++i) r[i] = WordAt(p, i);
+      for (int i = 0; i < 4; ++i) r[i] = PayloadWord(p, i);
     }
     FitAspect(d, r);
     const int16_t v[4] = {Clamp16(r[0]), Clamp16(r[3] - 1), Clamp16(r[2]), Clamp16(r[1] - 1)};
@@ -246,7 +245,7 @@ void SetDeviceViewportSpecMode(const uint8_t* packet) {
   GdiDrawState* s = TheDrawState();
   if (!d || !s || (d->frame.state & kStateDefaults) || !PayloadHas(packet, 2)) return;
   const uint8_t* p = PacketPayload(packet);
-  int16_t mode = WordAt(p, 0);
+  int16_t mode = PayloadWord(p, 0);
   if (mode < 0 || mode > 2) return;
   if (mode == 1) {
     if (!PayloadHas(packet, 10)) return;

@@ -34,7 +34,6 @@ constexpr int16_t kGdpBeginCellArray = -5;
 constexpr int16_t kGdpEndCellArray = -6;
 constexpr int16_t kLargestCurveKind = 5;
 
-int16_t WordAt(const uint8_t* p, int i) { return int16_t(p[2 * i] | p[2 * i + 1] << 8); }
 
 bool Ready() {
   GdiDrawState* s = TheDrawState();
@@ -49,7 +48,7 @@ std::vector<CgiPoint16> DevicePoints(const uint8_t* packet, uint32_t offset, uin
   if (uint32_t(PacketLength(packet)) < offset + n * kPointBytes) return {};
   const uint8_t* p = PacketPayload(packet) + offset;
   std::vector<CgiPoint16> points(n);
-  for (uint32_t i = 0; i < n; ++i) points[i] = {WordAt(p, 2 * i), WordAt(p, 2 * i + 1)};
+  for (uint32_t i = 0; i < n; ++i) points[i] = {PayloadWord(p, 2 * i), PayloadWord(p, 2 * i + 1)};
   if (n) VdcToDevice(&TheDevice()->transform, int16_t(n), points.data());
   return points;
 }
@@ -57,7 +56,7 @@ std::vector<CgiPoint16> DevicePoints(const uint8_t* packet, uint32_t offset, uin
 // The n VDC points behind a GDP's identifier and count.
 std::vector<CgiPoint16> GdpPoints(const uint8_t* payload, int16_t n) {
   std::vector<CgiPoint16> points(size_t(n > 0 ? n : 0));
-  for (int i = 0; i < n; ++i) points[size_t(i)] = {WordAt(payload + 4, 2 * i), WordAt(payload + 4, 2 * i + 1)};
+  for (int i = 0; i < n; ++i) points[size_t(i)] = {PayloadWord(payload + 4, 2 * i), PayloadWord(payload + 4, 2 * i + 1)};
   return points;
 }
 
@@ -320,8 +319,8 @@ void DrawPolygonSetElement(const uint8_t* packet) {
   std::vector<int> starts;
   int start = 0;
   for (int i = 0; i < n; ++i) {
-    points[size_t(i)] = {WordAt(p, 3 * i), WordAt(p, 3 * i + 1)};
-    flags[size_t(i)] = WordAt(p, 3 * i + 2);
+    points[size_t(i)] = {PayloadWord(p, 3 * i), PayloadWord(p, 3 * i + 1)};
+    flags[size_t(i)] = PayloadWord(p, 3 * i + 2);
     starts.push_back(start);
     if (flags[size_t(i)] == 2 || flags[size_t(i)] == 3 || i == n - 1) {
       counts.push_back(uint16_t(i + 1 - start));
@@ -375,7 +374,7 @@ void DrawRectangleElement(const uint8_t* packet) {
 void DrawCircleElement(const uint8_t* packet) {
   if (!Ready() || PacketLength(packet) < 6) return;
   const uint8_t* p = PacketPayload(packet);
-  int16_t x = WordAt(p, 0), y = WordAt(p, 1), r = WordAt(p, 2);
+  int16_t x = PayloadWord(p, 0), y = PayloadWord(p, 1), r = PayloadWord(p, 2);
   ResolveFillAttributes();
   ResolveEdgeAttributes();
   if (!DeviceDrawsBoxShapes()) {
@@ -413,11 +412,11 @@ void DrawRoundRectangle(CgiPoint16 corner1, CgiPoint16 corner2, int16_t rx, int1
 void DrawGdpElement(const uint8_t* packet) {
   if (!Ready() || PacketLength(packet) < 4) return;
   const uint8_t* p = PacketPayload(packet);
-  int16_t id = WordAt(p, 0), n = WordAt(p, 1);
+  int16_t id = PayloadWord(p, 0), n = PayloadWord(p, 1);
   if (n < 0) return;
   uint32_t dataAt = 4u + uint32_t(n) * kPointBytes;
   if (PacketLength(packet) < dataAt + 2) return;
-  uint16_t dataLength = uint16_t(WordAt(p + dataAt, 0));
+  uint16_t dataLength = uint16_t(PayloadWord(p + dataAt, 0));
   if (PacketLength(packet) < dataAt + 2 + dataLength) return;
   const uint8_t* data = p + dataAt + 2;
   switch (id) {
@@ -425,9 +424,9 @@ void DrawGdpElement(const uint8_t* packet) {
     case kGdpSharpPolyBezier:
       // A kind above 5, or a record too short to hold it, draws nothing;
       // the tension pair of the sharp curve does not change the drawing.
-      if (dataLength < 2 || WordAt(data, 0) > kLargestCurveKind) return;
+      if (dataLength < 2 || PayloadWord(data, 0) > kLargestCurveKind) return;
       if (id == kGdpSharpPolyBezier && dataLength < 10) return;
-      DrawCurveGdp(id, n, GdpPoints(p, n).data(), WordAt(data, 0));
+      DrawCurveGdp(id, n, GdpPoints(p, n).data(), PayloadWord(data, 0));
       return;
     case kGdpPolySpline:
       DrawCurveGdp(id, n, GdpPoints(p, n).data(), 0);
@@ -435,13 +434,13 @@ void DrawGdpElement(const uint8_t* packet) {
     case kGdpRoundRectangle: {
       if (n < 3) return;
       const uint8_t* at = p + 4;
-      DrawRoundRectangle({WordAt(at, 0), WordAt(at, 1)}, {WordAt(at, 2), WordAt(at, 3)}, WordAt(at, 4), WordAt(at, 5));
+      DrawRoundRectangle({PayloadWord(at, 0), PayloadWord(at, 1)}, {PayloadWord(at, 2), PayloadWord(at, 3)}, PayloadWord(at, 4), PayloadWord(at, 5));
       return;
     }
     case kGdpBeginCellArray: {
       if (n < 3) return;
       const uint8_t* at = p + 4;
-      const CgiPoint16 pqr[3] = {{WordAt(at, 0), WordAt(at, 1)}, {WordAt(at, 2), WordAt(at, 3)}, {WordAt(at, 4), WordAt(at, 5)}};
+      const CgiPoint16 pqr[3] = {{PayloadWord(at, 0), PayloadWord(at, 1)}, {PayloadWord(at, 2), PayloadWord(at, 3)}, {PayloadWord(at, 4), PayloadWord(at, 5)}};
       BeginCellArray(pqr, data, dataLength);
       return;
     }
@@ -461,15 +460,15 @@ void TextRun(const uint8_t* packet, uint32_t finalAt, bool appended) {
   if (!d || PacketLength(packet) < finalAt + 2) return;
   const uint8_t* p = PacketPayload(packet);
   uint32_t length = PacketLength(packet);
-  bool final = WordAt(p + finalAt, 0) != 0;
-  uint32_t count = length >= finalAt + 4 ? uint16_t(WordAt(p + finalAt + 2, 0)) : 0;
+  bool final = PayloadWord(p + finalAt, 0) != 0;
+  uint32_t count = length >= finalAt + 4 ? uint16_t(PayloadWord(p + finalAt + 2, 0)) : 0;
   uint32_t textAt = finalAt + 4;
   if (textAt + count > length) count = length > textAt ? length - textAt : 0;
   if (!appended) {
     ResetTextRuns(d);
     int16_t box[2] = {0, 0};
-    if (finalAt == 8) box[0] = WordAt(p, 0), box[1] = WordAt(p, 1);
-    CgiPoint16 at{WordAt(p + finalAt - 4, 0), WordAt(p + finalAt - 4, 1)};
+    if (finalAt == 8) box[0] = PayloadWord(p, 0), box[1] = PayloadWord(p, 1);
+    CgiPoint16 at{PayloadWord(p + finalAt - 4, 0), PayloadWord(p + finalAt - 4, 1)};
     if (AppendTextRun(d, reinterpret_cast<const char*>(p + textAt), uint16_t(count), at, box) != 0)
       _PUSH_ER(CGI_ERR_MEMORY);
   } else if (AppendTextRun(d, reinterpret_cast<const char*>(p + textAt), uint16_t(count), d->textRuns.position,

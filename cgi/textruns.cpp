@@ -91,13 +91,13 @@ int16_t AppendTextRun(GdiDevice* d, const char* text, uint16_t count, CgiPoint16
   h.script = d->scriptMode;
   h.shadow = d->shadowMode;
   if (const GdiDrawState* s = TheDrawState()) {
-    h.decorationColor = s->underlineColor;
-    h.shadowColor = s->shadowColor;
-    h.shadowX = s->shadowOffset[0];
-    h.shadowY = s->shadowOffset[1];
+    h.decorationColor = s->modes.underlineColor;
+    h.shadowColor = s->modes.shadowColor;
+    h.shadowX = s->modes.shadowOffset[0];
+    h.shadowY = s->modes.shadowOffset[1];
     h.hollow = d->charMode;
-    h.characterColorSwitch = s->charFlag;
-    h.characterColor = s->charColor;
+    h.characterColorSwitch = s->modes.charFlag;
+    h.characterColor = s->modes.charColor;
   }
   h.height = t.height;
   h.count = int16_t(count);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "base/trace.h"
@@ -26,9 +27,6 @@ struct AddressCache {
   int32_t column = -1, columnOffset = 0, shift = 0;
 };
 AddressCache g_pixels, g_marks;
-
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 bool Inside(int32_t px, int32_t py) {
   const PixelRange& r = PixelView.range;

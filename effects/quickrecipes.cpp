@@ -151,11 +151,9 @@ uint16_t DuplicateWithOffset() {
 // The user's duplicate offset comes back when the duplicate is done.
 uint16_t DuplicateSelection(Coord dx, Coord dy) {
   const Coord saved[2] = {DuplicateOffset[0], DuplicateOffset[1]};
-  DuplicateOffset[0] = dx;
-  DuplicateOffset[1] = dy;
+  SetDuplicateOffset(dx, dy);
   uint16_t status = DuplicateWithOffset();
-  DuplicateOffset[0] = saved[0];
-  DuplicateOffset[1] = saved[1];
+  SetDuplicateOffset(saved[0], saved[1]);
   return status;
 }
 
@@ -317,7 +315,7 @@ uint16_t ApplyTexturedFill(const TextureRecipe& t) {
 // line and no fill. It becomes the selection.
 uint16_t AddRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool bare) {
   const Coord radius = RectangleCornerRadius;
-  RectangleCornerRadius = 0;
+  SetRectangleCornerRadius(0);
   ShapeRequest rq{};
   rq.shapeKind = SK_RECTANGLE;
   rq.x1 = Coord(std::min(x1, x2));
@@ -325,7 +323,7 @@ uint16_t AddRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool bare)
   rq.y1 = Coord(std::min(y1, y2));
   rq.y2 = Coord(std::max(y1, y2));
   uint16_t status = Passed(ShapeBuild(kShapeBuildEvent, &rq));
-  RectangleCornerRadius = radius;
+  SetRectangleCornerRadius(radius);
   if (status || !bare) return status;
   if (uint16_t s = RemoveLine()) return s;
   return RemoveFill();
@@ -930,8 +928,7 @@ uint16_t RecipeDropShadow() {
   const Coord d = Coord(std::min(box.xmax - box.xmin, box.ymax - box.ymin) / 8);
   MarkSelection(kMarkSource);
   // The offset stays (d, d) afterwards, unlike the other recipes'.
-  DuplicateOffset[0] = d;
-  DuplicateOffset[1] = d;
+  SetDuplicateOffset(d, d);
   if (uint16_t s = DuplicateWithOffset()) return s;
   if (uint16_t s = ApplyGrayFill(0.5)) return s;
   if (uint16_t s = RemoveLine()) return s;
@@ -1086,8 +1083,7 @@ uint16_t SwooshCopies(int32_t F) {
   ProgressGauge gauge(0, 20);
   const int32_t step = F / 20;
   double grey = 0.1, previous = 0;
-  DuplicateOffset[0] = Coord(-F);
-  DuplicateOffset[1] = Coord(F);
+  SetDuplicateOffset(Coord(-F), Coord(F));
   for (int i = 0; i < 20; ++i) {
     if (uint16_t s = DuplicateWithOffset()) return s;
     if (uint16_t s = ApplyGrayFill(grey)) return s;
@@ -1096,8 +1092,7 @@ uint16_t SwooshCopies(int32_t F) {
     grey += 0.02;
     const double u = 1 - double(i + 1) * step / F;
     const double v = (1 - u * u) * F;
-    DuplicateOffset[0] = Coord(step);
-    DuplicateOffset[1] = Coord(int32_t(previous - v));
+    SetDuplicateOffset(Coord(step), Coord(int32_t(previous - v)));
     previous = v;
     gauge.Step(i);
   }
@@ -1110,10 +1105,7 @@ uint16_t RecipeSwoosh() {
   const Coord saved[2] = {DuplicateOffset[0], DuplicateOffset[1]};
   struct RestoreOffset {
     const Coord* saved;
-    ~RestoreOffset() {
-      DuplicateOffset[0] = saved[0];
-      DuplicateOffset[1] = saved[1];
-    }
+    ~RestoreOffset() { SetDuplicateOffset(saved[0], saved[1]); }
   } restore{saved};
   ProgressGauge gauge(0, 20);
   if (NothingSelected()) return 0;
@@ -1199,10 +1191,7 @@ uint16_t MosaicCells(const SelectionBox& b) {
   SetColorAtom(CurrentAttributes.startColour, MakeCmykColor(0, 0, 0, 100));
   const int32_t cw = std::abs(b.xmax - b.xmin) / 32, ch = std::abs(b.ymin - b.ymax) / 32;
   if (uint16_t s = AddRectangle(b.xmin, b.ymax, b.xmin + cw, b.ymax - ch, false)) return s;
-  RectangularCopySettings[0] = 32;
-  RectangularCopySettings[1] = 32;
-  RectangularCopySettings[2] = int16_t(-ch);
-  RectangularCopySettings[3] = int16_t(cw);
+  SetRectangularCopySettings({32, 32, int16_t(-ch), int16_t(cw)});
   if (uint16_t s = Arrange(AS_RECTANGULAR_COPIES)) return s;
   MarkSelection(kMarkSource);
   if (uint16_t s = AddRectangle(b.xmin, b.ymin, b.xmax, b.ymax, true)) return s;
@@ -1221,6 +1210,6 @@ uint16_t RecipeMosaic() {
   std::copy(std::begin(RectangularCopySettings), std::end(RectangularCopySettings), copySettings);
   MarkSelection(kMarkSource);
   const uint16_t status = MosaicCells(BoxOfSelection());
-  std::copy(std::begin(copySettings), std::end(copySettings), RectangularCopySettings);
+  SetRectangularCopySettings(copySettings);
   return status;
 }

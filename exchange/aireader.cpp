@@ -308,11 +308,13 @@ void AiPaintPath(AiReader& r, int code) {
 
 void SelectAiFont(AiReader& r, const char* name, float size, float leading, float tracking, int alignment) {
   AiTextState& t = r.text;
-  t.size = ClampToShort(16.0 * size);
-  t.leading = ClampToShort(16.0 * leading);
-  t.tracking = ClampToShort(16.0 * tracking);
+  t.size = ClampToShort(kUnitsPerPoint * size);
+  t.leading = ClampToShort(kUnitsPerPoint * leading);
+  t.tracking = ClampToShort(kUnitsPerPoint * tracking);
   t.alignment = int16_t(alignment);
-  TextSettings.words[0] = TextSettings.words[1] = TextSettings.words[2] = TextSettings.words[3] = 0;
+  TextDrawingSettings spacing = TextSettings;
+  spacing.words[0] = spacing.words[1] = spacing.words[2] = spacing.words[3] = 0;
+  SetTextSettings(spacing);
 
   // The file names the re-encoded font, "/_" and the PostScript name.
   const char* psName = std::strlen(name) >= 2 ? name + 2 : "";
@@ -381,8 +383,10 @@ void BeginAiText(AiReader& r, char op) {
     t.leading = ScaledSize(t.leading, s);
     t.tracking = ScaledSize(t.tracking, s);
   }
-  TextSettings.words[2] = t.leading;
-  TextSettings.words[0] = t.tracking;
+  TextDrawingSettings spacing = TextSettings;
+  spacing.words[2] = t.leading;
+  spacing.words[0] = t.tracking;
+  SetTextSettings(spacing);
   t.originX = t.x = MapCoord(m[4], r.offsetX);
   t.originY = t.y = MapCoord(m[5], r.offsetY);
   t.linesPlaced = 0;
@@ -546,7 +550,7 @@ uint16_t DispatchAiOperator(AiReader& r, char op) {
       return AiColourOperator(r, op);
     case 'w':
       if (ReadPoints(r, &v, 1)) return kOperandMismatch;
-      CurrentAttributes.lineWidth = uint16_t(std::clamp(std::trunc(v == v ? double(v) * 16.0 : 0.0), 0.0, 32767.0));
+      CurrentAttributes.lineWidth = uint16_t(std::clamp(std::trunc(v == v ? double(v) * kUnitsPerPoint : 0.0), 0.0, 32767.0));
       return 0;
     case 'j':
     case 'J':
@@ -602,8 +606,8 @@ uint16_t ReadIllustratorHeader(AiReader& r) {
     if (StartsWith(line, "%%Bounding")) {
       float box[4];
       if (OperandScanner(From(line, 15)).Reals(box, 4) != 4) return kAiReadError;
-      const double centreY = std::trunc((double(box[3]) + box[1]) * 16.0 * 0.5);
-      const double centreX = std::trunc((double(box[2]) + box[0]) * 16.0 * 0.5);
+      const double centreY = std::trunc((double(box[3]) + box[1]) * kUnitsPerPoint * 0.5);
+      const double centreX = std::trunc((double(box[2]) + box[0]) * kUnitsPerPoint * 0.5);
       r.offsetY = ClampToShort(centreY - CurrentPrintSettings.pageHeight / 2);
       r.offsetX = ClampToShort(centreX - CurrentPrintSettings.pageWidth / 2);
     } else if (StartsWith(line, "%%IncludeResource")) {

@@ -62,13 +62,16 @@ void SaveDrawingState() {
 
   // Imported objects start from plain lines and text: solid, without caps,
   // joins, line ends, spacing or capitals, and an unflagged subpath.
-  TracePoints = TraceCorners = kImportTraceTolerance;
+  SetTracePoints(kImportTraceTolerance);
+  SetTraceCorners(kImportTraceTolerance);
   AttributeState& a = CurrentAttributes;
   a.cap = a.join = a.startEnd = a.endEnd = 0;
   a.dash[0] = 0;
   a.fillOption = 0;
-  TextSettings.byteSetting = 0;
-  TextSettings.words[0] = TextSettings.words[1] = TextSettings.words[3] = 0;
+  TextDrawingSettings text = TextSettings;
+  text.byteSetting = 0;
+  text.words[0] = text.words[1] = text.words[3] = 0;
+  SetTextSettings(text);
 }
 
 void RestoreDrawingState() {
@@ -77,12 +80,14 @@ void RestoreDrawingState() {
   CurrentFont = saved.font;
   CurrentFontFamily = saved.fontFamily;
   CurrentTextSetting = saved.textSetting;
-  TextSettings.byteSetting = saved.textByte;
-  std::copy(saved.textWords, saved.textWords + 4, TextSettings.words);
+  TextDrawingSettings text = TextSettings;
+  text.byteSetting = saved.textByte;
+  std::copy(saved.textWords, saved.textWords + 4, text.words);
+  SetTextSettings(text);
   SelectCurrentFont(CurrentFont.id, uint32_t(CurrentFont.weight) | uint32_t(CurrentFont.style & kStyleItalic) << 16);
-  TracePoints = saved.tracePoints;
-  TraceCorners = saved.traceCorners;
-  RectangleCornerRadius = saved.cornerRadius;
+  SetTracePoints(saved.tracePoints);
+  SetTraceCorners(saved.traceCorners);
+  SetRectangleCornerRadius(saved.cornerRadius);
 
   // The imported objects are the selection: its box is drawn afresh.
   SelectionQuery query{};

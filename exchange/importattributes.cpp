@@ -19,6 +19,7 @@
 #include "base/coord.h"
 #include "base/settings.h"
 #include "cgi/attributestore.h"
+#include "cgi/escapemodes.h"
 #include "exchange/importreceiver.h"
 #include "model/atoms.h"
 #include "model/colormodel.h"
@@ -50,12 +51,6 @@ bool g_interchange = false;
 bool g_drawingFormatOnClipboard = false;
 ImportEscapeModes g_modes{};
 
-int16_t WordAt(const uint8_t* p, int i) { return int16_t(p[2 * i] | p[2 * i + 1] << 8); }
-double RealAt(const uint8_t* p, uint32_t at) {
-  double v;
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
 bool PayloadHas(const uint8_t* packet, uint32_t bytes) { return PacketLength(packet) >= bytes; }
 
 // The entry an aspect source flag word selects (0 the individual values).
@@ -175,7 +170,7 @@ void PlacePicture(GdiDevice* d) {
 void SetVdcExtentElement(const uint8_t* packet) {
   GdiDevice* d = Device();
   if (!d || !PayloadHas(packet, 8)) return;
-  for (int i = 0; i < 4; ++i) d->vdcExtent[i] = WordAt(PacketPayload(packet), i);
+  for (int i = 0; i < 4; ++i) d->vdcExtent[i] = PayloadWord(PacketPayload(packet), i);
   ClipToVdcExtent(d);
 }
 
@@ -194,7 +189,7 @@ void SetDeviceViewportElement(const uint8_t*) {
 void SetColorTableElement(const uint8_t* packet) {
   if (!PayloadHas(packet, 2)) return;
   const uint8_t* p = PacketPayload(packet);
-  int start = WordAt(p, 0);
+  int start = PayloadWord(p, 0);
   int count = (PacketLength(packet) - 2) / 3;
   for (int i = 0; i < count; ++i) {
     int index = start + i;
@@ -209,16 +204,16 @@ void SetClipRectangleElement(const uint8_t* packet) {
   GdiDevice* d = Device();
   if (!d || !PayloadHas(packet, 8)) return;
   const uint8_t* p = PacketPayload(packet);
-  d->clipRect[0] = std::min(WordAt(p, 0), WordAt(p, 2));
-  d->clipRect[1] = std::min(WordAt(p, 1), WordAt(p, 3));
-  d->clipRect[2] = std::max(WordAt(p, 0), WordAt(p, 2));
-  d->clipRect[3] = std::max(WordAt(p, 1), WordAt(p, 3));
+  d->clipRect[0] = std::min(PayloadWord(p, 0), PayloadWord(p, 2));
+  d->clipRect[1] = std::min(PayloadWord(p, 1), PayloadWord(p, 3));
+  d->clipRect[2] = std::max(PayloadWord(p, 0), PayloadWord(p, 2));
+  d->clipRect[3] = std::max(PayloadWord(p, 1), PayloadWord(p, 3));
 }
 
 void SetClipIndicatorElement(const uint8_t* packet) {
   GdiDevice* d = Device();
   if (!d || !PayloadHas(packet, 2)) return;
-  int16_t v = WordAt(PacketPayload(packet), 0);
+  int16_t v = PayloadWord(PacketPayload(packet), 0);
   if (v >= 0 && v <= 2) d->clipIndicator = v;
 }
 
@@ -227,110 +222,13 @@ void StoreAttribute(const uint8_t* packet) {
 }
 
 // ---- Escapes -------------------------------------------------------------------------
-enum ImportEscape : int16_t {
-  kUnderline = -1,
-  kScript = -2,
-  kShadow = -3,
-  kCharMode = -10,
-  kTextReference = -11,
-  kTextFlag = -12,
-  kBlockFlags = -13,
-  kLineCap = -17,
-  kLineJoin = -18,
-  kEdgeJoin = -19,
-  kFiveWords = -26,
-  kCapAttributes = -36,
-  kCharHeight = -32758,
-  kCharOrientation = -32759,
-};
-
-void SetBit0(int16_t& word, bool on) { word = int16_t(on ? (word | 1) : (word & ~1)); }
-
-// The escape's data: the bytes its count word announces, cut to the packet.
-struct EscapeData {
-  const uint8_t* bytes;
-  uint32_t size;
-  bool Has(uint32_t n) const { return size >= n; }
-  int16_t Word(int i) const { return WordAt(bytes, i); }
-  double Real(uint32_t at) const { return RealAt(bytes, at); }
-};
-
-void CapAttributes(GdiLineBlock& line, const EscapeData& e) {
-  if (!e.Has(20)) return;
-  GdiEndRecord r{e.Word(1), e.Real(4), e.Real(12)};
-  if (e.Word(0) & 1) line.startCap = r;
-  if (e.Word(0) & 2) line.endCap = r;
-}
-
+// The receiver keeps the underline modes 0 to 8 only, the cap attributes of
+// any type, no line end style, and a plain character height of 1.
 void ModeEscape(GdiDevice* d, int16_t id, const EscapeData& e) {
-  GdiAttributeBlocks& a = d->attributes;
-  switch (id) {
-    case kUnderline:
-      if (!e.Has(4) || e.Word(0) < 0 || e.Word(0) > 8) return;
-      d->underlineMode = e.Word(0);
-      g_modes.underlineColor = int16_t(e.Word(1) & 0xFF);
-      return;
-    case kScript:
-      if (e.Has(2) && e.Word(0) >= 0 && e.Word(0) <= 2) d->scriptMode = e.Word(0);
-      return;
-    case kShadow:
-      if (!e.Has(8)) return;
-      d->shadowMode = e.Word(0);
-      g_modes.shadowColor = int16_t(e.Word(1) & 0xFF);
-      g_modes.shadowOffset[0] = e.Word(2);
-      g_modes.shadowOffset[1] = e.Word(3);
-      return;
-    case kCharMode:
-      if (!e.Has(6)) return;
-      d->charMode = e.Word(0) >= 0 && e.Word(0) <= 2 ? e.Word(0) : int16_t(0);
-      g_modes.charFlag = e.Word(1);
-      g_modes.charColor = int16_t(e.Word(2) & 0xFF);
-      return;
-    case kTextReference:
-      if (!e.Has(4)) return;
-      g_modes.textReference[0] = e.Word(0);
-      g_modes.textReference[1] = e.Word(1);
-      return;
-    case kTextFlag:
-      if (e.Has(2)) SetBit0(g_modes.textFlag, e.Word(0) != 0);
-      return;
-    case kBlockFlags:
-      if (!e.Has(2)) return;
-      for (int16_t* w : {&a.line.flags, &a.marker.flags, &a.fill.flags, &a.edge.flags}) SetBit0(*w, e.Word(0) != 0);
-      return;
-    case kLineCap:
-      if (e.Has(2) && e.Word(0) >= 0 && e.Word(0) <= 4) a.line.startCap = a.line.endCap = {e.Word(0), 1.0, 1.0};
-      return;
-    case kLineJoin:
-      if (e.Has(2) && e.Word(0) >= 0 && e.Word(0) <= 2) a.line.join = e.Word(0);
-      return;
-    case kEdgeJoin:
-      if (e.Has(2) && e.Word(0) >= 0 && e.Word(0) <= 2) a.edge.join = e.Word(0);
-      return;
-    case kFiveWords: {
-      // Taken only when its first two words are 0 or 1 and the others 0.
-      if (!e.Has(10)) return;
-      bool flags = (e.Word(0) == 0 || e.Word(0) == 1) && (e.Word(1) == 0 || e.Word(1) == 1);
-      if (!flags || e.Word(2) || e.Word(3) || e.Word(4)) return;
-      for (int i = 0; i < 5; ++i) g_modes.fiveWords[i] = e.Word(i);
-      return;
-    }
-    case kCapAttributes:
-      CapAttributes(a.line, e);
-      return;
-    case kCharHeight:
-      if (e.Has(8)) a.text.height = e.Real(0) > 0 ? e.Real(0) : 1.0;
-      return;
-    case kCharOrientation: {
-      if (!e.Has(32)) return;
-      double o[4] = {e.Real(0), e.Real(8), e.Real(16), e.Real(24)};
-      if ((o[0] == 0 && o[1] == 0) || (o[2] == 0 && o[3] == 0)) return;
-      std::copy(o, o + 4, a.text.orientation);
-      return;
-    }
-  }
+  const ModeEscapeRules rules{true, false, false, 1.0};
   // Every other identifier (the inquiries, the EPS data, the regions) is
   // ignored and answers nothing.
+  StoreModeEscape(*d, g_modes, id, e, rules);
 }
 
 // Identifier, count word, then the data the count announces.
@@ -339,8 +237,8 @@ void EscapeElement(const uint8_t* packet) {
   uint16_t length = PacketLength(packet);
   if (!d || length < 4) return;
   const uint8_t* p = PacketPayload(packet);
-  uint32_t counted = uint16_t(WordAt(p, 1));
-  ModeEscape(d, WordAt(p, 0), EscapeData{p + 4, std::min<uint32_t>(counted, length - 4u)});
+  uint32_t counted = uint16_t(PayloadWord(p, 1));
+  ModeEscape(d, PayloadWord(p, 0), EscapeData{p + 4, std::min<uint32_t>(counted, length - 4u)});
 }
 
 // ---- Inquiries -----------------------------------------------------------------------
@@ -375,7 +273,7 @@ void InquireDeviceSpecElement(const uint8_t*) {
 // The colour of the index in the payload; an index outside the table
 // answers entry 1.
 void InquireColorEntryElement(const uint8_t* packet) {
-  int16_t index = PayloadHas(packet, 2) ? WordAt(PacketPayload(packet), 0) : int16_t(1);
+  int16_t index = PayloadHas(packet, 2) ? PayloadWord(PacketPayload(packet), 0) : int16_t(1);
   if (index < 0 || index >= kImportColors) index = 1;
   Reply(ImportColorTable + 4 * index, 3);
 }

@@ -44,7 +44,6 @@ struct CellArray {
 };
 CellArray g_array{};
 
-int16_t WordAt(const uint8_t* p, int i) { return int16_t(p[2 * i] | p[2 * i + 1] << 8); }
 
 void Push300() { PushImportError(kErrorNotBuilt); }
 
@@ -176,8 +175,8 @@ void StoreBand(uint8_t* pixels, const uint8_t* cells, int16_t rows, bool firstRo
 
 void Band(const uint8_t* packet) {
   const uint8_t* p = PacketPayload(packet);
-  CgiPoint16 pqr[3] = {{WordAt(p, 0), WordAt(p, 1)}, {WordAt(p, 2), WordAt(p, 3)}, {WordAt(p, 4), WordAt(p, 5)}};
-  int16_t columns = WordAt(p, 6), rows = WordAt(p, 7), precision = WordAt(p, 8);
+  CgiPoint16 pqr[3] = {{PayloadWord(p, 0), PayloadWord(p, 1)}, {PayloadWord(p, 2), PayloadWord(p, 3)}, {PayloadWord(p, 4), PayloadWord(p, 5)}};
+  int16_t columns = PayloadWord(p, 6), rows = PayloadWord(p, 7), precision = PayloadWord(p, 8);
   RefreshColors();
   // A band whose cells lie behind an address (a negative precision) is not
   // taken: a stream could name any address. A band of another column count
@@ -241,7 +240,7 @@ void BeginImportCellArray(const CgiPoint16* pqr, const uint8_t* data, uint16_t b
     return;
   }
   CgiPoint16 corners[3] = {pqr[0], pqr[1], pqr[2]};
-  Begin(corners, WordAt(data, 0), WordAt(data, 1), int16_t(std::abs(int(WordAt(data, 2)))));
+  Begin(corners, PayloadWord(data, 0), PayloadWord(data, 1), int16_t(std::abs(int(PayloadWord(data, 2)))));
 }
 
 void ImportCellArrayBand(const uint8_t* packet) {
@@ -253,8 +252,8 @@ void ImportCellArrayBand(const uint8_t* packet) {
   }
   // A cell array element on its own is a bitmap of one band.
   const uint8_t* p = PacketPayload(packet);
-  CgiPoint16 pqr[3] = {{WordAt(p, 0), WordAt(p, 1)}, {WordAt(p, 2), WordAt(p, 3)}, {WordAt(p, 4), WordAt(p, 5)}};
-  Begin(pqr, WordAt(p, 6), WordAt(p, 7), WordAt(p, 8));
+  CgiPoint16 pqr[3] = {{PayloadWord(p, 0), PayloadWord(p, 1)}, {PayloadWord(p, 2), PayloadWord(p, 3)}, {PayloadWord(p, 4), PayloadWord(p, 5)}};
+  Begin(pqr, PayloadWord(p, 6), PayloadWord(p, 7), PayloadWord(p, 8));
   if (!g_array.pixels) {
     Forget();
     return;

@@ -34,7 +34,6 @@ constexpr uint16_t kSharpCurveData = 10;  // the kind and the tension pair
 // The flattening tolerance of arcs, in drawing units.
 constexpr double kArcTolerance = 0.25;
 
-int16_t WordAt(const uint8_t* p, int i) { return int16_t(p[2 * i] | p[2 * i + 1] << 8); }
 
 void Push300() { PushImportError(kErrorNotBuilt); }
 
@@ -98,7 +97,7 @@ void OutputRoundRectangle(std::vector<CgiPoint16>& points) {
   CgiPoint16 corners[2] = {points[0], points[1]};
   ImportVdcToDrawing(2, corners);
   double radius = radiusVdc * std::fabs(d->transform.current.m22);
-  RectangleCornerRadius = cgicurves::Hold16(int32_t(std::trunc(std::fmax(std::fmin(radius, 32767.0), -32768.0))));
+  SetRectangleCornerRadius(cgicurves::Hold16(int32_t(std::trunc(std::fmax(std::fmin(radius, 32767.0), -32768.0)))));
   ImportClosedShape(kShapeRoundRect, 2, corners);
 }
 
@@ -181,7 +180,7 @@ void CentreArc(CgiPoint16 centre, int16_t radius, CgiPoint16 start, CgiPoint16 e
 std::vector<int16_t> Words(const uint8_t* packet, int wanted) {
   if (PacketLength(packet) < 2 * wanted) return {};
   std::vector<int16_t> w(static_cast<size_t>(wanted));
-  for (int i = 0; i < wanted; ++i) w[size_t(i)] = WordAt(PacketPayload(packet), i);
+  for (int i = 0; i < wanted; ++i) w[size_t(i)] = PayloadWord(PacketPayload(packet), i);
   return w;
 }
 CgiPoint16 At(const std::vector<int16_t>& w, int i) { return {w[size_t(i)], w[size_t(i + 1)]}; }
@@ -231,22 +230,22 @@ void ImportConicElement(const uint8_t* packet) {
 void ImportGdpElement(const uint8_t* packet) {
   if (!ImportDevice() || PacketLength(packet) < 4) return;
   const uint8_t* p = PacketPayload(packet);
-  int16_t id = WordAt(p, 0), n = WordAt(p, 1);
+  int16_t id = PayloadWord(p, 0), n = PayloadWord(p, 1);
   if (n < 0) return;
   uint32_t dataAt = 4u + uint32_t(n) * kPointBytes;
   if (PacketLength(packet) < dataAt + 2) return;
-  uint16_t dataLength = uint16_t(WordAt(p + dataAt, 0));
+  uint16_t dataLength = uint16_t(PayloadWord(p + dataAt, 0));
   if (PacketLength(packet) < dataAt + 2 + dataLength) return;
   const uint8_t* data = p + dataAt + 2;
   std::vector<CgiPoint16> points(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) points[size_t(i)] = {WordAt(p + 4, 2 * i), WordAt(p + 4, 2 * i + 1)};
+  for (int i = 0; i < n; ++i) points[size_t(i)] = {PayloadWord(p + 4, 2 * i), PayloadWord(p + 4, 2 * i + 1)};
   switch (id) {
     case GDP_POLYBEZIER:
     case GDP_SHARPPOLYBEZIER: {
       // A kind of 0 or less, or above 5, draws nothing; the tension pair of
       // the sharp curve does not change the result.
       if (dataLength < (id == GDP_SHARPPOLYBEZIER ? kSharpCurveData : 2)) return;
-      int16_t t = WordAt(data, 0);
+      int16_t t = PayloadWord(data, 0);
       if (t < 1 || t > kLargestCurveKind || n < 1) return;
       ImportVdcToDrawing(n, points.data());
       LineAttributes();

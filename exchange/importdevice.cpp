@@ -34,7 +34,6 @@ constexpr int16_t kChartRows = 5;
 
 ChartTile g_tile = {-1, 0, 0, 0, 0};
 
-int16_t WordAt(const uint8_t* p, int i) { return int16_t(p[2 * i] | p[2 * i + 1] << 8); }
 
 GdiDevice* Device() { return ImportDevice(); }
 
@@ -46,7 +45,7 @@ std::vector<CgiPoint16> DrawingPoints(const uint8_t* packet, uint32_t offset, ui
   if (uint32_t(PacketLength(packet)) < offset + n * kPointBytes) return {};
   const uint8_t* p = PacketPayload(packet) + offset;
   std::vector<CgiPoint16> points(n);
-  for (uint32_t i = 0; i < n; ++i) points[i] = {WordAt(p, 2 * i), WordAt(p, 2 * i + 1)};
+  for (uint32_t i = 0; i < n; ++i) points[i] = {PayloadWord(p, 2 * i), PayloadWord(p, 2 * i + 1)};
   ImportVdcToDrawing(int16_t(n), points.data());
   return points;
 }
@@ -136,8 +135,8 @@ void PolygonSetElement(const uint8_t* packet) {
   std::vector<std::pair<int, int>> subpaths;  // first vertex, count
   int start = 0;
   for (int i = 0; i < n; ++i) {
-    points[size_t(i)] = {WordAt(p, 3 * i), WordAt(p, 3 * i + 1)};
-    int16_t flag = WordAt(p, 3 * i + 2);
+    points[size_t(i)] = {PayloadWord(p, 3 * i), PayloadWord(p, 3 * i + 1)};
+    int16_t flag = PayloadWord(p, 3 * i + 2);
     if (flag == kCloseInvisible || flag == kCloseVisible || i == n - 1) {
       subpaths.push_back({start, i + 1 - start});
       start = i + 1;
@@ -181,7 +180,7 @@ void RectangleElement(const uint8_t* packet) {
 void CircleElement(const uint8_t* packet) {
   if (PacketLength(packet) < 6) return;
   const uint8_t* p = PacketPayload(packet);
-  int32_t x = WordAt(p, 0), y = WordAt(p, 1), r = WordAt(p, 2);
+  int32_t x = PayloadWord(p, 0), y = PayloadWord(p, 1), r = PayloadWord(p, 2);
   CgiPoint16 box[2] = {{cgicurves::Hold16(x - r), cgicurves::Hold16(y + r)},
                        {cgicurves::Hold16(x + r), cgicurves::Hold16(y - r)}};
   ImportVdcToDrawing(2, box);

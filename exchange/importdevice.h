@@ -92,14 +92,7 @@ void SetImportInterchange(bool interchange, bool drawingFormatOnClipboard);
 // The mode fields of the escapes that no imported object uses: kept as the
 // stream sets them (the underline, script, shadow and character modes
 // themselves are fields of the device record).
-struct ImportEscapeModes {
-  int16_t underlineColor;
-  int16_t shadowColor, shadowOffset[2];
-  int16_t charFlag, charColor;
-  int16_t textReference[2];
-  int16_t fiveWords[5];
-  int16_t textFlag;
-};
+using ImportEscapeModes = cgi::GdiEscapeModes;
 const ImportEscapeModes& CurrentImportEscapeModes();
 
 // ---- Imported text (importtext.cpp) ------------------------------------------------

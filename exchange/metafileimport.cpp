@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/coord.h"
 #include "base/msgbox.h"
 #include "base/res/strings.h"
 #include "base/settings.h"
@@ -187,12 +188,15 @@ void UpdateMetaScale() {
     g.xNum = g.yNum = num;
     g.xDen = g.yDen = den;
   };
+  // The metric and English modes: drawing units per inch over their units
+  // per inch.
+  constexpr int32_t kInch = int32_t(kUnitsPerInch);
   switch (g.mapMode) {
     case 1: fixed(1, 1); return;
-    case 2: fixed(1152, 254); return;
-    case 3: fixed(1152, 2540); return;
-    case 4: fixed(1152, 100); return;
-    case 5: fixed(1152, 1000); return;
+    case 2: fixed(kInch, 254); return;
+    case 3: fixed(kInch, 2540); return;
+    case 4: fixed(kInch, 100); return;
+    case 5: fixed(kInch, 1000); return;
     case kIsotropic:
     case kAnisotropic: {
       const int32_t b = std::min(g.width, g.height);
@@ -612,7 +616,7 @@ uint16_t TwoCornerShape(const Params& q, uint16_t shape, ShapeKind kind) {
   TrackGradientShape(kind);
   if (XorPen()) return 0;
   // The corner ellipse's width, halved; its height is not used.
-  if (shape == kShapeRoundRect) RectangleCornerRadius = Coord(std::min<int32_t>(ScaleX(q.S(1)) / 2, 32767));
+  if (shape == kShapeRoundRect) SetRectangleCornerRadius(Coord(std::min<int32_t>(ScaleX(q.S(1)) / 2, 32767)));
   return ShapeToPath(shape, 2, corners);
 }
 
@@ -901,8 +905,6 @@ struct TemporaryFile {
   }
 };
 
-int16_t RecordWord(const uint8_t* p, int index) { return int16_t(p[2 * index] | p[2 * index + 1] << 8); }
-
 // Steps 3 to 5 of a file import: the metafile to play (the file itself, or
 // the temporary copy of a placeable file's metafile). 0, or the status of a
 // failure already reported.
@@ -915,15 +917,15 @@ uint16_t PrepareFile(const char* path, TemporaryFile* temporary, const char** pl
     uint8_t head[kPlaceableHeaderBytes] = {};
     if (source.Ok() && _lread(source.h, head, kPlaceableHeaderBytes) == UINT(kPlaceableHeaderBytes) &&
         Le32(head) == kPlaceableKey) {
-      const int16_t handle = RecordWord(head, 2);
-      const int16_t left = RecordWord(head, 3), top = RecordWord(head, 4);
-      const int16_t right = RecordWord(head, 5), bottom = RecordWord(head, 6);
-      const uint16_t unitsPerInch = uint16_t(RecordWord(head, 7));
+      const int16_t handle = int16_t(Le16(head + 2 * 2));
+      const int16_t left = int16_t(Le16(head + 2 * 3)), top = int16_t(Le16(head + 2 * 4));
+      const int16_t right = int16_t(Le16(head + 2 * 5)), bottom = int16_t(Le16(head + 2 * 6));
+      const uint16_t unitsPerInch = Le16(head + 2 * 7);
       g.mapMode = handle >= 1 && handle <= 8 ? handle : kAnisotropic;
       g.windowExt[0] = int16_t(right - left);
       g.windowExt[1] = int16_t(bottom - top);
       // No units per inch gives no size: the picture takes the size rule's.
-      const double s = unitsPerInch ? 1152.0 / unitsPerInch : 0.0;
+      const double s = unitsPerInch ? kUnitsPerInch / unitsPerInch : 0.0;
       g.height = Coord(std::min(std::fabs(std::trunc((int32_t(bottom) - top) * s)), 32767.0));
       g.width = Coord(std::min(std::fabs(std::trunc((int32_t(right) - left) * s)), 32767.0));
       ApplySizeRule();
@@ -979,8 +981,10 @@ uint16_t ImportPicture(HGLOBAL picture) {
     if (pict) GlobalUnlock(picture);
     return 1;
   }
-  const int32_t w = std::abs(int32_t(int64_t(pict->xExt) * 1152 / 2540));
-  const int32_t h = std::abs(int32_t(int64_t(pict->yExt) * 1152 / 2540));
+  // The picture's extent is in hundredths of a millimetre.
+  constexpr int64_t kInch = int64_t(kUnitsPerInch);
+  const int32_t w = std::abs(int32_t(int64_t(pict->xExt) * kInch / 2540));
+  const int32_t h = std::abs(int32_t(int64_t(pict->yExt) * kInch / 2540));
   g.width = Coord(std::min(w, 32767));
   g.height = Coord(std::min(h, 32767));
   ApplySizeRule();

@@ -230,5 +230,8 @@ enum PrivateEscape : int16_t {
 inline uint16_t PacketOpcode(const uint8_t* packet) { return uint16_t(packet[0] | packet[1] << 8); }
 inline uint16_t PacketLength(const uint8_t* packet) { return uint16_t(packet[2] | packet[3] << 8); }
 inline const uint8_t* PacketPayload(const uint8_t* packet) { return packet + kPacketHeaderBytes; }
+// The i-th word of a payload, signed, low byte first; the caller has
+// checked that the payload holds it.
+inline int16_t PayloadWord(const uint8_t* payload, int i) { return int16_t(payload[2 * i] | payload[2 * i + 1] << 8); }
 
 }  // namespace cgi

@@ -156,7 +156,7 @@ struct Applier {
 // global. The same list serves both directions so that they cannot drift.
 template <class Copy>
 void CopyFields(Copy& f) {
-  PrintSettings& ps = CurrentPrintSettings;
+  PrintSettings ps = CurrentPrintSettings;
   f.Checked(DS_PAGE_KIND, ps.pageKind, PK_LETTER, PK_CUSTOM);
   f.Word(DS_PAGE_WIDTH, ps.pageWidth);
   f.Word(DS_PAGE_HEIGHT, ps.pageHeight);
@@ -166,12 +166,14 @@ void CopyFields(Copy& f) {
   f.Word(DS_SLIDE_SIZE, ps.slideWidth);
   f.Word(DS_SLIDE_SIZE + 2, ps.slideHeight);
   f.Bytes(DS_RESERVED_22, ReservedSettings.afterSlide, 4);
-  f.Real(DS_MEASUREMENT_SCALE, MeasurementScale);
+  double scale = MeasurementScale;
+  if (f.Real(DS_MEASUREMENT_SCALE, scale)) SetMeasurementScale(scale);
   f.Bytes(DS_RESERVED_34, ReservedSettings.afterScale, 2);
   f.Word(DS_TRACE, FreehandTracePoints);
   f.Word(DS_TRACE + 2, FreehandTraceCorners);
-  f.Word(DS_TRACE + 4, TracePoints);
-  f.Word(DS_TRACE + 6, TraceCorners);
+  int16_t tracePoints = TracePoints, traceCorners = TraceCorners;
+  if (f.Word(DS_TRACE + 4, tracePoints)) SetTracePoints(tracePoints);
+  if (f.Word(DS_TRACE + 6, traceCorners)) SetTraceCorners(traceCorners);
   f.Word(DS_TRACE + 8, TraceFilter);
   f.Word(DS_COPIES, ps.copies);
   f.Real(DS_PRINT_SCALE, ps.scale);
@@ -185,7 +187,9 @@ void CopyFields(Copy& f) {
   f.Word(DS_RESOLUTION, ps.resolution);
   f.Words(DS_MARKS, ps.marks, 4);
   f.Words(DS_BLEND, BlendSettings, 5);
-  f.Words(DS_RECTANGULAR_COPY, RectangularCopySettings, 4);
+  int16_t rectangularCopy[4];
+  std::copy(RectangularCopySettings, RectangularCopySettings + 4, rectangularCopy);
+  if (f.Words(DS_RECTANGULAR_COPY, rectangularCopy, 4)) SetRectangularCopySettings(rectangularCopy);
   f.Words(DS_LINEAR_COPY, LinearCopySettings, 4);
   f.Words(DS_CIRCULAR_COPY, CircularCopySettings, 4);
   f.Words(DS_ALIGN, AlignDialog, 3);
@@ -196,17 +200,21 @@ void CopyFields(Copy& f) {
     double spacing = GridSpacing[axis];
     if (f.Real(uint16_t(DS_GRID + 8 * axis), spacing)) SetGridSpacing(axis, spacing);
   }
-  f.Words(DS_DUPLICATE_OFFSET, DuplicateOffset, 2);
-  f.Word(DS_SNAP_TO_GRID, SnapToGrid);
-  f.Word(DS_SNAP_TO_POINTS, SnapToPoints);
-  f.Word(DS_GUIDES_SHOWN, GuidesShown);
+  Coord offset[2] = {DuplicateOffset[0], DuplicateOffset[1]};
+  if (f.Words(DS_DUPLICATE_OFFSET, offset, 2)) SetDuplicateOffset(offset[0], offset[1]);
+  int16_t snapToGrid = SnapToGrid, snapToPoints = SnapToPoints, guidesShown = GuidesShown;
+  if (f.Word(DS_SNAP_TO_GRID, snapToGrid)) SetSnapToGrid(snapToGrid);
+  if (f.Word(DS_SNAP_TO_POINTS, snapToPoints)) SetSnapToPoints(snapToPoints);
+  if (f.Word(DS_GUIDES_SHOWN, guidesShown)) SetGuidesShown(guidesShown);
   f.Word(DS_GUIDES_LOCKED, GuidesLocked);
   f.Real(DS_CONSTRAIN_ANGLE, ConstrainAngle);
   f.Word(DS_NUDGE, NudgeDistance);
   CoordPoint rulerOrigin = RulerOrigin;
   if (f.Point(DS_RULER_ORIGIN, rulerOrigin)) SetRulerOrigin(rulerOrigin);
-  f.Point(DS_SECOND_ORIGIN, SecondOrigin);
-  f.Word(DS_RECTANGLE_CORNER, RectangleCornerRadius);
+  CoordPoint secondOrigin = SecondOrigin;
+  if (f.Point(DS_SECOND_ORIGIN, secondOrigin)) SetSecondOrigin(secondOrigin);
+  Coord cornerRadius = RectangleCornerRadius;
+  if (f.Word(DS_RECTANGLE_CORNER, cornerRadius)) SetRectangleCornerRadius(cornerRadius);
   f.Word(DS_POLYGON, PolygonToolSettings.cornerRadius);
   f.Word(DS_POLYGON + 2, PolygonToolSettings.sides);
   f.Word(DS_POLYGON + 4, PolygonToolSettings.spare);
@@ -217,7 +225,8 @@ void CopyFields(Copy& f) {
   f.Word(DS_FLATTENING, CurveFlatteningLevel);
   CoordPoint lastPoint = LastPoint;
   if (f.Point(DS_LAST_POINT, lastPoint)) StoreLastPoint(lastPoint);
-  f.Word(DS_LAST_POINT_LOCK, LastPointLock);
+  int16_t lock = LastPointLock;
+  if (f.Word(DS_LAST_POINT_LOCK, lock)) SetLastPointLock(lock);
   f.Bytes(DS_RESERVED_676, ReservedSettings.afterLastPoint, 18);
   // The directions themselves travel with the drawing, not only the angle.
   int16_t table[kConstraintTableSize];
@@ -234,7 +243,7 @@ void CopyFields(Copy& f) {
   f.Word(DS_FONT + 52, font.style);
   f.Text(DS_FONT + 54, font.styleName, sizeof font.styleName);
   f.Byte(DS_FONT + 86, font.charSet);
-  TextDrawingSettings& text = TextSettings;
+  TextDrawingSettings text = TextSettings;
   f.Word(DS_TEXT_SIZE, text.size);
   f.LowByte(DS_TEXT_BYTE, text.byteSetting);
   f.Words(DS_TEXT_WORDS, text.words, 5);
@@ -275,6 +284,8 @@ void CopyFields(Copy& f) {
   f.Byte(DS_TEXT_BYTE_941, text.byte2);
   f.Byte(DS_TEXT_BYTE_942, text.byte3);
   f.Word(DS_ALIGN_WORD, AlignDialogWord);
+  SetTextSettings(text);
+  SetPrintSettings(ps);
 }
 
 uint16_t* LockAtomBuffer() {
@@ -297,10 +308,11 @@ void ApplySettings(const uint16_t* payload, uint16_t words) {
                                                   : std::min<unsigned>(words * 2u, kOlderSettingsBytes);
   Applier a{reinterpret_cast<const uint8_t*>(payload), limit};
   CopyFields(a);
-  PrintSettings& ps = CurrentPrintSettings;
+  PrintSettings ps = CurrentPrintSettings;
   if (a.Has(DS_PAGE_KIND, 6) && ps.pageKind == PK_CUSTOM) {
     ps.customWidth = ps.pageWidth;
     ps.customHeight = ps.pageHeight;
+    SetPrintSettings(ps);
   }
 }
 

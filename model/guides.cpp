@@ -97,7 +97,7 @@ void RemoveAt(GuideList& list, bool horizontal, int index) {
 
 void ShowGuides() {
   if (GuidesShown) return;
-  GuidesShown = 1;
+  SetGuidesShown(1);
   DrawGuidesAllViews(1);
 }
 
@@ -153,10 +153,10 @@ int16_t Toggle() {
     DrawGuidesAllViews(0);
     for (int16_t slot = kFirstDrawingSlot; slot <= kLastDrawingSlot; ++slot)
       if (GuideViews.viewInUse(slot)) GuideViews.drawPageFrame(slot);
-    GuidesShown = 0;
+    SetGuidesShown(0);
     GuideViews.redrawAllViews();
   } else {
-    GuidesShown = 1;
+    SetGuidesShown(1);
     DrawGuidesAllViews(1);
   }
   return 0;
@@ -187,7 +187,7 @@ void ResetGuideViewServices() {
 void ResetGuides() {
   VerticalGuides = HorizontalGuides = GuideList{};
   for (GuideList& list : ProjectionGuides) list = GuideList{};
-  GuidesShown = 1;
+  SetGuidesShown(1);
   GuidesLocked = 0;
 }
 

@@ -106,8 +106,7 @@ uint16_t AppendNewObject(ModifyFrame* f, int16_t kind, uint16_t* record, int loc
 uint16_t NewObject(ModifyFrame* f, int16_t kind) {
   uint16_t* record = BufferedObject(f, kind);
   if (!record) return LS_NOTHING_TO_ADD;
-  DuplicateOffset[0] = Coord(std::trunc(GridSpacing[0]));
-  DuplicateOffset[1] = Coord(std::trunc(GridSpacing[1]));
+  SetDuplicateOffset(Coord(std::trunc(GridSpacing[0])), Coord(std::trunc(GridSpacing[1])));
   StartUndoStep(f, UC_DRAW);
   Box frameBox = kEmptyBox;
   if (kind == MK_LINK_FRAME) ObjectBoundsWithLine(record, &frameBox);

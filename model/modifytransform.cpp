@@ -306,13 +306,8 @@ uint16_t TransformSelection(ModifyFrame* f, int16_t kind, ModifyRequest* rq) {
     return LS_OK;
   }
   if (kind == MK_MOVE) {
-    if (copies) {
-      DuplicateOffset[0] = rq->centreX;
-      DuplicateOffset[1] = rq->centreY;
-    } else {
-      DuplicateOffset[0] = Coord(DuplicateOffset[0] + rq->centreX);
-      DuplicateOffset[1] = Coord(DuplicateOffset[1] + rq->centreY);
-    }
+    if (copies) SetDuplicateOffset(rq->centreX, rq->centreY);
+    else SetDuplicateOffset(Coord(DuplicateOffset[0] + rq->centreX), Coord(DuplicateOffset[1] + rq->centreY));
   }
   if (copies) {
     if (uint16_t st = CreateScratchList(); IsStatusError(st)) return st;

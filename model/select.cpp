@@ -492,10 +492,7 @@ uint16_t SelectObjects(int16_t kind, SelectionQuery* query) {
     st = LS_BAD_CURSOR;
     ReportWalkError(st, 5204);
   }
-  if (ResetsDuplicateOffset(kind)) {
-    DuplicateOffset[0] = Coord(GridSpacing[0]);
-    DuplicateOffset[1] = Coord(GridSpacing[1]);
-  }
+  if (ResetsDuplicateOffset(kind)) SetDuplicateOffset(Coord(GridSpacing[0]), Coord(GridSpacing[1]));
   if (!IsQuery(kind)) SelectServices.updateEditMenus();
   GlobalUnlock(AtomBuffer);
   return st;

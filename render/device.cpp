@@ -518,7 +518,7 @@ void SetUpBitmap(HDC dc, double resolution, const char* target, const Coord area
 // The film recorder's slide: the smallest rectangle of aspect 2:3 (portrait)
 // or 3:2 (landscape) holding the page; its size goes into the settings.
 void SlideOf(double* ratio, int* xoff, int* yoff) {
-  PrintSettings& ps = CurrentPrintSettings;
+  PrintSettings ps = CurrentPrintSettings;
   int w = ps.pageWidth, h = ps.pageHeight;
   *ratio = w <= h ? kPortraitSlide : kLandscapeSlide;
   if (double(w) / h <= *ratio) {
@@ -532,6 +532,7 @@ void SlideOf(double* ratio, int* xoff, int* yoff) {
     *xoff = 0;
     *yoff = (ps.slideHeight - h) / 2;
   }
+  SetPrintSettings(ps);
 }
 
 void PaintSlideBlack(HDC dc) {

@@ -496,6 +496,11 @@ void MoveLinkFrame(const DragContext& d, AtomPair frame) {
   SetCopyWord(frame, kFrameBox + 3, ymax + d.dy);
 }
 
+bool IsPathOrTextRecord(const uint16_t* r) {
+  uint8_t type = AtomTypeByte(r);
+  return type == AT_INST || type == AT_INSTTEXT;
+}
+
 }  // namespace
 
 // ---- Figures --------------------------------------------------------------------------
@@ -537,20 +542,14 @@ void DrawWorkBlockObjects(short rop2) {
   if (!buffer) return;
   const uint16_t words = AtomWord(buffer, 0);
   if (!SelectionCopyFits(words) || words > BlockWords(AtomBuffer)) return;
-  for (uint16_t at = 1; at < words;) {
-    const uint16_t* record = buffer + at;
-    const uint16_t length = AtomLength(record);
-    if (length < 2 || uint32_t(at) + length > words) return;
-    const uint8_t type = AtomTypeByte(record);
-    if (type == AT_INST || type == AT_INSTTEXT) {
-      RenderRequest rq{};
-      rq.viewSlot = CurrentViewSlot;
-      rq.rop = rop2;
-      rq.records = record;
-      rq.count = 1;
-      RenderViewsAsOutline(RM_RECORDS, &rq);
-    }
-    at = uint16_t(at + length);
+  for (const uint16_t* record : AtomsBetween(buffer + 1, buffer + words)) {
+    if (!IsPathOrTextRecord(record)) continue;
+    RenderRequest rq{};
+    rq.viewSlot = CurrentViewSlot;
+    rq.rop = rop2;
+    rq.records = record;
+    rq.count = 1;
+    RenderViewsAsOutline(RM_RECORDS, &rq);
   }
 }
 
@@ -623,11 +622,6 @@ bool BitmapsMovedWhole(const uint16_t* moved, const uint16_t* original, int dx, 
   return true;
 }
 
-bool IsPathOrTextRecord(const uint16_t* r) {
-  uint8_t type = AtomTypeByte(r);
-  return type == AT_INST || type == AT_INSTTEXT;
-}
-
 // The object as it was, for an object the block has no record for.
 void KeepOldVersion(uint16_t* buffer, const uint16_t* oldVersion) {
   const uint16_t length = oldVersion ? AtomLength(oldVersion) : 0;
@@ -648,18 +642,22 @@ uint16_t PopDragRecordCallback(const uint16_t* oldVersion, ModifyRequest*) {
   uint16_t words = block ? AtomWord(block, 0) : 0;
   if (words < 1 || words > BlockWords(DragRecordBlock)) words = 1;
   // Records the engine does not visit (link frames) are passed over, so
-  // that each object gets its own record even when they were copied too.
-  uint16_t n = 0;
-  while (words > 1) {
-    n = AtomLength(block + 1);
-    if (n < 2 || uint32_t(n) + 1 > words) {
-      words = 1;
-      break;
-    }
-    if (IsPathOrTextRecord(block + 1)) break;
-    std::memmove(block + 1, block + 1 + n, size_t(words - 1 - n) * 2);
-    words = uint16_t(words - n);
+  // that each object gets its own record even when they were copied too; a
+  // broken record before the next path or text empties the block.
+  const uint16_t* next = nullptr;
+  if (block)
+    for (const uint16_t* record : AtomsBetween(block + 1, block + words))
+      if (IsPathOrTextRecord(record)) {
+        next = record;
+        break;
+      }
+  if (!next) {
+    words = 1;
+  } else if (const uint16_t skipped = uint16_t(next - (block + 1))) {
+    std::memmove(block + 1, next, size_t(words - 1 - skipped) * 2);
+    words = uint16_t(words - skipped);
   }
+  const uint16_t n = words > 1 ? AtomLength(block + 1) : 0;
   if (block) SetAtomWord(block, 0, words);
   if (words <= 1) {
     KeepOldVersion(buffer, oldVersion);
@@ -697,12 +695,8 @@ bool DragReframesBitmaps(HGLOBAL source, short dx, short dy) {
   if (!copy || !src || !SelectionCopyFits(AtomWord(copy, 0))) return false;
   const uint16_t words = AtomWord(src, 0);
   if (words > BlockWords(source) || words > BlockWords(AtomBuffer)) return false;
-  for (uint16_t at = 1; at < words;) {
-    const uint16_t length = AtomLength(src + at);
-    if (length < 2 || uint32_t(at) + length > words) return false;
-    if (AtomTypeByte(src + at) == AT_INST && !BitmapsMovedWhole(copy + at, src + at, dx, dy)) return true;
-    at = uint16_t(at + length);
-  }
+  for (const uint16_t* record : AtomsBetween(src + 1, src + words))
+    if (AtomTypeByte(record) == AT_INST && !BitmapsMovedWhole(copy + (record - src), record, dx, dy)) return true;
   return false;
 }
 

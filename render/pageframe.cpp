@@ -8,6 +8,7 @@
 // the pasteboard runs from (-23040, -23040) to (W - 4608, H - 4608).
 #include <cmath>
 
+#include "base/coord.h"
 #include "base/msgbox.h"
 #include "base/preferences.h"
 #include "base/settings.h"
@@ -112,7 +113,7 @@ struct GridAxis {
 // The grid of a drawing measured in points is laid out per inch.
 double GridUnit() {
   double unit = DrawingUnitsPerUnit();
-  return unit == 16.0 ? 1152.0 : unit;
+  return unit == kUnitsPerPoint ? kUnitsPerInch : unit;
 }
 
 // False when the axis has no grid to draw.

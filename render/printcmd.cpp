@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "base/busy.h"
+#include "base/coord.h"
 #include "base/dlghelp.h"
 #include "base/frameservices.h"
 #include "base/msgbox.h"
@@ -51,7 +52,6 @@ constexpr char kPostScript[] = "PostScript";
 constexpr int kPostScriptChars = 10;
 constexpr UINT kNoOpenFileErrorBox = 0x8000;
 constexpr int kCancelHelpContext = 1223;
-constexpr double kUnitsPerInch = 1152.0;
 constexpr int kEpsFlagValue = 1;
 constexpr int kOpPortOffset = kChosenPortOffset;
 // LoadLibrary's errors are below this.

@@ -567,7 +567,7 @@ struct Placement {
 // The film recorder's slide round the page; its size goes into the
 // settings.
 void FitSlide(Placement* p, double paperW, double paperH) {
-  PrintSettings& ps = CurrentPrintSettings;
+  PrintSettings ps = CurrentPrintSettings;
   const double aspect = ps.orientation ? kPortraitSlide : kLandscapeSlide;
   if (double(ps.pageWidth) / ps.pageHeight > aspect) {
     ps.slideWidth = ps.pageWidth;
@@ -581,6 +581,7 @@ void FitSlide(Placement* p, double paperW, double paperH) {
     p->offY = 0;
   }
   if (ps.slideWidth > 0 && ps.slideHeight > 0) p->fit = std::min(paperW / ps.slideWidth, paperH / ps.slideHeight);
+  SetPrintSettings(ps);
 }
 
 void PaintSlide() {

@@ -269,15 +269,11 @@ bool ReferenceInForce(short mode) { return FillReferenceLocked(mode); }
 // The colour atoms behind the parameter atom: Color 1, then Color 2.
 void ReadColours(const uint16_t* object, const uint16_t* fill) {
   TextureFill.color1 = TextureFill.color2 = RGB(0, 0, 0);
-  const uint16_t* end = object + AtomLength(object);
-  const uint16_t* c = fill + AtomLength(fill);
   COLORREF* out[2] = {&TextureFill.color1, &TextureFill.color2};
-  for (COLORREF* slot : out) {
-    if (end - c < kSolidFillWords || AtomTypeByte(c) != AT_FILL || AtomLength(c) < kSolidFillWords ||
-        AtomLength(c) > end - c)
-      return;
-    *slot = RenderServices.separateRgbColor(DisplayFormColor(c, kColorDisplayByte));
-    c += AtomLength(c);
+  int taken = 0;
+  for (const uint16_t* c : AtomsBetween(fill + AtomLength(fill), object + AtomLength(object))) {
+    if (taken == 2 || AtomTypeByte(c) != AT_FILL || AtomLength(c) < kSolidFillWords) return;
+    *out[taken++] = RenderServices.separateRgbColor(DisplayFormColor(c, kColorDisplayByte));
   }
 }
 

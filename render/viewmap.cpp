@@ -76,14 +76,14 @@ void XorMarkerIn(short view, POINT pos) {
 
 uint16_t InitViewMapping(int16_t metric) {
   SetRulerOrigin(CoordPoint{kPageCorner, kPageCorner});
-  SecondOrigin = RulerOrigin;
+  SetSecondOrigin(RulerOrigin);
   StoreLastPoint(CoordPoint{static_cast<Coord>(CurrentPrintSettings.pageWidth / 2 - kPageBias),
                             static_cast<Coord>(CurrentPrintSettings.pageHeight / 2 - kPageBias)});
   LastPointState = 0;
-  LastPointLock = 0;
+  SetLastPointLock(0);
   MarkerView = -1;
   SetMeasurementUnits(metric ? 2 : 0);
-  MeasurementScale = 1.0;
+  SetMeasurementScale(1.0);
   SetGridSpacing(0, metric ? kMetricGrid : kInchGrid);
   SetGridSpacing(1, metric ? kMetricGrid : kInchGrid);
   FreeViewPens();
@@ -193,8 +193,8 @@ void GetLastPointAndOrigin(short view, CoordPoint* lastPoint, CoordPoint* origin
   *lastPoint = LastPointState == 2 ? LastPoint : RulerOrigin;
 }
 
-void StorePagePoint(short view, CoordPoint point, CoordPoint* destination) {
-  if (ViewHasOrigin(view)) *destination = point;
+void StorePagePoint(short view, CoordPoint point, void (*store)(CoordPoint)) {
+  if (ViewHasOrigin(view)) store(point);
 }
 
 void SetLastPoint(short view, CoordPoint point) {

@@ -40,7 +40,7 @@ extern const int16_t ZoomPercentTable[kLargestZoom + 1];
 // The page size, the measurement units (any value other than 0, 1 or 2
 // counts as inches), the grid, the ruler origin, the second saved point
 // (SecondOrigin) and the last point with its lock are drawing settings
-// (app/settings.h). The last point's state is 2 once a point was stored.
+// (base/settings.h). The last point's state is 2 once a point was stored.
 extern int16_t LastPointState;
 
 // The view that shows the last-point marker (-1 for none) and where, in its
@@ -99,7 +99,9 @@ void WorldPointToUnits(short view, Coord x, Coord y, double out[2]);
 void GetViewOrigin(short view, CoordPoint* out);
 void AbsoluteFromOrigin(short view, Coord x, Coord y, CoordPoint* out);
 void GetLastPointAndOrigin(short view, CoordPoint* lastPoint, CoordPoint* origin);
-void StorePagePoint(short view, CoordPoint point, CoordPoint* destination);
+// Stores the point through its setting's writer (SetRulerOrigin,
+// SetSecondOrigin) in views that have an origin; nothing in the others.
+void StorePagePoint(short view, CoordPoint point, void (*store)(CoordPoint));
 void SetLastPoint(short view, CoordPoint point);
 // Keeps the last-point marker shown in the active view only; -1 hides it.
 void DrawPointMarker(short view);

@@ -43,13 +43,22 @@ enum Location {
 };
 
 // The remembered position: a cursor on the first cache record of the font
-// fetched last.
+// fetched last, held until the engine forgets it (its hold on the list).
 struct Remembered {
-  uint16_t cursor = 0;
+  std::optional<StoreCursor> cursor;
   uint32_t id = kNoFontId;
   uint16_t weight = 0, style = 0;
+  bool Holds(const FontCatalogEntry& f) const {
+    return cursor && cursor->rq.cursor && id == f.id && weight == f.weight && style == f.style;
+  }
 };
-Remembered remembered;
+
+// Made at its first use, after the store's memory, so that a cursor still
+// held at exit is closed while that memory is there.
+Remembered& TheRemembered() {
+  static Remembered remembered;
+  return remembered;
+}
 
 // The transform of the last fetch, recomputed when its inputs change.
 struct Matrix {
@@ -60,12 +69,10 @@ struct Matrix {
 Matrix matrix;
 
 void Forget() {
-  if (remembered.cursor) {
-    ListRequest rq{};
-    rq.cursor = remembered.cursor;
-    ListMgr(LM_CLOSE_CURSOR, &rq);
-  }
-  remembered = Remembered{};
+  Remembered& r = TheRemembered();
+  r.cursor.reset();
+  r.id = kNoFontId;
+  r.weight = r.style = 0;
 }
 
 bool CacheInUse() {
@@ -310,16 +317,16 @@ uint16_t FetchGlyph(FontRequest* request) {
   if ((f.style & kStyleSmallCaps) && Upper(ch) != ch)
     height = height * kSmallCapsNumerator / kSmallCapsDenominator;
   if (Capitals(f.style)) request->character = ch = Upper(ch);
-  bool resume = remembered.cursor && remembered.id == f.id && remembered.weight == f.weight &&
-                remembered.style == f.style;
+  Remembered& remembered = TheRemembered();
+  bool resume = remembered.Holds(f);
   if (!resume) Forget();
-  CacheWalk walk(resume ? remembered.cursor : 0);
+  CacheWalk walk(resume ? remembered.cursor->rq.cursor : uint16_t(0));
   if (resume) walk.Current();
   else walk.First();
   for (; !walk.AtEnd(); walk.Next()) {
     if (!SameFont(walk.rq.atom, f)) continue;
-    if (!remembered.cursor) {
-      remembered.cursor = ListMgr(LM_CLONE_CURSOR, &walk.rq);
+    if (!remembered.cursor || !remembered.cursor->rq.cursor) {
+      remembered.cursor.emplace(walk.rq.cursor);
       remembered.id = f.id;
       remembered.weight = f.weight;
       remembered.style = f.style;

@@ -84,8 +84,8 @@ void Accept(HWND dialog) {
   int16_t filter = 0;
   if (GetDlgFieldInt(&filter, text, 0, dialog, IDC_AUTOTRACE_FILTER)) return;
   TraceFilter = filter;
-  TracePoints = g_points;
-  TraceCorners = g_corners;
+  SetTracePoints(g_points);
+  SetTraceCorners(g_corners);
   if (filter < kFilterLowest || filter > kFilterHighest) {
     TraceFilter = kFilterDefault;
     ShowNumber(dialog, IDC_AUTOTRACE_FILTER, kFilterDefault);

@@ -332,7 +332,7 @@ BOOL TakeRadius(HWND dialog) {
   double value = 0;
   if (GetDlgFieldReal(&value, text, dialog, IDC_RECT_RADIUS) != 0) return TRUE;
   int radius = std::abs(int(GetDlgItemMeasure(dialog, IDC_RECT_RADIUS)));
-  RectangleCornerRadius = Coord(std::min(radius, int(INT16_MAX)));
+  SetRectangleCornerRadius(Coord(std::min(radius, int(INT16_MAX))));
   EndDialog(dialog, 1);
   return TRUE;
 }

@@ -86,8 +86,8 @@ void BeginMeasuring() {
   g_measure.savedSnapToPoints = SnapToPoints;
   g_measure.savedSnapToGrid = SnapToGrid;
   g_measure.measuring = true;
-  SnapToPoints = 1;
-  SnapToGrid = 0;
+  SetSnapToPoints(1);
+  SetSnapToGrid(0);
 }
 
 void Cancel() {
@@ -98,8 +98,8 @@ void Cancel() {
   RestoreMeasureOrigin();
   ShowMeasureReadout(CoordPoint{0, 0}, kMeasureReadoutClear);
   g_measure.measuring = false;
-  SnapToPoints = g_measure.savedSnapToPoints;
-  SnapToGrid = g_measure.savedSnapToGrid;
+  SetSnapToPoints(g_measure.savedSnapToPoints);
+  SetSnapToGrid(g_measure.savedSnapToGrid);
 }
 
 // A new first point: the marker moves there and the rulers' zero with it.

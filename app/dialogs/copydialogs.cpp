@@ -36,19 +36,23 @@ constexpr int16_t kCentreAtLastPoint = 0, kCentreAt = 1;
 
 // The settings the open dialog started with, put back by Cancel. The copy
 // dialogs are modal, so one open at a time.
+using CopySettingsWriter = void (*)(const int16_t (&values)[4]);
 int16_t g_opened[4];
-int16_t* g_settings = nullptr;
+CopySettingsWriter g_putBack = nullptr;
 // While the dialog writes the centre fields itself, their change notices
 // are not the user's typing.
 bool g_fillingCentre = false;
 
-void Remember(int16_t* settings) {
-  g_settings = settings;
+void Remember(const int16_t (&settings)[4], CopySettingsWriter putBack) {
+  g_putBack = putBack;
   std::memcpy(g_opened, settings, sizeof g_opened);
 }
 void PutBack() {
-  if (g_settings) std::memcpy(g_settings, g_opened, sizeof g_opened);
+  if (g_putBack) g_putBack(g_opened);
 }
+
+void SetLinearCopySettings(const int16_t (&values)[4]) { std::memcpy(LinearCopySettings, values, sizeof values); }
+void SetCircularCopySettings(const int16_t (&values)[4]) { std::memcpy(CircularCopySettings, values, sizeof values); }
 
 void Prepare(HWND dialog, std::initializer_list<int> fields) {
   CenterDialog(dialog);
@@ -201,7 +205,7 @@ void RectangularOk(HWND dialog) {
   const Coord rowSpacing = GetDlgItemMeasure(dialog, IDC_COPY_ROW_SPACING);
   const Coord columnSpacing = GetDlgItemMeasure(dialog, IDC_COPY_COLUMN_SPACING);
   const int16_t values[4] = {AtLeastOne(rows), AtLeastOne(columns), rowSpacing, columnSpacing};
-  std::memcpy(RectangularCopySettings, values, sizeof values);
+  SetRectangularCopySettings(values);
   if (!CountInRange(dialog, IDC_COPY_ROWS, rows, kMostRowsOrColumns) ||
       !CountInRange(dialog, IDC_COPY_COLUMNS, columns, kMostRowsOrColumns))
     return;
@@ -332,13 +336,13 @@ int RunCopyDialog(uint16_t subOperation, HWND owner) {
   RegisterProgramDialogs();
   switch (subOperation) {
     case AS_LINEAR_COPIES:
-      Remember(LinearCopySettings);
+      Remember(LinearCopySettings, SetLinearCopySettings);
       return DialogBox(AppInstance, MAKEINTRESOURCE(IDD_LINEAR_COPY), owner, LINECOPYDLG);
     case AS_RECTANGULAR_COPIES:
-      Remember(RectangularCopySettings);
+      Remember(RectangularCopySettings, SetRectangularCopySettings);
       return DialogBox(AppInstance, MAKEINTRESOURCE(IDD_RECTANGULAR_COPY), owner, RECTCOPYDLG);
     case AS_CIRCULAR_COPIES:
-      Remember(CircularCopySettings);
+      Remember(CircularCopySettings, SetCircularCopySettings);
       return DialogBox(AppInstance, MAKEINTRESOURCE(IDD_CIRCULAR_COPY), owner, CIRCCOPYDLG);
   }
   return -1;

@@ -72,7 +72,7 @@ void PutValuesBack(const MeasurementValues& v) {
   NudgeDistance = v.move;
   SetGridSpacing(0, v.grid[0]);
   SetGridSpacing(1, v.grid[1]);
-  MeasurementScale = v.scale;
+  SetMeasurementScale(v.scale);
 }
 
 void SetFieldNumber(HWND dialog, int id, const char* format, double value) {
@@ -223,7 +223,7 @@ BOOL MeasurementsCommand(HWND dialog, int id, int notification) {
       return TRUE;
     case IDCANCEL:
       SetMeasurementUnits(g_dlg.openedUnit);
-      MeasurementScale = g_dlg.openedScale;
+      SetMeasurementScale(g_dlg.openedScale);
       EndDialog(dialog, 0);
       return TRUE;
     case IDC_DIALOG_HELP:

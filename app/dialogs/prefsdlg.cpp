@@ -285,10 +285,13 @@ void DisplayClick(HWND dialog, int id) {
       f.statusBar = on;
       LayOutFrameAgain();
       return;
+    case IDC_DISP_GUIDES:
+      SetGuidesShown(on);
+      RepaintAllViews();
+      return;
   }
   const RepaintToggle toggles[] = {
       {IDC_DISP_GRID, &f.grid},
-      {IDC_DISP_GUIDES, &GuidesShown},
       {IDC_DISP_MARKS, &f.selectionMarks},
       {IDC_DISP_BITMAPS_IN_OUTLINE, &f.bitmapsInOutline},
   };
@@ -308,7 +311,7 @@ void RestoreBar(uint16_t barId, const BarState& saved) {
 void CancelDisplay() {
   bool iconsChanged = FramePreferences.smallIcons != g_display.preferences.smallIcons;
   FramePreferences = g_display.preferences;
-  GuidesShown = g_display.guidesShown;
+  SetGuidesShown(g_display.guidesShown);
   if (iconsChanged && FrameWindow) CreateButtonBars(FrameWindow);
   RestoreBar(ToolboxIconBar, g_display.toolbox);
   RestoreBar(CommandIconBar, g_display.iconBar);

@@ -122,13 +122,19 @@ void FontCommand(uint16_t command) {
   ApplyTextAttributes(kTAttrFont);
 }
 
+// The size of new text; with auto-update spacing the spacings follow it.
+void SetSize(int16_t size) {
+  TextDrawingSettings t = TextSettings;
+  if (AutoUpdateSpacing()) RescaleSpacings(&t, t.size, size);
+  t.size = size;
+  SetTextSettings(t);
+}
+
 void SizeCommand(uint16_t command) {
   if (command) {
     int i = command - kSizeCommandFirst;
     if (i < 0 || i >= kSizeItems) return;
-    int16_t size = SizeFromPoints(kSizePoints[i]);
-    if (AutoUpdateSpacing()) RescaleSpacings(&TextSettings, TextSettings.size, size);
-    TextSettings.size = size;
+    SetSize(SizeFromPoints(kSizePoints[i]));
   }
   ApplyTextAttributes(kTAttrSize);
 }
@@ -393,11 +399,6 @@ struct SelectSizeState {
 };
 SelectSizeState g_size;
 
-void SetSize(int16_t size) {
-  if (AutoUpdateSpacing()) RescaleSpacings(&TextSettings, TextSettings.size, size);
-  TextSettings.size = size;
-}
-
 double FieldPoints(HWND dialog, int control) {
   char text[32] = {};
   GetDlgItemText(dialog, control, text, sizeof text);
@@ -658,7 +659,7 @@ bool TakeTextAttributes(HWND dialog) {
   if (chosen == kStyleChosen &&
       (!(s.mask & kTAttrWeight) || style.weight != s.weight || (style.style & 1) != (s.italic & 1)))
     mask |= kTAttrWeight;
-  TextSettings = t;
+  SetTextSettings(t);
   if (mask & (kTAttrFont | kTAttrWeight)) {
     SelectCurrentFont(style.id, StyleWordOf(style.weight, style.style & 1));
     AddFontMenuItem(&CurrentFont, PopupOf(kFontPopupTitle, nullptr), true);
@@ -1269,7 +1270,7 @@ BOOL TEXTATTRIBDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
           return TRUE;
         case IDCANCEL:
           if (g_attr.applied) {
-            TextSettings = g_attr.saved;
+            SetTextSettings(g_attr.saved);
             SelectCurrentFont(g_attr.savedFont.id, StyleWordOf(g_attr.savedFont.weight, g_attr.savedFont.style & 1));
           }
           EndDialog(dialog, IDCANCEL);

@@ -57,13 +57,13 @@ bool AnySnapOn() { return SnapToGrid || SnapToPoints; }
 void SuspendSnaps() {
   Frame.savedSnap[0] = SnapToGrid;
   Frame.savedSnap[1] = SnapToPoints;
-  SnapToGrid = 0;
-  SnapToPoints = 0;
+  SetSnapToGrid(0);
+  SetSnapToPoints(0);
 }
 
 void RestoreSnaps() {
-  SnapToGrid = Frame.savedSnap[0];
-  SnapToPoints = Frame.savedSnap[1];
+  SetSnapToGrid(Frame.savedSnap[0]);
+  SetSnapToPoints(Frame.savedSnap[1]);
 }
 
 void InvalidateEveryView() {
@@ -96,8 +96,8 @@ void CmdSnapSuspend(const CommandCall&) {
   if (AnySnapOn()) SuspendSnaps();
 }
 
-void CmdSnapToGrid(const CommandCall&) { SnapToGrid = !SnapToGrid; }
-void CmdSnapToPoints(const CommandCall&) { SnapToPoints = !SnapToPoints; }
+void CmdSnapToGrid(const CommandCall&) { SetSnapToGrid(!SnapToGrid); }
+void CmdSnapToPoints(const CommandCall&) { SetSnapToPoints(!SnapToPoints); }
 
 void CmdGuidelines(const CommandCall&) {
   if (RunGuidelinesDialog(FrameWindow, false) != IDOK) return;

@@ -166,12 +166,13 @@ bool StartsWithCustom(const char* text) {
 }
 
 void SelectPage(int16_t kind) {
-  PrintSettings& p = CurrentPrintSettings;
+  PrintSettings p = CurrentPrintSettings;
   p.pageKind = kind;
   p.pageWidth = pageSizes[kind].width;
   p.pageHeight = pageSizes[kind].height;
   p.customWidth = pageSizes[PK_CUSTOM].width;
   p.customHeight = pageSizes[PK_CUSTOM].height;
+  SetPrintSettings(p);
   StoreLastPoint(CoordPoint{Coord(p.pageWidth / 2 - kPageBias), Coord(p.pageHeight / 2 - kPageBias)});
 }
 

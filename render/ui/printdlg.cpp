@@ -123,7 +123,7 @@ void SlideSize(PrintSettings& ps) {
 }
 
 bool ApplyPageSetup(HWND dialog) {
-  PrintSettings& ps = CurrentPrintSettings;
+  PrintSettings ps = CurrentPrintSettings;
   Coord customW = ps.customWidth, customH = ps.customHeight;
   if (g_page.kind == PK_CUSTOM &&
       (!CustomFieldValid(dialog, IDC_PAGE_WIDTH, &customW) || !CustomFieldValid(dialog, IDC_PAGE_HEIGHT, &customH)))
@@ -149,6 +149,7 @@ bool ApplyPageSetup(HWND dialog) {
   ps.marks[MARK_REGISTRATION] = IsDlgButtonChecked(dialog, IDC_PAGE_REGISTRATION) ? 1 : 0;
   ps.marks[MARK_COLOUR_BARS] = IsDlgButtonChecked(dialog, IDC_PAGE_COLOUR_BARS) ? 1 : 0;
   ps.marks[MARK_PLATE_LABEL] = 0;
+  SetPrintSettings(ps);
   return true;
 }
 
@@ -266,10 +267,12 @@ void InitPrintDialog(HWND dialog) {
 
 // Copies and scale; false (the dialog stays) when the scale is refused.
 bool ReadCopiesAndScale(HWND dialog) {
-  PrintSettings& ps = CurrentPrintSettings;
+  PrintSettings ps = CurrentPrintSettings;
   BOOL ok = FALSE;
   UINT copies = GetDlgItemInt(dialog, IDC_PRINT_COPIES, &ok, FALSE);
   ps.copies = ok && int(copies) >= kMinCopies && int(copies) <= kMaxCopies ? int16_t(copies) : int16_t(kMinCopies);
+  // The copies are taken even when the scale is refused.
+  SetPrintSettings(ps);
   double percent = 0;
   std::string text = ItemText(dialog, IDC_PRINT_SCALE);
   if (GetDlgFieldReal(&percent, text.c_str(), dialog, IDC_PRINT_SCALE)) return false;
@@ -279,20 +282,25 @@ bool ReadCopiesAndScale(HWND dialog) {
     return false;
   }
   ps.scale = percent / 100.0;
+  SetPrintSettings(ps);
   return true;
 }
 
 bool OkPrintDialog(HWND dialog) {
   if (!ReadCopiesAndScale(dialog)) return false;
-  PrintSettings& ps = CurrentPrintSettings;
+  PrintSettings ps = CurrentPrintSettings;
   int16_t postScript = 0;
   CheckPostScriptPrinter(dialog, &postScript);
   ps.negative = IsDlgButtonChecked(dialog, IDC_PRINT_NEGATIVE) ? 1 : 0;
   ps.mirror = IsDlgButtonChecked(dialog, IDC_PRINT_MIRROR) ? 1 : 0;
   if (CurrentPrinter.caps[LOGPIXELSX] > 0) ps.resolution = CurrentPrinter.caps[LOGPIXELSX];
   ps.printToFile = IsDlgButtonChecked(dialog, IDC_PRINT_TO_FILE) ? 1 : 0;
-  if (ps.printToFile && !AskPrintFileName(dialog, ps.fileName, postScript ? &ps.resolution : nullptr)) return false;
-  return true;
+  SetPrintSettings(ps);
+  if (!ps.printToFile) return true;
+  // The file box's answer is kept whether it ends in a name or not.
+  bool named = AskPrintFileName(dialog, ps.fileName, postScript ? &ps.resolution : nullptr);
+  SetPrintSettings(ps);
+  return named;
 }
 
 void PlateSelectionChanged(HWND dialog) {
@@ -305,7 +313,8 @@ void PlateSelectionChanged(HWND dialog) {
 }
 
 void PrintCommand(HWND dialog, WPARAM id, LPARAM lParam) {
-  PrintSettings& ps = CurrentPrintSettings;
+  const PrintSettings& ps = CurrentPrintSettings;
+  PrintSettings changed = ps;
   switch (id) {
     case IDOK:
       if (!OkPrintDialog(dialog)) return;
@@ -329,10 +338,12 @@ void PrintCommand(HWND dialog, WPARAM id, LPARAM lParam) {
       RunPageSetupDialog(dialog);
       return;
     case IDC_PRINT_SELECTED_ONLY:
-      ps.selectedOnly = IsDlgButtonChecked(dialog, IDC_PRINT_SELECTED_ONLY) ? 1 : 0;
+      changed.selectedOnly = IsDlgButtonChecked(dialog, IDC_PRINT_SELECTED_ONLY) ? 1 : 0;
+      SetPrintSettings(changed);
       return;
     case IDC_PRINT_SEPARATIONS:
-      ps.separations = IsDlgButtonChecked(dialog, IDC_PRINT_SEPARATIONS) ? 1 : 0;
+      changed.separations = IsDlgButtonChecked(dialog, IDC_PRINT_SEPARATIONS) ? 1 : 0;
+      SetPrintSettings(changed);
       if (ps.separations && !PlateListBuilt) BuildPlateList(dialog, IDC_PRINT_PLATES);
       if (PlateListBuilt) PlateList.separations = ps.separations;
       UpdatePlatePanel(dialog);

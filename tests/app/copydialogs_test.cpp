@@ -48,7 +48,7 @@ class CopyDialogs : public EngineTest {
   void TearDown() override {
     UserTestSetIdleHook(nullptr);
     std::memcpy(LinearCopySettings, saved_[0], 8);
-    std::memcpy(RectangularCopySettings, saved_[1], 8);
+    SetRectangularCopySettings(saved_[1]);
     std::memcpy(CircularCopySettings, saved_[2], 8);
     SetMeasurementUnits(savedUnit_);
     DecimalSeparator = savedDecimal_;
@@ -175,7 +175,7 @@ TEST_F(CopyDialogs, RectangularCopyTakesItsValuesOrRefusesThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.rows) + " " + c.rowSpacing + " " + c.columns + " " + c.columnSpacing);
-    Write(RectangularCopySettings, {5, 5, 1152, 1152});
+    SetRectangularCopySettings({5, 5, 1152, 1152});
     MessageBoxJournalClear();
     const size_t beeps = Beeps();
     Settings stored;

@@ -34,8 +34,10 @@ class Documents : public EngineTest {
     ResetFrameState();
     frame_ = CreateTestFrame();
     ASSERT_TRUE(frame_);
-    CurrentPrintSettings.pageWidth = 9792;
-    CurrentPrintSettings.pageHeight = 12672;
+    PrintSettings print = CurrentPrintSettings;
+    print.pageWidth = 9792;
+    print.pageHeight = 12672;
+    SetPrintSettings(print);
     MessageBoxJournalClear();
     SendMessage(frame_, WM_COMMAND, CMD_NEW, 0);
     ASSERT_EQ(OpenViewCount, 1);

@@ -105,8 +105,10 @@ class FileDialogs : public EngineTest {
     ResetFileDialogChoices();
     frame_ = CreateTestFrame();
     ASSERT_TRUE(frame_);
-    CurrentPrintSettings.pageWidth = 9792;
-    CurrentPrintSettings.pageHeight = 12672;
+    PrintSettings print = CurrentPrintSettings;
+    print.pageWidth = 9792;
+    print.pageHeight = 12672;
+    SetPrintSettings(print);
     MessageBoxJournalClear();
     MessageBoxScriptAnswers({});
     char pattern[] = "/tmp/kwzfiledlgXXXXXX";

@@ -30,8 +30,10 @@ class FrameEngine : public EngineTest {
     frame_ = CreateTestFrame();
     ASSERT_TRUE(frame_);
     ColorDialogRunner = RecordColorDialog;
-    CurrentPrintSettings.pageWidth = 9792;
-    CurrentPrintSettings.pageHeight = 12672;
+    PrintSettings print = CurrentPrintSettings;
+    print.pageWidth = 9792;
+    print.pageHeight = 12672;
+    SetPrintSettings(print);
     for (int i = 0; i < 3; ++i) ASSERT_LT(Draw(Coord(100 * i), 0), 0x4000);
     MessageBoxJournalClear();
   }

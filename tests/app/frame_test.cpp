@@ -291,16 +291,16 @@ TEST_F(FrameTest, F1InAnOpenMenuEntersHelpPickAndChoosesTheItem) {
 }
 
 TEST_F(FrameTest, SnapTogglesBringBackWhatTheyTurnedOff) {
-  SnapToGrid = 0;
-  SnapToPoints = 1;
+  SetSnapToGrid(0);
+  SetSnapToPoints(1);
   Command(CMD_SNAP_SUSPEND);
   EXPECT_EQ(SnapToGrid + SnapToPoints, 0);
   Command(CMD_SNAP_RESTORE);
   EXPECT_EQ(SnapToGrid, 0);
   EXPECT_EQ(SnapToPoints, 1);
   // F3 with a snap on does nothing.
-  SnapToGrid = 1;
-  SnapToPoints = 0;
+  SetSnapToGrid(1);
+  SetSnapToPoints(0);
   Command(CMD_SNAP_RESTORE);
   EXPECT_EQ(SnapToGrid, 1);
   EXPECT_EQ(SnapToPoints, 0);
@@ -313,7 +313,8 @@ TEST_F(FrameTest, SnapTogglesBringBackWhatTheyTurnedOff) {
   Command(CMD_SNAP_TO_GRID);
   EXPECT_EQ(SnapToGrid, 0);
   EXPECT_EQ(SnapToPoints, 1);
-  SnapToGrid = SnapToPoints = 0;
+  SetSnapToGrid(0);
+  SetSnapToPoints(0);
 }
 
 TEST_F(FrameTest, LineWidthsAndSolidFillsBecomeCurrent) {

@@ -57,7 +57,7 @@ std::vector<std::string> PreferenceLines() {
 void ResetPreferenceState() {
   SetBuiltInSettings();
   UpdateHandleSizes();
-  GuidesShown = 1;
+  SetGuidesShown(1);
 }
 
 // ---- Preferences ---------------------------------------------------------------------------

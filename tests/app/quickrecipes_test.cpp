@@ -107,8 +107,7 @@ class QuickRecipes : public DrawingToolTest {
     savedOffset_[1] = DuplicateOffset[1];
   }
   void TearDown() override {
-    DuplicateOffset[0] = savedOffset_[0];
-    DuplicateOffset[1] = savedOffset_[1];
+    SetDuplicateOffset(savedOffset_[0], savedOffset_[1]);
     FontRequest none{};
     FontEngine(FE_DISCARD_CACHE, &none);
     FontEngine(FE_RELEASE_BACKENDS, &none);
@@ -370,7 +369,7 @@ TEST_F(QuickRecipes, EachRecipeLeavesItsGroupAndOneUndoTakesItBack) {
       case kBitmap: Insert(Bitmap()); break;
     }
     SelectAll();
-    DuplicateOffset[0] = DuplicateOffset[1] = 160;  // the user's
+    SetDuplicateOffset(160, 160);  // the user's
     const Drawing before = Shown();
     ClearEntryCallJournal();
     EXPECT_EQ(ApplyQuickEffect(Row(c.effect)), 0);

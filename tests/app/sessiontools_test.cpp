@@ -684,8 +684,8 @@ void RunFrameDrag(const FrameDragCase& c) {
                 case 0:
                   // The drag's offset is the pointer's: nothing snaps to
                   // the picture's corners or middle.
-                  SnapToPoints = 0;
-                  SnapToGrid = 0;
+                  SetSnapToPoints(0);
+                  SetSnapToGrid(0);
                   ImportBitmapFile(g_picturePath.c_str());
                   ClickAt(ToolButtonPoint(kToolSelection));
                   break;
@@ -714,8 +714,8 @@ void RunFrameDrag(const FrameDragCase& c) {
               }
             }),
             0);
-  SnapToPoints = snapToPoints;
-  SnapToGrid = snapToGrid;
+  SetSnapToPoints(snapToPoints);
+  SetSnapToGrid(snapToGrid);
   std::remove(g_picturePath.c_str());
   ASSERT_EQ(g_before.objects.size(), 1u);
   const Placement was = PlacementOf(g_before.objects.begin()->second[0]);

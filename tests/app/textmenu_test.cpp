@@ -89,7 +89,7 @@ class TextMenu : public ::testing::Test {
   void TearDown() override {
     UserTestSetIdleHook(nullptr);
     FreeFontMenuTables();
-    TextSettings = saved;
+    SetTextSettings(saved);
     CurrentFont = savedFont;
     ObjectsSelected = 0;
     Modify(MK_FREE, nullptr);

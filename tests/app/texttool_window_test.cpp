@@ -71,11 +71,13 @@ class TextToolWindow : public EngineTest {
     FontEngine(FE_PROBE, &none);
     ASSERT_EQ(FontEngine(FE_RESET_CACHE, &none), 0);
     ASSERT_EQ(FindFontByName("Arial", &CurrentFont), 0);
-    TextSettings.size = kSize;
-    TextSettings.words[0] = TextSettings.words[1] = 0;
-    TextSettings.words[2] = 460;
-    TextSettings.widthPercent = 100;
-    TextSettings.byte1 = kAlignLeft;
+    TextDrawingSettings text = TextSettings;
+    text.size = kSize;
+    text.words[0] = text.words[1] = 0;
+    text.words[2] = 460;
+    text.widthPercent = 100;
+    text.byte1 = kAlignLeft;
+    SetTextSettings(text);
     Zoom(kZoom200, CoordPoint{0, 0});
     SetCurrentTool(kToolText);
     Pump();
@@ -98,7 +100,7 @@ class TextToolWindow : public EngineTest {
     CurrentViewSlot = -1;
     OpenTextBlock = TextBlockState{};
     for (ViewSlot& slot : ViewSlots) slot = ViewSlot{};
-    TextSettings = savedText_;
+    SetTextSettings(savedText_);
     CurrentFont = savedFont_;
     StartingUp = savedStartingUp_;
     if (screen_.cx != kScreenWidth || screen_.cy != kScreenHeight) GdiCreateScreen(screen_.cx, screen_.cy, kScreenBits);
@@ -586,7 +588,9 @@ TEST_F(TextToolWindow, ChoosingTheToolOpensOneSelectedTextObject) {
 
   // With two text objects selected neither is opened; their attributes
   // are common but for the size.
-  TextSettings.size = kSize + 96;
+  TextDrawingSettings text = TextSettings;
+  text.size = kSize + 96;
+  SetTextSettings(text);
   Click(Pixel(60, 300));
   Type("second");
   End();

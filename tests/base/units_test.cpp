@@ -172,7 +172,7 @@ TEST_F(UnitsTest, ReadoutNumberForms) {
 
 TEST_F(UnitsTest, ConversionsUseTheUnitScaleOnlyWhereAsked) {
   SetMeasurementUnits(MU_POINTS);
-  MeasurementScale = 2.0;
+  SetMeasurementScale(2.0);
   EXPECT_DOUBLE_EQ(WorldToUnits(64), 2.0);
   EXPECT_EQ(UnitsToWorld(2.0), 64);
   EXPECT_DOUBLE_EQ(WorldToUnitsPlain(64.0), 4.0);

@@ -357,7 +357,7 @@ TEST(GdiPicture, EscapesSetTheirModesAndIgnoreValuesOutOfRange) {
   GdiDrawState* s = TheDrawState();
   Picture::Send(EscapePacket(-1, Words({1, 257})));
   EXPECT_EQ(d->underlineMode, 1);
-  EXPECT_EQ(s->underlineColor, 1);
+  EXPECT_EQ(s->modes.underlineColor, 1);
   Picture::Send(EscapePacket(-2, Words({3})));
   EXPECT_EQ(d->scriptMode, 0);
   Picture::Send(EscapePacket(-2, Words({2})));
@@ -368,9 +368,9 @@ TEST(GdiPicture, EscapesSetTheirModesAndIgnoreValuesOutOfRange) {
   Picture::Send(EscapePacket(-18, Words({5})));
   EXPECT_EQ(d->attributes.line.join, d->defaults.line.join);
   Picture::Send(EscapePacket(-26, Words({1, 0, 0, 0, 1})));  // refused: a last word not 0
-  EXPECT_EQ(s->fiveWords[0], 0);
+  EXPECT_EQ(s->modes.fiveWords[0], 0);
   Picture::Send(EscapePacket(-26, Words({1, 1, 0, 0, 0})));
-  EXPECT_EQ(s->fiveWords[1], 1);
+  EXPECT_EQ(s->modes.fiveWords[1], 1);
   // A count longer than the packet reads only what came.
   Bytes shortOne = EscapePacket(-3, Words({1, 2}));
   shortOne[6] = 40;

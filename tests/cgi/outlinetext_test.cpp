@@ -101,8 +101,8 @@ TEST_F(OutlinePixels, GlyphsFillAsFiguresOrShowOnlyTheirEdgesWhenHollow) {
   DeviceOnDc hollow;
   Prepare(hollow);
   TheDevice()->charMode = 1;
-  TheDrawState()->charFlag = 1;
-  TheDrawState()->charColor = 2;
+  TheDrawState()->modes.charFlag = 1;
+  TheDrawState()->modes.charColor = 2;
   Text(20, 50, "!!");
   EXPECT_EQ(hollow.Pixel(kInGlyph.x, kInGlyph.y), kWhite) << Map(hollow);
   EXPECT_GT(Count(hollow, kRed), 100);
@@ -146,9 +146,9 @@ TEST_F(OutlinePixels, AShadowPassComesFirstMovedByTheShadowOffset) {
     Prepare(device);
     TheDevice()->shadowMode = 1;
     TheDevice()->charMode = int16_t(hollowMode);
-    TheDrawState()->shadowColor = 2;
-    TheDrawState()->shadowOffset[0] = 20;  // 0.2 of 72.7: 14 units
-    TheDrawState()->shadowOffset[1] = 20;
+    TheDrawState()->modes.shadowColor = 2;
+    TheDrawState()->modes.shadowOffset[0] = 20;  // 0.2 of 72.7: 14 units
+    TheDrawState()->modes.shadowOffset[1] = 20;
     Text(20, 50, "!!");
     if (hollowMode) {
       EXPECT_EQ(Count(device, kRed), 0) << "no shadow pass for hollow characters";
@@ -174,7 +174,7 @@ TEST_F(OutlinePixels, DecorationLinesRunAtTheBottomAtATenthAndAtHalfTheBoxHeight
     DeviceOnDc decorated;
     Prepare(decorated);
     TheDevice()->underlineMode = int16_t(bits);
-    TheDrawState()->underlineColor = 4;
+    TheDrawState()->modes.underlineColor = 4;
     Text(20, 50, "!!");
     std::vector<int> rows = RowsOf(decorated, kBlue, 100);
     ASSERT_FALSE(rows.empty()) << bits;
@@ -195,8 +195,8 @@ TEST(DeviceTextPixels, EachOutputIsClipped) {
   const double orientation[4] = {0, 1, 1, 0};
   std::copy(orientation, orientation + 4, TheDevice()->attributes.text.orientation);
   TheDevice()->shadowMode = 1;
-  TheDrawState()->shadowColor = 2;
-  TheDrawState()->shadowOffset[0] = TheDrawState()->shadowOffset[1] = 10;
+  TheDrawState()->modes.shadowColor = 2;
+  TheDrawState()->modes.shadowOffset[0] = TheDrawState()->modes.shadowOffset[1] = 10;
   DeviceOnDc::Send(Packet(OP_CLIPRECT, {0, 0, 60, 200}));
   DeviceOnDc::Send(Packet(OP_CLIPIND, {1}));
   Bytes b = Packet(OP_TEXT, {10, 100, 1, 8});

@@ -110,8 +110,10 @@ class AiReaderTest : public EngineTest {
     savedText_ = TextSettings;
     savedPrint_ = CurrentPrintSettings;
     ASSERT_EQ(FindFontByName("Arial", &CurrentFont), 0);
-    CurrentPrintSettings.pageWidth = 612 * 16;
-    CurrentPrintSettings.pageHeight = 792 * 16;
+    PrintSettings print = CurrentPrintSettings;
+    print.pageWidth = 612 * 16;
+    print.pageHeight = 792 * 16;
+    SetPrintSettings(print);
     path_ = ::testing::TempDir() + "aireader_test.ai";
     MessageBoxJournalClear();
   }
@@ -119,8 +121,8 @@ class AiReaderTest : public EngineTest {
     std::remove(path_.c_str());
     CurrentFont = savedFont_;
     CurrentAttributes = savedAttributes_;
-    TextSettings = savedText_;
-    CurrentPrintSettings = savedPrint_;
+    SetTextSettings(savedText_);
+    SetPrintSettings(savedPrint_);
     FontRequest none{};
     FontEngine(FE_DISCARD_CACHE, &none);
     FontEngine(FE_RELEASE_BACKENDS, &none);

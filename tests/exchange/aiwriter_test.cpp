@@ -112,7 +112,9 @@ class AiWriterTest : public RenderTest {
     ASSERT_EQ(AllocAtomBuffer(), 0u);
     ViewSlots[0].viewKind = kViewPreview;
     MessageBoxJournalClear();
-    CurrentPrintSettings.hiddenLayers = 0;
+    PrintSettings print = CurrentPrintSettings;
+    print.hiddenLayers = 0;
+    SetPrintSettings(print);
     // Named for the process: test programs of several checkouts may run at once.
     path = ::testing::TempDir() + "aiwriter_test_" + std::to_string(getpid()) + ".ai";
     std::remove(path.c_str());
@@ -121,7 +123,9 @@ class AiWriterTest : public RenderTest {
     KernelTestFailWritesAfter(0xFFFFFFFF);
     WritePrivateProfileString("TrueType Font Names", nullptr, nullptr, kSettingsFile);
     WriteProfileString("PSCRIPT", nullptr, nullptr);
-    CurrentPrintSettings.hiddenLayers = 0;
+    PrintSettings print = CurrentPrintSettings;
+    print.hiddenLayers = 0;
+    SetPrintSettings(print);
     FreeDeviceRenderBlocks();
     std::remove(path.c_str());
     FreeAtomBuffer();
@@ -294,7 +298,9 @@ TEST_F(AiWriterTest, BitmapObjectsAndHiddenLayersAreLeftOutUnlessHiddenLayersAre
   Object hidden = ClosedRect();
   AppendTo(2, hidden);
   EXPECT_TRUE(Body().empty());
-  CurrentPrintSettings.hiddenLayers = 1;
+  PrintSettings print = CurrentPrintSettings;
+  print.hiddenLayers = 1;
+  SetPrintSettings(print);
   EXPECT_EQ(CountPrefix(Body(), "100.000 100.000 m"), 1);
 }
 
@@ -401,7 +407,9 @@ TEST_F(AiWriterTest, SelectedOnlySkipsTheOthersButEncodesEveryFont) {
 TEST_F(AiWriterTest, AFontOnlyOnAHiddenLayerIsNamedHelvetica) {
   // Every collected TrueType font takes the settings' default name.
   WritePrivateProfileString("TrueType Font Names", "Default", "Times-Roman", kSettingsFile);
-  CurrentPrintSettings.hiddenLayers = 1;
+  PrintSettings print = CurrentPrintSettings;
+  print.hiddenLayers = 1;
+  SetPrintSettings(print);
   Object shown = Text(U(100), U(300));
   shown.Add(LineStyle(FK_NONE)).Add(SolidFill(kBlack)).Add(RunWithFont(192, 1)).Char(U(100), U(300), 'A');
   AppendObject(shown);

@@ -150,8 +150,10 @@ class ImportDeviceTest : public EngineTest {
     savedRadius_ = RectangleCornerRadius;
     FramePreferences.removeExcessPoints = 0;
     PickTolerance = 3;
-    CurrentPrintSettings.pageWidth = kPageW;
-    CurrentPrintSettings.pageHeight = kPageH;
+    PrintSettings print = CurrentPrintSettings;
+    print.pageWidth = kPageW;
+    print.pageHeight = kPageH;
+    SetPrintSettings(print);
     ClearImportColorTable();
     ResetChartPictures();
     InstallImportDevice();
@@ -167,10 +169,10 @@ class ImportDeviceTest : public EngineTest {
     EXPECT_EQ(ImportDevice(), nullptr);
     EXPECT_EQ(OpenImportObject.buffer, nullptr);
     CurrentAttributes = savedAttributes_;
-    CurrentPrintSettings = savedPrint_;
+    SetPrintSettings(savedPrint_);
     FramePreferences.removeExcessPoints = savedRemove_;
     PickTolerance = savedTolerance_;
-    RectangleCornerRadius = savedRadius_;
+    SetRectangleCornerRadius(savedRadius_);
     EngineTest::TearDown();
   }
 

@@ -329,8 +329,10 @@ TEST_F(ImportReceiver, TheImportDevicesErrorsAndRepliesComeBackToTheFilter) {
 
 TEST_F(ImportReceiver, TheDisplaySurfaceIsThePageOrOneChartTile) {
   const Coord savedWidth = CurrentPrintSettings.pageWidth, savedHeight = CurrentPrintSettings.pageHeight;
-  CurrentPrintSettings.pageWidth = 12240;
-  CurrentPrintSettings.pageHeight = 15840;
+  PrintSettings print = CurrentPrintSettings;
+  print.pageWidth = 12240;
+  print.pageHeight = 15840;
+  SetPrintSettings(print);
   const struct {
     bool tiled;
     int16_t limits[4];
@@ -349,8 +351,10 @@ TEST_F(ImportReceiver, TheDisplaySurfaceIsThePageOrOneChartTile) {
     EXPECT_EQ(d->surfaceHeight, c.limits[3] - c.limits[1]);
     ASSERT_EQ(ImportDdEntry(DD_CLOSE, nullptr, 0), 0);
   }
-  CurrentPrintSettings.pageWidth = savedWidth;
-  CurrentPrintSettings.pageHeight = savedHeight;
+  print = CurrentPrintSettings;
+  print.pageWidth = savedWidth;
+  print.pageHeight = savedHeight;
+  SetPrintSettings(print);
 }
 
 // As a filter does: an instance of the graphics interface library whose

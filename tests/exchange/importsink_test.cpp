@@ -40,7 +40,7 @@ class ImportSink : public EngineTest {
     EXPECT_EQ(OpenImportObject.buffer, nullptr);
     CurrentFont = savedFont_;
     CurrentAttributes = savedAttributes_;
-    TextSettings = savedText_;
+    SetTextSettings(savedText_);
     FontRequest none{};
     FontEngine(FE_DISCARD_CACHE, &none);
     FontEngine(FE_RELEASE_BACKENDS, &none);
@@ -123,11 +123,13 @@ TEST_F(ImportSink, AnEmptyImportLeavesNoUndoStepAndTheStateAsItWas) {
   CurrentAttributes.cap = 1;
   CurrentAttributes.dash[0] = 3;
   CurrentAttributes.fillOption = 1;
-  TracePoints = 4;
-  RectangleCornerRadius = 77;
-  TextSettings.words[0] = 12;
-  TextSettings.words[2] = 460;
-  TextSettings.byteSetting = 1;
+  SetTracePoints(4);
+  SetRectangleCornerRadius(77);
+  TextDrawingSettings text = TextSettings;
+  text.words[0] = 12;
+  text.words[2] = 460;
+  text.byteSetting = 1;
+  SetTextSettings(text);
   const FontCatalogEntry font = CurrentFont;
 
   SaveDrawingState();
@@ -138,7 +140,7 @@ TEST_F(ImportSink, AnEmptyImportLeavesNoUndoStepAndTheStateAsItWas) {
   EXPECT_EQ(TextSettings.words[0], 0);
   EXPECT_EQ(TextSettings.words[2], 460) << "the line spacing stays";
   EXPECT_EQ(TextSettings.byteSetting, 0);
-  RectangleCornerRadius = 5;  // as a rounded rectangle of the import sets it
+  SetRectangleCornerRadius(5);  // as a rounded rectangle of the import sets it
   CurrentAttributes.lineWidth = 999;
   RestoreDrawingState();
 

@@ -121,8 +121,10 @@ class MetafileImport : public EngineTest {
     savedAttributes_ = CurrentAttributes;
     savedPage_ = CurrentPrintSettings;
     ASSERT_EQ(FindFontByName("Arial", &CurrentFont), 0);
-    CurrentPrintSettings.pageWidth = 9792;  // 8.5 x 11 inches
-    CurrentPrintSettings.pageHeight = 12672;
+    PrintSettings print = CurrentPrintSettings;
+    print.pageWidth = 9792;  // 8.5 x 11 inches
+    print.pageHeight = 12672;
+    SetPrintSettings(print);
     savedView_ = CurrentViewSlot;
     CurrentViewSlot = -1;
     savedTolerance_ = PickTolerance;
@@ -136,7 +138,7 @@ class MetafileImport : public EngineTest {
     EXPECT_EQ(ImportGroupId, 0) << "the drawing state is back";
     CurrentFont = savedFont_;
     CurrentAttributes = savedAttributes_;
-    CurrentPrintSettings = savedPage_;
+    SetPrintSettings(savedPage_);
     CurrentViewSlot = savedView_;
     PickTolerance = savedTolerance_;
     std::filesystem::remove_all(dir_);

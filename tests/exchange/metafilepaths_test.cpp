@@ -206,7 +206,7 @@ TEST_F(MetafilePaths, MergedShapesShareOneObject) {
 // Beziers of whole curves only, the ellipse's four quarters, the rectangle's
 // four sides and the rounded rectangle's curves and sides.
 TEST_F(MetafilePaths, LinesBeziersEllipsesAndRectangles) {
-  RectangleCornerRadius = 100;
+  SetRectangleCornerRadius(100);
   const struct {
     const char* name;
     uint16_t shape;

@@ -76,7 +76,9 @@ class RenderExportTest : public RenderTest {
     MessageBoxJournalClear();
     if (!AtomBuffer) ownBuffer_ = AllocAtomBuffer() == 0;
     savedColours_ = DisplayColors;
-    CurrentPrintSettings.selectedOnly = 0;
+    PrintSettings print = CurrentPrintSettings;
+    print.selectedOnly = 0;
+    SetPrintSettings(print);
     ExportOptions = BitmapExportOptions{};
     char dir[] = "/tmp/renderexportXXXXXX";
     dir_ = mkdtemp(dir);
@@ -465,11 +467,13 @@ class EpsExportTest : public RenderExportTest {
  protected:
   void SetUp() override {
     RenderExportTest::SetUp();
-    CurrentPrintSettings.pageWidth = 9792;
-    CurrentPrintSettings.pageHeight = 12672;
-    CurrentPrintSettings.scale = 1.0;
-    CurrentPrintSettings.separations = 0;
-    for (int16_t& m : CurrentPrintSettings.marks) m = 0;
+    PrintSettings print = CurrentPrintSettings;
+    print.pageWidth = 9792;
+    print.pageHeight = 12672;
+    print.scale = 1.0;
+    print.separations = 0;
+    for (int16_t& m : print.marks) m = 0;
+    SetPrintSettings(print);
     Object o = FilledRect(Coord(kPageCorner + 1152), Coord(kPageCorner + 1152), Coord(kPageCorner + 2304),
                           Coord(kPageCorner + 1728), kRed);
     AppendToLayer(o);

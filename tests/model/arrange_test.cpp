@@ -20,8 +20,10 @@ class Arrange : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ResetArrangeHooks();
-    CurrentPrintSettings.pageWidth = 9792;
-    CurrentPrintSettings.pageHeight = 12672;
+    PrintSettings print = CurrentPrintSettings;
+    print.pageWidth = 9792;
+    print.pageHeight = 12672;
+    SetPrintSettings(print);
     ListCurrentLayer = 1;
     for (int i = 0; i < 3; ++i) ASSERT_LT(Draw(Coord(100 * i), 0), 0x4000);
     ListCurrentLayer = 2;
@@ -137,8 +139,7 @@ TEST_F(Arrange, HiddenAndLockedLayers) {
 }
 
 TEST_F(Arrange, DuplicateMovesCopiesByTheOffsetIntoTheCurrentLayer) {
-  DuplicateOffset[0] = 144;
-  DuplicateOffset[1] = 144;
+  SetDuplicateOffset(144, 144);
   Select("be");
   const Drawing before = Shown();
   EXPECT_LT(Run(MK_DUPLICATE), 0x4000);
@@ -160,8 +161,7 @@ TEST_F(Arrange, DuplicateMovesCopiesByTheOffsetIntoTheCurrentLayer) {
 }
 
 TEST_F(Arrange, DuplicateTooFarOffThePageChangesNothing) {
-  DuplicateOffset[0] = -30000;
-  DuplicateOffset[1] = 0;
+  SetDuplicateOffset(-30000, 0);
   Select("b");
   const Drawing before = Shown();
   const std::string undo = UndoText();
@@ -198,10 +198,7 @@ TEST_F(Arrange, LinearCopiesPositionsCountsAndGroups) {
 }
 
 TEST_F(Arrange, RectangularCopiesLayOutRowsAndColumns) {
-  RectangularCopySettings[0] = 2;    // rows
-  RectangularCopySettings[1] = 3;    // columns
-  RectangularCopySettings[2] = 200;  // row spacing
-  RectangularCopySettings[3] = 1000; // column spacing
+  SetRectangularCopySettings({2, 3, 200, 1000});  // rows, columns, row and column spacing
   Select("a");
   EXPECT_LT(Run(MK_ARRANGE, AS_RECTANGULAR_COPIES), 0x4000);
   std::vector<uint16_t*> l2 = Live(2);
@@ -299,14 +296,13 @@ TEST_F(Arrange, CopiesBeyondThePasteboardAreRefused) {
     ASSERT_LT(Modify(MK_DRAW, &rq), 0x4000);
   };
   const std::vector<Case> cases = {
-      {"duplicate of a far control point", [&] { farHandle(); DuplicateOffset[0] = -1000; DuplicateOffset[1] = 0; },
+      {"duplicate of a far control point", [&] { farHandle(); SetDuplicateOffset(-1000, 0); },
        MK_DUPLICATE, 0},
       {"duplicate of a handle at -32000", [&] {
          farHandle();
          SetAtomWord(Live(2)[2] + kInstHeaderWords + kSubpathHeaderWords + kLineStyleWords + kPointWords, kCurveC1X,
                      uint16_t(-32000));
-         DuplicateOffset[0] = -1000;
-         DuplicateOffset[1] = 0;
+         SetDuplicateOffset(-1000, 0);
        }, MK_DUPLICATE, 0},
       {"five linear copies 9000 apart", [] {
          Select("a");
@@ -322,17 +318,11 @@ TEST_F(Arrange, CopiesBeyondThePasteboardAreRefused) {
        }, MK_ARRANGE, AS_LINEAR_COPIES},
       {"rectangular copies with wide columns", [] {
          Select("a");
-         RectangularCopySettings[0] = 1;
-         RectangularCopySettings[1] = 6;
-         RectangularCopySettings[2] = 0;
-         RectangularCopySettings[3] = 8000;
+         SetRectangularCopySettings({1, 6, 0, 8000});
        }, MK_ARRANGE, AS_RECTANGULAR_COPIES},
       {"rectangular copies with tall rows", [] {
          Select("a");
-         RectangularCopySettings[0] = 5;
-         RectangularCopySettings[1] = 1;
-         RectangularCopySettings[2] = 9000;
-         RectangularCopySettings[3] = 0;
+         SetRectangularCopySettings({5, 1, 9000, 0});
        }, MK_ARRANGE, AS_RECTANGULAR_COPIES},
   };
   for (const Case& c : cases) {

@@ -32,10 +32,10 @@ struct Field {
 };
 
 std::vector<Field> AllFields() {
-  PrintSettings& p = CurrentPrintSettings;
+  PrintSettings& p = const_cast<PrintSettings&>(CurrentPrintSettings);
   TransformDialogSettings& t = TransformDialogs;
   ExtrudeDrawingSettings& e = ExtrudeSettings;
-  TextDrawingSettings& x = TextSettings;
+  TextDrawingSettings& x = const_cast<TextDrawingSettings&>(TextSettings);
   ReservedDrawingSettings& r = ReservedSettings;
   FontCatalogEntry& f = CurrentFont;
   std::vector<Field> v = {
@@ -43,30 +43,30 @@ std::vector<Field> AllFields() {
       {"orientation", &p.orientation, 2, false}, {"margins", p.margins, 8, false},
       {"slideBorder", &p.slideBorder, 2, false}, {"slideWidth", &p.slideWidth, 2, false},
       {"slideHeight", &p.slideHeight, 2, false}, {"reserved22", r.afterSlide, 4, false},
-      {"MeasurementScale", &MeasurementScale, 8, true}, {"reserved34", r.afterScale, 2, false},
+      {"MeasurementScale", const_cast<double*>(&MeasurementScale), 8, true}, {"reserved34", r.afterScale, 2, false},
       {"FreehandTracePoints", &FreehandTracePoints, 2, false},
-      {"FreehandTraceCorners", &FreehandTraceCorners, 2, false}, {"TracePoints", &TracePoints, 2, false},
-      {"TraceCorners", &TraceCorners, 2, false}, {"TraceFilter", &TraceFilter, 2, false},
+      {"FreehandTraceCorners", &FreehandTraceCorners, 2, false}, {"TracePoints", const_cast<int16_t*>(&TracePoints), 2, false},
+      {"TraceCorners", const_cast<int16_t*>(&TraceCorners), 2, false}, {"TraceFilter", &TraceFilter, 2, false},
       {"copies", &p.copies, 2, false}, {"printScale", &p.scale, 8, true},
       {"hiddenLayers", &p.hiddenLayers, 2, false}, {"selectedOnly", &p.selectedOnly, 2, false},
       {"negative", &p.negative, 2, false}, {"mirror", &p.mirror, 2, false},
       {"separations", &p.separations, 2, false}, {"reserved322", r.afterSeparations, 6, false},
       {"resolution", &p.resolution, 2, false}, {"marks", p.marks, 8, false},
-      {"BlendSettings", BlendSettings, 10, false}, {"RectangularCopy", RectangularCopySettings, 8, false},
+      {"BlendSettings", BlendSettings, 10, false}, {"RectangularCopy", const_cast<int16_t*>(RectangularCopySettings), 8, false},
       {"LinearCopy", LinearCopySettings, 8, false}, {"CircularCopy", CircularCopySettings, 8, false},
       {"AlignDialog", AlignDialog, 6, false},
       {"GridSpacing0", const_cast<double*>(&GridSpacing[0]), 8, true},
       {"GridSpacing1", const_cast<double*>(&GridSpacing[1]), 8, true},
-      {"DuplicateOffset", DuplicateOffset, 4, false}, {"SnapToGrid", &SnapToGrid, 2, false},
-      {"SnapToPoints", &SnapToPoints, 2, false}, {"GuidesShown", &GuidesShown, 2, false},
+      {"DuplicateOffset", const_cast<Coord*>(DuplicateOffset), 4, false}, {"SnapToGrid", const_cast<int16_t*>(&SnapToGrid), 2, false},
+      {"SnapToPoints", const_cast<int16_t*>(&SnapToPoints), 2, false}, {"GuidesShown", const_cast<int16_t*>(&GuidesShown), 2, false},
       {"GuidesLocked", &GuidesLocked, 2, false}, {"ConstrainAngle", &ConstrainAngle, 8, true},
       {"NudgeDistance", &NudgeDistance, 2, false}, {"RulerOrigin", const_cast<CoordPoint*>(&RulerOrigin), 4, false},
-      {"SecondOrigin", &SecondOrigin, 4, false}, {"RectangleCorner", &RectangleCornerRadius, 2, false},
+      {"SecondOrigin", const_cast<CoordPoint*>(&SecondOrigin), 4, false}, {"RectangleCorner", const_cast<Coord*>(&RectangleCornerRadius), 2, false},
       {"polygonRadius", &PolygonToolSettings.cornerRadius, 2, false}, {"polygonSides", &PolygonToolSettings.sides, 2, false},
       {"polygonSpare", &PolygonToolSettings.spare, 2, false}, {"polygonSine", &PolygonToolSettings.sine, 8, true},
       {"polygonCosine", &PolygonToolSettings.cosine, 8, true}, {"polygonTangent", &PolygonToolSettings.halfTangent, 8, true},
       {"reserved666", &r.afterPolygon, 2, false}, {"CurveFlatteningLevel", &CurveFlatteningLevel, 2, false},
-      {"LastPoint", const_cast<CoordPoint*>(&LastPoint), 4, false}, {"LastPointLock", &LastPointLock, 2, false},
+      {"LastPoint", const_cast<CoordPoint*>(&LastPoint), 4, false}, {"LastPointLock", const_cast<int16_t*>(&LastPointLock), 2, false},
       {"reserved676", r.afterLastPoint, 18, false}, {"CurrentTextSetting", &CurrentTextSetting, 2, false},
       {"fontId", &f.id, 4, false}, {"fontTechnology", &f.technology, 1, false},
       {"fontWeight", &f.weight, 2, false}, {"fontStyle", &f.style, 2, false},
@@ -104,9 +104,10 @@ void SetDistinctSettings(int seed) {
       for (int i = 0; i < f.size; ++i) static_cast<uint8_t*>(f.at)[i] = uint8_t(seed * 37 + n * 5 + i);
     }
   }
-  PrintSettings& p = CurrentPrintSettings;
+  PrintSettings p = CurrentPrintSettings;
   p.pageKind = PK_A4;
   std::snprintf(p.fileName, sizeof p.fileName, "C:\\OUT\\PLATE%d.PRN", seed);
+  SetPrintSettings(p);
   SetMeasurementUnits(MU_POINTS);
   QuickZoom[0] = int16_t(8 + seed % 3);
   QuickZoom[1] = int16_t(seed % 3);
@@ -226,7 +227,9 @@ class DrawSettings : public ::testing::Test {
 
 TEST_F(DrawSettings, EveryFieldSurvivesASaveAndARead) {
   SetDistinctSettings(3);
-  CurrentPrintSettings.pageKind = PK_CUSTOM;
+  PrintSettings print = CurrentPrintSettings;
+  print.pageKind = PK_CUSTOM;
+  SetPrintSettings(print);
   auto expected = Snapshot();
   ASSERT_EQ(InsertSettings(), 1);
 
@@ -273,16 +276,20 @@ TEST_F(DrawSettings, RecordInListZeroAndItsDeletion) {
 }
 
 TEST_F(DrawSettings, FieldsStandAtTheirByteOffsets) {
-  CurrentPrintSettings.pageWidth = 0x1234;
-  CurrentPrintSettings.copies = 7;
-  CurrentPrintSettings.scale = 0.5;
-  std::strcpy(CurrentPrintSettings.fileName, "LPT1.PRN");
+  PrintSettings print = CurrentPrintSettings;
+  print.pageWidth = 0x1234;
+  print.copies = 7;
+  print.scale = 0.5;
+  std::strcpy(print.fileName, "LPT1.PRN");
+  SetPrintSettings(print);
   SetMeasurementUnits(MU_CENTIMETRES);
   SetGridSpacing(1, 226.7716535);
   ConstrainAngle = 15.0;
   CurrentFont.id = 0xA1B2C3D4;
-  TextSettings.size = 0x0180;
-  TextSettings.byteSetting = 0x5A;
+  TextDrawingSettings text = TextSettings;
+  text.size = 0x0180;
+  text.byteSetting = 0x5A;
+  SetTextSettings(text);
   QuickZoom[0] = 9;
   TransformDialogs.rotateAngle = -45.5;
   AlignDialogWord = 0x0102;

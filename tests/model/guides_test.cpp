@@ -132,7 +132,7 @@ TEST_F(Guides, AddWhileHiddenShowsAndDrawsInEveryOpenView) {
   Open(6, 6);  // the symbol window never shows guides
   VerticalGuides = GuideList{2, {0, 3000}};
   HorizontalGuides = GuideList{1, {-6000}};
-  GuidesShown = 0;
+  SetGuidesShown(0);
   EXPECT_EQ(Command(GO_ADD, 0, 0, 1500, 0), 2);
   EXPECT_EQ(GuidesShown, 1);
   for (int16_t slot : {0, 2}) {

@@ -495,7 +495,7 @@ TEST_F(Select, NewSelectionsResetTheDuplicateOffset) {
   BuildFixture();
   SetGridSpacing(0, 100.9);
   SetGridSpacing(1, -50.7);
-  DuplicateOffset[0] = DuplicateOffset[1] = 7;
+  SetDuplicateOffset(7, 7);
   Run(SK_HIT_TEST, {0, 0});
   EXPECT_EQ(DuplicateOffset[0], 7);
   Run(SK_MARQUEE, {0, 0, 1, 1});

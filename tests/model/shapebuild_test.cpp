@@ -28,10 +28,10 @@ class ShapeBuildTest : public EngineTest {
     CurrentAttributes.fillKind = FK_COLOR;
     savedRadius_ = RectangleCornerRadius;
     savedPolygon_ = PolygonToolSettings;
-    RectangleCornerRadius = 0;
+    SetRectangleCornerRadius(0);
   }
   void TearDown() override {
-    RectangleCornerRadius = savedRadius_;
+    SetRectangleCornerRadius(savedRadius_);
     PolygonToolSettings = savedPolygon_;
     EngineTest::TearDown();
   }
@@ -149,7 +149,7 @@ TEST_F(ShapeBuildTest, RoundedRectanglesFromTheirSeventeenPoints) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.r);
-    RectangleCornerRadius = c.r;
+    SetRectangleCornerRadius(c.r);
     std::vector<uint32_t> p = RoundedRectanglePoints(c.x1, c.x2, c.y1, c.y2, c.r);
     EXPECT_LE(Build(SK_RECTANGLE, p.data(), c.x1, c.x2, c.y1, c.y2), 1u);
     std::vector<uint16_t> want = Expected({}, [&](ObjectWriter& w) {
@@ -169,7 +169,7 @@ TEST_F(ShapeBuildTest, RectangleWithoutRadiusOrPointsKeepsSharpCorners) {
   std::vector<uint32_t> p = RoundedRectanglePoints(100, 3000, 50, 1500, 200);
   // Points but no radius, then a radius but no points: the box's corners.
   for (int round = 0; round < 2; ++round) {
-    RectangleCornerRadius = round ? 200 : 0;
+    SetRectangleCornerRadius(round ? 200 : 0);
     EXPECT_LE(Build(SK_RECTANGLE, round ? nullptr : p.data(), 100, 3000, 50, 1500), 1u);
     std::vector<uint16_t> got = Built();
     ASSERT_EQ(got.size(), size_t(kInstHeaderWords + kSubpathHeaderWords + kLineStyleWords + kSolidFillWords + 5 * kPointWords));
@@ -395,7 +395,7 @@ TEST_F(ShapeBuildTest, EachShapeUndoesInOneStep) {
   Drawing before = Shown();
   for (int kind = 0; kind < 4; ++kind) {
     SCOPED_TRACE(kind);
-    RectangleCornerRadius = kind == 1 ? 200 : 0;
+    SetRectangleCornerRadius(kind == 1 ? 200 : 0);
     if (kind == 0) Build(SK_RECTANGLE, nullptr, 0, 100, 0, 100);
     if (kind == 1) Build(SK_RECTANGLE, rounded.data(), 100, 3000, 50, 1500);
     if (kind == 2) Build(SK_OVAL, oval.data(), 0, 1500, 0, 100);

@@ -515,8 +515,10 @@ TEST_F(TransformEngineTest, CompoundUndoRestoresObjectsTransformedInPlace) {
 
 // A link frame selected on its own is moved and scaled like any object.
 TEST_F(TransformEngineTest, ALinkFrameSelectedAloneMovesAndScales) {
-  CurrentPrintSettings.pageWidth = 9792;
-  CurrentPrintSettings.pageHeight = 12672;
+  PrintSettings print = CurrentPrintSettings;
+  print.pageWidth = 9792;
+  print.pageHeight = 12672;
+  SetPrintSettings(print);
   std::vector<uint16_t> frame(kLinkFrameWords);
   Coord box[4] = {100, 300, 100, 200};
   MakeLinkFrameAtom(frame.data(), "frame", box, 0);

@@ -286,10 +286,12 @@ class EveryKindRandomiser {
         rq.centreY = Place();
         rq.cosine1 = rq.cosine = 1;
         return Modify(MK_REFLECT, &rq);
-      case 8:
-        DuplicateOffset[0] = Coord(Between(-300, 300));
-        DuplicateOffset[1] = Coord(Between(-300, 300));
+      case 8: {
+        const Coord dx = Coord(Between(-300, 300));
+        const Coord dy = Coord(Between(-300, 300));
+        SetDuplicateOffset(dx, dy);
         return Modify(MK_DUPLICATE, &rq);
+      }
       case 9: {
         static const int16_t kinds[] = {MK_ARRANGE, MK_ARRANGE, MK_FORWARD_ONE, MK_BACKWARD_ONE};
         int k = Below(4);
@@ -303,10 +305,7 @@ class EveryKindRandomiser {
           LinearCopySettings[3] = int16_t(Between(-400, 400));
           rq.subOperation = AS_LINEAR_COPIES;
         } else {
-          RectangularCopySettings[0] = int16_t(1 + Below(2));
-          RectangularCopySettings[1] = int16_t(1 + Below(2));
-          RectangularCopySettings[2] = int16_t(Between(-400, 400));
-          RectangularCopySettings[3] = int16_t(Between(-400, 400));
+          SetRectangularCopySettings({int16_t(1 + Below(2)), int16_t(1 + Below(2)), int16_t(Between(-400, 400)), int16_t(Between(-400, 400))});
           rq.subOperation = AS_RECTANGULAR_COPIES;
         }
         return Modify(MK_ARRANGE, &rq);
@@ -344,8 +343,10 @@ class EveryKindUndo : public EngineTest {
   void Run(int depth, uint32_t seed) {
     TearDown();
     SetUp();
-    CurrentPrintSettings.pageWidth = 9792;
-    CurrentPrintSettings.pageHeight = 12672;
+    PrintSettings print = CurrentPrintSettings;
+    print.pageWidth = 9792;
+    print.pageHeight = 12672;
+    SetPrintSettings(print);
     FramePreferences.undoSteps = int16_t(depth);
     Modify(MK_RESET_UNDO, nullptr);
     EveryKindRandomiser random(seed * 104729 + uint32_t(depth));

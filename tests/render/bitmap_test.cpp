@@ -146,8 +146,10 @@ TEST_F(BitmapTest, EveryDepthIsLoadedPlacedAndDrawnAtTwoZooms) {
       {"eight.bmp", std::string(kStrips) + " " + grey + " +append -type palette " + k72Dpi, 8, {kRed, kLime, kBlue}},
       {"rgb.bmp", std::string(kStrips) + " -type truecolor " + k72Dpi, 24, {kRed, kLime, kBlue}},
   };
-  CurrentPrintSettings.pageWidth = 4608;
-  CurrentPrintSettings.pageHeight = 4608;
+  PrintSettings print = CurrentPrintSettings;
+  print.pageWidth = 4608;
+  print.pageHeight = 4608;
+  SetPrintSettings(print);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ListRequest rq{};

@@ -49,15 +49,19 @@ class DeviceTest : public RenderTest {
     RenderTest::SetUp();
     ViewSlots[0].viewKind = kViewPreview;
     MessageBoxJournalClear();
-    CurrentPrintSettings.pageWidth = 9792;
-    CurrentPrintSettings.pageHeight = 12672;
-    CurrentPrintSettings.scale = 1.0;
-    CurrentPrintSettings.selectedOnly = 0;
-    for (int16_t& m : CurrentPrintSettings.marks) m = 0;
+    PrintSettings print = CurrentPrintSettings;
+    print.pageWidth = 9792;
+    print.pageHeight = 12672;
+    print.scale = 1.0;
+    print.selectedOnly = 0;
+    for (int16_t& m : print.marks) m = 0;
+    SetPrintSettings(print);
   }
   void TearDown() override {
     WritePrivateProfileString("Print", "Band", nullptr, kSettingsFile);
-    for (int16_t& m : CurrentPrintSettings.marks) m = 0;
+    PrintSettings print = CurrentPrintSettings;
+    for (int16_t& m : print.marks) m = 0;
+    SetPrintSettings(print);
     FreeDeviceRenderBlocks();
     RenderTest::TearDown();
   }
@@ -379,7 +383,9 @@ TEST_F(DeviceTest, RasterPrinterPageHoldsTheDrawingCentredWithCropMarks) {
   // A red inch square one inch in from the page's top-left corner.
   Object square = FilledRect(kPage + 1152, kPage + 12672 - 2304, kPage + 2304, kPage + 12672 - 1152, SolidFill(kRed));
   AppendObject(square);
-  CurrentPrintSettings.marks[MARK_CROP] = 1;
+  PrintSettings print = CurrentPrintSettings;
+  print.marks[MARK_CROP] = 1;
+  SetPrintSettings(print);
   HDC printer = PrinterAt("RASTER", "Raster Printer", 72);
   ASSERT_TRUE(printer);
   std::string out = Scratch("device.ppm");

@@ -138,9 +138,11 @@ class FileRenditionsTest : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    CurrentPrintSettings.pageWidth = 9792;
-    CurrentPrintSettings.pageHeight = 12672;
-    CurrentPrintSettings.selectedOnly = 0;
+    PrintSettings print = CurrentPrintSettings;
+    print.pageWidth = 9792;
+    print.pageHeight = 12672;
+    print.selectedOnly = 0;
+    SetPrintSettings(print);
     InstallFileRenditions();
   }
   void TearDown() override {

@@ -72,9 +72,11 @@ TEST_F(PageFrameTest, SlideBorderTopViewAndKinds) {
   // With the slide border: no shadow, and in a Preview view a black page.
   Clear();
   ViewSlots[0].viewKind = kViewPreview;
-  CurrentPrintSettings.slideBorder = 1;
-  CurrentPrintSettings.slideWidth = 6000;
-  CurrentPrintSettings.slideHeight = 4000;
+  PrintSettings print = CurrentPrintSettings;
+  print.slideBorder = 1;
+  print.slideWidth = 6000;
+  print.slideHeight = 4000;
+  SetPrintSettings(print);
   DrawPageArea(0, HDC());
   EXPECT_EQ(Count(kShadow), 0);
   EXPECT_EQ(At(100, 200), kBlack);

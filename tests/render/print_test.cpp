@@ -57,7 +57,7 @@ class PrintTest : public RenderTest {
     KernelTestSetClock(100000);
     UserTestReset();
     MessageBoxJournalClear();
-    PrintSettings& ps = CurrentPrintSettings;
+    PrintSettings ps = CurrentPrintSettings;
     ps.pageKind = PK_LETTER;
     ps.pageWidth = 9792;
     ps.pageHeight = 12672;
@@ -69,6 +69,7 @@ class PrintTest : public RenderTest {
     ps.selectedOnly = 0;
     ps.fileName[0] = 0;
     for (int16_t& m : ps.marks) m = 0;
+    SetPrintSettings(ps);
     for (SpotColorEntry& e : SpotColorTable) e = SpotColorEntry{};
     WritePrivateProfileString("Print", nullptr, nullptr, kSettingsFile);
     for (const char* plate : {"CYAN", "MAGENTA", "YELLOW", "BLACK", "SPOT 1", "Composite"})
@@ -81,8 +82,10 @@ class PrintTest : public RenderTest {
     UserTestReset();
     FreePlateList(false);
     FreeDeviceRenderBlocks();
-    CurrentPrintSettings.separations = 0;
-    for (int16_t& m : CurrentPrintSettings.marks) m = 0;
+    PrintSettings print = CurrentPrintSettings;
+    print.separations = 0;
+    for (int16_t& m : print.marks) m = 0;
+    SetPrintSettings(print);
     KernelTestRealClock();
     RenderTest::TearDown();
   }
@@ -149,7 +152,9 @@ TEST_F(PrintTest, PlatesOfADrawingInPrintOrderWithTheirHalftones) {
   std::snprintf(entry.name, sizeof entry.name, "Harbour Violet");
   ASSERT_EQ(NamedColorSetCommand(CSO_ADD_ENTRY, &entry), 1);
   AddSquare(-7000, -13000, -6000, -12000, InkFill(120, 40, 0, 10, RGB(120, 60, 200), FK_NAMED_259));
-  CurrentPrintSettings.separations = 1;
+  PrintSettings print = CurrentPrintSettings;
+  print.separations = 1;
+  SetPrintSettings(print);
   BuildPlateList(HWND(), 0);
   std::vector<std::string> names;
   for (int i = PlateList.first; i >= 0; i = PlateList.plates[i].next) names.push_back(PlateList.plates[i].name);
@@ -224,7 +229,9 @@ TEST_F(PrintTest, TheInksOfSpecialFillsAndLineEffectsGetTheirPlates) {
     Object o;
     o.Subpath(-13000, -12000, -13000, -12000).Add(c.line).Add(c.fill).Rect(-13000, -13000, -12000, -12000);
     AppendObject(o);
-    CurrentPrintSettings.separations = 1;
+    PrintSettings print = CurrentPrintSettings;
+    print.separations = 1;
+    SetPrintSettings(print);
     BuildPlateList(HWND(), 0);
     std::vector<std::string> names;
     for (int i = PlateList.first; i >= 0; i = PlateList.plates[i].next) names.push_back(PlateList.plates[i].name);
@@ -249,7 +256,9 @@ TEST_F(PrintTest, PrintDialogPrintsEveryPlateToAFileWithCropMarks) {
   // Magenta and yellow inks, and a cyan one: three plates.
   AddSquare(kPage + 1152, kPage + 9000, kPage + 3456, kPage + 11520, InkFill(200, 0, 0, 200, RGB(255, 0, 0)));
   AddSquare(kPage + 5000, kPage + 9000, kPage + 7000, kPage + 11520, InkFill(0, 200, 0, 0, RGB(0, 255, 255)));
-  CurrentPrintSettings.marks[MARK_CROP] = 1;
+  PrintSettings print = CurrentPrintSettings;
+  print.marks[MARK_CROP] = 1;
+  SetPrintSettings(print);
   std::string out = Scratch("plates.ps");
   std::remove(out.c_str());
   bool visible = false;
@@ -411,7 +420,9 @@ TEST_F(PrintTest, AnEpsJobDrawsWithoutPlatesAndLeavesTheUsersSettingsAlone) {
   char argument[kChosenPortOffset + kPortNameBytes] = "Raster Printer";
   std::strcpy(argument + kChosenPortOffset, "FILE:");
   PrinterService(kPrinterChoose, argument);
-  CurrentPrintSettings.separations = 1;
+  PrintSettings print = CurrentPrintSettings;
+  print.separations = 1;
+  SetPrintSettings(print);
   BuildPlateList(HWND(), 0);
   CommitPlateSelection();
   ASSERT_GT(PlatesToPrint(), 1);
@@ -436,7 +447,9 @@ TEST_F(PrintTest, AfterASeparatedPrintTheViewsShowTheDrawingsColours) {
   char argument[kChosenPortOffset + kPortNameBytes] = "Raster Printer";
   std::strcpy(argument + kChosenPortOffset, "FILE:");
   PrinterService(kPrinterChoose, argument);
-  CurrentPrintSettings.separations = 1;
+  PrintSettings print = CurrentPrintSettings;
+  print.separations = 1;
+  SetPrintSettings(print);
   BuildPlateList(HWND(), 0);
   CommitPlateSelection();
   ASSERT_GT(PlatesToPrint(), 1);

@@ -129,7 +129,7 @@ class PSPageTest : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    PrintSettings& ps = CurrentPrintSettings;
+    PrintSettings ps = CurrentPrintSettings;
     ps.pageWidth = kPageWidth;
     ps.pageHeight = kPageHeight;
     ps.orientation = 1;
@@ -139,6 +139,7 @@ class PSPageTest : public RenderTest {
     ps.negative = ps.mirror = 0;
     ps.resolution = 300;
     for (int16_t& m : ps.marks) m = 0;
+    SetPrintSettings(ps);
     CompositeHalftone = HalftoneRecord{};
     for (SpotColorEntry& e : SpotColorTable) e = SpotColorEntry{};
     WritePrivateProfileString("Print", "Flatness", "2", kSettingsFile);
@@ -153,9 +154,11 @@ class PSPageTest : public RenderTest {
     PSLineWriter = saved_;
     DeleteDC(dc_);
     FreePlateList(false);
-    CurrentPrintSettings.separations = 0;
-    CurrentPrintSettings.negative = CurrentPrintSettings.mirror = 0;
-    for (int16_t& m : CurrentPrintSettings.marks) m = 0;
+    PrintSettings print = CurrentPrintSettings;
+    print.separations = 0;
+    print.negative = print.mirror = 0;
+    for (int16_t& m : print.marks) m = 0;
+    SetPrintSettings(print);
     CompositeHalftone = HalftoneRecord{};
     SetDocumentPath("");
     WritePrivateProfileString("Print", "Flatness", nullptr, kSettingsFile);
@@ -180,7 +183,9 @@ class PSPageTest : public RenderTest {
     std::memcpy(p.colour, &spot, sizeof p.colour);
     std::snprintf(p.name, sizeof p.name, "%s", bit == kPlateSpot ? "SPOT 1" : "CYAN");
     p.halftone.frequency = 60;
-    CurrentPrintSettings.separations = 1;
+    PrintSettings print = CurrentPrintSettings;
+    print.separations = 1;
+    SetPrintSettings(print);
   }
   HDC dc_{};
   PSLineWriterFn saved_{};
@@ -194,7 +199,9 @@ TEST_F(PSPageTest, AnEmptyDrawingGivesTheHeaderThePrologAndEnd) {
   for (const std::string& line : want) EXPECT_LE(line.size(), size_t(kPSLineChars));
 
   // Negative and mirror are sent once a halftone record exists.
-  CurrentPrintSettings.negative = CurrentPrintSettings.mirror = 1;
+  PrintSettings print = CurrentPrintSettings;
+  print.negative = print.mirror = 1;
+  SetPrintSettings(print);
   EXPECT_EQ(Page(), want);
   CompositeHalftone.frequency = 53;
   const std::vector<std::string>& lines = Page();
@@ -306,7 +313,9 @@ TEST_F(PSPageTest, SeparationMapsEachColourToThePlate) {
             200);
   // Composite: unchanged.
   FreePlateList(false);
-  CurrentPrintSettings.separations = 0;
+  PrintSettings print = CurrentPrintSettings;
+  print.separations = 0;
+  SetPrintSettings(print);
   EXPECT_EQ(SeparateRgbColor(RGB(1, 2, 3)), RGB(1, 2, 3));
   EXPECT_EQ(SeparateColor(FK_COLOR, Ink(10, 20, 30, 40))->cyan, 20);
 }
@@ -336,7 +345,9 @@ TEST_F(PSPageTest, APlateWithoutInkSendsNothingUntilInkComes) {
 }
 
 TEST_F(PSPageTest, PrinterMarksKeepTheirSizeAtAnyScale) {
-  CurrentPrintSettings.marks[MARK_CROP] = 1;
+  PrintSettings print = CurrentPrintSettings;
+  print.marks[MARK_CROP] = 1;
+  SetPrintSettings(print);
   std::vector<std::string> lines = Page(2.0);
   // At scale 2 a crop mark is 288 units long, 36 from the corner: the
   // bottom-left one runs left from x = -13860 to -14148.
@@ -348,15 +359,19 @@ TEST_F(PSPageTest, PrinterMarksKeepTheirSizeAtAnyScale) {
   EXPECT_TRUE(InOrder(lines, {crop[0], crop[1], "@S"})) << Joined(lines);
   EXPECT_EQ(CountOf(lines, "@S"), 4);
 
-  CurrentPrintSettings.marks[MARK_CROP] = 0;
-  CurrentPrintSettings.marks[MARK_REGISTRATION] = 1;
+  print = CurrentPrintSettings;
+  print.marks[MARK_CROP] = 0;
+  print.marks[MARK_REGISTRATION] = 1;
+  SetPrintSettings(print);
   lines = Page();
   // Eight marks of two circles and a cross each.
   EXPECT_EQ(CountOf(lines, "@S"), 8 * 3);
   EXPECT_EQ(CountOf(lines, "@FL"), 0);
 
-  CurrentPrintSettings.marks[MARK_REGISTRATION] = 0;
-  CurrentPrintSettings.marks[MARK_PLATE_LABEL] = 1;
+  print = CurrentPrintSettings;
+  print.marks[MARK_REGISTRATION] = 0;
+  print.marks[MARK_PLATE_LABEL] = 1;
+  SetPrintSettings(print);
   EXPECT_TRUE(InOrder(Page(), {"gsave", "4.167 -4.167 scale", "/Helvetica findfont 10 scalefont setfont",
                                "(C:\\\\ART\\\\A\\(1\\).DRW) show", "grestore", "end"}));
   PrintPlate(kPlateCyan);
@@ -364,7 +379,9 @@ TEST_F(PSPageTest, PrinterMarksKeepTheirSizeAtAnyScale) {
 }
 
 TEST_F(PSPageTest, TheColourBarIsSeparatedTheGreyBarIsNot) {
-  CurrentPrintSettings.marks[MARK_COLOUR_BARS] = 1;
+  PrintSettings print = CurrentPrintSettings;
+  print.marks[MARK_COLOUR_BARS] = 1;
+  SetPrintSettings(print);
   PrintPlate(kPlateCyan);
   std::vector<std::string> cyan = Page();
   // Ten grey steps, then the cyan patch solid and the magenta one white.
@@ -640,7 +657,9 @@ TEST_F(PSJobTest, SeparationsGiveOnePlateEachWithItsInk) {
   if (!printjob::HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
   BuildDrawing();
   Choose("PostScript Printer");
-  CurrentPrintSettings.separations = 1;
+  PrintSettings print = CurrentPrintSettings;
+  print.separations = 1;
+  SetPrintSettings(print);
   BuildPlateList(HWND(), 0);
   CommitPlateSelection();
   const int plates = PlatesToPrint();
@@ -826,7 +845,9 @@ TEST_F(PSSeparationFixtureTest, EveryObjectPrintsOnEveryPlateItsInksUse) {
     return run.pages;
   };
   const std::vector<printjob::PpmImage> composite = print("every-kind.ps", 1);
-  CurrentPrintSettings.separations = 1;
+  PrintSettings settings = CurrentPrintSettings;
+  settings.separations = 1;
+  SetPrintSettings(settings);
   BuildPlateList(HWND(), 0);
   CommitPlateSelection();
   ASSERT_EQ(PlatesToPrint(), 4);

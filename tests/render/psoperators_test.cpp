@@ -79,7 +79,9 @@ TEST(PSOperators, LinesSent) {
 }
 
 TEST(PSOperators, SeparatedColoursAndOutputOff) {
-  CurrentPrintSettings.separations = 1;
+  PrintSettings print = CurrentPrintSettings;
+  print.separations = 1;
+  SetPrintSettings(print);
   // Ink in the black byte: a grey; no ink with the last byte 128 knocks
   // out; no ink with the last byte 0 stops the output until ink comes.
   std::string s = Sent([] {
@@ -108,7 +110,9 @@ TEST(PSOperators, SeparatedColoursAndOutputOff) {
     PSInitClip();
     PSGRestore();
   });
-  CurrentPrintSettings.separations = 0;
+  print = CurrentPrintSettings;
+  print.separations = 0;
+  SetPrintSettings(print);
   EXPECT_EQ(s, "gsave\r\n0.000 0.000 @MT\r\n@CL\r\n@N\r\n0.781 @LW\r\n@IC\r\ngrestore\r\n1.000 @SG\r\n");
 }
 

@@ -115,8 +115,10 @@ class RenderTest : public ViewTest {
     ListMgr(LM_INIT, &rq);
     CreateLayer(1);
     ListCurrentLayer = 1;
-    CurrentPrintSettings.slideBorder = 0;
-    for (Coord& m : CurrentPrintSettings.margins) m = 1152;
+    PrintSettings print = CurrentPrintSettings;
+    print.slideBorder = 0;
+    for (Coord& m : print.margins) m = 1152;
+    SetPrintSettings(print);
     HDC screen = GdiTestScreenDC();
     dc = CreateCompatibleDC(screen);
     bitmap = CreateCompatibleBitmap(screen, kW, kH);

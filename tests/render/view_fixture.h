@@ -43,8 +43,10 @@ class ViewTest : public ::testing::Test {
   void SetUp() override {
     ResetViewTable();
     UseStandInViewWindows();
-    CurrentPrintSettings.pageWidth = 9792;
-    CurrentPrintSettings.pageHeight = 12672;
+    PrintSettings print = CurrentPrintSettings;
+    print.pageWidth = 9792;
+    print.pageHeight = 12672;
+    SetPrintSettings(print);
     ASSERT_EQ(InitViewMapping(0), 0);
     DrawingOpen = 1;
     StartingUp = 0;
@@ -120,8 +122,10 @@ class StripedDrawingView {
     UseStandInViewWindows();
     ResetRenderHooks();
     ResetFramePreferences();
-    CurrentPrintSettings.pageWidth = 9792;
-    CurrentPrintSettings.pageHeight = 12672;
+    PrintSettings print = CurrentPrintSettings;
+    print.pageWidth = 9792;
+    print.pageHeight = 12672;
+    SetPrintSettings(print);
     ASSERT_EQ(InitViewMapping(0), 0);
     ASSERT_EQ(CreateFramePens(), 0);
     DrawingOpen = 1;

@@ -263,12 +263,12 @@ TEST_F(ViewMapTest, MeasurementUnits) {
   SetMeasurementUnits(2);  // centimetres
   EXPECT_NEAR(WorldToUnitsD(453.5433071 * 3), 3.0, 1e-12);
   EXPECT_EQ(UnitsToWorld(1.0), 454);
-  MeasurementScale = 2.0;
+  SetMeasurementScale(2.0);
   EXPECT_NEAR(UnitsToWorldD(1.0), 907.0866142, 1e-9);
   SetMeasurementUnits(9);  // a stray value counts as inches
   EXPECT_DOUBLE_EQ(WorldToUnits(2304), 1.0);
   SetMeasurementUnits(0);
-  MeasurementScale = 1.0;
+  SetMeasurementScale(1.0);
 
   double out[2];
   WorldPointToUnits(0, -13824 + 1152, -13824 - 576, out);  // from the ruler origin
@@ -294,10 +294,10 @@ TEST_F(ViewMapTest, ReferencePointsExistOnlyInViewsWithAnOrigin) {
   EXPECT_EQ(last.x, 500);
   EXPECT_EQ(last.y, -700);
 
-  LastPointLock = 1;
+  SetLastPointLock(1);
   SetLastPoint(0, CoordPoint{9, 9});
   EXPECT_EQ(LastPoint.x, 500);
-  LastPointLock = 0;
+  SetLastPointLock(0);
 
   for (short kind : {kViewFront, kViewRight, kViewTop, kViewSymbol}) {
     ViewSlots[0].viewKind = kind;
@@ -306,7 +306,7 @@ TEST_F(ViewMapTest, ReferencePointsExistOnlyInViewsWithAnOrigin) {
     CoordPoint a{7, 7}, b{8, 8};
     GetLastPointAndOrigin(0, &a, &b);
     GetViewOrigin(0, &b);
-    StorePagePoint(0, CoordPoint{1, 1}, const_cast<CoordPoint*>(&RulerOrigin));
+    StorePagePoint(0, CoordPoint{1, 1}, SetRulerOrigin);
     EXPECT_EQ(a.x, 7) << kind;
     EXPECT_EQ(b.x, 8) << kind;
     EXPECT_EQ(RulerOrigin.x, -13824) << kind;
@@ -315,7 +315,7 @@ TEST_F(ViewMapTest, ReferencePointsExistOnlyInViewsWithAnOrigin) {
     EXPECT_EQ(a.y, 20);
   }
   ViewSlots[0].viewKind = kViewPreview;
-  StorePagePoint(0, CoordPoint{100, 200}, const_cast<CoordPoint*>(&RulerOrigin));
+  StorePagePoint(0, CoordPoint{100, 200}, SetRulerOrigin);
   CoordPoint a;
   AbsoluteFromOrigin(0, 10, 20, &a);
   EXPECT_EQ(a.x, 110);

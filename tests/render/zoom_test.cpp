@@ -237,7 +237,7 @@ TEST_F(ZoomTest, PanLineFeedbackIsErasedAndPressBecomesTheLastPoint) {
   MemorySurface surface(800, 600);
   BindWindowDC(kViewWindow, surface.dc());
   SetViewZoom(3, kPageCentre.x, kPageCentre.y, 0);
-  LastPointLock = 0;
+  SetLastPointLock(0);
   DrawPointMarker(-1);
   const std::vector<COLORREF> before = surface.Pixels();
   CoordPoint press = Centre();

@@ -189,6 +189,27 @@ TEST_F(FontEngineTest, ARecordRollsOverAndBothServe) {
   EXPECT_EQ(Records().size(), records.size());
 }
 
+// Between fetches the engine holds one cursor on the cache, the one on the
+// font fetched last; changing fonts many times over does not use up the
+// store's few cursors, and the release lets go of the list.
+TEST_F(FontEngineTest, TheHoldOnTheCacheIsOneCursorLetGoOnRelease) {
+  FontRequest none{};
+  ASSERT_EQ(Fetch(Arial(), 'A'), 0);
+  ASSERT_EQ(Fetch(Arial(kStyleItalic), 'A'), 0);
+  EXPECT_TRUE(ListHasCursor(LIST_GLYPH_CACHE));
+  for (int round = 0; round < 3 * kCursorSlots; ++round)
+    ASSERT_EQ(Fetch(Arial(round % 2 ? kStyleItalic : 0), 'A'), 0) << round;
+  EXPECT_EQ(FontEngine(FE_RELEASE_CACHE, &none), 0);
+  EXPECT_FALSE(ListHasCursor(LIST_GLYPH_CACHE));
+  // Every slot but none is free again.
+  std::vector<StoreCursor> all(kCursorSlots - 1);
+  for (const StoreCursor& c : all) EXPECT_NE(c.rq.cursor, 0);
+  all.clear();
+  // A fetch after the release finds the cached glyph again.
+  ASSERT_EQ(Fetch(Arial(), 'A'), 0);
+  EXPECT_EQ(GlyphsCached('A'), 2);
+}
+
 TEST_F(FontEngineTest, CleaningKeepsFontsInUse) {
   ASSERT_EQ(Fetch(Arial(), 'A'), 0);
   FontRequest bold = Arial();

@@ -135,7 +135,9 @@ TEST_F(TextEditor, BackspaceAtTheStartAndDeleteAtTheEndDoNothing) {
 }
 
 TEST_F(TextEditor, ReturnInAJustifiedParagraphMakesALastLine) {
-  TextSettings.byte1 = kAlignJustify;
+  TextDrawingSettings text = TextSettings;
+  text.byte1 = kAlignJustify;
+  SetTextSettings(text);
   Open(0, 3000, 2000, 2000);
   Type("aaa bbb ccc ddd eee fff");
   auto chars = Chars();
@@ -155,7 +157,9 @@ TEST_F(TextEditor, ReturnInAJustifiedParagraphMakesALastLine) {
 }
 
 TEST_F(TextEditor, ReplacingASelectionAcrossParagraphsMergesThemWithTheFirstAlignment) {
-  TextSettings.byte1 = kAlignCentre;
+  TextDrawingSettings text = TextSettings;
+  text.byte1 = kAlignCentre;
+  SetTextSettings(text);
   Open();
   Type("abc\rdef");
   // The second paragraph is right-aligned.
@@ -188,7 +192,9 @@ TEST_F(TextEditor, PointTextWidensOnTheSideOfItsAlignment) {
   } cases[] = {{kAlignLeft, false, true}, {kAlignCentre, true, true}, {kAlignRight, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.alignment));
-    TextSettings.byte1 = c.alignment;
+    TextDrawingSettings text = TextSettings;
+    text.byte1 = c.alignment;
+    SetTextSettings(text);
     Open(1000, 3000, 1384, 2800, true);
     Type("Point text never wraps");
     auto chars = Chars();

@@ -168,13 +168,15 @@ class TextSettingsTest : public FontTest {
     saved = TextSettings;
     savedFont = CurrentFont;
     CurrentFont = sans;
-    TextSettings.size = 384;
-    TextSettings.words[2] = 460;
-    TextSettings.widthPercent = 100;
+    TextDrawingSettings text = TextSettings;
+    text.size = 384;
+    text.words[2] = 460;
+    text.widthPercent = 100;
+    SetTextSettings(text);
     MessageBoxJournalClear();
   }
   void TearDown() override {
-    TextSettings = saved;
+    SetTextSettings(saved);
     CurrentFont = savedFont;
     FontTest::TearDown();
   }

@@ -110,8 +110,10 @@ TEST_F(Align, MovesEachObjectByItsBoxOffset) {
     SetUp();
     SetGridSpacing(0, 100);
     SetGridSpacing(1, 100);
-    CurrentPrintSettings.pageWidth = CurrentPrintSettings.pageHeight = 9792;
-    for (Coord& margin : CurrentPrintSettings.margins) margin = m;
+    PrintSettings print = CurrentPrintSettings;
+    print.pageWidth = print.pageHeight = 9792;
+    for (Coord& margin : print.margins) margin = m;
+    SetPrintSettings(print);
     for (const Rect& r : c.objects) Add(RectWords(r));
     Choose(c.margins, c.grid, c.horizontal, c.vertical);
     SelectWhere([](int16_t, int, uint16_t*) { return true; });

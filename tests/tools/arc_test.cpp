@@ -209,14 +209,14 @@ TEST_F(ArcToolTest, APressWherePSnapsToEndsThePath) {
   const int16_t snap = SnapToGrid;
   SetGridSpacing(0, 1000);
   SetGridSpacing(1, 1000);
-  SnapToGrid = 1;
+  SetSnapToGrid(1);
   CoordPoint onGrid = P;
   SnapPoint(kSnapPress, &onGrid);
   EXPECT_GT(Dist(onGrid, P), 100);
   Click(onGrid);
   SetGridSpacing(0, spacing[0]);
   SetGridSpacing(1, spacing[1]);
-  SnapToGrid = snap;
+  SetSnapToGrid(snap);
   Path built = TakeBuiltAndUndo();
   EXPECT_EQ(built, Expected(S, {{true, P, {}, 0}}));
 }

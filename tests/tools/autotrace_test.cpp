@@ -141,14 +141,16 @@ class Autotrace : public DrawingToolTest {
  protected:
   void SetUp() override {
     DrawingToolTest::SetUp();
-    TracePoints = TraceCorners = 5;
+    SetTracePoints(5);
+    SetTraceCorners(5);
     TraceFilter = 8;
     MessageBoxJournalClear();
   }
   void TearDown() override {
     UnlockReferenceBitmap();
     FreeBitmapTable();
-    TracePoints = TraceCorners = 5;
+    SetTracePoints(5);
+    SetTraceCorners(5);
     TraceFilter = 8;
     DrawingToolTest::TearDown();
   }
@@ -386,8 +388,8 @@ TEST_F(Autotrace, FitterClassesAndLimits) {
   for (const Setting& s : settings) {
     SCOPED_TRACE(s.corners);
     Fresh();
-    TracePoints = s.points;
-    TraceCorners = s.corners;
+    SetTracePoints(s.points);
+    SetTraceCorners(s.corners);
     ASSERT_EQ(FitCurvesToPoints(square.data(), work.data(), int32_t(square.size()), 0, 0), 1);
     EXPECT_EQ(s.cornerClass ? work[4].in : work[4].in < kFitSmooth ? 0 : work[4].in, s.cornerClass);
     EXPECT_EQ(work[1].in, kFitRemoved) << "a point along a side adds nothing";
@@ -410,7 +412,8 @@ TEST_F(Autotrace, AnOutlineTooLongForOneRecordIsCutWhereTheBuilderRefuses) {
   std::vector<CoordPoint> zigzag;
   for (int i = 0; i < 6000; ++i) zigzag.push_back({Coord(-15000 + 5 * i), Coord(i % 2 ? 400 : 0)});
   std::vector<PointAngles> work(zigzag.size());
-  TracePoints = TraceCorners = 10;
+  SetTracePoints(10);
+  SetTraceCorners(10);
   EXPECT_EQ(FitCurvesToPoints(zigzag.data(), work.data(), int32_t(zigzag.size()), 0, 0), 1);
   auto objects = Objects();
   ASSERT_EQ(objects.size(), 1u);

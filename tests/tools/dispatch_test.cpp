@@ -36,8 +36,10 @@ class Dispatch : public ::testing::Test {
     ViewSlots[0].inUse = 1;
     ViewSlots[0].viewKind = kViewOutline;
     RulerDragActive = 0;
-    CurrentPrintSettings.pageWidth = kPageWidth;
-    CurrentPrintSettings.pageHeight = kPageHeight;
+    PrintSettings print = CurrentPrintSettings;
+    print.pageWidth = kPageWidth;
+    print.pageHeight = kPageHeight;
+    SetPrintSettings(print);
     for (int16_t t = 0; t < kToolCount; ++t) ReplaceToolHandler(t, Recorder);
     heard.clear();
   }
@@ -94,13 +96,17 @@ TEST_F(Dispatch, PointsOffThePasteboardByTool) {
 
 TEST_F(Dispatch, PasteboardFollowsThePageSize) {
   CurrentToolId = kToolRectangle;
-  CurrentPrintSettings.pageWidth = 32000;
+  PrintSettings print = CurrentPrintSettings;
+  print.pageWidth = 32000;
+  SetPrintSettings(print);
   Send(TE_MOVE, {0, 32767, 0, 0});
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0].event.x, 27392);
   // A negative page size from a damaged drawing leaves only the low edge.
   heard.clear();
-  CurrentPrintSettings.pageWidth = -20000;
+  print = CurrentPrintSettings;
+  print.pageWidth = -20000;
+  SetPrintSettings(print);
   Send(TE_MOVE, {0, 100, 0, 0});
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0].event.x, kLowestPasteboardCoord);
@@ -136,7 +142,7 @@ TEST_F(Dispatch, DisableAndEnable) {
 
 TEST_F(Dispatch, ReleaseDuringRulerDragSetsTheLastPointOnly) {
   CurrentToolId = kToolPen;
-  LastPointLock = 0;
+  SetLastPointLock(0);
   RulerDragActive = 1;
   Send(TE_LEFT_UP, {0, 1234, -567, 0});
   Send(TE_LEFT_DOWN, {0, 0, 0, 0});

@@ -24,11 +24,11 @@ class ShapeToolTest : public DrawingToolTest {
  protected:
   void SetUp() override {
     DrawingToolTest::SetUp();
-    RectangleCornerRadius = 0;
+    SetRectangleCornerRadius(0);
   }
   void TearDown() override {
     DrawingToolTest::TearDown();
-    RectangleCornerRadius = 0;
+    SetRectangleCornerRadius(0);
   }
   static void Drag(CoordPoint from, CoordPoint to, int16_t keys = 0) {
     Down(from, int16_t(keys | kLeft));
@@ -141,7 +141,7 @@ TEST_F(ShapeToolTest, FeedbackDrawnAndErasedLeavesThePixels) {
                         {kToolRectangle, kKeyCtrlBit, false}, {kToolOval, 0, false}, {kToolOval, kKeyShiftBit, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);
-    RectangleCornerRadius = c.radius ? 300 : 0;
+    SetRectangleCornerRadius(c.radius ? 300 : 0);
     SetCurrentTool(c.tool);
     std::vector<COLORREF> before = view_.surface->Pixels();
     Down({-500, 2000}, int16_t(kLeft | c.keys));
@@ -220,7 +220,7 @@ TEST_F(ShapeToolTest, TwoClicksFlatDragsAndRoundedEnds) {
   EXPECT_TRUE(Objects().empty()) << "within the point tolerance";
 
   // A radius beyond half the shorter side: the short sides are half circles.
-  RectangleCornerRadius = 5000;
+  SetRectangleCornerRadius(5000);
   Drag({0, 0}, {800, -400});
   built = TakeBuiltAndUndo();
   EXPECT_EQ(built, ExpectedShape(SK_RECTANGLE, 0, 800, -400, 0));

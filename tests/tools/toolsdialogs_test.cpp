@@ -45,12 +45,12 @@ class ToolDialogTest : public ViewTest {
     ViewTest::SetUp();
     UserTestReset();
     SetMeasurementUnits(MU_INCHES);
-    RectangleCornerRadius = 0;
+    SetRectangleCornerRadius(0);
   }
   void TearDown() override {
     UserTestSetIdleHook(nullptr);
     UserTestReset();
-    RectangleCornerRadius = 0;
+    SetRectangleCornerRadius(0);
     ViewTest::TearDown();
   }
   int Run(UINT id, DLGPROC proc, std::vector<Step> steps) {
@@ -72,7 +72,7 @@ TEST_F(ToolDialogTest, RectangleRadiusRefusesNonNumbersAndStoresTheMagnitude) {
   };
   const Case cases[] = {{"-0.5", 576}, {"0.25", 288}, {"1", 1152}};
   for (const Case& c : cases) {
-    RectangleCornerRadius = 100;
+    SetRectangleCornerRadius(100);
     bool openAfterBad = false, focused = false;
     DWORD selection = 0;
     int r = Run(IDD_RECTANGLE_TOOL, RECTDLG,
@@ -93,7 +93,7 @@ TEST_F(ToolDialogTest, RectangleRadiusRefusesNonNumbersAndStoresTheMagnitude) {
 }
 
 TEST_F(ToolDialogTest, RectangleRadiusShownInTheUnitAndKeptOnCancel) {
-  RectangleCornerRadius = 288;
+  SetRectangleCornerRadius(288);
   std::string field, unit;
   EXPECT_EQ(Run(IDD_RECTANGLE_TOOL, RECTDLG,
                 {[&](HWND dlg) {
@@ -139,8 +139,8 @@ TEST_F(ToolDialogTest, FreehandSettingsStepWithinOneToTenAndAreStoredOnOk) {
 // a filter of 2 to 999; one outside becomes 8 with a beep and the dialog
 // stays open, as it does for a text that is no number.
 TEST_F(ToolDialogTest, AutotraceSettingsAndTheFilterRange) {
-  TracePoints = 5;
-  TraceCorners = 5;
+  SetTracePoints(5);
+  SetTraceCorners(5);
   TraceFilter = 8;
   std::string pointsText, cornersText, filterText;
   auto read = [&](HWND dlg) {

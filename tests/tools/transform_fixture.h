@@ -40,8 +40,10 @@ class TransformTest : public EngineTest {
     EngineTest::SetUp();
     ResetViewTable();
     UseStandInViewWindows();
-    CurrentPrintSettings.pageWidth = 9792;
-    CurrentPrintSettings.pageHeight = 12672;
+    PrintSettings print = CurrentPrintSettings;
+    print.pageWidth = 9792;
+    print.pageHeight = 12672;
+    SetPrintSettings(print);
     ASSERT_EQ(InitViewMapping(0), 0);
     DrawingOpen = 1;
     StartingUp = 0;
@@ -63,7 +65,7 @@ class TransformTest : public EngineTest {
     ResetTransformToolHooks();
     // A release sets the last point, whose marker would be drawn on the
     // surface among the tools' feedback.
-    LastPointLock = 1;
+    SetLastPointLock(1);
     SetConstrainAngle(0.0);
     TransformDialogs = kDefaultTransformSettings;
     DecimalSeparator = '.';
@@ -84,7 +86,7 @@ class TransformTest : public EngineTest {
     SetActivePointMapper(nullptr);
     TransformDialogs = kDefaultTransformSettings;
     DecimalSeparator = '.';
-    LastPointLock = 0;
+    SetLastPointLock(0);
     EngineTest::TearDown();
   }
 

@@ -254,7 +254,9 @@ TEST_F(TransformDialogTest, ANonNumberBeepsAndStaysSelected) {
 TEST_F(TransformDialogTest, TheCentreOfAWideSelectionIsTakenInThirtyTwoBits) {
   // A page wide enough for a selection from -20000 to 20000, whose
   // difference does not fit 16 bits.
-  CurrentPrintSettings.pageWidth = 32000;
+  PrintSettings print = CurrentPrintSettings;
+  print.pageWidth = 32000;
+  SetPrintSettings(print);
   ModifyRequest all{};
   SelectAll();
   Modify(MK_CUT, &all);

@@ -90,8 +90,8 @@ class ToolOnView : public ::testing::Test {
     QuickZoom[0] = 7;
     QuickZoom[1] = 1;
     SetMeasurementUnits(MU_INCHES);
-    MeasurementScale = 1.0;
-    LastPointLock = 0;
+    SetMeasurementScale(1.0);
+    SetLastPointLock(0);
     ClearUserAbort();
     g_captures = g_releases = 0;
     g_invalidated.clear();
@@ -299,8 +299,8 @@ class MeasureToolTest : public ToolOnView {
     CurrentToolId = kToolMeasure;
     ViewSlots[0].zoomIndex = kLargestZoom;  // one pixel per page unit
     SetRulerOrigin(kRulerZero);
-    SnapToPoints = 0;
-    SnapToGrid = 1;
+    SetSnapToPoints(0);
+    SetSnapToGrid(1);
     SetGridSpacing(0, 0);
     SetGridSpacing(1, 0);
     first = PageAt(100, 100);

@@ -369,7 +369,11 @@ void ApplyToSelectedObjects(uint16_t mask) {
 // ---- Entries --------------------------------------------------------------------------------
 
 bool AutoUpdateSpacing() { return TextSettings.byte3 != 0; }
-void SetAutoUpdateSpacing(bool on) { TextSettings.byte3 = on ? 1 : 0; }
+void SetAutoUpdateSpacing(bool on) {
+  TextDrawingSettings t = TextSettings;
+  t.byte3 = on ? 1 : 0;
+  SetTextSettings(t);
+}
 
 TextValues CurrentTextValues() { return TextValues{CurrentFont, &TextSettings}; }
 

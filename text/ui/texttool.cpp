@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/busy.h"
+#include "base/coord.h"
 #include "base/frameservices.h"
 #include "base/iconbarcalls.h"
 #include "base/menuitems.h"
@@ -59,7 +60,6 @@ constexpr int kEnvelopeBox = 2;  // word index of an envelope's box
 // point, with Ctrl 3.
 constexpr int kKernDivisor = 100, kKernCtrlDivisor = 10;
 constexpr int16_t kShiftStep = 16, kShiftCtrlStep = 48;
-constexpr double kUnitsPerPoint = 16.0;
 // The width of a run in percent of its size.
 constexpr int kPercent = 100;
 

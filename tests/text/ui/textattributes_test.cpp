@@ -63,7 +63,7 @@ class TextAttributes : public textfixture::TextToolTest {
  protected:
   void SetUp() override {
     TextToolTest::SetUp();
-    TextSettings = TextDrawingSettings{384, 0, {0, 0, 460, 0, 0}, 0, 100, 0, 0};
+    SetTextSettings(TextDrawingSettings{384, 0, {0, 0, 460, 0, 0}, 0, 100, 0, 0});
     FindNearestFontStyle(&sans, 700, false, &bold);
     ASSERT_EQ(bold.weight, 700);
   }
@@ -195,9 +195,11 @@ TEST_F(TextAttributes, AMiddleWordSplitsTheRunAndMergesBack) {
 // Selected objects (no block open) change as a whole, one undo step each,
 // a rotated block turned upright for the change and back.
 TEST_F(TextAttributes, SelectedObjectsChangeAsOneStep) {
-  TextSettings.words[kTextLetterSpacingWord] = 32;
-  TextSettings.words[kTextWordSpacingWord] = 48;
-  TextSettings.widthPercent = 80;
+  TextDrawingSettings text = TextSettings;
+  text.words[kTextLetterSpacingWord] = 32;
+  text.words[kTextWordSpacingWord] = 48;
+  text.widthPercent = 80;
+  SetTextSettings(text);
   SetAutoUpdateSpacing(true);
   Click(1000, 2000);
   Type("one two");
@@ -206,7 +208,9 @@ TEST_F(TextAttributes, SelectedObjectsChangeAsOneStep) {
   ASSERT_EQ(before.size(), 1u);
   SetAtomWord(FirstTextLineAtom(StoredText(true)), kLineSetting, 300);
 
-  TextSettings.size = 768;
+  text = TextSettings;
+  text.size = 768;
+  SetTextSettings(text);
   ApplyTextAttributes(kTAttrSize);
   std::vector<RunFields> after = StoredRuns();
   ASSERT_EQ(after.size(), 1u);
@@ -224,8 +228,10 @@ TEST_F(TextAttributes, ACaretAloneCentresItsParagraphAndLeavesTheRestPending) {
   Click(1000, 6000);
   Type("first\rsecond\rthird");
   Send(TE_NUDGE, kNudgeUp, kNudgeStepPlain);  // into "second"
-  TextSettings.byte1 = kAlignCentre;
-  TextSettings.size = 768;
+  TextDrawingSettings text = TextSettings;
+  text.byte1 = kAlignCentre;
+  text.size = 768;
+  SetTextSettings(text);
   ApplyTextAttributes(kTAttrAlignment | kTAttrSize);
   std::vector<RunFields> perChar = RunPerCharacter(Block());
   ASSERT_EQ(perChar.size(), 18u);
@@ -250,14 +256,18 @@ TEST_F(TextAttributes, ABaselineShiftOffThePageIsUndone) {
   for (uint16_t* c : chars) SetAtomWord(c, kCharY, 1616);
   MarkBlockCharacters(block.object(), kCharSelected, 1);
   const std::vector<uint16_t> before = block.Words();
-  TextSettings.words[kTextBaselineShiftWord] = 32000;
+  TextDrawingSettings text = TextSettings;
+  text.words[kTextBaselineShiftWord] = 32000;
+  SetTextSettings(text);
   EXPECT_EQ(ApplyAttributesToBlock(kTAttrBaselineShift, block.line(), block.object(), kScopeSelected, nullptr), 0);
   EXPECT_EQ(block.Words(), before);
   ASSERT_EQ(MessageBoxJournal().size(), 1u);
   EXPECT_EQ(MessageBoxJournal()[0].text.rfind("This action would put character too far off page.", 0), 0u);
   EXPECT_EQ(MessageBoxJournal()[0].caption, "Text");
 
-  TextSettings.words[kTextBaselineShiftWord] = 64;
+  text = TextSettings;
+  text.words[kTextBaselineShiftWord] = 64;
+  SetTextSettings(text);
   EXPECT_EQ(ApplyAttributesToBlock(kTAttrBaselineShift, block.line(), block.object(), kScopeSelected, nullptr), 1);
   for (uint16_t* c = NextCharacter(block.line(), nullptr, nullptr); c; c = NextCharacter(block.line(), c, nullptr))
     EXPECT_EQ(AtomShort(c, kCharShift), 64);

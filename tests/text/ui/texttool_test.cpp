@@ -356,7 +356,9 @@ TEST_F(TextTool, AttributesOfTheSelection) {
   Click(1000, 2000);
   Type("small");
   End();
-  TextSettings.size = 480;
+  TextDrawingSettings text = TextSettings;
+  text.size = 480;
+  SetTextSettings(text);
   Click(1000, 6000);
   Type("big");
   End();
