@@ -88,6 +88,31 @@ TEST(HandlerDrawings, ClipsAndGradientsAgreeWithTheProgram) {
   EXPECT_EQ(far, 0) << "of " << compared;
 }
 
+// A texture over a colour-reference picture takes the picture's colours
+// (Gaseous without displacement), the picture changing colour both ways:
+// the handler samples the picture it cached
+// from the metafile where the program samples its bitmap.
+TEST(HandlerDrawings, TextureOverAPictureAgreesWithTheProgram) {
+  Fixture f;
+  LOAD_OR_FAIL("picture", f);
+  const printjob::PpmImage& p = f.program;
+  MemoryCanvas canvas(p.width, p.height);
+  DrawWithHandler(f, canvas);
+  // The textured rectangle lies 4 pixels inside the 64-pixel picture.
+  int compared = 0, far = 0;
+  for (int y = 8; y < p.height - 8; y += 2)
+    for (int x = 8; x < p.width - 8; x += 2) {
+      ++compared;
+      const uint32_t h = Rgb(canvas.At(x, y));
+      if (ChannelDistance(h, p.At(x, y)) > 16) ++far;
+      // The texture's black-to-white ramp does not show: the picture's
+      // colour replaced it.
+      EXPECT_FALSE((h >> 16) == ((h >> 8) & 255) && (h & 255) == ((h >> 8) & 255)) << x << ", " << y;
+    }
+  EXPECT_GT(compared, 400);
+  EXPECT_EQ(far, 0) << "of " << compared;
+}
+
 // The six procedural textures (one tied to the page): the handler computes
 // each pixel as the program does. The program's view and the handler's
 // mapping may round a texture's frame corner to neighbouring pixels, so each
