@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A block of exactly the data's size, so a read past its end is caught.
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, DWORD(native.size() ? native.size() : 1));
   if (!block) return 0;
-  std::memcpy(GlobalLock(block), native.data(), native.size());
+  void* bytes = GlobalLock(block);
+  if (!native.empty()) std::memcpy(bytes, native.data(), native.size());
   GlobalUnlock(block);
   NativeBounds bounds{};
   ReadNativeBounds("", block, bounds);

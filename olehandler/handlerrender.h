@@ -139,15 +139,10 @@ void EmitGrestore(HDC dc);
 // rectangle; writes at most capacity points to out and returns their number.
 int ClipPolygonToBand(const POINT* points, int count, const HandlerBox& band, POINT* out, int capacity);
 
-// ---- textures and the cached bitmap (handlertexture.cpp)
-// Fills the polygon, points in device pixels, calling span(y, x1, x2) for
-// each span inside clip (device pixels, x2 and y2 exclusive). Stops when
-// F12 is pressed.
-template <class F>
-void ScanFillPolygon(int count, const POINT* points, const RECT& clip, F&& span);
-void ScanFillPolygonWith(int count, const POINT* points, const RECT& clip, void (*span)(void*, int, int, int),
-                         void* context);
-// Renders the textured polygon (metafile units) in device pixels on dc.
+// ---- textures and the cached bitmap (handlertexture.cpp); polygons are
+// scan-converted by the program's ScanFillPolygon (render/scanfill.h)
+// Renders the textured polygon (metafile units) in device pixels on dc; the
+// box is the polygon's, top-left (x min, y max) to bottom-right.
 void RenderHandlerTexture(HDC dc, const POINT* points, int count, const HandlerBox& polygonBox);
 // The cached bitmap: prepared from a packed DIB block (1 when set up), the
 // colour at a point in drawing units (-1 outside or when none), released.
@@ -160,12 +155,6 @@ void DiscardCachedBitmap();
 // size its header computes when that is 0); 0 when the header is not sound
 // or the bytes run past available.
 uint32_t PackedDibBytes(const uint8_t* dib, uint32_t available);
-
-template <class F>
-void ScanFillPolygon(int count, const POINT* points, const RECT& clip, F&& span) {
-  ScanFillPolygonWith(
-      count, points, clip, [](void* c, int y, int x1, int x2) { (*static_cast<F*>(c))(y, x1, x2); }, &span);
-}
 
 // ---- playback (nativeplay.cpp)
 WORD PlayNativeMetafile(HDC dc, HDC referenceDc, const RECT* rect, HGLOBAL native, const NativeBounds& extent);

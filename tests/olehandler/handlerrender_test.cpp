@@ -387,7 +387,8 @@ TEST(DrawNative, BadRecordsAreBounded) {
   });
   // Append a DELETEOBJECT and SELECTOBJECT of slot 500 and a RESTOREDC of
   // -5, then a record that claims 1000 words, before the end record.
-  mf.resize(mf.size() - 6);
+  ASSERT_GE(mf.size(), 24u);
+  mf.erase(mf.end() - 6, mf.end());
   for (uint16_t f : {uint16_t(META_DELETEOBJECT), uint16_t(META_SELECTOBJECT)}) {
     Put32(mf, 4);
     Put16(mf, f);
