@@ -56,12 +56,16 @@ void EmitPostScriptClip(HDC dc, HDC referenceDc, int polygons, const int16_t* co
   for (int k = 0; k < polygons && at < totalPoints; ++k) {
     const int n = counts[k] < 0 ? 0 : std::min<int>(counts[k], totalPoints - at);
     // The program closes each polygon with its first point again; the path
-    // leaves out the first and the last point.
-    for (int i = 1; i < n - 1; ++i) {
-      POINT p = points[at + i];
+    // leaves out that repeat only (eoclip closes the path itself), so that
+    // no corner of the polygon is lost.
+    const POINT* polygon = points + at;
+    const bool closed = n > 1 && polygon[0].x == polygon[n - 1].x && polygon[0].y == polygon[n - 1].y;
+    const int used = closed ? n - 1 : n;
+    for (int i = 0; i < used; ++i) {
+      POINT p = polygon[i];
       LPtoDP(referenceDc, &p, 1);
       char line[kLineBytes];
-      std::snprintf(line, sizeof line, "%d %d %s\r\n", int(p.x), int(p.y), i == 1 ? "moveto" : "lineto");
+      std::snprintf(line, sizeof line, "%d %d %s\r\n", int(p.x), int(p.y), i == 0 ? "moveto" : "lineto");
       SendLine(dc, line);
     }
     at += n;

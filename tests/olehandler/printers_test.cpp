@@ -91,14 +91,43 @@ TEST(HandlerPrinters, PostScriptPrinterGetsTheClipPathLines) {
   DeleteDC(printer);
   GlobalFree(native);
   const std::string job = printjob::ReadFile(out);
-  // The polygon's second to last-but-one points in device pixels (y down).
+  // The polygon's points but the closing repeat of the first, in device
+  // pixels (y down): no corner is lost.
   const std::string clip =
-      "gsave\r\nnewpath\r\n260 143 moveto\r\n144 259 lineto\r\n28 143 lineto\r\n{eoclip} stopped pop\r\nnewpath\r\n";
+      "gsave\r\nnewpath\r\n144 27 moveto\r\n260 143 lineto\r\n144 259 lineto\r\n28 143 lineto\r\n"
+      "{eoclip} stopped pop\r\nnewpath\r\n";
   const size_t at = job.find(clip);
   ASSERT_NE(at, std::string::npos) << job.substr(0, 2000);
   const size_t end = job.find("grestore\r\n", at);
   EXPECT_NE(end, std::string::npos);
   EXPECT_EQ(job.find(clip, at + 1), std::string::npos) << "one clip, sent once";
+}
+
+// Ghostscript renders the job with the GDI drawing inside the pass-through
+// clip: the square is red only within the diamond.
+TEST(HandlerPrinters, PostScriptJobRendersTheClipInGhostscript) {
+  if (!printjob::HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
+  HGLOBAL native = ClippedDiamond();
+  HDC printer = PrinterAt("PSCRIPT", "PostScript Printer", 72);
+  ASSERT_TRUE(printer);
+  POINT offset{};
+  Escape(printer, GETPRINTINGOFFSET, 0, nullptr, &offset);
+  const std::string out = Scratch("handler_gs.ps");
+  PrintDrawing(printer, out, native, RECT{0, 0, 288, 288});
+  DeleteDC(printer);
+  GlobalFree(native);
+  printjob::GhostscriptRun run = printjob::RunGhostscript(out, 72);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.messages, "");
+  ASSERT_EQ(run.pages.size(), 1u);
+  // Page pixel (x, y) of the printable area, metafile point (x, 287 - y).
+  auto at = [&](int x, int y) { return run.pages[0].At(offset.x + x, offset.y + y); };
+  const struct {
+    int x, y;
+    uint32_t colour;
+  } samples[] = {{144, 144, kRedPixel}, {144, 40, kRedPixel}, {40, 144, kRedPixel}, {250, 144, kRedPixel},
+                 {20, 20, kWhitePixel}, {270, 20, kWhitePixel}, {20, 270, kWhitePixel}, {265, 265, kWhitePixel}};
+  for (const auto& s : samples) EXPECT_EQ(at(s.x, s.y), s.colour) << s.x << ", " << s.y;
 }
 
 }  // namespace
