@@ -275,6 +275,21 @@ void PlayBanded(HDC dc, HDC referenceDc, HANDLETABLE* table, const METARECORD* r
   const HandlerBox& box = s.clipBox;
   const bool display = s.deviceKind == kDeviceDisplay;
   if (display && !Meets(box, s.visibleLogical)) return;
+  // On a metafile DC (clipped to the polygon's box) and under a PostScript
+  // clip (not clipped at all) every band would play the same record again
+  // over itself, which an exclusive-or pen would undo: it is played once.
+  if (s.deviceKind == kDeviceMetafile) {
+    SaveDC(dc);
+    IntersectClipRect(dc, box.x1, box.y2, box.x2, box.y1);
+    PlayHandlerRecord(dc, table, record, objects);
+    RestoreDC(dc, -1);
+    return;
+  }
+  if (s.clipToPostScript) {
+    PlayHandlerRecord(dc, table, record, objects);
+    s.directPlay = true;
+    return;
+  }
   const int32_t bottom = box.y1 - kBandMargin, top = box.y2 + kBandMargin;
   int32_t height = display ? std::min<int32_t>(top - bottom + 1, kDisplayBandMax) : s.bandHeight;
   int bands = 0;
@@ -282,35 +297,29 @@ void PlayBanded(HDC dc, HDC referenceDc, HANDLETABLE* table, const METARECORD* r
   for (int32_t y = bottom; y <= top;) {
     if (HandlerAbortPressed()) return;
     const HandlerBox band{box.x1 - kBandMargin, y, box.x2 + kBandMargin, y + height};
-    if (s.deviceKind == kDeviceMetafile) {
-      SaveDC(dc);
-      IntersectClipRect(dc, box.x1, box.y2, box.x2, box.y1);
-      PlayHandlerRecord(dc, table, record, objects);
-      RestoreDC(dc, -1);
-    } else if (s.clipToPostScript) {
-      PlayHandlerRecord(dc, table, record, objects);
-    } else {
-      bool empty = false;
-      if (!SelectBand(dc, referenceDc, band, &empty)) {
-        failed = true;
-        if (display) {
-          height = std::max<int32_t>(height / 3, 1);
-          continue;
-        }
-        if (height == s.bandHeight && height / 3 > 0) {
-          height /= 3;
-          continue;
-        }
-        y += height;
+    bool empty = false;
+    if (!SelectBand(dc, referenceDc, band, &empty)) {
+      failed = true;
+      // A display tries thirds of the band down to single rows; a band that
+      // fails even so is passed over, so that a GDI that makes no regions
+      // at all cannot hold the draw.
+      if (display && height > 1) {
+        height = std::max<int32_t>(height / 3, 1);
         continue;
       }
-      if (!empty) PlayHandlerRecord(dc, table, record, objects);
+      if (height == s.bandHeight && height / 3 > 0) {
+        height /= 3;
+        continue;
+      }
+      y += height;
+      continue;
     }
+    if (!empty) PlayHandlerRecord(dc, table, record, objects);
     ++bands;
     y += height;
   }
   // Played in one band, the band's clip stays for the rest of the clip.
-  if (bands == 1 && s.deviceKind != kDeviceMetafile && !(failed && !IsPostScriptDevice(dc))) s.directPlay = true;
+  if (bands == 1 && !(failed && !IsPostScriptDevice(dc))) s.directPlay = true;
 }
 
 // ---- the comment state machine

@@ -160,6 +160,19 @@ TEST(DrawNative, ClipPathLimitsTheFillOnAMemoryDc) {
   EXPECT_EQ(box.right - box.left, 288);
 }
 
+// A band region GDI refuses is tried again in thirds: the clip still
+// covers the whole diamond.
+TEST(DrawNative, RefusedBandRegionIsTriedInThirds) {
+  MemoryCanvas canvas(288, 288);
+  HGLOBAL native = ClippedDiamond();
+  FreeOnExit guard{native};
+  RECT bounds{0, 0, 288, 288};
+  GdiTestFailNextCreate(OBJ_REGION);
+  ASSERT_EQ(DrawNative(canvas.dc, HDC(), &bounds, "", native), 0);
+  for (int y : {40, 100, 144, 200, 250}) EXPECT_EQ(canvas.At(144, Dy(y)), kRed) << y;
+  EXPECT_EQ(canvas.At(250, Dy(250)), kWhite);
+}
+
 // The abort key held: nothing is drawn.
 TEST(DrawNative, F12StopsTheDraw) {
   MemoryCanvas canvas(288, 288);
