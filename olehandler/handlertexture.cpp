@@ -225,7 +225,8 @@ void SetUpHeader(TextureRun& r) {
 SpanFormat FormatOfDevice() {
   const HandlerRenderState& s = Handler;
   if (ComponentMode()) return kSpanIndex8;
-  if (s.deviceKind == kDeviceDisplay && s.colorMode == kModeCubeFine) return kSpanIndex8;
+  const bool cube = s.colorMode == kModeCube || s.colorMode == kModeCubeFine;
+  if (s.deviceKind == kDeviceDisplay && cube) return kSpanIndex8;
   if (s.deviceKind == kDeviceDisplay && s.deviceColors != 0 && s.deviceColors <= kPaletteEntries) return kSpanIndex4;
   return kSpanRgb;
 }

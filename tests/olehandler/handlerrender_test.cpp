@@ -390,6 +390,39 @@ TEST_F(PaletteDisplay, RedRampDrawsTheRedByteAsIndex) {
   EXPECT_EQ(GetPixel(dc_, 50, 50) & 0xFFFFFF, RGB(200, 7, 90));
 }
 
+// With the program's colour cube realized the draw is in mode 8: a solid
+// cube colour is its own entry, and a texture's pixels are dithered to cube
+// entries.
+TEST_F(PaletteDisplay, ColourCubeDrawsCubeEntries) {
+  PALETTEENTRY cube[256]{};
+  BuildColorCubePalette(cube);
+  Realize([&cube](int i) { return cube[i]; });
+  HGLOBAL native = InchDrawing([](HDC dc) {
+    FilledRect(dc, RGB(51, 102, 153), 0, 0, 144, 288);
+    const uint8_t params[8] = {30, 50, 0, 0, 0, 0, 0, 0};
+    Comment(dc, "tdat", TextureData(1, 0, params, RGB(250, 10, 10), RGB(10, 10, 250)));
+    const POINT square[5] = {{150, 10}, {280, 10}, {280, 280}, {150, 280}, {150, 10}};
+    Polygon(dc, square, 5);
+  });
+  FreeOnExit guard{native};
+  RECT bounds{0, 0, 200, 200};
+  ASSERT_EQ(DrawNative(dc_, HDC(), &bounds, "", native), 0);
+  EXPECT_EQ(GetPixel(dc_, 40, 100) & 0xFFFFFF, RGB(51, 102, 153));
+  int textured = 0, offCube = 0, white = 0;
+  for (int y = 20; y < 180; y += 7)
+    for (int x = 115; x < 190; x += 5) {
+      const COLORREF c = GetPixel(dc_, x, y) & 0xFFFFFF;
+      ++textured;
+      white += c == kWhite;
+      bool inCube = false;
+      for (int i = 10; i <= 235 && !inCube; ++i) inCube = RGB(cube[i].peRed, cube[i].peGreen, cube[i].peBlue) == c;
+      offCube += !inCube;
+    }
+  EXPECT_GT(textured, 100);
+  EXPECT_EQ(white, 0);
+  EXPECT_EQ(offCube, 0);
+}
+
 // ---- bad records
 
 // Object indices beyond the table, records that claim more than the
