@@ -225,8 +225,9 @@ TEST(CachedBitmap, SamplesEveryDepth) {
   };
   for (const auto& c : cases) {
     Handler = HandlerRenderState{};
-    HGLOBAL dib = PackedDib(c.bits, 2, c.bits == 24 ? Bytes{} : (c.bits == 1 ? Bytes(table.begin(), table.begin() + 8) : table),
-                            c.row, 0);
+    // 24 bits have no table, 1 bit two entries.
+    const Bytes own = c.bits == 24 ? Bytes{} : c.bits == 1 ? Bytes(table.begin(), table.begin() + 8) : table;
+    HGLOBAL dib = PackedDib(c.bits, 2, own, c.row, 0);
     // Two pixels over drawing units 0..100 across, one row over 0..100 up.
     ASSERT_EQ(SetUpCachedBitmap(dib, 0, 100, 100, 0), 1) << c.bits;
     EXPECT_EQ(CachedBitmapColorAt(10, 50), int32_t(c.first)) << c.bits;
