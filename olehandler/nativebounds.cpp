@@ -19,7 +19,6 @@ constexpr WORD kStatusBlank = 7;
 // The header chunk: at most this much is read, the extent at bytes 6-13.
 constexpr uint32_t kHeaderReadBytes = 256;
 constexpr int kHeaderExtentByte = 6;
-constexpr int kHeaderExtentBytes = 8;
 // HIMETRIC per drawing unit: 2540 / 1152 (2.2048611...), exact, so that an
 // inch of drawing is 2540 and not one less after truncation.
 constexpr double kHimetricPerUnit = 2540.0 / 1152.0;
