@@ -989,6 +989,54 @@ def write_import_text_seeds():
         packet(1028, w(0, 0, 0, 3) + b"one") + pieces + packet(1030, w(1, 1) + b"z") + packet(5) + packet(2))
 
 
+# ---- The object handler's Native data -------------------------------------------
+def handler_metafile(records, objects=4):
+    """A memory metafile of (function, parameter bytes) records and its end."""
+    body = b"".join(d(3 + len(p) // 2) + w(f) + p for f, p in records) + d(3) + w(0)
+    largest = max([3 + len(p) // 2 for _, p in records] + [3])
+    return w(1, 9, 0x300) + d(9 + len(body) // 2) + w(objects) + d(largest) + w(0) + body
+
+
+def handler_comment(tag, data=b""):
+    text = b"ZMC " + tag + data
+    if len(text) & 1:
+        text += b"\0"
+    return (0x0626, w(15, len(b"ZMC " + tag + data)) + text)
+
+
+def write_handler_native_seeds():
+    extent = w(0, 1151, 0, 1151)
+    square = w(5, 20, 20, 268, 20, 268, 268, 20, 268, 20, 20)
+    diamond = w(1, 5, 144, 260, 260, 144, 144, 28, 28, 144, 144, 260)
+    dib = d(40, 1, 1) + w(1, 24) + d(0, 0, 0, 0, 0, 0) + bytes([255, 0, 0, 0])
+    stretch = d(0x00CC0020) + w(0, 1, 1, 0, 0, (-288) & 0xFFFF, 288, 288, 0) + dib
+    texture = w(4, 2) + bytes([10, 10, 40, 40, 0, 0, 0, 0, 2]) + d(0x0000FF, 0xFF0000)
+    records = [
+        (0x02FC, w(0) + d(0x0000FF) + w(0)), (0x012D, w(0)),
+        (0x02FA, w(0, 3, 0) + d(0x00FF00)), (0x012D, w(1)),
+        (0x0201, d(0x123456)), (0x0209, d(0x01000005)),
+        (0x001E, b""),
+        handler_comment(b"sclp"), (0x0538, diamond), (0x041B, w(288, 288, 0, 0)),
+        handler_comment(b"sfil"), (0x0324, square), handler_comment(b"efil"), handler_comment(b"eclp"),
+        (0x0127, w(0xFFFF)),
+        handler_comment(b"cbrb"), (0x0F43, stretch),
+        handler_comment(b"tdat", texture), (0x0324, square), handler_comment(b"cbre"),
+        handler_comment(b"scrp"), (0x0324, square), (0x0F43, stretch), handler_comment(b"ecrp"),
+        handler_comment(b"ftt "), (0x02FB, w(20, 0, 900, 0, 400) + bytes(8) + b"Arial" + bytes(27)),
+        (0x01F0, w(0)), (0x01F0, w(500)), (0x012D, w(300)), (0x00F7, w(0x300, 0)),
+        (0x0127, w((-9) & 0xFFFF)),
+    ]
+    mf = handler_metafile(records)
+    put("handler_native", "comments.bin", b"\x01" + extent + mf)
+    put("handler_native", "comments_on_metafile.bin", b"\x03" + extent + mf)
+    for style in range(1, 8):
+        one = handler_metafile([handler_comment(b"tdat", w(style, 0) + bytes([30, 60, 90, 20, 0, 0, 0, 0, 2]) +
+                                                 d(0x0000FF, 0x00FF00)), (0x0324, square)])
+        put("handler_native", "texture%d.bin" % style, b"\x01" + extent + one)
+    riff = b"QWRW" + b"DRHD" + d(40) + bytes(6) + extent + bytes(26) + b"OWMF" + d(len(mf)) + mf
+    put("handler_native", "whole.bin", b"\x00" + b"RIFF" + d(len(riff)) + riff)
+
+
 if __name__ == "__main__":
     write_dialogs()
     write_resources()
@@ -1008,3 +1056,4 @@ if __name__ == "__main__":
     write_metafile_import_seeds()
     write_cgi_gradient_seeds()
     write_import_text_seeds()
+    write_handler_native_seeds()

@@ -5,7 +5,6 @@
 #include "render/hooks.h"
 #include "render/viewmapping.h"
 
-RenderState Render{};
 short LastRenderZoomIndex = -1;
 
 namespace {

@@ -1,4 +1,4 @@
-// Procedural textures: the noise table, the noise functions, the colour map,
+// Procedural textures: the colour map,
 // the span row in its four formats and RenderTextureFill.
 #include "render/textures.h"
 
@@ -23,14 +23,10 @@ TextureFillState TextureFill{};
 
 namespace {
 
-constexpr DWORD kNoiseTableBytes = kNoiseRows * kNoiseColumns;
 // The row's header: 40 bytes and a colour table of up to 256 entries.
 constexpr DWORD kSpanHeaderBytes = 1064;
 // Three bytes for each texel of the widest row.
 constexpr DWORD kSpanBufferBytes = 3 * kTextureRowPixels;
-constexpr int kNoiseValueShift = 7;
-constexpr uint16_t kNoiseSeed = 1;
-constexpr int kLatticeMask = 63;
 constexpr int16_t kTextureShift = 8;
 
 constexpr short kModeScreen = 0, kModeDevice = 1, kModePostScript = 2, kModeObjectHandler = 3;
@@ -50,8 +46,7 @@ constexpr int kPaletteIndices = 256;
 constexpr int kDisplayPaletteColours = 256;
 
 struct Blocks {
-  HGLOBAL noise, header, span;
-  uint8_t* noiseBytes;
+  HGLOBAL header, span;
   BITMAPINFO* info;
   uint8_t* texels;
 };
@@ -327,7 +322,7 @@ void BuildMarbleTable() {
                    &TextureFill.marble[k][2]);
 }
 
-bool HaveBlocks() { return (blocks.noiseBytes && blocks.info && blocks.texels) || AllocTextureBuffers() == 0; }
+bool HaveBlocks() { return (NoiseTableReady() && blocks.info && blocks.texels) || AllocTextureBuffers() == 0; }
 
 // Puts the fill's changes to the shared state back on every way out.
 struct TextureFillScope {
@@ -344,59 +339,21 @@ struct TextureFillScope {
 
 }  // namespace
 
-// ------------------------------------------------------------ table
+// ------------------------------------------------------------ blocks
 
 uint16_t AllocTextureBuffers() {
   void* p = nullptr;
-  if (!blocks.noise && LockNew(&blocks.noise, kNoiseTableBytes, &p)) blocks.noiseBytes = static_cast<uint8_t*>(p);
+  const bool table = AllocNoiseTable();
   if (!blocks.header && LockNew(&blocks.header, kSpanHeaderBytes, &p)) blocks.info = static_cast<BITMAPINFO*>(p);
   if (!blocks.span && LockNew(&blocks.span, kSpanBufferBytes, &p)) blocks.texels = static_cast<uint8_t*>(p);
-  if (!blocks.noiseBytes || !blocks.info || !blocks.texels) return 1;
-  FillNoiseTable(kNoiseSeed);
-  return 0;
+  return table && blocks.info && blocks.texels ? 0 : 1;
 }
 
 void FreeTextureBuffers() {
-  FreeLocked(&blocks.noise);
+  FreeNoiseTable();
   FreeLocked(&blocks.header);
   FreeLocked(&blocks.span);
   blocks = Blocks{};
-}
-
-void FillNoiseTable(uint16_t seed) {
-  if (!blocks.noiseBytes) return;
-  SeedRandom(seed);
-  for (int i = 0; i < kNoiseRows * kNoiseColumns; ++i) blocks.noiseBytes[i] = uint8_t(NextRandom() >> kNoiseValueShift);
-}
-
-uint8_t NoiseTableAt(int row, int column) {
-  if (!blocks.noiseBytes || row < 0 || row >= kNoiseRows || column < 0 || column >= kNoiseColumns) return 0;
-  return blocks.noiseBytes[row * kNoiseColumns + column];
-}
-
-uint8_t NoiseAt(int16_t u, int16_t v, int16_t s) {
-  if (!blocks.noiseBytes) return 0;
-  auto T = [](int i, int j) { return int(blocks.noiseBytes[i * kNoiseColumns + j]); };
-  int i0 = (u >> s) & kLatticeMask, i1 = (i0 + 1) & kLatticeMask;
-  int j0 = (v >> s) & kLatticeMask, j1 = (j0 + 1) & kLatticeMask;
-  int32_t mask = (int32_t(1) << s) - 1;
-  int32_t fu = u & mask, fv = v & mask;
-  int32_t a = T(i0, j0) + ((fu * (T(i1, j0) - T(i0, j0))) >> s);
-  int32_t b = T(i0, j1) + ((fu * (T(i1, j1) - T(i0, j1))) >> s);
-  return uint8_t((a + ((fv * (b - a)) >> s)) & 0xFF);
-}
-
-uint8_t FractalNoiseAt(int16_t u, int16_t v, int16_t s) {
-  int na = NoiseAt(u, v, s), nb = NoiseAt(int16_t(2 * u), int16_t(2 * v), s),
-      nc = NoiseAt(int16_t(4 * u), int16_t(4 * v), s);
-  return uint8_t(((na + nb / 2 + nc / 4) / 2 + 16) & 0xFF);
-}
-
-uint8_t TurbulenceAt(int16_t u, int16_t v, int16_t s) {
-  auto dist = [](int n) { return n < 128 ? 128 - n : n - 128; };
-  int na = NoiseAt(u, v, s), nb = NoiseAt(int16_t(2 * u), int16_t(2 * v), s),
-      nc = NoiseAt(int16_t(4 * u), int16_t(4 * v), s);
-  return uint8_t((dist(na) + dist(nb) / 2 + dist(nc) / 4 + 15) & 0xFF);
 }
 
 void TextureColorAt(int t, uint8_t* red, uint8_t* green, uint8_t* blue) {

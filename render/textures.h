@@ -18,8 +18,8 @@
 
 #include <cstdint>
 
-// The noise table: 64 rows of 64 bytes.
-constexpr int kNoiseRows = 64, kNoiseColumns = 64;
+#include "render/noisetable.h"
+
 // One span row holds this many texels; wider spans are split.
 constexpr int kTextureRowPixels = 2048;
 
@@ -43,25 +43,11 @@ enum TextureSpanFormat : short {
   kSpanSixteen = 3,  // 4 bits: index of the ordered dither into the 16 standard colours
 };
 
-// The noise table and the span row's header and texels: three blocks that
-// stay locked from start-up to shut-down. Returns 1 when a block is
-// missing, else 0; the table is filled with seed 1.
+// The noise table (render/noisetable.h) and the span row's header and
+// texels: three blocks that stay locked from start-up to shut-down.
+// Returns 1 when a block is missing, else 0; the table is filled with seed 1.
 uint16_t AllocTextureBuffers();
 void FreeTextureBuffers();
-
-// Fills the table row by row with the generator's values shifted right by
-// 7 (0 to 255), after seeding it with seed.
-void FillNoiseTable(uint16_t seed);
-// T[row][column] of the table (0 before it exists).
-uint8_t NoiseTableAt(int row, int column);
-
-// Bilinear noise on the table's lattice, one cell per 2^shift units, the
-// lattice repeating every 64 cells. u and v are 16-bit texture coordinates.
-uint8_t NoiseAt(int16_t u, int16_t v, int16_t shift);
-// Three octaves of noise: ((n(u) + n(2u) / 2 + n(4u) / 4) / 2 + 16) mod 256.
-uint8_t FractalNoiseAt(int16_t u, int16_t v, int16_t shift);
-// Three octaves of |noise - 128|, plus 15.
-uint8_t TurbulenceAt(int16_t u, int16_t v, int16_t shift);
 
 // The state of the textured fill being drawn; set at the start of each fill
 // and read by the span writers and the scattered shapes until it returns.

@@ -103,6 +103,12 @@ int PrinterEscape(Device& d, int escape, int inBytes, const uint8_t* in, void* o
 void WriteJobHeader(Device& d);
 // False when the spool file could not be written.
 bool WritePage(Device& d);
+// PostScript: what GDI drew on the page so far, written into the page's
+// data as an image where the data stand, and the page made white again. A
+// graphics state that pass-through data save and restore (a clip among them)
+// then applies to the GDI drawing made between, as it would on a printer
+// that draws each call as it comes.
+void WriteDrawingSoFar(Device& d);
 bool WriteJobTrailer(Device& d);
 // True when nothing was drawn on the page and no PostScript was written into it.
 bool PageBlank(const Device& d);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <string_view>
 
 #include "print/print_internal.h"
 
@@ -46,7 +47,13 @@ int PageData(Device& d, int inBytes, const uint8_t* in) {
   int count = uint16_t(in[0] | in[1] << 8);
   if (count > inBytes - 2) count = inBytes - 2;
   if (!d.job.open || d.job.failed) return -1;
-  d.job.pageText.append(reinterpret_cast<const char*>(in + 2), size_t(count));
+  // The GDI drawing made before a pass-through gsave or grestore belongs
+  // outside or inside that graphics state: it is written out first.
+  const std::string_view text(reinterpret_cast<const char*>(in + 2), size_t(count));
+  if (d.driver->kind == DriverKind::kPostScript && d.job.inPage && !d.job.ignoring &&
+      (text.starts_with("gsave") || text.starts_with("grestore")))
+    WriteDrawingSoFar(d);
+  d.job.pageText.append(text);
   return count;
 }
 

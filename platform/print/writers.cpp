@@ -237,6 +237,15 @@ void WriteJobHeader(Device& d) {
 
 bool WritePage(Device& d) { return d.driver->kind == DriverKind::kPostScript ? PostScriptPage(d) : RasterPage(d); }
 
+void WriteDrawingSoFar(Device& d) {
+  const std::string image = PageImage(d);
+  if (image.empty()) return;
+  std::string& text = d.job.pageText;
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  text += image;
+  std::fill(d.page.px.begin(), d.page.px.end(), kWhite);
+}
+
 bool WriteJobTrailer(Device& d) { return d.driver->kind == DriverKind::kPostScript ? PostScriptTrailer(d) : true; }
 
 }  // namespace print
