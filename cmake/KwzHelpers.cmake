@@ -32,10 +32,12 @@ function(kwz_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE KWZ_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
-  # Each test program gets its own Windows directory and cache directory, so no
-  # test touches the user's.
+  # Each test program gets its own Windows directory, cache directory and
+  # scratch directory, so no test touches the user's and two builds testing
+  # at once do not share a scratch file.
   set(windir ${CMAKE_BINARY_DIR}/windir/${T_NAME})
-  file(MAKE_DIRECTORY ${windir})
+  set(scratch ${CMAKE_BINARY_DIR}/scratch/${T_NAME})
+  file(MAKE_DIRECTORY ${windir} ${scratch})
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT
-    "KWZ_DISPLAY=headless:1024x768x24;KWZ_WINDIR=${windir};ASAN_OPTIONS=detect_leaks=0;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/cache/${T_NAME}")
+    "KWZ_DISPLAY=headless:1024x768x24;KWZ_WINDIR=${windir};ASAN_OPTIONS=detect_leaks=0;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/cache/${T_NAME};TEST_TMPDIR=${scratch}")
 endfunction()
