@@ -196,19 +196,12 @@ TEST_F(HandlerClient, AnObjectWithoutNativeIsDrawnAndMeasuredByTheDefaultHandler
   EXPECT_EQ(bounds.right, 2000);
   EXPECT_EQ(bounds.bottom, -1000);
 
-  HDC dc = CreateCompatibleDC(HDC());
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, 40, 40);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  RECT all{0, 0, 40, 40};
-  FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+  MemoryCanvas canvas(40, 40);
   RECT into{10, 10, 30, 30};
-  EXPECT_EQ(OleDraw(o, dc, &into, nullptr, HDC()), OLE_OK);
-  EXPECT_EQ(GetPixel(dc, 20, 20) & 0xFFFFFF, RGB(0, 0, 0));
-  EXPECT_EQ(GetPixel(dc, 5, 5) & 0xFFFFFF, RGB(255, 255, 255));
-  EXPECT_EQ(GetPixel(dc, 35, 20) & 0xFFFFFF, RGB(255, 255, 255));
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  EXPECT_EQ(OleDraw(o, canvas.dc(), &into, nullptr, HDC()), OLE_OK);
+  EXPECT_EQ(canvas.At(20, 20), RGB(0, 0, 0));
+  EXPECT_EQ(canvas.At(5, 5), RGB(255, 255, 255));
+  EXPECT_EQ(canvas.At(35, 20), RGB(255, 255, 255));
 }
 
 TEST_F(HandlerClient, AnObjectSavedToAStreamIsHookedAgainWhenLoaded) {
