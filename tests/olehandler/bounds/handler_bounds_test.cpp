@@ -1,6 +1,9 @@
 // The handler's measuring from Native data as a client sees it: the
 // header extents in 0.01 mm, the answer for data it cannot read, and each
 // object's own bounds behind the private format.
+#include <fstream>
+#include <iterator>
+
 #include "handler_fixture.h"
 
 namespace handlertest {
@@ -82,6 +85,37 @@ TEST_F(HandlerClient, NativeDataWithoutAMetafileDrawsAGreyBox) {
   ASSERT_EQ(Paste({}, false, olerender_draw, &drawing), OLE_OK);
   EXPECT_EQ(OleDraw(drawing, canvas.dc(), &into, nullptr, HDC()), OLE_ERROR_MEMORY);
   EXPECT_EQ(canvas.At(10, 10), RGB(128, 128, 128));
+}
+
+Bytes SavedDrawing(const char* name) {
+  std::ifstream in(std::string(KWZ_HANDLER_DRAWINGS) + "/" + name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Drawings the program saved (one filled rectangle over the whole extent):
+// measured from their header, drawn from their metafile.
+TEST_F(HandlerClient, DrawingsTheProgramSavedAreMeasuredAndDrawnFromTheirNativeData) {
+  struct Case {
+    const char* file;
+    RECT bounds;
+    COLORREF fill;
+  } cases[] = {{"inch.kwz", {0, 0, 2540, -1270}, RGB(255, 0, 0)}, {"band.kwz", {0, 0, 32767, -16383}, RGB(0, 0, 0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Clip clip;
+    clip.form = SavedDrawing(c.file);
+    ASSERT_FALSE(clip.form.empty());
+    LPOLEOBJECT o;
+    ASSERT_EQ(Paste(clip, false, olerender_draw, &o), OLE_OK);
+    RECT r{};
+    EXPECT_EQ(OleQueryBounds(o, &r), OLE_OK);
+    EXPECT_EQ(r.right, c.bounds.right);
+    EXPECT_EQ(r.bottom, c.bounds.bottom);
+    MemoryCanvas canvas(40, 20);
+    RECT into{0, 0, 40, 20};
+    EXPECT_EQ(OleDraw(o, canvas.dc(), &into, nullptr, HDC()), OLE_OK);
+    EXPECT_EQ(canvas.At(20, 10), c.fill);
+  }
 }
 
 }  // namespace
