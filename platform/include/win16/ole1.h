@@ -238,6 +238,10 @@ OLESTATUS OleCreateFromNative(LPOLECLIENT client, LPCSTR className, LHCLIENTDOC 
 // the server makes a document for editing (Edit) and receives the kept
 // Native data.
 OLESTATUS OleActivate(LPOLEOBJECT object, UINT verb, BOOL show, BOOL takeFocus, HWND window, const RECT FAR* bounds);
+// A connected object hands its server's data, which the caller frees; one
+// that is not answers from what it keeps (Native for an embedded object,
+// possibly 0; ObjectLink for a link; its presentation), which stays the
+// object's, and OLE_ERROR_NOT_OPEN for any other format.
 OLESTATUS OleGetData(LPOLEOBJECT object, OLECLIPFORMAT format, HANDLE FAR* out);
 OLESTATUS OleSetData(LPOLEOBJECT object, OLECLIPFORMAT format, HANDLE data);
 OLECLIPFORMAT OleEnumFormats(LPOLEOBJECT object, OLECLIPFORMAT format);
