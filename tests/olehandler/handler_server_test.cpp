@@ -140,5 +140,35 @@ TEST_F(HandlerServer, EmbeddedObjectsFromTheServerKeepThePictureTheyAskedFor) {
   EXPECT_EQ(type, OT_EMBEDDED);
 }
 
+// An object whose server is busy is hooked as soon as it exists; a
+// creation that fails makes nothing and lets the handler go.
+TEST_F(HandlerServer, ObjectsAreHookedWhenMadeOrWaitingAndNotWhenRefused) {
+  ASSERT_EQ(OleBlockServer(handle_), OLE_OK);
+  LPOLEOBJECT waiting;
+  ASSERT_EQ(OleCreate("StdFileEditing", &client_.base, kClassName, doc_, "Later", &waiting, olerender_draw, 0),
+            OLE_WAIT_FOR_RELEASE);
+  Keep(waiting);
+  EXPECT_EQ(reinterpret_cast<FARPROC>(waiting->lpvtbl->Draw), HandlerEntry("DLLDRAW"));
+  EXPECT_EQ(OleQueryReleaseStatus(waiting), OLE_BUSY);
+  BOOL more = TRUE;
+  while (more) ASSERT_EQ(OleUnblockServer(handle_, &more), OLE_OK);
+  EXPECT_EQ(OleQueryReleaseStatus(waiting), OLE_OK);
+  EXPECT_EQ(OleQueryReleaseError(waiting), OLE_OK);
+  Forget(waiting);
+  OleRelease(waiting);
+  ASSERT_FALSE(GetModuleHandle("QWHANDLE"));
+
+  LPOLEOBJECT refused = reinterpret_cast<LPOLEOBJECT>(1);
+  EXPECT_EQ(OleCreate("StdFileEditing", &client_.base, "NoSuchClass", doc_, "x", &refused, olerender_draw, 0),
+            OLE_ERROR_LAUNCH);
+  EXPECT_EQ(refused, nullptr);
+  ASSERT_EQ(OleRevokeServer(handle_), OLE_OK);
+  handle_ = 0;
+  EXPECT_EQ(OleCreate("StdFileEditing", &client_.base, kClassName, doc_, "x", &refused, olerender_draw, 0),
+            OLE_ERROR_LAUNCH);
+  EXPECT_EQ(refused, nullptr);
+  EXPECT_FALSE(GetModuleHandle("QWHANDLE"));
+}
+
 }  // namespace
 }  // namespace handlertest
