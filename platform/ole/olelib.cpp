@@ -886,7 +886,11 @@ constexpr DWORD kMostStreamString = 4096;
 constexpr DWORD kMostStreamData = 64u << 20;
 
 bool PutBytes(LPOLESTREAM s, const void* p, DWORD n) { return !n || s->lpstbl->Put(s, p, n) == n; }
-bool PutDword(LPOLESTREAM s, DWORD v) { return PutBytes(s, &v, sizeof v); }
+// Numbers are little-endian in the stream whatever the host.
+bool PutDword(LPOLESTREAM s, DWORD v) {
+  const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+  return PutBytes(s, b, sizeof b);
+}
 bool PutString(LPOLESTREAM s, const std::string& v) {
   return PutDword(s, DWORD(v.size() + 1)) && PutBytes(s, v.c_str(), DWORD(v.size() + 1));
 }
@@ -900,7 +904,12 @@ bool PutBlock(LPOLESTREAM s, HGLOBAL h) {
 }
 
 bool GetBytes(LPOLESTREAM s, void* p, DWORD n) { return !n || s->lpstbl->Get(s, p, n) == n; }
-bool GetDword(LPOLESTREAM s, DWORD* v) { return GetBytes(s, v, sizeof *v); }
+bool GetDword(LPOLESTREAM s, DWORD* v) {
+  uint8_t b[4];
+  if (!GetBytes(s, b, sizeof b)) return false;
+  *v = DWORD(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24);
+  return true;
+}
 bool GetString(LPOLESTREAM s, std::string* v) {
   DWORD n;
   if (!GetDword(s, &n) || n == 0 || n > kMostStreamString) return false;

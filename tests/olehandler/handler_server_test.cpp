@@ -67,8 +67,22 @@ OLECLIPFORMAT CALLBACK ObjectFormats(LPOLEOBJECT, OLECLIPFORMAT format) {
   return format == native ? CF_METAFILEPICT : 0;
 }
 OLESTATUS CALLBACK ObjectScheme(LPOLEOBJECT, const LOGPALETTE FAR*) { return OLE_OK; }
-OLEOBJECTVTBL g_objectTable{ObjectProtocol, ObjectDone,    ObjectShow,   ObjectVerb,    ObjectGetData,
-                            ObjectSetData,  ObjectDevice,  ObjectBounds, ObjectFormats, ObjectScheme};
+// A server fills the first ten methods.
+OLEOBJECTVTBL ServerObjectTable() {
+  OLEOBJECTVTBL t{};
+  t.QueryProtocol = ObjectProtocol;
+  t.Release = ObjectDone;
+  t.Show = ObjectShow;
+  t.DoVerb = ObjectVerb;
+  t.GetData = ObjectGetData;
+  t.SetData = ObjectSetData;
+  t.SetTargetDevice = ObjectDevice;
+  t.SetBounds = ObjectBounds;
+  t.EnumFormats = ObjectFormats;
+  t.SetColorScheme = ObjectScheme;
+  return t;
+}
+OLEOBJECTVTBL g_objectTable = ServerObjectTable();
 
 class HandlerServer : public HandlerClient {
  protected:

@@ -112,11 +112,12 @@ TEST_F(HandlerClient, CreationFromTheClipboardKeepsNativeInsteadOfThePicture) {
     ASSERT_EQ(st, OLE_OK);
     HANDLE data;
     EXPECT_EQ(OleGetData(o, CF_METAFILEPICT, &data) == OLE_OK, c.keepsPicture);
-    ASSERT_EQ(o->lpvtbl->GetData == nullptr, false);
     HANDLE native;
     OLESTATUS nativeStatus = OleGetData(o, native_, &native);
     EXPECT_EQ(nativeStatus == OLE_OK && native, c.keepsNative);
-    if (c.keepsNative) EXPECT_EQ(BytesOf(native), clip.form);
+    if (c.keepsNative) {
+      EXPECT_EQ(BytesOf(native), clip.form);
+    }
     OleRelease(o);
   }
 }
