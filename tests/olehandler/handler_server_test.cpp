@@ -14,6 +14,7 @@ struct FakeServer {
   OLEOBJECT object;
   std::map<OLECLIPFORMAT, int> asked;
   Bytes form = DrawingForm(0, 1151, 0, 575);
+  OLESTATUS nativeStatus = OLE_OK;  // what asking for Native answers
 };
 FakeServer* g_server = nullptr;
 
@@ -50,7 +51,10 @@ OLESTATUS CALLBACK ObjectShow(LPOLEOBJECT, BOOL) { return OLE_OK; }
 OLESTATUS CALLBACK ObjectVerb(LPOLEOBJECT, UINT, BOOL, BOOL) { return OLE_OK; }
 OLESTATUS CALLBACK ObjectGetData(LPOLEOBJECT, OLECLIPFORMAT format, HANDLE FAR* out) {
   ++g_server->asked[format];
-  if (format == RegisterClipboardFormat("Native")) *out = BlockOf(g_server->form);
+  if (format == RegisterClipboardFormat("Native")) {
+    if (g_server->nativeStatus != OLE_OK) return g_server->nativeStatus;
+    *out = BlockOf(g_server->form);
+  }
   else if (format == CF_METAFILEPICT) *out = PictureBlock();
   else return OLE_ERROR_FORMAT;
   return OLE_OK;
@@ -182,6 +186,22 @@ TEST_F(HandlerServer, ObjectsAreHookedWhenMadeOrWaitingAndNotWhenRefused) {
             OLE_ERROR_LAUNCH);
   EXPECT_EQ(refused, nullptr);
   EXPECT_FALSE(GetModuleHandle("QWHANDLE"));
+}
+
+// A connected object whose server refuses its Native data: drawing says
+// blank, measuring passes the server's status on.
+TEST_F(HandlerServer, AServerRefusingNativeMakesDrawBlankAndBoundsPassItsStatus) {
+  LPOLEOBJECT o;
+  ASSERT_EQ(OleCreate("StdFileEditing", &client_.base, kClassName, doc_, "New", &o, olerender_draw, 0), OLE_OK);
+  Keep(o);
+  server_.nativeStatus = OLE_ERROR_MEMORY;
+  MemoryCanvas canvas(8, 8);
+  RECT into{0, 0, 8, 8};
+  EXPECT_EQ(OleDraw(o, canvas.dc(), &into, nullptr, HDC()), OLE_ERROR_BLANK);
+  RECT bounds{1, 1, 1, 1};
+  EXPECT_EQ(OleQueryBounds(o, &bounds), OLE_ERROR_MEMORY);
+  EXPECT_EQ(bounds.right, 0);
+  EXPECT_EQ(bounds.bottom, 0);
 }
 
 }  // namespace
