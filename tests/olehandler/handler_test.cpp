@@ -62,11 +62,18 @@ TEST_F(HandlerClient, TheRegistrationEntryLoadsTheHandlerForTheClassesObjects) {
   EXPECT_EQ(OleDelete(second), OLE_OK);
   EXPECT_FALSE(GetModuleHandle("QWHANDLE"));
 
-  UseHandler(false);
-  LPOLEOBJECT plain;
-  ASSERT_EQ(Paste({}, false, olerender_draw, &plain), OLE_OK);
-  EXPECT_FALSE(GetModuleHandle("QWHANDLE"));
-  EXPECT_EQ(Formats(plain), (std::vector<OLECLIPFORMAT>{native_, CF_METAFILEPICT}));
+  // No entry, or one naming a library that is not there: the default
+  // handler alone.
+  const char missing[] = "/nonexistent/QWHANDLE.DLL";
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "a missing library" : "no entry");
+    UseHandler(false);
+    if (named) RegSetValue(HKEY_CLASSES_ROOT, kHandlerKey, REG_SZ, missing, sizeof missing);
+    LPOLEOBJECT plain;
+    ASSERT_EQ(Paste({}, false, olerender_draw, &plain), OLE_OK);
+    EXPECT_FALSE(GetModuleHandle("QWHANDLE"));
+    EXPECT_EQ(Formats(plain), (std::vector<OLECLIPFORMAT>{native_, CF_METAFILEPICT}));
+  }
 }
 
 // Whether an object is made with the picture it asked for or with Native
