@@ -963,7 +963,12 @@ OLESTATUS GetPresentation(LPOLESTREAM s, ClientObject* o) {
     std::string name;
     HGLOBAL data;
     if (!GetString(s, &name) || !GetBlock(s, &data)) return OLE_ERROR_STREAM;
-    KeepPresentation(o, RegisterClipboardFormat(name.c_str()), data);
+    UINT format = name.empty() ? 0 : RegisterClipboardFormat(name.c_str());
+    if (!format) {
+      if (data) GlobalFree(data);
+      return OLE_ERROR_STREAM;
+    }
+    KeepPresentation(o, format, data);
     return OLE_OK;
   }
   if (kind != CF_METAFILEPICT) return OLE_ERROR_STREAM;

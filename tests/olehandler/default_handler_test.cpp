@@ -118,6 +118,68 @@ TEST_F(DefaultHandler, ALinkSurvivesTheStream) {
   EXPECT_EQ(bounds.bottom, -1000);
 }
 
+Bytes StreamString(const std::string& text) {
+  Bytes b;
+  Put32(b, uint32_t(text.size() + 1));
+  b.insert(b.end(), text.begin(), text.end());
+  b.push_back(0);
+  return b;
+}
+
+Bytes Joined(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+Bytes Dword(uint32_t v) {
+  Bytes b;
+  Put32(b, v);
+  return b;
+}
+
+// Streams a client read from its documents are outside data: each fault
+// is refused with the stream status and makes no object.
+TEST_F(DefaultHandler, AMalformedStreamMakesNoObject) {
+  const Bytes header = Joined({Dword(0x0501), Dword(2), StreamString(kClassName)});
+  const Bytes native = Joined({Dword(4), Bytes{1, 2, 3, 4}});
+  struct Case {
+    const char* what;
+    Bytes stream;
+  } cases[] = {
+      {"another version", Joined({Dword(0x0500), Dword(2), StreamString(kClassName), native, Dword(0)})},
+      {"an unknown type", Joined({Dword(0x0501), Dword(5), StreamString(kClassName), native, Dword(0)})},
+      {"a class name without its zero", Joined({Dword(0x0501), Dword(2), Dword(3), Bytes{'a', 'b', 'c'}})},
+      {"a class name longer than the stream", Joined({Dword(0x0501), Dword(2), Dword(4000), Bytes{'a'}})},
+      {"a huge Native size", Joined({header, Dword(0x7FFFFFFF)})},
+      {"Native cut short", Joined({header, Dword(100), Bytes{1, 2}})},
+      {"an unknown presentation", Joined({header, native, Dword(7)})},
+      {"a presentation format without a name", Joined({header, native, Dword(1), StreamString(""), native})},
+      {"a picture without bits", Joined({header, native, Dword(CF_METAFILEPICT), Dword(8), Dword(1), Dword(1),
+                                         Dword(0)})},
+      {"a link cut after its document", Joined({Dword(0x0501), Dword(1), StreamString(kClassName),
+                                                StreamString("/tmp/plan.kwz")})},
+      {"a link with unknown update options", Joined({Dword(0x0501), Dword(1), StreamString(kClassName),
+                                                     StreamString("/tmp/plan.kwz"), StreamString(""), Dword(9),
+                                                     Dword(0)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryStream stream{{&g_streamTable}, c.stream};
+    LPOLEOBJECT o = reinterpret_cast<LPOLEOBJECT>(1);
+    EXPECT_EQ(OleLoadFromStream(&stream.base, "StdFileEditing", &client_.base, doc_, "x", &o), OLE_ERROR_STREAM);
+    EXPECT_EQ(o, nullptr);
+  }
+  // The same header with a whole body loads.
+  MemoryStream whole{{&g_streamTable}, Joined({header, native, Dword(0)})};
+  LPOLEOBJECT o = nullptr;
+  ASSERT_EQ(OleLoadFromStream(&whole.base, "StdFileEditing", &client_.base, doc_, "x", &o), OLE_OK);
+  Keep(o);
+  HANDLE data;
+  ASSERT_EQ(OleGetData(o, native_, &data), OLE_OK);
+  EXPECT_EQ(BytesOf(data), (Bytes{1, 2, 3, 4}));
+}
+
 TEST_F(DefaultHandler, OnlyAMetafileDcIsMeta) {
   HDC meta = CreateMetaFile(nullptr);
   MemoryCanvas canvas(4, 4);
