@@ -12,8 +12,7 @@
 #include <win16/win16.h>
 #include <win16/ole1.h>
 
-#pragma GCC visibility push(default)
-
+// The ordinals of the export table (olehandler/exports.cpp).
 enum QwhandleOrdinal : WORD {
   QWHANDLE_ORD_WEP = 1,
   QWHANDLE_ORD_DLLCREATE = 2,
@@ -30,8 +29,6 @@ enum QwhandleOrdinal : WORD {
   QWHANDLE_ORD_PLAYMETAFILEDITHERED = 50,
   QWHANDLE_ORD_ENUMMETAFILEPROC = 51,
 };
-
-#pragma GCC visibility pop
 
 // The library's start: registers the four clipboard formats; answers 1.
 int LibMain(HINSTANCE instance, WORD dataSegment, WORD heapSize, LPSTR commandLine);
