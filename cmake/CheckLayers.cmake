@@ -8,7 +8,7 @@
 #   render
 #   text/ui render/ui
 #   tools exchange
-#   app
+#   app olehandler
 #
 # A sub-folder named here is a folder of its own, ranked apart from its
 # parent: text/ may not include text/ui/, while text/ui/ may include text/.
@@ -21,7 +21,7 @@
 # The same order as folder:rank pairs.
 set(folder_ranks
     base:1 model:2 color:3 text:3 effects:3 render:4
-    text/ui:5 render/ui:5 tools:6 exchange:6 app:7)
+    text/ui:5 render/ui:5 tools:6 exchange:6 app:7 olehandler:7)
 
 set(failures 0)
 set(all_folders)

@@ -1035,6 +1035,21 @@ def write_handler_native_seeds():
         put("handler_native", "texture%d.bin" % style, b"\x01" + extent + one)
     riff = b"QWRW" + b"DRHD" + d(40) + bytes(6) + extent + bytes(26) + b"OWMF" + d(len(mf)) + mf
     put("handler_native", "whole.bin", b"\x00" + b"RIFF" + d(len(riff)) + riff)
+# ---- Client objects in the OLE client library's stream form -----------------------
+def ole_string(text):
+    return d(len(text) + 1) + sz(text)
+
+
+def write_ole_stream_seeds():
+    # A memory metafile: its header, a rectangle and the end record.
+    records = d(7) + w(0x041B, 90, 90, 10, 10) + d(3) + w(0)
+    metafile = w(1, 9, 0x0300) + d(9 + len(records) // 2) + w(0) + d(7) + w(0) + records
+    form = b"RIFF" + d(4 + 8 + 32) + b"QWRW" + b"DRHD" + d(32) + bytes(6) + w(0, 1151, 0, 575) + bytes(18)
+    embedded = d(0x0501, 2) + ole_string("OrlavanVexo") + d(len(form)) + form
+    put("ole_stream", "embedded_native.bin", embedded + d(0))
+    put("ole_stream", "embedded_picture.bin", embedded + d(3, 8, 2000, 1000, len(metafile)) + metafile)
+    link = d(0x0501, 1) + ole_string("OrlavanVexo") + ole_string("/tmp/plan.kwz") + ole_string("Area 1") + d(0)
+    put("ole_stream", "link_native.bin", link + d(1) + ole_string("Native") + d(len(form)) + form)
 
 
 if __name__ == "__main__":
@@ -1057,3 +1072,4 @@ if __name__ == "__main__":
     write_cgi_gradient_seeds()
     write_import_text_seeds()
     write_handler_native_seeds()
+    write_ole_stream_seeds()

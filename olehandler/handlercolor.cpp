@@ -1,6 +1,8 @@
 // The colour side of a draw: which output colour mode the device gets,
 // the pens and brushes of the metafile made for that mode, the DIBs
 // dithered for a palette display, and the F12 abort.
+#include <win16/ole1.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +44,7 @@ void SetHandlerColorMode(short mode) {
   Render.colorMode = mode;
 }
 
-bool IsMetafileDc(HDC dc) { return GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE; }
+bool IsMetafileDc(HDC dc) { return OleIsDcMeta(dc) != FALSE; }
 
 bool HandlerAbortPressed() {
   if (Handler.abort) return true;

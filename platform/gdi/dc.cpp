@@ -320,7 +320,7 @@ int GetDeviceCaps(HDC h, int index) {
   if (!dc) return 0;
   if (const print::Device* printer = print::DeviceOf(h)) return print::PrinterDeviceCaps(*printer, index);
   int bpp = dc->deviceBpp;
-  // A metafile DC has no surface of its own: it answers for the screen.
+  // A metafile DC has no surface of its own: it answers with the screen's.
   const Surface& dev = dc->kind == DC_SCREEN || dc->kind == DC_MEMORY || !dc->surf ? Screen() : *dc->surf;
   switch (index) {
     case DRIVERVERSION: return 0x030A;

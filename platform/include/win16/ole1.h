@@ -23,6 +23,18 @@
 // document at a time: a client request for a new document while the
 // server holds another answers OLE_ERROR_LAUNCH (a second instance would
 // be started, which one process cannot do).
+//
+// The client library's objects carry a method table (OLEOBJECTVTBL, the 39
+// methods in their published order) and every client call on an object goes
+// through it, so that an object handler's replacements take effect. The
+// library fills it with its default handler (the Def functions below): an
+// object keeps its Native data (embedded), its link data (linked) and the
+// presentation its render option asked for, and draws and measures itself
+// from a kept metafile. A class whose registration entry names a handler
+// (CLASS\protocol\StdFileEditing\handler) is created and loaded through
+// that library's entries DllCreate ... DllLoadFromStream, which take the
+// Def functions' arguments; the library stays loaded while objects made by
+// it exist.
 #pragma once
 
 #include <win16/types.h>
@@ -40,13 +52,18 @@ typedef LONG LHCLIENTDOC;
 #define OLE_BUSY 2
 #define OLE_ERROR_MEMORY 4
 #define OLE_ERROR_STREAM 5
+#define OLE_ERROR_STATIC 6
 #define OLE_ERROR_BLANK 7
+#define OLE_ERROR_DRAW 8
+#define OLE_ERROR_METAFILE 9
+#define OLE_ERROR_CLIPBOARD 11
 #define OLE_ERROR_FORMAT 12
 #define OLE_ERROR_OBJECT 13
 #define OLE_ERROR_PROTOCOL 15
 #define OLE_ERROR_HANDLE 18
 #define OLE_ERROR_GENERIC 19
 #define OLE_ERROR_CLASS 20
+#define OLE_ERROR_NOT_LINK 24
 #define OLE_ERROR_NAME 29
 #define OLE_ERROR_OPEN 33
 #define OLE_ERROR_NOT_OPEN 34
@@ -67,15 +84,24 @@ typedef enum {
 
 typedef enum { OLE_SERVER_MULTI = 0, OLE_SERVER_SINGLE = 1 } OLE_SERVER_USE;
 typedef enum { olerender_none = 0, olerender_draw = 1, olerender_format = 2 } OLEOPT_RENDER;
+typedef enum { oleupdate_always = 0, oleupdate_onsave = 1, oleupdate_oncall = 2 } OLEOPT_UPDATE;
+typedef enum { OLE_NONE = 0 } OLE_RELEASE_METHOD;
+
+// The object types QueryType answers and a stream names.
+#define OT_LINK 1L
+#define OT_EMBEDDED 2L
+#define OT_STATIC 3L
 
 struct OLESERVER;
 struct OLESERVERDOC;
 struct OLEOBJECT;
 struct OLECLIENT;
+struct OLESTREAM;
 typedef OLESERVER FAR* LPOLESERVER;
 typedef OLESERVERDOC FAR* LPOLESERVERDOC;
 typedef OLEOBJECT FAR* LPOLEOBJECT;
 typedef OLECLIENT FAR* LPOLECLIENT;
+typedef OLESTREAM FAR* LPOLESTREAM;
 struct LOGPALETTE;
 
 // The server's procedures, in slot order.
@@ -108,7 +134,8 @@ struct OLESERVERDOC {
   OLESERVERDOCVTBL FAR* lpvtbl;
 };
 
-// An object's procedures, in slot order (the server's part of the table).
+// An object's procedures, in slot order. A server fills the first ten for
+// the objects it gives the library; the client library's objects use all.
 struct OLEOBJECTVTBL {
   void FAR*(CALLBACK* QueryProtocol)(LPOLEOBJECT, LPCSTR protocol);
   OLESTATUS(CALLBACK* Release)(LPOLEOBJECT);
@@ -120,6 +147,37 @@ struct OLEOBJECTVTBL {
   OLESTATUS(CALLBACK* SetBounds)(LPOLEOBJECT, const RECT FAR* bounds);
   OLECLIPFORMAT(CALLBACK* EnumFormats)(LPOLEOBJECT, OLECLIPFORMAT format);
   OLESTATUS(CALLBACK* SetColorScheme)(LPOLEOBJECT, const LOGPALETTE FAR* palette);
+  OLESTATUS(CALLBACK* Delete)(LPOLEOBJECT);
+  OLESTATUS(CALLBACK* SetHostNames)(LPOLEOBJECT, LPCSTR clientName, LPCSTR docName);
+  OLESTATUS(CALLBACK* SaveToStream)(LPOLEOBJECT, LPOLESTREAM stream);
+  OLESTATUS(CALLBACK* Clone)(LPOLEOBJECT, LPOLECLIENT, LHCLIENTDOC, LPCSTR objectName, LPOLEOBJECT FAR* out);
+  OLESTATUS(CALLBACK* CopyFromLink)(LPOLEOBJECT, LPOLECLIENT, LHCLIENTDOC, LPCSTR objectName, LPOLEOBJECT FAR* out);
+  OLESTATUS(CALLBACK* Equal)(LPOLEOBJECT, LPOLEOBJECT other);
+  OLESTATUS(CALLBACK* CopyToClipboard)(LPOLEOBJECT);
+  OLESTATUS(CALLBACK* Draw)(LPOLEOBJECT, HDC dc, const RECT FAR* bounds, const RECT FAR* windowBounds, HDC formatDc);
+  OLESTATUS(CALLBACK* Activate)(LPOLEOBJECT, UINT verb, BOOL show, BOOL takeFocus, HWND window,
+                                const RECT FAR* bounds);
+  OLESTATUS(CALLBACK* Execute)(LPOLEOBJECT, HGLOBAL commands, UINT reserved);
+  OLESTATUS(CALLBACK* Close)(LPOLEOBJECT);
+  OLESTATUS(CALLBACK* Update)(LPOLEOBJECT);
+  OLESTATUS(CALLBACK* Reconnect)(LPOLEOBJECT);
+  OLESTATUS(CALLBACK* ObjectConvert)(LPOLEOBJECT, LPCSTR protocol, LPOLECLIENT, LHCLIENTDOC, LPCSTR objectName,
+                                     LPOLEOBJECT FAR* out);
+  OLESTATUS(CALLBACK* GetLinkUpdateOptions)(LPOLEOBJECT, OLEOPT_UPDATE FAR* out);
+  OLESTATUS(CALLBACK* SetLinkUpdateOptions)(LPOLEOBJECT, OLEOPT_UPDATE options);
+  OLESTATUS(CALLBACK* Rename)(LPOLEOBJECT, LPCSTR newName);
+  OLESTATUS(CALLBACK* QueryName)(LPOLEOBJECT, LPSTR name, UINT FAR* size);
+  OLESTATUS(CALLBACK* QueryType)(LPOLEOBJECT, LONG FAR* type);
+  OLESTATUS(CALLBACK* QueryBounds)(LPOLEOBJECT, RECT FAR* bounds);
+  OLESTATUS(CALLBACK* QuerySize)(LPOLEOBJECT, DWORD FAR* size);
+  OLESTATUS(CALLBACK* QueryOpen)(LPOLEOBJECT);
+  OLESTATUS(CALLBACK* QueryOutOfDate)(LPOLEOBJECT);
+  OLESTATUS(CALLBACK* QueryReleaseStatus)(LPOLEOBJECT);
+  OLESTATUS(CALLBACK* QueryReleaseError)(LPOLEOBJECT);
+  OLE_RELEASE_METHOD(CALLBACK* QueryReleaseMethod)(LPOLEOBJECT);
+  OLESTATUS(CALLBACK* RequestData)(LPOLEOBJECT, OLECLIPFORMAT format);
+  OLESTATUS(CALLBACK* ObjectLong)(LPOLEOBJECT, UINT flags, LONG FAR* value);
+  OLESTATUS(CALLBACK* ChangeData)(LPOLEOBJECT, HANDLE data, LPOLECLIENT, BOOL deleteData);
 };
 struct OLEOBJECT {
   OLEOBJECTVTBL FAR* lpvtbl;
@@ -130,6 +188,15 @@ struct OLECLIENTVTBL {
 };
 struct OLECLIENT {
   OLECLIENTVTBL FAR* lpvtbl;
+};
+
+// The client's stream: Get and Put answer the bytes moved.
+struct OLESTREAMVTBL {
+  DWORD(CALLBACK* Get)(LPOLESTREAM, void FAR* buffer, DWORD bytes);
+  DWORD(CALLBACK* Put)(LPOLESTREAM, const void FAR* buffer, DWORD bytes);
+};
+struct OLESTREAM {
+  OLESTREAMVTBL FAR* lpstbl;
 };
 
 // ---- The server library -------------------------------------------------------
@@ -171,6 +238,10 @@ OLESTATUS OleCreateFromNative(LPOLECLIENT client, LPCSTR className, LHCLIENTDOC 
 // the server makes a document for editing (Edit) and receives the kept
 // Native data.
 OLESTATUS OleActivate(LPOLEOBJECT object, UINT verb, BOOL show, BOOL takeFocus, HWND window, const RECT FAR* bounds);
+// A connected object hands its server's data, which the caller frees; one
+// that is not answers from what it keeps (Native for an embedded object,
+// possibly 0; ObjectLink for a link; its presentation), which stays the
+// object's, and OLE_ERROR_NOT_OPEN for any other format.
 OLESTATUS OleGetData(LPOLEOBJECT object, OLECLIPFORMAT format, HANDLE FAR* out);
 OLESTATUS OleSetData(LPOLEOBJECT object, OLECLIPFORMAT format, HANDLE data);
 OLECLIPFORMAT OleEnumFormats(LPOLEOBJECT object, OLECLIPFORMAT format);
@@ -186,6 +257,70 @@ OLESTATUS OleRelease(LPOLEOBJECT object);
 OLESTATUS OleQueryReleaseStatus(LPOLEOBJECT object);
 // The status of the object's last request that waited for the server.
 OLESTATUS OleQueryReleaseError(LPOLEOBJECT object);
+
+// An embedded object from the clipboard's Native and OwnerLink (the
+// clipboard open); a linked one from its ObjectLink. The render option
+// chooses the presentation kept beside: the clipboard's metafile (draw) or
+// its data of the format (format).
+OLESTATUS OleCreateFromClip(LPCSTR protocol, LPOLECLIENT client, LHCLIENTDOC doc, LPCSTR objectName,
+                            LPOLEOBJECT FAR* out, OLEOPT_RENDER render, OLECLIPFORMAT format);
+OLESTATUS OleCreateLinkFromClip(LPCSTR protocol, LPOLECLIENT client, LHCLIENTDOC doc, LPCSTR objectName,
+                                LPOLEOBJECT FAR* out, OLEOPT_RENDER render, OLECLIPFORMAT format);
+// An embedded object made from a file by the class's server.
+OLESTATUS OleCreateFromFile(LPCSTR protocol, LPOLECLIENT client, LPCSTR className, LPCSTR path, LPCSTR item,
+                            LHCLIENTDOC doc, LPCSTR objectName, LPOLEOBJECT FAR* out, OLEOPT_RENDER render,
+                            OLECLIPFORMAT format);
+// An object as OleSaveToStream wrote it.
+OLESTATUS OleLoadFromStream(LPOLESTREAM stream, LPCSTR protocol, LPOLECLIENT client, LHCLIENTDOC doc,
+                            LPCSTR objectName, LPOLEOBJECT FAR* out);
+OLESTATUS OleSaveToStream(LPOLEOBJECT object, LPOLESTREAM stream);
+// Draws the object into the bounds (logical units of the DC).
+OLESTATUS OleDraw(LPOLEOBJECT object, HDC dc, const RECT FAR* bounds, const RECT FAR* windowBounds, HDC formatDc);
+// The object's size in 0.01 mm as (0, 0, width, -height).
+OLESTATUS OleQueryBounds(LPOLEOBJECT object, RECT FAR* bounds);
+OLESTATUS OleQueryType(LPOLEOBJECT object, LONG FAR* type);
+OLESTATUS OleQueryName(LPOLEOBJECT object, LPSTR name, UINT FAR* size);
+// Frees the object as OleRelease does, telling the server it is deleted.
+OLESTATUS OleDelete(LPOLEOBJECT object);
+// True for a DC that records a metafile.
+BOOL OleIsDcMeta(HDC dc);
+
+// ---- The default handler (for object handlers) ----------------------------------
+OLESTATUS DefCreate(LPCSTR protocol, LPOLECLIENT client, LPCSTR className, LHCLIENTDOC doc, LPCSTR objectName,
+                    LPOLEOBJECT FAR* out, OLEOPT_RENDER render, OLECLIPFORMAT format);
+OLESTATUS DefCreateFromClip(LPCSTR protocol, LPOLECLIENT client, LHCLIENTDOC doc, LPCSTR objectName,
+                            LPOLEOBJECT FAR* out, OLEOPT_RENDER render, OLECLIPFORMAT format, LONG objectType);
+OLESTATUS DefCreateFromFile(LPCSTR protocol, LPOLECLIENT client, LPCSTR className, LPCSTR path, LPCSTR item,
+                            LHCLIENTDOC doc, LPCSTR objectName, LPOLEOBJECT FAR* out, OLEOPT_RENDER render,
+                            OLECLIPFORMAT format);
+OLESTATUS DefCreateFromTemplate(LPCSTR protocol, LPOLECLIENT client, LPCSTR templatePath, LHCLIENTDOC doc,
+                                LPCSTR objectName, LPOLEOBJECT FAR* out, OLEOPT_RENDER render,
+                                OLECLIPFORMAT format);
+OLESTATUS DefCreateLinkFromClip(LPCSTR protocol, LPOLECLIENT client, LHCLIENTDOC doc, LPCSTR objectName,
+                                LPOLEOBJECT FAR* out, OLEOPT_RENDER render, OLECLIPFORMAT format);
+OLESTATUS DefCreateLinkFromFile(LPCSTR protocol, LPOLECLIENT client, LPCSTR className, LPCSTR path, LPCSTR item,
+                                LHCLIENTDOC doc, LPCSTR objectName, LPOLEOBJECT FAR* out, OLEOPT_RENDER render,
+                                OLECLIPFORMAT format);
+// The stream stands after the object's type and class name, which the
+// caller read (objectType, classAtom a global atom of the class name).
+OLESTATUS DefLoadFromStream(LPOLESTREAM stream, LPCSTR protocol, LPOLECLIENT client, LHCLIENTDOC doc,
+                            LPCSTR objectName, LPOLEOBJECT FAR* out, LONG objectType, ATOM classAtom,
+                            OLECLIPFORMAT format);
+
+// The handler entries' types, bound by name.
+typedef OLESTATUS(CALLBACK* DLLCREATEPROC)(LPCSTR, LPOLECLIENT, LPCSTR, LHCLIENTDOC, LPCSTR, LPOLEOBJECT FAR*,
+                                           OLEOPT_RENDER, OLECLIPFORMAT);
+typedef OLESTATUS(CALLBACK* DLLCREATEFROMCLIPPROC)(LPCSTR, LPOLECLIENT, LHCLIENTDOC, LPCSTR, LPOLEOBJECT FAR*,
+                                                   OLEOPT_RENDER, OLECLIPFORMAT, LONG);
+typedef OLESTATUS(CALLBACK* DLLCREATEFROMFILEPROC)(LPCSTR, LPOLECLIENT, LPCSTR, LPCSTR, LPCSTR, LHCLIENTDOC,
+                                                   LPCSTR, LPOLEOBJECT FAR*, OLEOPT_RENDER, OLECLIPFORMAT);
+typedef OLESTATUS(CALLBACK* DLLCREATEFROMTEMPLATEPROC)(LPCSTR, LPOLECLIENT, LPCSTR, LHCLIENTDOC, LPCSTR,
+                                                       LPOLEOBJECT FAR*, OLEOPT_RENDER, OLECLIPFORMAT);
+typedef OLESTATUS(CALLBACK* DLLCREATELINKFROMCLIPPROC)(LPCSTR, LPOLECLIENT, LHCLIENTDOC, LPCSTR, LPOLEOBJECT FAR*,
+                                                       OLEOPT_RENDER, OLECLIPFORMAT);
+typedef DLLCREATEFROMFILEPROC DLLCREATELINKFROMFILEPROC;
+typedef OLESTATUS(CALLBACK* DLLLOADFROMSTREAMPROC)(LPOLESTREAM, LPCSTR, LPOLECLIENT, LHCLIENTDOC, LPCSTR,
+                                                   LPOLEOBJECT FAR*, LONG, ATOM, OLECLIPFORMAT);
 
 // A metafile from its bits, for data handed between programs.
 HMETAFILE SetMetaFileBitsBetter(HGLOBAL bits);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../support/printjob.h"
+#include "../../support/printjob.h"
 #include "native_fixture.h"
 #include "olehandler/handlerrender.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "../support/printjob.h"
+#include "../../support/printjob.h"
 #include "native_fixture.h"
 #include "olehandler/handlerrender.h"
 
