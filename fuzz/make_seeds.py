@@ -702,6 +702,30 @@ def write_cgi_device_seeds():
         packet(5), packet(2),
     ])
     put("cgi_device", "emulation.bin", emulated + shapes)
+    # Picture control, escapes and cell arrays: viewport modes, the
+    # function-support inquiry, modes, EPS pass-through, region escapes
+    # without their words, a begun image with its band, and cell arrays
+    # whose counts, precisions and sizes differ from what they carry.
+    def esc(ident, data=b""):
+        return packet(1537, w(ident, len(data)) + data)
+    cells = bytes([0, 2, 1, 0, 2, 0, 0, 0])
+    pictures = b"".join([
+        packet(1), packet(3), packet(524, w(1) + bytes(8)), packet(518, w(0, 0, 1000, 500)),
+        packet(520, w(0, 0, 999, 999)), packet(519, bytes([10, 20, 30])), packet(4),
+        esc(0, w(1025, 0)), esc(0, w(1034, -5)), esc(-1, w(1, 300)), esc(-3, w(1)), esc(-17, w(9)),
+        esc(-36, w(3, 2) + bytes(16)), esc(-41, w(1, 14) + bytes(8)), esc(-32759, bytes(32)), esc(-32758),
+        esc(-46), esc(-42, w(0, 0, 612, 792)), esc(-43, b"0 0 moveto"), esc(-44),
+        esc(-32757), esc(-32755), esc(-32755, w(0, 2050)), esc(-32756), esc(-32755, w(0, 1)),
+        packet(1034, w(-5, 3, 0, 500, 1000, 0, 1000, 500, 14, 3, 2, 8, 0, 0, 6, 1)),
+        packet(1033, w(0, 500, 1000, 250, 1000, 500, 3, 1, 8, 1) + cells[:4]),
+        packet(1034, w(-6, 0, 0)),
+        packet(1033, w(0, 0, 100, 100, 0, 100, 2, 2, 8, 1) + cells),
+        packet(1033, w(0, 0, 100, 100, 100, 0, 2, 9, 24, 1) + cells),
+        packet(1033, w(0, 0, 100, 100, 100, 0, 2, 2, -8, 1) + cells),
+        packet(1033, w(0, 0, 100, 100, 100, 0, 30000, 30000, 1, 1)),
+        packet(1033, w(0, 0, 100)), packet(5), packet(3), packet(4), packet(5), packet(2),
+    ])
+    put("cgi_device", "pictures.bin", head + pictures)
 
 
 def write_import_stream_seeds():
@@ -817,30 +841,6 @@ def write_ai_reader_seeds():
     put("ai_reader", "long_block.ai", header + b"/_Helvetica 12 14 0 0 z\n[1 0 0 1 100 700]e\n" + block + b"T\n")
     curves = b"".join(b"%d 10 20 30 40 50 c\n" % (i % 500) for i in range(1900))
     put("ai_reader", "long_path.ai", header + b"0 0 m\n" + curves + b"S\n")
-    # Picture control, escapes and cell arrays: viewport modes, the
-    # function-support inquiry, modes, EPS pass-through, region escapes
-    # without their words, a begun image with its band, and cell arrays
-    # whose counts, precisions and sizes differ from what they carry.
-    def esc(ident, data=b""):
-        return packet(1537, w(ident, len(data)) + data)
-    cells = bytes([0, 2, 1, 0, 2, 0, 0, 0])
-    pictures = b"".join([
-        packet(1), packet(3), packet(524, w(1) + bytes(8)), packet(518, w(0, 0, 1000, 500)),
-        packet(520, w(0, 0, 999, 999)), packet(519, bytes([10, 20, 30])), packet(4),
-        esc(0, w(1025, 0)), esc(0, w(1034, -5)), esc(-1, w(1, 300)), esc(-3, w(1)), esc(-17, w(9)),
-        esc(-36, w(3, 2) + bytes(16)), esc(-41, w(1, 14) + bytes(8)), esc(-32759, bytes(32)), esc(-32758),
-        esc(-46), esc(-42, w(0, 0, 612, 792)), esc(-43, b"0 0 moveto"), esc(-44),
-        esc(-32757), esc(-32755), esc(-32755, w(0, 2050)), esc(-32756), esc(-32755, w(0, 1)),
-        packet(1034, w(-5, 3, 0, 500, 1000, 0, 1000, 500, 14, 3, 2, 8, 0, 0, 6, 1)),
-        packet(1033, w(0, 500, 1000, 250, 1000, 500, 3, 1, 8, 1) + cells[:4]),
-        packet(1034, w(-6, 0, 0)),
-        packet(1033, w(0, 0, 100, 100, 0, 100, 2, 2, 8, 1) + cells),
-        packet(1033, w(0, 0, 100, 100, 100, 0, 2, 9, 24, 1) + cells),
-        packet(1033, w(0, 0, 100, 100, 100, 0, 2, 2, -8, 1) + cells),
-        packet(1033, w(0, 0, 100, 100, 100, 0, 30000, 30000, 1, 1)),
-        packet(1033, w(0, 0, 100)), packet(5), packet(3), packet(4), packet(5), packet(2),
-    ])
-    put("cgi_device", "pictures.bin", head + pictures)
 
 
 def write_cgi_font_seeds():
