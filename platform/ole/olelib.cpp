@@ -70,6 +70,9 @@ struct ClientObject {
   OLEOPT_UPDATE updateOptions = oleupdate_always;
   HINSTANCE handlerModule;  // the object handler that made it, loaded for it
   HGLOBAL linkData;         // a link's ObjectLink data, made when first asked for
+  // The data a connected server last gave for each format: the object's,
+  // as every answer of GetData is, until the next request of that format.
+  std::map<OLECLIPFORMAT, HGLOBAL> served;
   LHSERVERDOC document = 0;
   LPOLEOBJECT serverObject = nullptr;
   ProxyClient proxy{};
@@ -132,6 +135,11 @@ void FreePresentation(ClientObject* o) {
   FreeData(o->presentationFormat, o->presentation);
   o->presentation = HGLOBAL();
   o->presentationFormat = 0;
+}
+
+void FreeServed(ClientObject* o) {
+  for (auto& [format, data] : o->served) FreeData(format, data);
+  o->served.clear();
 }
 
 void KeepPresentation(ClientObject* o, OLECLIPFORMAT format, HGLOBAL data) {
@@ -322,6 +330,7 @@ void FreeObject(ClientObject* o) {
   v.erase(std::remove(v.begin(), v.end(), o), v.end());
   FreeNative(o);
   FreePresentation(o);
+  FreeServed(o);
   if (o->linkData) GlobalFree(o->linkData);
   delete o;
 }
@@ -685,16 +694,27 @@ OLESTATUS CALLBACK DefDoVerb(LPOLEOBJECT object, UINT verb, BOOL show, BOOL take
   return DefActivate(object, verb, show, takeFocus, HWND(), nullptr);
 }
 
-// A connected object answers with its server's data (the caller's to
-// free); one that is not answers from what it keeps (the object's own):
-// an embedded object's Native data (0 while none is kept), a link's
+// The answer belongs to the object, as every handle GetData gives does;
+// the caller reads it and does not free it. A connected object answers
+// with its server's data, kept until the next request of that format or
+// the object's end; one that is not answers from what it keeps: an
+// embedded object's Native data (0 while none is kept), a link's
 // ObjectLink data, its presentation.
 OLESTATUS CALLBACK DefGetData(LPOLEOBJECT object, OLECLIPFORMAT format, HANDLE FAR* out) {
   ClientObject* o = LiveObject(object);
   if (!out) return OLE_ERROR_HANDLE;
   *out = HANDLE();
   if (!o) return OLE_ERROR_OBJECT;
-  if (o->serverObject) return o->serverObject->lpvtbl->GetData(o->serverObject, format, out);
+  if (o->serverObject) {
+    HANDLE data = HANDLE();
+    OLESTATUS st = o->serverObject->lpvtbl->GetData(o->serverObject, format, &data);
+    if (st != OLE_OK || !data) return st;
+    HGLOBAL& kept = o->served[format];
+    if (kept != data) FreeData(format, kept);
+    kept = data;
+    *out = data;
+    return OLE_OK;
+  }
   if (format && format == RegisterClipboardFormat("Native") && !o->linked) {
     *out = o->native;
     return OLE_OK;

@@ -109,6 +109,16 @@ std::vector<uint8_t> Bytes(HGLOBAL block) {
   return p ? std::vector<uint8_t>(p, p + GlobalSize(block)) : std::vector<uint8_t>();
 }
 
+// A block of the caller's own holding what block holds: data a client got
+// from an object stays the object's, so what it hands on is a copy.
+HGLOBAL CopyOf(HGLOBAL block) {
+  std::vector<uint8_t> bytes = Bytes(block);
+  HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, DWORD(bytes.size()));
+  GlobalLockRef lock(copy);
+  if (lock.data) std::memcpy(lock.data, bytes.data(), bytes.size());
+  return copy;
+}
+
 // The words of every atom of the drawing's layer lists, in order.
 std::vector<uint16_t> DrawingWords() {
   std::vector<uint16_t> words;
@@ -326,11 +336,33 @@ TEST_F(OleServerTest, AnEmbeddedObjectOffersItsFormatsInOrder) {
       SelectObject(dc, was);
       DeleteObject(bm);
       DeleteDC(dc);
-      DeleteMetaFile(mfp->hMF);
     }
-    if (data) GlobalFree(data);
   }
   EXPECT_EQ(OleRelease(object), OLE_OK);
+}
+
+// What a connected object answers is its own: a second request of a format
+// replaces the first answer, other formats keep theirs, and the release
+// frees them all, so drawing or measuring an object again and again does
+// not pile up copies of the drawing.
+TEST_F(OleServerTest, DataAConnectedObjectGivesIsItsOwnUntilAskedAgain) {
+  Start();
+  Rectangles();
+  LPOLEOBJECT object = Embed();
+  ASSERT_TRUE(object);
+  const unsigned before = KernelTestLiveGlobalBlocks();
+  HANDLE native = HANDLE(), picture = HANDLE();
+  ASSERT_EQ(OleGetData(object, ClipboardFormatTable[kNativeFormatSlot], &native), OLE_OK);
+  ASSERT_EQ(OleGetData(object, CF_METAFILEPICT, &picture), OLE_OK);
+  const unsigned held = KernelTestLiveGlobalBlocks();
+  EXPECT_GT(held, before);
+  for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(OleGetData(object, ClipboardFormatTable[kNativeFormatSlot], &native), OLE_OK);
+  EXPECT_EQ(KernelTestLiveGlobalBlocks(), held);
+  EXPECT_EQ(Bytes(picture).size(), sizeof(METAFILEPICT));
+  EXPECT_EQ(std::memcmp(Bytes(native).data(), "RIFF", 4), 0);
+  EXPECT_EQ(OleRelease(object), OLE_OK);
+  EXPECT_LT(KernelTestLiveGlobalBlocks(), held);
 }
 
 TEST_F(OleServerTest, NativeDataReadBackByTheLoaderIsTheDrawing) {
@@ -340,9 +372,10 @@ TEST_F(OleServerTest, NativeDataReadBackByTheLoaderIsTheDrawing) {
   AppendToLayer(blue);
   const std::vector<uint16_t> drawn = DrawingWords();
   LPOLEOBJECT object = Embed();
-  HANDLE native;
-  ASSERT_EQ(OleGetData(object, ClipboardFormatTable[kNativeFormatSlot], &native), OLE_OK);
-  ASSERT_TRUE(native);
+  HANDLE served;
+  ASSERT_EQ(OleGetData(object, ClipboardFormatTable[kNativeFormatSlot], &served), OLE_OK);
+  ASSERT_TRUE(served);
+  HGLOBAL native = CopyOf(served);
   EXPECT_EQ(Bytes(native).size() > 12 && std::memcmp(Bytes(native).data(), "RIFF", 4) == 0, true);
   // The client activates its stored copy later: the server edits it.
   ListRequest rq{};
@@ -460,12 +493,10 @@ TEST_F(OleServerTest, LinkDataNamesTheClassTheDocumentAndTheItem) {
                          '\0' + '\0';
   std::vector<uint8_t> bytes = Bytes(data);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
-  GlobalFree(data);
   ASSERT_EQ(OleGetData(object, ClipboardFormatTable[kOwnerLinkFormatSlot], &data), OLE_OK);
   bytes = Bytes(data);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string("OrlavanVexo") + '\0' + "/tmp/plans.kwz" + '\0' +
                                                          '\0' + '\0');
-  GlobalFree(data);
   OleRelease(object);
   EXPECT_NE(OleServerStateForTests().server, 0);
   // A long document name is cut to 127 characters.
@@ -883,7 +914,7 @@ TEST_F(OleServerTest, LoadingEmbeddedDataFreesTheLinkFrames) {
   ASSERT_EQ(Frames().size(), 1u);
   // The document operations load the data; the frames are the server's to free.
   OleServerHost.documentCommand = [](int16_t, const char*, HGLOBAL) -> uint16_t { return 0; };
-  EXPECT_EQ(OleSetData(object, ClipboardFormatTable[kNativeFormatSlot], native), OLE_OK);
+  EXPECT_EQ(OleSetData(object, ClipboardFormatTable[kNativeFormatSlot], CopyOf(native)), OLE_OK);
   EXPECT_FALSE(ListInUse(LIST_LINK_FRAMES));
   OleRelease(object);
 }
