@@ -38,8 +38,6 @@ namespace {
 
 constexpr int kFirstAtomLocation = 8601;
 constexpr int kNextAtomLocation = 8602;
-constexpr uint8_t kBoundsAllOptions = BO_ALL | BO_LINE_WIDTHS;
-constexpr uint8_t kBoundsSelectedOptions = BO_SELECTED | BO_LINE_WIDTHS;
 constexpr const char* kGroupFilters[] = {"MOJY2.3", "MOJY3.3"};
 constexpr const char kDefaultSpecification[] = "SWISS:Swiss721 Roman";
 constexpr const char* kHelvNames[] = {"Swiss:Helv", "Swiss:Helv Bold", "Swiss:Helv Oblique",
@@ -744,13 +742,7 @@ void BoundsOf(const ExportRun& run, int16_t out[4]) {
     out[kSelYMin] = DrawingExtent[2], out[kSelYMax] = DrawingExtent[3];
     return;
   }
-  SelectionBounds bounds{};
-  bounds.options = run.selectedOnly ? kBoundsSelectedOptions : kBoundsAllOptions;
-  SelectionQuery q{};
-  q.data = &bounds;
-  SelectObjects(SK_BOUNDS, &q);
-  const int16_t* b = run.selectedOnly ? bounds.selected : bounds.all;
-  for (int i = 0; i < 4; ++i) out[i] = b[i];
+  StrokedBounds(run.selectedOnly, out);
 }
 
 // ---- The driver and the library, released in the reverse order of their making --------------

@@ -90,17 +90,6 @@ std::string FreshAutomaticName(const std::vector<std::string>& taken) {
   }
 }
 
-// The whole drawing's bounds (objects and frames on layers that are not
-// hidden, grown by half the widest line) in Box order.
-Box DrawingBounds() {
-  SelectionBounds bounds{};
-  bounds.options = BO_ALL | BO_LINE_WIDTHS;
-  SelectionQuery q{};
-  q.data = &bounds;
-  SelectObjects(SK_BOUNDS, &q);
-  return Box{bounds.all[kSelXMin], bounds.all[kSelXMax], bounds.all[kSelYMin], bounds.all[kSelYMax]};
-}
-
 // The frame search of the selection manager: by name, or (option 4) the
 // first selected frame. The found frame is copied into record.
 bool SearchFrame(uint16_t* record, uint8_t options) {
@@ -129,7 +118,7 @@ int16_t FindLinkFrame(const char* name, uint16_t* out, int16_t connect) {
     }
   }
   if (!found) {
-    const Box box = DrawingBounds();
+    const Box box = StrokedDrawingBox();
     InsertLinkFrame(wanted.c_str(), box);
     SetAtomBox(search, kFrameBox, box);
   }

@@ -313,15 +313,6 @@ OLESTATUS NotifyObjectClient(ServerObject* o, OLE_NOTIFICATION code) {
 
 // ---- The renditions -----------------------------------------------------------------
 
-Box DrawingBox() {
-  SelectionBounds bounds{};
-  bounds.options = BO_ALL | BO_LINE_WIDTHS;
-  SelectionQuery q{};
-  q.data = &bounds;
-  SelectObjects(SK_BOUNDS, &q);
-  return Box{bounds.all[kSelXMin], bounds.all[kSelXMax], bounds.all[kSelYMin], bounds.all[kSelYMax]};
-}
-
 HGLOBAL NativeData() {
   ListRequest rq = StoreRequest(0);
   rq.firstList = LIST_DOCUMENT;
@@ -527,7 +518,7 @@ OLESTATUS CALLBACK CBOBJGETDATA(LPOLEOBJECT object, OLECLIPFORMAT format, HANDLE
   ServerObject* o = LiveObject(object);
   if (!o || !out) return OLE_ERROR_OBJECT;
   WaitCursor busy;
-  const Box box = DrawingBox();
+  const Box box = StrokedDrawingBox();
   HGLOBAL data;
   if (format == ClipboardFormatTable[kObjectLinkFormatSlot]) {
     data = MakeLinkData(o->item);

@@ -34,8 +34,6 @@ constexpr int kDibHeaderBytes = 40;
 // The largest DIB made: the display layer's own limit on a DIB's pixels.
 constexpr int64_t kMostDibPixels = 64LL * 1024 * 1024;
 constexpr int kDisplayPaletteColours = 256;
-constexpr int kBoundsSelectedOptions = BO_SELECTED | BO_LINE_WIDTHS;  // 6
-constexpr int kBoundsAllOptions = BO_ALL | BO_LINE_WIDTHS;            // 5
 constexpr int kLocMetafileBlock = 10410;
 constexpr int kLocMetafileDc = 10411;
 constexpr int16_t kBitmapOptionsHelp = 1242;
@@ -107,15 +105,7 @@ HPALETTE CreateDibPalette() {
 
 // The drawing's bounds (the selection's with selectedOnly) grown by the
 // line widths, as the device renderer's area: xmin, ymax, xmax, ymin.
-void DrawingBounds(int16_t selectedOnly, Coord area[4]) {
-  SelectionBounds bounds{};
-  bounds.options = uint8_t(selectedOnly ? kBoundsSelectedOptions : kBoundsAllOptions);
-  SelectionQuery q{};
-  q.data = &bounds;
-  SelectObjects(SK_BOUNDS, &q);
-  const int16_t* b = selectedOnly ? bounds.selected : bounds.all;
-  for (int i = 0; i < 4; ++i) area[i] = b[i];
-}
+void DrawingBounds(int16_t selectedOnly, Coord area[4]) { StrokedBounds(selectedOnly != 0, area); }
 
 // The print settings with the draw-selected-only flag of this rendition.
 PrintSettings SettingsWithSelection(int16_t selectedOnly) {

@@ -157,6 +157,14 @@ extern int16_t SelectedPerspectiveCount;
 // buffer cannot be locked.
 uint16_t SelectObjects(int16_t kind, SelectionQuery* query);
 
+// The bounds of the whole drawing, or of the selection, grown by half the
+// widest line (kind 21 with the line widths), in the selection manager's
+// order: xmin, ymax, xmax, ymin. The exports and the OLE server size their
+// pictures and frames by it.
+void StrokedBounds(bool selectedOnly, int16_t out[4]);
+// The same of the whole drawing as a Box.
+Box StrokedDrawingBox();
+
 // The extent of every object of the drawing (kind 21) as the zoom-to-fit of
 // the full-screen preview wants it: 1 with the box, 0 for an empty drawing.
 short SelectionDrawingExtent(Coord* xmin, Coord* ymin, Coord* xmax, Coord* ymax);

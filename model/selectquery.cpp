@@ -335,6 +335,22 @@ uint16_t FindLinkFrame(Walk& w) {
 
 }  // namespace selectwalk
 
+void StrokedBounds(bool selectedOnly, int16_t out[4]) {
+  SelectionBounds bounds{};
+  bounds.options = uint8_t((selectedOnly ? BO_SELECTED : BO_ALL) | BO_LINE_WIDTHS);
+  SelectionQuery q{};
+  q.data = &bounds;
+  SelectObjects(SK_BOUNDS, &q);
+  const int16_t* b = selectedOnly ? bounds.selected : bounds.all;
+  for (int i = 0; i < 4; ++i) out[i] = b[i];
+}
+
+Box StrokedDrawingBox() {
+  int16_t b[4];
+  StrokedBounds(false, b);
+  return Box{b[kSelXMin], b[kSelXMax], b[kSelYMin], b[kSelYMax]};
+}
+
 short SelectionDrawingExtent(Coord* xmin, Coord* ymin, Coord* xmax, Coord* ymax) {
   SelectionBounds bounds{};
   bounds.options = BO_ALL;
