@@ -65,13 +65,17 @@ bool DBoxesMeet(const DBox& b1, const DBox& b2) {
   return !(b1.xmax < b2.xmin || b2.xmax < b1.xmin || b1.ymax < b2.ymin || b2.ymax < b1.ymin);
 }
 
+// Pieces that differ mostly differ at their first point, where the test
+// stops.
 bool SameDPieces(const DPiece& a, const DPiece& b) {
-  bool same = true, reversed = true;
-  for (int i = 0; i < 4; ++i) {
-    if (a.x[i] != b.x[i] || a.y[i] != b.y[i]) same = false;
-    if (a.x[i] != b.x[3 - i] || a.y[i] != b.y[3 - i]) reversed = false;
-  }
-  return same || reversed;
+  auto sameFrom = [&a, &b](bool reversed) {
+    for (int i = 0; i < 4; ++i) {
+      int j = reversed ? 3 - i : i;
+      if (a.x[i] != b.x[j] || a.y[i] != b.y[j]) return false;
+    }
+    return true;
+  };
+  return sameFrom(false) || sameFrom(true);
 }
 
 // The control points within kFlatDistance of the chord (of the start point
