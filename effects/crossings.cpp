@@ -65,13 +65,17 @@ bool DBoxesMeet(const DBox& b1, const DBox& b2) {
   return !(b1.xmax < b2.xmin || b2.xmax < b1.xmin || b1.ymax < b2.ymin || b2.ymax < b1.ymin);
 }
 
+// Pieces that differ mostly differ at their first point, where the test
+// stops.
 bool SameDPieces(const DPiece& a, const DPiece& b) {
-  bool same = true, reversed = true;
-  for (int i = 0; i < 4; ++i) {
-    if (a.x[i] != b.x[i] || a.y[i] != b.y[i]) same = false;
-    if (a.x[i] != b.x[3 - i] || a.y[i] != b.y[3 - i]) reversed = false;
-  }
-  return same || reversed;
+  auto sameFrom = [&a, &b](bool reversed) {
+    for (int i = 0; i < 4; ++i) {
+      int j = reversed ? 3 - i : i;
+      if (a.x[i] != b.x[j] || a.y[i] != b.y[j]) return false;
+    }
+    return true;
+  };
+  return sameFrom(false) || sameFrom(true);
 }
 
 // The control points within kFlatDistance of the chord (of the start point
@@ -92,7 +96,7 @@ bool NearlyStraight(const DPiece& p) {
 }
 
 // Halves a cubic piece at its parameter midpoint by de Casteljau.
-void HalveDPiece(const DPiece& p, DPiece* first, DPiece* second) {
+inline void HalveDPiece(const DPiece& p, DPiece* first, DPiece* second) {
   auto halve = [](const double q[4], double f[4], double s[4]) {
     double a = (q[0] + q[1]) * 0.5, b = (q[1] + q[2]) * 0.5, c = (q[2] + q[3]) * 0.5;
     double d = (a + b) * 0.5, e = (b + c) * 0.5;
@@ -100,8 +104,10 @@ void HalveDPiece(const DPiece& p, DPiece* first, DPiece* second) {
     f[0] = q[0], f[1] = a, f[2] = d, f[3] = m;
     s[0] = m, s[1] = e, s[2] = c, s[3] = q[3];
   };
-  *first = DPiece{1, p.startFlag, {}, {}, 0};
-  *second = DPiece{1, 0, {}, {}, p.endFlag};
+  first->kind = second->kind = 1;
+  first->startFlag = p.startFlag;
+  first->endFlag = second->startFlag = 0;
+  second->endFlag = p.endFlag;
   halve(p.x, first->x, second->x);
   halve(p.y, first->y, second->y);
 }
@@ -418,9 +424,18 @@ int16_t IntersectPieces(const BezierPiece* piece1, const BezierPiece* piece2, Se
 
 namespace {
 
-int16_t IntersectDPieces(const DPiece& piece1, const DPiece& piece2, SegmentHit* hit, int depth) {
-  DBox b1 = DBoxOf(piece1), b2 = DBoxOf(piece2);
-  if (!DBoxesMeet(b1, b2)) return 0;
+// The box of a cubic piece: all four points count.
+inline DBox CubicBox(const DPiece& p) {
+  return DBox{std::min(std::min(p.x[0], p.x[1]), std::min(p.x[2], p.x[3])),
+              std::max(std::max(p.x[0], p.x[1]), std::max(p.x[2], p.x[3])),
+              std::min(std::min(p.y[0], p.y[1]), std::min(p.y[2], p.y[3])),
+              std::max(std::max(p.y[0], p.y[1]), std::max(p.y[2], p.y[3]))};
+}
+
+// The search on two pieces whose boxes b1 and b2 (given, as the caller has
+// them) meet. Halves are only entered where their boxes meet.
+int16_t IntersectBoxedPieces(const DPiece& piece1, const DBox& b1, const DPiece& piece2, const DBox& b2,
+                             SegmentHit* hit, int depth) {
   // Coincident curves do not intersect.
   if (SameDPieces(piece1, piece2)) return 0;
   auto wantsSplit = [depth](const DPiece& p, const DBox& b) {
@@ -438,43 +453,56 @@ int16_t IntersectDPieces(const DPiece& piece1, const DPiece& piece2, SegmentHit*
     return 1;
   }
   DPiece a1, a2, c1, c2;
-  if (split1) HalveDPiece(piece1, &a1, &a2);
-  if (split2) HalveDPiece(piece2, &c1, &c2);
   if (split1 && !split2) {
-    if (DBoxesMeet(DBoxOf(a1), b2) && IntersectDPieces(a1, piece2, hit, depth + 1)) {
+    HalveDPiece(piece1, &a1, &a2);
+    DBox h1 = CubicBox(a1);
+    if (DBoxesMeet(h1, b2) && IntersectBoxedPieces(a1, h1, piece2, b2, hit, depth + 1)) {
       hit->t1 *= 0.5;
       return 1;
     }
-    if (DBoxesMeet(DBoxOf(a2), b2) && IntersectDPieces(a2, piece2, hit, depth + 1)) {
+    DBox h2 = CubicBox(a2);
+    if (DBoxesMeet(h2, b2) && IntersectBoxedPieces(a2, h2, piece2, b2, hit, depth + 1)) {
       hit->t1 = (hit->t1 + 1) * 0.5;
       return 1;
     }
     return 0;
   }
   if (!split1 && split2) {
-    if (DBoxesMeet(b1, DBoxOf(c1)) && IntersectDPieces(piece1, c1, hit, depth + 1)) {
+    HalveDPiece(piece2, &c1, &c2);
+    DBox h1 = CubicBox(c1);
+    if (DBoxesMeet(b1, h1) && IntersectBoxedPieces(piece1, b1, c1, h1, hit, depth + 1)) {
       hit->t2 *= 0.5;
       return 1;
     }
-    if (DBoxesMeet(b1, DBoxOf(c2)) && IntersectDPieces(piece1, c2, hit, depth + 1)) {
+    DBox h2 = CubicBox(c2);
+    if (DBoxesMeet(b1, h2) && IntersectBoxedPieces(piece1, b1, c2, h2, hit, depth + 1)) {
       hit->t2 = (hit->t2 + 1) * 0.5;
       return 1;
     }
     return 0;
   }
+  HalveDPiece(piece1, &a1, &a2);
+  HalveDPiece(piece2, &c1, &c2);
   const DPiece* halves1[2] = {&a1, &a2};
   const DPiece* halves2[2] = {&c1, &c2};
   // Each half meets two halves of the other piece: its box is taken once,
   // and pairs whose boxes are apart are not entered.
-  const DBox boxes1[2] = {DBoxOf(a1), DBoxOf(a2)}, boxes2[2] = {DBoxOf(c1), DBoxOf(c2)};
+  const DBox boxes1[2] = {CubicBox(a1), CubicBox(a2)}, boxes2[2] = {CubicBox(c1), CubicBox(c2)};
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 2; ++j)
-      if (DBoxesMeet(boxes1[i], boxes2[j]) && IntersectDPieces(*halves1[i], *halves2[j], hit, depth + 1)) {
+      if (DBoxesMeet(boxes1[i], boxes2[j]) &&
+          IntersectBoxedPieces(*halves1[i], boxes1[i], *halves2[j], boxes2[j], hit, depth + 1)) {
         hit->t1 = (hit->t1 + i) * 0.5;
         hit->t2 = (hit->t2 + j) * 0.5;
         return 1;
       }
   return 0;
+}
+
+int16_t IntersectDPieces(const DPiece& piece1, const DPiece& piece2, SegmentHit* hit, int depth) {
+  DBox b1 = DBoxOf(piece1), b2 = DBoxOf(piece2);
+  if (!DBoxesMeet(b1, b2)) return 0;
+  return IntersectBoxedPieces(piece1, b1, piece2, b2, hit, depth);
 }
 
 }  // namespace
@@ -487,7 +515,9 @@ int16_t IntersectCurveEdges(const GraphEdge* e1, const GraphEdge* e2, SegmentHit
   PieceBox b1 = EdgeBox(e1), b2 = EdgeBox(e2);
   if (b1.xmax < b2.xmin || b2.xmax < b1.xmin || b1.ymax < b2.ymin || b2.ymax < b1.ymin) return 0;
   BezierPiece p1 = EdgePiece(e1), p2 = EdgePiece(e2);
-  return IntersectPieces(&p1, &p2, hit, 0);
+  // An edge's box is that of its piece.
+  auto box = [](const PieceBox& b) { return DBox{double(b.xmin), double(b.xmax), double(b.ymin), double(b.ymax)}; };
+  return IntersectBoxedPieces(ToDPiece(p1), box(b1), ToDPiece(p2), box(b2), hit, 0);
 }
 
 }  // namespace
@@ -568,11 +598,17 @@ uint16_t SplitAtHits(const std::vector<SweepItem>& items, std::vector<EdgeHit>& 
 
 // Tests every part of one item against every part of the other, splitting
 // them at their crossings; parts made on the way are walked too.
+// Parts whose boxes are apart are passed over without a test, which would
+// find nothing; e1's box is taken again after every split.
 uint16_t TestParts(const SweepItem& x, const SweepItem& y) {
   for (GraphEdge* e1 = x.edge;; e1 = e1->end->outgoing) {
+    PieceBox b1 = EdgeBox(e1);
     for (GraphEdge* e2 = y.edge;; e2 = e2->end->outgoing) {
-      bool split = false;
-      if (TestPair(e1, e2, &split)) return 1;
+      if (BoxesMeet(b1, EdgeBox(e2))) {
+        bool split = false;
+        if (TestPair(e1, e2, &split)) return 1;
+        if (split) b1 = EdgeBox(e1);
+      }
       if (e2->end == y.end) break;
     }
     if (e1->end == x.end) break;

@@ -83,9 +83,9 @@ ResolveStore g_store;
 // where another outline may pass closer than rounding can tell (two curves
 // nearly tangent, whose crossing the search cannot place).
 //
-// Where chains meet at a junction of straight edges leaving in distinct
-// directions, the fills of the sectors between them follow from any one of
-// them: crossing an edge of an operand flips that operand's fill. So the
+// Where chains meet at a junction of edges leaving in clearly distinct
+// directions (a curve by its tangent there), the fills of the sectors
+// between them follow from any one of them: crossing an edge of an operand flips that operand's fill. So the
 // sides found for one chain spread to every chain it reaches through such
 // junctions, and only chains that none reaches are probed. Each junction
 // is passed once; a chain it gives sides to that already has them (reached
@@ -276,21 +276,59 @@ class Classifier {
     return int64_t(a.dx) * b.dy - int64_t(a.dy) * b.dx > 0;
   }
 
-  // The edges leaving the junction v in counter-clockwise order; false when
-  // one of them is curved or without length, two leave the same way, or the
-  // junction is not made of whole contours of the operands.
+  // Where a curve leaves v: towards the control point next to v, which must
+  // lie at least kMinTangent units away (a curve whose control sits on or
+  // next to its end turns within rounding of v, where the order of the
+  // edges around v cannot be told).
+  static constexpr int kMinTangent = 8;
+
+  static bool CurveTangent(const GraphEdge* e, bool atStart, CoordPoint v, int* dx, int* dy) {
+    CoordPoint near = atStart ? e->startControl : e->endControl;
+    *dx = near.x - v.x;
+    *dy = near.y - v.y;
+    return std::max(std::abs(*dx), std::abs(*dy)) >= kMinTangent;
+  }
+
+  // Two neighbouring ends around a junction with a curve among them leave
+  // at least about 14 degrees apart (the sine of their angle a quarter or
+  // more, or they turn away from each other). Curves leaving closer than
+  // that run within a unit of each other for a stretch, where a crossing of
+  // theirs can be lost to rounding and the sectors at v need not be those
+  // further along.
+  static bool ClearlyApart(const EdgeEnd& a, const EdgeEnd& b) {
+    int64_t dot = int64_t(a.dx) * b.dx + int64_t(a.dy) * b.dy;
+    if (dot <= 0) return true;
+    double cross = double(a.dx) * b.dy - double(a.dy) * b.dx;
+    double la = double(a.dx) * a.dx + double(a.dy) * a.dy, lb = double(b.dx) * b.dx + double(b.dy) * b.dy;
+    return 16.0 * cross * cross >= la * lb;
+  }
+
+  // The edges leaving the junction v in counter-clockwise order (a curve by
+  // its tangent there); false when one of them is without length or a
+  // curve without a clear tangent, two leave the same way, a curve leaves
+  // too close to a neighbour, or the junction is not made of whole contours
+  // of the operands.
   bool JunctionEnds(const GraphVertex* v) {
     ends_.clear();
     uint8_t parity = 0;
+    bool curved = false;
     const GraphVertex* w = v;
     do {
       GraphEdge* edges[2] = {w->outgoing, w->incoming};
       for (int i = 0; i < 2; ++i) {
         GraphEdge* e = edges[i];
-        if (!e || e->curve || Degenerate(e) || !Ours(e->operand) || (i == 0 ? e->start : e->end) != w) return false;
-        CoordPoint farEnd = i == 0 ? e->end->point : e->start->point;
+        if (!e || Degenerate(e) || !Ours(e->operand) || (i == 0 ? e->start : e->end) != w) return false;
         auto flip = uint8_t(1 << IndexOf(e->operand));
-        ends_.push_back(EdgeEnd{e, i == 0, farEnd.x - v->point.x, farEnd.y - v->point.y, flip});
+        int dx, dy;
+        if (e->curve) {
+          if (!CurveTangent(e, i == 0, v->point, &dx, &dy)) return false;
+          curved = true;
+        } else {
+          CoordPoint farEnd = i == 0 ? e->end->point : e->start->point;
+          dx = farEnd.x - v->point.x;
+          dy = farEnd.y - v->point.y;
+        }
+        ends_.push_back(EdgeEnd{e, i == 0, dx, dy, flip});
         parity ^= flip;
       }
       w = w->ring;
@@ -300,6 +338,12 @@ class Classifier {
       for (size_t j = i; j > 0 && TurnsBefore(ends_[j], ends_[j - 1]); --j) std::swap(ends_[j], ends_[j - 1]);
     for (size_t i = 1; i < ends_.size(); ++i)
       if (!TurnsBefore(ends_[i - 1], ends_[i])) return false;
+    if (curved)
+      for (size_t i = 0; i < ends_.size(); ++i) {
+        const EdgeEnd& a = ends_[i];
+        const EdgeEnd& b = ends_[i + 1 == ends_.size() ? 0 : i + 1];
+        if ((a.edge->curve || b.edge->curve) && !ClearlyApart(a, b)) return false;
+      }
     return ends_.size() >= 2;
   }
 

@@ -563,6 +563,70 @@ TEST_F(Engine, NearlyTangentCurvesAreSplit) {
   }
 }
 
+// Curved edges meeting at junctions: the sides found for one edge carry
+// over to the others there only in the order in which they leave the point,
+// a curve by its tangent (not its chord), and not between curves that leave
+// almost together. Each result's area is checked against the even-odd model
+// of the operands.
+TEST_F(Engine, CurvedJunctionsKeepTheirSides) {
+  // B leaves A's corner (0, 0) along +x, below A's edge to (1000, 400), and
+  // sweeps round A to end above it: its chord from the corner runs between
+  // A's two edges there, its tangent outside them.
+  Contour sweep{{0, 0},
+                {Segment{true, {2600, 0}, {1300, 600}, {1300, 1300}}, Segment{false, {}, {}, {-300, 1300}},
+                 Segment{false, {}, {}, {0, 0}}}};
+  // The same with its first control on the corner: no tangent there.
+  Contour sweepFromControl{{0, 0},
+                           {Segment{true, {0, 0}, {2600, 0}, {1300, 1300}}, Segment{false, {}, {}, {-300, 1300}},
+                            Segment{false, {}, {}, {0, 0}}}};
+  Contour corner = Polygon({{0, 0}, {1000, 400}, {0, 1000}});
+  struct Case {
+    const char* name;
+    Outline a, b;
+  } cases[] = {
+      {"tangent and chord on either side of an edge", {corner}, {sweep}},
+      {"control on the junction", {corner}, {sweepFromControl}},
+      {"overlapping circles in both operands",
+       {Ellipse(0, 0, 500, 500), Ellipse(700, 0, 500, 500)},
+       {Ellipse(350, 300, 450, 450), Ellipse(350, -300, 450, 450), Ellipse(1100, 0, 300, 300)}},
+      // Circles through one point cross there pairwise: a junction of six
+      // curves.
+      {"three circles through one point",
+       {Ellipse(500, 0, 500, 500), Ellipse(-354, 354, 500, 500)},
+       {Ellipse(0, 500, 500, 500)}},
+      // Equal circles whose centres lie 5 degrees apart as seen from a point
+      // of both cross there and opposite at 5 degrees.
+      {"circles crossing at 5 degrees", {Ellipse(0, 1000, 1000, 1000)}, {Ellipse(87, 996, 1000, 1000)}},
+      {"circle across a polygon's corners",
+       {Polygon({{-600, -600}, {600, -600}, {600, 600}, {-600, 600}})},
+       {Ellipse(0, 0, 700, 700), Ellipse(600, 600, 200, 120)}},
+  };
+  for (const Case& c : cases) {
+    auto a = MakeObject(c.a), b = MakeObject(c.b);
+    auto fa = Flatten(c.a), fb = Flatten(c.b);
+    double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+    for (const auto* rings : {&fa, &fb})
+      for (const Ring& r : *rings)
+        for (const P2& p : r) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    double expected[3] = {0, 0, 0};
+    const double cell = 5;
+    for (double y = y0 + cell / 2; y < y1; y += cell)
+      for (double x = x0 + cell / 2; x < x1; x += cell) {
+        bool inA = InsideEvenOdd(fa, x, y), inB = InsideEvenOdd(fb, x, y);
+        expected[BOOL_INTERSECTION] += (inA && inB) * cell * cell;
+        expected[BOOL_UNION] += (inA || inB) * cell * cell;
+        expected[BOOL_DIFFERENCE] += (inA && !inB) * cell * cell;
+      }
+    for (int16_t mode : {BOOL_INTERSECTION, BOOL_UNION, BOOL_DIFFERENCE}) {
+      SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(mode));
+      SetCount(0);
+      ASSERT_EQ(BooleanPaths(a.data(), b.data(), mode, AtomBuffer), 0u);
+      double area = Count() ? std::fabs(SignedArea(Flatten(Result()))) : 0.0;
+      EXPECT_NEAR(area, expected[mode], 0.005 * expected[mode] + 500);
+    }
+  }
+}
+
 // Random polygons that cross themselves everywhere: the operation ends, and
 // its result is the set operation of the fills. With 200 vertices each the
 // union has more outline than one object can hold: it is refused, with
