@@ -55,10 +55,14 @@ inline const char* OpenedName(const OFSTRUCT& of, const char* asked) {
 uint16_t SaveDocument(ListRequest* rq, bool keepOpen);
 uint16_t SaveListsToFile(ListRequest* rq);
 uint16_t SaveDocumentToMemory(ListRequest* rq);
-// Reading (drawfileread.cpp): op 16 and 17, op 18, op 19, op 20.
-uint16_t OpenDrawingFile(ListRequest* rq, bool keepOpen);
+// Reading (drawfileread.cpp): op 16 and 17, op 18, op 19, op 20. A file
+// of up to wholeFileBytes is read in one piece and loaded from memory, a
+// larger one chunk by chunk, so that it is not held twice while its blocks
+// are made; both reads give the same drawing and the same status.
+constexpr int32_t kWholeFileReadBytes = 64L << 20;
+uint16_t OpenDrawingFile(ListRequest* rq, bool keepOpen, int32_t wholeFileBytes = kWholeFileReadBytes);
 uint16_t ReadDrawingFromMemory(ListRequest* rq);
-uint16_t ReadListsFromFile(ListRequest* rq);
+uint16_t ReadListsFromFile(ListRequest* rq, int32_t wholeFileBytes = kWholeFileReadBytes);
 uint16_t ReadListsFromMemory(ListRequest* rq);
 
 }  // namespace drawfile

@@ -1156,18 +1156,13 @@ struct MemoryReader {
   }
   RiffStream Stream() const { return RiffStream{1, HFILE_ERROR, data, HGLOBAL(0), 0, int32_t(GlobalSize(block))}; }
 };
-// A file of up to this many bytes is read into memory in one piece and
-// loaded from there; a larger one is read chunk by chunk, so that it is not
-// held twice while its blocks are made.
-constexpr LONG kWholeFileBytes = 64L << 20;
-
 // The drawing in the open file, read from its start. Read whole it costs
 // one read, where chunk by chunk it costs a read of each chunk's head, one
 // of its body and a seek; the stream walk is the same for both. A file
 // that cannot be read whole (or is too large) is read chunk by chunk.
-uint16_t LoadFile(HFILE file, uint16_t noLayerStatus) {
+uint16_t LoadFile(HFILE file, uint16_t noLayerStatus, int32_t wholeFileBytes) {
   LONG size = _llseek(file, 0, 2);
-  if (_llseek(file, 0, 0) == 0 && size > 0 && size <= kWholeFileBytes) {
+  if (_llseek(file, 0, 0) == 0 && size > 0 && size <= wholeFileBytes) {
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(size)]);
     if (bytes && _hread(file, bytes.get(), size) == size) {
       RiffStream s{1, HFILE_ERROR, bytes.get(), HGLOBAL(0), 0, int32_t(size)};
@@ -1192,7 +1187,7 @@ uint16_t BeginAppend(ListRequest* rq) {
 }
 }  // namespace
 
-uint16_t OpenDrawingFile(ListRequest* rq, bool keepOpen) {
+uint16_t OpenDrawingFile(ListRequest* rq, bool keepOpen, int32_t wholeFileBytes) {
   ResetLoad(false);
   CloseDocumentFile();
   if (!rq->fileName || !*rq->fileName) return FS_INVALID;
@@ -1213,7 +1208,7 @@ uint16_t OpenDrawingFile(ListRequest* rq, bool keepOpen) {
     file = OpenFile(rq->fileName, &of, OF_READ | OF_SHARE_DENY_NONE);
     if (file == HFILE_ERROR) return FS_INVALID;
   }
-  uint16_t st = LoadFile(file, FS_NOT_RIFF);
+  uint16_t st = LoadFile(file, FS_NOT_RIFF, wholeFileBytes);
   if (st) {
     _lclose(file);
     return st;
@@ -1236,13 +1231,13 @@ uint16_t ReadDrawingFromMemory(ListRequest* rq) {
   AfterDrawingRead(false);
   return 0;
 }
-uint16_t ReadListsFromFile(ListRequest* rq) {
+uint16_t ReadListsFromFile(ListRequest* rq, int32_t wholeFileBytes) {
   if (uint16_t st = BeginAppend(rq)) return st;
   if (!rq->fileName || !*rq->fileName) return FS_INVALID;
   OFSTRUCT of{};
   HFILE file = OpenFile(rq->fileName, &of, OF_READ | OF_SHARE_DENY_NONE);
   if (file == HFILE_ERROR) return FS_INVALID;
-  uint16_t st = LoadFile(file, 0);
+  uint16_t st = LoadFile(file, 0, wholeFileBytes);
   _lclose(file);
   return st;
 }

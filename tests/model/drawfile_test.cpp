@@ -605,6 +605,47 @@ TEST_F(DrawFile, FileStatusPaths) {
   EXPECT_EQ(DocumentFile, HFILE_ERROR);
 }
 
+// A file read whole and loaded from memory gives what the chunk-by-chunk
+// read (the one files too large to hold twice take) gives: the same
+// drawing for a sound file, the same status for broken ones.
+TEST_F(DrawFile, AFileReadWholeLoadsAsTheChunkByChunkReadDoes) {
+  BuildDrawing();
+  ASSERT_EQ(Save(LM_SAVE, Path("a.kwz")), 0);
+  const Bytes sound = ReadFile(Path("a.kwz"));
+  ASSERT_GT(sound.size(), 64u);
+  Bytes longFirstChunk = sound;
+  longFirstChunk[16] = 0xFF, longFirstChunk[17] = 0xFF, longFirstChunk[18] = 0xFF;
+  Bytes trailing = sound;
+  trailing.insert(trailing.end(), {'J', 'U', 'N', 'K', 9, 0, 0, 0, 1});
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"sound", sound},
+      {"cut in the header", Bytes(sound.begin(), sound.begin() + 10)},
+      {"cut in the first chunk", Bytes(sound.begin(), sound.begin() + 40)},
+      {"cut half way", Bytes(sound.begin(), sound.begin() + sound.size() / 2)},
+      {"one byte short", Bytes(sound.begin(), sound.end() - 1)},
+      {"a first chunk longer than the file", longFirstChunk},
+      {"a broken chunk after the form", trailing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path("case.kwz");
+    WriteFile(path, c.bytes);
+    ListRequest rq{};
+    rq.fileName = path.c_str();
+    ClearDocument();
+    const uint16_t whole = drawfile::OpenDrawingFile(&rq, false);
+    const StoreImage wholeImage = Image();
+    ClearDocument();
+    const uint16_t chunks = drawfile::OpenDrawingFile(&rq, false, 0);
+    EXPECT_EQ(whole, chunks);
+    EXPECT_EQ(Image(), wholeImage);
+  }
+  ClearDocument();
+}
+
 TEST_F(DrawFile, FailedSaveLeavesTheOldFileIntact) {
   BuildDrawing();
   ASSERT_EQ(Save(LM_SAVE, Path("a.kwz")), 0);
