@@ -138,18 +138,6 @@ bool CrossUnrounded(const DPiece& a, const DPiece& b, SegmentHit* hit) {
   return true;
 }
 
-BezierPiece EdgePiece(const GraphEdge* e) {
-  BezierPiece p;
-  p.kind = e->curve ? 1 : 0;
-  p.startFlag = 1;
-  p.endFlag = 1;
-  p.p[0] = e->start->point;
-  p.p[3] = e->end->point;
-  p.p[1] = e->curve ? e->startControl : p.p[0];
-  p.p[2] = e->curve ? e->endControl : p.p[3];
-  return p;
-}
-
 bool AtWholeEnd(int16_t startFlag, int16_t endFlag, double t) {
   return (startFlag && t == 0.0) || (endFlag && t == 1.0);
 }
@@ -432,12 +420,65 @@ inline DBox CubicBox(const DPiece& p) {
               std::max(std::max(p.y[0], p.y[1]), std::max(p.y[2], p.y[3]))};
 }
 
+// Two pieces that leave one whole-edge end P in directions a clear angle
+// apart meet nowhere else. The search would follow both down to P, where
+// the two chords from P report only P, and find nothing; the test below
+// tells so at once. Each piece lies in the hull of its control points, and
+// every chord of the search within the hull of its piece, rounded by less
+// than a unit: when every control point other than P lies beyond
+// kSharedEndReach of P and inside a wedge from P, the two wedges kSharedEndGap
+// (a sine) on either side of a line through P, the rounded chords of the two
+// pieces can only come together within a few units of P. There only the
+// chords from P run (the search's pieces are longer than that), and those
+// meet at P alone.
+constexpr double kSharedEndReach = 8.0;
+constexpr double kSharedEndGap = 0.2;
+
+// Whether every control point of p other than P (at index at) lies beyond
+// kSharedEndReach of P and within the wedge of directions v from P with
+// side * (v . w) >= kSharedEndGap |v| |w|.
+inline bool InWedge(const DPiece& p, int at, double wx, double wy, double side) {
+  double w2 = wx * wx + wy * wy;
+  for (int i = 0; i < 4; ++i) {
+    if (i == at || (!p.kind && (i == 1 || i == 2))) continue;
+    double dx = p.x[i] - p.x[at], dy = p.y[i] - p.y[at];
+    double len2 = dx * dx + dy * dy;
+    double along = side * (dx * wx + dy * wy);
+    if (len2 < kSharedEndReach * kSharedEndReach || along <= 0.0 ||
+        along * along < kSharedEndGap * kSharedEndGap * len2 * w2)
+      return false;
+  }
+  return true;
+}
+
+bool ApartBeyondSharedEnd(const DPiece& a, const DPiece& b) {
+  int ia = -1, ib = -1;
+  for (int i : {0, 3}) {
+    if (!(i ? a.endFlag : a.startFlag)) continue;
+    for (int j : {0, 3})
+      if ((j ? b.endFlag : b.startFlag) && a.x[i] == b.x[j] && a.y[i] == b.y[j]) {
+        if (ia >= 0) return false;  // ends shared twice
+        ia = i;
+        ib = j;
+      }
+  }
+  if (ia < 0) return false;
+  // The line through P runs between the two chords from P: across the
+  // difference of their directions.
+  double ax = a.x[3 - ia] - a.x[ia], ay = a.y[3 - ia] - a.y[ia];
+  double bx = b.x[3 - ib] - b.x[ib], by = b.y[3 - ib] - b.y[ib];
+  double la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by);
+  if (la == 0.0 || lb == 0.0) return false;
+  double wx = ax * lb - bx * la, wy = ay * lb - by * la;
+  return InWedge(a, ia, wx, wy, 1.0) && InWedge(b, ib, wx, wy, -1.0);
+}
+
 // The search on two pieces whose boxes b1 and b2 (given, as the caller has
 // them) meet. Halves are only entered where their boxes meet.
 int16_t IntersectBoxedPieces(const DPiece& piece1, const DBox& b1, const DPiece& piece2, const DBox& b2,
                              SegmentHit* hit, int depth) {
   // Coincident curves do not intersect.
-  if (SameDPieces(piece1, piece2)) return 0;
+  if (SameDPieces(piece1, piece2) || ApartBeyondSharedEnd(piece1, piece2)) return 0;
   auto wantsSplit = [depth](const DPiece& p, const DBox& b) {
     return depth < kMaxPieceDepth && p.kind == 1 &&
            (b.xmax - b.xmin > kFlatPieceSize || b.ymax - b.ymin > kFlatPieceSize || !NearlyStraight(p));
@@ -509,15 +550,26 @@ int16_t IntersectDPieces(const DPiece& piece1, const DPiece& piece2, SegmentHit*
 
 namespace {
 
+// An edge as a piece in doubles, both ends whole-edge ends; a straight
+// edge's controls are its ends.
+DPiece EdgeDPiece(const GraphEdge* e) {
+  CoordPoint s = e->start->point, t = e->end->point;
+  CoordPoint c1 = e->curve ? e->startControl : s, c2 = e->curve ? e->endControl : t;
+  return DPiece{int16_t(e->curve ? 1 : 0),
+                1,
+                {double(s.x), double(c1.x), double(c2.x), double(t.x)},
+                {double(s.y), double(c1.y), double(c2.y), double(t.y)},
+                1};
+}
+
 // A pair with a curve. Boxes apart (control boxes for curves) end the search
 // before the pieces are made; it would end there at its first step.
 int16_t IntersectCurveEdges(const GraphEdge* e1, const GraphEdge* e2, SegmentHit* hit) {
   PieceBox b1 = EdgeBox(e1), b2 = EdgeBox(e2);
   if (b1.xmax < b2.xmin || b2.xmax < b1.xmin || b1.ymax < b2.ymin || b2.ymax < b1.ymin) return 0;
-  BezierPiece p1 = EdgePiece(e1), p2 = EdgePiece(e2);
   // An edge's box is that of its piece.
   auto box = [](const PieceBox& b) { return DBox{double(b.xmin), double(b.xmax), double(b.ymin), double(b.ymax)}; };
-  return IntersectBoxedPieces(ToDPiece(p1), box(b1), ToDPiece(p2), box(b2), hit, 0);
+  return IntersectBoxedPieces(EdgeDPiece(e1), box(b1), EdgeDPiece(e2), box(b2), hit, 0);
 }
 
 }  // namespace

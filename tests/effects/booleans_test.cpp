@@ -124,6 +124,36 @@ TEST(IntersectPiecesTest, SharedEndsAndCoincidentCurvesGiveNoHit) {
   EXPECT_NEAR(hit.point.x, 300 * hit.t2, 2);
 }
 
+// Pieces leaving one end: a crossing beyond the shared end is found even
+// where the two chords from it part at a clear angle (the first curve's
+// controls swing across the line), and pieces that part at a clear angle
+// and stay apart, from either of their ends, give none.
+TEST(IntersectPiecesTest, PiecesLeavingASharedEnd) {
+  BezierPiece swing{1, 1, {{0, 0}, {300, 0}, {300, 300}, {-100, 200}}, 1};
+  BezierPiece swingBack{1, 1, {{-100, 200}, {300, 300}, {300, 0}, {0, 0}}, 1};
+  BezierPiece up{0, 1, {{0, 0}, {0, 0}, {0, 400}, {0, 400}}, 1};
+  BezierPiece down{0, 1, {{0, 400}, {0, 400}, {0, 0}, {0, 0}}, 1};
+  BezierPiece right{1, 1, {{0, 0}, {100, 10}, {200, 40}, {300, 100}}, 1};
+  BezierPiece rightBack{1, 1, {{300, 100}, {200, 40}, {100, 10}, {0, 0}}, 1};
+  BezierPiece steep{1, 1, {{0, 0}, {10, 100}, {40, 200}, {100, 300}}, 1};
+  BezierPiece steepBack{1, 1, {{100, 300}, {40, 200}, {10, 100}, {0, 0}}, 1};
+  struct Case {
+    const BezierPiece* a;
+    const BezierPiece* b;
+    bool crosses;
+  } cases[] = {{&swing, &up, true},      {&swingBack, &up, true},       {&swing, &down, true},
+               {&up, &swingBack, true},  {&right, &steep, false},       {&rightBack, &steep, false},
+               {&right, &steepBack, false}, {&steepBack, &rightBack, false}, {&right, &up, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    SegmentHit hit{-1, -1, {0, 0}};
+    ASSERT_EQ(IntersectPieces(c.a, c.b, &hit, 0), c.crosses ? 1 : 0);
+    if (!c.crosses) continue;
+    EXPECT_NEAR(hit.point.x, 0, 1);
+    EXPECT_NEAR(hit.point.y, 218, 2);
+  }
+}
+
 // A curve that passes 2.6 units from the end of another edge crosses it
 // 8 units before that end. Pieces halved in whole units (midpoints rounded
 // down) drift three units off the curve by the depth the recursion reaches
