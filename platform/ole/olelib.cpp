@@ -1133,16 +1133,30 @@ OLESTATUS DefCreateFromTemplate(LPCSTR protocol, LPOLECLIENT client, LPCSTR temp
   return Finish(o, st, out);
 }
 
-OLESTATUS DefCreateLinkFromFile(LPCSTR protocol, LPOLECLIENT client, LPCSTR className, LPCSTR path, LPCSTR item,
-                                LHCLIENTDOC doc, LPCSTR objectName, LPOLEOBJECT FAR* out, OLEOPT_RENDER render,
-                                OLECLIPFORMAT format) {
+namespace {
+
+// The server for an object made from a file: the class named, or the one
+// the file's extension is registered for; the status that refuses the
+// request otherwise.
+OLESTATUS ServerOfFile(LPCSTR protocol, LPOLECLIENT client, LPCSTR className, LPCSTR path, LPOLEOBJECT FAR* out,
+                       std::string& cls, LibServer*& server) {
   if (!out) return OLE_ERROR_HANDLE;
   *out = nullptr;
   if (!IsEditingProtocol(protocol)) return OLE_ERROR_PROTOCOL;
   if (!path || !*path || !client) return OLE_ERROR_NAME;
-  std::string cls = className && *className ? className : ClassOfFile(path);
-  LibServer* s = cls.empty() ? nullptr : ServerOfClass(cls);
-  if (!s) return OLE_ERROR_LAUNCH;
+  cls = className && *className ? className : ClassOfFile(path);
+  server = cls.empty() ? nullptr : ServerOfClass(cls);
+  return server ? OLE_OK : OLE_ERROR_LAUNCH;
+}
+
+}  // namespace
+
+OLESTATUS DefCreateLinkFromFile(LPCSTR protocol, LPOLECLIENT client, LPCSTR className, LPCSTR path, LPCSTR item,
+                                LHCLIENTDOC doc, LPCSTR objectName, LPOLEOBJECT FAR* out, OLEOPT_RENDER render,
+                                OLECLIPFORMAT format) {
+  std::string cls;
+  LibServer* s = nullptr;
+  if (OLESTATUS st = ServerOfFile(protocol, client, className, path, out, cls, s)) return st;
   ClientObject* o = NewObject(client, cls, doc, objectName);
   SetRender(o, render, format);
   o->linked = true;
@@ -1168,13 +1182,9 @@ OLESTATUS DefCreateLinkFromFile(LPCSTR protocol, LPOLECLIENT client, LPCSTR clas
 OLESTATUS DefCreateFromFile(LPCSTR protocol, LPOLECLIENT client, LPCSTR className, LPCSTR path, LPCSTR item,
                             LHCLIENTDOC doc, LPCSTR objectName, LPOLEOBJECT FAR* out, OLEOPT_RENDER render,
                             OLECLIPFORMAT format) {
-  if (!out) return OLE_ERROR_HANDLE;
-  *out = nullptr;
-  if (!IsEditingProtocol(protocol)) return OLE_ERROR_PROTOCOL;
-  if (!path || !*path || !client) return OLE_ERROR_NAME;
-  std::string cls = className && *className ? className : ClassOfFile(path);
-  LibServer* s = cls.empty() ? nullptr : ServerOfClass(cls);
-  if (!s) return OLE_ERROR_LAUNCH;
+  std::string cls;
+  LibServer* s = nullptr;
+  if (OLESTATUS st = ServerOfFile(protocol, client, className, path, out, cls, s)) return st;
   ClientObject* o = NewObject(client, cls, doc, objectName);
   SetRender(o, render, format);
   o->path = path;
