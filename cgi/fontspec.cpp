@@ -35,7 +35,7 @@ const Keyword kWeightWidthPosture[] = {
     {"OBLIQUE", kPosture, 2},
 };
 
-const Keyword kSpecificationClasses[] = {
+const Keyword kDescriptionClasses[] = {
     {"F00:", kClass, 0},        {"F10:", kClass, 4},       {"F20:", kClass, 5},       {"F30:", kClass, 1},
     {"F40:", kClass, 6},        {"F50:", kClass, 7},       {"MODERN:", kClass, 1},    {"INSCRIPT:", kClass, 2},
     {"BLACK:", kClass, 3},      {"ROMAN:", kClass, 4},     {"SWISS:", kClass, 5},     {"SCRIPT:", kClass, 6},
@@ -71,9 +71,9 @@ std::vector<Keyword> LongestFirst(std::vector<Keyword> table) {
   return table;
 }
 
-const std::vector<Keyword>& SpecificationKeywords() {
+const std::vector<Keyword>& DescriptionKeywords() {
   static const std::vector<Keyword> table = [] {
-    std::vector<Keyword> all(std::begin(kSpecificationClasses), std::end(kSpecificationClasses));
+    std::vector<Keyword> all(std::begin(kDescriptionClasses), std::end(kDescriptionClasses));
     for (int w = 1; w <= 9; ++w) {
       static const char* const kNumbered[] = {"W100", "W200", "W300", "W400", "W500",
                                               "W600", "W700", "W800", "W900"};
@@ -152,7 +152,7 @@ void ParseFontSpecification(char* text, FontDescriptor* out) {
     given = text;
   }
   std::string upper = UpperAsciiLetters(given);
-  for (const Keyword& k : SpecificationKeywords()) {
+  for (const Keyword& k : DescriptionKeywords()) {
     size_t at = upper.find(k.text);
     if (at == std::string::npos) continue;
     size_t n = std::strlen(k.text);

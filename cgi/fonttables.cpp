@@ -158,11 +158,11 @@ int16_t AddDeviceFont(GdiFontTables* t, int16_t index, const char* description, 
     _PUSH_ER(kFontAllocError);
     return kFontAllocError;
   }
-  CopyCut(e->specification, sizeof e->specification, description ? description : "");
+  CopyCut(e->description, sizeof e->description, description ? description : "");
   CopyCut(e->mappedName, sizeof e->mappedName, mappedName ? mappedName : "");
   // The parser blanks a bracketed name in the text it reads: it reads a copy.
   char text[kFontSpecChars + 1];
-  std::memcpy(text, e->specification, sizeof text);
+  std::memcpy(text, e->description, sizeof text);
   ParseFontSpecification(text, &e->descriptor);
   t->deviceCount = uint16_t(index + 1);
   return 0;
@@ -201,7 +201,7 @@ void ChooseFontsForList(GdiFontTables* t, const uint8_t* payload, uint16_t lengt
   for (const std::string& n : names) {
     int16_t device = NearestDeviceFont(*t, n.c_str());
     const DeviceFontEntry* entry = device < t->deviceCount ? t->device[device] : nullptr;
-    int16_t chosenSystem = _MAPSFONT(entry ? entry->specification : n.c_str(), int16_t(t->systemCount), system);
+    int16_t chosenSystem = _MAPSFONT(entry ? entry->description : n.c_str(), int16_t(t->systemCount), system);
     t->choices[t->choiceCount++] = FontChoice{chosenSystem, device};
   }
 }

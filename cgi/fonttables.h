@@ -26,7 +26,7 @@ struct SystemFontEntry {
 
 struct DeviceFontEntry {
   FontDescriptor descriptor;
-  char specification[kFontSpecChars + 1];
+  char description[kFontSpecChars + 1];
   char mappedName[kFontSpecChars + 1];  // empty unless given
 };
 

@@ -210,7 +210,7 @@ struct GdiDrawState {
   int16_t bandRaster;
   int16_t atmUsable;
   ABORTPROC abortProc;  // the procedure instance handed to the printer job
-  char printerDriver[kDeviceNameChars];  // the driver specification's text after ':'
+  char printerDriver[kDeviceNameChars];  // the device string's text after ':'
   int16_t clipLevel;
   HGLOBAL setupHandle;
   FilterSetup* setup;
@@ -270,7 +270,7 @@ struct GdiBuffer {
   uint16_t capacity;
 };
 
-// What the device writes, from its set-up's device specification.
+// What the device writes, from its set-up's device string.
 enum GdiDeviceType : int16_t {
   kTypeMetafile = 1,           // display surface from the VDC extent
   kTypePlaceable = 2,          // placeable metafile; reference device's size

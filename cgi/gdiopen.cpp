@@ -97,7 +97,7 @@ bool BandRasterSetting() {
   return std::strcmp(value, "TRUE") == 0;
 }
 
-// The digits (at most 3) after the first '.' of the specification's first
+// The digits (at most 3) after the first '.' of the device string's first
 // part (before any ';'); -1 when there are none or they give 0.
 int16_t ParseDeviceType(const char* spec) {
   std::string first = spec;
@@ -177,8 +177,8 @@ int16_t AllocateBuffers(DeviceOpenBlock* b, GdiDevice* d, GdiDrawState* s) {
   return CGI_OK;
 }
 
-// Names: the printer driver after the specification's ':', the
-// directories, the output name and the set-up's device specification. A
+// Names: the printer driver after the device string's ':', the
+// directories, the output name and the set-up's device string. A
 // name longer than its field is refused rather than cut to another name.
 int16_t CopyNames(DeviceOpenBlock* b, GdiDevice* d, GdiDrawState* s) {
   if (b->driverSpec) {

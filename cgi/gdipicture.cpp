@@ -1,6 +1,6 @@
 // The built-in device's picture structure and coordinate system: begin
 // picture, picture body and end picture; the VDC extent, the device
-// viewport and its specification mode, from which the display surface and
+// viewport and its units mode, from which the display surface and
 // the VDC-to-device transform come.
 #include "cgi/gdiemulation.h"
 #include "cgi/gdipicture.h"

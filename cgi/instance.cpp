@@ -190,7 +190,7 @@ int16_t _C_INIT(HGLOBAL h, const char* outputName, const char* driverSpec, int16
   } else if (callback) {
     in->external = 0;
   }
-  // The device gets the specification with its port part; the library is
+  // The device gets the whole device string with its port part; the library is
   // named by what comes before the colon.
   char spec[kPathChars] = {};
   if (driverSpec) std::strncpy(spec, driverSpec, sizeof spec - 1);

@@ -175,7 +175,7 @@ Measure MeasureRuns(GdiDevice* d, OutlineFont* font, const TextState& state, con
   specs.xx = emX << 16, specs.yy = emY << 16;
   specs.callbacks = {LoadCharData, IgnoreError, NoWidth, Nothing, BoxPoint, BoxPoint, BoxCurve, Nothing, Nothing, &user};
   bool vertical = !Horizontal(state.path);
-  // The scaler gives widths only once it has its output specification.
+  // The scaler gives widths only once it has its output settings.
   SpeedoSetSpecs(font->work.data(), &specs);
   const char* text = RunCharacters(d, first);
   for (int16_t i = 0; i < first->count; ++i) {

@@ -159,7 +159,7 @@ void WriteProfileFonts(const FilterSetup* s) {
   for (int i = 0; i < s->fontCount && i < kSetupFontEntries; ++i) {
     char key[16], value[2 * kSetupTextChars];
     std::snprintf(key, sizeof key, "Font[%03d]", i + 1);
-    std::snprintf(value, sizeof value, "\"%s\", \"%s\"", s->fonts[i].mappedName, s->fonts[i].specification);
+    std::snprintf(value, sizeof value, "\"%s\", \"%s\"", s->fonts[i].mappedName, s->fonts[i].description);
     WriteProfileValue(s, key, value);
   }
 }

@@ -187,8 +187,8 @@ void FillFontLines(HWND dialog, const FilterSetup* s) {
   SendDlgItemMessage(dialog, IDC_FONTTBL_LIST, LB_RESETCONTENT, 0, 0);
   for (int i = 0; i < kSetupFontEntries; ++i) {
     char line[kSetupTextChars];
-    if (i < s->fontCount && s->fonts[i].specification[0])
-      std::snprintf(line, sizeof line, "%02d: %s", i + 1, s->fonts[i].specification);
+    if (i < s->fontCount && s->fonts[i].description[0])
+      std::snprintf(line, sizeof line, "%02d: %s", i + 1, s->fonts[i].description);
     else
       std::snprintf(line, sizeof line, "%02d:", i + 1);
     SendDlgItemMessage(dialog, IDC_FONTTBL_LIST, LB_ADDSTRING, 0, LPARAM(line));
@@ -218,10 +218,10 @@ void SetFontSlot(HWND dialog, FilterSetup* s) {
   GetDlgItemText(dialog, IDC_FONTTBL_COMBO, text, sizeof text);
   e.mappedName[0] = '\0';
   if (text[0]) {
-    CopyCut(e.specification, sizeof e.specification, text);
+    CopyCut(e.description, sizeof e.description, text);
     ParseFontSpecification(text, &e.descriptor);
   } else {
-    e.specification[0] = '\0';
+    e.description[0] = '\0';
     e.descriptor = FontDescriptor{32767, 32767, 32767, 32767, {}};
   }
   if (s->fontCount < line + 1) s->fontCount = uint16_t(line + 1);
@@ -232,7 +232,7 @@ void SetFontSlot(HWND dialog, FilterSetup* s) {
 void ShowFontLine(HWND dialog, const FilterSetup* s) {
   LRESULT line = SendDlgItemMessage(dialog, IDC_FONTTBL_LIST, LB_GETCURSEL, 0, 0);
   if (line < 0 || line >= kSetupFontEntries) return;
-  SetDlgItemText(dialog, IDC_FONTTBL_COMBO, line < s->fontCount ? s->fonts[line].specification : "");
+  SetDlgItemText(dialog, IDC_FONTTBL_COMBO, line < s->fontCount ? s->fonts[line].description : "");
 }
 
 }  // namespace

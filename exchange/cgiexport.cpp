@@ -39,10 +39,10 @@ namespace {
 constexpr int kFirstAtomLocation = 8601;
 constexpr int kNextAtomLocation = 8602;
 constexpr const char* kGroupFilters[] = {"MOJY2.3", "MOJY3.3"};
-constexpr const char kDefaultSpecification[] = "SWISS:Swiss721 Roman";
+constexpr const char kDefaultDescription[] = "SWISS:Swiss721 Roman";
 constexpr const char* kHelvNames[] = {"Swiss:Helv", "Swiss:Helv Bold", "Swiss:Helv Oblique",
                                       "Swiss:Helv Bold Oblique"};
-constexpr int kSpecificationChars = 63;
+constexpr int kDescriptionChars = 63;
 constexpr double kCharHeightScale = 0.625;
 constexpr double kRadiansPerTenth = 0.1 * 0.01745329252;
 constexpr int16_t kAngledBaselineSlack = 8;
@@ -223,7 +223,7 @@ void CollectObject(ExportRun& run, const uint16_t* object) {
         if (std::any_of(run.fonts.begin(), run.fonts.end(), [&](const ExportFont& f) { return SameFont(f, a); }))
           continue;
         run.fonts.push_back({uint32_t(AtomWord(a, kRunFontId)) | uint32_t(AtomWord(a, kRunFontId + 1)) << 16,
-                             AtomWord(a, kRunWeight), AtomWord(a, kRunStyle), kDefaultSpecification});
+                             AtomWord(a, kRunWeight), AtomWord(a, kRunStyle), kDefaultDescription});
       }
     }
   }
@@ -265,7 +265,7 @@ void CollectExportColorsAndFonts(ExportRun& run) {
   run.layer = LayerRule{};
 }
 
-// Each font's specification from the catalogue entry of its face nearest in
+// Each font's description from the catalogue entry of its face nearest in
 // weight and style; other technologies keep the default.
 void BuildFontSpecifications(ExportRun& run) {
   if (SettingsFontTable().empty()) return;
@@ -276,7 +276,7 @@ void BuildFontSpecifications(ExportRun& run) {
     const char tech = nearest.technology;
     if (tech != kType1Letter && tech != kSpeedoLetter && tech != kTrueTypeLetter) continue;
     const char family = GetCatalogFontFamily(tech, &nearest);
-    f.specification = FontSpecification(nearest.faceName, nearest.weight, nearest.style, uint8_t(family));
+    f.description = FontSpecification(nearest.faceName, nearest.weight, nearest.style, uint8_t(family));
   }
 }
 
@@ -662,7 +662,7 @@ bool ReportProgress(ExportRun& run) {
 
 void WriteFontList(ExportRun& run) {
   std::vector<const char*> names;
-  for (const ExportFont& f : run.fonts) names.push_back(f.specification.c_str());
+  for (const ExportFont& f : run.fonts) names.push_back(f.description.c_str());
   if (names.empty()) names.assign(std::begin(kHelvNames), std::end(kHelvNames));
   run.lib._CSETFONTLIST(run.h, int16_t(names.size()), names.data());
 }
@@ -840,7 +840,7 @@ int16_t AddColorToTable(const ExportRgb& color, ExportColorTable* table) {
 
 std::string FontSpecification(const char* faceName, uint16_t weight, uint16_t style, uint8_t familyByte) {
   int rounded = weight > 900 ? 400 : std::max(100, (int(weight) + 99) / 100 * 100);
-  char text[kSpecificationChars + 1];
+  char text[kDescriptionChars + 1];
   std::snprintf(text, sizeof text, "F%02x:[%s] W%d%s", familyByte & 0xF0, faceName ? faceName : "", rounded,
                 (style & 1) ? " Italic" : "");
   return text;

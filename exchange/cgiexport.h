@@ -46,11 +46,11 @@ int16_t AddColorToTable(const ExportRgb& color, ExportColorTable* table);
 ExportRgb RgbOfDisplayForm(uint32_t form);
 
 // ---- Fonts -------------------------------------------------------------------------------
-// The fonts the text objects use, each with its font specification.
+// The fonts the text objects use, each with its font description.
 struct ExportFont {
   uint32_t id;
   uint16_t weight, style;
-  std::string specification;  // at most 63 characters
+  std::string description;  // at most 63 characters
 };
 // "F%02x:[face] W%d" with the family byte's high nibble and the weight
 // rounded up to a hundred (above 900: 400), " Italic" for style bit 0.
@@ -58,13 +58,13 @@ std::string FontSpecification(const char* faceName, uint16_t weight, uint16_t st
 
 // The font table of the settings file ZMGDSF_1.INI beside the program
 // ([CGI_GDI] "Font[001]", ...: a Speedo file name in columns 0 to 11, the
-// specification from column 16). The export builds its specifications only
+// description from column 16). The export builds its descriptions only
 // while it holds an entry.
 struct SettingsFontEntry {
   uint32_t id;
   uint16_t weight, style;
   uint8_t family;
-  std::string specification;
+  std::string description;
 };
 void BuildExportFontTable();
 void ClearExportFontTable();

@@ -1,5 +1,5 @@
 // The font table of the settings file ZMGDSF_1.INI beside the program, which
-// decides whether an export builds font specifications for its text.
+// decides whether an export builds font descriptions for its text.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,7 +15,7 @@ constexpr const char kFontSettingsFile[] = "ZMGDSF_1.INI";
 constexpr const char kFontSection[] = "CGI_GDI";
 constexpr int kValueChars = 128;
 constexpr size_t kFileNameColumns = 12;
-constexpr size_t kSpecificationColumn = 16;
+constexpr size_t kDescriptionColumn = 16;
 constexpr int kMostEntries = 999;
 
 std::vector<SettingsFontEntry> g_table;
@@ -30,9 +30,9 @@ std::string ProgramDirectoryIni() {
   return dir + kFontSettingsFile;
 }
 
-// The family byte of a specification's first word.
-uint8_t FamilyOfWord(const std::string& specification) {
-  std::string word = specification.substr(0, specification.find_first_of(": "));
+// The family byte of a description's first word.
+uint8_t FamilyOfWord(const std::string& description) {
+  std::string word = description.substr(0, description.find_first_of(": "));
   for (char& c : word) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
   if (word == "ROMAN") return FF_ROMAN;
   if (word == "SWISS") return FF_SWISS;
@@ -55,13 +55,13 @@ void BuildExportFontTable() {
     std::string file = text.substr(0, kFileNameColumns);
     while (!file.empty() && file.back() == ' ') file.pop_back();
     SettingsFontEntry e{};
-    e.specification = text.size() > kSpecificationColumn ? text.substr(kSpecificationColumn) : std::string();
+    e.description = text.size() > kDescriptionColumn ? text.substr(kDescriptionColumn) : std::string();
     FontCatalogEntry font{};
     FindSpeedoFontByFile(file.c_str(), &font);
     e.id = font.id;
     e.weight = font.weight;
     e.style = font.style;
-    e.family = FamilyOfWord(e.specification);
+    e.family = FamilyOfWord(e.description);
     g_table.push_back(e);
   }
 }

@@ -115,7 +115,7 @@ void EmptyErrorStackElement(const uint8_t*) {
 
 // A run of opcodes and who takes them: the receiver's own handler, or (own
 // null) the import device. Opcodes in no run are ignored; so are the
-// library device's 524 (device viewport specification mode) and the bundle
+// library device's 524 (the device viewport's units mode) and the bundle
 // index elements, which the import does not take.
 struct HandlerRun {
   uint16_t first, last;
@@ -182,7 +182,7 @@ void CopyName(char* field, size_t size, const char* name) {
   field[n] = '\0';
 }
 
-// The digits (at most 3) after the first '.' of the specification's first
+// The digits (at most 3) after the first '.' of the device string's first
 // part (before any ';'); -1 when there are none or they give 0.
 int16_t DeviceTypeOf(const char* spec) {
   const char* end = spec + std::strcspn(spec, ";");

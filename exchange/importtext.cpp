@@ -234,9 +234,9 @@ void FreeDeviceEntry(GdiFontTables* t, int i) {
   t->device[i] = nullptr;
 }
 
-// A device font list entry of its own for the specification; false when
+// A device font list entry of its own for the description; false when
 // it cannot be allocated.
-bool AddListFont(GdiFontTables* t, int i, const std::string& specification) {
+bool AddListFont(GdiFontTables* t, int i, const std::string& description) {
   FreeDeviceEntry(t, i);
   HGLOBAL handle = GlobalAlloc(GHND, sizeof(DeviceFontEntry));
   auto* e = handle ? static_cast<DeviceFontEntry*>(GlobalLock(handle)) : nullptr;
@@ -246,11 +246,11 @@ bool AddListFont(GdiFontTables* t, int i, const std::string& specification) {
   }
   t->deviceHandles[i] = handle;
   t->device[i] = e;
-  CopyCut(e->specification, sizeof e->specification, specification);
+  CopyCut(e->description, sizeof e->description, description);
   e->mappedName[0] = 0;
   // The parser blanks a bracketed name in the text it reads: it reads a copy.
   char text[kFontSpecChars + 1];
-  std::memcpy(text, e->specification, sizeof text);
+  std::memcpy(text, e->description, sizeof text);
   ParseFontSpecification(text, &e->descriptor);
   t->deviceCount = uint16_t(i + 1);
   return true;
@@ -282,7 +282,7 @@ void FontListElement(const uint8_t* packet) {
   for (const std::string& n : names) {
     int16_t device = NearestDeviceFont(t, n.c_str());
     const DeviceFontEntry* entry = device < t.deviceCount ? t.device[device] : nullptr;
-    std::string description = entry ? std::string(entry->specification) : n.substr(0, kFontSpecChars);
+    std::string description = entry ? std::string(entry->description) : n.substr(0, kFontSpecChars);
     int16_t chosen = _MAPSFONT(description.c_str(), systemCount, system);
     t.choices[t.choiceCount++] = FontChoice{chosen, device};
   }

@@ -844,7 +844,7 @@ def write_ai_reader_seeds():
 
 
 def write_cgi_font_seeds():
-    # Mode byte, then a specification that is also a FONT LIST payload.
+    # Mode byte, then a font description that is also a FONT LIST payload.
     put("cgi_fonts", "spec.bin", bytes([0]) + b"SWISS: [Helvetica] EXTRA-BOLD SEMI-CONDENSED ITALIC")
     put("cgi_fonts", "settings.bin", bytes([1]) + b'bx000003.spd", "ROMAN: Dutch BOLD')
     names = b"".join(w(len(n)) + n for n in [b"HERSHEY:", b"F00: [Zapf] W400", b"x" * 80, b"ROMAN: Times"])

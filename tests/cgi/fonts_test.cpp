@@ -1,4 +1,4 @@
-// Font specifications, the system and device font tables, and the FONT
+// Font descriptions, the system and device font tables, and the FONT
 // LIST handler of the built-in device.
 #include "cgi/elements.h"
 #include "cgi/fonttables.h"
@@ -206,7 +206,7 @@ TEST_F(FontTables, FontListMakesTheDeviceListAndChoosesEntries) {
   auto payload = FontListPayload({"ROMAN: Dutch BOLD", "SWISS: [Swiss] ITALIC", "HERSHEY:"});
   ChooseFontsForList(&t, payload.data(), uint16_t(payload.size()));
   ASSERT_EQ(t.deviceCount, 3);
-  EXPECT_STREQ(t.device[1]->specification, "SWISS: [Swiss] ITALIC");
+  EXPECT_STREQ(t.device[1]->description, "SWISS: [Swiss] ITALIC");
   EXPECT_STREQ(t.device[1]->descriptor.name, "Swiss");
   EXPECT_STREQ(t.device[1]->mappedName, "");
   ASSERT_EQ(t.choiceCount, 3);
@@ -232,7 +232,7 @@ TEST_F(FontTables, FontListNamesPastThePayloadOrTooLongAreSafe) {
   auto payload = FontListPayload({longName, "SWISS:"});
   ChooseFontsForList(&t, payload.data(), uint16_t(payload.size()));
   ASSERT_EQ(t.deviceCount, 2);
-  EXPECT_EQ(std::strlen(t.device[0]->specification), size_t(kFontSpecChars));
+  EXPECT_EQ(std::strlen(t.device[0]->description), size_t(kFontSpecChars));
   // A length word running past the payload ends the list.
   payload = FontListPayload({"SWISS:"});
   payload[0] = 200;
@@ -251,11 +251,11 @@ TEST_F(FontTables, DeviceTakesTheSetupsFontListAndTheElementChoosesFonts) {
   HGLOBAL setup = CreateDefaultSetup();
   {
     auto* s = static_cast<FilterSetup*>(GlobalLock(setup));
-    std::snprintf(s->fonts[0].specification, sizeof s->fonts[0].specification, "SWISS: Swiss");
-    std::snprintf(s->fonts[1].specification, sizeof s->fonts[1].specification, "ROMAN: Dutch BOLD");
+    std::snprintf(s->fonts[0].description, sizeof s->fonts[0].description, "SWISS: Swiss");
+    std::snprintf(s->fonts[1].description, sizeof s->fonts[1].description, "ROMAN: Dutch BOLD");
     for (int i = 0; i < 2; ++i) {
       char text[64];
-      std::memcpy(text, s->fonts[i].specification, sizeof text);
+      std::memcpy(text, s->fonts[i].description, sizeof text);
       ParseFontSpecification(text, &s->fonts[i].descriptor);
     }
     s->fontCount = 2;

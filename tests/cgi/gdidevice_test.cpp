@@ -29,7 +29,7 @@ const KwzExport kSelfExports[1] = {{0, "dd_entry", KWZ_PROC(DD_ENTRY)}};
 const bool kSelfRegistered = (KernelRegisterBuiltinModule("CGIGDI", kSelfExports, 1, FALSE), true);
 
 // An instance bound to the built-in device with a set-up of the given
-// device specification.
+// device string.
 class GdiBinding {
  public:
   GdiBinding(const char* deviceSpec, const std::string& output, CgiCallbackBlock* callback,

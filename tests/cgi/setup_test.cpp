@@ -302,7 +302,7 @@ TEST_F(SetupTest, FontTableSetsSlotsFromTheDefaultsAndWritesThem) {
                             "ZMGDSF_2.INI");
   WritePrivateProfileString("~Defaults", "Font[002]", "\"ROMAN: Dutch BOLD\", \"bx000013.spd\"", "ZMGDSF_2.INI");
   FilterSetup* s = Make(profile.c_str());
-  std::snprintf(s->fonts[0].specification, sizeof s->fonts[0].specification, "SWISS: Swiss");
+  std::snprintf(s->fonts[0].description, sizeof s->fonts[0].description, "SWISS: Swiss");
   s->fontCount = 1;
   static std::vector<uint8_t> bytes = FontTableTemplate();
   const HINSTANCE filter(0x4242);

@@ -85,7 +85,7 @@ TEST_F(CgiExportTest, AFilledPathWritesEachSubpathAsAFigureOfRegions) {
   both.insert(both.end(), oneSubpath.begin(), oneSubpath.end());
   EXPECT_EQ(Opcodes(kStructure), both);
   // The set-up the driver made reached its device; the driver's module with
-  // ".DLL" is the device specification.
+  // ".DLL" is the device string.
   EXPECT_EQ(driver->setupOpened, driver->setupMade);
   EXPECT_EQ(driver->driverSpec, "RECDRV.DLL");
   EXPECT_EQ(driver->outputName, "/tmp/export.cgm");
@@ -384,7 +384,7 @@ TEST(ExportColours, The256thColourTakesTheNearest) {
   EXPECT_EQ(c, (ExportRgb{0, 70, 150}));
 }
 
-TEST(ExportFonts, SpecificationsRoundTheWeight) {
+TEST(ExportFonts, DescriptionsRoundTheWeight) {
   struct Case {
     uint16_t weight, style;
     uint8_t family;

@@ -623,7 +623,7 @@ TEST_F(ImportTextTest, TheFontListChoosesTheFont) {
   std::string longName = "[Times New Roman]" + std::string(300, 'x');
   Write(FontList({"[Times New Roman]", "[No Such Face]", longName}));
   EXPECT_EQ(Device()->fonts.deviceCount, 3);
-  EXPECT_LE(std::strlen(Device()->fonts.device[2]->specification), 63u);
+  EXPECT_LE(std::strlen(Device()->fonts.device[2]->description), 63u);
   const struct {
     int16_t index;
     bool times;
@@ -1048,7 +1048,7 @@ TEST_F(ImportDeviceTest, InquiriesAreAnsweredByteForByte) {
        WordBytes({kPageCorner, kPageCorner, D(kPageW), D(kPageH), kPageW, kPageH})},
       {"colour capabilities", Packet(OP_INQCOLRCAPS), std::vector<uint8_t>(12, 0)},
       {"device class", Packet(OP_INQDEVICECLASS), {0, 0}},
-      {"device specification", Packet(OP_INQDEVICESPEC), {'F', 'I', 'L', 'T', 'E', 'R'}},
+      {"device string", Packet(OP_INQDEVICESPEC), {'F', 'I', 'L', 'T', 'E', 'R'}},
       {"clip rectangle ordered", Packet(901), WordBytes({10, 20, 50, 60})},
       {"clip indicator", Packet(902), WordBytes({1})},
       {"line width", Packet(1411), WordBytes({33})},

@@ -219,7 +219,7 @@ TEST_F(LinkFrames, DeletingASelectedFrameAsksFirst) {
     ListRequest rq = StoreRequest(LIST_LINK_FRAMES);
     ListMgr(LM_DELETE_LIST, &rq);
     ASSERT_EQ(ListMgr(LM_CREATE, &rq), 0);
-    AppendFrame("Part", Box{0, 10, 0, 10}, c.frameFlags);
+    AppendFrame("Corner", Box{0, 10, 0, 10}, c.frameFlags);
     LinkFrameDisplay = c.display;
     MessageBoxJournalClear();
     if (c.answer) MessageBoxScriptAnswers({c.answer});
@@ -244,7 +244,7 @@ TEST_F(LinkFrames, TheLayerIsShownAndHiddenThroughTheLayerCommand) {
 // data and files hold) and read back has its objects and no frame.
 TEST_F(LinkFrames, FramesAreNotWrittenWithTheDrawing) {
   ASSERT_EQ(Draw(0, 10, 2), 0);
-  ASSERT_EQ(InsertLinkFrame("Part", Box{0, 20, 10, 15}), 0);
+  ASSERT_EQ(InsertLinkFrame("Corner", Box{0, 20, 10, 15}), 0);
   ASSERT_EQ(FrameNames().size(), 1u);
   ListRequest save = StoreRequest(0);
   save.firstList = LIST_DOCUMENT;
