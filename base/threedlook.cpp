@@ -2,9 +2,34 @@
 
 #include <algorithm>
 
+#include "base/dlghelp.h"
+
 int16_t Ctl3dActive;
 
 BOOL ThreeDLookOn() { return Ctl3dActive != 0; }
+
+bool ThreeDDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, BOOL* answer,
+                         CTL3DCTLCOLOREXPROC ctlColor) {
+  bool frameMessage = message >= WM_NCCALCSIZE && message <= WM_NCACTIVATE;
+  if (!ThreeDLookOn() || !(frameMessage || message == WM_ERASEBKGND || message == WM_CTLCOLOR)) return false;
+  switch (message) {
+    case WM_ERASEBKGND: {
+      RECT r;
+      GetClientRect(dialog, &r);
+      HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+      FillRect(HDC(uint16_t(wParam)), &r, face);
+      DeleteObject(face);
+      *answer = DialogAnswer(dialog, 1);
+      return true;
+    }
+    case WM_CTLCOLOR:
+      if (!ctlColor) return false;
+      *answer = BOOL(ctlColor(message, wParam, lParam).value);
+      return true;
+  }
+  *answer = DialogAnswer(dialog, ThreeDFrameHook(dialog, message, wParam, lParam));
+  return true;
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <win16/win16.h>
+#include <win16/ctl3d.h>
 
 #include <cstdint>
 
@@ -22,6 +23,14 @@ BOOL ThreeDLookOn();
 // the standard one, and a dialog frame without a sizing border gives up one
 // more pixel of client area at the left, right and bottom for its inner line.
 LRESULT ThreeDFrameHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// A modeless dialog's own 3-D look while the look is on: the face-coloured
+// background, its controls' colours (from ctlColor) and the 3-D frame.
+// True, with the dialog procedure's answer in *answer, when the message was
+// one of these and was handled; false when the look is off, ctlColor is
+// null for WM_CTLCOLOR, or the message is another.
+bool ThreeDDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, BOOL* answer,
+                         CTL3DCTLCOLOREXPROC ctlColor = Ctl3dCtlColorEx);
 
 // A 2-pixel recessed border along the inside of the rectangle (shadow and
 // black at the top and left, highlight and face at the bottom and right);

@@ -819,32 +819,6 @@ BOOL OnMeasureItem(HWND dialog, MEASUREITEMSTRUCT* item) {
   return TRUE;
 }
 
-BOOL OnThreeDMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
-  *handled = ThreeDLookOn();
-  if (!*handled) return FALSE;
-  switch (message) {
-    case WM_ERASEBKGND: {
-      RECT r;
-      GetClientRect(dialog, &r);
-      HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-      FillRect(HDC(uint16_t(wParam)), &r, face);
-      DeleteObject(face);
-      return DialogAnswer(dialog, 1);
-    }
-    case WM_CTLCOLOR:
-      if (!g_attr.ctlColor) {
-        *handled = false;
-        return FALSE;
-      }
-      return BOOL(g_attr.ctlColor(message, wParam, lParam).value);
-  }
-  return DialogAnswer(dialog, ThreeDFrameHook(dialog, message, wParam, lParam));
-}
-
-bool IsThreeDMessage(UINT message) {
-  return message == WM_ERASEBKGND || message == WM_CTLCOLOR || (message >= WM_NCCALCSIZE && message <= WM_NCACTIVATE);
-}
-
 }  // namespace
 
 int AttributeItemHeight(int controlId, int itemId, int fontHeight) {
@@ -860,11 +834,8 @@ int AttributeItemHeight(int controlId, int itemId, int fontHeight) {
 }
 
 BOOL CALLBACK CLRMOREDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (IsThreeDMessage(message)) {
-    bool handled = false;
-    BOOL result = OnThreeDMessage(dialog, message, wParam, lParam, &handled);
-    if (handled) return result;
-  }
+  BOOL answer;
+  if (ThreeDDialogMessage(dialog, message, wParam, lParam, &answer, g_attr.ctlColor)) return answer;
   switch (message) {
     case WM_INITDIALOG: return OnInitDialog(dialog);
     case kRefreshMessage:

@@ -1,7 +1,5 @@
 #include "app/dialogs/extrudedlg.h"
 
-#include <win16/ctl3d.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -259,26 +257,6 @@ void SelectionMayHaveChanged(HWND dialog) {
   SetFocus(GetParent(dialog));
 }
 
-bool IsThreeDMessage(UINT message) {
-  return message == WM_ERASEBKGND || message == WM_CTLCOLOR || (message >= WM_NCCALCSIZE && message <= WM_NCACTIVATE);
-}
-
-BOOL OnThreeDMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!ThreeDLookOn()) return FALSE;
-  switch (message) {
-    case WM_ERASEBKGND: {
-      RECT r;
-      GetClientRect(dialog, &r);
-      HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-      FillRect(HDC(uint16_t(wParam)), &r, face);
-      DeleteObject(face);
-      return DialogAnswer(dialog, 1);
-    }
-    case WM_CTLCOLOR: return BOOL(Ctl3dCtlColorEx(message, wParam, lParam).value);
-  }
-  return DialogAnswer(dialog, ThreeDFrameHook(dialog, message, wParam, lParam));
-}
-
 }  // namespace
 
 double ReadExtrudeNumber(const char* text) {
@@ -336,7 +314,8 @@ void ShowPerspectiveFields(HWND dialog) {
 }
 
 BOOL CALLBACK EXTRUDEDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (IsThreeDMessage(message)) return OnThreeDMessage(dialog, message, wParam, lParam);
+  BOOL answer;
+  if (ThreeDDialogMessage(dialog, message, wParam, lParam, &answer)) return answer;
   switch (message) {
     case WM_INITDIALOG: return OnInitDialog(dialog);
     case WM_COMMAND: return OnCommand(dialog, LOWORD(wParam), HIWORD(lParam));

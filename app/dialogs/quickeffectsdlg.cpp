@@ -1,7 +1,5 @@
 #include "app/dialogs/quickeffectsdlg.h"
 
-#include <win16/ctl3d.h>
-
 #include <algorithm>
 
 #include "app/res/quickpreviews.h"
@@ -146,26 +144,6 @@ BOOL OnCommand(HWND dialog, UINT id, UINT notification) {
   return TRUE;
 }
 
-bool IsThreeDMessage(UINT message) {
-  return message == WM_ERASEBKGND || message == WM_CTLCOLOR || (message >= WM_NCCALCSIZE && message <= WM_NCACTIVATE);
-}
-
-BOOL OnThreeDMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!ThreeDLookOn()) return FALSE;
-  switch (message) {
-    case WM_ERASEBKGND: {
-      RECT r;
-      GetClientRect(dialog, &r);
-      HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-      FillRect(HDC(uint16_t(wParam)), &r, face);
-      DeleteObject(face);
-      return DialogAnswer(dialog, 1);
-    }
-    case WM_CTLCOLOR: return BOOL(Ctl3dCtlColorEx(message, wParam, lParam).value);
-  }
-  return DialogAnswer(dialog, ThreeDFrameHook(dialog, message, wParam, lParam));
-}
-
 }  // namespace
 
 PreviewPlacement PlacePreview(const RECT& client, int bitmapWidth, int bitmapHeight) {
@@ -200,7 +178,8 @@ uint16_t ApplyQuickEffect(const QuickEffectRow& row) {
 }
 
 BOOL CALLBACK SPECEFFDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (IsThreeDMessage(message)) return OnThreeDMessage(dialog, message, wParam, lParam);
+  BOOL answer;
+  if (ThreeDDialogMessage(dialog, message, wParam, lParam, &answer)) return answer;
   switch (message) {
     case WM_INITDIALOG: return OnInitDialog(dialog);
     case WM_PAINT:
