@@ -113,9 +113,10 @@ WORD ReadNativeBounds(LPCSTR item, HGLOBAL native, NativeBounds& out) {
   return 0;
 }
 
-WORD NativeBoundsToHimetric(RECT FAR* out, HGLOBAL native, LPCSTR item) {
+WORD NativeBoundsToHimetric(RECT FAR* out, HGLOBAL native, LPCSTR item, NativeBounds* measured) {
   NativeBounds b{};
   const WORD status = ReadNativeBounds(item, native, b);
+  if (measured && status == 0) *measured = b;
   int32_t width = 0, height = 0;
   if (b.right >= b.left && b.top >= b.bottom) {
     width = int32_t(b.right) - b.left + 1;

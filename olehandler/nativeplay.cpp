@@ -755,9 +755,10 @@ WORD PlayNativeMetafile(HDC dc, HDC referenceDc, const RECT* rect, HGLOBAL nativ
   return 0;
 }
 
-WORD DrawNative(HDC dc, HDC, const RECT FAR* bounds, LPCSTR item, HGLOBAL native) {
+WORD DrawNative(HDC dc, HDC, const RECT FAR* bounds, LPCSTR item, HGLOBAL native, NativeBounds* measured) {
   NativeBounds extent{};
   ReadNativeBounds(item, native, extent);
+  if (measured) *measured = extent;
   HandlerRenderState& s = Handler;
   s = HandlerRenderState{};
   s.divisorX = s.divisorY = 1;

@@ -208,12 +208,8 @@ OLESTATUS CALLBACK DLLQUERYBOUNDS(LPOLEOBJECT object, RECT FAR* bounds) {
   HANDLE native;
   if (OLESTATUS st = NativeOf(r, object, &native)) return st;
   if (!native) return r->defaults.QueryBounds(object, bounds);
-  WORD st = NativeBoundsToHimetric(bounds, native, item);
-  if (st == OLE_ERROR_BLANK) {
-    *bounds = RECT{0, 0, 318, -318};
-    return OLE_ERROR_BLANK;
-  }
-  ReadNativeBounds(item, native, r->bounds);
+  WORD st = NativeBoundsToHimetric(bounds, native, item, &r->bounds);
+  if (st == OLE_ERROR_BLANK) *bounds = RECT{0, 0, 318, -318};
   return st;
 }
 
@@ -226,8 +222,7 @@ OLESTATUS CALLBACK DLLDRAW(LPOLEOBJECT object, HDC dc, const RECT FAR* bounds, c
   HANDLE native;
   if (NativeOf(r, object, &native) != OLE_OK) return OLE_ERROR_BLANK;
   if (!native) return r->defaults.Draw(object, dc, bounds, windowBounds, formatDc);
-  ReadNativeBounds(item, native, r->bounds);
-  return DrawNative(dc, formatDc, bounds, item, native);
+  return DrawNative(dc, formatDc, bounds, item, native, &r->bounds);
 }
 
 // The object's own formats, then the private format once when Native was
