@@ -26,9 +26,6 @@ constexpr int kStandardColors = 16;
 constexpr int32_t kPageSquare = 108;
 constexpr uint16_t kLastStyle = 6;
 constexpr short kMarbleStyle = 5;
-constexpr int kMarbleStops = 8;
-constexpr int kMarbleStep = 32;
-constexpr int kMarbleStopValues[kMarbleStops] = {0, 64, 128, 32, 192, 160, 192, 255};
 constexpr DWORD kBiRgb = BI_RGB;
 
 enum SpanFormat { kSpanRgb, kSpanIndex8, kSpanIndex4 };
@@ -55,13 +52,9 @@ TextureRun* run = nullptr;
 
 POINT Unpack(DWORD packed) { return POINT{int16_t(LOWORD(packed)), int16_t(HIWORD(packed))}; }
 
-// The program's colour map: 0 is colour 2, 255 colour 1, and 128 counts as
-// 129 so that 255 lands on colour 1 exactly.
+// The program's colour map, once for every index.
 void BuildRamp(TextureRun& r, const TextureBlock& t) {
-  for (int i = 0; i < 256; ++i) {
-    const int w = i >= 128 ? i + 1 : i;
-    for (int c = 0; c < 3; ++c) r.ramp[i][c] = uint8_t(t.color2[c] + ((int(t.color1[c]) - t.color2[c]) * w >> 8));
-  }
+  for (int i = 0; i < 256; ++i) TextureMapColour(t.color1, t.color2, i, r.ramp[i]);
   for (int k = 0; k < kMarbleStops; ++k) std::memcpy(r.marble[k], r.ramp[kMarbleStopValues[k]], 3);
 }
 
@@ -70,10 +63,7 @@ void ColourOf(const TextureRun& r, int t, uint8_t* rgb) {
     std::memcpy(rgb, r.ramp[t & 255], 3);
     return;
   }
-  const int k = (t >> 5) & 7, f = t & 31;
-  const uint8_t* s0 = r.marble[k];
-  const uint8_t* s1 = r.marble[(k + 1) % kMarbleStops];
-  for (int c = 0; c < 3; ++c) rgb[c] = uint8_t((f * s1[c] + (kMarbleStep - f) * s0[c]) / kMarbleStep);
+  MarbleBlend(r.marble, t, rgb);
 }
 
 int PlainIndex(short style, int16_t u, int16_t v, const uint8_t* params) {

@@ -72,3 +72,16 @@ uint8_t TurbulenceAt(int16_t u, int16_t v, int16_t s) {
       nc = NoiseAt(int16_t(4 * u), int16_t(4 * v), s);
   return uint8_t((dist(na) + dist(nb) / 2 + dist(nc) / 4 + 15) & 0xFF);
 }
+
+void TextureMapColour(const uint8_t colour1[3], const uint8_t colour2[3], int t, uint8_t out[3]) {
+  const int weight = t > 127 ? t + 1 : t;
+  // An arithmetic shift: the step rounds down for a falling component too.
+  for (int c = 0; c < 3; ++c) out[c] = uint8_t(colour2[c] + ((int(colour1[c]) - colour2[c]) * weight >> 8));
+}
+
+void MarbleBlend(const uint8_t stops[kMarbleStops][3], int t, uint8_t out[3]) {
+  const int k = (t / kMarbleStep) & (kMarbleStops - 1), f = t & (kMarbleStep - 1);
+  const uint8_t* s0 = stops[k];
+  const uint8_t* s1 = stops[(k + 1) % kMarbleStops];
+  for (int c = 0; c < 3; ++c) out[c] = uint8_t((f * s1[c] + (kMarbleStep - f) * s0[c]) / kMarbleStep);
+}

@@ -28,3 +28,15 @@ uint8_t NoiseAt(int16_t u, int16_t v, int16_t shift);
 uint8_t FractalNoiseAt(int16_t u, int16_t v, int16_t shift);
 // Three octaves of |noise - 128|, plus 15.
 uint8_t TurbulenceAt(int16_t u, int16_t v, int16_t shift);
+
+// The textures' colour map: index t (0 to 255) runs from colour 2 (t = 0)
+// to colour 1 (t = 255), 128 counting as 129 so that 255 lands on colour 1
+// exactly. Colours are red, green and blue bytes.
+void TextureMapColour(const uint8_t colour1[3], const uint8_t colour2[3], int t, uint8_t out[3]);
+
+// Marble's table: eight stops taken from the colour map at these indices;
+// index t is stop t / 32 blended into the next by t mod 32, the last values
+// blending from stop 7 back into stop 0.
+constexpr int kMarbleStops = 8, kMarbleStep = 32;
+constexpr int kMarbleStopValues[kMarbleStops] = {0, 64, 128, 32, 192, 160, 192, 255};
+void MarbleBlend(const uint8_t stops[kMarbleStops][3], int t, uint8_t out[3]);

@@ -36,10 +36,6 @@ constexpr Coord kPageFrame = 432;
 constexpr uint16_t kAlignPage = TEXTURE_ALIGN;
 constexpr short kLastProcedural = TS_WOOD;
 constexpr int kParamCount = 8;
-constexpr int kMarbleStops = 8;
-constexpr int kMarbleStep = 32;
-// The colour map points the marble stops take, stop 0 to stop 7.
-constexpr int kMarbleStopValues[kMarbleStops] = {0, 64, 128, 32, 192, 160, 192, 255};
 constexpr short kMarbleFillSteps = 256;
 constexpr int kStandardColours = 16;
 constexpr int kPaletteIndices = 256;
@@ -69,22 +65,7 @@ uint8_t* ColourTable() { return reinterpret_cast<uint8_t*>(blocks.info) + sizeof
 
 int RampEntries() { return MaxFillSteps / 2 > 1 ? MaxFillSteps / 2 : 2; }
 
-int Floor256(int v) { return v >> 8; }  // arithmetic: rounds down
-
-void MapColour(COLORREF a, COLORREF b, int weight, uint8_t* out) {
-  out[0] = uint8_t(GetRValue(b) + Floor256((GetRValue(a) - GetRValue(b)) * weight));
-  out[1] = uint8_t(GetGValue(b) + Floor256((GetGValue(a) - GetGValue(b)) * weight));
-  out[2] = uint8_t(GetBValue(b) + Floor256((GetBValue(a) - GetBValue(b)) * weight));
-}
-
-// The marble table's colour of t: stop t / 32 blended into the next by t
-// mod 32 (the last values blend from stop 7 back into stop 0).
-void MarbleColour(int t, uint8_t* rgb) {
-  int k = (t / kMarbleStep) % kMarbleStops, f = t % kMarbleStep;
-  const uint8_t* s0 = TextureFill.marble[k];
-  const uint8_t* s1 = TextureFill.marble[(k + 1) % kMarbleStops];
-  for (int c = 0; c < 3; ++c) rgb[c] = uint8_t((f * s1[c] + (kMarbleStep - f) * s0[c]) / kMarbleStep);
-}
+void MarbleColour(int t, uint8_t* rgb) { MarbleBlend(TextureFill.marble, t, rgb); }
 
 // ------------------------------------------------------------ texels
 
@@ -357,10 +338,11 @@ void FreeTextureBuffers() {
 }
 
 void TextureColorAt(int t, uint8_t* red, uint8_t* green, uint8_t* blue) {
-  // 128 counts as 129, so that 255 lands on Color 1 exactly.
-  int weight = t > 127 ? t + 1 : t;
+  const COLORREF a = TextureFill.color1, b = TextureFill.color2;
+  const uint8_t colour1[3] = {GetRValue(a), GetGValue(a), GetBValue(a)};
+  const uint8_t colour2[3] = {GetRValue(b), GetGValue(b), GetBValue(b)};
   uint8_t rgb[3];
-  MapColour(TextureFill.color1, TextureFill.color2, weight, rgb);
+  TextureMapColour(colour1, colour2, t, rgb);
   *red = rgb[0];
   *green = rgb[1];
   *blue = rgb[2];
